@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang
+  libgtest-dev libgmock-dev
+  # program
+  qtbase5-dev qtdeclarative5-dev libqt5serialport5-dev libqt5svg5-dev
+  qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
+  libboost1.74-dev libboost-system1.74-dev
+  libpolyclipping-dev libudev-dev libusb-1.0-0-dev
+  # filter library
+  libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev
+  fonts-dejavu-core fonts-liberation fonts-wqy-microhei
+  # checks from outside used by the tests
+  libxml2-utils hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
