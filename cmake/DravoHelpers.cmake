@@ -15,8 +15,12 @@ function(dravo_add_gtest)
   target_compile_definitions(${T_NAME} PRIVATE
     DRAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRAVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(DRAVO_SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT 300)
 endfunction()
