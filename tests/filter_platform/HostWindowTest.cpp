@@ -108,7 +108,8 @@ TEST(HostWindow, DialogIsShownAgainUntilTheValuesAreAccepted)
     data.choice = FLT_RESOLUTION_1016;
     HostWindow::setDialogText(data, u"1016.00");
     const auto accept = [&](const FltImportDialogData& d) {
-        const double v = std::stod(std::string(HostWindow::dialogText(d).begin(), HostWindow::dialogText(d).end()));
+        const std::u16string text = HostWindow::dialogText(d);
+        const double v = std::stod(std::string(text.begin(), text.end()));
         if (v >= 1.0 && v <= 20000.0)
             return true;
         host.messageBox(u"bad resolution", u"Error", FLT_MB_ICONERROR);
