@@ -7,7 +7,8 @@
 #include "GraphType.h"
 #include "SXmlDoc.h"
 
-// Inputs kept from fuzzing runs of the XML parser and the FLAT reader.
+// Short malformed inputs at the edges of the XML parser and the FLAT reader; crashes that
+// fuzzing finds join these lists.
 TEST(FuzzRegression, XmlInputs)
 {
     const std::vector<std::string> inputs = {
