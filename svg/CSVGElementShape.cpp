@@ -429,7 +429,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
     }
 
     if (!styleValue(QStringLiteral("clip-path")).isEmpty()) {
-        painter->setRenderHint(QPainter::HighQualityAntialiasing, true);
+        painter->setRenderHint(QPainter::Antialiasing, true);
         applyClipPath(painter, matrixIn);
     }
 
