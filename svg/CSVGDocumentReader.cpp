@@ -280,8 +280,9 @@ bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
     }
     const QString widthText = (!width.isEmpty() && !width.contains(QLatin1Char('%'))) ? width : boxWidth;
     const QString heightText = (!height.isEmpty() && !height.contains(QLatin1Char('%'))) ? height : boxHeight;
-    const int w = CSVGContext::textToInt(widthText);
-    const int h = CSVGContext::textToInt(heightText);
+    // A percentage is relative to a viewer, never a page size.
+    const int w = widthText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(widthText);
+    const int h = heightText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(heightText);
     if (w > 0)
         m_canvasWidth = w;
     if (h > 0)

@@ -28,6 +28,18 @@ QString namespaceForPrefix(const QString &prefix)
     auto it = table.constFind(prefix);
     return it != table.constEnd() ? it.value() : QString::fromLatin1(kOwnNamespace);
 }
+// Qt's binary JSON writer gives no bytes for an empty array; the file format still carries
+// one: the "qbjs" header, version 1, and an array base of 12 bytes with no entries.
+QByteArray emptyBinaryJsonArray()
+{
+    const quint32 words[] = {0x736a6271u, 1u, 12u, 0u, 12u};
+    QByteArray bytes;
+    for (quint32 w : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(static_cast<char>((w >> (8 * i)) & 0xff));
+    }
+    return bytes;
+}
 } // namespace
 
 const QString &CSVGDocument::declaration()
@@ -81,8 +93,10 @@ QString CSVGDocument::serialize()
 
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    const QByteArray binary = QJsonDocument(m_customPositions).toBinaryData();
+    QByteArray binary = QJsonDocument(m_customPositions).toBinaryData();
     QT_WARNING_POP
+    if (binary.isEmpty())
+        binary = emptyBinaryJsonArray();
     m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
 
     QString first;

@@ -235,7 +235,9 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
             continue;
         child->writeXml(out, indent + 1, CSVGRect());
     }
-    if (m_tag != QLatin1String("text") && m_tag != QLatin1String("tspan"))
+    // Text alone stands directly between the tags: an indent there would become part of
+    // the text when the file is read again.
+    if (!m_children.isEmpty() && m_tag != QLatin1String("text") && m_tag != QLatin1String("tspan"))
         writeIndent(out, indent);
     out += QLatin1String("</");
     out += m_tag;
