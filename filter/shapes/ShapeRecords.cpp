@@ -24,7 +24,7 @@ LeadParams* InitLeadParams(LeadParams* p)
 
 ArcParams* InitArcParams(ArcParams* p)
 {
-    std::memset(p, 0, sizeof(*p));
+    *p = ArcParams{};
     p->center = GPoint(0, 0, 0, 10000);
     p->angle1 = 3.141592653589793238463 / 4.0;
     p->angle2 = 2.25 * 3.141592653589793238463;
