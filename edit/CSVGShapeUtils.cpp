@@ -69,9 +69,10 @@ QVector<OutlineRecord> elementOutlines(CSVGElement *element)
 
 void subtreeOutlines(CSVGElement *element, QVector<OutlineRecord> &records)
 {
-    if (!element || !element->isShape())
+    if (!element)
         return;
-    if (element->tagName() != QLatin1String("text"))
+    // Containers that are not shapes themselves still hold shapes.
+    if (element->isShape() && element->tagName() != QLatin1String("text"))
         records += elementOutlines(element);
     for (CSVGElement *child : element->children())
         subtreeOutlines(child, records);
