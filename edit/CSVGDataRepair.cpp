@@ -10,6 +10,15 @@
 
 #include <QSet>
 
+namespace {
+
+bool isGroupElement(CSVGElement *e)
+{
+    return e->isGroup() || e->tagName() == QLatin1String("g");
+}
+
+} // namespace
+
 CSVGDataRepair::CSVGDataRepair(CSVGDocument *document, const QList<CSVGElement *> &elements, QObject *parent)
     : QObject(parent), m_document(document)
 {
@@ -99,7 +108,7 @@ QList<CSVGElement *> CSVGDataRepair::groupPieces()
     QVector<OutlineRecord> records;
     if (CSVGElement *root = m_document->rootElement())
         for (CSVGElement *e : root->children())
-            if (e->isShape() && !e->isGroup())
+            if (e->isShape() && !isGroupElement(e))
                 CSVGUtils::subtreeOutlines(e, records);
     return CSVGUtils::outlinesToElements(m_document, records);
 }
@@ -125,7 +134,7 @@ int CSVGDataRepair::autoGroup(CSVGDocument *document)
     // tells which shapes took part in a group.
     QVector<OutlineRecord> records;
     for (CSVGElement *e : root->children())
-        if (e->isShape() && !e->isGroup())
+        if (e->isShape() && !isGroupElement(e))
             CSVGUtils::subtreeOutlines(e, records);
     CSVGUtils::sortOutlinesByArea(records);
     QList<CSVGElement *> groupSources;
@@ -151,7 +160,7 @@ int CSVGDataRepair::autoGroup(CSVGDocument *document)
     CActionComposite *composite = repair.run(1000, true);
     int groups = 0;
     for (CSVGElement *e : repair.results())
-        if (e->isGroup())
+        if (isGroupElement(e))
             ++groups;
     document->history().push(composite);
     document->emitChanged();
