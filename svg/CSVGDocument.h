@@ -109,6 +109,10 @@ public:
     // Writing the whole drawing.
     QString toSvgText();
     QString serialize();
+    // Plot output: the top-level shapes wholly on the page in cutting order, optionally
+    // closed by the end line and cut into frame-wide polyline bands; empty when pieces
+    // on the page intersect.
+    QString exportSvgText(int frameWidth, double frameOverlap, int firstFrame, int lastFrame, bool plotEnd);
     void writeRootNamespaces();
 
     static const QString &declaration();

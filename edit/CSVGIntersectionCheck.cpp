@@ -1,0 +1,126 @@
+#include "CSVGIntersectionCheck.h"
+
+#include "CSVGDocument.h"
+#include "CSVGElementShape.h"
+#include "IntersectionSearch.h"
+#include "WarningPrompter.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+
+std::atomic<bool> &CSVGIntersectionCheck::stopFlag()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+QMutex &CSVGIntersectionCheck::mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+void CSVGIntersectionCheck::postIntersectionCheck(CSVGDocument *document, bool optimized)
+{
+    if (!document || !document->rootElement())
+        return;
+    stopFlag() = true;
+    QPointer<CSVGDocument> guard(document);
+    QMetaObject::invokeMethod(
+        document,
+        [guard, optimized]() {
+            if (guard)
+                checkIntersection(guard, optimized);
+        },
+        Qt::QueuedConnection);
+}
+
+void CSVGIntersectionCheck::checkIntersectionOptimized(CSVGDocument *document, bool optimized)
+{
+    if (!document || !document->rootElement())
+        return;
+    stopFlag() = true;
+    checkIntersection(document, optimized);
+}
+
+void CSVGIntersectionCheck::checkIntersection(CSVGDocument *document, bool optimized)
+{
+    CSVGElement *root = document ? document->rootElement() : nullptr;
+    if (!root)
+        return;
+    QMutexLocker lock(&mutex());
+
+    QVector<IntersectionPiece> pieces;
+    pieces.reserve(root->childCount());
+    for (CSVGElement *child : root->children()) {
+        CSVGElementShape *shape = child->toShape();
+        if (!shape || !child->isShape() || child->isTearLine())
+            continue;
+        IntersectionPiece p;
+        p.id = child->getId();
+        const QPainterPath outline = shape->transformedPath();
+        p.outer = CSVGElementShape::largestPolygon(outline);
+        if (optimized) {
+            p.outline = outline;
+        } else {
+            p.outline.addPolygon(p.outer);
+        }
+        p.rect = p.outline.boundingRect();
+        pieces.append(p);
+    }
+    stopFlag() = false;
+    document->intersectingIds().clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!optimized)
+        qDebug("begin CheckIntersection ");
+    else if (!pieces.isEmpty())
+        qDebug("begin CheckIntersection (optimized)");
+    const std::set<QString> found =
+        CSVGUtils::findIntersectingPieces(pieces, document->pageRect(), optimized, &stopFlag());
+    for (const QString &id : found)
+        document->intersectingIds().insert(id);
+    if (!optimized || !pieces.isEmpty())
+        qDebug("CheckIntersection time used: %lld", static_cast<long long>(timer.elapsed()));
+    document->emitChanged();
+}
+
+bool CSVGIntersectionCheck::crossesPageBorder(CSVGDocument *document, const QPainterPath &outline)
+{
+    return CSVGUtils::crossesPageBorder(outline.boundingRect(), document->pageRect());
+}
+
+bool CSVGIntersectionCheck::isInsidePage(CSVGDocument *document, CSVGElement *element)
+{
+    if (!element)
+        return true;
+    CSVGElementShape *shape = element->toShape();
+    if (!shape)
+        return false;
+    CSVGRect page;
+    page.fromQRectF(document->pageRect());
+    return page.contains(shape->bounds());
+}
+
+bool CSVGIntersectionCheck::warnPiecesIntersect(CSVGDocument *document)
+{
+    CSVGElement *root = document ? document->rootElement() : nullptr;
+    if (!root)
+        return false;
+    for (CSVGElement *child : root->children()) {
+        CSVGElementShape *shape = child->toShape();
+        if (!shape || !child->isShape())
+            continue;
+        const bool offending = (isInsidePage(document, child) && document->intersectingIds().contains(child->getId()))
+            || crossesPageBorder(document, shape->transformedPath());
+        if (offending) {
+            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
+            return false;
+        }
+    }
+    return true;
+}

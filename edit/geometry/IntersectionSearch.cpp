@@ -1,0 +1,197 @@
+#include "IntersectionSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+namespace CSVGUtils {
+
+bool isDegenerateOutline(const QPainterPath &outline)
+{
+    if (outline.elementCount() != 3)
+        return false;
+    return outline.pointAtPercent(0.0) == outline.pointAtPercent(1.0);
+}
+
+bool crossesPageBorder(const QRectF &bounds, const QRectF &page)
+{
+    const QRectF common = bounds.intersected(page);
+    return !common.isEmpty() && common != bounds;
+}
+
+namespace {
+
+constexpr double kMinCellSize = 150.0;
+constexpr long long kMaxCellsPerPiece = 4096;
+
+bool finiteRect(const QRectF &r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right())
+        && std::isfinite(r.bottom());
+}
+
+// Uniform grid of piece indices. Pieces that would cover too many cells are
+// kept aside and offered as candidates to every piece.
+class PieceGrid
+{
+public:
+    explicit PieceGrid(const QVector<IntersectionPiece> &pieces)
+        : m_pieces(pieces), m_seen(size_t(pieces.size()), -1)
+    {
+        std::vector<double> sizes;
+        sizes.reserve(size_t(pieces.size()));
+        for (const IntersectionPiece &p : pieces)
+            if (finiteRect(p.rect))
+                sizes.push_back(std::max(p.rect.width(), p.rect.height()));
+        m_cell = kMinCellSize;
+        if (!sizes.empty()) {
+            auto mid = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
+            std::nth_element(sizes.begin(), mid, sizes.end());
+            m_cell = std::max(m_cell, *mid);
+        }
+        for (int i = 0; i < pieces.size(); ++i) {
+            const QRectF &r = pieces[i].rect;
+            if (!finiteRect(r))
+                continue;
+            long long x0, y0, x1, y1;
+            cellRange(r, x0, y0, x1, y1);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
+                m_large.push_back(i);
+                continue;
+            }
+            for (long long cx = x0; cx <= x1; ++cx)
+                for (long long cy = y0; cy <= y1; ++cy)
+                    m_cells[key(cx, cy)].push_back(i);
+        }
+    }
+
+    // Calls visit(j) once for every piece j that shares a cell with piece i
+    // (or is kept aside), j != i.
+    template <typename Visit>
+    void forCandidates(int i, Visit visit)
+    {
+        const QRectF &r = m_pieces[i].rect;
+        if (!finiteRect(r))
+            return;
+        auto offer = [&](int j) {
+            if (j != i && m_seen[size_t(j)] != i) {
+                m_seen[size_t(j)] = i;
+                visit(j);
+            }
+        };
+        long long x0, y0, x1, y1;
+        cellRange(r, x0, y0, x1, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
+            // A large piece meets every finite piece as a candidate.
+            for (int j = 0; j < m_pieces.size(); ++j)
+                if (finiteRect(m_pieces[j].rect))
+                    offer(j);
+            return;
+        }
+        for (long long cx = x0; cx <= x1; ++cx)
+            for (long long cy = y0; cy <= y1; ++cy) {
+                auto it = m_cells.find(key(cx, cy));
+                if (it != m_cells.end())
+                    for (int j : it->second)
+                        offer(j);
+            }
+        for (int j : m_large)
+            offer(j);
+    }
+
+private:
+    static long long clampCell(double v)
+    {
+        const double limit = 1e9;
+        return static_cast<long long>(std::floor(std::max(-limit, std::min(limit, v))));
+    }
+    void cellRange(const QRectF &r, long long &x0, long long &y0, long long &x1, long long &y1) const
+    {
+        x0 = clampCell(r.left() / m_cell);
+        x1 = clampCell(r.right() / m_cell);
+        y0 = clampCell(r.top() / m_cell);
+        y1 = clampCell(r.bottom() / m_cell);
+    }
+    static long long key(long long cx, long long cy)
+    {
+        return (cx << 32) ^ (cy & 0xffffffffLL);
+    }
+
+    const QVector<IntersectionPiece> &m_pieces;
+    std::vector<int> m_seen;
+    std::vector<int> m_large;
+    std::unordered_map<long long, std::vector<int>> m_cells;
+    double m_cell = kMinCellSize;
+};
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &pieces, const QRectF &page,
+                                         bool optimized, const std::atomic<bool> *stop)
+{
+    std::set<QString> ids;
+    const int n = pieces.size();
+    if (n == 0)
+        return ids;
+
+    // Rank in left-edge order; the optimized variant compares a pair from
+    // its earlier piece.
+    std::vector<int> rank(size_t(n), 0);
+    if (optimized) {
+        std::vector<int> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return pieces[a].rect.left() < pieces[b].rect.left();
+        });
+        for (int k = 0; k < n; ++k)
+            rank[size_t(order[size_t(k)])] = k;
+    } else {
+        std::iota(rank.begin(), rank.end(), 0);
+    }
+
+    std::vector<char> flagged(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        if (isDegenerateOutline(pieces[i].outline) || crossesPageBorder(pieces[i].rect, page)) {
+            flagged[size_t(i)] = 1;
+            ids.insert(pieces[i].id);
+        }
+    }
+
+    PieceGrid grid(pieces);
+    for (int i = 0; i < n; ++i) {
+        if (stopped(stop))
+            break;
+        if (optimized && flagged[size_t(i)])
+            continue;
+        const IntersectionPiece &a = pieces[i];
+        grid.forCandidates(i, [&](int j) {
+            if (rank[size_t(j)] < rank[size_t(i)])
+                return; // the pair belongs to the earlier piece
+            const IntersectionPiece &b = pieces[j];
+            bool hit;
+            if (optimized) {
+                if (!a.rect.intersects(b.rect))
+                    return;
+                hit = a.outline.intersects(b.outline) || a.outer.intersects(b.outer);
+            } else {
+                if (a.rect.intersected(b.rect).isEmpty())
+                    return;
+                hit = a.outline.intersects(b.outline);
+            }
+            if (hit) {
+                ids.insert(a.id);
+                ids.insert(b.id);
+            }
+        });
+    }
+    return ids;
+}
+
+} // namespace CSVGUtils

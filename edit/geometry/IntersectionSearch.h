@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <set>
+
+// One piece of the intersection check: its id, its stored outline, the
+// outline's bounding rectangle and its outer polygon.
+struct IntersectionPiece
+{
+    QString id;
+    QPainterPath outline;
+    QRectF rect;
+    QPolygonF outer;
+};
+
+namespace CSVGUtils {
+
+// An outline that runs out and back along one line: exactly three path
+// elements with its end point equal to its start point.
+bool isDegenerateOutline(const QPainterPath &outline);
+
+// True when bounds overlaps page but is not wholly inside it.
+bool crossesPageBorder(const QRectF &bounds, const QRectF &page);
+
+// Ids of the pieces that are degenerate, cross the page border, or overlap
+// another piece. Candidate pairs come from a uniform grid over the pieces'
+// rectangles, so the work grows with the number of close pairs, not with
+// the square of the piece count.
+// Plain variant: every pair of overlapping rectangles is tested on the
+// stored outlines. Optimized variant: pieces are ranked by left edge; a
+// degenerate or border-crossing piece is not compared with the pieces
+// ranked after it, and a pair counts when either the outlines or the outer
+// polygons intersect.
+// A raised stop flag ends the search; what was found so far is returned.
+std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &pieces, const QRectF &page,
+                                         bool optimized, const std::atomic<bool> *stop = nullptr);
+
+} // namespace CSVGUtils

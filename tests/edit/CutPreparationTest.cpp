@@ -1,0 +1,160 @@
+#include "CSVGCutPreparation.h"
+#include "CSVGIntersectionCheck.h"
+#include "CSVGUtils.h"
+#include "EditTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+double polylineLength(const QPolygonF &p)
+{
+    double l = 0;
+    for (int i = 1; i < p.size(); ++i)
+        l += std::hypot(p[i].x() - p[i - 1].x(), p[i].y() - p[i - 1].y());
+    return l;
+}
+
+// The "points" attributes of a segment text.
+QVector<QPolygonF> polylinesOf(const QString &svg)
+{
+    QVector<QPolygonF> out;
+    QRegularExpression re(QStringLiteral("points=\"([^\"]*)\""));
+    for (auto it = re.globalMatch(svg); it.hasNext();) {
+        const QStringList n = it.next().captured(1).split(' ', Qt::SkipEmptyParts);
+        QPolygonF p;
+        for (int i = 0; i + 1 < n.size(); i += 2)
+            p << QPointF(n[i].toDouble(), n[i + 1].toDouble());
+        out.append(p);
+    }
+    return out;
+}
+
+bool xmllintAccepts(const QString &text)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("s.svg"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    f.close();
+    return QProcess::execute("xmllint", {"--noout", f.fileName()}) == 0;
+}
+
+} // namespace
+
+TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 1500, 500);
+    // 1200 mm of pieces: rectangles, a circle and a long bar across windows.
+    addRect(doc, 10, 10, 100, 50);
+    addRect(doc, 450, 100, 120, 60);
+    addElement(doc, "circle", {{"cx", "800"}, {"cy", "200"}, {"r", "40"}});
+    addRect(doc, 100, 300, 1100, 20);
+    double expectedLength = 0;
+    for (CSVGElement *c : doc.rootElement()->children())
+        for (const QPolygonF &p : CSVGUtils::flattenPath(c->toShape()->transformedPath(), QTransform()))
+            expectedLength += polylineLength(p);
+
+    const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 500, false);
+    ASSERT_EQ(segments.size(), 3);
+    const bool haveXmllint = QProcess::execute("xmllint", {"--version"}) == 0;
+    double total = 0;
+    for (int k = 0; k < segments.size(); ++k) {
+        EXPECT_FALSE(segments[k].refused);
+        const QString &text = segments[k].svgText;
+        ASSERT_FALSE(text.isEmpty());
+        for (const QPolygonF &p : polylinesOf(text)) {
+            total += polylineLength(p);
+            for (const QPointF &pt : p) {
+                // Each segment starts at x 0; points are written with 6 decimals.
+                EXPECT_GE(pt.x(), -1e-5) << "segment " << k;
+                EXPECT_LE(pt.x(), 500 + 1e-5) << "segment " << k;
+            }
+        }
+        if (haveXmllint) {
+            EXPECT_TRUE(xmllintAccepts(text)) << text.left(300).toStdString();
+        }
+    }
+    EXPECT_NEAR(total, expectedLength, 1e-3);
+    EXPECT_EQ(doc.rootElement()->childCount(), 4) << "the drawing itself is untouched";
+
+    EXPECT_TRUE(CSVGCutPreparation::prepareCutDocument(&doc, 0, false).isEmpty());
+    EXPECT_TRUE(CSVGCutPreparation::prepareCutDocument(&doc, 1300, false).isEmpty()) << "fits in one segment";
+}
+
+// A segment refused by the border test is told apart from an empty window.
+TEST(CutPreparation, RefusedSegmentIsReported)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 1500, 500);
+    addRect(doc, 10, 10, 100, 50);
+    // Beyond the segment page's height (the canvas height, 1520): crosses its border.
+    addRect(doc, 1100, 1500, 50, 100);
+    EditTestEnvironment::prompter.messages.clear();
+    const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 500, false);
+    ASSERT_EQ(segments.size(), 3);
+    EXPECT_FALSE(segments[0].refused);
+    EXPECT_FALSE(segments[1].refused) << "an empty window is an empty page, not a refusal";
+    EXPECT_FALSE(segments[1].svgText.isEmpty());
+    EXPECT_TRUE(segments[2].refused);
+    EXPECT_TRUE(segments[2].svgText.isEmpty());
+    EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
+}
+
+TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 1000, 500);
+    CSVGElement *right = addRect(doc, 600, 10, 50, 50);
+    CSVGElement *leftLow = addRect(doc, 10, 300, 50, 50);
+    CSVGElement *leftHigh = addRect(doc, 10, 10, 50, 50);
+    addRect(doc, 1200, 10, 50, 50); // off the page
+    right->setAttribute("position_id", "right", true);
+    leftLow->setAttribute("position_id", "leftLow", true);
+    leftHigh->setAttribute("position_id", "leftHigh", true);
+    CSVGIntersectionCheck::checkIntersection(&doc, true);
+
+    const QString text = doc.exportSvgText(-1, 0, -1, -1, true);
+    ASSERT_FALSE(text.isEmpty());
+    // First strip upwards (largest top first), then the next strip.
+    const int a = text.indexOf("leftLow"), b = text.indexOf("leftHigh"), c = text.indexOf("\"right\"");
+    ASSERT_GE(a, 0);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(text.count("<rect"), 3) << "the piece off the page is not plotted";
+    // End line at the content's right edge plus "PlotEnd" (1), with a 1 mm gap at mid-height.
+    EXPECT_TRUE(text.contains("M651.00 249.50 L651.00 0.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("M651.00 250.50 L651.00 500.00"));
+    if (QProcess::execute("xmllint", {"--version"}) == 0) {
+        EXPECT_TRUE(xmllintAccepts(text));
+    }
+
+    // A piece crossing the border refuses the plot.
+    addRect(doc, 990, 10, 50, 50);
+    EditTestEnvironment::prompter.messages.clear();
+    EXPECT_TRUE(doc.exportSvgText(-1, 0, -1, -1, false).isEmpty());
+    EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
+}
+
+TEST(ExportSvgText, FrameBands)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 2000, 500);
+    addRect(doc, 10, 10, 1190, 50);
+    const QString banded = doc.exportSvgText(1000, 0, 0, 1, false);
+    EXPECT_GT(banded.count("<polyline"), 0);
+    EXPECT_EQ(banded.count("<rect"), 0);
+    CSVGDocument small;
+    newDrawing(small, 2000, 500);
+    addRect(small, 10, 10, 700, 50);
+    const QString whole = small.exportSvgText(1000, 0, 0, 1, false);
+    EXPECT_EQ(whole.count("<polyline"), 0);
+    EXPECT_EQ(whole.count("<rect"), 1);
+}

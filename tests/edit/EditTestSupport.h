@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CSVGDocument.h"
+#include "CSVGElementShape.h"
+#include "WarningPrompter.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Persistent settings in an empty folder, and a prompter that records
+// warnings instead of showing modal boxes.
+class RecordingPrompter : public WarningPrompter
+{
+public:
+    void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
+    QStringList messages;
+};
+
+class EditTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_dir = new QTemporaryDir;
+        qputenv("XDG_CONFIG_HOME", m_dir->path().toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
+        WarningPrompter::install(&prompter);
+    }
+    void TearDown() override
+    {
+        WarningPrompter::install(nullptr);
+        delete m_dir;
+    }
+    static RecordingPrompter prompter;
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+};
+
+inline RecordingPrompter EditTestEnvironment::prompter;
+inline ::testing::Environment *const g_editEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EditTestEnvironment);
+
+inline CSVGElement *addElement(CSVGDocument &doc, const QString &tag,
+                               std::initializer_list<std::pair<const char *, QString>> attrs,
+                               CSVGElement *parent = nullptr)
+{
+    CSVGElement *e = doc.createElement(tag);
+    for (const auto &a : attrs)
+        e->setAttribute(QString::fromUtf8(a.first), a.second, true);
+    CSVGElement *p = parent ? parent : doc.rootElement();
+    p->addChild(e, true, false);
+    e->updateMatrix(p, false);
+    return e;
+}
+
+inline CSVGElement *addRect(CSVGDocument &doc, double x, double y, double w, double h, CSVGElement *parent = nullptr)
+{
+    return addElement(doc, "rect",
+                      {{"x", QString::number(x)}, {"y", QString::number(y)}, {"width", QString::number(w)},
+                       {"height", QString::number(h)}},
+                      parent);
+}
+
+inline CSVGElement *addPath(CSVGDocument &doc, const QString &d, CSVGElement *parent = nullptr)
+{
+    return addElement(doc, "path", {{"d", d}}, parent);
+}
+
+// A drawing with a page of the given size.
+inline void newDrawing(CSVGDocument &doc, double width = 1000, double height = 500)
+{
+    doc.newDocument();
+    doc.setPageRect(QRectF(0, 0, width, height));
+}

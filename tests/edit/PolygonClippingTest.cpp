@@ -1,0 +1,180 @@
+#include "CSVGUtils.h"
+#include "OutlineRecord.h"
+#include "PolygonClipping.h"
+#include "ShapelyOracle.h"
+
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace CSVGUtils;
+
+namespace {
+
+QPolygonF square(double x, double y, double size, bool clockwise = false)
+{
+    QPolygonF p;
+    p << QPointF(x, y) << QPointF(x + size, y) << QPointF(x + size, y + size) << QPointF(x, y + size);
+    if (clockwise)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+QPolygonF circle(double cx, double cy, double r, bool clockwise = false)
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(cx, cy), r, r);
+    QPolygonF p = flattenPath(path, QTransform(), 0.01).value(0);
+    if (p.size() > 1 && p.first() == p.last())
+        p.removeLast();
+    if ((signedArea(p) < 0.0) != clockwise)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// A shape with holes in the orientation the boolean operations feed to
+// Clipper: holes opposite to the outline.
+OracleShape ring(QPolygonF outer, QVector<QPolygonF> holes)
+{
+    OracleShape s{outer};
+    for (QPolygonF h : holes) {
+        if ((signedArea(h) > 0) == (signedArea(outer) > 0))
+            std::reverse(h.begin(), h.end());
+        s.append(h);
+    }
+    return s;
+}
+
+QVector<QPolygonF> flat(const QVector<OracleShape> &shapes)
+{
+    QVector<QPolygonF> out;
+    for (const OracleShape &s : shapes)
+        out += s;
+    return out;
+}
+
+} // namespace
+
+TEST(ClipperConversion, TruncatesTowardZero)
+{
+    EXPECT_EQ(toClipperCoordinate(0.00019), 1);
+    EXPECT_EQ(toClipperCoordinate(-0.00019), -1);
+    EXPECT_EQ(toClipperCoordinate(12.34567), 123456);
+    EXPECT_EQ(toClipperCoordinate(-12.34567), -123456);
+    const QPolygonF back = fromClipperPath(toClipperPath(QPolygonF({QPointF(0.00019, -0.00019)})), false);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_DOUBLE_EQ(back[0].x(), 0.0001);
+    EXPECT_DOUBLE_EQ(back[0].y(), -0.0001);
+}
+
+TEST(ClipperConversion, LargeCoordinatesDoNotOverflow)
+{
+    // 300000 mm scaled is beyond 32 bits; must survive exactly.
+    EXPECT_EQ(toClipperCoordinate(300000.0), 3000000000LL);
+    EXPECT_EQ(toClipperCoordinate(-300000.0), -3000000000LL);
+    // Absurd values clamp inside Clipper's accepted range instead of overflowing.
+    EXPECT_LE(toClipperCoordinate(1e300), ClipperLib::hiRange);
+    EXPECT_GE(toClipperCoordinate(-1e300), -ClipperLib::hiRange);
+    EXPECT_EQ(toClipperCoordinate(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_TRUE(toClipperPath(QPolygonF({QPointF(0, 0), QPointF(std::nan(""), 1), QPointF(1, 1)})).empty());
+
+    // A union far beyond 32-bit coordinates still gives the right area.
+    const auto pieces = clipPolygonsToPieces({square(1e6, 1e6, 10), square(1e6 + 5, 1e6, 10)}, {},
+                                             ClipperLib::ctUnion);
+    ASSERT_EQ(pieces.size(), 1);
+    EXPECT_NEAR(pieces[0].area(), 150.0, 1e-6);
+    // Coordinates that Clipper would refuse are clamped, not thrown at it.
+    EXPECT_NO_THROW(clipPolygons({square(1e300, 0, 1e300)}, {}, ClipperLib::ctUnion, true));
+}
+
+TEST(PolygonArea, DegenerateInputsGiveZero)
+{
+    EXPECT_EQ(signedArea(QPolygonF()), 0.0);
+    EXPECT_EQ(signedArea(QPolygonF(QVector<QPointF>{QPointF(1, 1)})), 0.0);
+    EXPECT_EQ(signedArea(QPolygonF(QVector<QPointF>{QPointF(1, 1), QPointF(2, 3)})), 0.0);
+    EXPECT_DOUBLE_EQ(signedArea(square(0, 0, 2)), 4.0);
+    EXPECT_DOUBLE_EQ(signedArea(square(0, 0, 2, true)), -4.0);
+    EXPECT_EQ(outlineArea(QPainterPath()), 0.0);
+}
+
+TEST(OutlineNesting, ConcentricSquaresMakeOneTreeOfDepthThree)
+{
+    QVector<OutlineRecord> records;
+    for (double s : {10.0, 30.0, 20.0}) {
+        OutlineRecord r;
+        r.path.addPolygon(square(-s / 2, -s / 2, s));
+        r.path.closeSubpath();
+        records.append(r);
+    }
+    OutlineRecord apart;
+    apart.path.addRect(100, 100, 5, 5);
+    records.append(apart);
+    sortOutlinesByArea(records);
+    const QVector<OutlineRecord> trees = nestOutlines(records);
+    ASSERT_EQ(trees.size(), 2);
+    EXPECT_DOUBLE_EQ(trees[0].area, 25.0);
+    EXPECT_EQ(trees[0].children.size(), 0);
+    const OutlineRecord &outer = trees[1];
+    EXPECT_DOUBLE_EQ(outer.area, 900.0);
+    ASSERT_EQ(outer.children.size(), 1);
+    EXPECT_DOUBLE_EQ(outer.children[0].area, 400.0);
+    ASSERT_EQ(outer.children[0].children.size(), 1);
+    EXPECT_DOUBLE_EQ(outer.children[0].children[0].area, 100.0);
+    EXPECT_EQ(descendantCount(outer), 2);
+}
+
+// Union and difference against shapely over a table of overlapping squares,
+// circles and shapes with holes.
+TEST(PolygonClipping, MatchesShapely)
+{
+    if (!shapelyAvailable())
+        GTEST_SKIP() << "/usr/bin/python3 with shapely is not installed";
+
+    const QVector<OracleCase> cases = {
+        {"union", {{square(0, 0, 10)}, {square(5, 5, 10)}}, {}},
+        {"union", {{square(0, 0, 10)}, {square(20, 0, 10)}}, {}},
+        {"union", {{circle(0, 0, 10)}, {circle(12, 0, 10)}, {circle(6, 10, 8)}}, {}},
+        {"union", {ring(square(0, 0, 30), {square(10, 10, 10)}), {square(25, 0, 20)}}, {}},
+        {"union", {ring(circle(0, 0, 20), {circle(0, 0, 10)}), {square(15, -5, 10)}}, {}},
+        // A ring of four bars encloses a hole that no shape has on its own.
+        {"union", {{QPolygonF(square(0, 0, 10)).translated(0, 0)},
+                   {QPolygonF({QPointF(0, 0), QPointF(40, 0), QPointF(40, 5), QPointF(0, 5)})},
+                   {QPolygonF({QPointF(0, 35), QPointF(40, 35), QPointF(40, 40), QPointF(0, 40)})},
+                   {QPolygonF({QPointF(0, 0), QPointF(5, 0), QPointF(5, 40), QPointF(0, 40)})},
+                   {QPolygonF({QPointF(35, 0), QPointF(40, 0), QPointF(40, 40), QPointF(35, 40)})}},
+         {}},
+        {"difference", {{square(0, 0, 30)}}, {{square(10, 10, 10)}}},
+        {"difference", {{square(0, 0, 30)}}, {{square(-5, 10, 40)}}},
+        {"difference", {{circle(0, 0, 20)}}, {{circle(0, 0, 10)}, {circle(30, 0, 15)}}},
+        {"difference", {ring(square(0, 0, 40), {square(10, 10, 20)})}, {{square(15, 15, 5)}, {square(35, 35, 10)}}},
+        {"difference", {{square(0, 0, 10)}}, {{square(-1, -1, 12)}}},
+    };
+    const QVector<OracleResult> expected = runShapelyOracle(cases);
+    ASSERT_EQ(expected.size(), cases.size()) << "the shapely oracle failed";
+
+    for (int i = 0; i < cases.size(); ++i) {
+        const OracleCase &c = cases[i];
+        const ClipperLib::ClipType type = c.op == "union" ? ClipperLib::ctUnion : ClipperLib::ctDifference;
+        const QVector<PolygonPiece> pieces = clipPolygonsToPieces(flat(c.subjects), flat(c.clips), type);
+        double area = 0.0;
+        int holes = 0;
+        for (const PolygonPiece &p : pieces) {
+            area += p.area();
+            holes += p.holes.size();
+        }
+        // Truncation to 0.0001 moves each vertex by less than 0.00015.
+        EXPECT_NEAR(area, expected[i].area, 0.01 + expected[i].area * 1e-5) << "case " << i;
+        EXPECT_EQ(holes, expected[i].holes) << "case " << i;
+        EXPECT_EQ(pieces.size(), expected[i].pieces) << "case " << i;
+
+        // The flat solution has the same signed total as the nested one.
+        const QVector<QPolygonF> solution = clipPolygons(flat(c.subjects), flat(c.clips), type, true);
+        double signedTotal = 0.0;
+        for (const QPolygonF &p : solution)
+            signedTotal += signedArea(p);
+        EXPECT_NEAR(std::fabs(signedTotal), expected[i].area, 0.01 + expected[i].area * 1e-5) << "case " << i;
+    }
+}
