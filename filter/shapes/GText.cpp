@@ -8,7 +8,6 @@
 #include "GGroup.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
 
 std::atomic<GText::OutlineGenerator> g_generator{nullptr};
 
@@ -132,7 +131,8 @@ GText::FrameParts GText::DecomposeFrame(const GPoint f[4])
     double d2x = f[2].x - f[0].x, d2y = f[2].y - f[0].y;
     double d3x = f[3].x - f[0].x, d3y = f[3].y - f[0].y;
     out.angle = std::atan2(d1y, d1x);
-    const double c = std::cos(2 * kPi - out.angle), s = std::sin(2 * kPi - out.angle);
+    // Turned back by -a (the same as 2 pi - a, without its rounding for a = 0).
+    const double c = std::cos(-out.angle), s = std::sin(-out.angle);
     const double r1x = c * d1x - s * d1y;
     const double r2y = c * d2y + s * d2x;
     const double r3x = c * d3x - s * d3y, r3y = c * d3y + s * d3x;
