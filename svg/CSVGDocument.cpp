@@ -4,6 +4,7 @@
 #include "CActionGroup.h"
 #include "CActionUnGroup.h"
 #include "CSVGContext.h"
+#include "CSVGShapeFactory.h"
 
 #include <QFileInfo>
 
@@ -93,6 +94,8 @@ CSVGElement *CSVGDocument::createElement(const QString &tag)
         return nullptr;
     const int typeId = CSVGContext::instance().tagId(tag);
     m_needsNumbering = true;
+    if (CSVGElement *shape = createShapeElement(this, typeId))
+        return shape;
     if (typeId >= 3 && typeId <= 94 && hasOwnClass(typeId))
         return new CSVGPlainElement(this, tag, static_cast<quint16>(typeId), !startsUnrendered(typeId));
     return new CSVGPlainElement(this, tag, 0, true);

@@ -82,6 +82,10 @@ public:
     QString baseFolder() const { return m_baseFolder; }
     void setFilePath(const QString &path);
     QString documentLocation() const { return m_documentLocation; }
+    // Drawings from the network (cloud designs, shares, downloaded templates, pasted text)
+    // are outside input: their image references may not open local files.
+    bool isFromNetwork() const { return m_fromNetwork; }
+    void setFromNetwork(bool fromNetwork) { m_fromNetwork = fromNetwork; }
     QJsonArray customPositions() const { return m_customPositions; }
     void setCustomPositions(const QJsonArray &positions) { m_customPositions = positions; }
     CSVGMatrix viewMatrix() const { return m_viewMatrix; }
@@ -159,4 +163,5 @@ private:
     double m_snapTolerance = 5.0;
     QJsonArray m_customPositions;
     QString m_lastError;
+    bool m_fromNetwork = false;
 };

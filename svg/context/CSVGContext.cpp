@@ -59,6 +59,7 @@ CSVGContext &CSVGContext::instance()
 CSVGContext::CSVGContext()
 {
     // Colour keywords (filled by the colour module) come first in the built-in order.
+    initColorKeywords();
     initTags();
     initAttributes();
     initDefaults();

@@ -78,6 +78,19 @@ public:
     // The per-user INI settings of the organisation and application "BRIVANTO".
     static std::unique_ptr<QSettings> openSettings();
 
+    // --- colours (CSVGContextColors.cpp) ---
+    void initColorKeywords();
+    const QMap<QString, QString> &colorKeywords() const { return m_colorKeywords; }
+    static int colorKind(const QString &text);
+    qint32 parseColor(const QString &text) const;
+    QColor parseColorToQColor(const QString &text) const;
+    static QColor rgbToQColor(quint32 packed);
+    static QString rgbToHex(quint32 packed);
+    static QString colorToHex(const QColor &colour);
+
+    // --- lengths for the user (CSVGContextLengths.cpp) ---
+    static QString lengthText(double millimetres, bool withoutUnit, int unit, int decimals);
+
 private:
     CSVGContext();
     void initTags();
@@ -103,4 +116,7 @@ private:
     mutable QJsonObject m_defaults;
     QJsonObject m_userInfo;
     QString m_loginToken;
+
+    // Colour keyword to its "rgb(r,g,b)" text; filled once, read without locks.
+    QMap<QString, QString> m_colorKeywords;
 };
