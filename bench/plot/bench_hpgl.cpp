@@ -65,21 +65,29 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 ms = timer.elapsed();
-    std::printf("%d paths, %lld points, %.1f MB of SVG -> %.1f MB of HPGL in %lld ms\n", paths,
-                static_cast<long long>(paths) * points, svg.size() / 1e6, job.size() / 1e6, static_cast<long long>(ms));
+    // The first conversion of a fresh process also pays for growing the heap;
+    // a second one shows the steady cost.
+    timer.restart();
+    job = worker.convert(path, QJsonObject());
+    const qint64 warmMs = timer.elapsed();
+    std::printf("%d paths, %lld points, %.1f MB of SVG -> %.1f MB of HPGL: first conversion %lld ms, second %lld ms\n",
+                paths, static_cast<long long>(paths) * points, svg.size() / 1e6, job.size() / 1e6,
+                static_cast<long long>(ms), static_cast<long long>(warmMs));
 
     // Where the time goes: the same steps one by one.
     timer.restart();
-    CSVGDocument document;
-    document.openFile(path);
+    auto *document = new CSVGDocument;
+    document->openFile(path);
     const qint64 loadMs = timer.restart();
-    const QVector<QPolygonF> outlines = HpglOutput::collectOutlines(document);
+    const QVector<QPolygonF> outlines = HpglOutput::collectOutlines(*document);
     const qint64 outlineMs = timer.restart();
-    HpglEncoder encoder(HpglOptions::shared(), document.documentWidth(), document.documentHeight());
+    HpglEncoder encoder(HpglOptions::shared(), document->documentWidth(), document->documentHeight());
     const QByteArray body = encoder.encode(outlines);
     const qint64 encodeMs = timer.restart();
-    std::printf("  load %lld ms, outlines %lld ms, encode %lld ms (%d outlines, %.1f MB body)\n",
+    delete document;
+    const qint64 freeMs = timer.restart();
+    std::printf("  load %lld ms, outlines %lld ms, encode %lld ms, document freed %lld ms (%d outlines, %.1f MB body)\n",
                 static_cast<long long>(loadMs), static_cast<long long>(outlineMs), static_cast<long long>(encodeMs),
-                outlines.size(), body.size() / 1e6);
+                static_cast<long long>(freeMs), outlines.size(), body.size() / 1e6);
     return 0;
 }
