@@ -6,14 +6,13 @@
 #include <QVector2D>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
-const QString kPU = QStringLiteral("PU");
-const QString kPD = QStringLiteral("PD");
 constexpr double kWindowTolerance = 0.0001;
 
 // Nearest integer, halves away from zero, kept inside the 32-bit range that
@@ -105,7 +104,7 @@ QByteArray HpglEncoder::encode(const QVector<QPolygonF> &outlines)
     m_dryRun = false;
     // The output pass starts from a clean slate: a last dry-run move that
     // equals the first real one must not swallow it.
-    m_lastCommand.clear();
+    m_lastCommand = None;
     m_lastX = 0.0;
     m_lastY = 0.0;
 
@@ -144,13 +143,13 @@ QByteArray HpglEncoder::encode(const QVector<QPolygonF> &outlines)
     if (m_knifeOffset > 0.0 && m_options.precut) {
         const qint32 pen = m_options.pen;
         if (!m_options.center) {
-            moveKnife(kPU, 0.0, 0.0, pen);
-            moveKnife(kPD, 0.0, 8.0 * m_knifeOffset, pen);
+            moveKnife(PenUp, 0.0, 0.0, pen);
+            moveKnife(PenDown, 0.0, 8.0 * m_knifeOffset, pen);
         } else {
             const double x = m_offsetX < 0 ? m_offsetX - m_knifeOffset : m_offsetX + m_knifeOffset;
             const double y = m_offsetY < 0 ? m_offsetY - m_knifeOffset : m_offsetY + m_knifeOffset;
-            moveKnife(kPU, x, y, pen);
-            moveKnife(kPD, x, y + 8.0 * m_knifeOffset, pen);
+            moveKnife(PenUp, x, y, pen);
+            moveKnife(PenDown, x, y + 8.0 * m_knifeOffset, pen);
         }
     }
 
@@ -159,7 +158,7 @@ QByteArray HpglEncoder::encode(const QVector<QPolygonF> &outlines)
     // Push the last real move out of the knife window; the flush move
     // itself never reaches the output.
     if (m_knifeOffset > 0.0)
-        moveKnife(kPU, 0.0, 0.0, 0);
+        moveKnife(PenUp, 0.0, 0.0, 0);
 
     return m_output;
 }
@@ -175,22 +174,23 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
     if (outline.isEmpty())
         return;
 
-    QPolygonF flipped;
-    flipped.reserve(outline.size());
-    for (const QPointF &p : outline)
-        flipped << QPointF(p.x(), m_pageHeight - p.y());
-
     // Both axes scale by the X factor, as the machines expect.
     auto toDevice = [this](const QPointF &p) { return QPointF(p.x() * m_unitsPerMmX, p.y() * m_unitsPerMmX); };
+    // The cutter's frame has y up.
+    auto flip = [this](const QPointF &p) { return QPointF(p.x(), m_pageHeight - p.y()); };
 
     QVector<QPolygonF> polylines;
     if (m_runLength <= 0.0) {
         QPolygonF line;
-        line.reserve(flipped.size());
-        for (const QPointF &p : flipped)
-            line << toDevice(p);
+        line.reserve(outline.size());
+        for (const QPointF &p : outline)
+            line << toDevice(flip(p));
         polylines << line;
     } else {
+        QPolygonF flipped;
+        flipped.reserve(outline.size());
+        for (const QPointF &p : outline)
+            flipped << flip(p);
         QPolygonF current;
         for (const WindowSegment &seg : splitForWindows(flipped, m_runLength, m_gap)) {
             if (!seg.open || seg.points.isEmpty())
@@ -216,12 +216,12 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
 
     QPointF last(0.0, 0.0);
     for (const QPolygonF &line : polylines) {
-        QString command = kPU;
+        Command command = PenUp;
         for (const QPointF &p : line) {
             if (sameDevicePosition(p, last))
                 continue;
             moveKnife(command, p.x(), p.y(), m_options.pen);
-            command = kPD;
+            command = PenDown;
             last = p;
         }
 
@@ -337,7 +337,7 @@ void HpglEncoder::resetKnifeWindow()
         e = KnifeEntry();
 }
 
-void HpglEncoder::moveKnife(const QString &command, double x, double y, qint32 pen)
+void HpglEncoder::moveKnife(Command command, double x, double y, qint32 pen)
 {
     if (m_knifeOffset == 0.0 || m_dryRun) {
         emitCommand(command, x, y, pen);
@@ -363,12 +363,12 @@ void HpglEncoder::moveKnife(const QString &command, double x, double y, qint32 p
     const QPointF p0(w0.x, w0.y), p1(w1.x, w1.y), p2(w2.x, w2.y), p3(w3.x, w3.y);
 
     QPointF e;
-    if (w2.command == kPD) {
+    if (w2.command == PenDown) {
         // A cut of zero length has no direction to extend: it does nothing.
         if (p1 == p2)
             return;
         e = extendSegment(p1, p2, k);
-        emitCommand(kPD, e.x(), e.y(), w2.pen);
+        emitCommand(PenDown, e.x(), e.y(), w2.pen);
     } else {
         if (!w0.valid || p0 == p1) {
             e = p2;
@@ -376,10 +376,10 @@ void HpglEncoder::moveKnife(const QString &command, double x, double y, qint32 p
             const QPointF q = extendSegment(p0, p1, k);
             e = p2 + (q - p1);
         }
-        emitCommand(kPU, e.x(), e.y(), w2.pen);
+        emitCommand(PenUp, e.x(), e.y(), w2.pen);
     }
 
-    if (w3.command != kPD)
+    if (w3.command != PenDown)
         return;
     const double d = distance(p2, p3);
     if (d == 0.0)
@@ -397,16 +397,16 @@ void HpglEncoder::moveKnife(const QString &command, double x, double y, qint32 p
     if (m_arcStep > 0.0) {
         if (delta >= 0) {
             for (double a = a1 + m_arcStep; a < a1 + delta; a += m_arcStep)
-                emitCommand(kPD, p2.x() + k * std::cos(a), p2.y() + k * std::sin(a), w2.pen);
+                emitCommand(PenDown, p2.x() + k * std::cos(a), p2.y() + k * std::sin(a), w2.pen);
         } else {
             for (double a = a1 - m_arcStep; a > a1 + delta; a -= m_arcStep)
-                emitCommand(kPD, p2.x() + k * std::cos(a), p2.y() + k * std::sin(a), w2.pen);
+                emitCommand(PenDown, p2.x() + k * std::cos(a), p2.y() + k * std::sin(a), w2.pen);
         }
     }
-    emitCommand(kPD, s.x(), s.y(), w3.pen);
+    emitCommand(PenDown, s.x(), s.y(), w3.pen);
 }
 
-void HpglEncoder::emitCommand(const QString &command, double x, double y, qint32 pen)
+void HpglEncoder::emitCommand(Command command, double x, double y, qint32 pen)
 {
     qint32 ix = roundUnit(x);
     qint32 iy = roundUnit(y);
@@ -426,14 +426,33 @@ void HpglEncoder::emitCommand(const QString &command, double x, double y, qint32
         }
         if (pen != m_currentPen)
             m_output += ";PU;SP" + QByteArray::number(pen);
-        if (command == kPD && m_lastCommand == kPD && pen == m_currentPen)
-            m_output += ',' + QByteArray::number(ix) + ',' + QByteArray::number(iy);
+        if (command == PenDown && m_lastCommand == PenDown && pen == m_currentPen)
+            appendCoordinates(',', None, ix, iy);
         else
-            m_output += ';' + command.toLatin1() + QByteArray::number(ix) + ',' + QByteArray::number(iy);
+            appendCoordinates(';', command, ix, iy);
         m_currentPen = pen;
     }
 
     m_lastCommand = command;
     m_lastX = ix;
     m_lastY = iy;
+}
+
+void HpglEncoder::appendCoordinates(char separator, Command command, qint32 x, qint32 y)
+{
+    // One append per command: this runs once per written point.
+    char buf[40];
+    char *const end = buf + sizeof buf;
+    char *p = buf;
+    *p++ = separator;
+    if (command != None) {
+        *p++ = 'P';
+        *p++ = char(command);
+    }
+    // Two 32-bit numbers and three characters always fit.
+    const auto rx = std::to_chars(p, end - 16, x);
+    p = rx.ptr;
+    *p++ = ',';
+    p = std::to_chars(p, end, y).ptr;
+    m_output.append(buf, int(p - buf));
 }

@@ -48,9 +48,12 @@ public:
     double arcStep() const { return m_arcStep; }
 
 private:
+    // Pen up or pen down; kept as a character so the hot path compares bytes.
+    enum Command : char { None = 0, PenUp = 'U', PenDown = 'D' };
+
     struct KnifeEntry
     {
-        QString command;
+        Command command = None;
         double x = 0.0;
         double y = 0.0;
         qint32 pen = 0;
@@ -59,8 +62,9 @@ private:
 
     void traceDocument(const QVector<QPolygonF> &outlines);
     void traceElement(const QPolygonF &outline);
-    void moveKnife(const QString &command, double x, double y, qint32 pen);
-    void emitCommand(const QString &command, double x, double y, qint32 pen);
+    void moveKnife(Command command, double x, double y, qint32 pen);
+    void emitCommand(Command command, double x, double y, qint32 pen);
+    void appendCoordinates(char separator, Command command, qint32 x, qint32 y);
     void resetKnifeWindow();
 
     HpglOptions m_options;
@@ -69,7 +73,7 @@ private:
     QByteArray m_output;
     std::optional<qint32> m_minX, m_minY, m_maxX, m_maxY;
     bool m_dryRun = true;
-    QString m_lastCommand;
+    Command m_lastCommand = None;
     double m_lastX = 0.0;
     double m_lastY = 0.0;
     qint32 m_currentPen = -1;

@@ -171,3 +171,12 @@ void HpglOptions::setShared(const HpglOptions &options)
     QMutexLocker lock(&g_sharedMutex);
     g_shared = options;
 }
+
+void HpglOptions::loadStartupValues(const SettingLookup &setting)
+{
+    if (!setting)
+        return;
+    QMutexLocker lock(&g_sharedMutex);
+    g_shared.CuttingLength = setting(QStringLiteral("CuttingLength")).toDouble();
+    g_shared.CuttingGap = setting(QStringLiteral("CuttingGap")).toDouble();
+}

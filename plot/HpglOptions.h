@@ -54,6 +54,11 @@ struct HpglOptions
     static HpglOptions shared();
     static void setShared(const HpglOptions &options);
 
+    // Start-up: the window-cutting run and gap of the process-wide record
+    // come from the settings "CuttingLength" and "CuttingGap". The run is
+    // read as a double, like every parse reads it.
+    static void loadStartupValues(const SettingLookup &setting);
+
     // Shortest text that reads back to the same double, without locale.
     static QString formatNumber(double value);
 };

@@ -1,0 +1,79 @@
+#include "ExtLoadFile.h"
+
+#include "DeviceRecord.h"
+#include "HpglOutput.h"
+
+#include <CSVGContext.h>
+
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QTextCodec>
+
+#include <exception>
+
+ExtLoadFile::ExtLoadFile(const QString &path, const QJsonObject &device)
+    : m_path(path)
+    , m_device(device)
+{
+}
+
+QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
+{
+    const auto setting = [](const QString &key) { return CSVGContext::instance().value(key); };
+    const QStringList arguments = HpglOptions::buildArguments(setting, DeviceRecord(record), svgPath);
+    HpglOutput output;
+    QCommandLineParser parser;
+    output.parseOptions(parser, arguments);
+    const QByteArray job = output.encode(svgPath);
+    emit hpglData(job);
+    return QString::fromUtf8(job);
+}
+
+QString ExtLoadFile::errorText(const char *what)
+{
+    const QByteArray bytes(what ? what : "");
+    if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
+        return gbk->toUnicode(bytes);
+    return QString::fromLocal8Bit(bytes);
+}
+
+void ExtLoadFile::process()
+{
+    if (m_path.isEmpty()) {
+        qDebug() << "File path is empty.";
+        emit finished();
+        return;
+    }
+    if (!m_path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        qDebug() << "File type not recognized D:";
+        emit statusUpdate(tr("File type not recognized."), QColor(Qt::darkRed));
+        emit finished();
+        return;
+    }
+
+    QString text;
+    try {
+        text = convert(m_path, m_device);
+    } catch (const std::exception &e) {
+        // A drawing without paths, or any other failure of the conversion:
+        // the receiver gets the reason and is not left waiting.
+        const QString reason = errorText(e.what());
+        qWarning() << "Conversion failed:" << reason;
+        emit statusUpdate(reason, QColor(Qt::darkRed));
+        emit finished();
+        return;
+    } catch (...) {
+        qWarning() << "Conversion failed";
+        emit statusUpdate(tr("Conversion failed."), QColor(Qt::darkRed));
+        emit finished();
+        return;
+    }
+
+    if (!text.isEmpty()) {
+        emit statusUpdate(tr("Finished parsing file."), QColor(Qt::black));
+    } else {
+        qDebug() << "Input text buffer is empty.";
+        emit statusUpdate(tr("Input buffer empty."), QColor(Qt::darkRed));
+    }
+    emit finished();
+}

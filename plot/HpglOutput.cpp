@@ -1,0 +1,80 @@
+#include "HpglOutput.h"
+
+#include "HpglEncoder.h"
+#include "NoPathError.h"
+
+#include <CSVGContext.h>
+#include <CSVGDocument.h>
+#include <CSVGElementShape.h>
+
+#include <QCommandLineParser>
+
+#include <stdexcept>
+
+namespace {
+
+// "没有找到路径。请将对象转换为路径。" in GBK.
+const char kNoPathGbk[] = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd\xc2\xb7\xbe\xb6\xa1\xa3\xc7\xeb\xbd\xab"
+                          "\xb6\xd4\xcf\xf3\xd7\xaa\xbb\xbb\xce\xaa\xc2\xb7\xbe\xb6\xa1\xa3";
+
+} // namespace
+
+HpglOutput::HpglOutput(QObject *parent)
+    : QObject(parent)
+    , m_options(HpglOptions::shared())
+{
+}
+
+void HpglOutput::parseOptions(QCommandLineParser &parser, const QStringList &arguments)
+{
+    HpglOptions::registerOptions(parser);
+    // parse(), not process(): a bad list must never end the program; values
+    // of anything the parser could not take fall back to the defaults.
+    parser.parse(arguments);
+    m_options = HpglOptions::fromParser(parser);
+    HpglOptions::setShared(m_options);
+}
+
+QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
+{
+    QVector<QPolygonF> outlines;
+    const CSVGElement *root = document.rootElement();
+    const QVector<CSVGElement *> elements = document.collectElements();
+    outlines.reserve(elements.size());
+    for (CSVGElement *element : elements) {
+        if (element == root || element->tagName() == QLatin1String("g") || !element->isShape())
+            continue;
+        CSVGElementShape *shape = document.asShape(element);
+        if (!shape)
+            continue;
+        outlines << CSVGElementShape::largestPolygon(shape->transformedPath());
+    }
+    return outlines;
+}
+
+QByteArray HpglOutput::encode(const QString &svgPath)
+{
+    CSVGDocument document;
+    // A file that cannot be read yields no outline and ends in the no-path
+    // failure below.
+    document.openFile(svgPath);
+
+    HpglEncoder encoder(m_options, document.documentWidth(), document.documentHeight());
+    QByteArray body;
+    try {
+        body = encoder.encode(collectOutlines(document));
+    } catch (const NoPathError &) {
+        throw std::runtime_error(kNoPathGbk);
+    }
+    return HpglEncoder::frameJob(m_options, body);
+}
+
+QByteArray HpglOutput::noPathMessage()
+{
+    return QByteArray(kNoPathGbk);
+}
+
+void HpglOutput::loadStartupOptions()
+{
+    HpglOptions::loadStartupValues([](const QString &key) { return CSVGContext::instance().value(key); });
+}

@@ -1,0 +1,167 @@
+// The conversion worker on a thread of its own, as the whole-drawing road
+// runs it, and its conversion called side by side, as the segment road does.
+#include "ExtLoadFile.h"
+#include "PlotTestSupport.h"
+
+#include <QColor>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+const QByteArray kSquare = svgPage(200, 100, R"svg(<rect x="10" y="10" width="10" height="10"/>)svg");
+// Built-in settings: overcut 2.5 mm (378 units along the first edge), no knife offset.
+const QByteArray kSquareJob = "IN;PU;SP1;PU400,3600;PD800,3600,800,3200,400,3200,400,3600,778,3600;SP0;PU0,0;IN; ";
+
+struct Received
+{
+    QStringList order;
+    QList<QByteArray> data;
+    QList<QPair<QString, QColor>> status;
+    int finished = 0;
+    bool ranOnWorkerThread = false;
+    bool timedOut = false;
+};
+
+Received runOnThread(const QString &path, const QJsonObject &record = {})
+{
+    Received r;
+    QThread thread;
+    auto *worker = new ExtLoadFile(path, record);
+    worker->moveToThread(&thread);
+
+    QEventLoop loop;
+    QThread *mainThread = QThread::currentThread();
+    QObject::connect(&thread, &QThread::started, worker, &ExtLoadFile::process);
+    QObject::connect(
+        worker, &ExtLoadFile::finished, worker,
+        [&] { r.ranOnWorkerThread = QThread::currentThread() == &thread && QThread::currentThread() != mainThread; },
+        Qt::DirectConnection);
+    QObject::connect(worker, &ExtLoadFile::hpglData, &loop, [&](const QByteArray &d) {
+        r.order << "hpglData";
+        r.data << d;
+    });
+    QObject::connect(worker, &ExtLoadFile::statusUpdate, &loop, [&](const QString &text, const QColor &colour) {
+        r.order << "statusUpdate";
+        r.status << qMakePair(text, colour);
+    });
+    QObject::connect(worker, &ExtLoadFile::finished, &loop, [&] {
+        r.order << "finished";
+        ++r.finished;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, [&] {
+        r.timedOut = true;
+        loop.quit();
+    });
+
+    thread.start();
+    loop.exec();
+    thread.quit();
+    thread.wait();
+    delete worker;
+    return r;
+}
+
+} // namespace
+
+TEST(ExtLoadFile, ConvertsADrawingOnItsOwnThread)
+{
+    QTemporaryDir dir;
+    const Received r = runOnThread(writeFile(dir, "drawing.svg", kSquare));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.ranOnWorkerThread);
+    EXPECT_EQ(r.order, QStringList({"hpglData", "statusUpdate", "finished"}));
+    ASSERT_EQ(r.data.size(), 1);
+    EXPECT_EQ(r.data.first().toStdString(), kSquareJob.toStdString());
+    ASSERT_EQ(r.status.size(), 1);
+    EXPECT_EQ(r.status.first().first, QStringLiteral("Finished parsing file."));
+    EXPECT_EQ(r.status.first().second, QColor(Qt::black));
+}
+
+TEST(ExtLoadFile, MachineRecordOverridesTheSettings)
+{
+    QTemporaryDir dir;
+    const Received r = runOnThread(writeFile(dir, "drawing.SVG", kSquare), QJsonObject{{"overcut", "0"}});
+    ASSERT_EQ(r.data.size(), 1);
+    EXPECT_EQ(r.data.first().toStdString(),
+              "IN;PU;SP1;PU400,3600;PD800,3600,800,3200,400,3200,400,3600;SP0;PU0,0;IN; ");
+}
+
+TEST(ExtLoadFile, DrawingWithoutPathsReportsInDarkRedAndFinishes)
+{
+    QTemporaryDir dir;
+    const Received r = runOnThread(writeFile(dir, "empty.svg", svgPage(200, 100, "<g/>")));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.order, QStringList({"statusUpdate", "finished"}));
+    EXPECT_TRUE(r.data.isEmpty());
+    ASSERT_EQ(r.status.size(), 1);
+    EXPECT_EQ(r.status.first().first, QString::fromUtf8("没有找到路径。请将对象转换为路径。"));
+    EXPECT_EQ(r.status.first().second, QColor(Qt::darkRed));
+    EXPECT_EQ(r.finished, 1);
+}
+
+TEST(ExtLoadFile, RefusesPathsThatAreNotSvgFiles)
+{
+    QTemporaryDir dir;
+    const Received wrong = runOnThread(writeFile(dir, "drawing.svg.txt", kSquare));
+    EXPECT_EQ(wrong.order, QStringList({"statusUpdate", "finished"}));
+    ASSERT_EQ(wrong.status.size(), 1);
+    EXPECT_EQ(wrong.status.first().first, QStringLiteral("File type not recognized."));
+    EXPECT_EQ(wrong.status.first().second, QColor(Qt::darkRed));
+
+    const Received empty = runOnThread(QString());
+    EXPECT_EQ(empty.order, QStringList({"finished"}));
+
+    // A missing file with the right ending fails in the conversion, reported
+    // like a drawing without paths.
+    const Received missing = runOnThread(dir.filePath("missing.svg"));
+    EXPECT_EQ(missing.order, QStringList({"statusUpdate", "finished"}));
+    EXPECT_EQ(missing.status.value(0).second, QColor(Qt::darkRed));
+}
+
+TEST(ExtLoadFile, ConversionFailureReachesTheDirectCaller)
+{
+    QTemporaryDir dir;
+    ExtLoadFile worker(QString(), {});
+    int emitted = 0;
+    QObject::connect(&worker, &ExtLoadFile::hpglData, [&] { ++emitted; });
+    EXPECT_THROW(worker.convert(writeFile(dir, "empty.svg", svgPage(10, 10, "")), {}), std::runtime_error);
+    EXPECT_EQ(emitted, 0);
+    EXPECT_EQ(worker.convert(writeFile(dir, "square.svg", kSquare), {}), QString::fromLatin1(kSquareJob));
+    EXPECT_EQ(emitted, 1);
+}
+
+TEST(ExtLoadFile, SideBySideConversionsKeepTheirOwnOptions)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "drawing.svg", kSquare);
+    const QJsonObject noOvercut{{"overcut", 0}};
+    const QJsonObject windows{{"overcut", 0}, {"windowcutting", "true"}, {"CuttingLength", 4}, {"CuttingGap", 1}};
+    const QString wantA = ExtLoadFile(path, noOvercut).convert(path, noOvercut);
+    const QString wantB = ExtLoadFile(path, windows).convert(path, windows);
+    ASSERT_NE(wantA, wantB);
+
+    std::vector<QString> got(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < 10; ++n) {
+                const QJsonObject &record = i % 2 ? windows : noOvercut;
+                ExtLoadFile worker(path, record);
+                got[i] = worker.convert(path, record);
+                if (got[i] != (i % 2 ? wantB : wantA))
+                    break;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(got[i], i % 2 ? wantB : wantA) << i;
+}
