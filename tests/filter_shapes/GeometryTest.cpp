@@ -122,7 +122,7 @@ TEST(EllipseGeometry, ImageAxesOfScaledAndShearedEllipse)
     }
 }
 
-TEST(BezierGeometry, SpecExamples)
+TEST(BezierGeometry, WorkedExamples)
 {
     Pts two = P({{0, 0}, {1000, 1000}});
     EXPECT_EQ(BezierGeometry::Flatten(two, false, 50).size(), 2u);
