@@ -1,6 +1,9 @@
 #include "CSVGElementPath.h"
 #include "CSVGPathSegArc.h"
 #include "CSVGPathSegClosePath.h"
+#include "CSVGPathSegCurvetoCubic.h"
+#include "CSVGPathSegCurvetoCubicSmooth.h"
+#include "CSVGPathSegCurvetoQuadratic.h"
 #include "CSVGPathSegCurvetoQuadraticSmooth.h"
 #include "CSVGPathSegLineto.h"
 #include "CSVGPathSegMoveto.h"
@@ -210,6 +213,42 @@ CSVGElementPath *makePath(CSVGDocument &doc, const char *data, const char *trans
 }
 
 // Segments with repeated closes dropped, as the writer drops them.
+QPointF segmentEnd(const CSVGPathSeg *seg)
+{
+    switch (seg->segType()) {
+    case CSVGPathSeg::Moveto: {
+        const auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::Lineto: {
+        const auto *s = static_cast<const CSVGPathSegLineto *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::CurvetoCubic: {
+        const auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::CurvetoQuadratic: {
+        const auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::Arc: {
+        const auto *s = static_cast<const CSVGPathSegArc *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::CurvetoCubicSmooth: {
+        const auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
+        return {s->x, s->y};
+    }
+    case CSVGPathSeg::CurvetoQuadraticSmooth: {
+        const auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
+        return {s->x, s->y};
+    }
+    default:
+        return {};
+    }
+}
+
 std::vector<const CSVGPathSeg *> meaningfulSegments(const CSVGElementPath *p)
 {
     std::vector<const CSVGPathSeg *> out;
@@ -255,11 +294,9 @@ TEST(PathData, WrittenTextReadsBackToTheSameSegments)
             ASSERT_EQ(a[i]->segType(), b[i]->segType()) << c.data << " segment " << i;
             if (a[i]->segType() == CSVGPathSeg::ClosePath)
                 continue;
-            // Every segment class starts with its end point.
-            const auto *pa = reinterpret_cast<const CSVGPathSegMoveto *>(a[i]);
-            const auto *pb = reinterpret_cast<const CSVGPathSegMoveto *>(b[i]);
-            EXPECT_NEAR(pa->x, pb->x, 0.005) << c.data;
-            EXPECT_NEAR(pa->y, pb->y, 0.005) << c.data;
+            const QPointF pa = segmentEnd(a[i]), pb = segmentEnd(b[i]);
+            EXPECT_NEAR(pa.x(), pb.x(), 0.005) << c.data;
+            EXPECT_NEAR(pa.y(), pb.y(), 0.005) << c.data;
         }
     }
 }
