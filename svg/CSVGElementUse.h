@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CSVGElementShape.h"
+
+// "use": shows another shape of the document, found by the id in "xlink:href".
+class CSVGElementUse : public CSVGElementShape
+{
+public:
+    explicit CSVGElementUse(CSVGDocument *document);
+    ~CSVGElementUse() override;
+
+    void setAttribute(const QString &name, const QString &value, bool markModified) override;
+    void buildPath() override;
+    void updateBounds() override;
+    bool hitTestOutline(double x, int y, QString &groupId, QString &elementId) override;
+
+    double x() const { return m_x; }
+    double y() const { return m_y; }
+    QString reference() const { return m_reference; }
+    // The referenced element when it exists, is not this element and is a shape.
+    CSVGElementShape *target() const;
+
+private:
+    double m_x = 0.0;
+    double m_y = 0.0;
+    QString m_reference;
+};
