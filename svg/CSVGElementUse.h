@@ -13,6 +13,10 @@ public:
     void buildPath() override;
     void updateBounds() override;
     bool hitTestOutline(double x, int y, QString &groupId, QString &elementId) override;
+    // Places the target for this element before painting, so that several references to one
+    // target each draw it at their own place.
+    void paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting, bool interactive,
+               bool secondary) override;
 
     double x() const { return m_x; }
     double y() const { return m_y; }

@@ -123,6 +123,13 @@ void CSVGElementUse::buildPath()
     CSVGElementShape::buildPath();
 }
 
+void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
+                           bool interactive, bool secondary)
+{
+    buildPath();
+    CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
+}
+
 bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &elementId)
 {
     buildPath();

@@ -60,12 +60,12 @@ TEST(Import, FileGetsFreshIdsRenamedClassesAndReferencesAndIsOneUndoStep)
         EXPECT_EQ(doc.getElementById(old), nullptr) << old.toStdString();
     const QStringList ids = idsOf(root);
     EXPECT_EQ(ids.size(), QSet<QString>(ids.begin(), ids.end()).size()) << ids.join(',').toStdString();
-    const QRegularExpression generated(QStringLiteral("^[A-Za-z]+_\\d+$"));
+    const QRegularExpression generated(QStringLiteral("^(.+)_\\d+$"));
     for (CSVGElement *e : root->children().mid(childrenBefore)) {
         QVector<CSVGElement *> sub;
         e->collectDescendants(sub, true);
         for (CSVGElement *s : sub)
-            EXPECT_TRUE(generated.match(s->getId()).hasMatch()) << s->getId().toStdString();
+            EXPECT_EQ(generated.match(s->getId()).captured(1), s->tagName()) << s->getId().toStdString();
     }
 
     CSVGElement *gradient = byTag(root, QStringLiteral("linearGradient"));
