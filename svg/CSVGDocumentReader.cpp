@@ -19,10 +19,21 @@ bool isBlank(QChar c)
 
 // Decodes the predefined entities and numeric character references; anything else stays
 // literal so that unknown entities survive a save.
+// Next "&" within [from, end), or -1; never searches past the run being decoded.
+int findAmpersand(const QString &text, int from, int end)
+{
+    const QChar *data = text.constData();
+    for (int i = from; i < end; ++i) {
+        if (data[i] == QLatin1Char('&'))
+            return i;
+    }
+    return -1;
+}
+
 QString decodeReferences(const QString &text, int from, int length)
 {
     const int end = from + length;
-    int amp = text.indexOf(QLatin1Char('&'), from);
+    int amp = findAmpersand(text, from, end);
     if (amp < 0 || amp >= end)
         return text.mid(from, length);
     QString out;
@@ -30,7 +41,13 @@ QString decodeReferences(const QString &text, int from, int length)
     int pos = from;
     while (amp >= 0 && amp < end) {
         out += text.midRef(pos, amp - pos);
-        const int semi = text.indexOf(QLatin1Char(';'), amp + 1);
+        int semi = -1;
+        for (int i = amp + 1; i < end && i <= amp + 12; ++i) {
+            if (text.at(i) == QLatin1Char(';')) {
+                semi = i;
+                break;
+            }
+        }
         bool decoded = false;
         if (semi > amp + 1 && semi < end && semi - amp <= 12) {
             const QStringRef name = text.midRef(amp + 1, semi - amp - 1);
@@ -67,7 +84,7 @@ QString decodeReferences(const QString &text, int from, int length)
             out += QLatin1Char('&');
             pos = amp + 1;
         }
-        amp = text.indexOf(QLatin1Char('&'), pos);
+        amp = findAmpersand(text, pos, end);
     }
     if (pos < end)
         out += text.midRef(pos, end - pos);
