@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,8 +106,10 @@ QImage CSVGDocument::renderToImage(int *elementCount, const QString &svgText, co
         box.width = frame->width() + 1.0;
         box.height = frame->height() + 1.0;
     }
-    const int bw = static_cast<int>(box.width);
-    const int bh = static_cast<int>(box.height);
+    // Extents beyond any image size (or not numbers at all) must not overflow the conversion.
+    auto extent = [](double v) { return std::isfinite(v) ? static_cast<int>(std::max(0.0, std::min(1e6, v))) : 0; };
+    const int bw = extent(box.width);
+    const int bh = extent(box.height);
     if (width == -1 && height == -1) {
         width = bw;
         height = bh;

@@ -28,4 +28,7 @@ private:
     double m_x = 0.0;
     double m_y = 0.0;
     QString m_reference;
+    // Set while this element builds or paints, so that references that lead back to it
+    // (a use of a group that holds a use of this element) end instead of recursing.
+    bool m_busy = false;
 };

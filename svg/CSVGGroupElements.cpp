@@ -107,8 +107,12 @@ CSVGElementShape *CSVGElementUse::target() const
 void CSVGElementUse::updateBounds()
 {
     CSVGRect r;
-    if (CSVGElementShape *shape = target())
+    CSVGElementShape *shape = m_busy ? nullptr : target();
+    if (shape) {
+        m_busy = true;
         r = shape->localBounds();
+        m_busy = false;
+    }
     CSVGMatrix move;
     move.translateLocal(m_x, m_y);
     setBoundsRect(r.transformed(move));
@@ -116,6 +120,8 @@ void CSVGElementUse::updateBounds()
 
 void CSVGElementUse::buildPath()
 {
+    if (m_busy)
+        return;
     if (CSVGElementShape *shape = target()) {
         shape->updateMatrix(this, true);
         shape->recomputeStyle(this);
@@ -126,8 +132,12 @@ void CSVGElementUse::buildPath()
 void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                            bool interactive, bool secondary)
 {
+    if (m_busy)
+        return;
     buildPath();
+    m_busy = true;
     CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
+    m_busy = false;
 }
 
 bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &elementId)

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,6 +89,16 @@ bool CSVGElementTextContent::intersectsRect(const CSVGRect &)
     return false;
 }
 
+namespace {
+// Sizes from outside input stay within what a font engine and an int can take.
+int clampedSize(double value, int fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    return static_cast<int>(std::max(-100000.0, std::min(100000.0, value)));
+}
+} // namespace
+
 int CSVGElementTextContent::pixelSizeOf(const QString &fontSize, int fallback)
 {
     if (fontSize.isEmpty())
@@ -95,12 +106,11 @@ int CSVGElementTextContent::pixelSizeOf(const QString &fontSize, int fallback)
     QString text = fontSize;
     if (text.indexOf(QLatin1String("pt"), 0, Qt::CaseInsensitive) > 0) {
         text.remove(QLatin1String("pt"), Qt::CaseInsensitive);
-        const int points = static_cast<int>(CSVGContext::textToNumber(text));
-        return static_cast<int>(points * CSVGContext::instance().pointsToPixels());
+        const int points = clampedSize(CSVGContext::textToNumber(text), fallback);
+        return clampedSize(points * CSVGContext::instance().pointsToPixels(), fallback);
     }
     text.remove(QLatin1String("px"), Qt::CaseInsensitive);
-    const double value = CSVGContext::textToNumber(text);
-    return std::isfinite(value) ? static_cast<int>(value) : fallback;
+    return clampedSize(CSVGContext::textToNumber(text), fallback);
 }
 
 QFont CSVGElementTextContent::makeFont(const QString &family, int pixelSize, bool bold, bool italic, bool underline)

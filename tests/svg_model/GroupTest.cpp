@@ -139,3 +139,21 @@ TEST(Groups, MarkupNodesStayWhatTheyAreWhenCloned)
     EXPECT_EQ(group->childAt(0)->typeId(), 3);
     delete group;
 }
+
+TEST(Groups, ReferenceCyclesEndInsteadOfRecursing)
+{
+    const QString text = svgText(QStringLiteral("<g id=\"a\"><rect width=\"5\" height=\"5\"/><use id=\"ua\" xlink:href=\"#b\"/></g>"
+                                                "<g id=\"b\"><use id=\"ub\" xlink:href=\"#a\"/></g>"
+                                                "<use id=\"self\" xlink:href=\"#self\"/>"));
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(text, false));
+    for (const char *id : {"a", "b", "ua", "ub", "self"}) {
+        CSVGElement *e = doc.getElementById(QString::fromLatin1(id));
+        ASSERT_TRUE(e) << id;
+        e->toShape()->bounds();
+    }
+    int count = 0;
+    const QImage image = CSVGDocument::renderToImage(&count, text, QStringLiteral("png"), 50, 50, nullptr, 0);
+    EXPECT_EQ(image.size(), QSize(50, 50));
+    EXPECT_EQ(count, 3);
+}

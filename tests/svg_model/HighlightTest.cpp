@@ -144,3 +144,15 @@ TEST(Highlights, PickedNodesMoveWithTheGeometry)
     EXPECT_EQ(list.pickedNodes()[0].position, CSVGPoint(0, 5));
     EXPECT_EQ(list.pickedNodes()[1].position, CSVGPoint(10, 5));
 }
+
+TEST(Highlights, DeletedElementsLeaveNoHighlightBehind)
+{
+    CSVGDocument doc;
+    CSVGElement *rect = addElement(doc, nullptr, QStringLiteral("rect"), {{"width", "10"}, {"height", "10"}});
+    doc.selectElement(rect, QColor(Qt::green));
+    doc.highlightList().pickNodesInRect(CSVGRect(-1, -1, 20, 20));
+    ASSERT_FALSE(doc.highlightList().pickedNodes().isEmpty());
+    doc.rootElement()->deleteChild(rect);
+    EXPECT_TRUE(doc.highlightList().highlights().isEmpty());
+    EXPECT_TRUE(doc.highlightList().pickedNodes().isEmpty());
+}

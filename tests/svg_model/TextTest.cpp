@@ -1,6 +1,7 @@
 #include "CSVGElementText.h"
 #include "CSVGElementTextContent.h"
 #include "CSVGElementTspan.h"
+#include "ElementHighlightList.h"
 #include "ModelTestSupport.h"
 
 #include <QFontDatabase>
@@ -166,4 +167,43 @@ TEST(Text, TextChangeThroughTheAttributeControlsIsUndoable)
     EXPECT_EQ(text->text(), QStringLiteral("old"));
     doc.history().redo();
     EXPECT_EQ(text->text(), QStringLiteral("new text"));
+}
+
+TEST(Text, LinesSurviveWritingAndReadingBack)
+{
+    CSVGDocument doc;
+    CSVGElementText *text = addText(doc, QStringLiteral("Round trip"));
+    text->setAttribute(QStringLiteral("id"), QStringLiteral("t1"), true);
+    const QString saved = doc.toSvgText();
+    CSVGDocument reopened;
+    ASSERT_TRUE(reopened.loadFromText(saved, false));
+    auto *back = dynamic_cast<CSVGElementText *>(reopened.getElementById(QStringLiteral("t1")));
+    ASSERT_TRUE(back) << saved.toStdString();
+    EXPECT_EQ(back->text(), QStringLiteral("Round trip"));
+    EXPECT_NEAR(back->localBounds().width, text->localBounds().width, 1e-6);
+}
+
+TEST(Text, OutlandishFontSizesStayWithinRange)
+{
+    EXPECT_EQ(CSVGElementTextContent::pixelSizeOf(QStringLiteral("1e300px"), 3), 100000);
+    EXPECT_EQ(CSVGElementTextContent::pixelSizeOf(QStringLiteral("-1e300pt"), 3), -100000);
+    CSVGDocument doc;
+    CSVGElementText *text = addText(doc, QStringLiteral("x"));
+    text->setAttribute(QStringLiteral("font-size"), QStringLiteral("0px"), true);
+    text->localBounds();
+}
+
+TEST(Text, HighlightFramesTheBoundsTwice)
+{
+    CSVGDocument doc;
+    CSVGElementText *text = addText(doc, QStringLiteral("Frame"));
+    const CSVGRect b = text->localBounds();
+    ElementHighlightList list;
+    ElementHighlight *h = list.addHighlight(text, QColor(Qt::green));
+    ASSERT_EQ(h->frameLines().size(), 8);
+    EXPECT_TRUE(h->nodes().isEmpty());
+    EXPECT_EQ(h->frameLines()[0].first, CSVGPoint(b.x - 5, b.y - 5));
+    EXPECT_EQ(h->frameLines()[1].second, CSVGPoint(b.x + b.width + 5, b.y + b.height + 5));
+    EXPECT_EQ(h->frameLines()[4].first, CSVGPoint(b.x - 6, b.y - 6));
+    EXPECT_EQ(h->frameLines()[5].second, CSVGPoint(b.x + b.width + 6, b.y + b.height + 6));
 }
