@@ -96,6 +96,8 @@ bool CSVGDocument::importSvgFile(QByteArray data)
 
     const QRectF mine = contentBounds();
     CSVGDocument copy;
+    // The content is as trusted as the drawing it joins.
+    copy.setFromNetwork(m_fromNetwork);
     copy.loadFromText(text, ungroup);
     if (!copy.m_root)
         return true;
@@ -154,6 +156,7 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
     if (svg.size() < 4 || !svg.contains(QLatin1String("<svg")))
         svg = QStringLiteral("<svg>") + svg + QStringLiteral("</svg>");
     CSVGDocument copy;
+    copy.setFromNetwork(m_fromNetwork);
     copy.loadFromText(svg, false);
     clearSelection();
     auto *composite = new CActionComposite(this);
