@@ -2,6 +2,8 @@
 
 #include "CSVGElementShape.h"
 
+#include <memory>
+
 // "use": shows another shape of the document, found by the id in "xlink:href".
 class CSVGElementUse : public CSVGElementShape
 {
@@ -31,4 +33,7 @@ private:
     // Set while this element builds or paints, so that references that lead back to it
     // (a use of a group that holds a use of this element) end instead of recursing.
     bool m_busy = false;
+    // A detached node holding translate(x, y): the target is placed under it, so that the
+    // drawing follows "x" and "y" as the bounds do.
+    std::unique_ptr<CSVGElement> m_anchor;
 };

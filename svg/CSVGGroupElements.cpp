@@ -123,7 +123,17 @@ void CSVGElementUse::buildPath()
     if (m_busy)
         return;
     if (CSVGElementShape *shape = target()) {
-        shape->updateMatrix(this, true);
+        if (m_x == 0.0 && m_y == 0.0) {
+            shape->updateMatrix(this, true);
+        } else {
+            if (!m_anchor)
+                m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), 0);
+            CSVGMatrix offset;
+            offset.translate(m_x, m_y);
+            m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
+            m_anchor->updateMatrix(this, false);
+            shape->updateMatrix(m_anchor.get(), true);
+        }
         shape->recomputeStyle(this);
     }
     CSVGElementShape::buildPath();

@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<defs><path id=\"star\" d=\"M20 0 L26 14 L40 14 L29 23 L33 38 L20 29 L7 38 L11 23 L0 14 L14 14 Z\"/></defs>"
                    "<use xlink:href=\"#star\" transform=\"translate(20,20)\"/>"
                    "<use xlink:href=\"#star\" transform=\"translate(100,90) scale(2)\"/>"
+                   "<use xlink:href=\"#star\" x=\"120\" y=\"10\"/>"
                    "<rect x=\"5\" y=\"5\" width=\"10\" height=\"190\"/>",
                    false},
         RenderCase{"clip",
