@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         RenderCase{"clip",
                    "<defs><clipPath id=\"c\"><rect x=\"40\" y=\"40\" width=\"80\" height=\"60\"/></clipPath></defs>"
-                   "<circle cx=\"80\" cy=\"70\" r=\"50\" clip-path=\"url(#c)\"/>"
+                   "<circle cx=\"80\" cy=\"70\" r=\"35\" clip-path=\"url(#c)\"/>"
                    "<rect x=\"150\" y=\"150\" width=\"40\" height=\"40\"/>",
                    false},
         RenderCase{"gradient",
