@@ -311,7 +311,11 @@ void CSVGElementText::buildPath()
         return;
     recomputeStyle();
     painterPath() = QPainterPath();
-    const bool vertical = styleValue(QStringLiteral("writing-mode")) == QLatin1String("tb");
+    // "writing-mode" is no style property of the vocabulary: a presentation attribute counts too.
+    QString mode = styleValue(QStringLiteral("writing-mode"));
+    if (mode.isEmpty())
+        mode = getAttribute(QStringLiteral("writing-mode"));
+    const bool vertical = mode == QLatin1String("tb");
     double px = m_x;
     double py = m_y;
     double dx = 0.0;

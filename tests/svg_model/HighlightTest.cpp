@@ -156,3 +156,25 @@ TEST(Highlights, DeletedElementsLeaveNoHighlightBehind)
     EXPECT_TRUE(doc.highlightList().highlights().isEmpty());
     EXPECT_TRUE(doc.highlightList().pickedNodes().isEmpty());
 }
+
+TEST(Highlights, RemovingAnElementWithoutHighlightKeepsThoseInside)
+{
+    CSVGDocument doc;
+    CSVGElement *group = addElement(doc, nullptr, QStringLiteral("g"), {});
+    CSVGElement *inner = addElement(doc, group, QStringLiteral("rect"), {{"width", "4"}, {"height", "4"}});
+    ElementHighlightList list;
+    list.addHighlight(inner, QColor(Qt::red));
+    list.removeHighlight(group);
+    list.removeHighlight(nullptr);
+    ASSERT_EQ(list.highlights().size(), 1);
+    EXPECT_EQ(list.highlights().first()->element(), inner);
+
+    // Updating an existing highlight does not visit the children; a new one does, in green.
+    list.clear();
+    ElementHighlight *hg = list.updateHighlight(group, -1);
+    EXPECT_EQ(hg->colour(), QColor(0, 255, 0));
+    EXPECT_EQ(list.highlights().size(), 2);
+    list.removeHighlight(inner);
+    list.updateHighlight(group, -1);
+    EXPECT_EQ(list.highlights().size(), 1);
+}

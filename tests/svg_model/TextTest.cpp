@@ -207,3 +207,19 @@ TEST(Text, HighlightFramesTheBoundsTwice)
     EXPECT_EQ(h->frameLines()[4].first, CSVGPoint(b.x - 6, b.y - 6));
     EXPECT_EQ(h->frameLines()[5].second, CSVGPoint(b.x + b.width + 6, b.y + b.height + 6));
 }
+
+TEST(Text, VerticalWritingModePutsALineAfterATspanBelowIt)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svgText(QStringLiteral(
+                                     "<text id=\"t\" x=\"0\" y=\"40\" writing-mode=\"tb\" font-family=\"DejaVu Sans\">"
+                                     "<tspan>top</tspan><textcontent>below</textcontent></text>")),
+                                 false));
+    auto *text = dynamic_cast<CSVGElementText *>(doc.getElementById(QStringLiteral("t")));
+    ASSERT_TRUE(text);
+    text->localBounds();
+    const CSVGRect span = text->childAt(0)->toShape()->localBounds();
+    const CSVGRect line = text->childAt(1)->toShape()->localBounds();
+    EXPECT_GT(line.y, span.y + span.height * 0.5);
+    EXPECT_LT(line.x, span.x + span.width * 0.5);
+}
