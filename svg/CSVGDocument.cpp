@@ -4,6 +4,8 @@
 #include "CActionGroup.h"
 #include "CActionUnGroup.h"
 #include "CSVGContext.h"
+#include "CSVGElementStyle.h"
+#include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"
 
 #include <QFileInfo>
@@ -66,6 +68,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 
 void CSVGDocument::clear()
 {
+    m_highlights.clear();
     m_idTable.clear();
     m_usedIds.clear();
     m_intersectingIds.clear();
@@ -96,6 +99,8 @@ CSVGElement *CSVGDocument::createElement(const QString &tag)
     m_needsNumbering = true;
     if (CSVGElement *shape = createShapeElement(this, typeId))
         return shape;
+    if (CSVGElement *element = createModelElement(this, typeId))
+        return element;
     if (typeId >= 3 && typeId <= 94 && hasOwnClass(typeId))
         return new CSVGPlainElement(this, tag, static_cast<quint16>(typeId), !startsUnrendered(typeId));
     return new CSVGPlainElement(this, tag, 0, true);
@@ -105,6 +110,9 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
 {
     if (!m_idRegistrationOn || !element)
         return;
+    // A style sheet that arrives with a pasted or imported subtree joins this document's list.
+    if (element->typeId() == 81)
+        addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
     // The element leaves the entry of its former id.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
         auto old = m_idTable.find(element->m_registeredId);
@@ -189,6 +197,7 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.removeAll(element);
+    m_highlights.forgetElement(element);
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
     if (!element->m_registeredId.isEmpty()) {
@@ -200,7 +209,6 @@ void CSVGDocument::forgetElement(CSVGElement *element)
 
 void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
-    Q_UNUSED(colour) // the highlight overlay takes the colour
     if (!element || element->isLocked())
         return;
     CSVGElement *target = element;
@@ -218,6 +226,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
+    m_highlights.addHighlight(target, colour);
     emit selectionChanged();
 }
 
@@ -226,6 +235,7 @@ void CSVGDocument::deselectElement(CSVGElement *element)
     if (!element)
         return;
     m_selection.removeAll(element);
+    m_highlights.removeHighlight(element);
     element->emitChanged();
 }
 
@@ -235,6 +245,7 @@ void CSVGDocument::clearSelection()
     for (CSVGElement *e : selected)
         e->emitChanged();
     m_selection.clear();
+    m_highlights.clear();
     m_pickedElement = nullptr;
     endTransaction();
     m_textCursor = -1;

@@ -2,8 +2,11 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
+#include "ElementHighlightList.h"
 
 #include <QColor>
+#include <QImage>
+#include <QStringList>
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
@@ -11,7 +14,10 @@
 #include <QSet>
 
 class CActionComposite;
+class CSVGElementImage;
 class CSVGElementShape;
+class CSVGElementStyle;
+class CSVGStyleRule;
 
 // One open drawing: the element tree below its root, the id table, the selection,
 // the undo history with its open transaction, and reading and writing SVG text.
@@ -117,6 +123,52 @@ public:
 
     static const QString &declaration();
 
+    // Style sheets: the style elements in registration order; class rules found by name.
+    void addStyleElement(CSVGElementStyle *style);
+    void removeStyleElement(CSVGElementStyle *style);
+    QList<CSVGElementStyle *> styleElements() const { return m_styleElements; }
+    CSVGStyleRule *findStyleRule(const QString &className) const;
+
+    // Highlights of the selected and edited elements.
+    ElementHighlightList &highlightList() { return m_highlights; }
+
+    // Text editing and the attribute controls.
+    int textCursor() const { return m_textCursor; }
+    void setTextCursor(int cursor) { m_textCursor = cursor; }
+    void setTextElement(const QStringList &names, const QStringList &values, bool storeAsDefaults);
+    QString defaultStroke() const { return m_defaultStroke; }
+    QString defaultStrokeWidth() const { return m_defaultStrokeWidth; }
+    QString defaultFill() const { return m_defaultFill; }
+    QString defaultTextFill() const { return m_defaultTextFill; }
+    QString defaultFillOpacity() const { return m_defaultFillOpacity; }
+    QString defaultFontSize() const { return m_defaultFontSize; }
+    QString defaultStrokeDashArray() const { return m_defaultStrokeDashArray; }
+    void setDefaultFontFamily(const QString &family) { m_defaultFontFamily = family; }
+
+    // Import of SVG content.
+    int idCounter() const { return m_idCounter; }
+    void setIdCounter(int counter) { m_idCounter = counter; }
+    QRectF contentBounds();
+    bool importSvgFile(QByteArray data);
+    CActionComposite *insertSvgFragment(const QString &text);
+    void importAtPosition(const QString &text, const CSVGPoint &point);
+    void groupTopLevelElements();
+    void importStyles(QSet<QString> usedIds);
+    void renameIdsRecursive(QMap<QString, QString> &renames, CSVGElement *element);
+    void rewriteReferencesRecursive(const QMap<QString, QString> &renames, CSVGElement *element);
+    QString newUniqueId(const QString &tag);
+
+    // Rendering and image export.
+    static QImage renderToImage(int *elementCount, const QString &svgText, const QString &format, int width,
+                                int height, QRectF *frame, int frameCount);
+    static QImage renderSvgTextToImage(const QString &svgText, const QString &format);
+    // Returns the written file's path, or an empty text when nothing was written.
+    static QString exportClippedImage(CSVGDocument *document, CSVGElementImage *image, const QString &folder);
+    // Returns the number of files written.
+    static int printSelectedImages(CSVGDocument *document, const QString &folder);
+    // Brings the tree's ids and geometry up to date before painting without a canvas.
+    void prepareForPainting();
+
 signals:
     void selectionChanged();
     void stateChanged();
@@ -168,4 +220,6 @@ private:
     QJsonArray m_customPositions;
     QString m_lastError;
     bool m_fromNetwork = false;
+    QList<CSVGElementStyle *> m_styleElements;
+    ElementHighlightList m_highlights;
 };

@@ -1,4 +1,5 @@
 #include "CSVGElementStyleable.h"
+#include "CSVGStyleRule.h"
 
 #include "CSVGContext.h"
 #include "CSVGDocument.h"
@@ -135,10 +136,16 @@ void CSVGElementStyleable::parseStyleDeclarations(PropertyMap &target, const QSt
     }
 }
 
-QVector<QPair<QString, QString>> CSVGElementStyleable::styleRuleDeclarations(const QString &) const
+QVector<QPair<QString, QString>> CSVGElementStyleable::styleRuleDeclarations(const QString &name) const
 {
-    // Style sheets are not part of the model yet: no class names a rule.
-    return {};
+    QVector<QPair<QString, QString>> out;
+    const CSVGStyleRule *rule = ownerDocument() ? ownerDocument()->findStyleRule(name) : nullptr;
+    if (!rule)
+        return out;
+    const QMap<QString, QString> &declarations = rule->properties();
+    for (auto it = declarations.constBegin(); it != declarations.constEnd(); ++it)
+        out.append({it.key(), it.value()});
+    return out;
 }
 
 void CSVGElementStyleable::applyClassRules(const QString &classText)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CSVGElementComment.h"
+
+// A CDATA section, kept as its whole markup in the element text.
+class CSVGElementDataSection : public CSVGElementComment
+{
+public:
+    explicit CSVGElementDataSection(CSVGDocument *document)
+        : CSVGElementComment(document, QStringLiteral("[CDATA["), 3)
+    {
+    }
+
+protected:
+    CSVGElementComment *createSame() const override { return new CSVGElementDataSection(ownerDocument()); }
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CSVGElement.h"
+
+// "defs": definitions; nothing under it is rendered.
+class CSVGElementDefs : public CSVGElement
+{
+public:
+    explicit CSVGElementDefs(CSVGDocument *document) : CSVGElement(document, QStringLiteral("defs"), 25)
+    {
+        setRendered(false);
+    }
+};

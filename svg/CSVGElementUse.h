@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CSVGElementShape.h"
+
+#include <memory>
+
+// "use": shows another shape of the document, found by the id in "xlink:href".
+class CSVGElementUse : public CSVGElementShape
+{
+public:
+    explicit CSVGElementUse(CSVGDocument *document);
+    ~CSVGElementUse() override;
+
+    void setAttribute(const QString &name, const QString &value, bool markModified) override;
+    void buildPath() override;
+    void updateBounds() override;
+    bool hitTestOutline(double x, int y, QString &groupId, QString &elementId) override;
+    // Places the target for this element before painting, so that several references to one
+    // target each draw it at their own place.
+    void paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting, bool interactive,
+               bool secondary) override;
+
+    double x() const { return m_x; }
+    double y() const { return m_y; }
+    QString reference() const { return m_reference; }
+    // The referenced element when it exists, is not this element and is a shape.
+    CSVGElementShape *target() const;
+
+private:
+    double m_x = 0.0;
+    double m_y = 0.0;
+    QString m_reference;
+    // Set while this element builds or paints, so that references that lead back to it
+    // (a use of a group that holds a use of this element) end instead of recursing.
+    bool m_busy = false;
+    // A detached node holding translate(x, y): the target is placed under it, so that the
+    // drawing follows "x" and "y" as the bounds do.
+    std::unique_ptr<CSVGElement> m_anchor;
+};

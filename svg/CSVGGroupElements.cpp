@@ -1,0 +1,232 @@
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+#include "CSVGElementClipPath.h"
+#include "CSVGElementComment.h"
+#include "CSVGElementG.h"
+#include "CSVGElementUse.h"
+
+namespace {
+enum : quint16 { kTypeG = 60, kTypeUse = 90, kTypeClipPath = 21, kTypeComment = 7 };
+} // namespace
+
+// ---- groups ----
+
+CSVGElementG::CSVGElementG(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("g"), kTypeG) {}
+
+CSVGElementG::CSVGElementG(CSVGDocument *document, const QString &tag, quint16 typeId)
+    : CSVGElementShape(document, tag, typeId)
+{
+}
+
+CSVGElementG::~CSVGElementG() = default;
+
+bool CSVGElementG::hitTestOutline(double x, int y, QString &groupId, QString &elementId)
+{
+    // Read the count on every step: a hit test never changes the children, but stay safe.
+    for (int i = 0; i < childCount(); ++i) {
+        CSVGElement *child = childAt(static_cast<quint32>(i));
+        if (!child->isShape())
+            continue;
+        CSVGElementShape *shape = child->toShape();
+        if (shape && shape->hitTestOutline(x, y, groupId, elementId)) {
+            groupId = getId();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSVGElementG::buildPath()
+{
+    for (CSVGElement *child : children()) {
+        if (child->isShape()) {
+            if (CSVGElementShape *shape = child->toShape())
+                shape->buildPath();
+        }
+    }
+    CSVGElementShape::buildPath();
+}
+
+bool CSVGElementG::anyChildIntersects(const CSVGRect &rect)
+{
+    for (CSVGElement *child : children()) {
+        if (!child->isShape())
+            continue;
+        CSVGElementShape *shape = child->toShape();
+        if (shape && shape->intersectsRect(rect))
+            return true;
+    }
+    return false;
+}
+
+bool CSVGElementG::writeWhole(QString &out, int indent)
+{
+    writeXml(out, indent, CSVGRect());
+    return true;
+}
+
+// ---- use ----
+
+CSVGElementUse::CSVGElementUse(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("use"), kTypeUse) {}
+
+CSVGElementUse::~CSVGElementUse() = default;
+
+void CSVGElementUse::setAttribute(const QString &name, const QString &value, bool markModified)
+{
+    if (name == QLatin1String("x") || name == QLatin1String("y") || name == QLatin1String("xlink:href")) {
+        if (name == QLatin1String("x"))
+            m_x = CSVGContext::textToNumber(value);
+        else if (name == QLatin1String("y"))
+            m_y = CSVGContext::textToNumber(value);
+        else
+            m_reference = value;
+        if (markModified)
+            markGeometryDirty();
+        CSVGElement::setAttribute(name, value, markModified);
+        return;
+    }
+    CSVGElementShape::setAttribute(name, value, markModified);
+}
+
+CSVGElementShape *CSVGElementUse::target() const
+{
+    CSVGDocument *doc = ownerDocument();
+    if (!doc || m_reference.isEmpty())
+        return nullptr;
+    CSVGElement *element = doc->getElementById(CSVGContext::urlTarget(m_reference));
+    if (!element || element == this || !element->isShape())
+        return nullptr;
+    // A reference to an ancestor would place the use element inside its own drawing.
+    for (const CSVGElement *walk = parent(); walk; walk = walk->parent()) {
+        if (walk == element)
+            return nullptr;
+    }
+    return element->toShape();
+}
+
+void CSVGElementUse::updateBounds()
+{
+    CSVGRect r;
+    CSVGElementShape *shape = m_busy ? nullptr : target();
+    if (shape) {
+        m_busy = true;
+        r = shape->localBounds();
+        m_busy = false;
+    }
+    CSVGMatrix move;
+    move.translateLocal(m_x, m_y);
+    setBoundsRect(r.transformed(move));
+}
+
+void CSVGElementUse::buildPath()
+{
+    if (m_busy)
+        return;
+    if (CSVGElementShape *shape = target()) {
+        if (m_x == 0.0 && m_y == 0.0) {
+            shape->updateMatrix(this, true);
+        } else {
+            if (!m_anchor)
+                m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), 0);
+            CSVGMatrix offset;
+            offset.translate(m_x, m_y);
+            m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
+            m_anchor->updateMatrix(this, false);
+            shape->updateMatrix(m_anchor.get(), true);
+        }
+        shape->recomputeStyle(this);
+    }
+    CSVGElementShape::buildPath();
+}
+
+void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
+                           bool interactive, bool secondary)
+{
+    if (m_busy)
+        return;
+    buildPath();
+    m_busy = true;
+    CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
+    m_busy = false;
+}
+
+bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &elementId)
+{
+    buildPath();
+    const CSVGPoint p = toElementPoint(x, y);
+    const double w = computedNumber(StrokeWidthId);
+    if (!boundsRect().inflated(w, w).contains(p))
+        return false;
+    elementId = getId();
+    return true;
+}
+
+// ---- clip path ----
+
+CSVGElementClipPath::CSVGElementClipPath(CSVGDocument *document)
+    : CSVGElementShape(document, QStringLiteral("clipPath"), kTypeClipPath)
+{
+    setRendered(false);
+}
+
+CSVGElementClipPath::~CSVGElementClipPath() = default;
+
+void CSVGElementClipPath::buildPath()
+{
+    // Built again on every request: the outline follows edits of the content, transforms
+    // of the children included, which do not mark the clip path's geometry dirty.
+    m_pathBuilt = true;
+    QPainterPath &outline = painterPath();
+    outline = QPainterPath();
+    CSVGMatrix inverse = matrix();
+    inverse.invert();
+    for (CSVGElement *child : children()) {
+        if (!child->isShape())
+            continue;
+        CSVGElementShape *shape = child->toShape();
+        if (!shape)
+            continue;
+        CSVGMatrix m = inverse;
+        m.multiply(child->matrix());
+        outline.addPath(toTransform(m).map(shape->path()));
+    }
+    setGeometryDirty(true);
+    CSVGElementShape::buildPath();
+}
+
+// ---- nodes that keep their markup ----
+
+CSVGElementComment::CSVGElementComment(CSVGDocument *document)
+    : CSVGElement(document, QStringLiteral("comment"), kTypeComment)
+{
+}
+
+CSVGElementComment::CSVGElementComment(CSVGDocument *document, const QString &tag, quint16 typeId)
+    : CSVGElement(document, tag, typeId)
+{
+}
+
+CSVGElementComment *CSVGElementComment::createSame() const
+{
+    return new CSVGElementComment(ownerDocument());
+}
+
+CSVGElement *CSVGElementComment::clone(bool)
+{
+    CSVGElementComment *copy = createSame();
+    copy->setText(text(), true);
+    return copy;
+}
+
+CSVGElement *CSVGElementComment::cloneByAttributes(bool)
+{
+    CSVGElementComment *copy = createSame();
+    copy->setText(text(), false);
+    return copy;
+}
+
+bool CSVGElementComment::appendMarkup(QString &out)
+{
+    out += text();
+    return true;
+}
