@@ -97,23 +97,6 @@ double boundsArea(CSVGElement *e)
     return r.width * r.height;
 }
 
-QRectF contentBounds(CSVGElement *root)
-{
-    QRectF u;
-    bool any = false;
-    for (CSVGElement *c : root->children()) {
-        CSVGElementShape *s = c->toShape();
-        if (!s || !c->isShape())
-            continue;
-        const QRectF r = s->bounds().toQRectF();
-        u = any ? QRectF(QPointF(std::min(u.left(), r.left()), std::min(u.top(), r.top())),
-                         QPointF(std::max(u.right(), r.right()), std::max(u.bottom(), r.bottom())))
-                : r;
-        any = true;
-    }
-    return u;
-}
-
 CSVGElement *addPath(CSVGDocument &doc, double x, double y0, double y1)
 {
     CSVGElement *e = doc.createElement(QStringLiteral("path"));
@@ -220,7 +203,7 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
     }
 
     if (plotEnd) {
-        const double x = contentBounds(root).right() + settingNumber("PlotEnd", 1.0);
+        const double x = copy.contentBounds().right() + settingNumber("PlotEnd", 1.0);
         const double h = m_pageRect.height();
         addPath(copy, x, h * 0.5 - 0.5, 0.0);
         addPath(copy, x, h * 0.5 + 0.5, h);
@@ -230,7 +213,7 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
         copy.clearSelection();
         copy.selectAll();
         copy.groupSelection();
-        if (contentBounds(root).right() > frameWidth)
+        if (copy.contentBounds().right() > frameWidth)
             cutIntoFrames(copy, frameWidth, frameOverlap, firstFrame, lastFrame);
     }
 
