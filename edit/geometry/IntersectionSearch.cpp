@@ -116,7 +116,8 @@ private:
     }
     static long long key(long long cx, long long cy)
     {
-        return (cx << 32) ^ (cy & 0xffffffffLL);
+        return static_cast<long long>((static_cast<unsigned long long>(cx) << 32)
+                                      ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
     }
 
     const QVector<IntersectionPiece> &m_pieces;

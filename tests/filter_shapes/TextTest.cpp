@@ -53,7 +53,9 @@ bool FrameOutline(const GText& t, double* factor, GGroup* out)
 bool AbandonOutline(const GText&, double*, GGroup* out)
 {
     ++g_generated;
-    out->AddTail(new GLine());
+    GLine* l = new GLine();
+    if (!out->AddTail(l))
+        delete l;
     return false;
 }
 
