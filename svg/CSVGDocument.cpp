@@ -380,6 +380,14 @@ void CSVGDocument::setSceneDirty(bool dirty, bool notify)
     m_sceneDirty = dirty;
 }
 
+void CSVGDocument::setTool(int tool)
+{
+    if (tool == m_currentTool)
+        return;
+    m_currentTool = tool;
+    emit toolChanged();
+}
+
 bool CSVGDocument::isDrawingTool() const
 {
     const int t = m_currentTool;
