@@ -207,3 +207,29 @@ TEST(GroupedPiece, PlotOutputWritesTheGroupWholeWithTheOutlineLast)
     EXPECT_TRUE(hasBox(boxes, QRectF(150, 150, 50, 50))) << banded.toStdString();
     EXPECT_TRUE(hasBox(boxes, QRectF(100, 100, 150, 200))) << banded.toStdString();
 }
+
+TEST(GroupedPiece, BuiltPathsAndCutPolylinesTakeTheCurrentDrawingDefaults)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 1000, 500);
+    doc.setTextElement({"stroke", "stroke-width", "stroke-dasharray", "fill"}, {"#FF0000", "3", "5,5", "#00FF00"},
+                       true);
+    addRect(doc, 100, 100, 200, 200);
+    addRect(doc, 150, 150, 50, 50);
+    ASSERT_EQ(CSVGDataRepair::autoGroup(&doc), 1);
+    CSVGElement *group = doc.rootElement()->childAt(doc.rootElement()->childCount() - 1);
+    ASSERT_EQ(group->tagName(), "g");
+    for (CSVGElement *path : group->children()) {
+        EXPECT_EQ(path->getAttribute("stroke"), "#FF0000");
+        EXPECT_EQ(path->getAttribute("stroke-width"), "3");
+        EXPECT_EQ(path->getAttribute("stroke-dasharray"), "5,5");
+    }
+
+    const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 250, false);
+    ASSERT_EQ(segments.size(), 2);
+    for (const CutSegment &s : segments) {
+        EXPECT_TRUE(s.svgText.contains("stroke=\"#FF0000\"")) << s.svgText.toStdString();
+        EXPECT_TRUE(s.svgText.contains("stroke-dasharray=\"5,5\""));
+        EXPECT_TRUE(s.svgText.contains("fill=\"#00FF00\""));
+    }
+}
