@@ -51,18 +51,20 @@ std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRec
     return CSVGUtils::clipIntoWindows(polygons, window, overlap);
 }
 
-CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline)
+CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline, const CSVGDocument *defaults)
 {
     CSVGElement *root = document->rootElement();
     CSVGElement *e = document->createElement(QStringLiteral("polyline"));
     if (!root || !e)
         return nullptr;
-    // The drawing defaults of a new document.
-    e->setAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"), false);
-    e->setAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"), false);
+    if (!defaults)
+        defaults = document;
+    e->setAttribute(QStringLiteral("stroke"), defaults->defaultStroke(), false);
+    e->setAttribute(QStringLiteral("stroke-width"), defaults->defaultStrokeWidth(), false);
+    e->setAttribute(QStringLiteral("stroke-dasharray"), defaults->defaultStrokeDashArray(), false);
     e->setAttribute(QStringLiteral("stroke-opacity"), QStringLiteral("1"), false);
-    e->setAttribute(QStringLiteral("fill"), QStringLiteral("#FFFFFF"), false);
-    e->setAttribute(QStringLiteral("fill-opacity"), QStringLiteral("1.0"), false);
+    e->setAttribute(QStringLiteral("fill"), defaults->defaultFill(), false);
+    e->setAttribute(QStringLiteral("fill-opacity"), defaults->defaultFillOpacity(), false);
     root->appendChild(e, true);
     CSVGElementPolyline::PointList points;
     points.reserve(polyline.size());
@@ -229,7 +231,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         segment.newDocument();
         segment.setPageRect(QRectF(0, 0, segment.canvasWidth(), segment.canvasHeight()));
         for (const QPolygonF &p : windows[k])
-            addCutPolyline(&segment, p.translated(-double(k) * segmentLength, 0.0));
+            addCutPolyline(&segment, p.translated(-double(k) * segmentLength, 0.0), document);
         CutSegment s;
         if (CSVGIntersectionCheck::warnPiecesIntersect(&segment))
             s.svgText = segment.toSvgText();

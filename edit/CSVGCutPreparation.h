@@ -42,8 +42,10 @@ std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRec
 // windows f to g (at their own coordinates).
 void buildCutPolylines(CSVGDocument *document, const QRectF &window, double overlap, int first, int last);
 
-// Adds one cut polyline element to the document's root.
-CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline);
+// Adds one cut polyline element to the document's root, with the drawing
+// defaults of defaults (the document itself when null).
+CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline,
+                            const CSVGDocument *defaults = nullptr);
 
 // Reorders the children of root into cutting order; inside each top-level
 // group the largest child (by bounding-box area) comes last.

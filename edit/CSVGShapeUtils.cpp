@@ -83,9 +83,11 @@ CSVGElement *createPathElement(CSVGDocument *document, const QPainterPath &path)
     auto *element = dynamic_cast<CSVGElementPath *>(document->createElement(QStringLiteral("path")));
     if (!element)
         return nullptr;
-    element->setAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"), false);
-    element->setAttribute(QStringLiteral("stroke-width"), QStringLiteral("1"), false);
-    element->setAttribute(QStringLiteral("stroke-opacity"), QStringLiteral("1"), false);
+    // The document's current stroke, as every shape drawn now takes it.
+    element->setAttribute(QStringLiteral("stroke"), document->defaultStroke(), true);
+    element->setAttribute(QStringLiteral("stroke-width"), document->defaultStrokeWidth(), true);
+    element->setAttribute(QStringLiteral("stroke-dasharray"), document->defaultStrokeDashArray(), true);
+    element->setAttribute(QStringLiteral("stroke-opacity"), QStringLiteral("1"), true);
     const int n = path.elementCount();
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);

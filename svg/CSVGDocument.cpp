@@ -213,7 +213,13 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
         return;
     CSVGElement *target = element;
     if (element->parent() && element->parent() != m_root) {
+        // The element picked inside a group is marked red for editing; the group is selected.
+        if (m_pickedElement)
+            m_highlights.removeHighlight(m_pickedElement);
         m_pickedElement = element;
+        // Red even when the group's highlight already gave it one in the group's colour.
+        m_highlights.removeHighlight(element);
+        m_highlights.addHighlight(element, QColor(255, 0, 0));
         CSVGElement *walk = element->parent();
         target = element;
         while (walk && walk != m_root && walk->typeId() != kTypeSvg && walk->isShape()) {
@@ -221,12 +227,13 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
             walk = walk->parent();
         }
     }
+    // An already selected target keeps its highlight and colour, rebuilt.
+    m_highlights.addHighlight(target, colour);
     if (m_selection.contains(target))
         return;
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
-    m_highlights.addHighlight(target, colour);
     emit selectionChanged();
 }
 
@@ -378,6 +385,14 @@ void CSVGDocument::setSceneDirty(bool dirty, bool notify)
     if (notify)
         emitChanged();
     m_sceneDirty = dirty;
+}
+
+void CSVGDocument::setTool(int tool)
+{
+    if (tool == m_currentTool)
+        return;
+    m_currentTool = tool;
+    emit toolChanged();
 }
 
 bool CSVGDocument::isDrawingTool() const

@@ -73,6 +73,9 @@ public:
     bool isSceneDirty() const { return m_sceneDirty; }
     void setSceneDirty(bool dirty, bool notify);
     int currentTool() const { return m_currentTool; }
+    // Stores a different tool id and emits toolChanged(). Finishing a shape that a drawing
+    // tool left open belongs to the drawing tools' switch, which builds on this.
+    void setTool(int tool);
     bool isDrawingTool() const;
     bool isPositionColorShown() const { return m_showPositionColour; }
     bool isCommentShown() const { return m_showComment; }

@@ -32,6 +32,7 @@ enum : quint16 {
 
 constexpr int kToolMarkVertices = 28;
 constexpr int kToolNodeEdit = 27;
+constexpr int kToolFrame = 10;
 
 bool isContainerType(quint16 t)
 {
@@ -480,7 +481,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
     }
 
     if (doc && interactive)
-        paintMarkers(painter, outline, selected);
+        paintMarkers(painter, matrixIn, outline, selected);
 
     painter->restore();
 }
@@ -554,17 +555,48 @@ void CSVGElementShape::paintPositionAndLabel(QPainter *painter, const QPainterPa
     }
 }
 
-void CSVGElementShape::paintMarkers(QPainter *painter, const QPainterPath &outline, bool selected)
+void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixIn, const QPainterPath &outline,
+                                    bool selected)
 {
     CSVGDocument *doc = ownerDocument();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QTransform T = painter->transform();
     painter->setTransform(QTransform());
+    // Highlight positions are document coordinates; the paint matrix takes them to the
+    // painter's coordinates like the outline.
+    const QTransform toPainter = toTransform(matrixIn) * T;
+    auto devicePoint = [&toPainter](const CSVGPoint &p) { return toPainter.map(QPointF(p.x, p.y)); };
 
     const int tool = doc->currentTool();
-    // The node editor's markers come from the element highlights, which draw them themselves.
-    if (doc->isDrawingTool() && selected && tool != kToolNodeEdit && tool != kToolMarkVertices) {
+    if (doc->isDrawingTool() && selected && tool == kToolNodeEdit) {
+        // The node editor shows the nodes of this element's highlight and of its parent's.
+        const ElementHighlightList &list = doc->highlightList();
+        const QVector<HighlightNode> picked = list.pickedNodes();
+        for (const ElementHighlight *h : list.highlights()) {
+            if (h->element() != this && h->element() != parent())
+                continue;
+            for (const HighlightNode &node : h->nodes()) {
+                const QPointF q = devicePoint(node.position);
+                const bool isPicked = std::any_of(picked.begin(), picked.end(), [&node](const HighlightNode &p) {
+                    return p.element == node.element && p.position == node.position;
+                });
+                if (isPicked) {
+                    fillSquare(painter, q, 6, QColor(255, 0, 0));
+                } else if (node.control != -1) {
+                    QPainterPath diamond;
+                    diamond.moveTo(q.x() - 3, q.y());
+                    diamond.lineTo(q.x(), q.y() - 3);
+                    diamond.lineTo(q.x() + 3, q.y());
+                    diamond.lineTo(q.x(), q.y() + 3);
+                    diamond.closeSubpath();
+                    painter->fillPath(diamond, QColor(0, 255, 0));
+                } else {
+                    fillSquare(painter, q, 6, QColor(0, 0, 255));
+                }
+            }
+        }
+    } else if (doc->isDrawingTool() && selected && tool != kToolMarkVertices) {
         QPolygonF poly = largestPolygon(outline);
         if (poly.size() > 1 && poly.first() == poly.last())
             poly.removeLast();
@@ -580,6 +612,21 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const QPainterPath &outli
         if (!(outline.elementCount() >= 3 && start == end)) {
             fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
             fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));
+        }
+    }
+
+    if (tool == kToolFrame) {
+        for (const ElementHighlight *h : doc->highlightList().highlights()) {
+            if (h->element() != this)
+                continue;
+            for (const ElementHighlight::FrameLine &line : h->frameLines()) {
+                const QPointF a = devicePoint(line.first);
+                const QPointF b = devicePoint(line.second);
+                fillSquare(painter, a, 6, QColor(0, 0, 255));
+                fillSquare(painter, b, 6, QColor(0, 0, 255));
+                const QLineF segment(a, b);
+                painter->drawLines(&segment, 1);
+            }
         }
     }
     painter->restore();

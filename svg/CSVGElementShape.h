@@ -77,7 +77,7 @@ private:
     void paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                         bool interactive);
     void paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary);
-    void paintMarkers(QPainter *painter, const QPainterPath &outline, bool selected);
+    void paintMarkers(QPainter *painter, const CSVGMatrix &matrix, const QPainterPath &outline, bool selected);
 
     CSVGRect m_bounds;
     QPainterPath m_path;

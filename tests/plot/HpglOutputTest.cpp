@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -155,14 +154,6 @@ TEST(HpglOutput, StartUpLoadsRunAndGapFromTheSettings)
 
 TEST(HpglOutput, GroupsAreWalkedThroughTheirChildrenWithTheirTransform)
 {
-    CSVGDocument probe;
-    probe.loadFromText(QString::fromLatin1(svgPage(10, 10, "<g/>")), false);
-    const auto elements = probe.collectElements();
-    const bool groupsAreShapes = std::any_of(elements.begin(), elements.end(), [](CSVGElement *e) {
-        return e->tagName() == QLatin1String("g") && e->isShape();
-    });
-    if (!groupsAreShapes)
-        GTEST_SKIP() << "the model has no drawable group class yet";
     // The group's own path holds its children's: walking it too would cut
     // every child twice.
     EXPECT_EQ(convert(svgPage(200, 100,

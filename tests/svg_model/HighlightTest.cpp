@@ -97,6 +97,29 @@ TEST(Highlights, TextFramesAndGroups)
     EXPECT_TRUE(list.highlights().isEmpty());
 }
 
+TEST(Highlights, PickingInsideAGroupSelectsTheGroupAndMarksThePickedShapeRed)
+{
+    CSVGDocument doc;
+    CSVGElement *group = addElement(doc, nullptr, QStringLiteral("g"), {});
+    CSVGElement *a = addElement(doc, group, QStringLiteral("rect"), {{"width", "10"}, {"height", "10"}});
+    CSVGElement *b = addElement(doc, group, QStringLiteral("rect"), {{"x", "20"}, {"width", "10"}, {"height", "10"}});
+    doc.selectElement(a, QColor(Qt::green));
+    ASSERT_EQ(doc.selectedElements(), QList<CSVGElement *>{group});
+    EXPECT_EQ(doc.pickedElement(), a);
+    ASSERT_TRUE(highlightOf(doc, a));
+    EXPECT_EQ(highlightOf(doc, a)->colour(), QColor(255, 0, 0));
+    ASSERT_TRUE(highlightOf(doc, b));
+    EXPECT_EQ(highlightOf(doc, b)->colour(), QColor(Qt::green));
+
+    // Picking the other member moves the red mark; the group stays selected once.
+    doc.selectElement(b, QColor(Qt::green));
+    EXPECT_EQ(doc.selectedElements().size(), 1);
+    EXPECT_EQ(doc.pickedElement(), b);
+    EXPECT_EQ(highlightOf(doc, b)->colour(), QColor(255, 0, 0));
+    ASSERT_TRUE(highlightOf(doc, a));
+    EXPECT_EQ(highlightOf(doc, a)->colour(), QColor(Qt::green));
+}
+
 TEST(Highlights, HandleAtPrefersTheLastNodeThenTheEarliest)
 {
     CSVGDocument doc;
