@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+// Doubly linked list. A position is the address of a node's element; the list owns its
+// nodes, never what the elements refer to. Positions stay valid until their node goes.
+template <typename T>
+class SList {
+public:
+    struct Node {
+        T elem;        // first, so that a position is also the node's address
+        Node* prev;
+        Node* next;
+    };
+    using Position = T*;
+
+    SList() : m_count(0), m_head(nullptr), m_tail(nullptr) {}
+    SList(const SList& other) : SList() { Assign(other); }
+    SList& operator=(const SList& other) { if (this != &other) Assign(other); return *this; }
+    ~SList() { RemoveAll(); }
+
+    static Node* NodeAt(Position pos) { return reinterpret_cast<Node*>(pos); }
+    static Position PosOf(Node* n) { return n ? &n->elem : nullptr; }
+
+    Position AddHead(const T& elem) { Node* n = NewNode(elem); LinkAfter(nullptr, n); return &n->elem; }
+    Position AddTail(const T& elem) { Node* n = NewNode(elem); LinkAfter(m_tail, n); return &n->elem; }
+
+    Position InsertBefore(Position pos, const T& elem)
+    {
+        if (!pos) return AddHead(elem);
+        Node* at = NodeAt(pos);
+        Node* n = NewNode(elem);
+        LinkAfter(at->prev, n);
+        return &n->elem;
+    }
+
+    Position InsertAfter(Position pos, const T& elem)
+    {
+        Node* n = NewNode(elem);
+        LinkAfter(pos ? NodeAt(pos) : nullptr, n);
+        return &n->elem;
+    }
+
+    Position RemoveAt(Position pos)
+    {
+        if (!pos) return nullptr;
+        Node* n = NodeAt(pos);
+        Node* next = n->next;
+        Detach(n);
+        FreeNode(n);
+        return PosOf(next);
+    }
+
+    // Unlinks a node without freeing it.
+    void Detach(Node* n)
+    {
+        if (!n) return;
+        if (n->prev) n->prev->next = n->next; else m_head = n->next;
+        if (n->next) n->next->prev = n->prev; else m_tail = n->prev;
+        n->prev = n->next = nullptr;
+        --m_count;
+    }
+
+    // Links an allocated node after another node, or at the head for none.
+    void LinkAfter(Node* after, Node* n)
+    {
+        if (!n) return;
+        if (after) {
+            n->prev = after;
+            n->next = after->next;
+            if (after->next) after->next->prev = n;
+            after->next = n;
+            if (m_tail == after) m_tail = n;
+        } else {
+            n->prev = nullptr;
+            n->next = m_head;
+            if (m_head) m_head->prev = n;
+            m_head = n;
+            if (!m_tail) m_tail = n;
+        }
+        ++m_count;
+    }
+
+    void RemoveAll()
+    {
+        Node* n = m_head;
+        while (n) { Node* next = n->next; FreeNode(n); n = next; }
+        m_head = m_tail = nullptr;
+        m_count = 0;
+    }
+
+    void Assign(const SList& other)
+    {
+        if (this == &other) return;
+        RemoveAll();
+        for (Node* n = other.m_head; n; n = n->next) AddTail(n->elem);
+    }
+
+    uint32_t GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_head == nullptr; }
+    Position GetHeadPosition() const { return PosOf(m_head); }
+    Position GetTailPosition() const { return PosOf(m_tail); }
+    Position GetNext(Position pos) const { return pos ? PosOf(NodeAt(pos)->next) : PosOf(m_head); }
+    Position GetPrev(Position pos) const { return pos ? PosOf(NodeAt(pos)->prev) : PosOf(m_tail); }
+    static bool IsSet(Position pos) { return pos && static_cast<bool>(*pos); }
+    void GetHeadNode(Node*& out) const { out = m_head; }
+    void GetTailNode(Node*& out) const { out = m_tail; }
+
+    // Moves the variable on to the next node, then unlinks and frees the node it held.
+    void RemoveNode(Node*& var)
+    {
+        if (!var) return;
+        Node* n = var;
+        var = n->next;
+        Detach(n);
+        FreeNode(n);
+    }
+
+    static Node* NewNode(const T& elem)
+    {
+        void* mem = std::malloc(sizeof(Node));
+        if (!mem) throw std::bad_alloc();
+        Node* n = new (mem) Node{elem, nullptr, nullptr};
+        return n;
+    }
+    static void FreeNode(Node* n)
+    {
+        n->~Node();
+        std::free(n);
+    }
+
+private:
+    uint32_t m_count;
+    Node* m_head;
+    Node* m_tail;
+};

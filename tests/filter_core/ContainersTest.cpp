@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SHashMap.h"
+#include "SList.h"
+#include "SPointArray.h"
+#include "SPointList.h"
+
+namespace {
+std::vector<int> Items(const SList<int>& l)
+{
+    std::vector<int> v;
+    for (int* p = l.GetHeadPosition(); p; p = l.GetNext(p)) v.push_back(*p);
+    std::vector<int> back;
+    for (int* p = l.GetTailPosition(); p; p = l.GetPrev(p)) back.insert(back.begin(), *p);
+    EXPECT_EQ(v, back);
+    EXPECT_EQ(v.size(), l.GetCount());
+    return v;
+}
+} // namespace
+
+TEST(SList, InsertAndRemoveKeepLinks)
+{
+    SList<int> l;
+    int* a = l.InsertAfter(nullptr, 1);  // empty list: head and tail
+    EXPECT_EQ(l.GetHeadPosition(), a);
+    EXPECT_EQ(l.GetTailPosition(), a);
+    l.AddTail(3);
+    l.InsertBefore(nullptr, 0);          // null position: at the head
+    l.InsertAfter(a, 2);
+    EXPECT_EQ(Items(l), (std::vector<int>{0, 1, 2, 3}));
+    int* tail = l.GetTailPosition();
+    EXPECT_EQ(l.RemoveAt(tail), nullptr);  // removing the tail returns none
+    EXPECT_EQ(*l.GetTailPosition(), 2);
+    EXPECT_EQ(l.GetNext(nullptr), l.GetHeadPosition());
+    EXPECT_EQ(l.GetPrev(nullptr), l.GetTailPosition());
+
+    SList<int>::Node* n = nullptr;
+    l.GetHeadNode(n);
+    l.RemoveNode(n);                     // variable moves to the next node
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->elem, 1);
+    EXPECT_EQ(Items(l), (std::vector<int>{1, 2}));
+
+    SList<int>::Node* head = nullptr;
+    l.GetHeadNode(head);
+    l.Detach(head);
+    SList<int>::Node* t = nullptr;
+    l.GetTailNode(t);
+    l.LinkAfter(t, head);
+    EXPECT_EQ(Items(l), (std::vector<int>{2, 1}));
+
+    SList<int> copy;
+    copy.AddTail(9);
+    copy.Assign(l);
+    EXPECT_EQ(Items(copy), (std::vector<int>{2, 1}));
+    l.RemoveAll();
+    EXPECT_TRUE(l.IsEmpty());
+    EXPECT_EQ(l.GetHeadPosition(), nullptr);
+}
+
+TEST(SHashMap, ChainsByKeyModulo257)
+{
+    SHashMap<SList<int>> m;
+    SList<int> v;
+    v.AddTail(7);
+    m.FindOrInsert(3, v);
+    m.FindOrInsert(260, SList<int>());
+    std::vector<uint32_t> keys;
+    m.ForEachInChain(3, [&](uint32_t k, const SList<int>&) { keys.push_back(k); });
+    EXPECT_EQ(keys, (std::vector<uint32_t>{3, 260}));
+    EXPECT_EQ(m.GetCount(), 2u);
+    EXPECT_EQ(m.Lookup(3).GetCount(), 1u);
+    EXPECT_TRUE(m.Lookup(99).IsEmpty());
+    EXPECT_EQ(m.Contains(99), 0);
+    m.FindOrInsert(3, SList<int>());  // replaces with a copy
+    EXPECT_EQ(m.Lookup(3).GetCount(), 0u);
+    EXPECT_EQ(m.GetCount(), 2u);
+    m.RemoveAll();
+    EXPECT_EQ(m.Contains(3), 0);
+}
+
+TEST(SPointArray, SetCapacityKeepsAndPads)
+{
+    SPointArray a;
+    EXPECT_EQ(a.GetCapacity(), 1024u);
+    a.Push(GPoint(1, 2));
+    a.Push(GPoint(3, 4));
+    a.SetCapacity(4);
+    ASSERT_EQ(a.GetCount(), 2u);
+    EXPECT_EQ(a.At(1).x, 3.0);
+    a.Push(GPoint());
+    a.Push(GPoint());
+    EXPECT_TRUE(a.IsFull());
+    a.Push(GPoint(5, 5));  // doubles
+    EXPECT_EQ(a.GetCapacity(), 8u);
+    EXPECT_EQ(a.Pop().x, 5.0);
+    a.SetCapacity(1);
+    EXPECT_EQ(a.GetCount(), 1u);
+    EXPECT_EQ(a.At(0).y, 2.0);
+}
+
+TEST(SPointList, NodesHoldPointsByValue)
+{
+    SPointList l;
+    GPoint* p = l.AddTail(GPoint(1, 2, 3, 5));
+    l.AddHead(GPoint());
+    EXPECT_EQ(p->strength, 5u);
+    EXPECT_EQ(l.GetHeadPosition()->strength, 10000u);
+    EXPECT_EQ(l.GetCount(), 2u);
+}
