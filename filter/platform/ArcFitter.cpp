@@ -37,20 +37,26 @@ bool arcFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol,
 {
     if (j < i + 2)
         return false;
-    const std::size_t m = (i + j) / 2;
-    const Pt a = p[i], b = p[m], c = p[j];
-    const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
-    const double chord = std::hypot(c.x - a.x, c.y - a.y);
-    if (std::fabs(d) < 1e-12 || chord < 1e-12)
+    const Pt a = p[i], c = p[j];
+    // A run that comes back to its start is a full circle: take the circle through
+    // the start and the points at a third and two thirds of the run.
+    const bool full = std::hypot(c.x - a.x, c.y - a.y) < 1e-9;
+    if (full && j < i + 3)
         return false;
-    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
-    const double cx = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d;
-    const double cy = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d;
+    const Pt b = full ? p[i + (j - i) / 3] : p[(i + j) / 2];
+    const Pt e = full ? p[i + 2 * (j - i) / 3] : c;
+    const double d = 2.0 * (a.x * (b.y - e.y) + b.x * (e.y - a.y) + e.x * (a.y - b.y));
+    const double span = std::max(std::hypot(e.x - a.x, e.y - a.y), std::hypot(b.x - a.x, b.y - a.y));
+    if (std::fabs(d) < 1e-12 || span < 1e-12)
+        return false;
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, e2 = e.x * e.x + e.y * e.y;
+    const double cx = (a2 * (b.y - e.y) + b2 * (e.y - a.y) + e2 * (a.y - b.y)) / d;
+    const double cy = (a2 * (e.x - b.x) + b2 * (a.x - e.x) + e2 * (b.x - a.x)) / d;
     const double r = std::hypot(a.x - cx, a.y - cy);
     // Nearly straight runs are the line's business.
-    if (!std::isfinite(r) || r > 1e6 * std::max(chord, 1e-9))
+    if (!std::isfinite(r) || r > 1e6 * span)
         return false;
-    const double dir = d > 0 ? 1.0 : -1.0;  // counter-clockwise when a, b, c turn left
+    const double dir = d > 0 ? 1.0 : -1.0;  // counter-clockwise when a, b, e turn left
     const double start = std::atan2(a.y - cy, a.x - cx);
     auto along = [&](const Pt& q) {
         double t = dir * (std::atan2(q.y - cy, q.x - cx) - start);
@@ -60,7 +66,7 @@ bool arcFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol,
             t -= 2 * kPi;
         return t;
     };
-    const double total = along(c);
+    const double total = full ? 2 * kPi : along(c);
     // Allow a point to fall back by what the tolerance permits.
     const double slack = std::min(tol / r, kPi / 8);
     double last = 0.0;
@@ -68,7 +74,7 @@ bool arcFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol,
         if (std::fabs(std::hypot(p[k].x - cx, p[k].y - cy) - r) > tol)
             return false;
         double t = along(p[k]);
-        if (t > 2 * kPi - slack)
+        if (t > 2 * kPi - slack && last < kPi)
             t -= 2 * kPi;  // just behind the start
         if (t < last - slack || t > total + slack)
             return false;
