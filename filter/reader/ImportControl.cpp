@@ -5,7 +5,9 @@
 #include "FltHostWindow.h"
 #include "GDomain.h"
 #include "GGroup.h"
+#include "FlatLayerRecord.h"
 #include "GLayer.h"
+#include "GraphType.h"
 #include "HostWindow.h"
 
 #include <cstdio>
@@ -177,7 +179,7 @@ int ImportControl::ReadPltFile(Job& job)
     std::vector<uint32_t> layers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        layers = GDomain::Instance().LayerIds();
+        for (GDomain::LayerPosition l = domain_.FirstLayer(); l; l = domain_.NextLayer(l)) layers.push_back((*l)->Id());
     }
     PltReader::Options options;
     options.precision = job.options.precision;
@@ -194,10 +196,12 @@ int ImportControl::ReadPltFile(Job& job)
         std::lock_guard<std::mutex> lock(mutex_);
         bool inForce = job.async ? current_.get() == &job : true;
         if (inForce) {
-            GDomain& domain = GDomain::Instance();
+            GDomain& domain = domain_;
             for (const PltReader::LayerRequest& r : reader.Layers()) {
-                if (domain.FindLayer(r.id)) continue;
-                GLayer* layer = r.fromPen ? new GLayer() : new GLayer(InitFlatLayerRecord());
+                if (domain.LayerById(r.id)) continue;
+                FlatLayerRecord record;
+                InitFlatLayerRecord(&record);
+                GLayer* layer = r.fromPen ? new GLayer() : new GLayer(record);
                 layer->SetId(r.id);
                 if (r.fromPen) {
                     layer->SetProcess(1);
@@ -223,7 +227,7 @@ int ImportControl::ReadPltFile(Job& job)
 uint32_t ImportControl::BuildResult(void** result)
 {
     uint8_t* buffer = nullptr;
-    uint32_t status = GDomain::Instance().WriteFlat(&buffer);
+    uint32_t status = domain_.WriteFlat(&buffer);
     if (status != FLAT_OK || !buffer) {
         *result = nullptr;
         return kFailure;

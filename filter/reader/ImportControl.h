@@ -1,5 +1,6 @@
 #pragma once
 #include "FilterConfig.h"
+#include "GDomain.h"
 #include "LimitSets.h"
 
 #include <atomic>
@@ -37,6 +38,8 @@ public:
     ImportState State() const { return static_cast<ImportState>(state_.load(std::memory_order_acquire)); }
     uint32_t Progress() const { return progress_.load(std::memory_order_relaxed); }
     FilterConfig& Config() { return config_; }
+    // The drawing; only for callers that know no import is running.
+    GDomain& Domain() { return domain_; }
 
     // Makes the next worker thread fail to start (tests of that road).
     void FailNextThreadStart() { failNextThread_ = true; }
@@ -69,6 +72,7 @@ private:
     void ReapThreads(bool all);
 
     FilterConfig config_;
+    GDomain domain_; // the process-wide drawing
     LimitSets limits_;
     std::mutex mutex_; // state transitions, the current job, the domain and the results
     std::atomic<uint32_t> state_{Idle};
