@@ -9,7 +9,8 @@
 
 class GGroup;
 class GDomain;
-class DrawContext;  // the drawing context of the platform layer
+namespace drawfilter::platform { class DrawContext; }
+using drawfilter::platform::DrawContext;  // the drawing context of the platform layer
 struct FlatGraphRecord;
 
 // Abstract base of every object of the filter's model.

@@ -1,0 +1,344 @@
+#include "GLine.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "GGroup.h"
+#include "PolylineGeometry.h"
+#include "ShapeRecordIO.h"
+
+using namespace shaperec;
+
+namespace {
+bool Approx(double a, double b) { return std::fabs(a - b) <= 1e-5; }
+} // namespace
+
+GLine::GLine()
+{
+    StoreType(GT_LINE);
+    StoreExplodeMask(kExplodeMask);
+    SetCombinationFlagBase(1);
+    StoreMovable(1);
+    StoreClosed(0);
+    InitLeadParams(&m_lead);
+}
+
+GLine::GLine(const GLine& other) : GGraph()
+{
+    StoreType(GT_LINE);
+    InitLeadParams(&m_lead);
+    CopyFrom(other);
+}
+
+GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
+{
+    m_workMethod = U32(r, 2424);
+    m_lineType = U32(r, 2428);
+    m_blankLength = F64(r, 2432);
+    m_segmentLength = F64(r, 2440);
+    m_drillTime = U32(r, 2448);
+    m_smoothDash = U32(r, 2452);
+    m_fitError = F64(r, 2464);
+    m_fitLenError = F64(r, 2472);
+    m_setSelfCorner = U32(r, 2480);
+    InitLeadParams(&m_lead);
+    m_lead.auto_lead = U32(r, 2484);
+    m_lead.overlap_length = F64(r, 2488);
+    m_lead.head_lead_length = F64(r, 2496);
+    m_lead.tail_lead_length = F64(r, 2504);
+    m_lead.head_lead = U32(r, 2512);
+    m_lead.tail_lead = U32(r, 2516);
+    m_lead.auto_angle = U32(r, 2520);
+    m_lead.lead_method = U32(r, 2532);
+    m_lead.head_lead_angle = F64(r, 2536);
+    m_lead.tail_lead_angle = F64(r, 2544);
+    m_reserved1 = U32(r, 2560);
+    m_reserved2 = U32(r, 2564);
+    m_lead.head_lead_type = U32(r, 2568);
+    m_lead.tail_lead_type = U32(r, 2572);
+    m_lead.head_lead_redius = F64(r, 2576);
+    m_lead.tail_lead_redius = F64(r, 2584);
+    m_customizeFlag = U32(r, 2592);
+    for (uint32_t i = 0; i < pointCount; ++i) {
+        GPoint* p = new GPoint(Point(r, kFlatBaseSize + 32 * i));
+        m_points.AddTail(p);
+    }
+    if (m_workMethod >= 5)
+        m_workMethod = 0;
+    m_cornerKP = 3;
+    InvalidateBox();
+    if (!ShowTextFlag())
+        StoreLabelPoint(LabelPointRef(), 0);
+}
+
+GLine* GLine::FromFlat(const uint8_t* record, uint32_t size, int /*depth*/)
+{
+    if (!record || size < kFlatBaseSize)
+        return nullptr;
+    // The point count must fit the record before a single point is read.
+    const uint64_t n = U32(record, 2556);
+    if (uint64_t(kFlatBaseSize) + 32 * n != uint64_t(size))
+        return nullptr;
+    return new GLine(record, uint32_t(n));
+}
+
+GLine::~GLine()
+{
+    RemoveAllPoints();
+    m_handles.RemoveAll();
+}
+
+void GLine::CopyFrom(const GLine& other)
+{
+    if (this == &other)
+        return;
+    RemoveAllPoints();
+    GGroup* owner = Owner();
+    GDomain* domain = Domain();
+    Position pos = GetPosition();
+    uint32_t selected = IsSelected();
+    uint32_t locked = IsLocked();
+    CopyBase(other);
+    // The copy keeps its own place; its state flags start over.
+    SetOwner(owner);
+    StoreDomain(domain);
+    SetPosition(pos);
+    (void)selected;
+    (void)locked;
+    StoreClosed(other.IsClosed());
+    StoreLabelPoint(LabelPointRef(), other.IsLabelPointSet() ? 1 : 0);
+    if (other.IsBoxValid())
+        StoreBox(other.CachedBox());
+    else
+        InvalidateBox();
+    SetEnablePathOpt(other.EnablePathOpt());
+    m_workMethod = other.m_workMethod;
+    m_lineType = other.m_lineType;
+    m_blankLength = other.m_blankLength;
+    m_segmentLength = other.m_segmentLength;
+    m_drillTime = other.m_drillTime;
+    m_smoothDash = other.m_smoothDash;
+    m_cornerKP = other.m_cornerKP;
+    m_fitError = other.m_fitError;
+    m_fitLenError = other.m_fitLenError;
+    m_setSelfCorner = other.m_setSelfCorner;
+    m_lead = other.m_lead;
+    m_reserved1 = other.m_reserved1;
+    m_reserved2 = other.m_reserved2;
+    m_customizeFlag = other.m_customizeFlag;
+    for (PointPos p = other.m_points.GetHeadPosition(); p; p = other.m_points.GetNext(p))
+        m_points.AddTail(new GPoint(**p));
+    DropPattern();
+}
+
+GGraph* GLine::Clone() const { return new GLine(*this); }
+
+uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
+{
+    if (!IsValid())
+        return 0;
+    const uint64_t size64 = uint64_t(kFlatBaseSize) + 32ull * m_points.GetCount();
+    if (size64 > 0xFFFFFFFFull)
+        return 0;
+    const uint32_t size = uint32_t(size64);
+    if (!buffer || capacity < size)
+        return size;
+    WriteFlatCommon(buffer, size);
+    uint8_t* r = buffer;
+    PutU32(r, 2424, m_workMethod);
+    PutU32(r, 2428, m_lineType);
+    PutF64(r, 2432, m_blankLength);
+    PutF64(r, 2440, m_segmentLength);
+    PutU32(r, 2448, m_drillTime);
+    PutU32(r, 2452, m_smoothDash);
+    PutU32(r, 2456, m_cornerKP);
+    PutF64(r, 2464, m_fitError);
+    PutF64(r, 2472, m_fitLenError);
+    PutU32(r, 2480, m_setSelfCorner);
+    PutU32(r, 2484, m_lead.auto_lead);
+    PutF64(r, 2488, m_lead.overlap_length);
+    PutF64(r, 2496, m_lead.head_lead_length);
+    PutF64(r, 2504, m_lead.tail_lead_length);
+    PutU32(r, 2512, m_lead.head_lead);
+    PutU32(r, 2516, m_lead.tail_lead);
+    PutU32(r, 2520, m_lead.auto_angle);
+    PutU32(r, 2532, m_lead.lead_method);
+    PutF64(r, 2536, m_lead.head_lead_angle);
+    PutF64(r, 2544, m_lead.tail_lead_angle);
+    PutU32(r, 2556, m_points.GetCount());
+    PutU32(r, 2560, m_reserved1);
+    PutU32(r, 2564, m_reserved2);
+    PutU32(r, 2568, m_lead.head_lead_type);
+    PutU32(r, 2572, m_lead.tail_lead_type);
+    PutF64(r, 2576, m_lead.head_lead_redius);
+    PutF64(r, 2584, m_lead.tail_lead_redius);
+    PutU32(r, 2592, m_customizeFlag);
+    uint32_t off = kFlatBaseSize;
+    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p), off += 32)
+        PutPoint(r, off, **p);
+    return size;
+}
+
+// ---------------------------------------------------------------- transforms
+
+template <typename F>
+void GLine::ForEachPoint(F f)
+{
+    f(LabelPointRef());
+    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+        f(**p);
+}
+
+void GLine::AfterTransform()
+{
+    InvalidateBoxes();
+    DropPattern();
+}
+
+void GLine::Move(double dx, double dy, double dz)
+{
+    if (!Transformable())
+        return;
+    ForEachPoint([&](GPoint& p) { p.x += dx; p.y += dy; p.z += dz; });
+    AfterTransform();
+}
+
+void GLine::Rotate(const GPoint& c, const double& angle)
+{
+    if (!Transformable())
+        return;
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    ForEachPoint([&](GPoint& p) {
+        double x = p.x - c.x, y = p.y - c.y;
+        p.x = c.x + ca * x - sa * y;
+        p.y = c.y + sa * x + ca * y;
+    });
+    AfterTransform();
+}
+
+void GLine::Shear(const GPoint& c, double kx, double ky)
+{
+    if (!Transformable() || (std::fabs(kx) <= 1e-5 && std::fabs(ky) <= 1e-5))
+        return;
+    if (std::fabs(kx) > 1e-5)
+        ForEachPoint([&](GPoint& p) { p.x += (p.y - c.y) * kx; });
+    if (std::fabs(ky) > 1e-5)
+        ForEachPoint([&](GPoint& p) { p.y += (p.x - c.x) * ky; });
+    AfterTransform();
+}
+
+void GLine::Scale(const GPoint& c, double sx, double sy)
+{
+    if (!Transformable() || (std::fabs(sx) <= 1e-5 && std::fabs(sy) <= 1e-5))
+        return;
+    ForEachPoint([&](GPoint& p) {
+        p.x = c.x + (p.x - c.x) * sx;
+        p.y = c.y + (p.y - c.y) * sy;
+    });
+    AfterTransform();
+}
+
+void GLine::Mirror(const GPoint& p1, const GPoint& p2)
+{
+    if (!Transformable() || PointsEqual(p1, p2))
+        return;
+    if (Approx(p1.x, p2.x)) {
+        ForEachPoint([&](GPoint& p) { p.x = 2 * p1.x - p.x; });
+    } else {
+        const double m = (p2.y - p1.y) / (p2.x - p1.x);
+        const double d = 1 + m * m;
+        ForEachPoint([&](GPoint& p) {
+            double x = p.x, y = p.y;
+            p.x = ((1 - m * m) * x + 2 * m * y + 2 * m * m * p1.x - 2 * m * p1.y) / d;
+            p.y = (2 * m * x - (1 - m * m) * y - 2 * m * p1.x + 2 * p1.y) / d;
+        });
+    }
+    AfterTransform();
+    UpdateShowText();
+}
+
+// ---------------------------------------------------------------- plain setters
+
+void GLine::SetDomain(GDomain* domain) { StoreDomain(domain); }
+void GLine::SetUnit(double unit) { StoreUnit(unit); }
+void GLine::SetColor(uint32_t color) { StoreColor(color); }
+void GLine::SetLayerId(uint32_t id) { StoreLayerId(id); }
+
+void GLine::SetLineType(const LineTypeParams& p)
+{
+    m_blankLength = p.blank_length;
+    m_segmentLength = p.segment_length;
+    m_drillTime = p.drill_time;
+    m_lineType = p.line_type;
+    m_smoothDash = p.Smooth_Dash;
+    if (p.line_type == 0) {
+        StoreExplodeMask(ExplodeMask() | 8);
+        SetCombinationFlagBase(1);
+        if (!IsClosed() && m_points.GetCount() > 0 &&
+            PointsEqual(**m_points.GetHeadPosition(), **m_points.GetTailPosition()))
+            SetClosed(1);
+    }
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+    DropPattern();
+}
+
+void GLine::GetLineType(LineTypeParams& p) const
+{
+    std::memset(&p, 0, sizeof(p));
+    p.line_type = m_lineType;
+    p.blank_length = m_blankLength;
+    p.segment_length = m_segmentLength;
+    p.drill_time = m_drillTime;
+    p.Smooth_Dash = m_smoothDash;
+}
+
+void GLine::SetLeadParams(const LeadParams& p)
+{
+    m_lead = p;
+    if (m_lead.auto_angle) {
+        m_lead.head_lead_angle = 0.0;
+        m_lead.tail_lead_angle = 0.0;
+    }
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+    DropPattern();
+}
+
+void GLine::GetLeadParams(LeadParams& p) const { p = m_lead; }
+
+void GLine::SetCornerKP(uint32_t v) { m_cornerKP = v < 1 ? 1 : (v > 5 ? 5 : v); }
+
+void GLine::SetFitParams(double fitError, double fitLenError, uint32_t selfCorner)
+{
+    m_fitError = fitError;
+    m_fitLenError = fitLenError;
+    m_setSelfCorner = selfCorner;
+}
+
+std::vector<ShapeVertex> GLine::Vertices() const
+{
+    std::vector<ShapeVertex> v;
+    v.reserve(m_points.GetCount());
+    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+        v.emplace_back((*p)->x, (*p)->y, (*p)->z, (*p)->strength);
+    return v;
+}
+
+std::vector<ShapeVertex> GLine::PatternPoints() const
+{
+    std::vector<ShapeVertex> v;
+    for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+        v.emplace_back((*p)->x, (*p)->y, (*p)->z, (*p)->strength);
+    return v;
+}
+
+void GLine::DropPattern()
+{
+    for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+        delete *p;
+    m_pattern.RemoveAll();
+    m_patternValid = 0;
+    // Remembered handles may name pattern points.
+    m_handles.RemoveAll();
+}

@@ -1,0 +1,202 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "GGraph.h"
+#include "LeadParams.h"
+#include "LineTypeParams.h"
+#include "SList.h"
+#include "SPointList.h"
+#include "ShapeVertex.h"
+
+// Polyline of the model: vertices with strengths, a line type, lead-in and
+// lead-out parameters and arc-fitting tolerances.
+class GLine : public GGraph {
+public:
+    using PointList = SList<GPoint*>;
+    using PointPos = PointList::Position;   // a point's entry; *pos is the point
+
+    static constexpr uint32_t kFlatBaseSize = 2600;
+    static constexpr uint32_t kExplodeMask = 0xF8;
+
+    GLine();
+    GLine(const GLine& other);
+    GLine& operator=(const GLine& other) { CopyFrom(other); return *this; }
+    ~GLine() override;
+    // Reads a line record of the given size; null when the point count does not fit.
+    static GLine* FromFlat(const uint8_t* record, uint32_t size, int depth = 0);
+    void CopyFrom(const GLine& other);
+
+    // ---- virtual operations ----
+    GGraph* Clone() const override;
+    void Move(double dx, double dy, double dz) override;
+    void Rotate(const GPoint& centre, const double& angle) override;
+    void Shear(const GPoint& centre, double kx, double ky) override;
+    void Mirror(const GPoint& p1, const GPoint& p2) override;
+    void Scale(const GPoint& centre, double sx, double sy) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void BuildContour(GGroup* target, Position after, const void* params32) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                     int32_t viewHeight) override;
+    void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+              int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
+    void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                     int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
+    void SetDomain(GDomain* domain) override;
+    void GetBoundRect(GBox& box) override;
+    void SetUnit(double unit) override;
+    void SetColor(uint32_t color) override;
+    void SetLayerId(uint32_t layerId) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
+                    int allowReverse) override;
+    void SetStartNear(const GPoint& pt) override;
+    bool Contains(const GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    GGroup* GetGeometry() override { return nullptr; }
+
+    // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
+    int ContainsPoint(const GPoint& pt);
+
+    // ---- accessors ----
+    void SetWorkMethod(uint32_t v) { m_workMethod = v; }
+    uint32_t GetWorkMethod() const { return m_workMethod; }
+    void SetLineTypeValue(uint32_t v) { m_lineType = v; }
+    uint32_t GetLineTypeValue() const { return m_lineType; }
+    void SetLineType(const LineTypeParams& p);
+    void GetLineType(LineTypeParams& p) const;
+    void SetLeadParams(const LeadParams& p);
+    void GetLeadParams(LeadParams& p) const;
+    void SetCornerKP(uint32_t v);
+    uint32_t GetCornerKP() const { return m_cornerKP; }
+    void SetCornerKPRaw(uint32_t v) { m_cornerKP = v; }
+    void SetFitParams(double fitError, double fitLenError, uint32_t selfCorner);
+    double GetFitError() const { return m_fitError; }
+    double GetFitLenError() const { return m_fitLenError; }
+    uint32_t GetSelfCorner() const { return m_setSelfCorner; }
+    uint32_t GetReserved1() const { return m_reserved1; }
+    void SetReserved1(uint32_t v) { m_reserved1 = v; }
+    uint32_t GetReserved2() const { return m_reserved2; }
+    void SetReserved2(uint32_t v) { m_reserved2 = v; }
+    uint32_t GetCustomizeFlag() const { return m_customizeFlag; }
+    void SetCustomizeFlag(uint32_t v) { m_customizeFlag = v; }
+    void SetExplodeMaskValue(uint32_t v) { StoreExplodeMask(v); }
+    void SetCombinationFlag(uint32_t v) { SetCombinationFlagBase(v); }
+
+    PointPos GetHeadPosition() const { return m_points.GetHeadPosition(); }
+    PointPos GetLastPoint() const { return m_points.GetTailPosition(); }
+    PointPos GetNextPosition(PointPos pos) const { return m_points.GetNext(pos); }
+    PointPos GetPrevPosition(PointPos pos) const { return m_points.GetPrev(pos); }
+    uint32_t GetPointCount() const { return m_points.GetCount(); }
+    // The points as plain values, in order.
+    std::vector<ShapeVertex> Vertices() const;
+
+    // ---- point editing ----
+    PointPos AddPoint(GPoint* p);
+    PointPos AddHead(GPoint* p);
+    PointPos InsertBefore(PointPos pos, GPoint* p);
+    PointPos InsertAfter(PointPos pos, GPoint* p);
+    void RemoveTail();
+    PointPos RemoveAt(PointPos pos);
+    void RemoveAllPoints();
+    void Reverse();
+    void SetStartAt(GPoint* p);
+    void SetStartAtTurn(bool sameTurn);
+    void RemoveCollinear();
+
+    // ---- measures ----
+    PointPos IsNearSegment(const GPoint& p, const double* tolerance) const;
+    bool IsStraight() const;
+    bool IsCounterClockwise() const;
+    static bool IsCounterClockwiseTurn(const GPoint* a, const GPoint* b, const GPoint* c);
+    double GetArea() const;
+    double GetLength() const;
+    static double AngleAt(const GPoint& a, const GPoint& v, const GPoint& b);
+    PointPos GetLowestPoint();
+    PointPos GetHighestPoint();
+    int IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing);
+    int NearestCrossing(const GPoint& a, const GPoint& b, GPoint& out);
+    int NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreEnds, GPoint& out);
+
+    // ---- start choice by direction ----
+    void OrientFromCorner(const GPoint& p, double a, GPoint& start, GPoint& end, double& outAngle);
+    void OrientFromSide(const GPoint& p, double a, GPoint& start, GPoint& end, double& outAngle);
+    PointPos FindStartLowerRight(const GPoint& p, bool& run);
+    PointPos FindStartLowerLeft(const GPoint& p, bool& run);
+    void ClassifyStartLowerRight(bool& heads, bool& reaches);
+
+    // ---- leads ----
+    struct LeadAnchor {
+        GPoint* anchor = nullptr;
+        GPoint* prev = nullptr;
+        GPoint* next = nullptr;
+        double direction = 0.0;
+        double angle = 0.0;
+        void Release();
+    };
+    void BuildLeadPaths(SPointList& leadIn, SPointList& leadOut, PointPos* position, bool trim);
+    void GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap, PointPos* position, bool trim,
+                        double* keptOutAngle);
+    void ComputeAutoLeadAngles(LeadAnchor& in, LeadAnchor& out);
+    int GetOrientationSign() const;
+
+    // ---- arc fitting and labels ----
+    static void FitArcs(GLine* source, GLine* target, int32_t corner, double fitError, double fitLenError);
+    static double CornerTolerance(uint32_t cornerKP);
+    void DrawSizeLabel(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                       int32_t viewHeight);
+    void RenderPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                       int32_t viewHeight);
+    void DrawNodeMarks(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                       int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]);
+    void ClearHandles() { m_handles.RemoveAll(); }
+    uint32_t HandleCount() const { return m_handles.GetCount(); }
+
+    // ---- pattern cache ----
+    bool IsPatternValid() const { return m_patternValid != 0; }
+    std::vector<ShapeVertex> PatternPoints() const;
+    void DropPattern();
+
+    double CachedLength() const { return m_labelLength; }
+    double CachedArea() const { return m_labelArea; }
+
+private:
+    GLine(const uint8_t* record, uint32_t pointCount);
+    bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
+    void AfterTransform();
+    void ExtendBox(const GPoint& p);
+    void ReevaluateClosure();
+    void DropDerived();
+    template <typename F> void ForEachPoint(F f);
+    void ScanCompensate();
+    void DrawHandlesImpl(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                         int32_t viewHeight, int32_t mode, uint32_t background, const double query[4], bool tinyRule,
+                         bool ownerTest);
+
+    PointList m_points;
+    uint32_t m_workMethod = 0;
+    uint32_t m_lineType = 0;
+    double m_blankLength = 1000.0;
+    double m_segmentLength = 1000.0;
+    uint32_t m_drillTime = 1000;
+    uint32_t m_smoothDash = 1;
+    uint32_t m_cornerKP = 3;
+    double m_fitError = 0.1;
+    double m_fitLenError = 0.003;
+    uint32_t m_setSelfCorner = 0;
+    LeadParams m_lead;
+    SList<PointPos> m_handles;
+    PointPos m_lowest = nullptr;
+    PointPos m_highest = nullptr;
+    uint32_t m_reserved1 = 0xFFFFFFFF;
+    uint32_t m_reserved2 = 0;
+    uint32_t m_patternValid = 0;
+    PointList m_pattern;
+    double m_labelLength = 0.0;
+    double m_labelArea = 0.0;
+    uint32_t m_labelFlag = 0;
+    uint32_t m_customizeFlag = 0;
+};

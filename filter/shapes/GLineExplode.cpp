@@ -1,0 +1,248 @@
+#include "GLine.h"
+
+#include <cmath>
+#include <vector>
+
+#include "ArcFitter.h"
+#include "GGroup.h"
+#include "PolylineGeometry.h"
+#include "SPointList.h"
+#include "ShapeDomain.h"
+
+namespace {
+void Insert(GGroup* target, GGraph::Position after, GGraph* g)
+{
+    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
+    if (!pos)
+        delete g; // refused by the group (invalid or a layer it cannot file)
+}
+} // namespace
+
+void GLine::Explode(GGroup* target, Position after, uint32_t mode)
+{
+    if (!IsValid())
+        return;
+    if ((ExplodeMask() & mode) == 0) {
+        if (target)
+            Insert(target, after, new GLine(*this));
+        return;
+    }
+    GBox box;
+    GetBoundRect(box);
+    const bool patterned = m_lineType == 3 || m_lineType == 4;
+    if (patterned && !m_patternValid && !m_points.IsEmpty() && (mode & 0xF0)) {
+        LineTypeParams own;
+        GetLineType(own);
+        BuildContour(nullptr, nullptr, &own);
+    }
+    if (m_points.IsEmpty() || (mode & 0xF0) == 0 || !target)
+        return;
+
+    GLine* out = nullptr;
+    if (patterned) {
+        out = new GLine();
+        LineTypeParams own;
+        GetLineType(own);
+        out->SetLineType(own);
+        out->SetLayerId(LayerId());
+        out->SetColor(Color());
+        out->SetProcess(Process());
+        out->SetSelected(IsSelected());
+        out->SetClosed(IsClosed());
+        out->SetUnit(Unit());
+        for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+            out->AddPoint(new GPoint(**p));
+    } else if (m_lineType == 0 && m_workMethod == 0) {
+        out = new GLine();
+        out->SetLayerId(LayerId());
+        out->SetColor(Color());
+        out->SetProcess(Process());
+        out->SetSelected(IsSelected());
+        out->SetClosed(IsClosed());
+        out->SetUnit(Unit());
+        out->SetDomain(target->Domain());
+        if (mode == 0x20) {
+            out->CopyFrom(*this);
+        } else if (m_setSelfCorner) {
+            FitArcs(this, out, int32_t(m_cornerKP), m_fitError, m_fitLenError);
+        } else if (m_smoothDash == 0) {
+            out->CopyFrom(*this);
+        } else {
+            uint32_t kp;
+            double fe = m_fitError, fl = m_fitLenError;
+            ShapeDomain::FitValues(Domain(), kp, fe, fl);
+            FitArcs(this, out, int32_t(m_cornerKP), fe, fl);
+        }
+        if (out->m_points.IsEmpty()) {
+            delete out;
+            return;
+        }
+        if (IsClosed() && !out->IsClosed())
+            out->AddPoint(new GPoint(**out->m_points.GetHeadPosition()));
+        if (m_lead.head_lead || m_lead.tail_lead) {
+            out->SetLeadParams(m_lead);
+            SPointList in, tail;
+            out->BuildLeadPaths(in, tail, nullptr, true);
+            if (!in.IsEmpty()) {
+                for (auto p = in.GetTailPosition(); p; p = in.GetPrev(p))
+                    out->AddHead(new GPoint(*p));
+                out->SetClosed(0);
+            }
+            if (!tail.IsEmpty()) {
+                for (auto p = tail.GetHeadPosition(); p; p = tail.GetNext(p))
+                    out->AddPoint(new GPoint(*p));
+                out->SetClosed(0);
+            }
+            in.RemoveAll();
+            tail.RemoveAll();
+            out->m_lead.head_lead = 0;
+            out->m_lead.tail_lead = 0;
+        }
+        LineTypeParams own;
+        GetLineType(own);
+        out->SetLineType(own);
+    } else if (m_workMethod == 1) {
+        out = new GLine(*this);
+        out->ScanCompensate();
+    } else {
+        out = new GLine(*this);
+    }
+    Insert(target, after, out);
+}
+
+void GLine::ScanCompensate()
+{
+    uint32_t speed = 0;
+    if (!ShapeDomain::LayerSpeed(Domain(), LayerId(), speed))
+        return;
+    const double v = speed / 1000.0;
+    double entry[4];
+    bool found = false;
+    for (int i = 0; i < 10; ++i) {
+        if (!ShapeDomain::ScanEntry(Domain(), i, entry))
+            return;
+        if (entry[0] <= v && v < entry[1] && std::fabs(entry[2] * 1000) > 1e-5) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    double d = entry[2] * 1000;
+    PointPos head = m_points.GetHeadPosition();
+    if (!head)
+        return;
+    PointPos second = m_points.GetNext(head);
+    if (second && (*head)->x > (*second)->x)
+        d = -d;
+    d /= 2;
+    const double e = entry[3] * 1000;
+    bool flag = false;
+    double ref = (*head)->y;
+    for (PointPos p = head; p; p = m_points.GetNext(p)) {
+        GPoint& q = **p;
+        if (std::fabs(q.y - ref) > 1e-5) {
+            flag = !flag;
+            ref = q.y;
+        }
+        q.x += flag ? d : -d;
+        q.x += e;
+    }
+    InvalidateBoxes();
+    DropPattern();
+}
+
+void GLine::BuildContour(GGroup* target, Position after, const void* params32)
+{
+    if (!IsValid() || m_points.IsEmpty() || !params32)
+        return;
+    const LineTypeParams& params = *static_cast<const LineTypeParams*>(params32);
+    if (!m_patternValid && (params.line_type == 3 || params.line_type == 4)) {
+        std::vector<ShapeVertex> pat =
+            params.line_type == 3
+                ? PolylineGeometry::DashPattern(Vertices(), params.blank_length, params.segment_length,
+                                                params.Smooth_Dash != 0)
+                : PolylineGeometry::PointPattern(Vertices(), params.blank_length);
+        for (const ShapeVertex& v : pat)
+            m_pattern.AddTail(new GPoint(v.x, v.y, v.z, v.strength));
+        m_patternValid = 1;
+    }
+    if (!target)
+        return;
+    GLine* copy = new GLine(*this);
+    copy->SetLayerId(LayerId());
+    copy->SetColor(Color());
+    copy->SetProcess(Process());
+    copy->SetSelected(IsSelected());
+    copy->SetUnit(Unit());
+    copy->SetClosed(0);
+    copy->SetCombinationFlagBase(0);
+    copy->SetMovable();
+    copy->StoreExplodeMask(0xF0);
+    copy->SetLineType(params);
+    Insert(target, after, copy);
+}
+
+double GLine::CornerTolerance(uint32_t kp)
+{
+    switch (kp) {
+    case 1: return 0.05;
+    case 2: return 0.15;
+    case 4: return 0.5;
+    case 5: return 0.6;
+    default: return 0.33;
+    }
+}
+
+void GLine::FitArcs(GLine* source, GLine* target, int32_t corner, double fitError, double fitLenError)
+{
+    if (!source || !target)
+        return;
+    uint32_t n = source->m_points.GetCount();
+    if (n < 2)
+        return;
+    if (n > 50000) {
+        source->RemoveCollinear();
+        n = source->m_points.GetCount();
+    }
+    if (n == 2) {
+        if (PointsEqual(**source->m_points.GetHeadPosition(), **source->m_points.GetTailPosition()))
+            return;
+        target->CopyFrom(*source);
+        return;
+    }
+    std::vector<double> xs, ys, zs(n, 0.0);
+    xs.reserve(n);
+    ys.reserve(n);
+    for (PointPos p = source->m_points.GetHeadPosition(); p; p = source->m_points.GetNext(p)) {
+        xs.push_back((*p)->x / 1000.0);
+        ys.push_back((*p)->y / 1000.0);
+    }
+    uint32_t kp = source->m_cornerKP;
+    if (corner == -1) {
+        uint32_t dkp;
+        double fe, fl;
+        if (ShapeDomain::FitValues(source->Domain(), dkp, fe, fl))
+            kp = dkp;
+    } else if (corner > 0) {
+        kp = uint32_t(corner);
+    }
+    drawfilter::platform::ArcFitter fitter;
+    fitter.Fit_AdvancedParam(fitError, fitLenError);
+    GBox box;
+    source->GetBoundRect(box);
+    int16_t flag = 1;
+    int64_t count = 1;
+    int16_t rc = fitter.Fit_Adjust(1, xs.data(), ys.data(), zs.data(), int64_t(n), CornerTolerance(kp), 0,
+                                   box.Width(), box.Height(), &flag, &count);
+    if (rc != 0 || count <= 0)
+        return;
+    std::vector<double> result(size_t(count) * 3, 0.0);
+    if (fitter.GetFitResult(result.data(), int64_t(result.size()), 0) != 0)
+        return;
+    target->StoreLayerId(source->LayerId());
+    if (flag != 1)
+        return;
+    for (int64_t i = 0; i < count; ++i)
+        target->AddPoint(new GPoint(result[size_t(i) * 3] * 1000.0, result[size_t(i) * 3 + 1] * 1000.0, 0, 10000));
+}

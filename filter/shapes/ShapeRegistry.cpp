@@ -1,0 +1,42 @@
+#include "ShapeRegistry.h"
+
+#include "GLine.h"
+#include "GraphFactory.h"
+
+namespace {
+GGraph* LineFromFlat(const uint8_t* r, uint32_t size, int depth) { return GLine::FromFlat(r, size, depth); }
+
+bool IsSolid(const GGraph* g)
+{
+    auto l = dynamic_cast<const GLine*>(g);
+    return l && l->GetLineTypeValue() == 0;
+}
+bool IsPath(const GGraph* g)
+{
+    auto l = dynamic_cast<const GLine*>(g);
+    return l && l->GetWorkMethod() == 0;
+}
+bool IsBent(const GGraph* g)
+{
+    auto l = dynamic_cast<const GLine*>(g);
+    return l && l->GetPointCount() >= 2 && !l->IsStraight();
+}
+} // namespace
+
+void RegisterShapeClasses()
+{
+    RegisterGraphFromFlat(GT_LINE, LineFromFlat);
+    GraphKindHooks hooks = GetGraphKindHooks();
+    hooks.isSolidLine = IsSolid;
+    hooks.isPathLine = IsPath;
+    if (!hooks.isBentOpenPath)
+        hooks.isBentOpenPath = IsBent;
+    SetGraphKindHooks(hooks);
+}
+
+namespace {
+// The shared library links this object whole, so the classes are known from load on.
+struct AutoRegister {
+    AutoRegister() { RegisterShapeClasses(); }
+} g_autoRegister;
+} // namespace
