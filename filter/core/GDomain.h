@@ -80,8 +80,8 @@ private:
     void ApplyColoursTo(GGroup* group);
 
     SList<GLayer*> m_layers;
-    uint32_t m_reserved1 = 0;
-    uint32_t m_reserved2 = 0;
+    [[maybe_unused]] uint32_t m_reserved1 = 0;
+    [[maybe_unused]] uint32_t m_reserved2 = 0;
     double m_unit = 100.0;
     GGroup* m_root = nullptr;
     SXmlDoc m_readDoc;

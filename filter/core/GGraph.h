@@ -177,7 +177,7 @@ private:
     static void StoreText(char16_t*& t, const char16_t* text);
 
     char16_t* m_name = nullptr;
-    uint32_t m_reserved0 = 0;
+    [[maybe_unused]] uint32_t m_reserved0 = 0;
     int32_t m_objectId = -1;
     uint32_t m_layerId = 0xFFFFFFFF;
     uint32_t m_type = GT_BASE;
@@ -203,7 +203,7 @@ private:
     uint32_t m_nestFlag = 1;
     uint32_t m_nestAngleIdx = 3;
     double m_nestAngle[4] = {0.0, 999999.0, 999999.0, 999999.0};
-    uint32_t m_reserved1 = 0;
+    [[maybe_unused]] uint32_t m_reserved1 = 0;
     uint32_t m_nestPriority = 30;
     uint32_t m_nestType = 0;
     char16_t* m_shopId = nullptr;

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GDomain.h"
+#include "GGroup.h"
+#include "GLayer.h"
+#include "TestDot.h"
+
+namespace {
+
+struct Registered {
+    Registered() { TestDot::Register(); }
+} g_registered;
+
+GLayer* MakeLayer(uint32_t id, uint32_t prior, uint32_t color = 0)
+{
+    FlatLayerRecord r;
+    InitFlatLayerRecord(&r);
+    r.id = id;
+    r.prior = prior;
+    r.color = color;
+    std::u16string name = std::u16string(u"P") + char16_t(u'0' + id % 10);
+    for (size_t i = 0; i < name.size(); ++i) r.name[i] = name[i];
+    return new GLayer(r);
+}
+
+std::vector<uint32_t> LayersInOrder(GGroup& g)
+{
+    std::vector<uint32_t> out;
+    for (GGraph** p = g.FirstMember(); p; p = g.NextMember(p)) out.push_back((*p)->LayerId());
+    return out;
+}
+
+std::vector<uint8_t> Write(GDomain& d)
+{
+    uint8_t* buf = nullptr;
+    EXPECT_EQ(d.WriteFlat(&buf), FLAT_OK);
+    FlatHeader h;
+    std::memcpy(&h, buf, sizeof h);
+    std::vector<uint8_t> out(buf, buf + h.totalSize);
+    std::free(buf);
+    return out;
+}
+
+uint32_t Read(GDomain& d, const std::vector<uint8_t>& bytes)
+{
+    const uint8_t* p = bytes.data();
+    return d.ReadFlat(&p, uint32_t(bytes.size()));
+}
+
+void PutU32(std::vector<uint8_t>& b, size_t off, uint32_t v) { std::memcpy(&b[off], &v, 4); }
+
+// Three layers; root: dots on layers 2 and 1, a nested group holding a dot and a deeper group.
+void BuildDrawing(GDomain& d)
+{
+    d.AddLayer(MakeLayer(1, 20, 0x0000FF));
+    d.AddLayer(MakeLayer(2, 10, 0x00FF00));
+    d.AddLayer(MakeLayer(3, 30, 0xFF0000));
+    GGroup* root = new GGroup();
+    root->SetLayerId(1);
+    d.SetRootGroup(root);
+    TestDot* a = new TestDot(1, 2, 1);
+    a->SetName(u"a");
+    root->AddTail(a);
+    root->AddTail(new TestDot(3, 4, 2));
+    GGroup* inner = new GGroup();
+    inner->SetLayerId(3);
+    inner->SetName(u"inner");
+    inner->AddTail(new TestDot(5, 6, 3));
+    GGroup* deeper = new GGroup();
+    deeper->SetLayerId(3);
+    deeper->AddTail(new TestDot(7, 8, 1));
+    deeper->AddTail(new TestDot(9, 10, 2));
+    inner->AddTail(deeper);
+    root->AddTail(inner);
+}
+
+} // namespace
+
+TEST(GGroup, LayerOrderFollowsPriorityStably)
+{
+    GDomain d;
+    d.AddLayer(MakeLayer(3, 20));
+    d.AddLayer(MakeLayer(1, 10));
+    d.AddLayer(MakeLayer(2, 10));
+    d.AddLayer(MakeLayer(5, 2));
+    d.AddLayer(MakeLayer(6, 2));
+    d.AddLayer(MakeLayer(7, 1));
+    GGroup* g = new GGroup();
+    d.SetRootGroup(g);
+    for (uint32_t l : {3u, 1u, 2u}) g->AddTail(new TestDot(0, 0, l));
+    EXPECT_EQ(LayersInOrder(*g), (std::vector<uint32_t>{1, 2, 3}));
+
+    GGroup* h = new GGroup();
+    h->SetDomain(&d);
+    for (uint32_t l : {5u, 6u, 7u}) h->AddTail(new TestDot(0, 0, l));
+    // equal priorities keep their order of registration
+    EXPECT_EQ(LayersInOrder(*h), (std::vector<uint32_t>{7, 5, 6}));
+    delete h;
+}
+
+TEST(GGroup, InsertRemoveAndCount)
+{
+    GGroup g;
+    TestDot* a = new TestDot(0, 0, 1);
+    TestDot* b = new TestDot(0, 0, 1);
+    TestDot* c = new TestDot(0, 0, 2);
+    g.AddTail(a);
+    g.AddTail(b);
+    g.AddTail(c);
+    TestDot* bad = new TestDot(0, 0, 256);
+    EXPECT_EQ(g.AddTail(bad), nullptr);  // layer 256: filed nowhere
+    delete bad;
+    TestDot* invalid = new TestDot(0, 0, 1);
+    invalid->SetValid(0);
+    EXPECT_EQ(g.AddTail(invalid), nullptr);
+    delete invalid;
+    // removing the last member of a layer returns the first of the next layer
+    EXPECT_EQ(g.Remove(b->GetPosition(), true), c->GetPosition());
+    EXPECT_EQ(g.Remove(c->GetPosition(), true), nullptr);
+    EXPECT_EQ(g.MemberCount(), 1u);
+
+    GGroup* nested = new GGroup();
+    nested->SetLayerId(1);
+    nested->AddTail(new TestDot(0, 0, 1));
+    nested->AddTail(new TestDot(0, 0, 1));
+    g.AddTail(nested);
+    EXPECT_EQ(g.CountMembers(false), 2u);
+    EXPECT_EQ(g.CountMembers(true), 3u);
+    EXPECT_EQ(g.NextGraph(nullptr), a);
+    EXPECT_EQ(g.DrillList().GetCount(), 2u);  // the dot, and the group holding dots
+
+    a->SetSelected(1);
+    a->SetLock(1);
+    EXPECT_EQ(g.SelectedCount(), 1u);
+    EXPECT_EQ(g.SelectedLockedCount(), 1u);
+    g.DeleteSelected(true);
+    EXPECT_EQ(g.SelectedCount(), 0u);
+    EXPECT_EQ(g.MemberCount(), 1u);
+    EXPECT_EQ(g.DrillList().GetCount(), 1u);
+}
+
+TEST(GGroup, InvalidMemberIsNotWritten)
+{
+    GGroup g;
+    TestDot* d = new TestDot(0, 0, 0);
+    g.AddTail(d);
+    EXPECT_EQ(g.WriteFlat(0, nullptr), 2432u + TestDot::kSize);
+    d->SetValid(0);
+    EXPECT_EQ(g.WriteFlat(0, nullptr), 2432u);
+}
+
+TEST(GGraph, ShowTextAfterMirror)
+{
+    struct { const char16_t* before; const char16_t* after; } cases[] = {
+        {u"L", u"R"}, {u"R", u"L"}, {u"ABC", u"ABC(M)"}, {u"ABC(M)", u"ABC"}, {u"A(M)B", u"A"}, {u"(M)X", u"(M)X"}};
+    for (const auto& c : cases) {
+        TestDot d(0, 0, 0);
+        d.SetShowText(c.before);
+        d.UpdateShowText();
+        EXPECT_EQ(std::u16string(d.ShowText()), c.after);
+    }
+}
+
+TEST(GGraph, TextGettersRespectBufferSize)
+{
+    TestDot d(0, 0, 0);
+    d.SetName(u"abcdef");
+    char16_t buf[4] = {9, 9, 9, 9};
+    EXPECT_EQ(d.GetName(buf, 4), 3u);
+    EXPECT_EQ(std::u16string(buf), u"abc");
+    d.SetShopId(u"xyz");
+    char16_t two[2];
+    EXPECT_EQ(d.GetShopId(two, 2), 2u);
+    d.SetName(u"");
+    EXPECT_EQ(d.Name(), nullptr);
+}
+
+TEST(GGraph, LabelPointOnlyWithShowTextFlag)
+{
+    GGroup g;
+    TestDot* d = new TestDot(0, 0, 0);
+    d->SetLabelPoint(GPoint(5, 5));
+    g.AddTail(d);
+    std::vector<uint8_t> buf(g.WriteFlat(0, nullptr));
+    g.WriteFlat(uint32_t(buf.size()), buf.data());
+    for (size_t i = 2432 + 136; i < 2432 + 176; ++i) ASSERT_EQ(buf[i], 0) << i;
+    d->SetShowTextFlag(1);
+    g.WriteFlat(uint32_t(buf.size()), buf.data());
+    double x;
+    std::memcpy(&x, &buf[2432 + 144], 8);
+    EXPECT_EQ(x, 5.0);
+}
+
+TEST(GGraph, MoveOnlyWhenMovableValidUnlocked)
+{
+    TestDot d(1, 1, 0);
+    GBox b;
+    d.GetBoundRect(b);
+    d.SetLock(1);
+    d.Move(5, 0, 0);
+    EXPECT_EQ(d.pt.x, 1.0);
+    EXPECT_TRUE(d.IsBoxValid());
+}
+
+TEST(GGraph, SegmentHelpers)
+{
+    GPoint a(0, 0), b(10, 10), c(0, 10), e(10, 0);
+    EXPECT_EQ(SegmentsCrossTest(a, b, c, e), 1);
+    EXPECT_EQ(SegmentsCrossTest(a, b, b, e), 2);
+    EXPECT_EQ(SegmentsCrossTest(a, GPoint(10, 0), GPoint(0, 5), GPoint(10, 5)), 0);
+    double x = 0, y = 0;
+    EXPECT_EQ(SegmentIntersect(a, b, c, e, &x, &y), 1);
+    EXPECT_DOUBLE_EQ(x, 5.0);
+    EXPECT_DOUBLE_EQ(y, 5.0);
+    EXPECT_EQ(SegmentIntersect(a, GPoint(10, 0), GPoint(0, 5), GPoint(10, 5), nullptr, nullptr), 0);
+    GBox box(GPoint(0, 0), GPoint(10, 10));
+    EXPECT_EQ(SegmentRectTest(GPoint(2, 2), GPoint(3, 3), box), 3);
+    EXPECT_EQ(SegmentRectTest(GPoint(-5, 5), GPoint(5, 5), box), 1);
+}
+
+TEST(GLayer, EnableWordsAndPowers)
+{
+    FlatLayerRecord r;
+    InitFlatLayerRecord(&r);
+    r.en_l1 = 1; r.en_l2 = 0; r.en_l3 = 7; r.en_l4 = 0; r.en_l5 = 1;
+    r.begin_power = 1234;
+    r.laser_3_maxpower = 99;
+    GLayer l(r);
+    EXPECT_EQ(l.EnLaser(), 0b10101);
+    EXPECT_EQ(l.GetMaxPower(2), 1234u);
+    l.SetSamePower(0);
+    EXPECT_EQ(l.GetMaxPower(2), 99u);
+    uint8_t out[1088];
+    l.WriteFlat(sizeof out, out);
+    uint32_t w;
+    std::memcpy(&w, out + 132, 4);
+    EXPECT_EQ(w, 1u);  // written back as 0 or 1
+}
+
+TEST(GDomain, SwapPriorityClamps)
+{
+    GDomain d;
+    d.AddLayer(MakeLayer(1, 5));
+    d.AddLayer(MakeLayer(2, 1));
+    d.AddLayer(MakeLayer(3, 256));
+    d.SwapPriority(1, 0);  // acts as 1
+    EXPECT_EQ((*d.LayerById(1))->Prior(), 1u);
+    EXPECT_EQ((*d.LayerById(2))->Prior(), 5u);
+    d.SwapPriority(2, 300);  // acts as 256
+    EXPECT_EQ((*d.LayerById(2))->Prior(), 256u);
+    EXPECT_EQ((*d.LayerById(3))->Prior(), 5u);
+    d.SwapPriority(2, 77);  // nobody has 77: nothing changes
+    EXPECT_EQ((*d.LayerById(2))->Prior(), 256u);
+}
+
+TEST(FlatStream, EmptyDrawingIsSixteenBytes)
+{
+    GDomain d;
+    std::vector<uint8_t> bytes = Write(d);
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "FLAT\0\0\0\0\x10\0\0\0\0\0\0\0", 16), 0);
+    EXPECT_EQ(Read(d, bytes), FLAT_OK);
+    EXPECT_EQ(d.LayerCount(), 0u);
+}
+
+TEST(FlatStream, RoundTripIsByteIdentical)
+{
+    GDomain d;
+    BuildDrawing(d);
+    std::vector<uint8_t> first = Write(d);
+    const size_t groups = 3 * 2432, dots = 5 * TestDot::kSize;
+    EXPECT_EQ(first.size(), 16 + 3 * 1088 + groups + dots);
+
+    GDomain back;
+    ASSERT_EQ(Read(back, first), FLAT_OK);
+    EXPECT_EQ(back.LayerCount(), 3u);
+    ASSERT_NE(back.GetRootGroup(), nullptr);
+    EXPECT_EQ(back.GetRootGroup()->CountMembers(true), 5u);
+    std::vector<uint8_t> second = Write(back);
+    EXPECT_EQ(first, second);
+
+    // a second stream with a known layer id keeps the existing layer; the root group is replaced
+    (*back.LayerById(2))->SetColor(0x123456);
+    GGroup* oldRoot = back.GetRootGroup();
+    ASSERT_EQ(Read(back, first), FLAT_OK);
+    EXPECT_EQ((*back.LayerById(2))->Color(), 0x123456u);
+    EXPECT_EQ(back.LayerCount(), 3u);
+    EXPECT_NE(back.GetRootGroup(), oldRoot);
+}
+
+TEST(FlatStream, LayoutCheckedByPython)
+{
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+    GDomain d;
+    BuildDrawing(d);
+    std::vector<uint8_t> bytes = Write(d);
+    char dir[] = "/tmp/flatcheck_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string bin = std::string(dir) + "/stream.flat", exp = std::string(dir) + "/want.json";
+    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // root members in layer-priority order: layer 2 (10), layer 1 (20), layer 3 (30); the deepest
+    // group was filled before it reached the drawing, so it keeps its layers in order of first use
+    std::ofstream(exp) << R"({"layers": [[1, 20, 255, "P1"], [2, 10, 65280, "P2"], [3, 30, 16711680, "P3"]],
+      "tree": [10, 1, "", [
+        [7, 2, "", [3.0, 4.0]],
+        [7, 1, "a", [1.0, 2.0]],
+        [10, 3, "inner", [
+          [7, 3, "", [5.0, 6.0]],
+          [10, 3, "", [[7, 1, "", [7.0, 8.0]], [7, 2, "", [9.0, 10.0]]]]]]]]})";
+    std::string cmd = std::string("python3 ") + DRAVO_SOURCE_DIR + "/tests/filter_core/flat_layout_check.py " + bin + " " + exp;
+    int rc = std::system(cmd.c_str());
+    std::remove(bin.c_str());
+    std::remove(exp.c_str());
+    rmdir(dir);
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(FlatStream, BrokenStreamsAreRefused)
+{
+    GDomain src;
+    BuildDrawing(src);
+    const std::vector<uint8_t> good = Write(src);
+    const size_t root = 16 + 3 * 1088;
+    const size_t firstMember = root + 2432;
+
+    struct Case { const char* name; std::vector<uint8_t> bytes; size_t length; };
+    std::vector<Case> cases;
+    auto with = [&](const char* name, auto edit) {
+        std::vector<uint8_t> b = good;
+        edit(b);
+        cases.push_back({name, b, b.size()});
+    };
+    with("layer size 0", [&](auto& b) { PutU32(b, 16 + 8, 0); });
+    with("layer record too short", [&](auto& b) { PutU32(b, 16 + 8, 100); });
+    with("root size past buffer", [&](auto& b) { PutU32(b, root + 8, uint32_t(good.size())); });
+    with("member size 0", [&](auto& b) { PutU32(b, firstMember + 8, 0); });
+    with("member past its group", [&](auto& b) { PutU32(b, firstMember + 8, uint32_t(good.size() - firstMember)); });
+    with("header total past length", [&](auto& b) { PutU32(b, 8, uint32_t(good.size() + 1)); });
+    with("group smaller than its head", [&](auto& b) { PutU32(b, root + 8, 100); PutU32(b, 8, uint32_t(root + 100)); b.resize(root + 100); });
+    with("dot with a wrong size", [&](auto& b) { PutU32(b, firstMember + 8, 2424); });
+    cases.push_back({"truncated buffer", good, good.size() - 1});
+    cases.push_back({"shorter than a header", good, 10});
+
+    for (const auto& c : cases) {
+        GDomain d;
+        d.AddLayer(MakeLayer(9, 1));
+        GGroup* root0 = new GGroup();
+        d.SetRootGroup(root0);
+        const uint8_t* p = c.bytes.data();
+        EXPECT_EQ(d.ReadFlat(&p, uint32_t(c.length)), FLAT_FAILED) << c.name;
+        EXPECT_EQ(d.LayerCount(), 1u) << c.name;
+        EXPECT_EQ(d.GetRootGroup(), root0) << c.name;
+    }
+    GDomain d;
+    EXPECT_EQ(d.ReadFlat(nullptr, 100), FLAT_FAILED);
+}
+
+TEST(FlatStream, UnbuiltTypesAreSkippedBySize)
+{
+    GDomain src;
+    BuildDrawing(src);
+    std::vector<uint8_t> bytes = Write(src);
+    const size_t firstMember = 16 + 3 * 1088 + 2432;
+    // the first member becomes a polyline record, a class this library has not registered
+    PutU32(bytes, firstMember + 4, GT_LINE);
+    GDomain d;
+    ASSERT_EQ(Read(d, bytes), FLAT_OK);
+    EXPECT_EQ(d.GetRootGroup()->CountMembers(true), 4u);
+
+    // a member type outside 3..20 ends that group's members
+    PutU32(bytes, firstMember + 4, 99);
+    GDomain e;
+    ASSERT_EQ(Read(e, bytes), FLAT_OK);
+    EXPECT_EQ(e.GetRootGroup()->CountMembers(true), 0u);
+
+    // unknown top-level records are skipped
+    std::vector<uint8_t> s(16 + 24, 0);
+    std::memcpy(s.data(), "FLAT", 4);
+    PutU32(s, 8, 40);
+    PutU32(s, 16 + 4, 77);
+    PutU32(s, 16 + 8, 24);
+    GDomain f;
+    EXPECT_EQ(Read(f, s), FLAT_OK);
+}
+
+TEST(FlatStream, DeepNestingIsRefused)
+{
+    // groups nested far deeper than any drawing: refused without exhausting the stack
+    const uint32_t levels = kMaxFlatDepth + 50;
+    std::vector<uint8_t> s(16 + size_t(levels) * 2432, 0);
+    std::memcpy(s.data(), "FLAT", 4);
+    PutU32(s, 8, uint32_t(s.size()));
+    for (uint32_t i = 0; i < levels; ++i) {
+        size_t off = 16 + size_t(i) * 2432;
+        std::memcpy(&s[off], "FLAT", 4);
+        PutU32(s, off + 4, GT_GROUP);
+        PutU32(s, off + 8, uint32_t(s.size() - off));
+        PutU32(s, off + 16, 0);
+    }
+    GDomain d;
+    EXPECT_EQ(Read(d, s), FLAT_FAILED);
+}
