@@ -472,7 +472,7 @@ size_t PltReader::CmdBZ(size_t pos, bool relative)
     const char* end = p + len;
     GBezier* b = new GBezier();
     b->SetLayerId(pen_);
-    b->AddPoint(cur_);
+    b->AddPoint(new GPoint(cur_));
     GPoint origin = cur_;
     double group[6];
     uint32_t k = 0;
@@ -489,7 +489,7 @@ size_t PltReader::CmdBZ(size_t pos, bool relative)
             k = 0;
             GPoint pt = relative ? GPoint(origin.x + offsetX_ + ConvX(group[4]), origin.y + offsetY_ + ConvY(group[5]))
                                  : Absolute(group[4], group[5]);
-            if (Finite(pt)) b->AddPoint(pt);
+            if (Finite(pt)) b->AddPoint(new GPoint(pt));
         }
     }
     Classify(b);
