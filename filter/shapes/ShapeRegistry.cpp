@@ -1,10 +1,14 @@
 #include "ShapeRegistry.h"
 
+#include "GBezier.h"
+#include "GEllipse.h"
 #include "GLine.h"
 #include "GraphFactory.h"
 
 namespace {
 GGraph* LineFromFlat(const uint8_t* r, uint32_t size, int depth) { return GLine::FromFlat(r, size, depth); }
+GGraph* EllipseFromFlat(const uint8_t* r, uint32_t size, int depth) { return GEllipse::FromFlat(r, size, depth); }
+GGraph* BezierFromFlat(const uint8_t* r, uint32_t size, int depth) { return GBezier::FromFlat(r, size, depth); }
 
 bool IsSolid(const GGraph* g)
 {
@@ -26,6 +30,8 @@ bool IsBent(const GGraph* g)
 void RegisterShapeClasses()
 {
     RegisterGraphFromFlat(GT_LINE, LineFromFlat);
+    RegisterGraphFromFlat(GT_ELLIPSE, EllipseFromFlat);
+    RegisterGraphFromFlat(GT_BEZIER, BezierFromFlat);
     GraphKindHooks hooks = GetGraphKindHooks();
     hooks.isSolidLine = IsSolid;
     hooks.isPathLine = IsPath;

@@ -1,0 +1,26 @@
+#include "ShapeCache.h"
+
+#include "GGroup.h"
+#include "GLine.h"
+
+void ShapeCache::Set(GLine* line, GDomain* domain)
+{
+    Drop();
+    m_group = new GGroup();
+    m_group->SetDomain(domain);
+    m_line = line;
+    m_lineInGroup = m_group->AddTail(line) != nullptr;
+}
+
+void ShapeCache::Drop()
+{
+    if (m_group) {
+        m_group->Clear(true);
+        delete m_group;
+    }
+    if (!m_lineInGroup)
+        delete m_line;
+    m_group = nullptr;
+    m_line = nullptr;
+    m_lineInGroup = false;
+}
