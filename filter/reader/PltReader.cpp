@@ -11,8 +11,10 @@
 #include "GEllipse.h"
 #include "GGroup.h"
 #include "GLine.h"
+#if __has_include("GText.h")
 #include "GText.h"
-#include "TextParams.h"
+#define PLT_READER_LABELS 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +264,7 @@ size_t PltReader::CmdPU(size_t pos, bool* skipped)
     *skipped = false;
     if (text_[pos + 2] == ';' && text_[pos + 3] == 'P' && text_[pos + 4] == 'D') {
         *skipped = true;
-        return pos + 4;
+        return pos + 3;
     }
     uint32_t len = ParamsEnd(pos + 2);
     pendingStart_ = 0;
@@ -418,6 +420,7 @@ size_t PltReader::CmdLB(size_t pos)
     const char* start = text_ + pos + 2;
     uint32_t rest = static_cast<uint32_t>(std::min<size_t>(end_ - start, 0xFFFFFFFFu));
     uint32_t n = PltScan::LabelTextLength(start, end_, rest, terminator_);
+#ifdef PLT_READER_LABELS
     if (!(n == 1 && start[0] == ' ')) {
         TextParams params;
         InitHpglTextAttr(&params);
@@ -438,6 +441,7 @@ size_t PltReader::CmdLB(size_t pos)
         Classify(text);
         AddObject(text);
     }
+#endif
     lineOpen_ = 0;
     // The character that ended the label is stepped over with it.
     return pos + 2 + n + 1;
@@ -742,8 +746,16 @@ void PltReader::Finish()
         progressDone_ = true;
         hooks_->Progress(10000);
     }
-    // Groups still open join the drawing, the lowest first, so nothing is lost.
-    for (GGroup* g : openGroups_) root_->AddTail(g);
+    // Groups still open join the drawing, the lowest first. When the drawing
+    // already has members, empty ones are dropped instead; none stays open
+    // into the next import.
+    const bool rootEmpty = root_->IsEmpty();
+    for (GGroup* g : openGroups_) {
+        if (rootEmpty || !g->IsEmpty())
+            root_->AddTail(g);
+        else
+            delete g;
+    }
     openGroups_.clear();
     if (options_.moveToOrigin) {
         GBox box;

@@ -22,7 +22,7 @@ bool Have(const char* tool)
     return std::system(cmd.c_str()) == 0;
 }
 
-std::string Run(const std::string& cmd)
+std::string Shell(const std::string& cmd)
 {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
@@ -45,7 +45,7 @@ std::string Slurp(const std::string& path)
 // hp2xx's "Coordinate range: (x0, y0) ... (x1, y1)" of the first page.
 bool Hp2xxRange(const std::string& path, GBox* box)
 {
-    std::string out = Run("hp2xx -m hpgl -f /dev/null '" + path + "' 2>&1");
+    std::string out = Shell("hp2xx -m hpgl -f /dev/null '" + path + "' 2>&1");
     size_t at = out.find("Coordinate range:");
     if (at == std::string::npos) return false;
     double x0, y0, x1, y1;
@@ -76,6 +76,12 @@ void CompareWithHp2xx(const std::string& path)
     ASSERT_FALSE(root->IsEmpty());
     GBox ours;
     root->GetBoundRect(ours);
+    if (std::getenv("PLT_INTEROP_DUMP"))
+        for (GGraph::Position p = root->FirstMember(); p; p = root->NextMember(p)) {
+            GBox b;
+            (*p)->GetBoundRect(b);
+            std::fprintf(stderr, "type %u box (%g, %g) - (%g, %g)\n", (*p)->Type(), b.min.x, b.min.y, b.max.x, b.max.y);
+        }
     GBox theirs;
     ASSERT_TRUE(Hp2xxRange(path, &theirs));
     EXPECT_NEAR(theirs.min.x, ours.min.x, 1.0);
@@ -95,7 +101,7 @@ TEST(PltInterop, Hp2xxHpglOutput)
     std::ofstream(src) << "IN;SP1;PU100,200;PD1100,200,1100,900,100,900,100,200;PU;SP2;PU2000,2000;PD2600,2300;"
                           "PU500,1500;PD700,1900,900,1500;PU;SP1;PU3000,500;PD3400,500,3400,800;PU;\n";
     std::string out = Temp("interop_hp2xx.hpgl");
-    Run("hp2xx -m hpgl -f '" + out + "' '" + src + "' 2>&1");
+    Shell("hp2xx -m hpgl -f '" + out + "' '" + src + "' 2>&1");
     CompareWithHp2xx(out);
     std::remove(src.c_str());
     std::remove(out.c_str());
@@ -111,7 +117,7 @@ TEST(PltInterop, PstoeditHpglOutput)
                          "newpath 150 500 moveto 200 600 300 400 350 550 curveto stroke\n"
                          "showpage\n";
     std::string out = Temp("interop_pstoedit.hpgl");
-    Run("pstoedit -f hpgl '" + ps + "' '" + out + "' 2>&1");
+    Shell("pstoedit -f hpgl '" + ps + "' '" + out + "' 2>&1");
     CompareWithHp2xx(out);
     std::remove(ps.c_str());
     std::remove(out.c_str());
