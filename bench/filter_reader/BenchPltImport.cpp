@@ -1,7 +1,11 @@
-// Imports a generated plot file of about 100 MB through the library's
-// synchronous export and prints the time, the throughput and the peak memory.
+// Imports a generated plot file (100 MB unless told otherwise): reads it into
+// the drawing and writes the FLAT buffer, and prints the times, the reading
+// throughput and the peak memory.
 // Usage: bench_plt_import [megabytes] [file]
-#include "drawfilter.h"
+#include "GDomain.h"
+#include "GGroup.h"
+#include "LimitSets.h"
+#include "PltReader.h"
 
 #include <sys/resource.h>
 
@@ -10,52 +14,79 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Polylines of 40 points with a pen change now and then, as cutting plots are.
+void Generate(const std::string& path, long megabytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    long written = std::fprintf(f, "IN;SP1;");
+    char line[2048];
+    for (unsigned i = 0; written < megabytes * 1024 * 1024; ++i) {
+        int x = static_cast<int>(i % 40000), y = static_cast<int>((i / 40000) * 60);
+        int n = 0;
+        if (i % 997 == 0) n += std::snprintf(line + n, sizeof line - n, "SP%u;", 1 + i % 8);
+        n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;PD", x, y);
+        for (int k = 1; k <= 40; ++k)
+            n += std::snprintf(line + n, sizeof line - n, "%d,%d%c", x + k * 10, y + (k % 2) * 50, k == 40 ? ';' : ',');
+        line[n++] = '\n';
+        written += static_cast<long>(std::fwrite(line, 1, static_cast<size_t>(n), f));
+    }
+    std::fclose(f);
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
     std::string path = argc > 2 ? argv[2] : "/tmp/drawfilter_bench.plt";
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
-            std::perror(path.c_str());
-            return 1;
-        }
-        long written = std::fprintf(f, "IN;SP1;");
-        unsigned i = 0;
-        while (written < megabytes * 1024 * 1024) {
-            int x = static_cast<int>(i % 40000), y = static_cast<int>((i / 40000) * 10);
-            if (i % 997 == 0) written += std::fprintf(f, "SP%u;", 1 + i % 8);
-            written += std::fprintf(f, "PU%d,%d;PD%d,%d,%d,%d,%d,%d;\n", x, y, x + 400, y, x + 400, y + 400, x, y + 400);
-            ++i;
-        }
-        std::fclose(f);
-    }
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<drawfilter>\r\n\t<FilePath value=\"" + path +
-                      "\" />\r\n\t<Precision value=\"1016\" />\r\n\t<showDialog value=\"0\" />\r\n"
-                      "\t<bMoveToOrigin value=\"0\" />\r\n\t<bUnit value=\"0\" />\r\n</drawfilter>\r\n";
-    if (fltConfigure(nullptr, 0, reinterpret_cast<const uint8_t*>(xml.data()), static_cast<uint32_t>(xml.size()),
-                     nullptr, 0) != 0) {
-        std::fprintf(stderr, "configuration refused\n");
-        return 1;
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    double bytes = static_cast<double>(std::ftell(f));
-    std::fclose(f);
+    Generate(path, megabytes);
 
     auto t0 = std::chrono::steady_clock::now();
-    void* result = nullptr;
-    uint32_t status = fltSyncHandle(&result);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    size_t size = static_cast<size_t>(std::ftell(f));
+    std::fseek(f, 0, SEEK_SET);
+    std::vector<char> text(size + 1);
+    if (std::fread(text.data(), 1, size, f) != size) return 1;
+    std::fclose(f);
+    text[size] = ';';
     auto t1 = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(t1 - t0).count();
+
+    LimitSets limits;
+    PltReader::Options options;
+    PltReader reader(options, &limits, nullptr, {});
+    reader.Scan(text.data(), size);
+    GDomain domain;
+    domain.SetRootGroup(reader.TakeRoot());
+    auto t2 = std::chrono::steady_clock::now();
+
+    uint8_t* flat = nullptr;
+    domain.WriteFlat(&flat);
+    auto t3 = std::chrono::steady_clock::now();
     uint32_t flatSize = 0;
-    if (result) std::memcpy(&flatSize, static_cast<const uint8_t*>(result) + 8, 4);
+    if (flat) std::memcpy(&flatSize, flat + 8, 4);
+    std::free(flat);
+
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("file %.1f MB, status 0x%X, FLAT %.1f MB\n", bytes / 1e6, status, flatSize / 1e6);
-    std::printf("time %.3f s, %.1f MB/s, peak memory %.1f MB\n", seconds, bytes / 1e6 / seconds,
-                usage.ru_maxrss / 1024.0);
+    double mb = static_cast<double>(size) / 1e6;
+    std::printf("file %.1f MB, %u objects, FLAT %.1f MB\n", mb, domain.GetRootGroup()->MemberCount(), flatSize / 1e6);
+    std::printf("load %.3f s, read %.3f s (%.1f MB/s), FLAT %.3f s, total %.3f s (%.1f MB/s)\n", Seconds(t0, t1),
+                Seconds(t1, t2), mb / Seconds(t1, t2), Seconds(t2, t3), Seconds(t0, t3), mb / Seconds(t0, t3));
+    std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
     std::remove(path.c_str());
-    return status == 0 ? 0 : 1;
+    return 0;
 }
