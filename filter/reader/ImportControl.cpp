@@ -9,6 +9,11 @@
 #include "GLayer.h"
 #include "GraphType.h"
 #include "HostWindow.h"
+#include "ShapeRegistry.h"
+#if __has_include("GText.h")
+#include "TextOutlineHook.h"
+#define IMPORT_TEXT_OUTLINES 1
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +81,15 @@ ImportControl& ImportControl::Instance()
     return control;
 }
 
-ImportControl::ImportControl() = default;
+// Library load: the shape classes join the record factory and texts get
+// their outline generator.
+ImportControl::ImportControl()
+{
+    RegisterShapeClasses();
+#ifdef IMPORT_TEXT_OUTLINES
+    TextOutlineHook::Install();
+#endif
+}
 
 // Library unload: every worker is asked to stop and joined, and every result
 // buffer the library handed out is freed.

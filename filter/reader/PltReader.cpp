@@ -13,6 +13,7 @@
 #include "GLine.h"
 #if __has_include("GText.h")
 #include "GText.h"
+#include "TextOutlineHook.h"
 #define PLT_READER_LABELS 1
 #endif
 
@@ -49,6 +50,9 @@ PltReader::PltReader(const Options& options, const LimitSets* limits, Hooks* hoo
     : options_(options), limits_(limits), hooks_(hooks), knownLayers_(std::move(existingLayers))
 {
     factor_ = options_.unit ? 1.0 : 25400.0 / options_.precision;
+#ifdef PLT_READER_LABELS
+    TextOutlineHook::Install();
+#endif
     // |font height 96| × 25400 / 96 in integers.
     baseHeight_ = 96u * 25400u / 96u;
 }
