@@ -24,7 +24,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kMaxParams = 64; // numbers a fixed-arity command looks at
 // Longest arc sweep taken, in degrees: a larger one draws the same circle.
 constexpr double kMaxSweep = 360.0;
 
