@@ -3,12 +3,14 @@
 #include "GBezier.h"
 #include "GEllipse.h"
 #include "GLine.h"
+#include "GText.h"
 #include "GraphFactory.h"
 
 namespace {
 GGraph* LineFromFlat(const uint8_t* r, uint32_t size, int depth) { return GLine::FromFlat(r, size, depth); }
 GGraph* EllipseFromFlat(const uint8_t* r, uint32_t size, int depth) { return GEllipse::FromFlat(r, size, depth); }
 GGraph* BezierFromFlat(const uint8_t* r, uint32_t size, int depth) { return GBezier::FromFlat(r, size, depth); }
+GGraph* TextFromFlat(const uint8_t* r, uint32_t size, int depth) { return GText::FromFlat(r, size, depth); }
 
 bool IsSolid(const GGraph* g)
 {
@@ -32,6 +34,7 @@ void RegisterShapeClasses()
     RegisterGraphFromFlat(GT_LINE, LineFromFlat);
     RegisterGraphFromFlat(GT_ELLIPSE, EllipseFromFlat);
     RegisterGraphFromFlat(GT_BEZIER, BezierFromFlat);
+    RegisterGraphFromFlat(GT_TEXT, TextFromFlat);
     GraphKindHooks hooks = GetGraphKindHooks();
     hooks.isSolidLine = IsSolid;
     hooks.isPathLine = IsPath;

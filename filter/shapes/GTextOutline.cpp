@@ -1,0 +1,311 @@
+// The text's outline group: its generation through the installed generator,
+// and every operation that works on the generated polylines.
+#include "GText.h"
+
+#include <cmath>
+#include <vector>
+
+#include "GGroup.h"
+#include "GLine.h"
+#include "LineTypeParams.h"
+
+namespace {
+// Inserts after `after` (or at the tail) and returns where it went, so that a run
+// of insertions keeps its order; an object the target refuses is destroyed.
+GGraph::Position Insert(GGroup* target, GGraph::Position after, GGraph* g)
+{
+    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
+    if (!pos) {
+        delete g;
+        return after;
+    }
+    return pos;
+}
+
+std::vector<GGraph*> MembersOf(GGroup* g, bool validOnly)
+{
+    std::vector<GGraph*> out;
+    for (GGraph::Position p = g->FirstMember(validOnly); p; p = g->NextMember(p, validOnly))
+        out.push_back(*p);
+    return out;
+}
+} // namespace
+
+void GText::DropOutline()
+{
+    if (m_outline) {
+        m_outline->Clear(true);
+        delete m_outline;
+        m_outline = nullptr;
+    }
+}
+
+GGroup* GText::Outline()
+{
+    if (!m_outline)
+        Explode(nullptr, nullptr, 2);
+    return m_outline;
+}
+
+bool GText::HasOutlineMembers() const { return m_outline && !m_outline->IsEmpty(); }
+
+void GText::Explode(GGroup* target, Position after, uint32_t mode)
+{
+    if (!IsValid())
+        return;
+    if ((ExplodeMask() & mode) == 0) {
+        if (target)
+            Insert(target, after, new GText(*this));
+        return;
+    }
+    if (m_outline) {
+        if (!target)
+            return;
+        for (GGraph* m : MembersOf(m_outline, false)) {
+            if (auto line = dynamic_cast<GLine*>(m)) {
+                GLine* copy = new GLine(*line);
+                copy->SetLayerId(LayerId());
+                copy->SetProcess(Process());
+                copy->SetSelected(IsSelected());
+                after = Insert(target, after, copy);
+            } else if (m->Type() == GT_GROUP) {
+                m->Explode(target, nullptr, mode);
+            }
+        }
+        return;
+    }
+
+    OutlineGenerator generate = GetOutlineGenerator();
+    if (!generate)
+        return;
+    GGroup* outline = new GGroup();
+    outline->SetDomain(Domain());
+    outline->SetLayerId(LayerId());
+    if (!generate(*this, &m_trueTypeFactor, outline)) {
+        outline->Clear(true);
+        delete outline;
+        return;
+    }
+    m_outline = outline;
+    const std::vector<GGraph*> members = MembersOf(outline, false);
+    if (target)
+        for (GGraph* m : members)
+            after = Insert(target, after, m->Clone());
+    RefileOutline(false, 0, LayerId());
+    for (GGraph* m : MembersOf(outline, false)) {
+        m->SetColor(Color());
+        m->SetProcess(Process());
+        m->SetSelected(IsSelected());
+        m->SetClosed(IsClosed());
+        m->SetUnit(Unit());
+    }
+}
+
+void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId)
+{
+    if (!m_outline)
+        return;
+    std::vector<GGraph*> moved;
+    for (GGraph::Position p = m_outline->FirstMember(false); p;) {
+        GGraph* m = *p;
+        const bool take = onlyFrom ? (m->IsValid() && m->LayerId() == oldId) : m->LayerId() != newId;
+        if (take) {
+            moved.push_back(*p);
+            p = m_outline->Remove(p, false);
+        } else {
+            p = m_outline->NextMember(p, false);
+        }
+    }
+    for (GGraph* m : moved) {
+        m->SetLayerId(newId);
+        if (!m_outline->AddTail(m))
+            delete m;  // a layer the group cannot file
+    }
+}
+
+void GText::BuildContour(GGroup* target, Position after, const void* params32)
+{
+    if (!IsValid() || !target || !params32)
+        return;
+    GGroup* outline = Outline();
+    if (!outline)
+        return;
+    const LineTypeParams& params = *static_cast<const LineTypeParams*>(params32);
+    for (GGraph* m : MembersOf(outline, false)) {
+        auto line = dynamic_cast<GLine*>(m);
+        if (!line || line->GetPointCount() == 0)
+            continue;
+        GLine* copy = new GLine(*line);
+        copy->SetLayerId(LayerId());
+        copy->SetColor(Color());
+        copy->SetProcess(Process());
+        copy->SetSelected(IsSelected());
+        copy->SetUnit(Unit());
+        copy->SetClosed(0);
+        copy->SetCombinationFlag(0);
+        copy->SetMovable();
+        copy->SetExplodeMaskValue(0xF0);
+        copy->SetLineType(params);
+        after = Insert(target, after, copy);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+{
+    if (!IsValid())
+        return 0;
+    if (flags & 1) {
+        GGroup* outline = Outline();
+        if (!outline) {
+            flags = 0;
+            return 0;
+        }
+        uint32_t f = 1;
+        int hit = outline->HitTest(pt, tolerance, f, nearest);
+        flags = f;
+        return hit;
+    }
+    if (flags & 2) {
+        const double d = std::hypot(pt.x - m_center.x, pt.y - m_center.y);
+        if (d <= tolerance) {
+            tolerance = d;
+            flags = 2;
+            if (nearest)
+                *nearest = m_center;
+            return 1;
+        }
+    }
+    flags = 0;
+    return 0;
+}
+
+void GText::GetBoundRect(GBox& box)
+{
+    if (!IsBoxValid()) {
+        // An empty outline has no box; the caller's stays as it was.
+        if (!Outline() || !HasOutlineMembers())
+            return;
+        GBox b;
+        m_outline->GetBoundRect(b);
+        StoreBox(b);
+    }
+    box = CachedBox();
+}
+
+bool GText::Contains(const GPoint& pt)
+{
+    if (!IsValid())
+        return false;
+    GBox b;
+    GetBoundRect(b);
+    // Without an outline there is no box to be inside of, only a stale cache.
+    if (!IsBoxValid())
+        return false;
+    const GBox& c = CachedBox();
+    return c.min.x < pt.x && pt.x < c.max.x && c.min.y < pt.y && pt.y < c.max.y;
+}
+
+void GText::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+{
+    if (!Outline() || !HasOutlineMembers()) {
+        end = m_center;
+        return;
+    }
+    m_outline->GetEndPoints(2, ref, start, end);
+}
+
+void GText::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(EnablePathOpt() == 0 ? 2 : mode, pt, start, end);
+}
+
+void GText::SetStartNear(const GPoint&) {}
+
+void GText::GetMarkPoint(GPoint& pt)
+{
+    if (!Outline() || !HasOutlineMembers()) {
+        pt = GPoint(0, 0, 0, 10000);
+        return;
+    }
+    m_outline->GetMarkPoint(pt);
+}
+
+int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+{
+    if (!other)
+        return 0;
+    GBox mine;
+    GetBoundRect(mine);
+    if (!IsBoxValid() || !m_outline)
+        return 0;
+    GBox theirs;
+    other->GetBoundRect(theirs);
+    if (useOffset)
+        theirs.Offset(offset.x, offset.y);
+    if (!CachedBox().Overlaps(theirs))
+        return 0;
+    return m_outline->IntersectsMembers(other, useOffset, offset, crossing);
+}
+
+GGroup* GText::GetGeometry() { return Outline(); }
+
+// ---------------------------------------------------------------- state passed to the outline
+
+void GText::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (m_outline)
+        m_outline->SetDomain(domain);
+}
+
+void GText::SetUnit(double unit)
+{
+    StoreUnit(unit);
+    DropOutline();
+    InvalidateBoxes();
+}
+
+void GText::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (m_outline)
+        for (GGraph* m : MembersOf(m_outline, false))
+            m->SetColor(color);
+}
+
+void GText::SetLayerId(uint32_t id)
+{
+    const uint32_t old = LayerId();
+    if (id == old)
+        return;
+    StoreLayerId(id);
+    if (m_outline) {
+        m_outline->SetLayerId(id);
+        RefileOutline(true, old, id);
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void GText::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!IsValid())
+        return;
+    if (m_fontType == 1)
+        SetClosed(0);
+    else if (m_fontType == 0)
+        SetClosed(1);
+    if (GGroup* outline = Outline())
+        outline->DrawPreview(scale, dc, ox, oy, w, h);
+}
+
+void GText::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+                 int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
+{
+    if (GGroup* outline = Outline())
+        outline->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill);
+}
+
+void GText::DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t, const double*) {}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DeviceRecord.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+// Base of every cutter driver: owns the bytes of one job and streams them to
+// the device in chunks on the GUI thread, processing events between chunks so
+// that a cancel can get in. A driver supplies open, close, write and flush.
+class AbstractPlotter : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result { Done = 0, Canceled = 1, WriteFailed = -1 };
+
+    explicit AbstractPlotter(const QByteArray &data, QObject *parent = nullptr);
+    ~AbstractPlotter() override;
+
+    virtual bool close() = 0;
+    virtual bool open() = 0;
+    virtual qint64 write(const QByteArray &chunk) = 0;
+    virtual void flush() = 0;
+
+    const DeviceRecord &deviceRecord() const { return device; }
+    void setDeviceRecord(const DeviceRecord &record) { device = record; }
+    const QByteArray &jobData() const { return data; }
+    int chunkBytes() const { return chunkSize; }
+    bool isCanceled() const { return cancelRequested; }
+
+signals:
+    void finished(int iRet);
+    void finished();
+    void error();
+    void canceled();
+    void progress(int percent);
+    void opened();
+    void closed();
+    void statusUpdate(QString text, QColor textColor);
+
+public slots:
+    void process();
+    void cancel();
+    int do_plotNext();
+
+protected:
+    bool cancelRequested = false;
+    QByteArray data;
+    qint32 chunkSize = 0;
+    bool synchronous = true;
+    DeviceRecord device;
+
+private:
+    int sendChunks();
+};

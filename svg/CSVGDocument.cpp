@@ -1,0 +1,417 @@
+#include "CSVGDocument.h"
+#include "CActionAttr.h"
+#include "CActionComposite.h"
+#include "CActionGroup.h"
+#include "CActionUnGroup.h"
+#include "CSVGContext.h"
+#include "CSVGShapeFactory.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+const quint16 kTypeDocument = 8;
+const quint16 kTypeG = 60;
+const quint16 kTypeSvg = 82;
+
+// Tags whose element classes carry their own type id; every other tag is a plain node of type 0.
+bool hasOwnClass(int typeId)
+{
+    static const int ids[] = {3, 7, 9, 12, 20, 21, 25, 27, 60, 64, 65, 66, 72, 73, 74, 75,
+                              76, 77, 78, 80, 81, 82, 83, 84, 85, 89, 90, 94};
+    return std::find(std::begin(ids), std::end(ids), typeId) != std::end(ids);
+}
+
+// Elements that are never drawn or hit on their own.
+bool startsUnrendered(int typeId)
+{
+    static const int ids[] = {25, 21, 84, 73, 66, 76, 89, 94};
+    return std::find(std::begin(ids), std::end(ids), typeId) != std::end(ids);
+}
+
+// A node of the tree made by the factory; the element classes of the drawable kinds derive
+// from CSVGElement themselves.
+class CSVGPlainElement : public CSVGElement
+{
+public:
+    CSVGPlainElement(CSVGDocument *doc, const QString &tag, quint16 typeId, bool rendered)
+        : CSVGElement(doc, tag, typeId)
+    {
+        if (!rendered)
+            setRendered(false);
+    }
+};
+} // namespace
+
+CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), kTypeDocument)
+{
+    const QSize canvas = CSVGContext::instance().canvasSize();
+    m_canvasWidth = canvas.width();
+    m_canvasHeight = canvas.height();
+    m_viewMatrix.translate(100, 100);
+    newDocument();
+}
+
+CSVGDocument::~CSVGDocument()
+{
+    clear();
+}
+
+CSVGElement *CSVGDocument::ownerSVGElement()
+{
+    return m_root;
+}
+
+void CSVGDocument::clear()
+{
+    m_idTable.clear();
+    m_usedIds.clear();
+    m_intersectingIds.clear();
+    deleteAllChildren();
+    m_root = nullptr;
+    m_openComposite = nullptr;
+    m_history.clear();
+    m_selection.clear();
+    m_pickedElement = nullptr;
+    m_modified = false;
+    m_sceneDirty = true;
+}
+
+void CSVGDocument::newDocument()
+{
+    CSVGElement *root = createElement(QStringLiteral("svg"));
+    root->setAttribute(QStringLiteral("viewBox"),
+                       QStringLiteral("0 0 %1 %2").arg(m_canvasWidth).arg(m_canvasHeight), false);
+    m_root = root;
+    addChild(root, true, false);
+}
+
+CSVGElement *CSVGDocument::createElement(const QString &tag)
+{
+    if (tag.isEmpty())
+        return nullptr;
+    const int typeId = CSVGContext::instance().tagId(tag);
+    m_needsNumbering = true;
+    if (CSVGElement *shape = createShapeElement(this, typeId))
+        return shape;
+    if (typeId >= 3 && typeId <= 94 && hasOwnClass(typeId))
+        return new CSVGPlainElement(this, tag, static_cast<quint16>(typeId), !startsUnrendered(typeId));
+    return new CSVGPlainElement(this, tag, 0, true);
+}
+
+void CSVGDocument::registerId(CSVGElement *element, const QString &id)
+{
+    if (!m_idRegistrationOn || !element)
+        return;
+    // The element leaves the entry of its former id.
+    if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
+        auto old = m_idTable.find(element->m_registeredId);
+        if (old != m_idTable.end() && old.value() == element)
+            m_idTable.erase(old);
+        element->m_registeredId.clear();
+    }
+    if (id.isEmpty())
+        return;
+    const int underscore = id.indexOf(QLatin1Char('_'));
+    if (underscore >= 0) {
+        const int n = CSVGContext::textToInt(id.mid(underscore + 1));
+        if (m_idCounter <= n && n < std::numeric_limits<int>::max())
+            m_idCounter = n + 1;
+    }
+    auto it = m_idTable.find(id);
+    if (it != m_idTable.end() && it.value() != element)
+        it.value()->m_registeredId.clear();
+    m_idTable.insert(id, element);
+    element->m_registeredId = id;
+    m_usedIds.insert(id);
+}
+
+void CSVGDocument::unregisterElement(CSVGElement *element)
+{
+    if (!element || element->m_registeredId.isEmpty())
+        return;
+    auto it = m_idTable.find(element->m_registeredId);
+    if (it != m_idTable.end() && it.value() == element) {
+        if (element->isShape())
+            emit elementRemoved(element->toShape());
+        m_idTable.erase(it);
+    }
+    element->m_registeredId.clear();
+}
+
+void CSVGDocument::unregisterSubtree(CSVGElement *element)
+{
+    if (!element)
+        return;
+    unregisterElement(element);
+    for (CSVGElement *child : element->children())
+        unregisterSubtree(child);
+}
+
+CSVGElement *CSVGDocument::getElementById(const QString &id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    return m_idTable.value(id, nullptr);
+}
+
+QString CSVGDocument::generateId(const QString &tag)
+{
+    QString id;
+    do {
+        id = tag + QLatin1Char('_') + QString::number(m_idCounter++);
+    } while (m_usedIds.contains(id));
+    m_usedIds.insert(id);
+    return id;
+}
+
+void CSVGDocument::ensureIds()
+{
+    if (!m_root)
+        return;
+    QVector<CSVGElement *> all;
+    m_root->collectDescendants(all, true);
+    int counter = 0;
+    for (CSVGElement *e : all) {
+        e->setOrderNumber(++counter);
+        if (e->getId().isEmpty())
+            e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
+    }
+}
+
+CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
+{
+    return (element && element->isShape()) ? element->toShape() : nullptr;
+}
+
+void CSVGDocument::forgetElement(CSVGElement *element)
+{
+    m_selection.removeAll(element);
+    if (m_pickedElement == element)
+        m_pickedElement = nullptr;
+    if (!element->m_registeredId.isEmpty()) {
+        auto it = m_idTable.find(element->m_registeredId);
+        if (it != m_idTable.end() && it.value() == element)
+            m_idTable.erase(it);
+    }
+}
+
+void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
+{
+    Q_UNUSED(colour) // the highlight overlay takes the colour
+    if (!element || element->isLocked())
+        return;
+    CSVGElement *target = element;
+    if (element->parent() && element->parent() != m_root) {
+        m_pickedElement = element;
+        CSVGElement *walk = element->parent();
+        target = element;
+        while (walk && walk != m_root && walk->typeId() != kTypeSvg && walk->isShape()) {
+            target = walk;
+            walk = walk->parent();
+        }
+    }
+    if (m_selection.contains(target))
+        return;
+    target->invalidateCache();
+    target->emitChanged();
+    m_selection.append(target);
+    emit selectionChanged();
+}
+
+void CSVGDocument::deselectElement(CSVGElement *element)
+{
+    if (!element)
+        return;
+    m_selection.removeAll(element);
+    element->emitChanged();
+}
+
+void CSVGDocument::clearSelection()
+{
+    const QList<CSVGElement *> selected = m_selection;
+    for (CSVGElement *e : selected)
+        e->emitChanged();
+    m_selection.clear();
+    m_pickedElement = nullptr;
+    endTransaction();
+    m_textCursor = -1;
+    emit selectionChanged();
+}
+
+void CSVGDocument::selectAll()
+{
+    clearSelection();
+    if (!m_root)
+        return;
+    for (CSVGElement *child : m_root->children()) {
+        if (child->isShape())
+            selectElement(child, QColor(Qt::green));
+    }
+}
+
+void CSVGDocument::clearHoverHighlight()
+{
+    m_pickedElement = nullptr;
+}
+
+void CSVGDocument::beginTransaction()
+{
+    if (m_openComposite)
+        return;
+    m_openComposite = new CActionComposite(this);
+    m_history.push(m_openComposite);
+    for (CSVGElement *e : m_selection)
+        m_openComposite->add(new CActionAttr(this, e, QStringLiteral("transform")));
+}
+
+void CSVGDocument::endTransaction()
+{
+    if (!m_openComposite)
+        return;
+    for (CActionBase *action : m_openComposite->actions()) {
+        if (action->kind() == 4)
+            action->recordNewState();
+    }
+    m_openComposite = nullptr;
+}
+
+bool CSVGDocument::lessByOrder(const CSVGElement *a, const CSVGElement *b)
+{
+    return a && b && a->orderNumber() < b->orderNumber();
+}
+
+void CSVGDocument::groupSelection()
+{
+    if (m_selection.size() < 2 || !m_root)
+        return;
+    ensureIds(); // document order numbers for the sort
+    std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
+    CSVGElement *group = createElement(QStringLiteral("g"));
+    m_root->addChild(group, false, true);
+    for (CSVGElement *e : m_selection) {
+        if (e->parent())
+            e->parent()->detachChild(e);
+        group->addChild(e, false, true);
+    }
+    group->updateMatrix(nullptr, true);
+    clearSelection();
+    selectElement(group, QColor(Qt::green));
+    m_history.push(new CActionGroup(this, group));
+    emitChanged();
+    m_sceneDirty = true;
+}
+
+void CSVGDocument::pushGroupStyle(CActionComposite *composite, CSVGElement *group, CSVGElement *child)
+{
+    if (!group || !child)
+        return;
+    static const char *const names[] = {"fill", "fill-opacity", "stroke", "stroke-opacity", "opacity"};
+    for (const char *n : names) {
+        const QString name = QString::fromLatin1(n);
+        const QString groupValue = group->getAttribute(name);
+        if (groupValue.isEmpty() || !child->getAttribute(name).isEmpty())
+            continue;
+        auto *action = new CActionAttr(this, child, name);
+        child->setAttribute(name, groupValue, true);
+        action->recordNewState();
+        if (composite)
+            composite->add(action);
+        else
+            delete action;
+    }
+}
+
+void CSVGDocument::ungroupSelection()
+{
+    bool anyGroup = false;
+    for (CSVGElement *e : m_selection)
+        anyGroup = anyGroup || e->typeId() == kTypeG;
+    if (!anyGroup)
+        return;
+    auto *composite = new CActionComposite(this);
+    m_history.push(composite);
+    const QList<CSVGElement *> selected = m_selection;
+    clearSelection();
+    for (int i = selected.size() - 1; i >= 0; --i) {
+        CSVGElement *group = selected.at(i);
+        if (group->typeId() != kTypeG || !group->parent())
+            continue;
+        CSVGElement *parent = group->parent();
+        composite->add(new CActionUnGroup(this, group));
+        const CSVGMatrix groupMatrix = group->transformMatrix();
+        const QVector<CSVGElement *> children = group->children();
+        for (int c = children.size() - 1; c >= 0; --c) {
+            CSVGElement *child = children.at(c);
+            group->detachChild(child);
+            parent->insertAfter(child, group, false);
+            if (child->isShape()) {
+                pushGroupStyle(composite, group, child);
+                CSVGMatrix m = groupMatrix;
+                m.multiply(child->transformMatrix());
+                child->setAttribute(QStringLiteral("transform"), m.toString(), true);
+                child->updateMatrix(nullptr, true);
+                selectElement(child, QColor(Qt::green));
+            }
+        }
+        parent->removeChild(group, true);
+    }
+    emitChanged();
+    m_sceneDirty = true;
+}
+
+void CSVGDocument::setSceneDirty(bool dirty, bool notify)
+{
+    if (notify)
+        emitChanged();
+    m_sceneDirty = dirty;
+}
+
+bool CSVGDocument::isDrawingTool() const
+{
+    const int t = m_currentTool;
+    return t == 21 || t == 22 || t == 23 || (t >= 27 && t <= 31);
+}
+
+void CSVGDocument::setPageRect(const QRectF &rect)
+{
+    m_pageRect = rect;
+    if (!m_root)
+        return;
+    m_root->setAttribute(QStringLiteral("width"), QStringLiteral("%1mm").arg(rect.width(), 0, 'g', 6), true);
+    m_root->setAttribute(QStringLiteral("height"), QStringLiteral("%1mm").arg(rect.height(), 0, 'g', 6), true);
+}
+
+double CSVGDocument::documentWidth() const
+{
+    return m_root ? CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("width"))) : 0.0;
+}
+
+double CSVGDocument::documentHeight() const
+{
+    return m_root ? CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("height"))) : 0.0;
+}
+
+void CSVGDocument::setFilePath(const QString &path)
+{
+    m_baseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+}
+
+QVector<CSVGElement *> CSVGDocument::collectElements() const
+{
+    QVector<CSVGElement *> all;
+    if (m_root)
+        m_root->collectDescendants(all, true);
+    return all;
+}
+
+bool CSVGDocument::hasTearLine() const
+{
+    for (CSVGElement *e : collectElements()) {
+        if (e->isShape() && e->isTearLine())
+            return true;
+    }
+    return false;
+}

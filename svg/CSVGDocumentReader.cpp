@@ -1,0 +1,355 @@
+// Reading SVG text into a document: a small lenient single-pass XML reader of our own.
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSettings>
+
+namespace {
+const quint16 kTypeText = 85;
+const quint16 kTypeSvg = 82;
+const quint16 kTypeG = 60;
+
+bool isBlank(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 9 || u == 10 || u == 13 || u == 32;
+}
+
+// Decodes the predefined entities and numeric character references; anything else stays
+// literal so that unknown entities survive a save.
+QString decodeReferences(const QString &text, int from, int length)
+{
+    const int end = from + length;
+    int amp = text.indexOf(QLatin1Char('&'), from);
+    if (amp < 0 || amp >= end)
+        return text.mid(from, length);
+    QString out;
+    out.reserve(length);
+    int pos = from;
+    while (amp >= 0 && amp < end) {
+        out += text.midRef(pos, amp - pos);
+        const int semi = text.indexOf(QLatin1Char(';'), amp + 1);
+        bool decoded = false;
+        if (semi > amp + 1 && semi < end && semi - amp <= 12) {
+            const QStringRef name = text.midRef(amp + 1, semi - amp - 1);
+            QString replacement;
+            if (name == QLatin1String("amp"))
+                replacement = QStringLiteral("&");
+            else if (name == QLatin1String("lt"))
+                replacement = QStringLiteral("<");
+            else if (name == QLatin1String("gt"))
+                replacement = QStringLiteral(">");
+            else if (name == QLatin1String("quot"))
+                replacement = QStringLiteral("\"");
+            else if (name == QLatin1String("apos"))
+                replacement = QStringLiteral("'");
+            else if (name.startsWith(QLatin1Char('#'))) {
+                bool ok = false;
+                uint code = 0;
+                if (name.size() > 2 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X')))
+                    code = name.mid(2).toUInt(&ok, 16);
+                else if (name.size() > 1)
+                    code = name.mid(1).toUInt(&ok, 10);
+                const bool valid = ok && code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+                if (valid)
+                    replacement = QString::fromUcs4(&code, 1);
+            }
+            if (!replacement.isNull()) {
+                out += replacement;
+                decoded = true;
+            }
+        }
+        if (decoded) {
+            pos = semi + 1;
+        } else {
+            out += QLatin1Char('&');
+            pos = amp + 1;
+        }
+        amp = text.indexOf(QLatin1Char('&'), pos);
+    }
+    if (pos < end)
+        out += text.midRef(pos, end - pos);
+    return out;
+}
+} // namespace
+
+void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+{
+    const int n = text.size();
+    int pos = 0;
+    QVector<CSVGElement *> stack{parent};
+    CSVGElement *current = parent;
+    CSVGElement *preserving = nullptr;
+    const QString commentTag = QStringLiteral("comment_node");
+
+    auto appendMarkup = [&](const QString &tag, int from, int to) {
+        CSVGElement *node = createElement(tag);
+        if (!node)
+            return;
+        current->addChild(node, false, false);
+        node->setText(text.mid(from, to - from), false);
+    };
+
+    while (pos < n) {
+        if (!preserving) {
+            while (pos < n && isBlank(text.at(pos)))
+                ++pos;
+            if (pos >= n)
+                break;
+        }
+        if (text.at(pos) != QLatin1Char('<')) {
+            const int lt = text.indexOf(QLatin1Char('<'), pos);
+            if (lt < 0)
+                break;
+            current->setText(decodeReferences(text, pos, lt - pos), false);
+            pos = lt;
+            continue;
+        }
+        const QChar next = pos + 1 < n ? text.at(pos + 1) : QChar();
+        if (next == QLatin1Char('/')) {
+            const int gt = text.indexOf(QLatin1Char('>'), pos);
+            if (gt < 0)
+                break;
+            current->finishParsing();
+            CSVGElement *closed = nullptr;
+            if (!stack.isEmpty()) {
+                closed = stack.takeLast();
+                if (!stack.isEmpty())
+                    current = stack.last();
+            }
+            if (closed && closed == preserving)
+                preserving = nullptr;
+            pos = gt + 1;
+            continue;
+        }
+        if (next == QLatin1Char('?')) {
+            const int end = text.indexOf(QLatin1String("?>"), pos);
+            if (end < 0)
+                break;
+            appendMarkup(commentTag, pos, end + 2);
+            pos = end + 2;
+            continue;
+        }
+        if (text.midRef(pos, 4) == QLatin1String("<!--")) {
+            const int end = text.indexOf(QLatin1String("-->"), pos);
+            if (end < 0)
+                break;
+            appendMarkup(commentTag, pos, end + 3);
+            pos = end + 3;
+            continue;
+        }
+        if (next == QLatin1Char('!')) {
+            // A CDATA section is recognised whatever follows its keyword, so a style sheet
+            // written as <![CDATA[.a{...}]]> stays one section.
+            if (text.midRef(pos, 9) == QLatin1String("<![CDATA[")) {
+                const int end = text.indexOf(QLatin1String("]]>"), pos + 9);
+                if (end < 0)
+                    break;
+                appendMarkup(QStringLiteral("[CDATA["), pos, end + 3);
+                pos = end + 3;
+                continue;
+            }
+            int keyEnd = pos + 2;
+            while (keyEnd < n && !isBlank(text.at(keyEnd)) && text.at(keyEnd) != QLatin1Char('>'))
+                ++keyEnd;
+            const QString keyword = text.mid(pos + 2, keyEnd - pos - 2);
+            int gt = text.indexOf(QLatin1Char('>'), keyEnd);
+            // A document type with an internal subset ends after its closing "]".
+            const int bracket = text.indexOf(QLatin1Char('['), keyEnd);
+            if (keyword == QLatin1String("DOCTYPE") && bracket >= 0 && gt >= 0 && bracket < gt) {
+                const int close = text.indexOf(QLatin1Char(']'), bracket);
+                gt = close >= 0 ? text.indexOf(QLatin1Char('>'), close) : -1;
+            }
+            if (gt < 0)
+                break;
+            appendMarkup(keyword.isEmpty() ? commentTag : keyword, pos, gt + 1);
+            pos = gt + 1;
+            continue;
+        }
+
+        // Start tag.
+        int nameEnd = pos + 1;
+        while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != QLatin1Char('/') &&
+               text.at(nameEnd) != QLatin1Char('>'))
+            ++nameEnd;
+        CSVGElement *element = createElement(text.mid(pos + 1, nameEnd - pos - 1));
+        if (element)
+            current->addChild(element, false, false);
+        int p = nameEnd;
+        bool opened = false;
+        bool finished = false; // the tag ended, either way
+        bool atEnd = false;
+        while (!finished) {
+            while (p < n && isBlank(text.at(p)))
+                ++p;
+            if (p >= n) {
+                atEnd = true;
+                break;
+            }
+            if (text.at(p) == QLatin1Char('/') && p + 1 < n && text.at(p + 1) == QLatin1Char('>')) {
+                p += 2;
+                finished = true;
+                break;
+            }
+            if (text.at(p) == QLatin1Char('>')) {
+                ++p;
+                opened = true;
+                finished = true;
+                break;
+            }
+            const int eq = text.indexOf(QLatin1Char('='), p);
+            if (eq < 0) {
+                atEnd = true;
+                break;
+            }
+            const QString name = text.mid(p, eq - p);
+            int q = eq + 1;
+            while (q < n && text.at(q) != QLatin1Char('"') && text.at(q) != QLatin1Char('\''))
+                ++q;
+            const int close = q < n ? text.indexOf(text.at(q), q + 1) : -1;
+            if (close < 0) {
+                if (element)
+                    element->setAttribute(name, QString(), false);
+                atEnd = true;
+                break;
+            }
+            if (element)
+                element->setAttribute(name, decodeReferences(text, q + 1, close - q - 1), false);
+            p = close + 1;
+        }
+        if (atEnd)
+            break;
+        pos = p;
+        if (opened && element) {
+            stack.append(element);
+            current = element;
+            if (element->typeId() == kTypeText &&
+                element->getAttribute(QStringLiteral("xml:space")) == QLatin1String("preserve"))
+                preserving = element;
+        }
+    }
+}
+
+bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
+{
+    clear();
+    parseXml(text, this);
+
+    m_root = nullptr;
+    for (CSVGElement *child : children()) {
+        if (child->typeId() == kTypeSvg) {
+            m_root = child;
+            break;
+        }
+    }
+    if (!m_root) {
+        CSVGElement *root = createElement(QStringLiteral("svg"));
+        root->setAttribute(QStringLiteral("viewBox"),
+                           QStringLiteral("0 0 %1 %2").arg(m_canvasWidth).arg(m_canvasHeight), false);
+        const QVector<CSVGElement *> others = children();
+        addChild(root, true, false);
+        m_root = root;
+        for (CSVGElement *other : others)
+            root->appendChild(other, false);
+    }
+
+    const QString width = m_root->getAttribute(QStringLiteral("width"));
+    const QString height = m_root->getAttribute(QStringLiteral("height"));
+    QString viewBox = m_root->getAttribute(QStringLiteral("viewBox"));
+    const QString positions = m_root->getAttribute(QStringLiteral("custom_positions"));
+
+    m_customPositions = QJsonArray();
+    if (!positions.isEmpty()) {
+        const QByteArray raw = QByteArray::fromBase64(positions.toUtf8());
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QJsonDocument json = QJsonDocument::fromBinaryData(raw);
+        QT_WARNING_POP
+        if (json.isArray())
+            m_customPositions = json.array();
+    }
+
+    viewBox.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QStringList parts = viewBox.split(QLatin1Char(' '));
+    QString boxWidth = width, boxHeight = height;
+    if (parts.size() == 4) {
+        boxWidth = parts.at(2);
+        boxHeight = parts.at(3);
+    }
+    const QString widthText = (!width.isEmpty() && !width.contains(QLatin1Char('%'))) ? width : boxWidth;
+    const QString heightText = (!height.isEmpty() && !height.contains(QLatin1Char('%'))) ? height : boxHeight;
+    // A percentage is relative to a viewer, never a page size.
+    const int w = widthText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(widthText);
+    const int h = heightText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(heightText);
+    if (w > 0)
+        m_canvasWidth = w;
+    if (h > 0)
+        m_canvasHeight = h;
+
+    for (CSVGElement *child : m_root->children()) {
+        if (child->isShape())
+            child->updateMatrix(nullptr, true);
+    }
+
+    const double ox = CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("originx")));
+    const double oy = CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("originy")));
+    if (ox != 0 || oy != 0) {
+        for (CSVGElement *child : m_root->children()) {
+            if (!child->isShape())
+                continue;
+            CSVGMatrix shift;
+            shift.translate(-ox + 0.1, -oy + 0.1);
+            child->setAttribute(QStringLiteral("transform"), child->composeTransform(shift).toString(), true);
+            child->updateMatrix(nullptr, true);
+        }
+    }
+
+    if (ungroupSingleGroup) {
+        const QVector<CSVGElement *> top = m_root->children();
+        int groups = 0;
+        for (int i = top.size() - 1; i >= 0; --i) {
+            if (top.at(i)->typeId() == kTypeG) {
+                selectElement(top.at(i), QColor(Qt::green));
+                ++groups;
+            }
+        }
+        if (groups == 1)
+            ungroupSelection();
+    }
+    clearSelection();
+    emitChanged();
+    return true;
+}
+
+bool CSVGDocument::openFile(const QString &path)
+{
+    m_lastError.clear();
+    if (path.isEmpty()) {
+        m_lastError = QStringLiteral("No file name given.");
+        return false;
+    }
+    // Read first: the open drawing is replaced only when the file could be read.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    bytes.replace("\r\n", "\n");
+
+    m_showGrid = true;
+    m_showRuler = true;
+    const int cut = path.lastIndexOf(QLatin1Char('\\'));
+    m_documentLocation = cut >= 0 ? path.left(cut) : path;
+    const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
+    return loadFromText(QString::fromUtf8(bytes), ungroup);
+}

@@ -1,0 +1,122 @@
+// Writing a whole drawing as SVG text.
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+const char *const kSvgNamespace = "http://www.w3.org/2000/svg";
+const char *const kXlinkNamespace = "http://www.w3.org/1999/xlink";
+// Every prefix we do not know is declared in the program's own namespace.
+const char *const kOwnNamespace = "http://www.brivanto.com/dravo/ns";
+
+QString namespaceForPrefix(const QString &prefix)
+{
+    static const QMap<QString, QString> table = {
+        {QStringLiteral("dc"), QStringLiteral("http://purl.org/dc/elements/1.1/")},
+        {QStringLiteral("cc"), QStringLiteral("http://creativecommons.org/ns#")},
+        {QStringLiteral("rdf"), QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#")},
+        {QStringLiteral("svg"), QString::fromLatin1(kSvgNamespace)},
+        {QStringLiteral("xlink"), QString::fromLatin1(kXlinkNamespace)},
+        {QStringLiteral("sodipodi"), QStringLiteral("http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd")},
+        {QStringLiteral("inkscape"), QStringLiteral("http://www.inkscape.org/namespaces/inkscape")},
+        {QStringLiteral("xmlns"), QString()},
+        {QStringLiteral("xml"), QString()},
+    };
+    auto it = table.constFind(prefix);
+    return it != table.constEnd() ? it.value() : QString::fromLatin1(kOwnNamespace);
+}
+// Qt's binary JSON writer gives no bytes for an empty array; the file format still carries
+// one: the "qbjs" header, version 1, and an array base of 12 bytes with no entries.
+QByteArray emptyBinaryJsonArray()
+{
+    const quint32 words[] = {0x736a6271u, 1u, 12u, 0u, 12u};
+    QByteArray bytes;
+    for (quint32 w : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(static_cast<char>((w >> (8 * i)) & 0xff));
+    }
+    return bytes;
+}
+} // namespace
+
+const QString &CSVGDocument::declaration()
+{
+    static const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>");
+    return text;
+}
+
+void CSVGDocument::writeRootNamespaces()
+{
+    if (!m_root)
+        return;
+    m_root->setAttribute(QStringLiteral("xmlns"), QString::fromLatin1(kSvgNamespace), true);
+    m_root->setAttribute(QStringLiteral("xmlns:xlink"), QString::fromLatin1(kXlinkNamespace), true);
+    m_root->setAttribute(QStringLiteral("version"), QStringLiteral("1.1"), true);
+    QSet<QString> names;
+    m_root->collectNames(names);
+    QStringList prefixes;
+    for (const QString &name : names) {
+        const int colon = name.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            prefixes.append(name.left(colon));
+    }
+    std::sort(prefixes.begin(), prefixes.end());
+    prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
+    for (const QString &prefix : prefixes) {
+        const QString declarationName = QStringLiteral("xmlns:") + prefix;
+        if (!m_root->getAttribute(declarationName).isEmpty())
+            continue;
+        const QString uri = namespaceForPrefix(prefix);
+        if (!uri.isEmpty())
+            m_root->setAttribute(declarationName, uri, true);
+    }
+}
+
+QString CSVGDocument::toSvgText()
+{
+    return declaration() + serialize();
+}
+
+QString CSVGDocument::serialize()
+{
+    // Writing reports the drawing; it does not change whether it has unsaved edits.
+    const bool wasModified = m_modified;
+    writeRootNamespaces();
+    if (!m_root) {
+        m_modified = wasModified;
+        return QString();
+    }
+    m_idRegistrationOn = false;
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QByteArray binary = QJsonDocument(m_customPositions).toBinaryData();
+    QT_WARNING_POP
+    if (binary.isEmpty())
+        binary = emptyBinaryJsonArray();
+    m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
+
+    QString first;
+    m_root->writeXml(first, 0, CSVGRect());
+
+    QString result;
+    {
+        CSVGDocument copy;
+        copy.loadFromText(first, false);
+        copy.writeRootNamespaces();
+        if (CSVGElement *root = copy.rootElement()) {
+            for (CSVGElement *child : root->children()) {
+                if (child->isShape())
+                    child->updateMatrix(nullptr, true);
+            }
+            result.reserve(first.size());
+            root->writeXml(result, 0, CSVGRect());
+        }
+    }
+    m_idRegistrationOn = true;
+    m_modified = wasModified;
+    return result;
+}

@@ -1,0 +1,633 @@
+#include "CSVGElement.h"
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+
+#include <atomic>
+
+namespace {
+// One process-wide id counter; documents on worker threads draw from it too.
+std::atomic<quint64> g_idCounter{0};
+
+const quint16 kTypeCdata = 3;
+const quint16 kTypeComment = 7;
+const quint16 kTypeDoctype = 9;
+const quint16 kTypeG = 60;
+const quint16 kTypeSvg = 82;
+} // namespace
+
+CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
+    : QObject(nullptr), m_typeId(typeId), m_tag(tag), m_document(document)
+{
+    if (tag == QLatin1String("document") || !document)
+        return;
+    QString id;
+    do {
+        const quint64 n = ++g_idCounter;
+        id = tag + QStringLiteral("_%1").arg(n);
+    } while (document->getElementById(id));
+    const int key = CSVGContext::instance().attributeId(QStringLiteral("id"));
+    m_attributes.insert(static_cast<quint16>(key), id);
+    document->registerId(this, id);
+}
+
+CSVGElement::~CSVGElement()
+{
+    const bool isDocument = m_document && static_cast<CSVGElement *>(m_document) == this;
+    if (m_document && !isDocument)
+        m_document->forgetElement(this);
+    // A deleted element never stays in its parent's list.
+    if (m_parent) {
+        m_parent->m_children.removeOne(this);
+        m_parent = nullptr;
+    }
+    const QVector<CSVGElement *> children = m_children;
+    m_children.clear();
+    for (CSVGElement *child : children) {
+        child->m_parent = nullptr;
+        delete child;
+    }
+}
+
+CSVGElement *CSVGElement::clone(bool deep)
+{
+    CSVGElement *copy = m_document->createElement(m_tag);
+    if (!copy)
+        return nullptr;
+    const QString generatedId = copy->getId();
+    copy->m_attributes = m_attributes;
+    copy->m_startTagCache.clear();
+    copy->m_registeredId = generatedId; // still entered under the generated id until reset below
+    copy->setAttribute(QStringLiteral("id"), QString(), true);
+    copy->setText(m_text, true);
+    if (deep) {
+        for (CSVGElement *child : m_children)
+            copy->addChild(child->clone(true), true, true);
+    }
+    return copy;
+}
+
+CSVGElement *CSVGElement::cloneByAttributes(bool deep)
+{
+    CSVGElement *copy = m_document->createElement(m_tag);
+    if (!copy)
+        return nullptr;
+    const CSVGContext &ctx = CSVGContext::instance();
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it)
+        copy->setAttribute(ctx.attributeName(it.key()), it.value(), false);
+    copy->setText(m_text, false);
+    if (deep) {
+        for (CSVGElement *child : m_children)
+            copy->addChild(child->cloneByAttributes(true), true, false);
+    }
+    return copy;
+}
+
+void CSVGElement::invalidateCache()
+{
+}
+
+void CSVGElement::setAttribute(const QString &name, const QString &value, bool markModified)
+{
+    const int key = CSVGContext::instance().attributeId(name);
+    if (key < 0)
+        return;
+    m_attributes.insert(static_cast<quint16>(key), value);
+    if (name == QLatin1String("id") && m_document)
+        m_document->registerId(this, value);
+    m_startTagCache.clear();
+    markModifiedAndDirty(markModified);
+}
+
+QString CSVGElement::getAttribute(const QString &name) const
+{
+    const int key = CSVGContext::instance().attributeId(name);
+    if (key < 0)
+        return QString();
+    return m_attributes.value(static_cast<quint16>(key));
+}
+
+bool CSVGElement::hasAttribute(const QString &name) const
+{
+    const int key = CSVGContext::instance().attributeId(name);
+    return key >= 0 && m_attributes.contains(static_cast<quint16>(key));
+}
+
+bool CSVGElement::removeAttribute(const QString &name)
+{
+    const int key = CSVGContext::instance().attributeId(name);
+    if (key >= 0)
+        m_attributes.remove(static_cast<quint16>(key));
+    m_startTagCache.clear();
+    return true;
+}
+
+bool CSVGElement::removeAllAttributes()
+{
+    m_attributes.clear();
+    m_startTagCache.clear();
+    return true;
+}
+
+QString CSVGElement::text() const
+{
+    return m_text;
+}
+
+void CSVGElement::setText(const QString &text, bool markModified)
+{
+    m_text = text;
+    setDirty(true);
+    m_startTagCache.clear();
+    if (markModified && m_document)
+        m_document->setModified(true);
+}
+
+CSVGElement *CSVGElement::ownerSVGElement()
+{
+    for (CSVGElement *e = this; e; e = e->m_parent) {
+        if (e->m_typeId == kTypeSvg)
+            return e;
+    }
+    return nullptr;
+}
+
+bool CSVGElement::keepsMarkup() const
+{
+    return m_typeId == kTypeCdata || m_typeId == kTypeComment || m_typeId == kTypeDoctype;
+}
+
+QString CSVGElement::escapeText(const QString &text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n) {
+        const ushort u = text.at(i).unicode();
+        if (u == '&' || u == '<' || u == '>' || u == '"')
+            break;
+        ++i;
+    }
+    if (i == n)
+        return text;
+    QString out = text.left(i);
+    out.reserve(n + 16);
+    for (; i < n; ++i) {
+        const QChar ch = text.at(i);
+        switch (ch.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+QString CSVGElement::startTag()
+{
+    if (m_startTagCache.isEmpty()) {
+        const CSVGContext &ctx = CSVGContext::instance();
+        QString tag = QLatin1Char('<') + m_tag;
+        for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
+            const QString name = ctx.attributeName(it.key());
+            if (name.isEmpty() || it.value().isEmpty())
+                continue;
+            tag += QLatin1Char(' ');
+            tag += name;
+            tag += QLatin1String("=\"");
+            tag += escapeText(it.value());
+            tag += QLatin1Char('"');
+        }
+        m_startTagCache = tag;
+    }
+    return m_startTagCache;
+}
+
+void CSVGElement::writeIndent(QString &out, int count)
+{
+    if (count > 0)
+        out += QString(count, QLatin1Char(' '));
+}
+
+bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
+{
+    if (keepsMarkup()) {
+        // Comments, CDATA sections and document types carry their whole markup as text;
+        // writing it unchanged keeps repeated saves from nesting it.
+        writeIndent(out, indent);
+        out += m_text;
+        out += QLatin1Char('\n');
+        return true;
+    }
+    if (m_tag != QLatin1String("tspan") && m_tag != QLatin1String("textcontent"))
+        writeIndent(out, indent);
+    out += startTag();
+    if (m_children.isEmpty() && m_text.isEmpty()) {
+        out += QLatin1String("/>\n");
+        return true;
+    }
+    out += QLatin1Char('>');
+    out += escapeText(m_text);
+    const bool clipped = !clip.isEmpty();
+    for (CSVGElement *child : m_children) {
+        // With a clip rectangle only shapes are written; their bounds test belongs to the shape classes.
+        if (clipped && !child->isShape())
+            continue;
+        child->writeXml(out, indent + 1, CSVGRect());
+    }
+    // Text alone stands directly between the tags: an indent there would become part of
+    // the text when the file is read again.
+    if (!m_children.isEmpty() && m_tag != QLatin1String("text") && m_tag != QLatin1String("tspan"))
+        writeIndent(out, indent);
+    out += QLatin1String("</");
+    out += m_tag;
+    out += QLatin1String(">\n");
+    return true;
+}
+
+bool CSVGElement::isShape() const
+{
+    return false;
+}
+
+bool CSVGElement::isGroup() const
+{
+    return false;
+}
+
+bool CSVGElement::isStyleable() const
+{
+    return false;
+}
+
+std::set<QString> CSVGElement::attributeNames() const
+{
+    std::set<QString> names;
+    const CSVGContext &ctx = CSVGContext::instance();
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
+        const QString name = ctx.attributeName(it.key());
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return names;
+}
+
+void CSVGElement::updateMatrix(CSVGElement *parentElement, bool emitSignal)
+{
+    m_matrix = CSVGMatrix();
+    if (parentElement)
+        m_matrix = parentElement->m_matrix;
+    else if (m_parent)
+        m_matrix = m_parent->m_matrix;
+    m_matrix.multiply(transformMatrix());
+    for (CSVGElement *child : m_children)
+        child->updateMatrix(nullptr, true);
+    if (emitSignal)
+        emitChanged();
+}
+
+void CSVGElement::normalizeTransform()
+{
+    const QString transform = getAttribute(QStringLiteral("transform"));
+    if (!transform.isEmpty()) {
+        CSVGMatrix m;
+        m.setFromTransformList(transform);
+        setAttribute(QStringLiteral("transform"), m.toString(), true);
+    }
+    for (int i = m_children.size() - 1; i >= 0; --i)
+        m_children.at(i)->normalizeTransform();
+}
+
+bool CSVGElement::isTearLine() const
+{
+    const QString tearLine = QStringLiteral("tear_line");
+    if (m_typeId == kTypeG || m_tag == QLatin1String("g")) {
+        for (CSVGElement *child : m_children) {
+            if (child->getAttribute(tearLine) == QLatin1String("true"))
+                return true;
+        }
+    }
+    return getAttribute(tearLine) == QLatin1String("true");
+}
+
+QGraphicsItem *CSVGElement::createGraphicsItem()
+{
+    return nullptr;
+}
+
+void CSVGElement::emitChanged()
+{
+    emit changed();
+}
+
+void CSVGElement::finishParsing()
+{
+}
+
+CSVGElementShape *CSVGElement::toShape()
+{
+    return nullptr;
+}
+
+CSVGElement *CSVGElement::childAt(quint32 index) const
+{
+    return index < static_cast<quint32>(m_children.size()) ? m_children.at(static_cast<int>(index)) : nullptr;
+}
+
+int CSVGElement::indexOfChild(const CSVGElement *child) const
+{
+    return m_children.indexOf(const_cast<CSVGElement *>(child));
+}
+
+CSVGElement *CSVGElement::nextSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    const int i = m_parent->indexOfChild(this);
+    return (i >= 0 && i + 1 < m_parent->m_children.size()) ? m_parent->m_children.at(i + 1) : nullptr;
+}
+
+CSVGElement *CSVGElement::previousSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    const int i = m_parent->indexOfChild(this);
+    return i > 0 ? m_parent->m_children.at(i - 1) : nullptr;
+}
+
+QString CSVGElement::getId() const
+{
+    return getAttribute(QStringLiteral("id"));
+}
+
+double CSVGElement::getAttributeNumber(const QString &name) const
+{
+    const QString v = getAttribute(name);
+    return v.isEmpty() ? 0.0 : CSVGContext::textToNumber(v);
+}
+
+void CSVGElement::setAttributeNumber(const QString &name, double value, bool markModified)
+{
+    if (name.isEmpty())
+        return;
+    setAttribute(name, CSVGContext::numberToText(value), markModified);
+}
+
+bool CSVGElement::isStyleAttribute(const QString &name)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const int id = ctx.attributeId(name);
+    return id >= 0 && ctx.isStyleProperty(static_cast<quint32>(id));
+}
+
+CSVGMatrix CSVGElement::transformMatrix() const
+{
+    CSVGMatrix m;
+    const QString t = getAttribute(QStringLiteral("transform"));
+    if (!t.isEmpty())
+        m.setFromTransformList(t);
+    return m;
+}
+
+CSVGMatrix CSVGElement::composeTransform(const CSVGMatrix &base) const
+{
+    CSVGMatrix m = base;
+    m.multiply(transformMatrix());
+    return m;
+}
+
+void CSVGElement::setDirty(bool dirty)
+{
+    m_dirty = dirty;
+    if (dirty)
+        markDescendantsDirty();
+}
+
+void CSVGElement::markDescendantsDirty()
+{
+    for (CSVGElement *child : m_children) {
+        child->m_dirty = true;
+        child->markDescendantsDirty();
+    }
+}
+
+void CSVGElement::markGeometryDirty()
+{
+    for (CSVGElement *e = this; e; e = e->m_parent)
+        e->m_geometryDirty = true;
+}
+
+void CSVGElement::setRendered(bool rendered)
+{
+    m_rendered = rendered;
+}
+
+void CSVGElement::collectNames(QSet<QString> &names) const
+{
+    names.insert(m_tag);
+    const CSVGContext &ctx = CSVGContext::instance();
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
+        const QString name = ctx.attributeName(it.key());
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    for (CSVGElement *child : m_children)
+        child->collectNames(names);
+}
+
+void CSVGElement::collectDescendants(QVector<CSVGElement *> &list, bool includeSelf)
+{
+    if (includeSelf)
+        list.append(this);
+    for (CSVGElement *child : m_children)
+        child->collectDescendants(list, true);
+}
+
+void CSVGElement::markModifiedAndDirty(bool markModified)
+{
+    if (!markModified)
+        return;
+    if (m_document)
+        m_document->setModified(true);
+    setDirty(true);
+}
+
+void CSVGElement::adoptSubtree(CSVGDocument *document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    for (CSVGElement *child : m_children)
+        child->adoptSubtree(document);
+}
+
+void CSVGElement::placeChild(CSVGElement *child)
+{
+    child->m_parent = this;
+    child->adoptSubtree(m_document);
+    if (!m_rendered)
+        child->m_rendered = false;
+    child->setDirty(true);
+}
+
+bool CSVGElement::addChild(CSVGElement *child, bool registerIds, bool markModified)
+{
+    if (!child || child == this)
+        return false;
+    m_children.append(child);
+    placeChild(child);
+    if (registerIds)
+        this->registerIds();
+    if (markModified && m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+bool CSVGElement::prependChild(CSVGElement *child, bool registerIds, bool markModified)
+{
+    if (!child || child == this)
+        return false;
+    m_children.prepend(child);
+    placeChild(child);
+    if (registerIds)
+        this->registerIds();
+    if (markModified && m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+namespace {
+bool isAncestorOf(const CSVGElement *candidate, const CSVGElement *element)
+{
+    for (const CSVGElement *e = element; e; e = e->parent()) {
+        if (e == candidate)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool CSVGElement::appendChild(CSVGElement *child, bool markModified)
+{
+    // An ancestor appended below its own descendant would make a cycle.
+    if (!child || child == this || isAncestorOf(child, this))
+        return false;
+    if (child->m_parent) {
+        if (markModified && child->m_document)
+            child->m_document->setModified(true);
+        child->m_parent->removeChild(child, markModified);
+    }
+    m_children.append(child);
+    placeChild(child);
+    registerIds();
+    if (markModified && m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+bool CSVGElement::insertAfter(CSVGElement *child, CSVGElement *reference, bool registerIds)
+{
+    if (!child || child == this || isAncestorOf(child, this))
+        return false;
+    if (child->m_parent)
+        child->m_parent->removeChild(child, true);
+    // A reference that is not our child counts as none, so the child is never lost.
+    const int at = reference ? indexOfChild(reference) : -1;
+    if (at < 0)
+        m_children.append(child);
+    else
+        m_children.insert(at + 1, child);
+    placeChild(child);
+    if (registerIds)
+        this->registerIds();
+    if (m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+bool CSVGElement::insertBefore(CSVGElement *child, CSVGElement *reference, bool registerIds, bool markModified)
+{
+    if (!child || child == this || isAncestorOf(child, this))
+        return false;
+    if (child->m_parent)
+        child->m_parent->removeChild(child, true);
+    const int at = reference ? indexOfChild(reference) : -1;
+    if (at < 0)
+        m_children.prepend(child);
+    else
+        m_children.insert(at, child);
+    placeChild(child);
+    if (registerIds)
+        this->registerIds();
+    if (markModified && m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
+{
+    const int at = child ? indexOfChild(child) : -1;
+    if (at < 0)
+        return false;
+    // The whole removed subtree leaves the id table so no lookup reaches it afterwards.
+    if (child->m_document)
+        child->m_document->unregisterSubtree(child);
+    child->m_parent = nullptr;
+    m_children.remove(at);
+    setDirty(true);
+    if (markModified && m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+bool CSVGElement::detachChild(CSVGElement *child)
+{
+    const int at = child ? indexOfChild(child) : -1;
+    if (at < 0)
+        return false;
+    child->m_parent = nullptr;
+    m_children.remove(at);
+    setDirty(true);
+    if (m_document)
+        m_document->setModified(true);
+    return true;
+}
+
+void CSVGElement::removeFromParent(bool markModified)
+{
+    if (m_parent)
+        m_parent->removeChild(this, markModified);
+}
+
+bool CSVGElement::deleteChild(CSVGElement *child)
+{
+    if (!child)
+        return false;
+    if (!removeChild(child, true))
+        return false; // not ours: never delete another element's child
+    delete child;
+    return true;
+}
+
+void CSVGElement::deleteAllChildren()
+{
+    const QVector<CSVGElement *> children = m_children;
+    m_children.clear();
+    for (CSVGElement *child : children) {
+        if (child->m_document)
+            child->m_document->unregisterSubtree(child);
+        child->m_parent = nullptr;
+        delete child;
+    }
+}
+
+void CSVGElement::registerIds()
+{
+    const QString id = getId();
+    if (!id.isEmpty() && m_document)
+        m_document->registerId(this, id);
+    for (CSVGElement *child : m_children) {
+        child->adoptSubtree(m_document);
+        child->registerIds();
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "CSVGMatrix.h"
+#include "CSVGRect.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <set>
+
+class CSVGDocument;
+class CSVGElementShape;
+class QGraphicsItem;
+
+// Base of every node of a drawing: tree structure, attributes keyed by attribute id,
+// text, accumulated transform, change flags and writing of one element as SVG text.
+class CSVGElement : public QObject
+{
+    Q_OBJECT
+public:
+    CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId);
+    ~CSVGElement() override;
+
+    virtual CSVGElement *clone(bool deep);
+    virtual CSVGElement *cloneByAttributes(bool deep);
+    virtual void invalidateCache();
+    virtual void setAttribute(const QString &name, const QString &value, bool markModified);
+    virtual QString getAttribute(const QString &name) const;
+    virtual bool removeAttribute(const QString &name);
+    virtual bool removeAllAttributes();
+    virtual QString text() const;
+    virtual void setText(const QString &text, bool markModified);
+    virtual CSVGElement *ownerSVGElement();
+    virtual bool writeXml(QString &out, int indent, const CSVGRect &clip);
+    virtual bool isShape() const;
+    virtual bool isGroup() const;
+    virtual bool isStyleable() const;
+    virtual std::set<QString> attributeNames() const;
+    virtual void updateMatrix(CSVGElement *parentElement, bool emitSignal);
+    virtual void normalizeTransform();
+    virtual bool isTearLine() const;
+    virtual QGraphicsItem *createGraphicsItem();
+    virtual void emitChanged();
+    virtual void finishParsing();
+    // The drawable-element view of this element; null for elements that are not shapes.
+    virtual CSVGElementShape *toShape();
+
+    quint16 typeId() const { return m_typeId; }
+    QString tagName() const { return m_tag; }
+    CSVGDocument *ownerDocument() const { return m_document; }
+    CSVGElement *parent() const { return m_parent; }
+    int childCount() const { return m_children.size(); }
+    CSVGElement *childAt(quint32 index) const;
+    const QVector<CSVGElement *> &children() const { return m_children; }
+    CSVGElement *nextSibling() const;
+    CSVGElement *previousSibling() const;
+    QString getId() const;
+    double getAttributeNumber(const QString &name) const;
+    void setAttributeNumber(const QString &name, double value, bool markModified);
+    bool hasAttribute(const QString &name) const;
+    static bool isStyleAttribute(const QString &name);
+    CSVGMatrix transformMatrix() const;
+    CSVGMatrix composeTransform(const CSVGMatrix &base) const;
+    CSVGMatrix matrix() const { return m_matrix; }
+    QString startTag();
+    static void writeIndent(QString &out, int count);
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty);
+    void markDescendantsDirty();
+    bool isGeometryDirty() const { return m_geometryDirty; }
+    void setGeometryDirty(bool dirty) { m_geometryDirty = dirty; }
+    void markGeometryDirty();
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
+    bool isRendered() const { return m_rendered; }
+    int orderNumber() const { return m_orderNumber; }
+    void setOrderNumber(int n) { m_orderNumber = n; }
+    void collectNames(QSet<QString> &names) const;
+    void collectDescendants(QVector<CSVGElement *> &list, bool includeSelf);
+
+    bool addChild(CSVGElement *child, bool registerIds, bool markModified);
+    bool prependChild(CSVGElement *child, bool registerIds, bool markModified);
+    bool appendChild(CSVGElement *child, bool markModified);
+    bool insertAfter(CSVGElement *child, CSVGElement *reference, bool registerIds);
+    bool insertBefore(CSVGElement *child, CSVGElement *reference, bool registerIds, bool markModified);
+    bool removeChild(CSVGElement *child, bool markModified);
+    bool detachChild(CSVGElement *child);
+    void removeFromParent(bool markModified);
+    bool deleteChild(CSVGElement *child);
+    void deleteAllChildren();
+    void registerIds();
+
+    // Escapes the characters that would break an attribute value or text.
+    static QString escapeText(const QString &text);
+
+signals:
+    void changed();
+
+protected:
+    void setRendered(bool rendered);
+    // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
+    bool keepsMarkup() const;
+
+private:
+    void placeChild(CSVGElement *child);
+    void adoptSubtree(CSVGDocument *document);
+    void markModifiedAndDirty(bool markModified);
+    int indexOfChild(const CSVGElement *child) const;
+
+    quint16 m_typeId;
+    QString m_tag;
+    bool m_rendered = true;
+    CSVGDocument *m_document;
+    CSVGElement *m_parent = nullptr;
+    QVector<CSVGElement *> m_children;
+    QString m_text;
+    QMap<quint16, QString> m_attributes;
+    int m_orderNumber = 0;
+    QString m_startTagCache;
+    CSVGMatrix m_matrix;
+    bool m_dirty = true;
+    bool m_geometryDirty = true;
+    bool m_locked = false;
+    // The id under which the document's id table holds this element, if any.
+    QString m_registeredId;
+
+    friend class CSVGDocument;
+};

@@ -1,0 +1,119 @@
+#include "CSVGElementImage.h"
+
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr quint16 kTypeImage = 64;
+}
+
+CSVGElementImage::CSVGElementImage(CSVGDocument *document)
+    : CSVGElementShape(document, QStringLiteral("image"), kTypeImage)
+{
+}
+
+CSVGElementImage::~CSVGElementImage() = default;
+
+void CSVGElementImage::setAttribute(const QString &name, const QString &value, bool markModified)
+{
+    if (name == QLatin1String("x"))
+        m_x = CSVGContext::textToNumber(value);
+    else if (name == QLatin1String("y"))
+        m_y = CSVGContext::textToNumber(value);
+    else if (name == QLatin1String("width"))
+        m_width = CSVGContext::textToNumber(value);
+    else if (name == QLatin1String("height"))
+        m_height = CSVGContext::textToNumber(value);
+    else if (name == QLatin1String("xlink:href"))
+        m_href = value;
+    else {
+        CSVGElementStyleable::setAttribute(name, value, markModified);
+        return;
+    }
+    if (markModified)
+        markGeometryDirty();
+    CSVGElement::setAttribute(name, value, markModified);
+}
+
+std::set<QString> CSVGElementImage::attributeNames() const
+{
+    std::set<QString> names = CSVGElementShape::attributeNames();
+    for (const char *n : {"height", "width", "x", "y"})
+        names.insert(QString::fromLatin1(n));
+    return names;
+}
+
+bool CSVGElementImage::hitTestOutline(double x, int y, QString &, QString &elementId)
+{
+    const CSVGPoint p = toElementPoint(x, y);
+    const double w = computedNumber(StrokeWidthId);
+    if (boundsRect().inflated(w, w).contains(p)) {
+        elementId = getId();
+        return true;
+    }
+    return false;
+}
+
+bool CSVGElementImage::isDataReference() const
+{
+    return m_href.contains(QLatin1String("data:image")) || m_href.contains(QLatin1String("data:metafile"));
+}
+
+QString CSVGElementImage::base64Payload() const
+{
+    if (!isDataReference())
+        return QString();
+    const int at = m_href.indexOf(QLatin1String("base64,"));
+    if (at < 0)
+        return QString();
+    return m_href.mid(at + 7);
+}
+
+QImage CSVGElementImage::imageFromHref(const QString &base64)
+{
+    QImage image;
+    if (!image.loadFromData(QByteArray::fromBase64(base64.toLatin1())))
+        return QImage();
+    return image;
+}
+
+void CSVGElementImage::loadFromFile()
+{
+    CSVGDocument *doc = ownerDocument();
+    // A drawing from the network is outside input: its references must not open local files.
+    if (doc && doc->isFromNetwork())
+        return;
+    QString file;
+    if (!m_href.isEmpty() && QFileInfo(m_href).isFile())
+        file = m_href;
+    else {
+        const QString underBase = (doc ? doc->baseFolder() : QString()) + m_href;
+        if (!underBase.isEmpty() && QFileInfo(underBase).isFile())
+            file = underBase;
+    }
+    if (file.isEmpty())
+        return;
+    QImage image;
+    if (!image.load(file))
+        image = QImage();
+    m_picture = image;
+}
+
+void CSVGElementImage::buildPath()
+{
+    if (!isGeometryDirty())
+        return;
+    painterPath() = QPainterPath();
+    if (isDataReference())
+        m_picture = imageFromHref(base64Payload());
+    else
+        loadFromFile();
+    finishBuildPath();
+}
+
+void CSVGElementImage::updateBounds()
+{
+    setBoundsRect(CSVGRect(m_x, m_y, m_width, m_height));
+}

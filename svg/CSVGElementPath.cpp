@@ -1,0 +1,582 @@
+#include "CSVGElementPath.h"
+
+#include "CSVGContext.h"
+#include "CSVGPathSegArc.h"
+#include "CSVGPathSegClosePath.h"
+#include "CSVGPathSegCurvetoCubic.h"
+#include "CSVGPathSegCurvetoCubicSmooth.h"
+#include "CSVGPathSegCurvetoQuadratic.h"
+#include "CSVGPathSegCurvetoQuadraticSmooth.h"
+#include "CSVGPathSegLineto.h"
+#include "CSVGPathSegMoveto.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr quint16 kTypePath = 72;
+constexpr double kTwoPi = 6.2831852;
+constexpr double kHalfPi = 1.5707963;
+
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Path data numbers as SVG writes them: a leading sign, a fraction and a signed exponent
+// belong to one number.
+double tokenToNumber(const QString &token)
+{
+    if (token.startsWith(QLatin1Char('+')))
+        return CSVGContext::textToNumber(token.mid(1));
+    return CSVGContext::textToNumber(token);
+}
+
+template <class T> T *makeSeg(double x, double y)
+{
+    T *s = new T;
+    s->x = x;
+    s->y = y;
+    return s;
+}
+
+} // namespace
+
+CSVGElementPath::CSVGElementPath(CSVGDocument *document)
+    : CSVGElementShape(document, QStringLiteral("path"), kTypePath)
+{
+}
+
+CSVGElementPath::~CSVGElementPath()
+{
+    clearSegments();
+}
+
+void CSVGElementPath::clearSegments()
+{
+    qDeleteAll(m_segments);
+    m_segments.clear();
+}
+
+CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
+{
+    auto *s = makeSeg<CSVGPathSegMoveto>(x, y);
+    m_segments.append(s);
+    return s;
+}
+
+CSVGPathSegLineto *CSVGElementPath::appendLineto(double x, double y)
+{
+    auto *s = makeSeg<CSVGPathSegLineto>(x, y);
+    m_segments.append(s);
+    return s;
+}
+
+CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y1, double x2, double y2, double x,
+                                                            double y)
+{
+    auto *s = makeSeg<CSVGPathSegCurvetoCubic>(x, y);
+    s->x1 = x1;
+    s->y1 = y1;
+    s->x2 = x2;
+    s->y2 = y2;
+    m_segments.append(s);
+    return s;
+}
+
+void CSVGElementPath::appendClosePath()
+{
+    m_segments.append(new CSVGPathSegClosePath);
+    buildPath();
+}
+
+CSVGPathSeg *CSVGElementPath::segmentAt(int index) const
+{
+    if (index < 0 || index >= m_segments.size())
+        return nullptr;
+    return m_segments.at(index);
+}
+
+CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
+{
+    if (index < 0 || index >= m_segments.size())
+        return nullptr;
+    return m_segments.at(m_segments.size() - 1 - index);
+}
+
+void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
+{
+    if (m_segments.removeOne(segment))
+        delete segment;
+}
+
+QString CSVGElementPath::pathDataText() const
+{
+    QString out;
+    std::vector<char16_t> buffer(256);
+    const CSVGPathSeg *previous = nullptr;
+    for (const CSVGPathSeg *seg : m_segments) {
+        if (previous && previous->segType() == CSVGPathSeg::ClosePath && seg->segType() == CSVGPathSeg::ClosePath)
+            continue;
+        int n = seg->write(buffer.data(), static_cast<int>(buffer.size()) - 1);
+        if (n >= static_cast<int>(buffer.size()) - 1) {
+            // Coordinates of hundreds of digits: grow rather than cut the number.
+            buffer.resize(static_cast<size_t>(n) + 2);
+            n = seg->write(buffer.data(), static_cast<int>(buffer.size()) - 1);
+        }
+        if (previous)
+            out += QLatin1Char(' ');
+        out += QString::fromUtf16(buffer.data(), n);
+        previous = seg;
+    }
+    return out;
+}
+
+bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString &value, bool markModified)
+{
+    if (name != QLatin1String("d"))
+        return false;
+    QString text = value;
+    for (const char *entity : {"&#xD;", "&#xA;", "&#x9;", "&#20;"})
+        text.remove(QLatin1String(entity));
+    parsePathData(text);
+    if (markModified)
+        markGeometryDirty();
+    return true;
+}
+
+void CSVGElementPath::setAttribute(const QString &name, const QString &value, bool markModified)
+{
+    if (handlePathDataAttribute(name, value, markModified)) {
+        CSVGElement::setAttribute(name, value, markModified);
+        return;
+    }
+    CSVGElementStyleable::setAttribute(name, value, markModified);
+}
+
+void CSVGElementPath::normalizeTransform()
+{
+    setAttribute(QStringLiteral("d"), pathDataText(), true);
+}
+
+void CSVGElementPath::parsePathData(const QString &input)
+{
+    clearSegments();
+    if (input.isNull())
+        return;
+    const QString text = input;
+    const int n = text.size();
+    auto at = [&](int i) -> char16_t { return i < n ? text.at(i).unicode() : 0; };
+    CSVGPoint current;
+    CSVGPoint subpathStart;
+    int i = 0;
+    while (true) {
+        while (i < n && !isAsciiLetter(at(i)))
+            ++i;
+        if (i >= n)
+            break;
+        const char16_t command = at(i);
+        ++i;
+        QVector<double> numbers;
+        if (i < n && !isAsciiLetter(at(i))) {
+            auto startsNumber = [&](char16_t c) {
+                return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.';
+            };
+            while (i < n && !startsNumber(at(i)))
+                ++i;
+            while (true) {
+                // One number token.
+                const int start = i;
+                bool seenPoint = false;
+                while (i < n) {
+                    const char16_t c = at(i);
+                    if (isDigit(c)) {
+                        ++i;
+                    } else if (c == '.') {
+                        if (seenPoint)
+                            break;
+                        seenPoint = true;
+                        ++i;
+                    } else if (c == 'e' || c == 'E') {
+                        ++i;
+                    } else if ((c == '+' || c == '-') && i == start) {
+                        ++i;
+                    } else if ((c == '-' || c == '+') && i > start && (at(i - 1) == 'e' || at(i - 1) == 'E')) {
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
+                numbers.append(tokenToNumber(text.mid(start, i - start)));
+                while (i < n && !startsNumber(at(i)))
+                    ++i;
+                if (i >= n || isAsciiLetter(at(i)))
+                    break;
+            }
+        }
+        runCommand(command, numbers, current, subpathStart);
+    }
+}
+
+void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoint &cur, CSVGPoint &start)
+{
+    const bool rel = command >= 'a' && command <= 'z';
+    const char16_t upper = rel ? static_cast<char16_t>(command - 'a' + 'A') : command;
+    auto take = [&](int index, int count) {
+        QVector<double> g(count, 0.0);
+        for (int k = 0; k < count && index + k < nums.size(); ++k)
+            g[k] = nums[index + k];
+        return g;
+    };
+    auto groups = [&](int size, auto &&fn) {
+        for (int index = 0; index < nums.size(); index += size)
+            fn(take(index, size));
+    };
+    switch (upper) {
+    case 'M': {
+        if (!m_segments.isEmpty())
+            m_segments.append(new CSVGPathSegClosePath);
+        QVector<double> g = take(0, 2);
+        double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
+        appendMoveto(x, y);
+        cur = start = CSVGPoint(x, y);
+        for (int index = 2; index < nums.size(); index += 2) {
+            g = take(index, 2);
+            x = g[0] + (rel ? cur.x : 0.0);
+            y = g[1] + (rel ? cur.y : 0.0);
+            appendLineto(x, y);
+            cur = CSVGPoint(x, y);
+        }
+        break;
+    }
+    case 'L':
+        groups(2, [&](const QVector<double> &g) {
+            const double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
+            appendLineto(x, y);
+            cur = CSVGPoint(x, y);
+        });
+        break;
+    case 'H':
+        groups(1, [&](const QVector<double> &g) {
+            const double x = g[0] + (rel ? cur.x : 0.0);
+            appendLineto(x, cur.y);
+            cur.x = x;
+        });
+        break;
+    case 'V':
+        groups(1, [&](const QVector<double> &g) {
+            const double y = g[0] + (rel ? cur.y : 0.0);
+            appendLineto(cur.x, y);
+            cur.y = y;
+        });
+        break;
+    case 'C':
+        groups(6, [&](const QVector<double> &g) {
+            const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
+            appendCurvetoCubic(g[0] + dx, g[1] + dy, g[2] + dx, g[3] + dy, g[4] + dx, g[5] + dy);
+            cur = CSVGPoint(g[4] + dx, g[5] + dy);
+        });
+        break;
+    case 'S':
+        groups(4, [&](const QVector<double> &g) {
+            const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
+            auto *s = makeSeg<CSVGPathSegCurvetoCubicSmooth>(g[2] + dx, g[3] + dy);
+            s->x2 = g[0] + dx;
+            s->y2 = g[1] + dy;
+            m_segments.append(s);
+            cur = CSVGPoint(s->x, s->y);
+        });
+        break;
+    case 'Q':
+        groups(4, [&](const QVector<double> &g) {
+            const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
+            auto *s = makeSeg<CSVGPathSegCurvetoQuadratic>(g[2] + dx, g[3] + dy);
+            s->x1 = g[0] + dx;
+            s->y1 = g[1] + dy;
+            m_segments.append(s);
+            cur = CSVGPoint(s->x, s->y);
+        });
+        break;
+    case 'T':
+        groups(2, [&](const QVector<double> &g) {
+            const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
+            m_segments.append(makeSeg<CSVGPathSegCurvetoQuadraticSmooth>(g[0] + dx, g[1] + dy));
+            cur = CSVGPoint(g[0] + dx, g[1] + dy);
+        });
+        break;
+    case 'A':
+        if (nums.size() == 6)
+            nums.insert(4, 0.0);
+        groups(7, [&](const QVector<double> &g) {
+            const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
+            auto *s = makeSeg<CSVGPathSegArc>(g[5] + dx, g[6] + dy);
+            s->r1 = g[0];
+            s->r2 = g[1];
+            s->angle = g[2];
+            auto flag = [](double v) { return std::isfinite(v) && std::trunc(v) != 0.0; };
+            s->largeArcFlag = flag(g[3]);
+            s->sweepFlag = flag(g[4]);
+            m_segments.append(s);
+            cur = CSVGPoint(s->x, s->y);
+        });
+        break;
+    case 'Z':
+        m_segments.append(new CSVGPathSegClosePath);
+        cur = start;
+        break;
+    default:
+        break;
+    }
+}
+
+QVector<CSVGElementPath::CubicPiece> CSVGElementPath::arcToCubics(double x0, double y0, double r1, double r2,
+                                                                  double angle, bool largeArc, bool sweep, double x,
+                                                                  double y)
+{
+    QVector<CubicPiece> pieces;
+    if (r1 == 0.0 && r2 == 0.0)
+        return pieces;
+    // An arc needs both radii; one zero radius would divide by zero below.
+    if (r1 == 0.0 || r2 == 0.0 || (x0 == x && y0 == y))
+        return pieces;
+    const double phi = angle * 0.017453292222222222;
+    const double c = std::cos(phi), s = std::sin(phi);
+    const double x1p = c * (x0 - x) / 2 + s * (y0 - y) / 2;
+    const double y1p = c * (y0 - y) / 2 - s * (x0 - x) / 2;
+    const double r1s = r1 * r1, r2s = r2 * r2;
+    const double nval = r1s * r2s - r1s * y1p * y1p - r2s * x1p * x1p;
+    double k = 0.0;
+    if (nval < 0) {
+        const double f = std::sqrt(1 - nval / (r1s * r2s));
+        r1 *= f;
+        r2 *= f;
+    } else {
+        const double sign = largeArc == sweep ? -1.0 : 1.0;
+        k = sign * std::sqrt(nval / (r2s * x1p * x1p + r1s * y1p * y1p));
+    }
+    const double cxp = k * r1 * y1p / r2;
+    const double cyp = -k * r2 * x1p / r1;
+    const double cx = c * cxp - s * cyp + (x0 + x) / 2;
+    const double cy = s * cxp + c * cyp + (y0 + y) / 2;
+    const double a1 = std::atan2((y1p - cyp) / r2, (x1p - cxp) / r1);
+    const double a2 = std::atan2((-y1p - cyp) / r2, (-x1p - cxp) / r1);
+    const double theta1 = a1 < 0 ? a1 + kTwoPi : a1;
+    double delta = a2 - a1;
+    if (a2 < a1)
+        delta += kTwoPi;
+    if (!sweep && delta > 0)
+        delta -= kTwoPi;
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy))
+        return pieces;
+    const int m = static_cast<int>(std::ceil(std::fabs(delta / kHalfPi)));
+    if (m < 1)
+        return pieces;
+    const double d = delta / m;
+    const double k4 = 2.6666666666666665 * std::pow(std::sin(d / 4), 2) / std::sin(d / 2);
+    auto E = [&](double t) {
+        return CSVGPoint(r1 * c * std::cos(t) - r2 * s * std::sin(t) + cx, r1 * s * std::cos(t) + r2 * c * std::sin(t) + cy);
+    };
+    auto Ed = [&](double t) {
+        return CSVGPoint(-r1 * c * std::sin(t) - r2 * s * std::cos(t), -r1 * s * std::sin(t) + r2 * c * std::cos(t));
+    };
+    CSVGPoint startPt(x0, y0);
+    for (int j = 0; j < m; ++j) {
+        const double t = theta1 + j * d;
+        const CSVGPoint dt = Ed(t);
+        const CSVGPoint end = E(t + d);
+        const CSVGPoint de = Ed(t + d);
+        CubicPiece piece = {startPt, CSVGPoint(startPt.x + k4 * dt.x, startPt.y + k4 * dt.y),
+                            CSVGPoint(end.x - k4 * de.x, end.y - k4 * de.y), end};
+        pieces.append(piece);
+        startPt = end;
+    }
+    return pieces;
+}
+
+void CSVGElementPath::buildPath()
+{
+    if (!isGeometryDirty())
+        return;
+    QPainterPath &p = painterPath();
+    p = QPainterPath();
+    CSVGPoint cur;
+    CSVGPoint refl;
+    bool open = false;
+    for (const CSVGPathSeg *seg : m_segments) {
+        switch (seg->segType()) {
+        case CSVGPathSeg::Moveto: {
+            auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
+            p.moveTo(s->x, s->y);
+            if (!open) {
+                refl = CSVGPoint(s->x, s->y);
+                open = true;
+            }
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::Lineto: {
+            auto *s = static_cast<const CSVGPathSegLineto *>(seg);
+            p.lineTo(s->x, s->y);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
+            p.cubicTo(s->x1, s->y1, s->x2, s->y2, s->x, s->y);
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadratic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
+            p.cubicTo(s->x1, s->y1, s->x1, s->y1, s->x, s->y);
+            refl = CSVGPoint(2 * s->x - s->x1, 2 * s->y - s->y1);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::Arc: {
+            auto *s = static_cast<const CSVGPathSegArc *>(seg);
+            for (const CubicPiece &piece :
+                 arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
+                p.cubicTo(piece[1].x, piece[1].y, piece[2].x, piece[2].y, piece[3].x, piece[3].y);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubicSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
+            p.cubicTo(refl.x, refl.y, s->x2, s->y2, s->x, s->y);
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadraticSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
+            p.cubicTo(refl.x, refl.y, refl.x, refl.y, s->x, s->y);
+            refl = CSVGPoint(2 * s->x - refl.x, 2 * s->y - refl.y);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::ClosePath:
+            p.closeSubpath();
+            open = false;
+            break;
+        default:
+            break;
+        }
+    }
+    flattenSegments();
+    finishBuildPath();
+}
+
+void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3)
+{
+    m_points.append(p0);
+    CSVGPoint last = p0;
+    for (int i = 0; i <= 20; ++i) {
+        const double t = i / 20.0, u = 1 - t;
+        const CSVGPoint b(u * u * u * p0.x + 3 * t * u * u * p1.x + 3 * t * t * u * p2.x + t * t * t * p3.x,
+                          u * u * u * p0.y + 3 * t * u * u * p1.y + 3 * t * t * u * p2.y + t * t * t * p3.y);
+        if (std::fabs(b.x - last.x) >= 1.0 || std::fabs(b.y - last.y) >= 1.0) {
+            m_points.append(b);
+            last = b;
+        }
+    }
+}
+
+void CSVGElementPath::flattenSegments()
+{
+    m_points.clear();
+    CSVGPoint cur, start, refl;
+    bool open = false;
+    for (const CSVGPathSeg *seg : m_segments) {
+        switch (seg->segType()) {
+        case CSVGPathSeg::Moveto: {
+            auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
+            cur = CSVGPoint(s->x, s->y);
+            if (!open) {
+                start = refl = cur;
+                open = true;
+            }
+            break;
+        }
+        case CSVGPathSeg::Lineto: {
+            auto *s = static_cast<const CSVGPathSegLineto *>(seg);
+            m_points.append(cur);
+            cur = CSVGPoint(s->x, s->y);
+            m_points.append(cur);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
+            sampleCubic(cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadratic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
+            sampleCubic(cur, {s->x1, s->y1}, {s->x1, s->y1}, {s->x, s->y});
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::Arc: {
+            auto *s = static_cast<const CSVGPathSegArc *>(seg);
+            for (const CubicPiece &piece :
+                 arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
+                sampleCubic(piece[0], piece[1], piece[2], piece[3]);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubicSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
+            sampleCubic(cur, refl, {s->x2, s->y2}, {s->x, s->y});
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadraticSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::ClosePath:
+            m_points.append(start);
+            m_points.append(cur);
+            open = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CSVGElementPath::updateBounds()
+{
+    if (m_points.isEmpty()) {
+        setBoundsRect(CSVGRect());
+        return;
+    }
+    double x0 = m_points.first().x, x1 = x0, y0 = m_points.first().y, y1 = y0;
+    for (const CSVGPoint &p : m_points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    setBoundsRect(CSVGRect(x0, y0, x1 - x0, y1 - y0));
+}
+
+bool CSVGElementPath::hitTestOutline(double x, int y, QString &, QString &elementId)
+{
+    if (CSVGContext::pointInPolygon(m_points, toElementPoint(x, y))) {
+        elementId = getId();
+        return true;
+    }
+    return false;
+}

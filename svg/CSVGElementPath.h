@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CSVGElementShape.h"
+#include "CSVGPathSeg.h"
+#include "CSVGPoint.h"
+
+#include <QList>
+#include <QVector>
+
+#include <array>
+
+class CSVGPathSegArc;
+class CSVGPathSegClosePath;
+class CSVGPathSegCurvetoCubic;
+class CSVGPathSegLineto;
+class CSVGPathSegMoveto;
+
+// "path": the "d" data as a list of owned segments, turned into a painter path and a
+// sampled point list for bounds and hit tests.
+class CSVGElementPath : public CSVGElementShape
+{
+public:
+    using CubicPiece = std::array<CSVGPoint, 4>;
+
+    explicit CSVGElementPath(CSVGDocument *document);
+    ~CSVGElementPath() override;
+
+    CSVGPathSegMoveto *appendMoveto(double x, double y);
+    CSVGPathSegLineto *appendLineto(double x, double y);
+    CSVGPathSegCurvetoCubic *appendCurvetoCubic(double x1, double y1, double x2, double y2, double x, double y);
+    void appendClosePath();
+    int segmentCount() const { return m_segments.size(); }
+    CSVGPathSeg *segmentAt(int index) const;
+    CSVGPathSeg *segmentFromEnd(int index) const;
+    void removeSegment(CSVGPathSeg *segment);
+    QString pathDataText() const;
+
+    bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
+    void parsePathData(const QString &text);
+    const QVector<CSVGPoint> &flattenedPoints() const { return m_points; }
+    static QVector<CubicPiece> arcToCubics(double x0, double y0, double r1, double r2, double angle,
+                                           bool largeArc, bool sweep, double x, double y);
+
+    void setAttribute(const QString &name, const QString &value, bool markModified) override;
+    void normalizeTransform() override;
+    bool hitTestOutline(double x, int y, QString &groupId, QString &elementId) override;
+    void buildPath() override;
+    void updateBounds() override;
+
+private:
+    void clearSegments();
+    void flattenSegments();
+    void sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
+    void runCommand(char16_t command, QVector<double> numbers, CSVGPoint &current, CSVGPoint &subpathStart);
+
+    QList<CSVGPathSeg *> m_segments;
+    QVector<CSVGPoint> m_points;
+};

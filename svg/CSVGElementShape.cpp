@@ -1,0 +1,586 @@
+#include "CSVGElementShape.h"
+
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+#include "CSVGElementImage.h"
+#include "CSVGUtils.h"
+#include "DouglasPeuckerSimplify.h"
+
+#include <QFontMetrics>
+#include <QGraphicsPathItem>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum : quint16 {
+    TypeA = 12,
+    TypeClipPath = 21,
+    TypeG = 60,
+    TypeImage = 64,
+    TypeSvg = 82,
+    TypeSwitch = 83,
+    TypeSymbol = 84,
+    TypeText = 85,
+    TypeUse = 90,
+    TypeTextContent = 94,
+};
+
+constexpr int kToolMarkVertices = 28;
+constexpr int kToolNodeEdit = 27;
+
+bool isContainerType(quint16 t)
+{
+    return t == TypeG || t == TypeSvg || t == TypeSwitch || t == TypeSymbol || t == TypeText || t == TypeA;
+}
+
+CSVGElementShape *shapeOf(CSVGElement *e)
+{
+    return e ? e->toShape() : nullptr;
+}
+
+double areaOf(const CSVGRect &r)
+{
+    return r.width * r.height;
+}
+
+void fillSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
+{
+    painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
+}
+
+} // namespace
+
+CSVGElementShape::CSVGElementShape(CSVGDocument *document, const QString &tag, quint16 typeId)
+    : CSVGElementStyleable(document, tag, typeId)
+{
+}
+
+CSVGElementShape::~CSVGElementShape() = default;
+
+QTransform CSVGElementShape::toTransform(const CSVGMatrix &m)
+{
+    return QTransform(m.a, m.b, m.c, m.d, m.e, m.f);
+}
+
+void CSVGElementShape::invalidateCache()
+{
+    if (typeId() == TypeG) {
+        for (CSVGElement *child : children()) {
+            if (child->isShape())
+                child->invalidateCache();
+        }
+        return;
+    }
+    m_markedVertices.clear();
+    m_markedArea = QPainterPath();
+}
+
+std::set<QString> CSVGElementShape::attributeNames() const
+{
+    std::set<QString> names = CSVGElementStyleable::attributeNames();
+    names.insert(QStringLiteral("transform"));
+    return names;
+}
+
+QGraphicsItem *CSVGElementShape::createGraphicsItem()
+{
+    buildPath();
+    return new QGraphicsPathItem(m_path);
+}
+
+void CSVGElementShape::resize(int, int) {}
+
+bool CSVGElementShape::hitTestOutline(double, int, QString &, QString &)
+{
+    return false;
+}
+
+bool CSVGElementShape::intersectsRect(const CSVGRect &rect)
+{
+    if (ownerDocument() && ownerDocument()->rootElement() == this)
+        return false;
+    const CSVGRect b = m_bounds.transformed(matrix());
+    const CSVGPoint corners[] = {{b.x, b.y}, {b.x, b.y + b.height}, {b.x + b.width, b.y},
+                                 {b.x + b.width, b.y + b.height}};
+    for (const CSVGPoint &c : corners) {
+        if (rect.contains(c))
+            return true;
+    }
+    return false;
+}
+
+int CSVGElementShape::handleIndexAt(int x, int y, const CSVGMatrix &m)
+{
+    buildPath();
+    CSVGMatrix inv = m;
+    inv.multiply(matrix());
+    inv.invert();
+    const CSVGPoint p = inv.map(CSVGPoint(x, y));
+    const int X = static_cast<int>(m_bounds.x);
+    const int Y = static_cast<int>(m_bounds.y);
+    const int W = static_cast<int>(m_bounds.width);
+    const int H = static_cast<int>(m_bounds.height);
+    const double left = X, top = Y, right = X + W, bottom = Y + H;
+    const double midX = X + W / 2, midY = Y + H / 2;
+    auto near = [](double a, double b) { return std::fabs(a - b) < 3.0; };
+    if (near(p.x, left) && near(p.y, top))
+        return 100001;
+    if (near(p.x, right) && near(p.y, top))
+        return 100003;
+    if (near(p.x, left) && near(p.y, bottom))
+        return 100007;
+    if (near(p.x, right) && near(p.y, bottom))
+        return 100005;
+    if (near(p.x, left) && near(p.y, midY))
+        return 100008;
+    if (near(p.x, midX) && near(p.y, top))
+        return 100002;
+    if (near(p.x, right) && near(p.y, midY))
+        return 100004;
+    if (near(p.x, midX) && near(p.y, bottom))
+        return 100006;
+    if (near(p.x, midX) && near(p.y, top - 30))
+        return 100009;
+    return -1;
+}
+
+void CSVGElementShape::buildPath()
+{
+    finishBuildPath();
+}
+
+void CSVGElementShape::finishBuildPath()
+{
+    updateBounds();
+    if (isGeometryDirty()) {
+        m_pathCache.setPath(m_path);
+        setGeometryDirty(false);
+    }
+}
+
+void CSVGElementShape::normalize()
+{
+    setGeometryDirty(true);
+    buildPath();
+}
+
+void CSVGElementShape::updateBounds()
+{
+    if (childCount() == 0)
+        return;
+    m_bounds.clear();
+    CSVGMatrix inv = matrix();
+    inv.invert();
+    for (CSVGElement *child : children()) {
+        CSVGElementShape *shape = shapeOf(child);
+        if (!shape)
+            continue;
+        shape->buildPath();
+        const CSVGRect r = shape->m_bounds;
+        if (r.isEmpty())
+            continue;
+        CSVGMatrix m = inv;
+        m.multiply(child->matrix());
+        const CSVGRect t = r.transformed(m);
+        if (m_bounds.isEmpty()) {
+            m_bounds = t;
+        } else {
+            const double x0 = std::min(m_bounds.x, t.x);
+            const double y0 = std::min(m_bounds.y, t.y);
+            const double x1 = std::max(m_bounds.x + m_bounds.width, t.x + t.width);
+            const double y1 = std::max(m_bounds.y + m_bounds.height, t.y + t.height);
+            m_bounds = CSVGRect(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+}
+
+const QPainterPath &CSVGElementShape::path()
+{
+    buildPath();
+    return m_path;
+}
+
+CSVGRect CSVGElementShape::localBounds()
+{
+    buildPath();
+    return m_bounds;
+}
+
+QPainterPath CSVGElementShape::transformedPath()
+{
+    buildPath();
+    QPainterPath result = toTransform(matrix()).map(m_path);
+    for (CSVGElement *child : children()) {
+        if (CSVGElementShape *shape = shapeOf(child))
+            result.addPath(shape->transformedPath());
+    }
+    return result;
+}
+
+CSVGRect CSVGElementShape::bounds()
+{
+    buildPath();
+    const CSVGRect r = m_bounds.transformed(matrix());
+    const QPainterPath p = transformedPath();
+    if (p.isEmpty())
+        return r;
+    CSVGRect out;
+    out.fromQRectF(p.boundingRect());
+    return out;
+}
+
+QPolygonF CSVGElementShape::largestPolygon(const QPainterPath &path)
+{
+    const QList<QPolygonF> polys = CSVGUtils::flattenPath(path, QTransform());
+    QPolygonF best;
+    double bestArea = -1.0;
+    for (const QPolygonF &poly : polys) {
+        const QRectF r = poly.boundingRect();
+        const double area = r.width() * r.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = poly;
+        }
+    }
+    return best;
+}
+
+QList<CSVGElement *> CSVGElementShape::collectLeafShapes(CSVGElement *element)
+{
+    QList<CSVGElement *> out;
+    if (!element)
+        return out;
+    if (element->childCount() == 0) {
+        if (element->isShape())
+            out.append(element);
+        return out;
+    }
+    for (CSVGElement *child : element->children()) {
+        if (child->isShape())
+            out += collectLeafShapes(child);
+    }
+    return out;
+}
+
+QList<QPolygonF> CSVGElementShape::offsetOutline(double delta, double arcTolerance, ClipperLib::JoinType joinType,
+                                                 ClipperLib::EndType endType)
+{
+    QList<QPolygonF> result;
+    const QPolygonF poly = largestPolygon(transformedPath());
+    if (poly.isEmpty())
+        return result;
+    constexpr double kScale = 10000.0;
+    ClipperLib::Path in;
+    in.reserve(poly.size());
+    for (const QPointF &p : poly)
+        in.emplace_back(static_cast<ClipperLib::cInt>(p.x() * kScale), static_cast<ClipperLib::cInt>(p.y() * kScale));
+    ClipperLib::ClipperOffset offset(2.0, arcTolerance * kScale);
+    offset.AddPath(in, joinType, endType);
+    ClipperLib::Paths out;
+    offset.Execute(out, delta * kScale);
+    DouglasPeuckerSimplify simplifier;
+    for (const ClipperLib::Path &path : out) {
+        if (path.empty())
+            continue;
+        QPolygonF closed;
+        closed.reserve(static_cast<int>(path.size()) + 1);
+        for (const ClipperLib::IntPoint &ip : path)
+            closed.append(QPointF(ip.X / kScale, ip.Y / kScale));
+        closed.append(closed.first());
+        const QPolygonF simplified = simplifier.simplify(closed, 1e-6);
+        result.append(simplified.size() < 3 ? closed : simplified);
+    }
+    return result;
+}
+
+QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
+{
+    if (typeId() == TypeG) {
+        for (CSVGElement *child : children()) {
+            if (CSVGElementShape *shape = shapeOf(child))
+                shape->markVerticesInRect(rect);
+        }
+        emitChanged();
+        return QPainterPath();
+    }
+    QPolygonF poly = largestPolygon(transformedPath());
+    if (poly.isEmpty())
+        return QPainterPath();
+    QPainterPath r;
+    r.addRect(rect.toQRectF());
+    m_markedArea = m_markedArea.united(r);
+    if (poly.size() > 1 && poly.first() == poly.last())
+        poly.removeLast();
+    for (int i = 0; i < poly.size(); ++i) {
+        if (rect.contains(CSVGPoint(poly.at(i).x(), poly.at(i).y())) && !m_markedVertices.contains(i))
+            m_markedVertices.append(i);
+    }
+    emitChanged();
+    return QPainterPath();
+}
+
+QPainterPath CSVGElementShape::markedArea() const
+{
+    QPainterPath out = m_markedArea;
+    for (CSVGElement *child : children()) {
+        if (CSVGElementShape *shape = child->toShape())
+            out.addPath(shape->markedArea());
+    }
+    return out;
+}
+
+void CSVGElementShape::scaleAboutCentre(double sx, double sy)
+{
+    const CSVGRect b = bounds();
+    const double cx = b.x + b.width * 0.5;
+    const double cy = b.y + b.height * 0.5;
+    CSVGMatrix m = matrix();
+    m.translate(-cx, -cy);
+    m.scale(sx, sy);
+    m.translate(cx, cy);
+    setAttribute(QStringLiteral("transform"), m.toString(), true);
+    updateMatrix(nullptr, true);
+}
+
+void CSVGElementShape::resizeTo(int width, int height)
+{
+    const CSVGRect b = bounds();
+    // A box without extent on an axis cannot be stretched there: keep that axis.
+    const double sx = std::fabs(b.width) < 5e-7 ? 1.0 : width / b.width;
+    const double sy = std::fabs(b.height) < 5e-7 ? 1.0 : height / b.height;
+    scaleAboutCentre(sx, sy);
+}
+
+void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
+{
+    const QString v = specifiedStyle().value(CSVGContext::instance().attributeId(QStringLiteral("clip-path")));
+    if (!v.isEmpty()) {
+        // The clip is placed in the element's coordinates; the world matrix is put back
+        // afterwards so that the outline, which painting maps itself, is not mapped twice.
+        const QTransform previous = painter->worldTransform();
+        CSVGMatrix full = m;
+        full.multiply(matrix());
+        painter->setWorldTransform(toTransform(full));
+        CSVGElement *target =
+            ownerDocument() ? ownerDocument()->getElementById(CSVGContext::urlTarget(v)) : nullptr;
+        if (target && target->typeId() == TypeClipPath) {
+            if (CSVGElementShape *clip = target->toShape()) {
+                clip->buildPath();
+                painter->setClipPath(clip->m_path, Qt::IntersectClip);
+            }
+        }
+        painter->setWorldTransform(previous);
+    }
+    if (parent() && parent()->typeId() == TypeG) {
+        if (CSVGElementShape *p = parent()->toShape())
+            p->applyClipPath(painter, m);
+    }
+}
+
+QString CSVGElementShape::styleValue(const QString &name)
+{
+    const quint16 id = static_cast<quint16>(CSVGContext::instance().attributeId(name));
+    const PropertyMap &computed = computedStyle();
+    return computed.value(id);
+}
+
+CSVGPoint CSVGElementShape::toElementPoint(double x, double y) const
+{
+    CSVGMatrix inv = matrix();
+    inv.invert();
+    return inv.map(CSVGPoint(x, y));
+}
+
+double CSVGElementShape::computedNumber(quint16 id)
+{
+    return CSVGContext::textToNumber(computedStyle().value(id));
+}
+
+void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool selected, bool intersecting,
+                             bool interactive, bool secondary)
+{
+    setDirty(false);
+    {
+        const PropertyMap &computed = computedStyle();
+        if (computed.value(VisibilityId) == QLatin1String("hidden") || computed.value(DisplayId) == QLatin1String("none"))
+            return;
+    }
+    if (isContainerType(typeId())) {
+        paintContainer(painter, matrixIn, selected, intersecting, interactive);
+        return;
+    }
+
+    // Clip, world matrix and opacity are this element's own: the next element painted
+    // with the same painter starts from the caller's state.
+    painter->save();
+
+    if (typeId() == TypeUse && ownerDocument()) {
+        CSVGElement *target = ownerDocument()->getElementById(
+            CSVGContext::urlTarget(getAttribute(QStringLiteral("xlink:href"))));
+        if (target && target != this) {
+            if (CSVGElementShape *shape = target->toShape())
+                shape->paint(painter, matrixIn, selected, intersecting, interactive, false);
+        }
+    }
+
+    if (!styleValue(QStringLiteral("clip-path")).isEmpty()) {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        applyClipPath(painter, matrixIn);
+    }
+
+    CSVGMatrix full = matrixIn;
+    full.multiply(matrix());
+    const QTransform M = toTransform(full);
+
+    buildPath();
+    QPainterPath outline = m_path;
+    if (typeId() == TypeImage) {
+        painter->setWorldTransform(M, true);
+        if (auto *image = dynamic_cast<CSVGElementImage *>(this)) {
+            const QImage &picture = image->picture();
+            if (!picture.isNull())
+                painter->drawImage(QRectF(image->x(), image->y(), m_bounds.width, m_bounds.height), picture);
+        }
+    } else {
+        outline = M.map(outline);
+    }
+
+    QPen pen = painter->pen();
+    CSVGDocument *doc = ownerDocument();
+    QColor colour = Qt::black;
+    if (isTearLine())
+        colour = QColor(Qt::gray);
+    else if (intersecting || (!m_markedVertices.isEmpty() && doc && doc->currentTool() == kToolMarkVertices))
+        colour = QColor(255, 0, 0);
+    else if (selected)
+        colour = QColor(128, 0, 255);
+    pen.setColor(colour);
+    if (interactive) {
+        const int lineWidth = CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt();
+        const QTransform inv = painter->transform().inverted();
+        pen.setWidthF(std::fabs(inv.map(QPointF(lineWidth, 0)).x() - inv.map(QPointF(0, 0)).x()));
+    } else {
+        pen.setWidthF(0);
+    }
+
+    paintPositionAndLabel(painter, outline, secondary);
+
+    if (painter->pen().color() == pen.color() && painter->pen().widthF() == pen.widthF()) {
+        drawMappedPath(m_pathCache.path(), painter, QMatrix(full.a, full.b, full.c, full.d, full.e, full.f), QRectF());
+    } else {
+        painter->save();
+        painter->setPen(pen);
+        drawMappedPath(m_pathCache.path(), painter, QMatrix(full.a, full.b, full.c, full.d, full.e, full.f), QRectF());
+        painter->restore();
+    }
+
+    if (doc && interactive)
+        paintMarkers(painter, outline, selected);
+
+    painter->restore();
+}
+
+void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
+                                      bool interactive)
+{
+    QVector<QPair<double, CSVGElementShape *>> shapes;
+    for (CSVGElement *child : children()) {
+        if (CSVGElementShape *shape = shapeOf(child))
+            shapes.append({areaOf(shape->bounds()), shape});
+    }
+    std::sort(shapes.begin(), shapes.end(),
+              [](const QPair<double, CSVGElementShape *> &a, const QPair<double, CSVGElementShape *> &b) {
+                  return a.first < b.first;
+              });
+    bool first = true;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        it->second->paint(painter, matrix, selected, intersecting, interactive, !first);
+        first = false;
+    }
+}
+
+void CSVGElementShape::paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary)
+{
+    const QString positionId = getAttribute(QStringLiteral("position_id"));
+    if (positionId.isEmpty() || positionId == QLatin1String("-1"))
+        return;
+    CSVGDocument *doc = ownerDocument();
+    const bool showColour = !doc || doc->isPositionColorShown();
+    const bool showComment = !doc || doc->isCommentShown();
+    if (!showColour && !showComment)
+        return;
+
+    QJsonObject entry =
+        CSVGContext::instance().value(QStringLiteral("PositionColor")).toJsonObject().value(positionId).toObject();
+    if (entry.isEmpty() && doc) {
+        for (const QJsonValue &v : doc->customPositions()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("id")).toVariant().toString() == positionId)
+                entry = o;
+        }
+    }
+
+    if (showColour) {
+        const QColor colour = secondary
+            ? QColor(Qt::white)
+            : CSVGContext::instance().parseColorToQColor(entry.value(QStringLiteral("color")).toString());
+        painter->setOpacity(0.8);
+        painter->fillPath(outline, QBrush(colour));
+    }
+
+    if (showComment && !secondary) {
+        const QString label = entry.value(QStringLiteral("name")).toString();
+        painter->save();
+        const QPointF centre = outline.boundingRect().center();
+        const QTransform T = painter->transform();
+        painter->setTransform(QTransform());
+        const QPointF c = T.map(centre);
+        QFont font = painter->font();
+        font.setPointSize(CSVGContext::instance().value(QStringLiteral("TextWidth")).toInt());
+        painter->setFont(font);
+        const QFontMetrics metrics(painter->font());
+        const int w = metrics.horizontalAdvance(label);
+        const int h = metrics.height();
+        painter->setOpacity(1.0);
+        QRect drawn;
+        painter->drawText(QRectF(c.x() - w * 0.5, c.y() - 2.0, w + 5, h + 5).toRect(), 0, label, &drawn);
+        m_labelRect = T.inverted().mapRect(QRectF(drawn));
+        painter->restore();
+    }
+}
+
+void CSVGElementShape::paintMarkers(QPainter *painter, const QPainterPath &outline, bool selected)
+{
+    CSVGDocument *doc = ownerDocument();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QTransform T = painter->transform();
+    painter->setTransform(QTransform());
+
+    const int tool = doc->currentTool();
+    // The node editor's markers come from the element highlights, which draw them themselves.
+    if (doc->isDrawingTool() && selected && tool != kToolNodeEdit && tool != kToolMarkVertices) {
+        QPolygonF poly = largestPolygon(outline);
+        if (poly.size() > 1 && poly.first() == poly.last())
+            poly.removeLast();
+        for (int i = 0; i < poly.size(); ++i) {
+            const QColor colour = m_markedVertices.contains(i) ? QColor(255, 0, 0) : QColor(0, 0, 255);
+            fillSquare(painter, T.map(poly.at(i)), i == 0 ? 10 : 6, colour);
+        }
+    }
+
+    if (typeId() != TypeTextContent && outline.elementCount() > 0) {
+        const QPointF start = outline.pointAtPercent(0.0);
+        const QPointF end = outline.pointAtPercent(1.0);
+        if (!(outline.elementCount() >= 3 && start == end)) {
+            fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
+            fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));
+        }
+    }
+    painter->restore();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "CSVGElementStyleable.h"
+#include "CSVGMatrix.h"
+#include "CSVGRect.h"
+#include "ShapePathCache.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QVector>
+
+#include <polyclipping/clipper.hpp>
+
+class QPainter;
+
+// Base of every drawable element: its outline as a painter path in element coordinates
+// with its bounds, rebuilt by buildPath while the geometry is dirty; painting with the
+// canvas conventions; hit and rectangle tests; offsetting; vertex marks of the editing tools.
+class CSVGElementShape : public CSVGElementStyleable
+{
+public:
+    CSVGElementShape(CSVGDocument *document, const QString &tag, quint16 typeId);
+    ~CSVGElementShape() override;
+
+    // Overrides of the element base.
+    void invalidateCache() override;
+    bool isShape() const override { return true; }
+    std::set<QString> attributeNames() const override;
+    QGraphicsItem *createGraphicsItem() override;
+    CSVGElementShape *toShape() override { return this; }
+
+    // The shape's own virtual operations.
+    virtual void paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
+                       bool interactive, bool secondary);
+    virtual void resize(int width, int height);
+    virtual bool hitTestOutline(double x, int y, QString &groupId, QString &elementId);
+    virtual bool intersectsRect(const CSVGRect &rect);
+    virtual int handleIndexAt(int x, int y, const CSVGMatrix &matrix);
+    virtual void buildPath();
+    virtual void normalize();
+    virtual QList<QPolygonF> offsetOutline(double delta, double arcTolerance, ClipperLib::JoinType joinType,
+                                           ClipperLib::EndType endType);
+    virtual void updateBounds();
+
+    const QPainterPath &path();
+    CSVGRect localBounds();
+    QPainterPath transformedPath();
+    CSVGRect bounds();
+    static QPolygonF largestPolygon(const QPainterPath &path);
+    static QList<CSVGElement *> collectLeafShapes(CSVGElement *element);
+    QPainterPath markVerticesInRect(const CSVGRect &rect);
+    QPainterPath markedArea() const;
+    const QVector<int> &markedVertices() const { return m_markedVertices; }
+    void scaleAboutCentre(double sx, double sy);
+    void resizeTo(int width, int height);
+    void applyClipPath(QPainter *painter, const CSVGMatrix &matrix);
+    QString styleValue(const QString &name);
+    QRectF labelRect() const { return m_labelRect; }
+    const ShapePathCache &pathCache() const { return m_pathCache; }
+
+    // The accumulated matrix as a Qt transform.
+    static QTransform toTransform(const CSVGMatrix &m);
+
+protected:
+    // The base part of buildPath: bounds, then the path cache while the geometry is dirty.
+    void finishBuildPath();
+    void setBoundsRect(const CSVGRect &r) { m_bounds = r; }
+    CSVGRect boundsRect() const { return m_bounds; }
+    QPainterPath &painterPath() { return m_path; }
+    // x, y in document coordinates mapped into element coordinates.
+    CSVGPoint toElementPoint(double x, double y) const;
+    double computedNumber(quint16 id);
+
+private:
+    void paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
+                        bool interactive);
+    void paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary);
+    void paintMarkers(QPainter *painter, const QPainterPath &outline, bool selected);
+
+    CSVGRect m_bounds;
+    QPainterPath m_path;
+    QVector<int> m_markedVertices;
+    QPainterPath m_markedArea;
+    QRectF m_labelRect;
+    ShapePathCache m_pathCache;
+};

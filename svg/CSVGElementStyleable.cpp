@@ -1,0 +1,271 @@
+#include "CSVGElementStyleable.h"
+
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+
+namespace {
+
+quint16 idOf(const QString &name)
+{
+    return static_cast<quint16>(CSVGContext::instance().attributeId(name));
+}
+
+bool isStyleName(const QString &name)
+{
+    return CSVGContext::instance().isStyleProperty(static_cast<quint32>(CSVGContext::instance().attributeId(name)));
+}
+
+double num(const QString &text)
+{
+    return CSVGContext::textToNumber(text);
+}
+
+} // namespace
+
+CSVGElementStyleable::CSVGElementStyleable(CSVGDocument *document, const QString &tag, quint16 typeId)
+    : CSVGElement(document, tag, typeId)
+{
+}
+
+CSVGElementStyleable::~CSVGElementStyleable() = default;
+
+CSVGElement *CSVGElementStyleable::clone(bool deep)
+{
+    CSVGElement *copy = CSVGElement::clone(deep);
+    if (copy && copy->isStyleable()) {
+        auto *styled = static_cast<CSVGElementStyleable *>(copy);
+        styled->m_specified = m_specified;
+        styled->m_computed = m_computed;
+        styled->m_styleDirty = true;
+    }
+    return copy;
+}
+
+void CSVGElementStyleable::setAttribute(const QString &name, const QString &value, bool markModified)
+{
+    if (!isStyleName(name)) {
+        CSVGElement::setAttribute(name, value, markModified);
+        return;
+    }
+    const quint16 id = idOf(name);
+    m_specified[id] = value;
+    QString outName = name;
+    QString outValue = value;
+    if (markModified) {
+        setStyleDirty(true);
+        const QString style = m_specified.value(StyleId);
+        if (!style.isEmpty()) {
+            PropertyMap fresh;
+            parseStyleDeclarations(fresh, style);
+            if (!fresh.value(id).isEmpty()) {
+                // A "style" declaration would hide the plain attribute: rewrite the declaration.
+                m_specified[id] = QString();
+                fresh[id] = value;
+                outName = QStringLiteral("style");
+                outValue = buildStyleText(fresh);
+                m_specified[StyleId] = outValue;
+            }
+        }
+    }
+    CSVGElement::setAttribute(outName, outValue, markModified);
+}
+
+QString CSVGElementStyleable::getAttribute(const QString &name) const
+{
+    if (isStyleName(name))
+        return m_specified[idOf(name)];
+    return CSVGElement::getAttribute(name);
+}
+
+std::set<QString> CSVGElementStyleable::attributeNames() const
+{
+    std::set<QString> names = CSVGElement::attributeNames();
+    auto &ctx = CSVGContext::instance();
+    for (auto it = m_specified.cbegin(); it != m_specified.cend(); ++it) {
+        if (it.key() == FillId || it.key() == FillOpacityId || it.key() == StrokeId || it.key() == StrokeOpacityId)
+            continue;
+        names.insert(ctx.attributeName(it.key()));
+    }
+    for (quint16 id : {FillId, FillOpacityId, StrokeId, StrokeOpacityId})
+        names.insert(ctx.attributeName(id));
+    return names;
+}
+
+CSVGElementStyleable::PropertyMap &CSVGElementStyleable::specifiedStyle()
+{
+    if (m_styleDirty)
+        recomputeStyle();
+    return m_specified;
+}
+
+CSVGElementStyleable::PropertyMap &CSVGElementStyleable::computedStyle()
+{
+    if (m_styleDirty)
+        recomputeStyle();
+    return m_computed;
+}
+
+void CSVGElementStyleable::parseStyleDeclarations(PropertyMap &target, const QString &text)
+{
+    auto &ctx = CSVGContext::instance();
+    const int n = text.size();
+    int i = 0;
+    while (true) {
+        while (i < n && ctx.isWhitespace(text.at(i).unicode()))
+            ++i;
+        if (i >= n)
+            return;
+        int nameEnd = text.indexOf(QLatin1Char(':'), i);
+        if (nameEnd < 0)
+            nameEnd = n;
+        const QString name = text.mid(i, nameEnd - i);
+        i = nameEnd;
+        while (i < n && (text.at(i) == QLatin1Char(':') || ctx.isWhitespace(text.at(i).unicode())))
+            ++i;
+        int valueEnd = text.indexOf(QLatin1Char(';'), i);
+        if (valueEnd < 0)
+            valueEnd = n;
+        const QString value = text.mid(i, valueEnd - i);
+        i = valueEnd;
+        target[static_cast<quint16>(ctx.attributeId(name))] = value;
+        while (i < n && text.at(i) == QLatin1Char(';'))
+            ++i;
+        if (i >= n)
+            return;
+    }
+}
+
+QVector<QPair<QString, QString>> CSVGElementStyleable::styleRuleDeclarations(const QString &) const
+{
+    // Style sheets are not part of the model yet: no class names a rule.
+    return {};
+}
+
+void CSVGElementStyleable::applyClassRules(const QString &classText)
+{
+    QString text = classText;
+    text.replace(QLatin1Char(' '), QLatin1Char(',')).replace(QLatin1Char(';'), QLatin1Char(','));
+    for (const QString &name : CSVGContext::split(text, QStringLiteral(","))) {
+        for (const auto &decl : styleRuleDeclarations(name))
+            m_specified[idOf(decl.first)] = decl.second;
+    }
+}
+
+void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
+{
+    m_styleDirty = false;
+    CSVGElement *par = parent();
+    if (par && par->isShape() && par->isStyleable()) {
+        auto *p = static_cast<CSVGElementStyleable *>(par);
+        if (p->m_styleDirty)
+            p->recomputeStyle();
+    }
+    const QString style = m_specified[StyleId];
+    if (!style.isEmpty())
+        parseStyleDeclarations(m_specified, style);
+    const QString cls = m_specified[ClassId];
+    if (!cls.isEmpty())
+        applyClassRules(cls);
+
+    m_computed = m_specified;
+
+    CSVGElementStyleable *from = source;
+    if (!from && par && par->isStyleable())
+        from = static_cast<CSVGElementStyleable *>(par);
+    if (from) {
+        const PropertyMap &inherited = from->m_computed;
+        for (auto it = inherited.cbegin(); it != inherited.cend(); ++it) {
+            QString &own = m_computed[it.key()];
+            if (it.key() == DisplayId && own != QLatin1String("none"))
+                own.clear();
+            else if (it.key() == VisibilityId && own != QLatin1String("hidden"))
+                own.clear();
+            if (own.isEmpty() && !it.value().isEmpty())
+                own = it.value();
+        }
+    }
+
+    QString &fill = m_computed[FillId];
+    QString &fillOpacity = m_computed[FillOpacityId];
+    if (fill.isEmpty() && fillOpacity.isEmpty()) {
+        fill = QStringLiteral("#000000");
+        fillOpacity = QStringLiteral("1");
+    }
+    if (fill == QLatin1String("none") && childCount() == 0)
+        fillOpacity = QStringLiteral("0");
+    if (!fill.isEmpty() && fill != QLatin1String("none") && fillOpacity.isEmpty())
+        fillOpacity = QStringLiteral("1");
+    const QString stroke = m_computed[StrokeId];
+    QString &strokeOpacity = m_computed[StrokeOpacityId];
+    if (!stroke.isEmpty() && stroke != QLatin1String("none") && strokeOpacity.isEmpty())
+        strokeOpacity = QStringLiteral("1");
+    const QString opacity = m_computed[OpacityId];
+    if (!opacity.isEmpty()) {
+        if (num(fillOpacity) > num(opacity))
+            fillOpacity = opacity;
+        if (num(strokeOpacity) > num(opacity))
+            strokeOpacity = opacity;
+    }
+    const QString strokeWidth = m_computed[StrokeWidthId];
+    if (!strokeWidth.isEmpty()) {
+        const double w = num(strokeWidth);
+        if (w > 0.001 && w < 1.0)
+            strokeOpacity = CSVGContext::numberToText(num(strokeOpacity) * w);
+    }
+    m_specified[StyleId];
+    m_specified[ClassId];
+    m_computed[StyleId];
+    m_computed[ClassId];
+}
+
+void CSVGElementStyleable::setStyleDirty(bool dirty)
+{
+    m_styleDirty = dirty;
+    if (!dirty)
+        return;
+    for (CSVGElement *child : children()) {
+        if (child->isShape() && child->isStyleable()) {
+            auto *c = static_cast<CSVGElementStyleable *>(child);
+            if (!c->m_styleDirty)
+                c->setStyleDirty(true);
+        }
+    }
+}
+
+void CSVGElementStyleable::flattenStyleAttributes()
+{
+    const QString style = m_specified[StyleId];
+    if (!style.isEmpty()) {
+        PropertyMap fresh;
+        parseStyleDeclarations(fresh, style);
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+            m_specified[it.key()] = it.value();
+            m_computed[it.key()] = it.value();
+        }
+        m_specified[StyleId] = QString();
+    }
+    const QString cls = m_specified[ClassId];
+    if (!cls.isEmpty()) {
+        for (const auto &decl : styleRuleDeclarations(cls)) {
+            const quint16 id = idOf(decl.first);
+            if (m_specified[id].isEmpty()) {
+                m_specified[id] = decl.second;
+                m_computed[id] = decl.second;
+            }
+        }
+        m_specified[ClassId] = QString();
+    }
+    for (CSVGElement *child : children()) {
+        if (child->isShape() && child->isStyleable())
+            static_cast<CSVGElementStyleable *>(child)->flattenStyleAttributes();
+    }
+}
+
+QString CSVGElementStyleable::buildStyleText(const PropertyMap &map)
+{
+    auto &ctx = CSVGContext::instance();
+    QString out;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        out += ctx.attributeName(it.key()) + QLatin1Char(':') + it.value() + QLatin1Char(';');
+    return out;
+}

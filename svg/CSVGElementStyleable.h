@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CSVGElement.h"
+
+#include <QMap>
+#include <QString>
+
+// An element with presentation properties. Style properties live in a specified map
+// apart from the other attributes; the computed map adds the inherited values and the
+// defaults of fill and stroke and is rebuilt lazily when the style is dirty.
+class CSVGElementStyleable : public CSVGElement
+{
+public:
+    using PropertyMap = QMap<quint16, QString>;
+
+    CSVGElementStyleable(CSVGDocument *document, const QString &tag, quint16 typeId);
+    ~CSVGElementStyleable() override;
+
+    CSVGElement *clone(bool deep) override;
+    void setAttribute(const QString &name, const QString &value, bool markModified) override;
+    QString getAttribute(const QString &name) const override;
+    bool isStyleable() const override { return true; }
+    std::set<QString> attributeNames() const override;
+
+    PropertyMap &specifiedStyle();
+    PropertyMap &computedStyle();
+    void recomputeStyle(CSVGElementStyleable *source = nullptr);
+    void setStyleDirty(bool dirty);
+    bool isStyleDirty() const { return m_styleDirty; }
+    void flattenStyleAttributes();
+    static void parseStyleDeclarations(PropertyMap &target, const QString &text);
+    void applyClassRules(const QString &classText);
+
+    // Attribute ids of the properties that the style steps name.
+    enum : quint16 {
+        FillId = 0,
+        FillOpacityId = 1,
+        OpacityId = 12,
+        StyleId = 15,
+        StrokeId = 16,
+        StrokeOpacityId = 22,
+        StrokeWidthId = 23,
+        VisibilityId = 24,
+        DisplayId = 25,
+        ClassId = 27,
+    };
+
+protected:
+    // The declarations of the first style rule of this name, in the rule's order;
+    // empty while the drawing has no style sheet that declares it.
+    QVector<QPair<QString, QString>> styleRuleDeclarations(const QString &name) const;
+
+private:
+    static QString buildStyleText(const PropertyMap &map);
+
+    // Lookups enter empty entries, as the style steps expect; hence mutable.
+    mutable PropertyMap m_specified;
+    PropertyMap m_computed;
+    bool m_styleDirty = true;
+};

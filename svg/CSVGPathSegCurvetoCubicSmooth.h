@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CSVGPathSeg.h"
+
+// Path data command "S".
+class CSVGPathSegCurvetoCubicSmooth : public CSVGPathSeg
+{
+public:
+    CSVGPathSegCurvetoCubicSmooth();
+    int write(char16_t* buffer, int capacity) const override;
+
+    double x = 0.0;
+    double y = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CSVGPathSeg.h"
+
+// Path data command "L".
+class CSVGPathSegLineto : public CSVGPathSeg
+{
+public:
+    CSVGPathSegLineto();
+    int write(char16_t* buffer, int capacity) const override;
+
+    double x = 0.0;
+    double y = 0.0;
+};

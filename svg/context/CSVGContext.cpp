@@ -1,0 +1,420 @@
+#include "CSVGContext.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+const char *const kTagNames[] = {
+    "element_node", "attribute_node", "text_node", "[CDATA[", "entity_reference_node", "entity_node",
+    "processing_instruction_node", "comment_node", "document_node", "DOCTYPE",
+    "document_fragment_node", "notation_node", "a", "altglyph", "altglyphdef", "altglyphitem", "animate",
+    "animatecolor", "animatemotion", "animatetransform",
+    "circle", "clipPath", "color-profile", "cursor", "definition-src", "defs", "desc", "ellipse", "feblend",
+    "fecolormatrix",
+    "fecomponenttransfer", "fecomposite", "feconvolvematrix", "fediffuselighting", "fedisplacementmap",
+    "fedistantlight", "feflood", "fefunca", "fefuncb", "fefuncg",
+    "fefuncr", "fegaussianblur", "feimage", "femerge", "femergenode", "femorphology", "feoffset",
+    "fepointlight", "fespecularlighting", "fespotlight",
+    "fetile", "feturbulence", "filter", "font", "font-face", "font-face-format", "font-face-name",
+    "font-face-src", "font-face-uri", "foreignobject",
+    "g", "glyph", "glyphref", "hkern", "image", "line", "linearGradient", "marker", "mask", "metadata",
+    "missing-glyph", "mpath", "path", "pattern", "polygon", "polyline", "radialGradient", "rect", "script", "set",
+    "stop", "style", "svg", "switch", "symbol", "text", "textpath", "title", "tref", "tspan",
+    "use", "view", "vkern", "a:audio", "textcontent", "gtemp", "vxlayout"};
+
+const char *const kAttributeNames[] = {
+    "fill", "fill-opacity", "fill-rule", "font-family", "font-size", "font-size-adjust", "font-stretch",
+    "font-style", "font-variant", "font-weight",
+    "text-decoration", "text-anchor", "opacity", "stop-color", "stop-opacity", "style", "stroke",
+    "stroke-dasharray", "stroke-dashoffset", "stroke-linecap",
+    "stroke-linejoin", "stroke-miterlimit", "stroke-opacity", "stroke-width", "visibility", "display",
+    "writing-mode", "class", "filter", "clip-path",
+    "x", "y", "dx", "dy", "width", "height", "rx", "ry", "x1", "x2",
+    "y1", "y2", "cx", "cy", "r", "points", "d", "xmlns", "xmlns:a", "xmlns:xlink",
+    "fx", "fy", "offset", "gradientUnits", "xlink:href", "id", "refX", "refY", "markerWidth", "markerHeight",
+    "markerUnits", "orient", "patternContentUnits", "transform", "gradientTransform", "patternTransform",
+    "onload", "viewBox", "vxvisibility"};
+
+const char *const kStyleProperties[] = {
+    "visibility", "display", "fill", "fill-opacity", "fill-rule", "font-family", "font-size",
+    "font-size-adjust", "font-stretch", "font-style", "font-variant", "font-weight", "text-decoration",
+    "text-anchor", "opacity", "stop-color", "stop-opacity", "style", "class", "stroke", "stroke-dasharray",
+    "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-opacity",
+    "stroke-width", "clip-path", "vxvisibility"};
+
+static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == 97, "tag vocabulary has 97 names");
+static_assert(sizeof(kAttributeNames) / sizeof(kAttributeNames[0]) == 69, "attribute vocabulary has 69 names");
+static_assert(sizeof(kStyleProperties) / sizeof(kStyleProperties[0]) == 29, "29 style properties");
+} // namespace
+
+CSVGContext &CSVGContext::instance()
+{
+    static CSVGContext context;
+    return context;
+}
+
+CSVGContext::CSVGContext()
+{
+    // Colour keywords (filled by the colour module) come first in the built-in order.
+    initColorKeywords();
+    initTags();
+    initAttributes();
+    initDefaults();
+    for (quint16 &w : m_whitespace)
+        w = 0;
+    m_whitespace[9] = m_whitespace[10] = m_whitespace[13] = m_whitespace[32] = 1;
+    m_pointsToPixels = 1.0;
+}
+
+void CSVGContext::initTags()
+{
+    m_tagNames.clear();
+    for (const char *name : kTagNames)
+        m_tagNames.append(QString::fromLatin1(name));
+    for (int i = 0; i < m_tagNames.size(); ++i)
+        m_tagTable.add(m_tagNames.at(i), static_cast<quint16>(i));
+}
+
+void CSVGContext::initAttributes()
+{
+    m_attributeNames.clear();
+    for (const char *name : kAttributeNames)
+        m_attributeNames.append(QString::fromLatin1(name));
+    for (int i = 0; i < m_attributeNames.size(); ++i)
+        m_attributeTable.add(m_attributeNames.at(i), static_cast<quint16>(i));
+    initStyleProperties();
+}
+
+void CSVGContext::initStyleProperties()
+{
+    for (quint16 &s : m_styleProperties)
+        s = 0;
+    for (const char *name : kStyleProperties) {
+        const int id = m_attributeTable.find(QString::fromLatin1(name));
+        if (id >= 0 && id < 256)
+            m_styleProperties[id] = 1;
+    }
+}
+
+int CSVGContext::tagId(const QString &name) const
+{
+    return m_tagTable.find(name); // the tag table never grows: no lock needed
+}
+
+QString CSVGContext::tagName(int id) const
+{
+    return (id >= 0 && id < m_tagNames.size()) ? m_tagNames.at(id) : QString();
+}
+
+int CSVGContext::attributeId(const QString &name)
+{
+    {
+        QReadLocker reader(&m_vocabularyLock);
+        const int id = m_attributeTable.find(name);
+        if (id >= 0)
+            return id;
+    }
+    QWriteLocker writer(&m_vocabularyLock);
+    const int existing = m_attributeTable.find(name);
+    if (existing >= 0)
+        return existing;
+    // Ids are 16-bit: once every id is taken the name cannot be stored. Answer -1 so
+    // callers drop it instead of overwriting another attribute.
+    if (m_attributeNames.size() >= 65536)
+        return -1;
+    const quint16 id = m_attributeTable.nextId();
+    m_attributeTable.add(name, id);
+    m_attributeNames.append(name);
+    return id;
+}
+
+QString CSVGContext::attributeName(int id) const
+{
+    QReadLocker reader(&m_vocabularyLock);
+    return (id >= 0 && id < m_attributeNames.size()) ? m_attributeNames.at(id) : QString();
+}
+
+int CSVGContext::attributeCount() const
+{
+    QReadLocker reader(&m_vocabularyLock);
+    return m_attributeNames.size();
+}
+
+bool CSVGContext::isStyleProperty(quint32 id) const
+{
+    return id <= 254 && m_styleProperties[id] == 1;
+}
+
+QString CSVGContext::numberToText(double x)
+{
+    // Non-finite values would write "nan" or "inf" into geometry; they are written as 0.
+    if (!std::isfinite(x))
+        return QStringLiteral("0");
+    const double t = std::trunc(x);
+    if (std::fabs(x - t) <= 0.0001) {
+        if (t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max())
+            return QString::number(static_cast<int>(t));
+        return QString::number(t, 'f', 0);
+    }
+    return QString::number(x, 'f', 6);
+}
+
+QString CSVGContext::integerToText(int n)
+{
+    return QString::number(n);
+}
+
+double CSVGContext::textToNumber(const QString &text)
+{
+    const int n = text.size();
+    if (n == 0)
+        return 0.0;
+    int pos = 0;
+    while (pos < n) {
+        const ushort ch = text.at(pos).unicode();
+        if (ch != '\t' && ch != '\r' && ch != '\n' && ch != ' ')
+            break;
+        ++pos;
+    }
+    double sign = 1.0;
+    if (pos < n && text.at(pos) == QLatin1Char('-')) {
+        sign = -1.0;
+        ++pos;
+    } else if (pos < n && text.at(pos) == QLatin1Char('+')) {
+        ++pos;
+    }
+    // Accumulate into 64 bits; digits past its range only scale the value.
+    const std::int64_t limit = 100000000000000000LL;
+    std::int64_t mantissa = 0;
+    int extraExponent = 0;
+    while (pos < n && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
+        if (mantissa < limit)
+            mantissa = mantissa * 10 + (text.at(pos).unicode() - '0');
+        else
+            ++extraExponent;
+        ++pos;
+    }
+    double divisor = 1.0;
+    if (pos < n && text.at(pos) == QLatin1Char('.')) {
+        ++pos;
+        int fractionDigits = 0;
+        while (pos < n && fractionDigits < 5 && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
+            if (mantissa < limit && extraExponent == 0) {
+                mantissa = mantissa * 10 + (text.at(pos).unicode() - '0');
+                divisor *= 10.0;
+            }
+            ++fractionDigits;
+            ++pos;
+        }
+    }
+    double value = sign * static_cast<double>(mantissa) / divisor;
+    if (extraExponent)
+        value *= std::pow(10.0, extraExponent);
+
+    while (pos < n) {
+        const QChar c = text.at(pos);
+        const QChar next = pos + 1 < n ? text.at(pos + 1) : QChar();
+        const ushort u = c.unicode();
+        if (u == '%') {
+            value /= 100.0;
+            break;
+        }
+        if (u == 'e' && next == QLatin1Char('m')) {
+            value *= 16.0;
+            break;
+        }
+        if (u == 'E' || u == 'e') {
+            if (next == QLatin1Char('m'))
+                break;
+            const QString rest = text.mid(pos + 1);
+            if (!rest.isEmpty()) {
+                bool ok = false;
+                int exponent = rest.toInt(&ok, 10);
+                if (!ok)
+                    exponent = 0;
+                value *= std::pow(10.0, exponent);
+            }
+            break;
+        }
+        if (u == 'i') {
+            if (next == QLatin1Char('n'))
+                value *= 96.0;
+            break;
+        }
+        if (u == 'p') {
+            if (next == QLatin1Char('t'))
+                value *= instance().pointsToPixels();
+            break;
+        }
+        if (u == 'P')
+            break;
+        ++pos;
+    }
+    // An exponent beyond the double range reads as 0 rather than as infinity.
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int CSVGContext::textToInt(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const double v = std::trunc(textToNumber(text));
+    if (v >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+QStringList CSVGContext::split(const QString &text, const QString &delimiters)
+{
+    QStringList parts;
+    QString current;
+    for (QChar ch : text) {
+        if (delimiters.contains(ch)) {
+            if (!current.isEmpty()) {
+                parts.append(current);
+                current.clear();
+            }
+        } else {
+            current.append(ch);
+        }
+    }
+    if (!current.isEmpty())
+        parts.append(current);
+    return parts;
+}
+
+QString CSVGContext::replaceAll(const QString &text, const QString &from, const QString &to)
+{
+    if (from.isEmpty())
+        return text;
+    QString result;
+    int pos = 0;
+    while (true) {
+        const int hit = text.indexOf(from, pos);
+        if (hit < 0)
+            break;
+        result += text.midRef(pos, hit - pos);
+        result += to;
+        pos = hit + from.size();
+    }
+    result += text.midRef(pos);
+    return result;
+}
+
+QString CSVGContext::urlTarget(const QString &text)
+{
+    QString target = text;
+    const int hash = target.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        target = target.mid(hash + 1);
+    const int close = target.indexOf(QLatin1Char(')'));
+    if (close >= 0)
+        target = target.left(close);
+    return target;
+}
+
+QString CSVGContext::makeTimeStampId()
+{
+    QMutexLocker locker(&m_timeStampLock);
+    ++m_timeStampCounter;
+    return QDateTime::currentDateTime().toString(QStringLiteral("MMddhhmmss")) + numberToText(m_timeStampCounter);
+}
+
+int CSVGContext::quadrant(const CSVGPoint &p1, const CSVGPoint &p2)
+{
+    const double dx = p2.x - p1.x;
+    const double dy = p2.y - p1.y;
+    if (dy >= 0 && dx > 0)
+        return 1;
+    if (dy > 0 && dx <= 0)
+        return 2;
+    if (dy <= 0 && dx < 0)
+        return 3;
+    if (dy < 0 && dx >= 0)
+        return 4;
+    return 0;
+}
+
+CSVGPoint CSVGContext::offsetPoint(const CSVGPoint &p1, const CSVGPoint &p2, double distance, bool atFirst)
+{
+    const CSVGPoint base = atFirst ? p1 : p2;
+    const double dx = p2.x - p1.x;
+    const double dy = p2.y - p1.y;
+    const int q = quadrant(p1, p2);
+    if (q == 0)
+        return CSVGPoint(0, 0);
+    // atan2 keeps a vertical segment (dx = 0) from dividing by zero.
+    const double angle = std::atan2(std::fabs(dy), std::fabs(dx));
+    const double s = std::sin(angle) * distance;
+    const double c = std::cos(angle) * distance;
+    switch (q) {
+    case 1:
+        return CSVGPoint(base.x + s, base.y - c);
+    case 2:
+        return CSVGPoint(base.x + s, base.y + c);
+    case 3:
+        return CSVGPoint(base.x - s, base.y + c);
+    default:
+        return CSVGPoint(base.x - s, base.y - c);
+    }
+}
+
+void CSVGContext::offsetSegment(const CSVGPoint &p1, const CSVGPoint &p2, CSVGPoint &out1, CSVGPoint &out2,
+                                double distance)
+{
+    out1 = offsetPoint(p1, p2, distance, true);
+    out2 = offsetPoint(p1, p2, distance, false);
+}
+
+namespace {
+int vertexQuadrant(const CSVGPoint &v, const CSVGPoint &p)
+{
+    if (p.x <= v.x)
+        return p.y <= v.y ? 0 : 3;
+    return p.y <= v.y ? 1 : 2;
+}
+
+std::int64_t truncated(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483648LL;
+    return static_cast<std::int32_t>(v);
+}
+} // namespace
+
+bool CSVGContext::pointInPolygon(const QVector<CSVGPoint> &points, const CSVGPoint &p)
+{
+    if (points.isEmpty())
+        return false;
+    CSVGPoint prev = points.last();
+    int qp = vertexQuadrant(prev, p);
+    int count = 0;
+    for (const CSVGPoint &cur : points) {
+        const int q = vertexQuadrant(cur, p);
+        if (q != qp) {
+            if (q == (qp + 1) % 4) {
+                ++count;
+            } else if (qp == (q + 1) % 4) {
+                --count;
+            } else {
+                const std::int64_t dx = truncated(prev.x) - truncated(cur.x);
+                const std::int64_t t = truncated(p.x - prev.x);
+                const std::int64_t l = (truncated(prev.y) - truncated(cur.y)) * t + truncated(prev.y) * dx;
+                const std::int64_t r = truncated(p.y) * dx;
+                count += l > r ? 2 : -2;
+            }
+        }
+        prev = cur;
+        qp = q;
+    }
+    return count != 0;
+}

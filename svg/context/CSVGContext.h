@@ -1,0 +1,122 @@
+#pragma once
+
+#include "CSVGNameTable.h"
+#include "CSVGPoint.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class QSettings;
+
+// The one process-wide context of the SVG model: the shared vocabulary of tags and
+// attributes, the value-text helpers and the settings store.
+class CSVGContext
+{
+public:
+    // Function-local static: safe to call during static initialisation.
+    static CSVGContext &instance();
+
+    CSVGContext(const CSVGContext &) = delete;
+    CSVGContext &operator=(const CSVGContext &) = delete;
+
+    // --- vocabulary ---
+    int tagId(const QString &name) const;
+    QString tagName(int id) const;
+    int attributeId(const QString &name);
+    QString attributeName(int id) const;
+    int attributeCount() const;
+    bool isStyleProperty(quint32 id) const;
+    bool isWhitespace(quint32 ch) const { return ch < 256 && m_whitespace[ch] != 0; }
+
+    // --- value text ---
+    static QString numberToText(double x);
+    static QString integerToText(int n);
+    static double textToNumber(const QString &text);
+    static int textToInt(const QString &text);
+    static QStringList split(const QString &text, const QString &delimiters);
+    static QString replaceAll(const QString &text, const QString &from, const QString &to);
+    static QString urlTarget(const QString &text);
+    QString makeTimeStampId();
+
+    double pointsToPixels() const { return m_pointsToPixels; }
+    void setPointsToPixels(double factor) { m_pointsToPixels = factor; }
+
+    // --- geometry helpers for hit testing ---
+    static int quadrant(const CSVGPoint &p1, const CSVGPoint &p2);
+    static CSVGPoint offsetPoint(const CSVGPoint &p1, const CSVGPoint &p2, double distance, bool atFirst);
+    static void offsetSegment(const CSVGPoint &p1, const CSVGPoint &p2, CSVGPoint &out1, CSVGPoint &out2,
+                              double distance);
+    static bool pointInPolygon(const QVector<CSVGPoint> &points, const CSVGPoint &p);
+
+    // --- settings store ---
+    QVariant value(const QString &key) const;
+    void initDefaults();
+    void setUserSettings(const QJsonObject &settings);
+    void setUserInfo(const QJsonObject &record);
+    QVariant userInfoValue(const QString &key) const;
+    QSize canvasSize() const;
+    void setCanvasSize(const QSize &size);
+    int unit() const;
+    void setUnit(int unit);
+    static QColor contrastColor(const QColor &colour);
+    QByteArray localCipherKey() const;
+    // The login token stays in memory only; it is never written to the settings file.
+    void setLoginToken(const QString &token);
+    QString loginToken() const;
+
+    // The per-user INI settings of the organisation and application "BRIVANTO".
+    static std::unique_ptr<QSettings> openSettings();
+
+    // --- colours (CSVGContextColors.cpp) ---
+    void initColorKeywords();
+    const QMap<QString, QString> &colorKeywords() const { return m_colorKeywords; }
+    static int colorKind(const QString &text);
+    qint32 parseColor(const QString &text) const;
+    QColor parseColorToQColor(const QString &text) const;
+    static QColor rgbToQColor(quint32 packed);
+    static QString rgbToHex(quint32 packed);
+    static QString colorToHex(const QColor &colour);
+
+    // --- lengths for the user (CSVGContextLengths.cpp) ---
+    static QString lengthText(double millimetres, bool withoutUnit, int unit, int decimals);
+
+private:
+    CSVGContext();
+    void initTags();
+    void initAttributes();
+    void initStyleProperties();
+    QJsonObject buildPositionColors() const;
+
+    // Vocabulary. Reads take the shared lock; only attributeId's growth writes.
+    mutable QReadWriteLock m_vocabularyLock;
+    quint16 m_whitespace[256];
+    quint16 m_styleProperties[256];
+    CSVGNameTable m_tagTable;
+    CSVGNameTable m_attributeTable;
+    QStringList m_tagNames;
+    QStringList m_attributeNames;
+    QMutex m_timeStampLock;
+    int m_timeStampCounter = 0;
+    double m_pointsToPixels = 1.0;
+
+    // Settings store.
+    mutable QMutex m_settingsLock;
+    QJsonObject m_userSettings;
+    mutable QJsonObject m_defaults;
+    QJsonObject m_userInfo;
+    QString m_loginToken;
+
+    // Colour keyword to its "rgb(r,g,b)" text; filled once, read without locks.
+    QMap<QString, QString> m_colorKeywords;
+};

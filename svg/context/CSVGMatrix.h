@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CSVGPoint.h"
+
+#include <QString>
+
+// Affine transform in SVG "matrix(a b c d e f)" order.
+class CSVGMatrix
+{
+public:
+    CSVGMatrix() = default;
+    CSVGMatrix(double a, double b, double c, double d, double e, double f);
+    CSVGMatrix(const CSVGMatrix &) = default;
+    CSVGMatrix &operator=(const CSVGMatrix &) = default;
+    virtual ~CSVGMatrix() = default;
+
+    void multiply(const CSVGMatrix &other);
+    // A singular or non-finite matrix has no inverse; it becomes the identity.
+    void invert();
+
+    void translate(double dx, double dy);
+    void scale(double sx, double sy);
+    void rotate(double degrees);
+    void translateLocal(double dx, double dy);
+    void scaleLocal(double sx, double sy);
+    void rotateLocal(double degrees);
+
+    CSVGPoint map(const CSVGPoint &p) const;
+
+    void setFromTransformList(const QString &text);
+    void applyTransformFunction(const QString &item);
+    QString toString() const;
+
+    bool isIdentity() const;
+
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
+};

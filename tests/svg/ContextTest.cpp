@@ -1,0 +1,199 @@
+#include "CSVGContext.h"
+#include "QtPrinters.h"
+#include "CSVGMatrix.h"
+#include "CSVGRect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+TEST(Vocabulary, TagIds)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    EXPECT_EQ(ctx.tagId("foreignObject"), -1);
+    EXPECT_EQ(ctx.tagId("textPath"), -1);
+    EXPECT_EQ(ctx.tagId("clipPath"), 21);
+    EXPECT_EQ(ctx.tagId("svg"), 82);
+    EXPECT_EQ(ctx.tagId("vxlayout"), 96);
+}
+
+TEST(Vocabulary, StyleProperties)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    EXPECT_TRUE(ctx.isStyleProperty(0));
+    EXPECT_TRUE(ctx.isStyleProperty(68));
+    EXPECT_FALSE(ctx.isStyleProperty(26));
+    EXPECT_FALSE(ctx.isStyleProperty(28));
+    EXPECT_FALSE(ctx.isStyleProperty(255));
+    EXPECT_FALSE(ctx.isStyleProperty(1000));
+}
+
+TEST(Vocabulary, AttributeGrowthIsStableAndThreadSafe)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const int before = ctx.attributeCount();
+    const int a = ctx.attributeId("test-attr-a");
+    EXPECT_GE(a, 69);
+    EXPECT_EQ(ctx.attributeId("test-attr-a"), a);
+    EXPECT_EQ(ctx.attributeName(a), "test-attr-a");
+    EXPECT_EQ(ctx.attributeName(-1), "");
+    EXPECT_EQ(ctx.attributeName(ctx.attributeCount()), "");
+    EXPECT_EQ(ctx.attributeCount(), before + 1);
+
+    // Eight threads learn the same 200 names: each name gets exactly one id.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<int>> ids(8);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i)
+                ids[t].push_back(ctx.attributeId(QStringLiteral("thread-attr-%1").arg(i)));
+        });
+    for (auto &th : threads)
+        th.join();
+    for (int t = 1; t < 8; ++t)
+        EXPECT_EQ(ids[t], ids[0]);
+    EXPECT_EQ(ctx.attributeCount(), before + 1 + 200);
+}
+
+TEST(ValueText, NumberToText)
+{
+    const struct { double in; const char *out; } cases[] = {
+        {10, "10"}, {10.00009, "10"}, {10.0002, "10.000200"}, {-3.5, "-3.500000"}, {0.99999, "0.999990"},
+        {3.00005, "3"}, {-0.00005, "0"}, {2.99999, "2.999990"},
+        // Never non-finite or wrapped 32-bit text.
+        {std::nan(""), "0"}, {std::numeric_limits<double>::infinity(), "0"}, {-std::numeric_limits<double>::infinity(), "0"},
+        {5e9, "5000000000"}, {-3e10, "-30000000000"}, {4294967296.5, "4294967296.500000"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CSVGContext::numberToText(c.in), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(ValueText, TextToNumber)
+{
+    const double pt = CSVGContext::instance().pointsToPixels();
+    const struct { const char *in; double out; } cases[] = {
+        {"", 0}, {"  -4.25", -4.25}, {"+4", 4}, {".5", 0.5}, {"1.2345678", 1.23456}, {"12in", 1152},
+        {"50%", 0.5}, {"1.5e3", 1500}, {"1e-2", 0.01}, {"1e+5", 100000}, {"2em", 32}, {"12mm", 12},
+        {"12px", 12}, {"1e3px", 1}, {"5ex", 5}, {"5Em", 5}, {"abc", 0}, {"1e999", 0},
+        {"99999999999999999999999", 1e23},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(CSVGContext::textToNumber(QString::fromLatin1(c.in)), c.out, 1e-9 * std::max(1.0, std::fabs(c.out))) << c.in;
+    EXPECT_DOUBLE_EQ(CSVGContext::textToNumber("3pt"), 3 * pt);
+}
+
+TEST(ValueText, SplitReplaceUrl)
+{
+    EXPECT_EQ(CSVGContext::split("a,,b,", ","), QStringList({"a", "b"}));
+    EXPECT_TRUE(CSVGContext::split(",,", ",").isEmpty());
+    EXPECT_EQ(CSVGContext::replaceAll("aXbX", "X", "XX"), "aXXbXX");
+    EXPECT_EQ(CSVGContext::urlTarget("url(#a1)"), "a1");
+    EXPECT_EQ(CSVGContext::urlTarget("#g"), "g");
+    EXPECT_EQ(CSVGContext::urlTarget("none"), "none");
+    const QString id1 = CSVGContext::instance().makeTimeStampId();
+    const QString id2 = CSVGContext::instance().makeTimeStampId();
+    EXPECT_EQ(id1.size() >= 11, true);
+    EXPECT_NE(id1, id2);
+}
+
+TEST(Geometry, QuadrantOffsetAndPolygon)
+{
+    EXPECT_EQ(CSVGContext::quadrant({1, 1}, {1, 1}), 0);
+    EXPECT_EQ(CSVGContext::offsetPoint({1, 1}, {1, 1}, 5, true), CSVGPoint(0, 0));
+    const CSVGPoint vertical = CSVGContext::offsetPoint({0, 0}, {0, 10}, 2, true);
+    EXPECT_TRUE(std::isfinite(vertical.x) && std::isfinite(vertical.y));
+    QVector<CSVGPoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    QVector<CSVGPoint> reversed(square.rbegin(), square.rend());
+    EXPECT_FALSE(CSVGContext::pointInPolygon({}, {1, 1}));
+    EXPECT_TRUE(CSVGContext::pointInPolygon(square, {5, 5}));
+    EXPECT_TRUE(CSVGContext::pointInPolygon(reversed, {5, 5}));
+    EXPECT_FALSE(CSVGContext::pointInPolygon(square, {15, 5}));
+}
+
+static CSVGMatrix parsed(const char *text)
+{
+    CSVGMatrix m;
+    m.setFromTransformList(QString::fromLatin1(text));
+    return m;
+}
+
+static void expectMaps(const CSVGMatrix &m, CSVGPoint in, CSVGPoint out)
+{
+    const CSVGPoint p = m.map(in);
+    EXPECT_NEAR(p.x, out.x, 1e-5);
+    EXPECT_NEAR(p.y, out.y, 1e-5);
+}
+
+TEST(Matrix, TransformLists)
+{
+    EXPECT_TRUE(parsed("").isIdentity());
+    expectMaps(parsed("translate(5)"), {0, 0}, {5, 0});
+    expectMaps(parsed("scale(3)"), {1, 1}, {3, 3});
+    expectMaps(parsed("scale(2 0)"), {1, 1}, {2, 2});
+    expectMaps(parsed("translate(10-5)"), {0, 0}, {10, 0});
+    expectMaps(parsed("translate(10,20) scale(2)"), {1, 1}, {12, 22});
+    expectMaps(parsed("scale(2) translate(10,20)"), {1, 1}, {22, 42});
+    expectMaps(parsed("translate(10,20)scale(2)"), {1, 1}, {12, 22});
+    expectMaps(parsed("translate(10,20), scale(2)"), {1, 1}, {12, 22});
+    expectMaps(parsed("matrix(1 2 3 4 5 6 7)"), {1, 0}, {6, 8});
+    EXPECT_TRUE(parsed("translate(10 20").isIdentity());
+    expectMaps(parsed("foo(1) translate(1 2)"), {0, 0}, {1, 2});
+    expectMaps(parsed("translate(+3, 1e+1)"), {0, 0}, {3, 10});
+    // rotate about a centre keeps the centre fixed
+    expectMaps(parsed("rotate(90 10 10)"), {10, 10}, {10, 10});
+    expectMaps(parsed("rotate(90 10 10)"), {20, 10}, {10, 20});
+    expectMaps(parsed("skewX(45)"), {0, 1}, {1, 1});
+    expectMaps(parsed("skewY(45)"), {1, 0}, {1, 1});
+    // cos 90 truncates to 0; sin 90 lies just below 1, so it keeps six decimals.
+    EXPECT_EQ(parsed("rotate(90)").toString(), "matrix(0,1.000000,-1.000000,0,0,0)");
+    EXPECT_EQ(CSVGMatrix().toString(), "matrix(1,0,0,1,0,0)");
+}
+
+TEST(Matrix, StepsAndInversion)
+{
+    CSVGMatrix outer(1, 0, 0, 1, 10, 0);
+    outer.rotate(90);
+    EXPECT_NEAR(outer.e, 0, 1e-5);
+    EXPECT_NEAR(outer.f, 10, 1e-5);
+    CSVGMatrix local(1, 0, 0, 1, 10, 0);
+    local.rotateLocal(90);
+    EXPECT_NEAR(local.e, 10, 1e-9);
+    EXPECT_NEAR(local.f, 0, 1e-9);
+
+    CSVGMatrix m = parsed("translate(3,4) scale(2)");
+    CSVGMatrix inv = m;
+    inv.invert();
+    inv.multiply(m);
+    expectMaps(inv, {7, 9}, {7, 9});
+
+    CSVGMatrix singular(0, 0, 0, 0, 5, 5);
+    singular.invert();
+    EXPECT_TRUE(singular.isIdentity());
+    EXPECT_EQ(singular.toString(), "matrix(1,0,0,1,0,0)");
+    CSVGMatrix huge(1e308, 0, 0, 1e308, 0, 0);
+    huge.scale(10, 10);
+    EXPECT_EQ(huge.toString().contains("nan") || huge.toString().contains("inf"), false);
+}
+
+TEST(Rect, EdgesAndTransform)
+{
+    EXPECT_TRUE(CSVGRect(0, 0, 4e-7, 10).isEmpty());
+    EXPECT_FALSE(CSVGRect(0, 0, -1, 10).isEmpty());
+    const CSVGRect a(0, 0, 10, 10), b(10, 0, 5, 5);
+    EXPECT_TRUE(a.intersects(b));
+    EXPECT_TRUE(a.contains(a));
+    EXPECT_TRUE(a.contains(CSVGPoint(10, 5)));
+    CSVGMatrix r;
+    r.rotate(45);
+    const CSVGRect t = a.transformed(r);
+    EXPECT_NEAR(t.x, -7.071, 1e-3);
+    EXPECT_NEAR(t.y, 0, 1e-3);
+    EXPECT_NEAR(t.width, 14.142, 1e-3);
+    EXPECT_NEAR(t.height, 14.142, 1e-3);
+    const CSVGRect e = CSVGRect(1, 2, 3, 4).edges();
+    EXPECT_EQ(e.width, 4);
+    EXPECT_EQ(e.height, 6);
+}

@@ -1,0 +1,228 @@
+#include "CSVGContext.h"
+#include "CSVGDocument.h"
+#include "QtPrinters.h"
+#include "TempSettings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString writeDoc(CSVGDocument &doc)
+{
+    return doc.toSvgText();
+}
+
+bool xmllintAccepts(const QString &svg, QString *errors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.svg");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(svg.toUtf8());
+    f.close();
+    QProcess p;
+    p.start("xmllint", {"--noout", path});
+    p.waitForFinished(30000);
+    *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int countElements(CSVGElement *e)
+{
+    int n = 1;
+    for (CSVGElement *c : e->children())
+        n += countElements(c);
+    return n;
+}
+} // namespace
+
+struct RoundTripCase
+{
+    const char *name;
+    const char *svg;
+};
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(RoundTrip, SecondWriteIsIdenticalAndValid)
+{
+    const bool haveXmllint = !QStandardPaths::findExecutable("xmllint").isEmpty();
+    CSVGDocument first;
+    first.loadFromText(QString::fromUtf8(GetParam().svg), false);
+    const QString text1 = writeDoc(first);
+    CSVGDocument second;
+    second.loadFromText(text1, false);
+    const QString text2 = writeDoc(second);
+    EXPECT_EQ(text1, text2);
+    // A third pass proves nothing grows with each save.
+    CSVGDocument third;
+    third.loadFromText(text2, false);
+    EXPECT_EQ(writeDoc(third), text2);
+    if (haveXmllint) {
+        QString errors;
+        EXPECT_TRUE(xmllintAccepts(text1, &errors)) << errors.toStdString() << "\n" << text1.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoundTrip,
+    ::testing::Values(
+        RoundTripCase{"special_chars",
+                      "<svg width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"><text x=\"1\" title=\"a &quot;q&quot; &amp; b &lt;c&gt;\">1 &lt; 2 &amp;&amp; 3 &gt; 2 \"ok\"</text></svg>"},
+        RoundTripCase{"comments", "<?xml version=\"1.0\"?><!-- top --><svg><!-- inside -->\n<g><!-- deeper --><rect width=\"1\"/></g></svg>"},
+        RoundTripCase{"cdata_style",
+                      "<svg><defs><style type=\"text/css\"><![CDATA[.a{fill:red} .b > .c{stroke:blue}]]></style></defs><path class=\"a\" d=\"M0 0L1 1\"/></svg>"},
+        RoundTripCase{"doctype", "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg><rect/></svg>"},
+        RoundTripCase{"nested_groups", "<svg><g id=\"g1\"><g id=\"g2\"><g><rect x=\"1\"/><circle r=\"2\"/></g></g><path d=\"M0 0\"/></g></svg>"},
+        RoundTripCase{"transforms",
+                      "<svg><rect transform=\"matrix(1 0 0 1 5 6)\"/><rect transform=\"translate(10)\"/><rect transform=\"scale(2,3)\"/><rect transform=\"rotate(30 5 5)\"/><rect transform=\"skewX(10) skewY(20)\"/><rect transform=\"translate(1,2), scale(2)\"/></svg>"},
+        RoundTripCase{"entities_numeric", "<svg><text>&#169; &#x4E2D; &unknown; &amp;lt;</text></svg>"},
+        RoundTripCase{"prefixes",
+                      "<svg xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"><sodipodi:namedview inkscape:zoom=\"1\"/><foo:bar foo:baz=\"1\"/><rect xml:space=\"preserve\"/></svg>"},
+        RoundTripCase{"no_svg_root", "<g><rect width=\"3\"/></g>"},
+        RoundTripCase{"single_quotes_and_text", "<svg><text x='1' y=\"2\">  hello <tspan>b</tspan> c  </text><title>T&amp;T</title></svg>"}),
+    [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+TEST(Reader, DecodesReferencesAndKeepsCdata)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><text id=\"t\" title=\"a&amp;b &quot;c&quot;\">x &lt; y &#65;&#x42;</text>"
+                     "<style id=\"s\"><![CDATA[.a{fill:red}]]></style></svg>",
+                     false);
+    CSVGElement *t = doc.getElementById("t");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getAttribute("title"), "a&b \"c\"");
+    EXPECT_EQ(t->text(), "x < y AB");
+    CSVGElement *s = doc.getElementById("s");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->childCount(), 1);
+    EXPECT_EQ(s->childAt(0)->text(), "<![CDATA[.a{fill:red}]]>");
+}
+
+TEST(Reader, PageSizeAndStructure)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"/>", false);
+    EXPECT_EQ(doc.canvasWidth(), 100);
+    EXPECT_EQ(doc.canvasHeight(), 50);
+    doc.loadFromText("<svg width=\"100%\" height=\"100%\" viewBox=\"0,0,210,297\"/>", false);
+    EXPECT_EQ(doc.canvasWidth(), 210);
+    EXPECT_EQ(doc.canvasHeight(), 297);
+    doc.loadFromText("<svg width=\"100%\" height=\"100%\" viewBox=\"0 0  300 400\"/>", false);
+    EXPECT_EQ(doc.canvasWidth(), 210);
+
+    doc.loadFromText("<svg><g id=\"g\"><rect id=\"r\"></g><circle id=\"c\"/></svg>", false);
+    ASSERT_NE(doc.getElementById("c"), nullptr);
+    EXPECT_EQ(doc.getElementById("c")->parent(), doc.getElementById("g"));
+    EXPECT_EQ(doc.getElementById("r")->parent(), doc.getElementById("g"));
+
+    doc.loadFromText("<svg><path id=\"path_41\"/><g id=\"g_7\"/></svg>", false);
+    doc.rootElement()->appendChild(doc.createElement("rect"), false);
+    doc.ensureIds();
+    EXPECT_NE(doc.getElementById("path_41"), nullptr);
+}
+
+TEST(Reader, MalformedInputNeverCrashes)
+{
+    const char *inputs[] = {"", "<", "<svg", "<svg a=", "<svg a=\"1", "<!--", "<![CDATA[", "<!DOCTYPE", "</svg></svg></g>",
+                            "<svg><g></svg></g><rect/>", "text only", "<svg>&#xFFFFFFFF;&#0;&#xD800;&</svg>", "<?xml", "<>"};
+    for (const char *in : inputs) {
+        CSVGDocument doc;
+        EXPECT_TRUE(doc.loadFromText(QString::fromUtf8(in), false));
+        ASSERT_NE(doc.rootElement(), nullptr) << in;
+        EXPECT_FALSE(doc.toSvgText().isEmpty());
+    }
+}
+
+TEST(Writer, FrameAndModifiedFlag)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><g><path d=\"M0 0\"/></g></svg>", false);
+    EXPECT_FALSE(doc.isModified());
+    const QString text = doc.toSvgText();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_TRUE(text.startsWith(CSVGDocument::declaration() + "<svg "));
+    EXPECT_EQ(text.count("custom_positions=\""), 1);
+    EXPECT_TRUE(text.contains("> <g id=\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(">  <path d=\"M0 0\" id=\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n </g>\n</svg>\n")) << text.toStdString();
+    doc.rootElement()->setAttribute("fill", "red", true);
+    doc.toSvgText();
+    EXPECT_TRUE(doc.isModified());
+
+    CSVGDocument empty;
+    const QString e = empty.serialize();
+    EXPECT_TRUE(e.endsWith("/>\n"));
+    EXPECT_TRUE(e.contains("custom_positions=\""));
+}
+
+TEST(Writer, CustomPositionsSurvive)
+{
+    CSVGDocument doc;
+    doc.setCustomPositions(QJsonArray{QJsonObject{{"id", "7"}, {"color", "rgb(1,2,3)"}, {"name", "Hood"}}});
+    const QString text = doc.toSvgText();
+    CSVGDocument back;
+    back.loadFromText(text, false);
+    ASSERT_EQ(back.customPositions().size(), 1);
+    EXPECT_EQ(back.customPositions().at(0).toObject().value("name").toString(), "Hood");
+}
+
+TEST(Reader, OpenFileReadsFirst)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><rect id=\"keep\"/></svg>", false);
+    EXPECT_FALSE(doc.openFile(""));
+    EXPECT_FALSE(doc.openFile("/nonexistent/folder/file.svg"));
+    EXPECT_FALSE(doc.lastError().isEmpty());
+    EXPECT_NE(doc.getElementById("keep"), nullptr);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.svg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<svg>\r\n<rect id=\"fromfile\"/>\r\n</svg>");
+    f.close();
+    EXPECT_TRUE(doc.openFile(path));
+    EXPECT_EQ(doc.getElementById("keep"), nullptr);
+    EXPECT_NE(doc.getElementById("fromfile"), nullptr);
+}
+
+TEST(Reader, RealWorldIconKeepsEveryElement)
+{
+    QStringList candidates;
+    for (const char *root : {"/usr/share/icons", "/usr/share/pixmaps", "/usr/share/doc"}) {
+        QDirIterator it(root, {"*.svg"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext() && candidates.size() < 5)
+            candidates << it.next();
+    }
+    if (candidates.isEmpty())
+        GTEST_SKIP() << "no SVG file installed";
+    for (const QString &path : candidates) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(f.readAll());
+        const int startTags = source.count(QRegularExpression("<[A-Za-z]"));
+        CSVGDocument doc;
+        ASSERT_TRUE(doc.openFile(path)) << path.toStdString();
+        // every start tag became an element (the root counts once; nodes beside it are not in the count)
+        EXPECT_EQ(countElements(doc.rootElement()), startTags) << path.toStdString();
+        const QString text = doc.toSvgText();
+        CSVGDocument again;
+        again.loadFromText(text, false);
+        EXPECT_EQ(countElements(again.rootElement()), startTags) << path.toStdString();
+        if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+            QString errors;
+            EXPECT_TRUE(xmllintAccepts(text, &errors)) << path.toStdString() << errors.toStdString();
+        }
+    }
+}
