@@ -10,10 +10,7 @@
 #include "GraphType.h"
 #include "HostWindow.h"
 #include "ShapeRegistry.h"
-#if __has_include("GText.h")
 #include "TextOutlineHook.h"
-#define IMPORT_TEXT_OUTLINES 1
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +83,7 @@ ImportControl& ImportControl::Instance()
 ImportControl::ImportControl()
 {
     RegisterShapeClasses();
-#ifdef IMPORT_TEXT_OUTLINES
     TextOutlineHook::Install();
-#endif
 }
 
 // Library unload: every worker is asked to stop and joined, and every result

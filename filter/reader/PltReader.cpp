@@ -11,11 +11,8 @@
 #include "GEllipse.h"
 #include "GGroup.h"
 #include "GLine.h"
-#if __has_include("GText.h")
 #include "GText.h"
 #include "TextOutlineHook.h"
-#define PLT_READER_LABELS 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +46,7 @@ PltReader::PltReader(const Options& options, const LimitSets* limits, Hooks* hoo
     : options_(options), limits_(limits), hooks_(hooks), knownLayers_(std::move(existingLayers))
 {
     factor_ = options_.unit ? 1.0 : 25400.0 / options_.precision;
-#ifdef PLT_READER_LABELS
     TextOutlineHook::Install();
-#endif
     // |font height 96| × 25400 / 96 in integers.
     baseHeight_ = 96u * 25400u / 96u;
 }
@@ -423,7 +418,6 @@ size_t PltReader::CmdLB(size_t pos)
     const char* start = text_ + pos + 2;
     uint32_t rest = static_cast<uint32_t>(std::min<size_t>(end_ - start, 0xFFFFFFFFu));
     uint32_t n = PltScan::LabelTextLength(start, end_, rest, terminator_);
-#ifdef PLT_READER_LABELS
     if (!(n == 1 && start[0] == ' ')) {
         TextParams params;
         InitHpglTextAttr(&params);
@@ -444,7 +438,6 @@ size_t PltReader::CmdLB(size_t pos)
         Classify(text);
         AddObject(text);
     }
-#endif
     lineOpen_ = 0;
     // The character that ended the label is stepped over with it.
     return pos + 2 + n + 1;

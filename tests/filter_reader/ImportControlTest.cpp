@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -67,9 +69,9 @@ std::string Configure(ImportControl& c, Host& h, const std::string& path)
     return path;
 }
 
-std::string BigFile()
+std::string BigFile(const char* name)
 {
-    std::string path = std::string(::testing::TempDir()) + "/control_big.plt";
+    std::string path = std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + "_" + name;
     std::ofstream f(path);
     for (int i = 0; i < 200000; ++i) f << "PU" << i % 1000 << ",0;PD" << i % 1000 + 10 << ",10;\n";
     return path;
@@ -113,7 +115,7 @@ TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
     ImportControl c;
     Host h;
     h.control = &c;
-    std::string path = Configure(c, h, BigFile());
+    std::string path = Configure(c, h, BigFile("control_notify.plt"));
     h.cancelOnProgress = true;
     EXPECT_EQ(0u, c.AsyncStart(nullptr));
     ASSERT_TRUE(h.WaitFinished());
@@ -136,7 +138,7 @@ TEST(ImportControl, ConcurrentCancelAndStatePolling)
     ImportControl c;
     Host h;
     h.control = &c;
-    std::string path = Configure(c, h, BigFile());
+    std::string path = Configure(c, h, BigFile("control_poll.plt"));
     for (int round = 0; round < 5; ++round) {
         { std::lock_guard<std::mutex> lock(h.mutex); h.messages.clear(); }
         ASSERT_EQ(0u, c.AsyncStart(nullptr));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -90,7 +92,10 @@ void CompareWithHp2xx(const std::string& path)
     EXPECT_NEAR(theirs.max.y, ours.max.y, 1.0);
 }
 
-std::string Temp(const char* name) { return std::string(::testing::TempDir()) + "/" + name; }
+std::string Temp(const char* name)
+{
+    return std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + "_" + name;
+}
 
 } // namespace
 

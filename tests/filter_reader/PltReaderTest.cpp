@@ -6,10 +6,7 @@
 #include "GEllipse.h"
 #include "GGroup.h"
 #include "GLine.h"
-#if __has_include("GText.h")
 #include "GText.h"
-#define HAVE_GTEXT 1
-#endif
 #include "GraphType.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +34,7 @@ struct Obj {
     int depth; // 0 for members of the root group
     std::vector<ShapeVertex> points; // line vertices or curve control points
     GEllipse* ellipse = nullptr;
-#ifdef HAVE_GTEXT
     GText* text = nullptr;
-#endif
     GGroup* group = nullptr;
 };
 
@@ -57,9 +52,7 @@ void Walk(GGroup* g, int depth, std::vector<Obj>* out)
         if (m->Type() == GT_LINE) o.points = static_cast<GLine*>(m)->Vertices();
         if (m->Type() == GT_BEZIER) o.points = static_cast<GBezier*>(m)->Vertices();
         if (m->Type() == GT_ELLIPSE) o.ellipse = static_cast<GEllipse*>(m);
-#ifdef HAVE_GTEXT
         if (m->Type() == GT_TEXT) o.text = static_cast<GText*>(m);
-#endif
         if (m->Type() == GT_GROUP) o.group = static_cast<GGroup*>(m);
         out->push_back(o);
         if (m->Type() == GT_GROUP) Walk(static_cast<GGroup*>(m), depth + 1, out);
@@ -139,12 +132,10 @@ TEST(PltReader, ContinuationNeverDestroysArcOrText)
     }
     EXPECT_EQ(1, circles);
     EXPECT_EQ(2, lines);
-#ifdef HAVE_GTEXT
     Result t = Read(P("PU0,0;PD100,0;PU;\nLBX\003PD100,0,200,0;"));
     int texts = 0;
     for (const Obj& o : t.objects) texts += o.type == GT_TEXT;
     EXPECT_EQ(1, texts);
-#endif
 }
 
 TEST(PltReader, AbsoluteAndRelative)
@@ -281,9 +272,6 @@ TEST(PltReader, Scaling)
 
 TEST(PltReader, Labels)
 {
-#ifndef HAVE_GTEXT
-    GTEST_SKIP() << "no text objects yet";
-#else
     Result r = Read(P("PU100,100;SI0.5,1;DI0,1;DT*;LBHello*"));
     ASSERT_EQ(1u, r.objects.size());
     ASSERT_EQ(GT_TEXT, r.objects[0].type);
@@ -315,7 +303,6 @@ TEST(PltReader, Labels)
     ASSERT_EQ(1u, cjk.objects.size());
     cjk.objects[0].text->GetTextParams(tp);
     EXPECT_EQ(u"\x4E2D", std::u16string(tp.content));
-#endif
 }
 
 TEST(PltReader, Groups)

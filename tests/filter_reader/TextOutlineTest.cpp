@@ -52,7 +52,7 @@ GBox Box(GGroup& g)
 
 std::string WriteTemp(const std::vector<uint8_t>& bytes, const char* name)
 {
-    std::string path = std::string(::testing::TempDir()) + name;
+    std::string path = std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + (name + 1);
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
