@@ -16,8 +16,12 @@
  * For asynchronous imports the progress and finished notifications run on
  * the library's worker thread; the worker waits until the callback returns.
  * A callback may call fltAsyncCancel: the cancel then does not wait for the
- * callback it was called from. A null host window means no notifications,
- * no import dialog and no message boxes.
+ * callback it was called from. The message box for a plot file that cannot
+ * be opened is shown from the thread that reads it (the worker thread for
+ * asynchronous imports). A null host window, or one without an import dialog
+ * callback, means no notifications, no import dialog and no message boxes;
+ * fltConfigure then takes the configuration as if the dialog had been
+ * confirmed unchanged.
  *
  * Result buffers belong to the library: the host never frees them. They stay
  * valid until the library is unloaded, also after later imports.

@@ -140,7 +140,7 @@ uint32_t FilterConfig::Configure(const FltHostWindow* host, uint64_t userValue, 
 int FilterConfig::RunDialog()
 {
     HostWindow window(host_);
-    if (!window.present()) return 0;
+    if (!window.present()) return 1; // no host window: no dialog, the values stand
 
     ImportDialogValues initial = ImportDialog::Initial(precision_, moveToOrigin_);
     choice_ = initial.choice;
@@ -171,7 +171,9 @@ int FilterConfig::RunDialog()
         ShowError(kTextBadResolution, kTextCaption);
         return false;
     };
-    if (window.importDialog(data, accept) != HostWindow::DialogResult::Ok) return 0;
+    HostWindow::DialogResult result = window.importDialog(data, accept);
+    if (result == HostWindow::DialogResult::NotShown) return 1; // the host shows no dialog
+    if (result != HostWindow::DialogResult::Ok) return 0;
     precision_ = precision;
     moveToOrigin_ = move;
     return 1;

@@ -70,7 +70,8 @@ public:
     const TextTable& Texts() const { return texts_; }
 
 private:
-    // Runs the import dialog; 1 for OK, 0 for Cancel or no dialog shown.
+    // Runs the import dialog; 0 for Cancel or close, 1 for OK or when the
+    // host shows no dialog.
     int RunDialog();
     std::u16string Text(uint32_t id) const;
 

@@ -176,6 +176,14 @@ TEST(FilterConfig, NoConfigurationReadsTemplateAndShowsDialog)
     EXPECT_EQ(u"1016.00", std::u16string(reinterpret_cast<const char16_t*>(host.shown[0].precisionText)));
 }
 
+TEST(FilterConfig, NoHostWindowShowsNoDialog)
+{
+    FilterConfig c;
+    EXPECT_EQ(0u, c.Configure(nullptr, 0, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(1, c.ShowDialog());
+    EXPECT_NE(std::string::npos, Describe(c).find("\"1016.00\""));
+}
+
 TEST(FilterConfig, DialogCancelKeepsValuesWithoutWriteBack)
 {
     FilterConfig c;

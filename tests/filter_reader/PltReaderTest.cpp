@@ -254,6 +254,14 @@ TEST(PltReader, Bezier)
     ExpectPoints(br.objects[0], {{10, 10}, {13, 13}, {16, 16}});
 }
 
+TEST(PltReader, UnknownCommandsAreSteppedOver)
+{
+    // IP, PE, IN and lower-case commands are not the reader's: no effect.
+    Result r = Read(P("IN;IP0,0,1000,1000;PE<=;PU0,0;PD10,10;"), 25400.0);
+    ASSERT_EQ(1u, r.objects.size());
+    ExpectPoints(r.objects[0], {{0, 0}, {10, 10}});
+}
+
 TEST(PltReader, Scaling)
 {
     // IP-free scaling: IR gives P1, P2 from the pen, SC the user range.
@@ -286,6 +294,13 @@ TEST(PltReader, Labels)
     // DI 0,1 turns the label a quarter: the first edge points up.
     EXPECT_NEAR(0, tp.adjust[1].x - tp.adjust[0].x, 1e-6);
     EXPECT_GT(tp.adjust[1].y, tp.adjust[0].y);
+
+    // SR sizes relative to P1 and P2: 1 % of 25400 wide, 2 % high.
+    Result sr = Read(P("IR0,0,25400,25400;PU0,0;SR1,2;LBA\003"), 25400.0);
+    ASSERT_EQ(1u, sr.objects.size());
+    sr.objects[0].text->GetTextParams(tp);
+    EXPECT_NEAR(254, tp.adjust[1].x - tp.adjust[0].x, 1e-6);
+    EXPECT_NEAR(508, tp.adjust[3].y - tp.adjust[0].y, 1e-6);
 
     Result blank = Read(P("LB \003"));
     EXPECT_TRUE(blank.objects.empty());
