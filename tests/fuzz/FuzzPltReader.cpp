@@ -11,6 +11,12 @@
 #include "LimitSets.h"
 #include "PltReader.h"
 
+// fontconfig keeps its process-wide configuration until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20)) return 0;
