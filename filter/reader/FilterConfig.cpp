@@ -151,8 +151,13 @@ int FilterConfig::RunDialog()
     const uint16_t** slots[6] = {&data.title, &data.resolutionLabel, &data.otherLabel,
                                  &data.okLabel, &data.cancelLabel, &data.moveToOriginLabel};
     const uint32_t ids[6] = {kTextTitle, kTextResolution, kTextOther, kTextOk, kTextCancel, kTextMoveToOrigin};
-    for (int i = 0; i < 6; ++i)
-        if (texts_.Has(ids[i])) *slots[i] = reinterpret_cast<const uint16_t*>(texts[i].c_str());
+    // Texts of dialog 106 as the library carries it; the language table replaces them.
+    static const char16_t* const kResource[6] = {u"Plt file import", u"Resolution", u"Other(dpi)",
+                                                 u"OK",              u"Cancel",     u"Move to origin"};
+    for (int i = 0; i < 6; ++i) {
+        if (!texts_.Has(ids[i])) texts[i] = kResource[i];
+        *slots[i] = reinterpret_cast<const uint16_t*>(texts[i].c_str());
+    }
     data.choice = static_cast<int32_t>(initial.choice);
     data.moveToOrigin = initial.moveToOrigin;
     HostWindow::setDialogText(data, initial.editText);

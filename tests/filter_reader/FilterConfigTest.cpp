@@ -25,6 +25,7 @@ struct FakeHost {
     std::vector<Answer> answers;
     std::u16string lastBox;
     std::vector<std::u16string> titles;
+    std::vector<std::u16string> titles2;
 
     FakeHost()
     {
@@ -34,6 +35,7 @@ struct FakeHost {
             auto* self = static_cast<FakeHost*>(ctx);
             self->shown.push_back(*d);
             self->titles.push_back(d->title ? reinterpret_cast<const char16_t*>(d->title) : u"(none)");
+            self->titles2.push_back(d->resolutionLabel ? reinterpret_cast<const char16_t*>(d->resolutionLabel) : u"(none)");
             if (self->dialogs >= static_cast<int>(self->answers.size())) return 0;
             const Answer& a = self->answers[self->dialogs++];
             if (!a.ok) return 0;
@@ -209,7 +211,7 @@ TEST(FilterConfig, DialogOtherValidatesAndStaysOpen)
     ASSERT_EQ(2u, host.shown.size());
     EXPECT_EQ(u"0.5", std::u16string(reinterpret_cast<const char16_t*>(host.shown[1].precisionText)));
     EXPECT_EQ(u"Import", host.titles[0]);
-    EXPECT_EQ(nullptr, host.shown[0].okLabel);
+    EXPECT_EQ(u"Resolution", host.titles2[0]); // not in the language table: the dialog's own text
     EXPECT_NE(std::string::npos, Describe(c).find("1234.50"));
 }
 
