@@ -445,6 +445,32 @@ static void test_cancel(void)
     pCancel();
 }
 
+/* A label becomes a text record with its content. */
+static void test_label_import(void)
+{
+    char labelPath[512];
+    snprintf(labelPath, sizeof labelPath, "%s/label.plt", dir);
+    write_file(labelPath, "SP1;PU100,100;SI0.5,1;LBAB\003;\n\n\n");
+    CHECK_EQ(configure(labelPath, "1016", 0, 0), FLT_STATUS_OK);
+    void* r = NULL;
+    CHECK_EQ(pSync(&r), FLT_STATUS_OK);
+    if (r) {
+        const uint8_t* buf = r;
+        const uint8_t* group = buf + 16 + 1088;
+        CHECK_EQ(u32(group + 4), 10);
+        const uint8_t* text = group + 2432;
+        CHECK_EQ(u32(text + 4), 14);
+        CHECK_EQ(u32(text + 8), 5888);
+        CHECK_EQ(u32(text + 16), 0);
+        CHECK(text[2424] == 'A' && text[2425] == 0 && text[2426] == 'B' && text[2428] == 0);
+        /* The frame starts at the pen: 100 plot units are 2500 micrometres. */
+        CHECK(f64(text + 5512) == 2500.0);
+        CHECK(f64(text + 5512 + 8) == 2500.0);
+    }
+    CHECK_EQ(pResult(&r), FLT_STATUS_OK);
+    unlink(labelPath);
+}
+
 static void test_state_machine(void)
 {
     void* r = NULL;
@@ -515,6 +541,7 @@ int main(int argc, char** argv)
     test_sync_import();
     test_async_import();
     test_cancel();
+    test_label_import();
     test_state_machine();
 
     unlink(smallPath);
