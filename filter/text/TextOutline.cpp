@@ -442,7 +442,7 @@ bool TextOutline::Generate(const TextOutlineInput& in, double* ttFactor, GGroup*
         double ax = in.align == 1 ? (b.min.x + b.max.x) / 2 : in.align == 2 ? b.max.x : b.min.x;
         main->Move(in.center.x - ax, in.center.y - b.max.y, 0);
         ApplyFrame(main.get(), frame, in.center);
-    } else if (in.arrayWay == 1 && !lineGroups.empty() && in.arcRadius > 0.0) {
+    } else if (in.arrayWay == 1 && !lineGroups.empty()) {
         const GPoint& O = in.orgCenter;
         GBox B = BoxOf(main.get());
         GBox first = BoxOf(lineGroups.front());
@@ -461,7 +461,8 @@ bool TextOutline::Generate(const TextOutlineInput& in, double* ttFactor, GGroup*
                     if (l > 0 && havePrev) r += cy - prevCy;
                     prevCy = cy;
                     havePrev = true;
-                    double theta = std::fabs(cx - B.min.x) / in.arcRadius;
+                    // A radius of 0 would turn every character by an infinite angle: none turns.
+                    double theta = in.arcRadius > 0.0 ? std::fabs(cx - B.min.x) / in.arcRadius : 0.0;
                     double quarter = -kPi / 2;
                     cg->Rotate(GPoint(0, 0), quarter);
                     GBox rb = BoxOf(cg);

@@ -145,6 +145,28 @@ TEST_F(TextOutlineTest, RightAlignment)
     EXPECT_NEAR(all.max.x, lowerMaxX, 20.0);
 }
 
+TEST_F(TextOutlineTest, ArcArrangement)
+{
+    TextOutlineInput in;
+    in.content = u"AB";
+    in.arrayWay = 1;
+    in.arcRadius = 50000;
+    double f = 0;
+    GGroup out;
+    ASSERT_TRUE(TextOutline::Generate(in, &f, &out));
+    GBox b = Box(out);
+    EXPECT_TRUE(std::isfinite(b.min.x) && std::isfinite(b.max.y));
+    EXPECT_GT(CountLines(out), 0u);
+    // The block's centre ends on the text's centre.
+    EXPECT_NEAR(0.0, (b.min.x + b.max.x) / 2, 1.0);
+    EXPECT_NEAR(0.0, (b.min.y + b.max.y) / 2, 1.0);
+    in.arcRadius = 0; // no turn, but still finite and placed
+    GGroup flat;
+    ASSERT_TRUE(TextOutline::Generate(in, &f, &flat));
+    GBox fb = Box(flat);
+    EXPECT_TRUE(std::isfinite(fb.min.x) && std::isfinite(fb.max.x));
+}
+
 TEST(TextOutlineShx, StrokesScaledToTextHeight)
 {
     // 'A' (65) maps to position 34: fill the font up to that position.
