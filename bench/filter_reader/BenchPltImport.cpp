@@ -1,7 +1,9 @@
 // Imports a generated plot file (100 MB unless told otherwise): reads it into
 // the drawing and writes the FLAT buffer, and prints the times, the reading
 // throughput and the peak memory.
-// Usage: bench_plt_import [megabytes] [file]
+// Usage: bench_plt_import [megabytes] [file] [lines|moves]
+// "moves" writes pen-up moves only, which measures the scanner without the
+// cost of building objects.
 #include "GDomain.h"
 #include "GGroup.h"
 #include "LimitSets.h"
@@ -19,7 +21,7 @@
 namespace {
 
 // Polylines of 40 points with a pen change now and then, as cutting plots are.
-void Generate(const std::string& path, long megabytes)
+void Generate(const std::string& path, long megabytes, bool movesOnly)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -32,9 +34,14 @@ void Generate(const std::string& path, long megabytes)
         int x = static_cast<int>(i % 40000), y = static_cast<int>((i / 40000) * 60);
         int n = 0;
         if (i % 997 == 0) n += std::snprintf(line + n, sizeof line - n, "SP%u;", 1 + i % 8);
-        n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;PD", x, y);
-        for (int k = 1; k <= 40; ++k)
-            n += std::snprintf(line + n, sizeof line - n, "%d,%d%c", x + k * 10, y + (k % 2) * 50, k == 40 ? ';' : ',');
+        n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;%s", x, y, movesOnly ? "" : "PD");
+        for (int k = 1; k <= 40; ++k) {
+            int px = x + k * 10, py = y + (k % 2) * 50;
+            if (movesOnly)
+                n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;", px, py);
+            else
+                n += std::snprintf(line + n, sizeof line - n, "%d,%d%c", px, py, k == 40 ? ';' : ',');
+        }
         line[n++] = '\n';
         written += static_cast<long>(std::fwrite(line, 1, static_cast<size_t>(n), f));
     }
@@ -52,7 +59,8 @@ int main(int argc, char** argv)
 {
     long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
     std::string path = argc > 2 ? argv[2] : "/tmp/drawfilter_bench.plt";
-    Generate(path, megabytes);
+    bool movesOnly = argc > 3 && std::strcmp(argv[3], "moves") == 0;
+    Generate(path, megabytes, movesOnly);
 
     auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -83,7 +91,8 @@ int main(int argc, char** argv)
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     double mb = static_cast<double>(size) / 1e6;
-    std::printf("file %.1f MB, %u objects, FLAT %.1f MB\n", mb, domain.GetRootGroup()->MemberCount(), flatSize / 1e6);
+    GGroup* root = domain.GetRootGroup();
+    std::printf("file %.1f MB, %u objects, FLAT %.1f MB\n", mb, root ? root->MemberCount() : 0u, flatSize / 1e6);
     std::printf("load %.3f s, read %.3f s (%.1f MB/s), FLAT %.3f s, total %.3f s (%.1f MB/s)\n", Seconds(t0, t1),
                 Seconds(t1, t2), mb / Seconds(t1, t2), Seconds(t2, t3), Seconds(t0, t3), mb / Seconds(t0, t3));
     std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
