@@ -12,6 +12,11 @@
 
 #include "drawfilter.h"
 
+/* fontconfig, which the library's glyph outlines use, keeps its process-wide
+ * configuration until exit; leak checking would report it. */
+const char* __lsan_default_suppressions(void);
+const char* __lsan_default_suppressions(void) { return "leak:libfontconfig.so\n"; }
+
 typedef uint32_t (*DescribeFn)(uint8_t*, uint32_t*);
 typedef uint32_t (*ConfigureFn)(const FltHostWindow*, uint64_t, const uint8_t*, uint32_t, const uint8_t*, uint32_t);
 typedef void (*SetLmtFn)(uint32_t, double, double, uint32_t);
