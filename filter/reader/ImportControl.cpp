@@ -127,19 +127,26 @@ std::shared_ptr<ImportControl::Job> ImportControl::NewJob(bool async)
     return job;
 }
 
-void ImportControl::Notify(Job& job, uint64_t wParam)
+// A call into the host while an import runs: a cancel does not wait for it,
+// since the host may need the very thread that is cancelling to answer it.
+template <typename F> void ImportControl::CallHost(Job& job, F call)
 {
-    if (!job.host) return;
     {
         std::lock_guard<std::mutex> lock(job.mutex);
         job.inNotify.store(true);
     }
     job.cv.notify_all();
-    HostWindow(job.host).notify(wParam, static_cast<int64_t>(job.userValue));
+    call();
     {
         std::lock_guard<std::mutex> lock(job.mutex);
         job.inNotify.store(false);
     }
+}
+
+void ImportControl::Notify(Job& job, uint64_t wParam)
+{
+    if (!job.host) return;
+    CallHost(job, [&] { HostWindow(job.host).notify(wParam, static_cast<int64_t>(job.userValue)); });
 }
 
 void ImportControl::Complete(Job& job, ImportState state)
@@ -163,7 +170,7 @@ int ImportControl::ReadPltFile(Job& job)
 {
     FILE* f = std::fopen(PathToUtf8(job.options.path).c_str(), "rb");
     if (!f) {
-        config_.ShowError(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption);
+        CallHost(job, [&] { config_.ShowError(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption); });
         Complete(job, Failed);
         return 0;
     }

@@ -53,7 +53,7 @@ private:
         const FltHostWindow* host = nullptr;
         uint64_t userValue = 0;
         std::atomic<bool> cancel{false};
-        std::atomic<bool> inNotify{false};
+        std::atomic<bool> inNotify{false}; // the worker is in a host callback
         std::atomic<bool> exited{false};
         std::mutex mutex;
         std::condition_variable cv;
@@ -66,6 +66,7 @@ private:
     int ReadPltFile(Job& job);
     void Worker(std::shared_ptr<Job> job);
     void Notify(Job& job, uint64_t wParam);
+    template <typename F> void CallHost(Job& job, F call);
     // Ends a job: the state (when the job is still the import in force) and the completion.
     void Complete(Job& job, ImportState state);
     uint32_t BuildResult(void** result);

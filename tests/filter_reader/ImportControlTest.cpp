@@ -110,6 +110,35 @@ TEST(ImportControl, CancelAfterFailedOpenReturns)
     EXPECT_EQ(ImportControl::Idle, c.State());
 }
 
+TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    static std::atomic<bool> boxShown{false};
+    static std::atomic<bool> released{false};
+    boxShown = false;
+    released = false;
+    h.window.messageBox = [](void*, const uint16_t*, const uint16_t*, uint32_t) -> int32_t {
+        boxShown = true;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return FLT_IDOK;
+    };
+    std::string lang = "<?xml version=\"1.0\"?>\r\n<text id=\"7\" name=\"Error\"/>\r\n<text id=\"9\" name=\"No file\"/>\r\n";
+    std::string xml = "<?xml version=\"1.0\"?>\r\n<drawfilter>\r\n\t<FilePath value=\"/nonexistent.plt\" />\r\n"
+                      "\t<showDialog value=\"0\" />\r\n</drawfilter>\r\n";
+    ASSERT_EQ(0u, c.Configure(&h.window, 0, reinterpret_cast<const uint8_t*>(xml.data()),
+                              static_cast<uint32_t>(xml.size()), reinterpret_cast<const uint8_t*>(lang.data()),
+                              static_cast<uint32_t>(lang.size())));
+    ASSERT_EQ(0u, c.AsyncStart(nullptr));
+    while (!boxShown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The box stays up until this thread is free again: the cancel must return first.
+    EXPECT_EQ(0u, c.AsyncCancel());
+    released = true;
+    ASSERT_TRUE(h.WaitFinished());
+    EXPECT_EQ(ImportControl::Idle, c.State());
+}
+
 TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
 {
     ImportControl c;
