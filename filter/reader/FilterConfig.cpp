@@ -77,10 +77,19 @@ std::u16string FilterConfig::Text(uint32_t id) const
     return texts_.Has(id) ? Utf8ToUtf16(texts_.Get(id)) : std::u16string();
 }
 
+bool FilterConfig::ErrorTexts(uint32_t textId, uint32_t captionId, std::u16string* text, std::u16string* caption) const
+{
+    if (!texts_.Has(textId) || !texts_.Has(captionId)) return false;
+    *text = Text(textId);
+    *caption = Text(captionId);
+    return true;
+}
+
 void FilterConfig::ShowError(uint32_t textId, uint32_t captionId) const
 {
-    if (!texts_.Has(textId) || !texts_.Has(captionId)) return;
-    HostWindow(host_).messageBox(Text(textId), Text(captionId), FLT_MB_OK | FLT_MB_ICONERROR);
+    std::u16string text, caption;
+    if (ErrorTexts(textId, captionId, &text, &caption))
+        HostWindow(host_).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR);
 }
 
 uint32_t FilterConfig::Configure(const FltHostWindow* host, uint64_t userValue, const uint8_t* configXml,

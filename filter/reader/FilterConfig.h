@@ -50,6 +50,8 @@ public:
 
     // Shows a message box of two language texts when the table holds both.
     void ShowError(uint32_t textId, uint32_t captionId) const;
+    // The two texts of such a message box; false when the table lacks one.
+    bool ErrorTexts(uint32_t textId, uint32_t captionId, std::u16string* text, std::u16string* caption) const;
 
     // What the reader needs of the configuration, copied at the start of an import.
     struct ReadOptions {

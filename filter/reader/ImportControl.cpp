@@ -170,7 +170,11 @@ int ImportControl::ReadPltFile(Job& job)
 {
     FILE* f = std::fopen(PathToUtf8(job.options.path).c_str(), "rb");
     if (!f) {
-        CallHost(job, [&] { config_.ShowError(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption); });
+        // The texts are taken before the host is called: once a cancel has
+        // returned, the host may configure the library again.
+        std::u16string text, caption;
+        if (job.host && config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &text, &caption))
+            CallHost(job, [&] { HostWindow(job.host).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
         Complete(job, Failed);
         return 0;
     }
