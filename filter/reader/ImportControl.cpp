@@ -1,0 +1,379 @@
+#include "ImportControl.h"
+
+#include "PltReader.h"
+
+#include "FltHostWindow.h"
+#include "GDomain.h"
+#include "GGroup.h"
+#include "FlatLayerRecord.h"
+#include "GLayer.h"
+#include "GraphType.h"
+#include "HostWindow.h"
+#include "ShapeRegistry.h"
+#include "TextOutlineHook.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+
+using drawfilter::platform::HostWindow;
+
+namespace {
+
+constexpr uint32_t kOk = FilterConfig::kOk;
+constexpr uint32_t kNothing = FilterConfig::kNothing;
+constexpr uint32_t kBusy = FilterConfig::kBusy;
+constexpr uint32_t kFailure = FilterConfig::kFailure;
+
+std::string PathToUtf8(const std::u16string& path)
+{
+    std::string out;
+    for (size_t i = 0; i < path.size(); ++i) {
+        uint32_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class ImportControl::ReaderHooks : public PltReader::Hooks {
+public:
+    ReaderHooks(ImportControl& control, Job& job) : control_(control), job_(job) {}
+    bool CancelRequested() override { return job_.cancel.load(std::memory_order_relaxed); }
+    void Progress(uint32_t value) override
+    {
+        control_.progress_.store(value, std::memory_order_relaxed);
+        control_.Notify(job_, FLT_NOTIFY_PROGRESS_BASE + value);
+    }
+
+private:
+    ImportControl& control_;
+    Job& job_;
+};
+
+ImportControl& ImportControl::Instance()
+{
+    static ImportControl control;
+    return control;
+}
+
+// Library load: the shape classes join the record factory and texts get
+// their outline generator.
+ImportControl::ImportControl()
+{
+    RegisterShapeClasses();
+    TextOutlineHook::Install();
+}
+
+// Library unload: every worker is asked to stop and joined, and every result
+// buffer the library handed out is freed.
+ImportControl::~ImportControl()
+{
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        for (WorkerThread& w : workers_) w.job->cancel.store(true);
+    }
+    ReapThreads(true);
+    for (void* p : results_) std::free(p);
+    results_.clear();
+}
+
+uint32_t ImportControl::Describe(uint8_t* buffer, uint32_t* size)
+{
+    if (State() == Running) return kBusy;
+    return config_.Describe(buffer, size);
+}
+
+uint32_t ImportControl::Configure(const FltHostWindow* host, uint64_t userValue, const uint8_t* configXml,
+                                  uint32_t configLength, const uint8_t* languageXml, uint32_t languageLength)
+{
+    if (State() == Running) return kBusy;
+    return config_.Configure(host, userValue, configXml, configLength, languageXml, languageLength);
+}
+
+void ImportControl::SetLimit(uint32_t index, double minimum, double maximum, uint32_t layerId)
+{
+    limits_.Set(index, minimum, maximum, layerId);
+}
+
+std::shared_ptr<ImportControl::Job> ImportControl::NewJob(bool async)
+{
+    auto job = std::make_shared<Job>();
+    job->async = async;
+    job->options = config_.Options();
+    job->host = config_.Host();
+    job->userValue = config_.UserValue();
+    return job;
+}
+
+// A call into the host while an import runs: a cancel does not wait for it,
+// since the host may need the very thread that is cancelling to answer it.
+template <typename F> void ImportControl::CallHost(Job& job, F call)
+{
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        job.inNotify.store(true);
+    }
+    job.cv.notify_all();
+    call();
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        job.inNotify.store(false);
+    }
+}
+
+void ImportControl::Notify(Job& job, uint64_t wParam)
+{
+    if (!job.host) return;
+    CallHost(job, [&] { HostWindow(job.host).notify(wParam, static_cast<int64_t>(job.userValue)); });
+}
+
+void ImportControl::Complete(Job& job, ImportState state)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool inForce = job.async ? current_.get() == &job : true;
+        if (inForce) {
+            state_.store(state, std::memory_order_release);
+            if (job.async) current_.reset();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        job.done = true;
+    }
+    job.cv.notify_all();
+}
+
+int ImportControl::ReadPltFile(Job& job)
+{
+    FILE* f = std::fopen(PathToUtf8(job.options.path).c_str(), "rb");
+    if (!f) {
+        // The texts are taken before the host is called: once a cancel has
+        // returned, the host may configure the library again.
+        std::u16string text, caption;
+        if (job.host && config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &text, &caption))
+            CallHost(job, [&] { HostWindow(job.host).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
+        Complete(job, Failed);
+        return 0;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    char* text = nullptr;
+    bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        text = new (std::nothrow) char[static_cast<size_t>(size) + 1];
+        ok = text && (size == 0 || std::fread(text, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size));
+    }
+    std::fclose(f);
+    if (!ok) {
+        delete[] text;
+        Complete(job, Failed);
+        return 0;
+    }
+    text[size] = ';';
+    progress_.store(0, std::memory_order_relaxed);
+
+    std::vector<uint32_t> layers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (GDomain::LayerPosition l = domain_.FirstLayer(); l; l = domain_.NextLayer(l)) layers.push_back((*l)->Id());
+    }
+    PltReader::Options options;
+    options.precision = job.options.precision;
+    options.unit = job.options.unit;
+    options.moveToOrigin = job.options.moveToOrigin;
+    options.async = job.async;
+    ReaderHooks hooks(*this, job);
+    PltReader reader(options, &limits_, &hooks, std::move(layers));
+    PltReader::Outcome outcome = reader.Scan(text, static_cast<size_t>(size));
+    delete[] text;
+
+    bool stored = false;
+    if (outcome == PltReader::Finished && !job.cancel.load()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool inForce = job.async ? current_.get() == &job : true;
+        if (inForce) {
+            GDomain& domain = domain_;
+            for (const PltReader::LayerRequest& r : reader.Layers()) {
+                if (domain.LayerById(r.id)) continue;
+                FlatLayerRecord record;
+                InitFlatLayerRecord(&record);
+                GLayer* layer = r.fromPen ? new GLayer() : new GLayer(record);
+                layer->SetId(r.id);
+                if (r.fromPen) {
+                    layer->SetProcess(1);
+                    layer->SetVisible(1);
+                }
+                std::string digits = std::to_string(r.id);
+                layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
+                domain.AddLayer(layer);
+            }
+            domain.SetRootGroup(reader.TakeRoot());
+            stored = true;
+        }
+    }
+    if (stored) {
+        Complete(job, Done);
+    } else {
+        progress_.store(0, std::memory_order_relaxed);
+        Complete(job, Idle);
+    }
+    return 1;
+}
+
+uint32_t ImportControl::BuildResult(void** result)
+{
+    uint8_t* buffer = nullptr;
+    uint32_t status = domain_.WriteFlat(&buffer);
+    if (status != FLAT_OK || !buffer) {
+        *result = nullptr;
+        return kFailure;
+    }
+    results_.push_back(buffer);
+    lastResult_ = buffer;
+    *result = buffer;
+    return kOk;
+}
+
+uint32_t ImportControl::SyncHandle(void** result)
+{
+    if (!result) return kFailure;
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (State() == Running) return kBusy;
+        job = NewJob(false);
+    }
+    ReadPltFile(*job);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return BuildResult(result);
+}
+
+uint32_t ImportControl::AsyncStart(void*)
+{
+    ReapThreads(false);
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (State() == Running) return kBusy;
+        job = NewJob(true);
+        current_ = job;
+        progress_.store(0, std::memory_order_relaxed);
+        state_.store(Running, std::memory_order_release);
+    }
+    Notify(*job, FLT_NOTIFY_STARTED);
+
+    bool started = false;
+    if (!failNextThread_) {
+        try {
+            std::lock_guard<std::mutex> lock(workersMutex_);
+            workers_.push_back(WorkerThread{std::thread(&ImportControl::Worker, this, job), job});
+            started = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    failNextThread_ = false;
+    if (!started) {
+        // No worker: the import ends here, as failed, and the host hears of its end.
+        Complete(*job, Failed);
+        Notify(*job, FLT_NOTIFY_FINISHED);
+        job->exited.store(true);
+    }
+    return kOk;
+}
+
+void ImportControl::Worker(std::shared_ptr<Job> job)
+{
+    progress_.store(0, std::memory_order_relaxed);
+    ReadPltFile(*job);
+    Notify(*job, FLT_NOTIFY_FINISHED);
+    job->exited.store(true, std::memory_order_release);
+}
+
+void ImportControl::ReapThreads(bool all)
+{
+    std::vector<WorkerThread> finished;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        for (size_t i = 0; i < workers_.size();) {
+            if (all || workers_[i].job->exited.load(std::memory_order_acquire)) {
+                finished.push_back(std::move(workers_[i]));
+                workers_.erase(workers_.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (WorkerThread& w : finished)
+        if (w.thread.joinable()) w.thread.join();
+}
+
+uint32_t ImportControl::GetResult(void** result)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    switch (State()) {
+    case Idle: return kNothing;
+    case Running: return kBusy;
+    case Done: {
+        if (!result) return kFailure;
+        uint32_t status = BuildResult(result);
+        state_.store(Idle, std::memory_order_release);
+        return status;
+    }
+    default:
+        state_.store(Idle, std::memory_order_release);
+        return kFailure;
+    }
+}
+
+uint32_t ImportControl::AsyncCancel()
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uint32_t s = State();
+        if (s == Idle) return kNothing;
+        if (s != Running) {
+            state_.store(Idle, std::memory_order_release);
+            return kOk;
+        }
+        job = current_;
+    }
+    if (job) {
+        job->cancel.store(true);
+        // Wait for the import to end, but not for a notification the worker
+        // is sending: its host may be this very thread. The worker then drops
+        // its drawing on its own when the notification returns.
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->cv.wait(lock, [&] { return job->done || job->inNotify.load(); });
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == job) current_.reset();
+    if (!current_) { // unless another import has started meanwhile
+        state_.store(Idle, std::memory_order_release);
+        progress_.store(0, std::memory_order_relaxed);
+    }
+    return kOk;
+}

@@ -1,0 +1,762 @@
+#include "PltReader.h"
+
+#include "PltScan.h"
+
+#include "ArcParams.h"
+#include "CodePage.h"
+#include "FilterText.h"
+#include "GBezier.h"
+#include "GBox.h"
+#include "GraphType.h"
+#include "GEllipse.h"
+#include "GGroup.h"
+#include "GLine.h"
+#include "GText.h"
+#include "TextOutlineHook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Longest arc sweep taken, in degrees: a larger one draws the same circle.
+constexpr double kMaxSweep = 360.0;
+
+bool Finite(const GPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+GGraph* LastGraph(GGroup* g)
+{
+    GGraph::Position p = g->LastMember();
+    return p ? *p : nullptr;
+}
+
+const GPoint* LastPointOf(const GLine* line)
+{
+    if (!line || line->GetPointCount() == 0) return nullptr;
+    GLine::PointPos p = line->GetLastPoint();
+    return p ? *p : nullptr;
+}
+
+} // namespace
+
+PltReader::PltReader(const Options& options, const LimitSets* limits, Hooks* hooks,
+                     std::vector<uint32_t> existingLayers)
+    : options_(options), limits_(limits), hooks_(hooks), knownLayers_(std::move(existingLayers))
+{
+    factor_ = options_.unit ? 1.0 : 25400.0 / options_.precision;
+    TextOutlineHook::Install();
+    // |font height 96| × 25400 / 96 in integers.
+    baseHeight_ = 96u * 25400u / 96u;
+}
+
+PltReader::~PltReader()
+{
+    for (GGroup* g : openGroups_) delete g;
+    delete root_;
+}
+
+GGroup* PltReader::TakeRoot()
+{
+    GGroup* r = root_;
+    root_ = nullptr;
+    return r;
+}
+
+// ---------------------------------------------------------------- helpers
+
+double PltReader::ConvX(double v) const { return scaleX_ * v * factor_; }
+double PltReader::ConvY(double v) const { return scaleY_ * v * factor_; }
+
+GPoint PltReader::Absolute(double u, double v) const { return GPoint(ConvX(u) + offsetX_, ConvY(v) + offsetY_); }
+
+GPoint PltReader::Relative(double u, double v) const
+{
+    return GPoint(cur_.x + offsetX_ + ConvX(u), cur_.y + offsetY_ + ConvY(v));
+}
+
+uint32_t PltReader::ParamsEnd(size_t pos) const
+{
+    return PltScan::ParamTextLength(text_ + pos, end_);
+}
+
+uint32_t PltReader::Numbers(const char* p, const char* end, double* out, uint32_t max)
+{
+    uint32_t n = 0;
+    while (p < end && n < max) {
+        double v;
+        uint32_t len;
+        if (PltScan::ParseNumber(p, end, &v, &len)) {
+            out[n++] = v;
+            p += len;
+        } else {
+            ++p;
+        }
+    }
+    return n;
+}
+
+GGroup* PltReader::CurrentGroup() const { return openGroups_.empty() ? root_ : openGroups_.back(); }
+
+bool PltReader::HasLayer(uint32_t id) const
+{
+    if (std::find(knownLayers_.begin(), knownLayers_.end(), id) != knownLayers_.end()) return true;
+    for (const LayerRequest& r : layers_)
+        if (r.id == id) return true;
+    return false;
+}
+
+void PltReader::NeedLayer(uint32_t id, bool fromPen)
+{
+    if (!HasLayer(id)) layers_.push_back(LayerRequest{id, fromPen});
+}
+
+void PltReader::AddObject(GGraph* g) { CurrentGroup()->AddTail(g); }
+
+// Drops every reference the reader holds to an object about to be destroyed.
+void PltReader::Forget(GGraph* g)
+{
+    if (object_ == g) object_ = nullptr;
+    if (lastClassified_ == g) lastClassified_ = nullptr;
+    if (line_ == g) line_ = nullptr;
+}
+
+void PltReader::Classify(GGraph* g)
+{
+    std::memset(lastMnemonic_, 1, 3);
+    ApplyLayerLimits("LB", g);
+}
+
+void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
+{
+    if (!limits_) return;
+    limits_->Refresh(&limitSnap_);
+    if (limitSnap_.highest < 0 || !object || !mnemonic) return;
+    if (lastMnemonic_[0] == 0) return;
+    if (std::memcmp(mnemonic, lastMnemonic_, 2) == 0 && lastMnemonic_[2] == 0) return;
+    if (object == lastClassified_) return;
+
+    GBox box;
+    object->GetBoundRect(box);
+    double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+    bool matched = false;
+    uint32_t target = 0;
+    for (int32_t i = 0; i <= limitSnap_.highest && i < 3; ++i) {
+        const LimitSets::Entry& e = limitSnap_.entries[i];
+        if (w <= e.maximum * 1000 && h <= e.maximum * 1000 && w > e.minimum * 1000 && h > e.minimum * 1000) {
+            matched = true;
+            target = e.layerId;
+            break;
+        }
+    }
+    // A layer id that no group can hold would lose the object: such a set is ignored.
+    if (matched && target != 0 && target < 256 && target != object->LayerId()) {
+        NeedLayer(target, false);
+        GGroup* owner = object->Owner();
+        if (owner) {
+            GGraph* neighbour = owner->NextGraph(object);
+            if (neighbour == object) neighbour = nullptr;
+            owner->Remove(object->GetPosition(), 0);
+            object->SetLayerId(target);
+            if (neighbour)
+                owner->InsertAfterMember(neighbour, object);
+            else
+                owner->AddTail(object);
+        } else {
+            object->SetLayerId(target);
+        }
+    }
+    std::memset(lastMnemonic_, 0, 3);
+    lastClassified_ = object;
+}
+
+// ---------------------------------------------------------------- lines
+
+void PltReader::OpenLine()
+{
+    GLine* line = new GLine();
+    line->SetLayerId(pen_);
+    if (pendingStart_) line->AddPoint(new GPoint(cur_));
+    AddObject(line);
+    lineOpen_ = 1;
+    lastMnemonic_[0] = 'P';
+    lastMnemonic_[1] = 'D';
+    lastMnemonic_[2] = 0;
+    line_ = line;
+    object_ = line;
+}
+
+void PltReader::PointRule(const GPoint& pt)
+{
+    if (!Finite(pt)) return;
+    if (ApproxEqual(pt.x, cur_.x) && ApproxEqual(pt.y, cur_.y) && ApproxEqual(pt.z, cur_.z)) {
+        // The new line starts where the drawing already is: continue the
+        // previous line instead, when the group's last member is this empty
+        // line and the member before it is a line. Nothing else is destroyed.
+        if (line_ && line_->GetPointCount() == 0 && !pendingStart_) {
+            GGroup* g = CurrentGroup();
+            if (g->MemberCount() >= 2 && LastGraph(g) == line_) {
+                GLine* empty = line_;
+                g->Remove(empty->GetPosition(), 0);
+                GGraph* before = LastGraph(g);
+                if (before && before->Type() == GT_LINE) {
+                    Forget(empty);
+                    delete empty;
+                    line_ = static_cast<GLine*>(before);
+                    object_ = line_;
+                } else {
+                    g->AddTail(empty); // back where it was
+                }
+            }
+        }
+        return;
+    }
+    if (line_) line_->AddPoint(new GPoint(pt));
+    cur_ = pt;
+}
+
+void PltReader::DropEmptyLine()
+{
+    if (line_ && line_->GetPointCount() == 0) {
+        GLine* empty = line_;
+        if (GGroup* owner = empty->Owner()) owner->Remove(empty->GetPosition(), 0);
+        Forget(empty);
+        delete empty;
+        lineOpen_ = 0;
+    }
+}
+
+size_t PltReader::CmdPD(size_t pos, bool pa)
+{
+    const char* p = text_ + pos + 2;
+    uint32_t len = ParamsEnd(pos + 2);
+    const char* end = p + len;
+    if (pa) absolute_ = 1;
+    if (!lineOpen_) OpenLine();
+    bool first = true;
+    while (p < end) {
+        double v[2];
+        uint32_t n = 0;
+        while (p < end && n < 2) {
+            double x;
+            uint32_t l;
+            if (PltScan::ParseNumber(p, end, &x, &l)) {
+                v[n++] = x;
+                p += l;
+            } else {
+                ++p;
+            }
+        }
+        if (n < 2) break;
+        PointRule(absolute_ || pa ? Absolute(v[0], v[1]) : Relative(v[0], v[1]));
+        if (pa && first) break;
+        first = false;
+    }
+    DropEmptyLine();
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdPU(size_t pos, bool* skipped)
+{
+    *skipped = false;
+    if (text_[pos + 2] == ';' && text_[pos + 3] == 'P' && text_[pos + 4] == 'D') {
+        *skipped = true;
+        return pos + 3;
+    }
+    uint32_t len = ParamsEnd(pos + 2);
+    pendingStart_ = 0;
+    double v[2];
+    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2);
+    if (n == 2) {
+        GPoint pt = absolute_ ? Absolute(v[0], v[1]) : Relative(v[0], v[1]);
+        if (Finite(pt)) cur_ = pt;
+        pendingStart_ = 1;
+        const GPoint* last = LastPointOf(line_);
+        if (last && PointsEqual(*last, cur_)) {
+            pendingStart_ = 0;
+        } else {
+            lineOpen_ = 0;
+        }
+    } else {
+        if (const GPoint* last = LastPointOf(line_)) cur_ = *last;
+        lineOpen_ = 0;
+    }
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdPR(size_t pos)
+{
+    absolute_ = 0;
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[2];
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) {
+        GPoint pt = Relative(v[0], v[1]);
+        if (Finite(pt)) cur_ = pt;
+    }
+    lineOpen_ = 0;
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdSP(size_t pos)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double n;
+    uint32_t l;
+    double id = 0.0;
+    if (PltScan::ParseNumber(text_ + pos + 2, text_ + pos + 2 + len, &n, &l)) {
+        // Remainder of a double, so that no value overflows an integer.
+        id = std::fmod(std::trunc(n) - 1.0, 256.0);
+        if (id < 0.0) return pos + 2 + len;
+    }
+    uint32_t layer = static_cast<uint32_t>(id);
+    NeedLayer(layer, true);
+    pen_ = layer;
+    return pos + 2 + len;
+}
+
+void PltReader::CmdGS()
+{
+    GGroup* g = new GGroup();
+    g->SetLayerId(pen_);
+    openGroups_.push_back(g);
+}
+
+void PltReader::CmdGE()
+{
+    if (openGroups_.empty()) return;
+    GGroup* g = openGroups_.back();
+    openGroups_.pop_back();
+    GBox box;
+    g->GetBoundRect(box);
+    g->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, 10000));
+    root_->AddTail(g);
+}
+
+void PltReader::Rescale()
+{
+    double dx = xmax_ - xmin_, dy = ymax_ - ymin_;
+    if (dx == 0.0 || dy == 0.0) return; // no range: the scaling stays
+    double sx = (p2x_ - p1x_) / dx, sy = (p2y_ - p1y_) / dy;
+    double ox = p1x_ - xmin_ * sx, oy = p1y_ - ymin_ * sy;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(ox) || !std::isfinite(oy)) return;
+    scaleX_ = sx;
+    scaleY_ = sy;
+    offsetX_ = ox;
+    offsetY_ = oy;
+}
+
+size_t PltReader::CmdIR(size_t pos)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[4];
+    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 4);
+    if (n >= 2) {
+        p1x_ = cur_.x + v[0];
+        p1y_ = cur_.y + v[1];
+    }
+    if (n == 4) {
+        p2x_ = cur_.x + v[2];
+        p2y_ = cur_.y + v[3];
+        if (xmax_ != xmin_) Rescale();
+    }
+    lineOpen_ = 0;
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdSC(size_t pos)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[4];
+    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 4);
+    double* targets[4] = {&xmin_, &xmax_, &ymin_, &ymax_};
+    for (uint32_t i = 0; i < n; ++i) *targets[i] = v[i];
+    if (n == 4 && p2x_ != p1x_) Rescale();
+    lineOpen_ = 0;
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdSI(size_t pos, bool relative)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[2];
+    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2);
+    double h0 = baseHeight_;
+    if (n >= 1) {
+        double w = relative ? std::fabs(p2x_ - p1x_) * (v[0] / 100.0) / h0 : v[0] * 10000.0 / h0;
+        if (std::isfinite(w)) widthFactor_ = w;
+    }
+    if (n >= 2) {
+        double h = relative ? std::fabs(p2y_ - p1y_) * (v[1] / 100.0) / h0 : v[1] * 10000.0 / h0;
+        if (std::isfinite(h)) heightFactor_ = h;
+    }
+    lineOpen_ = 0;
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdDI(size_t pos)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[2];
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) {
+        double run = v[0], rise = v[1];
+        if (!ApproxEqual(run, 0.0)) {
+            if (run < 0)
+                direction_ = ApproxEqual(rise, 0.0) ? kPi : std::atan(rise / run) + kPi;
+            else
+                direction_ = ApproxEqual(rise, 0.0) ? 0.0 : std::atan(rise / run);
+        } else {
+            direction_ = rise <= 0 ? 3 * kPi / 2 : kPi / 2;
+        }
+    }
+    lineOpen_ = 0;
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdLB(size_t pos)
+{
+    const char* start = text_ + pos + 2;
+    uint32_t rest = static_cast<uint32_t>(std::min<size_t>(end_ - start, 0xFFFFFFFFu));
+    uint32_t n = PltScan::LabelTextLength(start, end_, rest, terminator_);
+    if (!(n == 1 && start[0] == ' ')) {
+        TextParams params;
+        InitHpglTextAttr(&params);
+        // At most 1023 code units and the terminator; a longer label is cut.
+        drawfilter::platform::CodePage().toUtf16(std::string_view(start, n), params.content, 1024);
+        double w = baseHeight_ * widthFactor_, h = baseHeight_ * heightFactor_;
+        double x = cur_.x, y = cur_.y;
+        params.adjust[0] = GPoint(x, y);
+        params.adjust[1] = GPoint(x + w, y);
+        params.adjust[2] = GPoint(x + w, y + h);
+        params.adjust[3] = GPoint(x, y + h);
+        params.center = GPoint(x + baseHeight_ * n * widthFactor_, y + h, cur_.z, cur_.strength);
+        GText* text = new GText();
+        text->SetTextParams(params);
+        text->SetLayerId(pen_);
+        double angle = direction_;
+        text->Rotate(cur_, angle);
+        Classify(text);
+        AddObject(text);
+    }
+    lineOpen_ = 0;
+    // The character that ended the label is stepped over with it.
+    return pos + 2 + n + 1;
+}
+
+void PltReader::CmdCI(size_t pos)
+{
+    double n;
+    uint32_t l;
+    if (!PltScan::ParseNumber(text_ + pos + 2, end_, &n, &l)) return;
+    double r = std::fabs(ConvX(n));
+    if (!std::isfinite(r)) return;
+    ArcParams a;
+    a.center = cur_;
+    a.radius_a = r;
+    a.radius_b = r;
+    a.rotate = 0.0;
+    a.angle1 = kPi / 4;
+    a.angle2 = 9 * kPi / 4;
+    a.deasil = 0;
+    GEllipse* e = new GEllipse();
+    e->SetArc(a);
+    e->SetLayerId(pen_);
+    Classify(e);
+    AddObject(e);
+}
+
+size_t PltReader::CmdBZ(size_t pos, bool relative)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    const char* p = text_ + pos + 2;
+    const char* end = p + len;
+    GBezier* b = new GBezier();
+    b->SetLayerId(pen_);
+    b->AddPoint(new GPoint(cur_));
+    GPoint origin = cur_;
+    double group[6];
+    uint32_t k = 0;
+    while (p < end) {
+        double v;
+        uint32_t l;
+        if (!PltScan::ParseNumber(p, end, &v, &l)) {
+            ++p;
+            continue;
+        }
+        p += l;
+        group[k++] = v;
+        if (k == 6) {
+            k = 0;
+            GPoint pt = relative ? GPoint(origin.x + offsetX_ + ConvX(group[4]), origin.y + offsetY_ + ConvY(group[5]))
+                                 : Absolute(group[4], group[5]);
+            if (Finite(pt)) b->AddPoint(new GPoint(pt));
+        }
+    }
+    Classify(b);
+    AddObject(b);
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdAA(size_t pos, bool relative)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[3];
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 3) == 3) {
+        GPoint c = relative ? Relative(v[0], v[1]) : Absolute(v[0], v[1]);
+        double sweep = std::max(-kMaxSweep, std::min(kMaxSweep, v[2]));
+        double dx = cur_.x - c.x, dy = cur_.y - c.y;
+        double radius = std::sqrt(dx * dx + dy * dy);
+        if (Finite(c) && std::isfinite(radius)) {
+            double start;
+            if (dx == 0.0)
+                start = dy < 0 ? 3 * kPi / 2 : kPi / 2;
+            else if (dx < 0)
+                start = std::atan(dy / dx) + kPi;
+            else
+                start = std::atan(dy / dx) + (dy < 0 ? 2 * kPi : 0.0);
+            ArcParams a;
+            a.center = GPoint(c.x, c.y, 0, 10000);
+            a.radius_a = radius;
+            a.radius_b = radius;
+            a.rotate = 0.0;
+            a.angle1 = start;
+            a.angle2 = start + sweep * kPi / 180.0;
+            a.deasil = sweep < 0 ? 1 : 0;
+            GEllipse* e = new GEllipse();
+            e->SetArc(a);
+            e->SetLayerId(pen_);
+            Classify(e);
+            AddObject(e);
+        }
+    }
+    return pos + 2 + len;
+}
+
+size_t PltReader::CmdAT(size_t pos, bool relative)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    double v[4];
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 4) == 4) {
+        GPoint mid = relative ? Relative(v[0], v[1]) : Absolute(v[0], v[1]);
+        GPoint end = relative ? Relative(v[2], v[3]) : Absolute(v[2], v[3]);
+        double x0 = cur_.x, y0 = cur_.y, x1 = mid.x, y1 = mid.y, x2 = end.x, y2 = end.y;
+        double dxn = 2 * (x1 - x0) * (y2 - y0) - 2 * (x2 - x0) * (y1 - y0);
+        double dyn = 2 * (y1 - y0) * (x2 - x0) - 2 * (y2 - y0) * (x1 - x0);
+        // Collinear points have no circle: no arc is made.
+        if (dxn != 0.0 && dyn != 0.0) {
+            double cx = ((y1 * y1 - y0 * y0 + x1 * x1 - x0 * x0) * (y2 - y0) +
+                         (y0 * y0 - y2 * y2 + x0 * x0 - x2 * x2) * (y1 - y0)) / dxn;
+            double cy = ((x1 * x1 - x0 * x0 + y1 * y1 - y0 * y0) * (x2 - x0) +
+                         (x0 * x0 - x2 * x2 + y0 * y0 - y2 * y2) * (x1 - x0)) / dyn;
+            double r = std::hypot(cx - x0, cy - y0);
+            if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
+                ArcParams a;
+                a.center = GPoint(cx, cy, 0, 10000);
+                a.radius_a = r;
+                a.radius_b = r;
+                a.rotate = 0.0;
+                a.angle1 = kPi / 4;
+                a.angle2 = 9 * kPi / 4;
+                a.deasil = 0;
+                GEllipse* e = new GEllipse();
+                e->SetArc(a);
+                e->SetLayerId(pen_);
+                double a0 = e->AngleOfPoint(cur_), ai = e->AngleOfPoint(mid), ae = e->AngleOfPoint(end);
+                if ((ae < a0 && a0 >= ai && ai >= ae) || (ae >= a0 && (ai < a0 || ai > ae))) e->Reverse();
+                e->SetStartPoint(cur_);
+                e->SetEndPoint(end);
+                Classify(e);
+                AddObject(e);
+            }
+        }
+    }
+    return pos + 2 + len;
+}
+
+// ---------------------------------------------------------------- scan
+
+PltReader::Outcome PltReader::Scan(char* text, size_t size)
+{
+    text_ = text;
+    size_ = size;
+    end_ = text + size + 1;
+    root_ = new GGroup();
+    root_->SetLayerId(0);
+
+    // The last three bytes never begin a command; a file of three bytes or
+    // fewer is scanned not at all.
+    const size_t stop = size > 3 ? size - 3 : 0;
+    const double perByte = stop > 0 ? 10000.0 / static_cast<double>(stop) : 0.0;
+    size_t pos = 0;
+    bool ended = false;
+
+    auto progress = [&](size_t at) {
+        if (!options_.async) return;
+        double p = static_cast<double>(at) * perByte;
+        if (p >= 10000.0) {
+            if (!progressDone_) {
+                progressDone_ = true;
+                hooks_->Progress(10000);
+            }
+            ended = true;
+            return;
+        }
+        uint32_t pi = static_cast<uint32_t>(p);
+        if (pi >= progressSent_ + 201) {
+            progressSent_ = pi;
+            hooks_->Progress(pi);
+        }
+    };
+
+    while (pos < stop && !ended) {
+        if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+        const char c0 = text_[pos], c1 = text_[pos + 1];
+        size_t next = pos;
+        bool command = true;
+        bool report = false;
+        char mn[3] = {c0, c1, 0};
+        if (c0 < 'A' || c0 > 'Z' || c1 < 'A' || c1 > 'Z') {
+            command = false;
+        } else {
+            switch ((c0 << 8) | c1) {
+            case ('P' << 8) | 'D':
+                if (text_[pos + 2] == ';') {
+                    command = false;
+                    break;
+                }
+                ApplyLayerLimits(mn, object_);
+                next = CmdPD(pos, false);
+                break;
+            case ('P' << 8) | 'A':
+                ApplyLayerLimits(mn, object_);
+                next = CmdPD(pos, true);
+                break;
+            case ('P' << 8) | 'U': {
+                ApplyLayerLimits(mn, object_);
+                bool skipped;
+                next = CmdPU(pos, &skipped);
+                report = skipped;
+                break;
+            }
+            case ('P' << 8) | 'R':
+                ApplyLayerLimits(mn, object_);
+                next = CmdPR(pos);
+                break;
+            case ('S' << 8) | 'P':
+                ApplyLayerLimits(mn, object_);
+                next = CmdSP(pos);
+                break;
+            case ('G' << 8) | 'S':
+            case ('G' << 8) | 'E':
+                if (text_[pos + 2] != ';') {
+                    command = false;
+                    break;
+                }
+                ApplyLayerLimits(mn, object_);
+                if (c1 == 'S')
+                    CmdGS();
+                else
+                    CmdGE();
+                next = pos + 4;
+                report = true;
+                break;
+            case ('P' << 8) | 'G':
+                ApplyLayerLimits(mn, object_);
+                CmdGE();
+                CmdGS();
+                next = pos + 3;
+                report = true;
+                break;
+            case ('I' << 8) | 'R':
+                ApplyLayerLimits(mn, object_);
+                next = CmdIR(pos);
+                break;
+            case ('S' << 8) | 'C':
+                ApplyLayerLimits(mn, object_);
+                next = CmdSC(pos);
+                break;
+            case ('S' << 8) | 'I':
+            case ('S' << 8) | 'R':
+                ApplyLayerLimits(mn, object_);
+                next = CmdSI(pos, c1 == 'R');
+                break;
+            case ('D' << 8) | 'I':
+                ApplyLayerLimits(mn, object_);
+                next = CmdDI(pos);
+                break;
+            case ('D' << 8) | 'T':
+                ApplyLayerLimits(mn, object_);
+                if (text_[pos + 2] != ';') terminator_ = text_[pos + 2];
+                next = pos + 3;
+                report = true;
+                break;
+            case ('L' << 8) | 'B':
+                ApplyLayerLimits(mn, object_);
+                next = CmdLB(pos);
+                report = true;
+                break;
+            case ('C' << 8) | 'I':
+                ApplyLayerLimits(mn, object_);
+                CmdCI(pos);
+                next = pos + 3;
+                report = true;
+                break;
+            case ('B' << 8) | 'Z':
+            case ('B' << 8) | 'R':
+                ApplyLayerLimits(mn, object_);
+                next = CmdBZ(pos, c1 == 'R');
+                break;
+            case ('A' << 8) | 'A':
+            case ('A' << 8) | 'R':
+                ApplyLayerLimits(mn, object_);
+                next = CmdAA(pos, c1 == 'R');
+                break;
+            case ('A' << 8) | 'T':
+            case ('R' << 8) | 'T':
+                ApplyLayerLimits(mn, object_);
+                next = CmdAT(pos, c0 == 'R');
+                break;
+            default:
+                command = false;
+                break;
+            }
+        }
+        if (!command) {
+            pos += 1;
+            progress(pos);
+            continue;
+        }
+        pos = next > pos ? next : pos + 1;
+        if (report) progress(pos);
+    }
+    if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+    Finish();
+    return Finished;
+}
+
+void PltReader::Finish()
+{
+    std::memset(lastMnemonic_, 1, 3);
+    ApplyLayerLimits("LB", object_);
+    if (options_.async && !progressDone_) {
+        progressDone_ = true;
+        hooks_->Progress(10000);
+    }
+    // Groups still open join the drawing, the lowest first. When the drawing
+    // already has members, empty ones are dropped instead; none stays open
+    // into the next import.
+    const bool rootEmpty = root_->IsEmpty();
+    for (GGroup* g : openGroups_) {
+        if (rootEmpty || !g->IsEmpty())
+            root_->AddTail(g);
+        else
+            delete g;
+    }
+    openGroups_.clear();
+    if (options_.moveToOrigin) {
+        GBox box;
+        root_->GetBoundRect(box);
+        if (std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z))
+            root_->Move(-box.min.x, -box.min.y, -box.min.z);
+    }
+}

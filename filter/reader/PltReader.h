@@ -1,0 +1,134 @@
+#pragma once
+#include "LimitSets.h"
+
+#include "GPoint.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class GGraph;
+class GGroup;
+class GLine;
+
+// The state machine that turns plot-file text into a root group of lines,
+// curves, arcs, labels and groups. All of its state belongs to one read,
+// the open-group stack and the last classified object included.
+class PltReader {
+public:
+    // What the reader asks of the import around it.
+    class Hooks {
+    public:
+        virtual ~Hooks() = default;
+        virtual bool CancelRequested() = 0;
+        // Progress in hundredths of a percent; only called for asynchronous reads.
+        virtual void Progress(uint32_t value) = 0;
+    };
+
+    struct Options {
+        double precision = 1016.0;
+        int unit = 0;         // 1: plot units as they stand
+        int moveToOrigin = 0;
+        bool async = false;   // report progress
+    };
+
+    // A layer the drawing needs and may not have yet.
+    struct LayerRequest {
+        uint32_t id;
+        bool fromPen; // SP makes layers with the layer's defaults, limit sets from the import's layer record
+    };
+
+    // existingLayers: ids the drawing has when the read starts.
+    PltReader(const Options& options, const LimitSets* limits, Hooks* hooks, std::vector<uint32_t> existingLayers);
+    ~PltReader();
+    PltReader(const PltReader&) = delete;
+    PltReader& operator=(const PltReader&) = delete;
+
+    enum Outcome { Finished, Cancelled };
+
+    // Scans text[0..size); text must hold size + 1 bytes, the last one ";".
+    Outcome Scan(char* text, size_t size);
+
+    // The drawing read; the caller owns it. Null after a cancel.
+    GGroup* TakeRoot();
+    const std::vector<LayerRequest>& Layers() const { return layers_; }
+
+private:
+    struct Pair {
+        double u, v;
+    };
+
+    // Numbers of a command's parameters, at most max of them.
+    uint32_t Numbers(const char* p, const char* end, double* out, uint32_t max);
+    uint32_t ParamsEnd(size_t pos) const;
+
+    GPoint Absolute(double u, double v) const;
+    GPoint Relative(double u, double v) const;
+    double ConvX(double v) const;
+    double ConvY(double v) const;
+
+    GGroup* CurrentGroup() const;
+    void NeedLayer(uint32_t id, bool fromPen);
+    bool HasLayer(uint32_t id) const;
+
+    void OpenLine();
+    void PointRule(const GPoint& pt);
+    void DropEmptyLine();
+    void Forget(GGraph* g);
+    void Classify(GGraph* g);
+    void ApplyLayerLimits(const char* mnemonic, GGraph* object);
+    void AddObject(GGraph* g);
+
+    size_t CmdPD(size_t pos, bool absoluteOnly);
+    size_t CmdPU(size_t pos, bool* skipped);
+    size_t CmdPR(size_t pos);
+    size_t CmdSP(size_t pos);
+    void CmdGS();
+    void CmdGE();
+    size_t CmdIR(size_t pos);
+    size_t CmdSC(size_t pos);
+    size_t CmdSI(size_t pos, bool relative);
+    size_t CmdDI(size_t pos);
+    size_t CmdLB(size_t pos);
+    void CmdCI(size_t pos);
+    size_t CmdBZ(size_t pos, bool relative);
+    size_t CmdAA(size_t pos, bool relative);
+    size_t CmdAT(size_t pos, bool relative);
+    void Rescale();
+    void Finish();
+
+    Options options_;
+    const LimitSets* limits_;
+    LimitSets::Snapshot limitSnap_;
+    Hooks* hooks_;
+    std::vector<uint32_t> knownLayers_;
+    std::vector<LayerRequest> layers_;
+
+    char* text_ = nullptr;
+    size_t size_ = 0;
+    const char* end_ = nullptr; // one past the appended ";"
+
+    GPoint cur_;
+    int pendingStart_ = 0;
+    int lineOpen_ = 0;
+    GLine* line_ = nullptr;
+    GGraph* object_ = nullptr;
+    int absolute_ = 1;
+    uint32_t pen_ = 0;
+    double scaleX_ = 1.0, scaleY_ = 1.0, offsetX_ = 0.0, offsetY_ = 0.0;
+    double p1x_ = 0, p1y_ = 0, p2x_ = 0, p2y_ = 0;
+    double xmin_ = 0, xmax_ = 0, ymin_ = 0, ymax_ = 0;
+    double widthFactor_ = 0.0, heightFactor_ = 0.0;
+    double direction_ = 0.0;
+    char terminator_ = 3;
+    uint32_t baseHeight_ = 25400;
+    double factor_ = 25.0;
+
+    GGroup* root_ = nullptr;
+    std::vector<GGroup*> openGroups_;
+    char lastMnemonic_[3] = {0, 0, 0};
+    GGraph* lastClassified_ = nullptr;
+
+    uint32_t progressSent_ = 0;
+    bool progressDone_ = false;
+};

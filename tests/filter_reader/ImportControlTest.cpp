@@ -1,0 +1,191 @@
+#include "ImportControl.h"
+
+#include "FltHostWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Host {
+    FltHostWindow window{};
+    std::mutex mutex;
+    std::vector<uint64_t> messages;
+    ImportControl* control = nullptr;
+    bool cancelOnProgress = false;
+    uint32_t cancelResult = 0xFFFFFFFF;
+
+    Host()
+    {
+        window.structSize = sizeof window;
+        window.context = this;
+        window.notify = [](void* ctx, uint32_t, uint64_t w, int64_t) -> intptr_t {
+            auto* self = static_cast<Host*>(ctx);
+            bool cancel = false;
+            {
+                std::lock_guard<std::mutex> lock(self->mutex);
+                self->messages.push_back(w);
+                if (self->cancelOnProgress && w > FLT_NOTIFY_PROGRESS_BASE && w < FLT_NOTIFY_FINISHED) {
+                    self->cancelOnProgress = false;
+                    cancel = true;
+                }
+            }
+            if (cancel) self->cancelResult = self->control->AsyncCancel();
+            return 0;
+        };
+    }
+    std::vector<uint64_t> Messages()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+    bool WaitFinished()
+    {
+        for (int i = 0; i < 20000; ++i) {
+            for (uint64_t m : Messages())
+                if (m == FLT_NOTIFY_FINISHED) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+std::string Configure(ImportControl& c, Host& h, const std::string& path)
+{
+    std::string xml = "<?xml version=\"1.0\"?>\r\n<drawfilter>\r\n\t<FilePath value=\"" + path +
+                      "\" />\r\n\t<Precision value=\"1016\" />\r\n\t<showDialog value=\"0\" />\r\n</drawfilter>\r\n";
+    EXPECT_EQ(0u, c.Configure(&h.window, 7, reinterpret_cast<const uint8_t*>(xml.data()),
+                              static_cast<uint32_t>(xml.size()), nullptr, 0));
+    return path;
+}
+
+std::string BigFile(const char* name)
+{
+    std::string path = std::string(::testing::TempDir()) + "/" + std::to_string(getpid()) + "_" + name;
+    std::ofstream f(path);
+    for (int i = 0; i < 200000; ++i) f << "PU" << i % 1000 << ",0;PD" << i % 1000 + 10 << ",10;\n";
+    return path;
+}
+
+} // namespace
+
+TEST(ImportControl, WorkerThatCannotStartLeavesFailed)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    Configure(c, h, "/nonexistent.plt");
+    c.FailNextThreadStart();
+    EXPECT_EQ(0u, c.AsyncStart(nullptr));
+    EXPECT_EQ(ImportControl::Failed, c.State());
+    std::vector<uint64_t> m = h.Messages();
+    ASSERT_EQ(2u, m.size());
+    EXPECT_EQ(FLT_NOTIFY_STARTED, m[0]);
+    EXPECT_EQ(FLT_NOTIFY_FINISHED, m[1]);
+    void* r = nullptr;
+    EXPECT_EQ(FilterConfig::kFailure, c.GetResult(&r));
+    EXPECT_EQ(FilterConfig::kNothing, c.GetResult(&r));
+}
+
+TEST(ImportControl, CancelAfterFailedOpenReturns)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    Configure(c, h, "/nonexistent.plt");
+    EXPECT_EQ(0u, c.AsyncStart(nullptr));
+    // Whether the worker has ended or not, the cancel comes back.
+    EXPECT_EQ(0u, c.AsyncCancel() & 0x3FFFFFFF);
+    ASSERT_TRUE(h.WaitFinished());
+    EXPECT_EQ(ImportControl::Idle, c.State());
+}
+
+TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    static std::atomic<bool> boxShown{false};
+    static std::atomic<bool> released{false};
+    boxShown = false;
+    released = false;
+    h.window.messageBox = [](void*, const uint16_t*, const uint16_t*, uint32_t) -> int32_t {
+        boxShown = true;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return FLT_IDOK;
+    };
+    std::string lang = "<?xml version=\"1.0\"?>\r\n<text id=\"7\" name=\"Error\"/>\r\n<text id=\"9\" name=\"No file\"/>\r\n";
+    std::string xml = "<?xml version=\"1.0\"?>\r\n<drawfilter>\r\n\t<FilePath value=\"/nonexistent.plt\" />\r\n"
+                      "\t<showDialog value=\"0\" />\r\n</drawfilter>\r\n";
+    ASSERT_EQ(0u, c.Configure(&h.window, 0, reinterpret_cast<const uint8_t*>(xml.data()),
+                              static_cast<uint32_t>(xml.size()), reinterpret_cast<const uint8_t*>(lang.data()),
+                              static_cast<uint32_t>(lang.size())));
+    ASSERT_EQ(0u, c.AsyncStart(nullptr));
+    while (!boxShown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The box stays up until this thread is free again: the cancel must return first.
+    EXPECT_EQ(0u, c.AsyncCancel());
+    released = true;
+    ASSERT_TRUE(h.WaitFinished());
+    EXPECT_EQ(ImportControl::Idle, c.State());
+}
+
+TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    std::string path = Configure(c, h, BigFile("control_notify.plt"));
+    h.cancelOnProgress = true;
+    EXPECT_EQ(0u, c.AsyncStart(nullptr));
+    ASSERT_TRUE(h.WaitFinished());
+    EXPECT_EQ(0u, h.cancelResult);
+    void* r = nullptr;
+    EXPECT_EQ(FilterConfig::kNothing, c.GetResult(&r));
+    // A late cancel request does not reach the next import.
+    { std::lock_guard<std::mutex> lock(h.mutex); h.messages.clear(); }
+    EXPECT_EQ(0u, c.AsyncStart(nullptr));
+    ASSERT_TRUE(h.WaitFinished());
+    uint32_t s;
+    while ((s = c.GetResult(&r)) == FilterConfig::kBusy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(0u, s);
+    EXPECT_NE(nullptr, r);
+    std::remove(path.c_str());
+}
+
+TEST(ImportControl, ConcurrentCancelAndStatePolling)
+{
+    ImportControl c;
+    Host h;
+    h.control = &c;
+    std::string path = Configure(c, h, BigFile("control_poll.plt"));
+    for (int round = 0; round < 5; ++round) {
+        { std::lock_guard<std::mutex> lock(h.mutex); h.messages.clear(); }
+        ASSERT_EQ(0u, c.AsyncStart(nullptr));
+        std::atomic<bool> stop{false};
+        std::thread poller([&] {
+            while (!stop) {
+                (void)c.State();
+                (void)c.Progress();
+                uint32_t size = 0;
+                c.Describe(nullptr, &size);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
+        c.AsyncCancel();
+        stop = true;
+        poller.join();
+        ASSERT_TRUE(h.WaitFinished());
+        EXPECT_NE(ImportControl::Running, c.State());
+    }
+    std::remove(path.c_str());
+}
