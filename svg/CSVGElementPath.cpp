@@ -38,6 +38,23 @@ double tokenToNumber(const QString &token)
     return CSVGContext::textToNumber(token);
 }
 
+// The cubic that draws exactly the quadratic from p0 over q to p2: each control point lies
+// two thirds of the way from its end point towards q.
+CSVGElementPath::CubicPiece quadraticAsCubic(const CSVGPoint &p0, const CSVGPoint &q, const CSVGPoint &p2)
+{
+    constexpr double k = 2.0 / 3.0;
+    return {p0, CSVGPoint(p0.x + k * (q.x - p0.x), p0.y + k * (q.y - p0.y)),
+            CSVGPoint(p2.x + k * (q.x - p2.x), p2.y + k * (q.y - p2.y)), p2};
+}
+
+void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
+{
+    // The curve starts where the painter path stands, which after a close is the subpath start.
+    const QPointF from = path.currentPosition();
+    const CSVGElementPath::CubicPiece c = quadraticAsCubic(CSVGPoint(from.x(), from.y()), q, end);
+    path.cubicTo(c[1].x, c[1].y, c[2].x, c[2].y, end.x, end.y);
+}
+
 template <class T> T *makeSeg(double x, double y)
 {
     T *s = new T;
@@ -435,7 +452,7 @@ void CSVGElementPath::buildPath()
         }
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
-            p.cubicTo(s->x1, s->y1, s->x1, s->y1, s->x, s->y);
+            addQuadratic(p, CSVGPoint(s->x1, s->y1), CSVGPoint(s->x, s->y));
             refl = CSVGPoint(2 * s->x - s->x1, 2 * s->y - s->y1);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -457,7 +474,7 @@ void CSVGElementPath::buildPath()
         }
         case CSVGPathSeg::CurvetoQuadraticSmooth: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
-            p.cubicTo(refl.x, refl.y, refl.x, refl.y, s->x, s->y);
+            addQuadratic(p, refl, CSVGPoint(s->x, s->y));
             refl = CSVGPoint(2 * s->x - refl.x, 2 * s->y - refl.y);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -521,7 +538,8 @@ void CSVGElementPath::flattenSegments()
         }
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
-            sampleCubic(cur, {s->x1, s->y1}, {s->x1, s->y1}, {s->x, s->y});
+            const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
+            sampleCubic(c[0], c[1], c[2], c[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }
