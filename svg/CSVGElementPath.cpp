@@ -432,6 +432,11 @@ void CSVGElementPath::buildPath()
         return;
     QPainterPath &p = painterPath();
     p = QPainterPath();
+    // Room for a line per segment up front. Only when the first segment adds an
+    // element anyway: reserving gives the path its starting element.
+    if (!m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
+                                  m_segments.first()->segType() == CSVGPathSeg::Lineto))
+        p.reserve(m_segments.size() + 1);
     CSVGPoint cur;
     CSVGPoint refl;
     bool open = false;
@@ -519,6 +524,8 @@ void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, cons
 void CSVGElementPath::flattenSegments()
 {
     m_points.clear();
+    // Two points per line and per close: exact for outlines made of lines.
+    m_points.reserve(2 * m_segments.size());
     CSVGPoint cur, start, refl;
     bool open = false;
     for (const CSVGPathSeg *seg : m_segments) {
