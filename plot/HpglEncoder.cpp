@@ -26,13 +26,10 @@ qint32 roundUnit(double v)
     const double c = std::clamp(v, lo, hi);
     // std::round without the library call: this runs several times per point.
     // Truncation is exact in this range and so is the remaining fraction.
-    qint32 t = static_cast<qint32>(c);
+    // Written without branches: which way a coordinate rounds is a coin toss.
+    const qint32 t = static_cast<qint32>(c);
     const double fraction = c - t;
-    if (fraction >= 0.5)
-        ++t;
-    else if (fraction <= -0.5)
-        --t;
-    return t;
+    return t + static_cast<qint32>(fraction >= 0.5) - static_cast<qint32>(fraction <= -0.5);
 }
 
 bool sameDevicePosition(const QPointF &a, const QPointF &b)
