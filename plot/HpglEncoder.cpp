@@ -23,7 +23,13 @@ qint32 roundUnit(double v)
         return 0;
     const double lo = std::numeric_limits<qint32>::min();
     const double hi = std::numeric_limits<qint32>::max();
-    return static_cast<qint32>(std::round(std::clamp(v, lo, hi)));
+    const double c = std::clamp(v, lo, hi);
+    // std::round without the library call: this runs several times per point.
+    // Truncation is exact in this range and so is the remaining fraction.
+    // Written without branches: which way a coordinate rounds is a coin toss.
+    const qint32 t = static_cast<qint32>(c);
+    const double fraction = c - t;
+    return t + static_cast<qint32>(fraction >= 0.5) - static_cast<qint32>(fraction <= -0.5);
 }
 
 bool sameDevicePosition(const QPointF &a, const QPointF &b)

@@ -41,13 +41,17 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
     const CSVGElement *root = document.rootElement();
     const QVector<CSVGElement *> elements = document.collectElements();
     outlines.reserve(elements.size());
+    // Read once per conversion: opening the settings store for every shape
+    // cost more than the shapes themselves.
+    const double threshold =
+        CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
     for (CSVGElement *element : elements) {
         if (element == root || element->tagName() == QLatin1String("g") || !element->isShape())
             continue;
         CSVGElementShape *shape = document.asShape(element);
         if (!shape)
             continue;
-        outlines << CSVGElementShape::largestPolygon(shape->transformedPath());
+        outlines << CSVGElementShape::largestPolygon(shape->transformedPath(), threshold);
     }
     return outlines;
 }

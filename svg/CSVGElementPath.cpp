@@ -31,11 +31,31 @@ bool isDigit(char16_t c)
 
 // Path data numbers as SVG writes them: a leading sign, a fraction and a signed exponent
 // belong to one number.
-double tokenToNumber(const QString &token)
+double tokenToNumber(QStringView token)
 {
     if (token.startsWith(QLatin1Char('+')))
         return CSVGContext::textToNumber(token.mid(1));
     return CSVGContext::textToNumber(token);
+}
+
+// Numbers of one command; more than an arc takes are dropped by the groups.
+using NumberGroup = std::array<double, 7>;
+
+// The cubic that draws exactly the quadratic from p0 over q to p2: each control point lies
+// two thirds of the way from its end point towards q.
+CSVGElementPath::CubicPiece quadraticAsCubic(const CSVGPoint &p0, const CSVGPoint &q, const CSVGPoint &p2)
+{
+    constexpr double k = 2.0 / 3.0;
+    return {p0, CSVGPoint(p0.x + k * (q.x - p0.x), p0.y + k * (q.y - p0.y)),
+            CSVGPoint(p2.x + k * (q.x - p2.x), p2.y + k * (q.y - p2.y)), p2};
+}
+
+void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
+{
+    // The curve starts where the painter path stands, which after a close is the subpath start.
+    const QPointF from = path.currentPosition();
+    const CSVGElementPath::CubicPiece c = quadraticAsCubic(CSVGPoint(from.x(), from.y()), q, end);
+    path.cubicTo(c[1].x, c[1].y, c[2].x, c[2].y, end.x, end.y);
 }
 
 template <class T> T *makeSeg(double x, double y)
@@ -143,8 +163,11 @@ bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString
     if (name != QLatin1String("d"))
         return false;
     QString text = value;
-    for (const char *entity : {"&#xD;", "&#xA;", "&#x9;", "&#20;"})
-        text.remove(QLatin1String(entity));
+    // Most data holds no reference at all: skip four searches of a long text.
+    if (text.contains(QLatin1Char('&'))) {
+        for (const char *entity : {"&#xD;", "&#xA;", "&#x9;", "&#20;"})
+            text.remove(QLatin1String(entity));
+    }
     parsePathData(text);
     if (markModified)
         markGeometryDirty();
@@ -172,10 +195,13 @@ void CSVGElementPath::parsePathData(const QString &input)
         return;
     const QString text = input;
     const int n = text.size();
-    auto at = [&](int i) -> char16_t { return i < n ? text.at(i).unicode() : 0; };
+    const QChar *data = text.constData();
+    auto at = [&](int i) -> char16_t { return i < n ? data[i].unicode() : 0; };
     CSVGPoint current;
     CSVGPoint subpathStart;
     int i = 0;
+    // One buffer for every command: its capacity outlives the commands.
+    QVector<double> numbers;
     while (true) {
         while (i < n && !isAsciiLetter(at(i)))
             ++i;
@@ -183,7 +209,7 @@ void CSVGElementPath::parsePathData(const QString &input)
             break;
         const char16_t command = at(i);
         ++i;
-        QVector<double> numbers;
+        numbers.resize(0);
         if (i < n && !isAsciiLetter(at(i))) {
             auto startsNumber = [&](char16_t c) {
                 return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.';
@@ -213,7 +239,7 @@ void CSVGElementPath::parsePathData(const QString &input)
                         break;
                     }
                 }
-                numbers.append(tokenToNumber(text.mid(start, i - start)));
+                numbers.append(tokenToNumber(QStringView(data + start, i - start)));
                 while (i < n && !startsNumber(at(i)))
                     ++i;
                 if (i >= n || isAsciiLetter(at(i)))
@@ -224,12 +250,13 @@ void CSVGElementPath::parsePathData(const QString &input)
     }
 }
 
-void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoint &cur, CSVGPoint &start)
+void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
 {
     const bool rel = command >= 'a' && command <= 'z';
     const char16_t upper = rel ? static_cast<char16_t>(command - 'a' + 'A') : command;
+    // Missing numbers of a group read as 0.
     auto take = [&](int index, int count) {
-        QVector<double> g(count, 0.0);
+        NumberGroup g{};
         for (int k = 0; k < count && index + k < nums.size(); ++k)
             g[k] = nums[index + k];
         return g;
@@ -242,7 +269,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoi
     case 'M': {
         if (!m_segments.isEmpty())
             m_segments.append(new CSVGPathSegClosePath);
-        QVector<double> g = take(0, 2);
+        NumberGroup g = take(0, 2);
         double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
         appendMoveto(x, y);
         cur = start = CSVGPoint(x, y);
@@ -256,35 +283,35 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoi
         break;
     }
     case 'L':
-        groups(2, [&](const QVector<double> &g) {
+        groups(2, [&](const NumberGroup &g) {
             const double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
             appendLineto(x, y);
             cur = CSVGPoint(x, y);
         });
         break;
     case 'H':
-        groups(1, [&](const QVector<double> &g) {
+        groups(1, [&](const NumberGroup &g) {
             const double x = g[0] + (rel ? cur.x : 0.0);
             appendLineto(x, cur.y);
             cur.x = x;
         });
         break;
     case 'V':
-        groups(1, [&](const QVector<double> &g) {
+        groups(1, [&](const NumberGroup &g) {
             const double y = g[0] + (rel ? cur.y : 0.0);
             appendLineto(cur.x, y);
             cur.y = y;
         });
         break;
     case 'C':
-        groups(6, [&](const QVector<double> &g) {
+        groups(6, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             appendCurvetoCubic(g[0] + dx, g[1] + dy, g[2] + dx, g[3] + dy, g[4] + dx, g[5] + dy);
             cur = CSVGPoint(g[4] + dx, g[5] + dy);
         });
         break;
     case 'S':
-        groups(4, [&](const QVector<double> &g) {
+        groups(4, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             auto *s = makeSeg<CSVGPathSegCurvetoCubicSmooth>(g[2] + dx, g[3] + dy);
             s->x2 = g[0] + dx;
@@ -294,7 +321,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoi
         });
         break;
     case 'Q':
-        groups(4, [&](const QVector<double> &g) {
+        groups(4, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             auto *s = makeSeg<CSVGPathSegCurvetoQuadratic>(g[2] + dx, g[3] + dy);
             s->x1 = g[0] + dx;
@@ -304,7 +331,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoi
         });
         break;
     case 'T':
-        groups(2, [&](const QVector<double> &g) {
+        groups(2, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             m_segments.append(makeSeg<CSVGPathSegCurvetoQuadraticSmooth>(g[0] + dx, g[1] + dy));
             cur = CSVGPoint(g[0] + dx, g[1] + dy);
@@ -313,7 +340,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> nums, CSVGPoi
     case 'A':
         if (nums.size() == 6)
             nums.insert(4, 0.0);
-        groups(7, [&](const QVector<double> &g) {
+        groups(7, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             auto *s = makeSeg<CSVGPathSegArc>(g[5] + dx, g[6] + dy);
             s->r1 = g[0];
@@ -405,6 +432,11 @@ void CSVGElementPath::buildPath()
         return;
     QPainterPath &p = painterPath();
     p = QPainterPath();
+    // Room for a line per segment up front. Only when the first segment adds an
+    // element anyway: reserving gives the path its starting element.
+    if (!m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
+                                  m_segments.first()->segType() == CSVGPathSeg::Lineto))
+        p.reserve(m_segments.size() + 1);
     CSVGPoint cur;
     CSVGPoint refl;
     bool open = false;
@@ -435,7 +467,7 @@ void CSVGElementPath::buildPath()
         }
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
-            p.cubicTo(s->x1, s->y1, s->x1, s->y1, s->x, s->y);
+            addQuadratic(p, CSVGPoint(s->x1, s->y1), CSVGPoint(s->x, s->y));
             refl = CSVGPoint(2 * s->x - s->x1, 2 * s->y - s->y1);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -457,7 +489,7 @@ void CSVGElementPath::buildPath()
         }
         case CSVGPathSeg::CurvetoQuadraticSmooth: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
-            p.cubicTo(refl.x, refl.y, refl.x, refl.y, s->x, s->y);
+            addQuadratic(p, refl, CSVGPoint(s->x, s->y));
             refl = CSVGPoint(2 * s->x - refl.x, 2 * s->y - refl.y);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -492,6 +524,8 @@ void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, cons
 void CSVGElementPath::flattenSegments()
 {
     m_points.clear();
+    // Two points per line and per close: exact for outlines made of lines.
+    m_points.reserve(2 * m_segments.size());
     CSVGPoint cur, start, refl;
     bool open = false;
     for (const CSVGPathSeg *seg : m_segments) {
@@ -521,7 +555,8 @@ void CSVGElementPath::flattenSegments()
         }
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
-            sampleCubic(cur, {s->x1, s->y1}, {s->x1, s->y1}, {s->x, s->y});
+            const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
+            sampleCubic(c[0], c[1], c[2], c[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }

@@ -237,7 +237,13 @@ CSVGRect CSVGElementShape::bounds()
 
 QPolygonF CSVGElementShape::largestPolygon(const QPainterPath &path)
 {
-    const QList<QPolygonF> polys = CSVGUtils::flattenPath(path, QTransform());
+    return largestPolygon(path,
+                          CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble());
+}
+
+QPolygonF CSVGElementShape::largestPolygon(const QPainterPath &path, double threshold)
+{
+    const QList<QPolygonF> polys = CSVGUtils::flattenPath(path, QTransform(), threshold);
     QPolygonF best;
     double bestArea = -1.0;
     for (const QPolygonF &poly : polys) {

@@ -49,6 +49,8 @@ public:
     QPainterPath transformedPath();
     CSVGRect bounds();
     static QPolygonF largestPolygon(const QPainterPath &path);
+    // As above with a flattening threshold the caller read once for a whole run of shapes.
+    static QPolygonF largestPolygon(const QPainterPath &path, double threshold);
     static QList<CSVGElement *> collectLeafShapes(CSVGElement *element);
     QPainterPath markVerticesInRect(const CSVGRect &rect);
     QPainterPath markedArea() const;

@@ -9,6 +9,7 @@
 #include <CSVGDocument.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
@@ -86,6 +87,8 @@ int main(int argc, char **argv)
     const qint64 encodeMs = timer.restart();
     delete document;
     const qint64 freeMs = timer.restart();
+    // A fingerprint of the job, to tell at a glance that a change kept the output.
+    std::printf("  job md5 %s\n", QCryptographicHash::hash(job.toUtf8(), QCryptographicHash::Md5).toHex().constData());
     std::printf("  load %lld ms, outlines %lld ms, encode %lld ms, document freed %lld ms (%d outlines, %.1f MB body)\n",
                 static_cast<long long>(loadMs), static_cast<long long>(outlineMs), static_cast<long long>(encodeMs),
                 static_cast<long long>(freeMs), outlines.size(), body.size() / 1e6);

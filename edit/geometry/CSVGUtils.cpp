@@ -84,7 +84,13 @@ QList<QPolygonF> CSVGUtils::flattenPath(const QPainterPath &path, const QTransfo
             if (current.size() > 1)
                 result.append(current);
             current = QPolygonF();
-            current.reserve(16);
+            // One point per element up to the next sub-path: exact for lines.
+            {
+                int next = i + 1;
+                while (next < count && path.elementAt(next).type != QPainterPath::MoveToElement)
+                    ++next;
+                current.reserve(std::max(16, next - i));
+            }
             current.append(transform.map(QPointF(e.x, e.y)));
             break;
         case QPainterPath::LineToElement:

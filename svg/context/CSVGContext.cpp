@@ -169,7 +169,12 @@ QString CSVGContext::integerToText(int n)
 
 double CSVGContext::textToNumber(const QString &text)
 {
-    const int n = text.size();
+    return textToNumber(QStringView(text));
+}
+
+double CSVGContext::textToNumber(QStringView text)
+{
+    const int n = static_cast<int>(text.size());
     if (n == 0)
         return 0.0;
     int pos = 0;
@@ -229,7 +234,7 @@ double CSVGContext::textToNumber(const QString &text)
         if (u == 'E' || u == 'e') {
             if (next == QLatin1Char('m'))
                 break;
-            const QString rest = text.mid(pos + 1);
+            const QString rest = text.mid(pos + 1).toString();
             if (!rest.isEmpty()) {
                 bool ok = false;
                 int exponent = rest.toInt(&ok, 10);

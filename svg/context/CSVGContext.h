@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 
@@ -43,6 +44,8 @@ public:
     static QString numberToText(double x);
     static QString integerToText(int n);
     static double textToNumber(const QString &text);
+    // The same on a piece of a longer text, read without copying it out.
+    static double textToNumber(QStringView text);
     static int textToInt(const QString &text);
     static QStringList split(const QString &text, const QString &delimiters);
     static QString replaceAll(const QString &text, const QString &from, const QString &to);

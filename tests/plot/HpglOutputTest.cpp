@@ -161,3 +161,28 @@ TEST(HpglOutput, GroupsAreWalkedThroughTheirChildrenWithTheirTransform)
                   .toStdString(),
               "IN;PU;SP1;PU2400,3600;PD2800,3600,2800,3200,2400,3200,2400,3600;SP0;PU0,0;IN; ");
 }
+
+TEST(HpglOutput, EachConversionFlattensWithTheThresholdStoredAtItsStart)
+{
+    // The threshold is read once per conversion, not per shape: a value
+    // written between two conversions still steers the next one.
+    CSVGDocument document;
+    document.loadFromText(QString::fromLatin1(svgPage(200, 100, R"svg(<circle cx="50" cy="50" r="40"/>)svg")), false);
+    const auto pointCount = [&document] {
+        const QVector<QPolygonF> outlines = HpglOutput::collectOutlines(document);
+        return outlines.isEmpty() ? 0 : outlines.first().size();
+    };
+    const int fine = pointCount();
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "BRIVANTO", "BRIVANTO");
+        s.setValue("hpgl/BezierFlatteningThreshold", 50.0);
+    }
+    const int coarse = pointCount();
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "BRIVANTO", "BRIVANTO");
+        s.remove("hpgl/BezierFlatteningThreshold");
+    }
+    EXPECT_GT(fine, 4 * coarse);
+    EXPECT_GE(coarse, 5);
+    EXPECT_EQ(pointCount(), fine);
+}

@@ -151,6 +151,10 @@ const char kCircle[] = R"svg(<circle cx="70" cy="30" r="20"/>)svg";
 const char kCubic[] = R"svg(<path d="M 100 60 C 100 20 140 20 140 60 Z"/>)svg";
 // Two cubic pieces, the second smooth (its first control point mirrored).
 const char kSmooth[] = R"svg(<path d="M 150 60 C 150 40 160 30 170 30 S 190 40 190 60 Z"/>)svg";
+// Quadratics reach half way to their control point: the apex at 75 mm. The
+// smooth piece mirrors (160, 65) to (180, 105) and dips to 95 mm.
+const char kQuadratic[] = R"svg(<path d="M 100 95 Q 120 55 140 95 Z"/>)svg";
+const char kSmoothQuadratic[] = R"svg(<path d="M 150 85 Q 160 65 170 85 T 190 85 Z"/>)svg";
 const char kHole[] = R"svg(<path fill-rule="evenodd" d="M 10 55 h 40 v 40 h -40 Z M 20 65 h 20 v 20 h -20 Z"/>)svg";
 // Half-extents of the turned ellipse: sqrt(20^2/2 + 10^2/2) = 15.811.
 const char kTurnedEllipse[] = R"svg(<ellipse transform="translate(75,75) rotate(45)" cx="0" cy="0" rx="20" ry="10"/>)svg";
@@ -166,11 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
             ReadBackCase{"circle", kCircle, QRectF(QPointF(50, 10), QPointF(90, 50))},
             ReadBackCase{"cubic", kCubic, QRectF(QPointF(100, 30), QPointF(140, 60))},
             ReadBackCase{"smooth_cubic", kSmooth, QRectF(QPointF(150, 30), QPointF(190, 60))},
+            ReadBackCase{"quadratic", kQuadratic, QRectF(QPointF(100, 75), QPointF(140, 95))},
+            ReadBackCase{"smooth_quadratic", kSmoothQuadratic, QRectF(QPointF(150, 75), QPointF(190, 95))},
             ReadBackCase{"hole", kHole, QRectF(QPointF(10, 55), QPointF(50, 95))},
             ReadBackCase{"turned_ellipse", kTurnedEllipse,
                          QRectF(QPointF(75 - kEllipseHalf, 75 - kEllipseHalf), QPointF(75 + kEllipseHalf, 75 + kEllipseHalf))},
             ReadBackCase{"whole_drawing",
-                         QByteArray(kSquare) + kCircle + kCubic + kSmooth + kHole + kTurnedEllipse,
+                         QByteArray(kSquare) + kCircle + kCubic + kSmooth + kQuadratic + kSmoothQuadratic + kHole +
+                             kTurnedEllipse,
                          QRectF(QPointF(10, 10), QPointF(190, 95))}),
         ::testing::Bool()),
     [](const auto &info) {

@@ -7,6 +7,7 @@
 #include "CSVGPathSegCurvetoQuadraticSmooth.h"
 #include "CSVGPathSegLineto.h"
 #include "CSVGPathSegMoveto.h"
+#include "CSVGUtils.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
 
@@ -18,8 +19,8 @@
 namespace {
 
 // ---- An independent reading of path data, sampled densely, as the oracle of the bounds ----
-// Quadratic pieces are cubics with both controls at the quadratic's control point, and the
-// smooth reflection point follows the model's rules (kept across lines and arcs).
+// Quadratic pieces are sampled as true quadratics, and the smooth reflection point follows
+// the model's rules (kept across lines and arcs).
 
 struct Pt
 {
@@ -45,6 +46,13 @@ struct Oracle
             const double t = i / 4000.0, u = 1 - t;
             add({u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
                  u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
+        }
+    }
+    void quad(Pt p0, Pt q, Pt p2)
+    {
+        for (int i = 0; i <= 4000; ++i) {
+            const double t = i / 4000.0, u = 1 - t;
+            add({u * u * p0.x + 2 * u * t * q.x + t * t * p2.x, u * u * p0.y + 2 * u * t * q.y + t * t * p2.y});
         }
     }
     // SVG's endpoint parameterisation of an elliptical arc, sampled on the true ellipse.
@@ -149,14 +157,14 @@ struct Oracle
             }
             case 'Q': {
                 Pt q{n() + o.x, n() + o.y}, p{n() + o.x, n() + o.y};
-                cubic(cur, q, q, p);
+                quad(cur, q, p);
                 refl = {2 * p.x - q.x, 2 * p.y - q.y};
                 cur = p;
                 break;
             }
             case 'T': {
                 Pt p{n() + o.x, n() + o.y};
-                cubic(cur, refl, refl, p);
+                quad(cur, refl, p);
                 refl = {2 * p.x - refl.x, 2 * p.y - refl.y};
                 cur = p;
                 break;
@@ -381,6 +389,58 @@ TEST(PathData, SegmentGeometry)
     const CSVGRect e = empty->localBounds();
     EXPECT_EQ(e.width, 0.0);
     EXPECT_EQ(e.height, 0.0);
+}
+
+TEST(PathData, QuadraticApexIsHalfwayToTheControlPoint)
+{
+    // A quadratic reaches half the height of its control point above the chord; a cubic with
+    // both controls on that point would reach three quarters of it.
+    struct Case
+    {
+        const char *data;
+        double top, bottom; // extremes of y along the drawn outline
+        double apexX;       // x where the outline is lowest
+    };
+    const Case cases[] = {
+        {"M0 0 Q30 60 60 0", 0, 30, 30},
+        {"m0 0 q30 60 60 0", 0, 30, 30},
+        {"M0 0 L60 0 Z Q30 60 60 0", 0, 30, 30}, // drawn from the subpath start after the close
+        {"M0 0 Q15 30 30 0 T60 0", -15, 15, 15}, // the smooth piece mirrors the control point
+        {"M0 0 Q15 30 30 0 T60 0 T90 0", -15, 15, 15},
+    };
+    CSVGDocument doc;
+    for (const Case &c : cases) {
+        CSVGElementPath *p = makePath(doc, c.data, "");
+        const CSVGRect b = p->bounds();
+        EXPECT_NEAR(b.y, c.top, 1e-9) << c.data;
+        EXPECT_NEAR(b.y + b.height, c.bottom, 1e-9) << c.data;
+
+        double minY = 1e300, maxY = -1e300, xAtMax = 0;
+        for (const QPolygonF &poly : CSVGUtils::flattenPath(p->path(), QTransform(), 0.05)) {
+            for (const QPointF &q : poly) {
+                minY = std::min(minY, q.y());
+                if (q.y() > maxY) {
+                    maxY = q.y();
+                    xAtMax = q.x();
+                }
+            }
+        }
+        EXPECT_NEAR(minY, c.top, 0.05) << c.data;
+        EXPECT_NEAR(maxY, c.bottom, 0.05) << c.data;
+        EXPECT_LE(maxY, c.bottom + 1e-9) << c.data;
+        EXPECT_NEAR(xAtMax, c.apexX, 1.0) << c.data;
+    }
+
+    // The sampled point cache (bounds and hit tests of the element itself) follows the same curve.
+    CSVGElementPath *q = makePath(doc, "M0 0 Q30 60 60 0", "");
+    const CSVGRect local = q->localBounds();
+    EXPECT_DOUBLE_EQ(local.height, 30.0);
+    EXPECT_DOUBLE_EQ(local.width, 60.0);
+    QString group, id;
+    EXPECT_TRUE(q->hitTestOutline(30, 29, group, id));
+    EXPECT_FALSE(q->hitTestOutline(30, 31, group, id));
+    // The data text keeps the quadratic form.
+    EXPECT_EQ(q->pathDataText(), QStringLiteral("M0.00 0.00 Q30.00 60.00 60.00 0.00"));
 }
 
 TEST(PathData, HitTestAndSegmentList)
