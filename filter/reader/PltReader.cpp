@@ -177,7 +177,7 @@ void PltReader::OpenLine()
 {
     GLine* line = new GLine();
     line->SetLayerId(pen_);
-    if (pendingStart_) line->AddPoint(new GPoint(cur_));
+    if (pendingStart_) line->AddPointValue(cur_);
     AddObject(line);
     lineOpen_ = 1;
     lastMnemonic_[0] = 'P';
@@ -212,7 +212,7 @@ void PltReader::PointRule(const GPoint& pt)
         }
         return;
     }
-    if (line_) line_->AddPoint(new GPoint(pt));
+    if (line_) line_->AddPointValue(pt);
     cur_ = pt;
 }
 
