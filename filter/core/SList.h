@@ -104,6 +104,9 @@ public:
         for (Node* n = other.m_head; n; n = n->next) AddTail(n->elem);
     }
 
+    // Room for n more elements without a new allocation each few of them.
+    void Reserve(uint32_t n) { m_nodes.Reserve(n); }
+
     uint32_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_head == nullptr; }
     Position GetHeadPosition() const { return PosOf(m_head); }

@@ -29,6 +29,16 @@ public:
         return m_cursor++;
     }
 
+    // Makes room for n more slots in one chunk, for a caller that knows how
+    // many are coming; the current chunk's rest is kept on the free list.
+    void Reserve(size_t n)
+    {
+        size_t room = size_t(m_limit - m_cursor);
+        if (room >= n) return;
+        while (m_cursor != m_limit) Free(m_cursor++);
+        AddChunk(n - room);
+    }
+
     // Gives a slot from this slab back; the object in it is already destroyed.
     void Free(void* p)
     {
@@ -87,14 +97,18 @@ private:
 
     void Grow()
     {
-        size_t count = m_nextCount;
+        AddChunk(m_nextCount);
+        if (m_nextCount < kMaxCount) m_nextCount *= 2;
+    }
+
+    void AddChunk(size_t count)
+    {
         void* mem = std::malloc(kHeader + count * sizeof(Slot));
         if (!mem) throw std::bad_alloc();
         Chunk* c = new (mem) Chunk{m_chunks, count};
         m_chunks = c;
         m_cursor = c->Slots();
         m_limit = m_cursor + count;
-        if (m_nextCount < kMaxCount) m_nextCount *= 2;
     }
 
     Chunk* m_chunks = nullptr;

@@ -101,6 +101,8 @@ public:
     // Appends a copy of the point, kept in the line's own storage: the way
     // for bulk building, with no allocation of its own per point.
     PointPos AddPointValue(const GPoint& p);
+    // Room for n more points by value, for a builder that knows how many come.
+    void ReservePoints(uint32_t n);
     PointPos AddHead(GPoint* p);
     PointPos InsertBefore(PointPos pos, GPoint* p);
     PointPos InsertAfter(PointPos pos, GPoint* p);

@@ -57,6 +57,12 @@ void GLine::FreePoint(GPoint* p)
     }
 }
 
+void GLine::ReservePoints(uint32_t n)
+{
+    m_points.Reserve(n);
+    m_pointStore.Reserve(n);
+}
+
 GLine::PointPos GLine::AddPointValue(const GPoint& p)
 {
     PointPos pos = AddPoint(NewPoint(p));
