@@ -1,9 +1,10 @@
 // Imports a generated plot file (100 MB unless told otherwise): reads it into
 // the drawing and writes the FLAT buffer, and prints the times, the reading
 // throughput and the peak memory.
-// Usage: bench_plt_import [megabytes] [file] [lines|moves]
+// Usage: bench_plt_import [megabytes] [file] [lines|moves] [flat-out]
 // "moves" writes pen-up moves only, which measures the scanner without the
-// cost of building objects.
+// cost of building objects. With flat-out the FLAT buffer is saved there, to
+// compare the output of two builds.
 #include "GDomain.h"
 #include "GGroup.h"
 #include "LimitSets.h"
@@ -86,6 +87,11 @@ int main(int argc, char** argv)
     auto t3 = std::chrono::steady_clock::now();
     uint32_t flatSize = 0;
     if (flat) std::memcpy(&flatSize, flat + 8, 4);
+    if (flat && argc > 4) {
+        FILE* out = std::fopen(argv[4], "wb");
+        if (!out || std::fwrite(flat, 1, flatSize, out) != flatSize) std::perror(argv[4]);
+        if (out) std::fclose(out);
+    }
     std::free(flat);
 
     struct rusage usage;

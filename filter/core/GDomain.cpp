@@ -1,13 +1,39 @@
 #include "GDomain.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "FlatGraphRecord.h"
 #include "FlatLayerRecord.h"
 #include "GGroup.h"
 #include "GLayer.h"
 #include "GraphType.h"
+
+namespace {
+
+// A FLAT buffer runs to hundreds of megabytes, and faulting it in page by
+// page cost more than writing it. Asks for huge pages where the system has
+// them; the buffer stays an ordinary malloc block for the caller to free.
+void PreferHugePages(void* block, size_t size)
+{
+#ifdef __linux__
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (size < 4 * kHuge) return;
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+} // namespace
 
 GDomain::GDomain() = default;
 
@@ -172,21 +198,21 @@ void GDomain::Clear()
 uint32_t GDomain::WriteFlat(uint8_t** out)
 {
     if (!out) return FLAT_FAILED;
+    // The whole size first: one allocation, written in place.
     uint64_t total = sizeof(FlatHeader) + uint64_t(m_layers.GetCount()) * sizeof(FlatLayerRecord);
-    if (m_root) total += m_root->WriteFlat(0, nullptr);
+    const uint32_t rootSize = m_root ? m_root->WriteFlat(0, nullptr) : 0;
+    total += rootSize;
     if (total > 0xFFFFFFFFu) return FLAT_FAILED;
     uint8_t* buf = static_cast<uint8_t*>(std::calloc(size_t(total), 1));
     if (!buf) return FLAT_FAILED;
+    PreferHugePages(buf, size_t(total));
     *out = buf;
     FlatHeader h{{'F', 'L', 'A', 'T'}, 0, uint32_t(total), 0};
     std::memcpy(buf, &h, sizeof h);
     uint32_t off = sizeof h;
     for (LayerPosition p = m_layers.GetHeadPosition(); p; p = m_layers.GetNext(p))
         off += (*p)->WriteFlat(uint32_t(total) - off, buf + off);
-    if (m_root) {
-        uint32_t size = m_root->WriteFlat(0, nullptr);
-        if (size <= uint32_t(total) - off) m_root->WriteFlat(size, buf + off);
-    }
+    if (m_root && rootSize <= uint32_t(total) - off) m_root->WriteFlat(rootSize, buf + off);
     return FLAT_OK;
 }
 

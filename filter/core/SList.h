@@ -2,9 +2,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+
+#include "SSlab.h"
 
 // Doubly linked list. A position is the address of a node's element; the list owns its
 // nodes, never what the elements refer to. Positions stay valid until their node goes.
+// Nodes come from the list's own slab and all go back with RemoveAll(), so a
+// detached node may only be linked into the list it came from.
 template <typename T>
 class SList {
 public:
@@ -52,7 +57,7 @@ public:
         return PosOf(next);
     }
 
-    // Unlinks a node without freeing it.
+    // Unlinks a node without freeing it; it stays this list's to relink or free.
     void Detach(Node* n)
     {
         if (!n) return;
@@ -84,8 +89,10 @@ public:
 
     void RemoveAll()
     {
-        Node* n = m_head;
-        while (n) { Node* next = n->next; FreeNode(n); n = next; }
+        if (!std::is_trivially_destructible<T>::value) {
+            for (Node* n = m_head; n; n = n->next) n->~Node();
+        }
+        m_nodes.Release();
         m_head = m_tail = nullptr;
         m_count = 0;
     }
@@ -96,6 +103,9 @@ public:
         RemoveAll();
         for (Node* n = other.m_head; n; n = n->next) AddTail(n->elem);
     }
+
+    // Room for n more elements without a new allocation each few of them.
+    void Reserve(uint32_t n) { m_nodes.Reserve(n); }
 
     uint32_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_head == nullptr; }
@@ -117,21 +127,26 @@ public:
         FreeNode(n);
     }
 
-    static Node* NewNode(const T& elem)
+    Node* NewNode(const T& elem)
     {
-        void* mem = std::malloc(sizeof(Node));
-        if (!mem) throw std::bad_alloc();
-        Node* n = new (mem) Node{elem, nullptr, nullptr};
-        return n;
+        void* mem = m_nodes.Allocate();
+        try {
+            return new (mem) Node{elem, nullptr, nullptr};
+        } catch (...) {
+            m_nodes.Free(mem);
+            throw;
+        }
     }
-    static void FreeNode(Node* n)
+    // Destroys a node of this list that is no longer linked.
+    void FreeNode(Node* n)
     {
         n->~Node();
-        std::free(n);
+        m_nodes.Free(n);
     }
 
 private:
     uint32_t m_count;
     Node* m_head;
     Node* m_tail;
+    SSlab<Node> m_nodes;
 };

@@ -177,7 +177,7 @@ void PltReader::OpenLine()
 {
     GLine* line = new GLine();
     line->SetLayerId(pen_);
-    if (pendingStart_) line->AddPoint(new GPoint(cur_));
+    if (pendingStart_) line->AddPointValue(cur_);
     AddObject(line);
     lineOpen_ = 1;
     lastMnemonic_[0] = 'P';
@@ -212,7 +212,7 @@ void PltReader::PointRule(const GPoint& pt)
         }
         return;
     }
-    if (line_) line_->AddPoint(new GPoint(pt));
+    if (line_) line_->AddPointValue(pt);
     cur_ = pt;
 }
 
@@ -234,24 +234,24 @@ size_t PltReader::CmdPD(size_t pos, bool pa)
     const char* end = p + len;
     if (pa) absolute_ = 1;
     if (!lineOpen_) OpenLine();
-    bool first = true;
+    // All numbers first, so that the line makes room for its points at once.
+    numbers_.clear();
     while (p < end) {
-        double v[2];
-        uint32_t n = 0;
-        while (p < end && n < 2) {
-            double x;
-            uint32_t l;
-            if (PltScan::ParseNumber(p, end, &x, &l)) {
-                v[n++] = x;
-                p += l;
-            } else {
-                ++p;
-            }
+        double x;
+        uint32_t l;
+        if (PltScan::ParseNumber(p, end, &x, &l)) {
+            numbers_.push_back(x);
+            p += l;
+            if (pa && numbers_.size() == 2) break; // PA takes one point
+        } else {
+            ++p;
         }
-        if (n < 2) break;
-        PointRule(absolute_ || pa ? Absolute(v[0], v[1]) : Relative(v[0], v[1]));
-        if (pa && first) break;
-        first = false;
+    }
+    const size_t pairs = numbers_.size() / 2;
+    if (line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    for (size_t i = 0; i < pairs; ++i) {
+        double u = numbers_[2 * i], v = numbers_[2 * i + 1];
+        PointRule(absolute_ || pa ? Absolute(u, v) : Relative(u, v));
     }
     DropEmptyLine();
     return pos + 2 + len;

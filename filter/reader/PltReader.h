@@ -126,6 +126,7 @@ private:
 
     GGroup* root_ = nullptr;
     std::vector<GGroup*> openGroups_;
+    std::vector<double> numbers_; // a PD command's numbers, kept between commands
     char lastMnemonic_[3] = {0, 0, 0};
     GGraph* lastClassified_ = nullptr;
 

@@ -276,7 +276,7 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     GLine* line = new GLine();
     for (const ShapeVertex& v : pts)
-        line->AddPoint(new GPoint(v.x, v.y, v.z, v.strength));
+        line->AddPointValue(GPoint(v.x, v.y, v.z, v.strength));
     line->SetLayerId(LayerId());
     line->SetColor(Color());
     line->SetProcess(Process());

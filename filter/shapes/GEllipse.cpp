@@ -484,7 +484,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetUnit(Unit());
     line->SetDomain(Domain());
     for (const ShapeVertex& v : pts)
-        line->AddPoint(new GPoint(v.x, v.y, v.z, v.strength));
+        line->AddPointValue(GPoint(v.x, v.y, v.z, v.strength));
     line->SetClosed(IsClosed());
     line->Move(m_center.x, m_center.y, 0);
     if (std::fabs(m_rotate) > 1e-7)

@@ -60,8 +60,7 @@ GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
     m_lead.tail_lead_redius = F64(r, 2584);
     m_customizeFlag = U32(r, 2592);
     for (uint32_t i = 0; i < pointCount; ++i) {
-        GPoint* p = new GPoint(Point(r, kFlatBaseSize + 32 * i));
-        m_points.AddTail(p);
+        m_points.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
     }
     if (m_workMethod >= 5)
         m_workMethod = 0;
@@ -127,7 +126,7 @@ void GLine::CopyFrom(const GLine& other)
     m_reserved2 = other.m_reserved2;
     m_customizeFlag = other.m_customizeFlag;
     for (PointPos p = other.m_points.GetHeadPosition(); p; p = other.m_points.GetNext(p))
-        m_points.AddTail(new GPoint(**p));
+        m_points.AddTail(NewPoint(**p));
     DropPattern();
 }
 

@@ -7,6 +7,7 @@
 #include "LineTypeParams.h"
 #include "SList.h"
 #include "SPointList.h"
+#include "SSlab.h"
 #include "ShapeVertex.h"
 
 // Polyline of the model: vertices with strengths, a line type, lead-in and
@@ -95,7 +96,13 @@ public:
     std::vector<ShapeVertex> Vertices() const;
 
     // ---- point editing ----
+    // The line takes the point, which must come from new.
     PointPos AddPoint(GPoint* p);
+    // Appends a copy of the point, kept in the line's own storage: the way
+    // for bulk building, with no allocation of its own per point.
+    PointPos AddPointValue(const GPoint& p);
+    // Room for n more points by value, for a builder that knows how many come.
+    void ReservePoints(uint32_t n);
     PointPos AddHead(GPoint* p);
     PointPos InsertBefore(PointPos pos, GPoint* p);
     PointPos InsertAfter(PointPos pos, GPoint* p);
@@ -172,11 +179,16 @@ private:
     void DropDerived();
     template <typename F> void ForEachPoint(F f);
     void ScanCompensate();
+    GPoint* NewPoint(const GPoint& p);
+    void FreePoint(GPoint* p);
     void DrawHandlesImpl(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                          int32_t viewHeight, int32_t mode, uint32_t background, const double query[4], bool tinyRule,
                          bool ownerTest);
 
     PointList m_points;
+    // Storage of the points the line made itself; the others came from new.
+    SSlab<GPoint> m_pointStore;
+    uint32_t m_heapPoints = 0;
     uint32_t m_workMethod = 0;
     uint32_t m_lineType = 0;
     double m_blankLength = 1000.0;

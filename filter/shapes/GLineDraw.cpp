@@ -430,7 +430,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
             arrow.SetColor(0xFF);
             const double pts[5][2] = {{-10, -10}, {0, 0}, {-20, 0}, {0, 0}, {-11, 11}};
             for (auto& a : pts)
-                arrow.AddPoint(new GPoint(a[0], a[1], 0, 10000));
+                arrow.AddPointValue(GPoint(a[0], a[1], 0, 10000));
             double ang = 0;
             PointPos second = m_points.GetNext(m_points.GetHeadPosition());
             if (second)

@@ -40,10 +40,41 @@ void GLine::DropDerived()
     DropPattern();
 }
 
+GPoint* GLine::NewPoint(const GPoint& p)
+{
+    return new (m_pointStore.Allocate()) GPoint(p);
+}
+
+void GLine::FreePoint(GPoint* p)
+{
+    if (!p)
+        return;
+    if (m_heapPoints > 0 && !m_pointStore.Owns(p)) {
+        --m_heapPoints;
+        delete p;
+    } else {
+        m_pointStore.Free(p);
+    }
+}
+
+void GLine::ReservePoints(uint32_t n)
+{
+    m_points.Reserve(n);
+    m_pointStore.Reserve(n);
+}
+
+GLine::PointPos GLine::AddPointValue(const GPoint& p)
+{
+    PointPos pos = AddPoint(NewPoint(p));
+    --m_heapPoints;
+    return pos;
+}
+
 GLine::PointPos GLine::AddPoint(GPoint* p)
 {
     if (!p)
         return nullptr;
+    ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     if (m_workMethod == 0) {
@@ -59,6 +90,7 @@ GLine::PointPos GLine::AddHead(GPoint* p)
 {
     if (!p)
         return nullptr;
+    ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return m_points.AddHead(p);
@@ -68,6 +100,7 @@ GLine::PointPos GLine::InsertBefore(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
+    ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return m_points.InsertBefore(pos, p);
@@ -77,6 +110,7 @@ GLine::PointPos GLine::InsertAfter(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
+    ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return m_points.InsertAfter(pos, p);
@@ -87,7 +121,7 @@ void GLine::RemoveTail()
     PointPos t = m_points.GetTailPosition();
     if (t) {
         m_handles.RemoveAll();
-        delete *t;
+        FreePoint(*t);
         m_points.RemoveAt(t);
         ReevaluateClosure();
     }
@@ -99,7 +133,7 @@ GLine::PointPos GLine::RemoveAt(PointPos pos)
     if (!pos || !*pos)
         return nullptr;
     m_handles.RemoveAll();
-    delete *pos;
+    FreePoint(*pos);
     *pos = nullptr;
     DropDerived();
     PointPos next = m_points.RemoveAt(pos);
@@ -110,9 +144,15 @@ GLine::PointPos GLine::RemoveAt(PointPos pos)
 void GLine::RemoveAllPoints()
 {
     m_handles.RemoveAll();
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
+    // Points from the line's storage go with it; only those from new are deleted one by one.
+    if (m_heapPoints > 0) {
+        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+            if (!m_pointStore.Owns(*p))
+                delete *p;
+    }
+    m_heapPoints = 0;
     m_points.RemoveAll();
+    m_pointStore.Release();
     DropDerived();
 }
 

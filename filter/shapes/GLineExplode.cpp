@@ -51,7 +51,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         out->SetClosed(IsClosed());
         out->SetUnit(Unit());
         for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
-            out->AddPoint(new GPoint(**p));
+            out->AddPointValue(GPoint(**p));
     } else if (m_lineType == 0 && m_workMethod == 0) {
         out = new GLine();
         out->SetLayerId(LayerId());
@@ -78,7 +78,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
             return;
         }
         if (IsClosed() && !out->IsClosed())
-            out->AddPoint(new GPoint(**out->m_points.GetHeadPosition()));
+            out->AddPointValue(GPoint(**out->m_points.GetHeadPosition()));
         if (m_lead.head_lead || m_lead.tail_lead) {
             out->SetLeadParams(m_lead);
             SPointList in, tail;
@@ -90,7 +90,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
             }
             if (!tail.IsEmpty()) {
                 for (auto p = tail.GetHeadPosition(); p; p = tail.GetNext(p))
-                    out->AddPoint(new GPoint(*p));
+                    out->AddPointValue(GPoint(*p));
                 out->SetClosed(0);
             }
             in.RemoveAll();
@@ -244,5 +244,5 @@ void GLine::FitArcs(GLine* source, GLine* target, int32_t corner, double fitErro
     if (flag != 1)
         return;
     for (int64_t i = 0; i < count; ++i)
-        target->AddPoint(new GPoint(result[size_t(i) * 3] * 1000.0, result[size_t(i) * 3 + 1] * 1000.0, 0, 10000));
+        target->AddPointValue(GPoint(result[size_t(i) * 3] * 1000.0, result[size_t(i) * 3 + 1] * 1000.0, 0, 10000));
 }

@@ -134,7 +134,7 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
                     *position = pos[ia - 1];
                 if (trim) {
                     RemoveTail();
-                    AddPoint(new GPoint(cut));
+                    AddPointValue(GPoint(cut));
                 } else {
                     overlap.AddTail(cut);
                 }

@@ -118,8 +118,8 @@ public:
     void Segment(double x0, double y0, double x1, double y1) override
     {
         GLine* line = NewLine(in_);
-        line->AddPoint(new GPoint(x0, y0));
-        line->AddPoint(new GPoint(x1, y1));
+        line->AddPointValue(GPoint(x0, y0));
+        line->AddPointValue(GPoint(x1, y1));
         Append(group_, line);
     }
 
@@ -137,7 +137,7 @@ public:
         GLine* line = NewLine(in_);
         for (int i = 0; i <= n; ++i) {
             double a = start + sweep * i / n;
-            line->AddPoint(new GPoint(cx + r * std::cos(a), cy + r * std::sin(a)));
+            line->AddPointValue(GPoint(cx + r * std::cos(a), cy + r * std::sin(a)));
         }
         Append(group_, line);
     }
@@ -260,12 +260,12 @@ GGroup* TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int
         line->SetUnit(in.unit);
         GPoint start = conv(contour.start);
         GPoint curr = start;
-        line->AddPoint(new GPoint(start));
+        line->AddPointValue(GPoint(start));
         for (const auto& rec : contour.records) {
             if (rec.kind == OutlineSegmentKind::Line) {
                 for (const auto& p : rec.points) {
                     curr = conv(p);
-                    line->AddPoint(new GPoint(curr));
+                    line->AddPointValue(GPoint(curr));
                 }
             } else if (rec.kind == OutlineSegmentKind::Cubic) {
                 for (size_t i = 0; i + 2 < rec.points.size(); i += 3) {
@@ -274,15 +274,15 @@ GGroup* TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int
                     for (double t = 0.1; t < 0.95; t += 0.1) {
                         double u = 1 - t;
                         double a = u * u * u, b = 3 * t * u * u, c = 3 * t * t * u, d = t * t * t;
-                        line->AddPoint(new GPoint(a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-                                                  a * p0.y + b * p1.y + c * p2.y + d * p3.y));
+                        line->AddPointValue(GPoint(a * p0.x + b * p1.x + c * p2.x + d * p3.x,
+                                                    a * p0.y + b * p1.y + c * p2.y + d * p3.y));
                     }
-                    line->AddPoint(new GPoint(p3));
+                    line->AddPointValue(GPoint(p3));
                     curr = p3;
                 }
             }
         }
-        line->AddPoint(new GPoint(start));
+        line->AddPointValue(GPoint(start));
         Append(cg, line);
     }
     cg->Move(*penX, m.descent * e - lineNo * R, 0);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "SHashMap.h"
 #include "SList.h"
 #include "SPointArray.h"
 #include "SPointList.h"
+#include "SSlab.h"
 
 namespace {
 std::vector<int> Items(const SList<int>& l)
@@ -109,4 +111,51 @@ TEST(SPointList, NodesHoldPointsByValue)
     EXPECT_EQ(p->strength, 5u);
     EXPECT_EQ(l.GetHeadPosition()->strength, 10000u);
     EXPECT_EQ(l.GetCount(), 2u);
+}
+
+TEST(SList, NodesAreReusedAndSurviveGrowth)
+{
+    // Many nodes across several chunks, removed in a scattered order and
+    // added again: positions of the survivors stay valid, the order holds.
+    SList<int> l;
+    std::vector<int*> pos;
+    for (int i = 0; i < 3000; ++i) pos.push_back(l.AddTail(i));
+    for (int i = 0; i < 3000; i += 3) l.RemoveAt(pos[i]);
+    std::vector<int> want;
+    for (int i = 0; i < 3000; ++i)
+        if (i % 3) want.push_back(i);
+    EXPECT_EQ(Items(l), want);
+    for (int i = 1; i < 3000; i += 3) EXPECT_EQ(*pos[i], i);
+    for (int i = 0; i < 1000; ++i) l.AddHead(-i);
+    EXPECT_EQ(l.GetCount(), 3000u);
+    EXPECT_EQ(*l.GetHeadPosition(), -999);
+    EXPECT_EQ(*l.GetTailPosition(), 2999);
+
+    SList<int> copy(l);
+    l.RemoveAll();
+    EXPECT_EQ(copy.GetCount(), 3000u);
+    EXPECT_EQ(*copy.GetTailPosition(), 2999);
+    l.Reserve(10);
+    for (int i = 0; i < 20; ++i) l.AddTail(i);  // past the reserved room too
+    EXPECT_EQ(l.GetCount(), 20u);
+    EXPECT_EQ(*l.GetTailPosition(), 19);
+}
+
+TEST(SSlab, ReserveKeepsTheRestAndOwnsWhatItGave)
+{
+    SSlab<GPoint> slab;
+    std::vector<void*> got;
+    got.push_back(slab.Allocate());
+    slab.Reserve(50);  // the first chunk's rest goes to the free list
+    for (int i = 0; i < 52; ++i) got.push_back(slab.Allocate());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()); // no slot twice
+    for (void* p : got) EXPECT_TRUE(slab.Owns(p));
+    GPoint outside;
+    EXPECT_FALSE(slab.Owns(&outside));
+    slab.Free(got[7]);
+    EXPECT_EQ(slab.Allocate(), got[7]);
+    slab.Release();
+    EXPECT_TRUE(slab.IsEmpty());
+    EXPECT_FALSE(slab.Owns(got[0]));
 }

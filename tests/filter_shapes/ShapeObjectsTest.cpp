@@ -81,6 +81,43 @@ TEST(GLine, RecordNormalisesWorkMethodAndCorner)
     delete r;
 }
 
+TEST(GLine, PointsByValueAndFromNewMix)
+{
+    // Points the line keeps itself and points handed over from new, in one
+    // list, through reordering, single removals and the copy; the memory
+    // checkers see any point freed the wrong way.
+    GLine l;
+    l.ReservePoints(3);
+    l.AddPointValue(GPoint(0, 0));
+    GPoint* given = new GPoint(10, 0);
+    l.AddPoint(given);
+    for (int i = 0; i < 40; ++i) l.AddPointValue(GPoint(10, 1 + i));
+    GLine::PointPos headPos = l.AddHead(new GPoint(0, 40));
+    l.AddPointValue(GPoint(0, 40));
+    EXPECT_EQ(l.GetPointCount(), 44u);
+    EXPECT_TRUE(l.IsClosed());
+    EXPECT_EQ(*l.GetNextPosition(l.GetNextPosition(headPos)), given);
+
+    GLine copy(l);
+    l.Reverse();
+    EXPECT_EQ((*l.GetHeadPosition())->y, 40);
+    l.RemoveAt(l.GetHeadPosition());                          // a point by value
+    GLine::PointPos pos = l.GetHeadPosition();
+    while (*pos != given) pos = l.GetNextPosition(pos);
+    l.RemoveAt(pos);                                          // the one from new
+    l.RemoveTail();                                           // from new, via AddHead
+    EXPECT_EQ(l.GetPointCount(), 41u);
+    l.AddPointValue(GPoint(5, 5));                            // reuses a freed slot
+    EXPECT_EQ((*l.GetLastPoint())->x, 5);
+
+    ASSERT_EQ(copy.GetPointCount(), 44u);
+    EXPECT_EQ((*copy.GetHeadPosition())->y, 40);
+    EXPECT_EQ((*copy.GetLastPoint())->y, 40);
+    copy.RemoveAllPoints();
+    copy.AddPoint(new GPoint(1, 2));
+    EXPECT_EQ(copy.GetPointCount(), 1u);
+}
+
 TEST(GLine, Transforms)
 {
     struct Case { const char* name; double x, y, ex, ey; int op; };
