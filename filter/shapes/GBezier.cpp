@@ -302,17 +302,7 @@ void GBezier::BuildContour(GGroup* target, Position after, const void* params32)
     GLine* l = GeneratedLine();
     if (!l || !l->GetHeadPosition() || !target)
         return;
-    GLine* copy = new GLine(*l);
-    copy->SetLayerId(LayerId());
-    copy->SetColor(Color());
-    copy->SetProcess(Process());
-    copy->SetSelected(IsSelected());
-    copy->SetUnit(Unit());
-    copy->SetClosed(0);
-    copy->SetCombinationFlag(0);
-    copy->SetMovable();
-    copy->SetExplodeMaskValue(0xF0);
-    copy->SetLineType(*static_cast<const LineTypeParams*>(params32));
+    GLine* copy = GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32));
     Insert(target, after, copy);
 }
 
