@@ -64,21 +64,9 @@ void GBezier::CopyFrom(const GBezier& o)
     if (this == &o)
         return;
     RemoveAllPoints();
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
     uint32_t pathOpt = EnablePathOpt();
-    CopyBase(o);
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
+    CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
-    StoreClosed(o.IsClosed());
-    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
-    if (o.IsBoxValid())
-        StoreBox(o.CachedBox());
-    else
-        InvalidateBox();
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
         m_points.AddTail(new GPoint(**p));
     m_labelLength = m_labelArea = 0;

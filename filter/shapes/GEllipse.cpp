@@ -110,21 +110,9 @@ void GEllipse::CopyFrom(const GEllipse& o)
 {
     if (this == &o)
         return;
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
     uint32_t pathOpt = EnablePathOpt();
-    CopyBase(o);
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
+    CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
-    StoreClosed(o.IsClosed());
-    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
-    if (o.IsBoxValid())
-        StoreBox(o.CachedBox());
-    else
-        InvalidateBox();
     m_center = o.m_center;
     m_a = o.m_a;
     m_b = o.m_b;
