@@ -680,17 +680,7 @@ int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GP
 {
     if (!other)
         return 0;
-    GLine* l = GeneratedLine();
-    if (!l)
-        return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    l->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
-        return 0;
-    return l->Intersects(other, useOffset, offset, crossing);
+    return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
 GGroup* GEllipse::GetGeometry()
@@ -792,15 +782,5 @@ void GEllipse::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double o
 {
     if (!SizeLabelSwitch() || !dc)
         return;
-    GLine* l = GeneratedLine();
-    if (!l || !l->GetHeadPosition())
-        return;
-    if (std::fabs(m_labelLength) <= 1e-5)
-        m_labelLength = l->GetLength();
-    if (std::fabs(m_labelArea) <= 1e-5)
-        m_labelArea = l->GetArea();
-    GBox box;
-    GetBoundRect(box);
-    SizeLabel::Draw(dc, scale, ox, oy, w, h, box, **l->GetHeadPosition(), m_labelLength, m_labelArea, Color(), 30.0,
-                    400);
+    SizeLabel::DrawAlongLine(dc, scale, ox, oy, w, h, *this, GeneratedLine(), m_labelLength, m_labelArea);
 }
