@@ -159,6 +159,23 @@ void GGraph::CopyBase(const GGraph& o)
     StoreText(m_showText, o.m_showText);
 }
 
+void GGraph::CopyBaseInPlace(const GGraph& o)
+{
+    GGroup* owner = Owner();
+    GDomain* domain = Domain();
+    Position pos = GetPosition();
+    CopyBase(o);
+    SetOwner(owner);
+    StoreDomain(domain);
+    SetPosition(pos);
+    StoreClosed(o.IsClosed());
+    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
+    if (o.IsBoxValid())
+        StoreBox(o.CachedBox());
+    else
+        InvalidateBox();
+}
+
 void GGraph::SetSelected(uint32_t v)
 {
     if (m_owner) {

@@ -156,6 +156,9 @@ protected:
     explicit GGraph(const uint8_t* record);
     // Writes "FLAT", type, size and the common part; the buffer holds at least 2424 bytes.
     void WriteFlatCommon(uint8_t* buffer, uint32_t size) const;
+    // CopyBase for an object that stays where it is: owner, domain and list handle
+    // are kept; closure, the label point flag and a valid box come from other.
+    void CopyBaseInPlace(const GGraph& other);
     // Marks this box and the owner's box invalid.
     void InvalidateBoxes();
     // The plain field setters without bookkeeping, for the classes themselves.

@@ -182,23 +182,21 @@ GGraph::Position GGroup::AddTail(GGraph* g)
 
 GGraph::Position GGroup::AddMember(GGraph* g) { return AddTail(g); }
 
-GGraph::Position GGroup::InsertAfter(Position pos, GGraph* g)
-{
-    if (!g || !g->IsValid() || g->LayerId() > 255 || g == this) return nullptr;
-    if (g->IsClosed()) SetClosed(1);
-    AddLayerId(g->LayerId());
-    MemberList* b = GetLayerBucket(g->LayerId());
-    Position at = (pos && *pos && (*pos)->LayerId() == g->LayerId()) ? b->InsertAfter(pos, g) : b->AddTail(g);
-    return FinishInsert(g, at);
-}
+GGraph::Position GGroup::InsertAfter(Position pos, GGraph* g) { return InsertBeside(pos, g, true); }
 
-GGraph::Position GGroup::InsertBefore(Position pos, GGraph* g)
+GGraph::Position GGroup::InsertBefore(Position pos, GGraph* g) { return InsertBeside(pos, g, false); }
+
+GGraph::Position GGroup::InsertBeside(Position pos, GGraph* g, bool after)
 {
     if (!g || !g->IsValid() || g->LayerId() > 255 || g == this) return nullptr;
     if (g->IsClosed()) SetClosed(1);
     AddLayerId(g->LayerId());
     MemberList* b = GetLayerBucket(g->LayerId());
-    Position at = (pos && *pos && (*pos)->LayerId() == g->LayerId()) ? b->InsertBefore(pos, g) : b->AddHead(g);
+    Position at;
+    if (pos && *pos && (*pos)->LayerId() == g->LayerId())
+        at = after ? b->InsertAfter(pos, g) : b->InsertBefore(pos, g);
+    else
+        at = after ? b->AddTail(g) : b->AddHead(g);  // pos is not on g's layer: the layer's end
     return FinishInsert(g, at);
 }
 

@@ -132,6 +132,8 @@ private:
     explicit GGroup(const uint8_t* record);
     static void Adjust(uint32_t& count, int delta);
     Position FinishInsert(GGraph* g, Position pos);
+    // InsertAfter and InsertBefore: beside pos when it is on g's layer, else at that layer's tail or head.
+    Position InsertBeside(Position pos, GGraph* g, bool after);
     MemberList* BucketOf(GGraph* g);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachMember(bool validOnly, F f);

@@ -64,21 +64,9 @@ void GBezier::CopyFrom(const GBezier& o)
     if (this == &o)
         return;
     RemoveAllPoints();
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
     uint32_t pathOpt = EnablePathOpt();
-    CopyBase(o);
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
+    CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
-    StoreClosed(o.IsClosed());
-    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
-    if (o.IsBoxValid())
-        StoreBox(o.CachedBox());
-    else
-        InvalidateBox();
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
         m_points.AddTail(new GPoint(**p));
     m_labelLength = m_labelArea = 0;
@@ -302,17 +290,7 @@ void GBezier::BuildContour(GGroup* target, Position after, const void* params32)
     GLine* l = GeneratedLine();
     if (!l || !l->GetHeadPosition() || !target)
         return;
-    GLine* copy = new GLine(*l);
-    copy->SetLayerId(LayerId());
-    copy->SetColor(Color());
-    copy->SetProcess(Process());
-    copy->SetSelected(IsSelected());
-    copy->SetUnit(Unit());
-    copy->SetClosed(0);
-    copy->SetCombinationFlag(0);
-    copy->SetMovable();
-    copy->SetExplodeMaskValue(0xF0);
-    copy->SetLineType(*static_cast<const LineTypeParams*>(params32));
+    GLine* copy = GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32));
     Insert(target, after, copy);
 }
 
@@ -530,17 +508,7 @@ int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPo
 {
     if (!other)
         return 0;
-    GLine* l = GeneratedLine();
-    if (!l)
-        return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    l->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
-        return 0;
-    return l->Intersects(other, useOffset, offset, crossing);
+    return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
 GGroup* GBezier::GetGeometry()
@@ -553,15 +521,5 @@ void GBezier::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double oy
 {
     if (!SizeLabelSwitch() || !dc)
         return;
-    GLine* l = GeneratedLine();
-    if (!l || !l->GetHeadPosition())
-        return;
-    if (std::fabs(m_labelLength) <= 1e-5)
-        m_labelLength = l->GetLength();
-    if (std::fabs(m_labelArea) <= 1e-5)
-        m_labelArea = l->GetArea();
-    GBox box;
-    GetBoundRect(box);
-    SizeLabel::Draw(dc, scale, ox, oy, w, h, box, **l->GetHeadPosition(), m_labelLength, m_labelArea, Color(), 30.0,
-                    400);
+    SizeLabel::DrawAlongLine(dc, scale, ox, oy, w, h, *this, GeneratedLine(), m_labelLength, m_labelArea);
 }

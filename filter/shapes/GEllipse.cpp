@@ -110,21 +110,9 @@ void GEllipse::CopyFrom(const GEllipse& o)
 {
     if (this == &o)
         return;
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
     uint32_t pathOpt = EnablePathOpt();
-    CopyBase(o);
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
+    CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
-    StoreClosed(o.IsClosed());
-    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
-    if (o.IsBoxValid())
-        StoreBox(o.CachedBox());
-    else
-        InvalidateBox();
     m_center = o.m_center;
     m_a = o.m_a;
     m_b = o.m_b;
@@ -501,17 +489,7 @@ void GEllipse::BuildContour(GGroup* target, Position after, const void* params32
     GLine* l = GeneratedLine();
     if (!l || !l->GetHeadPosition())
         return;
-    GLine* copy = new GLine(*l);
-    copy->SetLayerId(LayerId());
-    copy->SetColor(Color());
-    copy->SetProcess(Process());
-    copy->SetSelected(IsSelected());
-    copy->SetUnit(Unit());
-    copy->SetClosed(0);
-    copy->SetCombinationFlag(0);
-    copy->SetMovable();
-    copy->SetExplodeMaskValue(0xF0);
-    copy->SetLineType(*static_cast<const LineTypeParams*>(params32));
+    GLine* copy = GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32));
     Insert(target, after, copy);
 }
 
@@ -702,17 +680,7 @@ int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GP
 {
     if (!other)
         return 0;
-    GLine* l = GeneratedLine();
-    if (!l)
-        return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    l->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
-        return 0;
-    return l->Intersects(other, useOffset, offset, crossing);
+    return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
 GGroup* GEllipse::GetGeometry()
@@ -814,15 +782,5 @@ void GEllipse::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double o
 {
     if (!SizeLabelSwitch() || !dc)
         return;
-    GLine* l = GeneratedLine();
-    if (!l || !l->GetHeadPosition())
-        return;
-    if (std::fabs(m_labelLength) <= 1e-5)
-        m_labelLength = l->GetLength();
-    if (std::fabs(m_labelArea) <= 1e-5)
-        m_labelArea = l->GetArea();
-    GBox box;
-    GetBoundRect(box);
-    SizeLabel::Draw(dc, scale, ox, oy, w, h, box, **l->GetHeadPosition(), m_labelLength, m_labelArea, Color(), 30.0,
-                    400);
+    SizeLabel::DrawAlongLine(dc, scale, ox, oy, w, h, *this, GeneratedLine(), m_labelLength, m_labelArea);
 }

@@ -92,24 +92,8 @@ void GLine::CopyFrom(const GLine& other)
     if (this == &other)
         return;
     RemoveAllPoints();
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
-    uint32_t selected = IsSelected();
-    uint32_t locked = IsLocked();
-    CopyBase(other);
     // The copy keeps its own place; its state flags start over.
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
-    (void)selected;
-    (void)locked;
-    StoreClosed(other.IsClosed());
-    StoreLabelPoint(LabelPointRef(), other.IsLabelPointSet() ? 1 : 0);
-    if (other.IsBoxValid())
-        StoreBox(other.CachedBox());
-    else
-        InvalidateBox();
+    CopyBaseInPlace(other);
     SetEnablePathOpt(other.EnablePathOpt());
     m_workMethod = other.m_workMethod;
     m_lineType = other.m_lineType;

@@ -59,6 +59,10 @@ public:
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() override { return nullptr; }
 
+    // A copy of source as a contour of owner: the owner's layer, colour, process,
+    // selection and unit; open, not combined, movable, with the contour's line type.
+    static GLine* ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
+
     // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
     int ContainsPoint(const GPoint& pt);
 

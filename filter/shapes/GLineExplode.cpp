@@ -152,6 +152,22 @@ void GLine::ScanCompensate()
     DropPattern();
 }
 
+GLine* GLine::ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params)
+{
+    GLine* copy = new GLine(source);
+    copy->SetLayerId(owner.LayerId());
+    copy->SetColor(owner.Color());
+    copy->SetProcess(owner.Process());
+    copy->SetSelected(owner.IsSelected());
+    copy->SetUnit(owner.Unit());
+    copy->SetClosed(0);
+    copy->SetCombinationFlagBase(0);
+    copy->SetMovable();
+    copy->StoreExplodeMask(0xF0);
+    copy->SetLineType(params);
+    return copy;
+}
+
 void GLine::BuildContour(GGroup* target, Position after, const void* params32)
 {
     if (!IsValid() || m_points.IsEmpty() || !params32)
@@ -169,17 +185,7 @@ void GLine::BuildContour(GGroup* target, Position after, const void* params32)
     }
     if (!target)
         return;
-    GLine* copy = new GLine(*this);
-    copy->SetLayerId(LayerId());
-    copy->SetColor(Color());
-    copy->SetProcess(Process());
-    copy->SetSelected(IsSelected());
-    copy->SetUnit(Unit());
-    copy->SetClosed(0);
-    copy->SetCombinationFlagBase(0);
-    copy->SetMovable();
-    copy->StoreExplodeMask(0xF0);
-    copy->SetLineType(params);
+    GLine* copy = GLine::ContourCopy(*this, *this, params);
     Insert(target, after, copy);
 }
 

@@ -18,6 +18,19 @@ double Dir2Pi(const GPoint& from, const GPoint& to)
     double a = Dir(from, to);
     return a < 0 ? a + kTwoPi : a;
 }
+
+// The line's points in order; nearest receives the index of the first one nearest to ref.
+std::vector<GLine::PointPos> PointsWithNearest(const GLine& line, const GPoint& ref, size_t& nearest)
+{
+    std::vector<GLine::PointPos> v;
+    for (GLine::PointPos p = line.GetHeadPosition(); p; p = line.GetNextPosition(p))
+        v.push_back(p);
+    nearest = 0;
+    for (size_t i = 1; i < v.size(); ++i)
+        if (Dist(**v[i], ref) < Dist(**v[nearest], ref))
+            nearest = i;
+    return v;
+}
 } // namespace
 
 void GLine::GetBoundRect(GBox& box)
@@ -104,14 +117,9 @@ void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint
         }
         return;
     }
-    std::vector<PointPos> v;
-    for (PointPos p = head; p; p = m_points.GetNext(p))
-        v.push_back(p);
-    const size_t n = v.size();
     size_t best = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (Dist(**v[i], ref) < Dist(**v[best], ref))
-            best = i;
+    const std::vector<PointPos> v = PointsWithNearest(*this, ref, best);
+    const size_t n = v.size();
     size_t chosen = best;
     if (mode == 1 && n >= 2) {
         double bestAngle = -1;
@@ -179,14 +187,9 @@ void GLine::OrientFrom(uint32_t mode, const GPoint& P, double A, GPoint& start, 
         return;
     }
     auto search = [&](double& arriving, bool& hasArriving) -> PointPos {
-        std::vector<PointPos> v;
-        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-            v.push_back(p);
-        const size_t n = v.size();
         size_t best = 0;
-        for (size_t i = 1; i < n; ++i)
-            if (Dist(**v[i], P) < Dist(**v[best], P))
-                best = i;
+        const std::vector<PointPos> v = PointsWithNearest(*this, P, best);
+        const size_t n = v.size();
         size_t chosen = best;
         if (mode == 1 && n >= 2) {
             double bestAngle = -1;

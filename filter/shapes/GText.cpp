@@ -214,18 +214,7 @@ void GText::CopyFrom(const GText& o)
 {
     if (this == &o)
         return;
-    GGroup* owner = Owner();
-    GDomain* domain = Domain();
-    Position pos = GetPosition();
-    CopyBase(o);
-    SetOwner(owner);
-    StoreDomain(domain);
-    SetPosition(pos);
-    StoreLabelPoint(LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
-    if (o.IsBoxValid())
-        StoreBox(o.CachedBox());
-    else
-        InvalidateBox();
+    CopyBaseInPlace(o);
     std::memcpy(m_content, o.m_content, sizeof m_content);
     std::memcpy(m_fontPath, o.m_fontPath, sizeof m_fontPath);
     std::memcpy(m_bigFontPath, o.m_bigFontPath, sizeof m_bigFontPath);

@@ -135,17 +135,7 @@ void GText::BuildContour(GGroup* target, Position after, const void* params32)
         auto line = dynamic_cast<GLine*>(m);
         if (!line || line->GetPointCount() == 0)
             continue;
-        GLine* copy = new GLine(*line);
-        copy->SetLayerId(LayerId());
-        copy->SetColor(Color());
-        copy->SetProcess(Process());
-        copy->SetSelected(IsSelected());
-        copy->SetUnit(Unit());
-        copy->SetClosed(0);
-        copy->SetCombinationFlag(0);
-        copy->SetMovable();
-        copy->SetExplodeMaskValue(0xF0);
-        copy->SetLineType(params);
+        GLine* copy = GLine::ContourCopy(*line, *this, params);
         after = Insert(target, after, copy);
     }
 }

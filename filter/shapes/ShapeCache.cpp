@@ -12,6 +12,20 @@ void ShapeCache::Set(GLine* line, GDomain* domain)
     m_lineInGroup = m_group->AddTail(line) != nullptr;
 }
 
+int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+{
+    if (!line)
+        return 0;
+    GBox theirs, mine;
+    other->GetBoundRect(theirs);
+    if (useOffset)
+        theirs.Offset(offset.x, offset.y);
+    line->GetBoundRect(mine);
+    if (!mine.Overlaps(theirs))
+        return 0;
+    return line->Intersects(other, useOffset, offset, crossing);
+}
+
 void ShapeCache::Drop()
 {
     if (m_group) {

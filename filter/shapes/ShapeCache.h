@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "GVector.h"
+
 class GDomain;
+class GGraph;
 class GGroup;
 class GLine;
+struct GPoint;
 
 // The generated geometry of a curved shape: one private group holding its
 // approximating polyline. A polyline on a layer the group cannot file (ids of
@@ -21,6 +25,10 @@ public:
     // Takes the polyline and makes a fresh group for it.
     void Set(GLine* line, GDomain* domain);
     void Drop();
+
+    // A curved shape's crossing test through its generated polyline, which must
+    // overlap the other object's box (moved by offset when asked) to be asked.
+    static int Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
 
 private:
     GGroup* m_group = nullptr;

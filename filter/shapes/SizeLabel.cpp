@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DrawContext.h"
+#include "GLine.h"
 #include "ShapeDevice.h"
 
 using namespace drawfilter::platform;
@@ -59,4 +60,18 @@ void SizeLabel::Draw(DrawContext* dc, int32_t scale, double ox, double oy, int32
     dc->setTextAlign(oldAlign);
     dc->setBackgroundMode(oldMode);
     dc->selectFont(previous, nullptr);
+}
+
+void SizeLabel::DrawAlongLine(DrawContext* dc, int32_t scale, double ox, double oy, int32_t W, int32_t Hv, GGraph& shape,
+                              GLine* line, double& length, double& area)
+{
+    if (!line || !line->GetHeadPosition())
+        return;
+    if (std::fabs(length) <= 1e-5)
+        length = line->GetLength();
+    if (std::fabs(area) <= 1e-5)
+        area = line->GetArea();
+    GBox box;
+    shape.GetBoundRect(box);
+    Draw(dc, scale, ox, oy, W, Hv, box, **line->GetHeadPosition(), length, area, shape.Color(), 30.0, 400);
 }

@@ -4,6 +4,9 @@
 #include "GBox.h"
 #include "GPoint.h"
 
+class GGraph;
+class GLine;
+
 namespace drawfilter::platform {
 class DrawContext;
 }
@@ -16,4 +19,9 @@ public:
     static void Draw(drawfilter::platform::DrawContext* dc, int32_t scale, double ox, double oy, int32_t viewWidth,
                      int32_t viewHeight, const GBox& box, const GPoint& anchor, double length, double area,
                      uint32_t colour, double fontFactor, int32_t weight);
+    // The label of a curved shape, measured along its generated polyline and
+    // anchored at its first point; length and area are measured once, while zero.
+    static void DrawAlongLine(drawfilter::platform::DrawContext* dc, int32_t scale, double ox, double oy,
+                              int32_t viewWidth, int32_t viewHeight, GGraph& shape, GLine* line, double& length,
+                              double& area);
 };

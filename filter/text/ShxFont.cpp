@@ -79,17 +79,23 @@ long ShxFont::FindDataStart()
     return -1;
 }
 
-int ShxFont::LoadShapeFontBytes(std::vector<uint8_t> bytes)
+long ShxFont::TakeBytes(std::vector<uint8_t> bytes)
 {
     Clear();
     fileSize_ = bytes.size();
     buffer_ = std::move(bytes);
     buffer_.resize(fileSize_ + kSpare, 0);
     long d = FindDataStart();
-    if (d < 0) {
+    if (d < 0)
         Clear();
+    return d;
+}
+
+int ShxFont::LoadShapeFontBytes(std::vector<uint8_t> bytes)
+{
+    long d = TakeBytes(std::move(bytes));
+    if (d < 0)
         return 0;
-    }
     for (size_t p = 0; p < fileSize_; ++p) {
         if (MatchNoCase(&buffer_[p], fileSize_ - p, "UNIFONT")) {
             IndexUnicode(static_cast<size_t>(d));
@@ -103,15 +109,9 @@ int ShxFont::LoadShapeFontBytes(std::vector<uint8_t> bytes)
 
 int ShxFont::LoadBigFontBytes(std::vector<uint8_t> bytes)
 {
-    Clear();
-    fileSize_ = bytes.size();
-    buffer_ = std::move(bytes);
-    buffer_.resize(fileSize_ + kSpare, 0);
-    long d = FindDataStart();
-    if (d < 0) {
-        Clear();
+    long d = TakeBytes(std::move(bytes));
+    if (d < 0)
         return 0;
-    }
     for (size_t p = 0; p < fileSize_; ++p) {
         const uint8_t* s = &buffer_[p];
         size_t avail = fileSize_ - p;

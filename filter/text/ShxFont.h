@@ -44,6 +44,9 @@ public:
 private:
     // Finds the header end (CR LF SUB) and returns the first data byte, or -1.
     long FindDataStart();
+    // Takes a file's bytes (with spare zeros behind) and finds where its data
+    // starts; on -1 the font is left empty.
+    long TakeBytes(std::vector<uint8_t> bytes);
     void IndexUnicode(size_t d);
     void IndexShape(size_t d);
     void IndexBig(size_t d);
