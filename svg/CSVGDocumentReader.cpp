@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <cstring>
+
 namespace {
 const quint16 kTypeText = 85;
 const quint16 kTypeSvg = 82;
@@ -22,12 +24,10 @@ bool isBlank(QChar c)
 // Next "&" within [from, end), or -1; never searches past the run being decoded.
 int findAmpersand(const QString &text, int from, int end)
 {
-    const QChar *data = text.constData();
-    for (int i = from; i < end; ++i) {
-        if (data[i] == QLatin1Char('&'))
-            return i;
-    }
-    return -1;
+    if (from >= end)
+        return -1;
+    const qsizetype hit = QStringView(text.constData() + from, end - from).indexOf(QLatin1Char('&'));
+    return hit < 0 ? -1 : from + static_cast<int>(hit);
 }
 
 QString decodeReferences(const QString &text, int from, int length)
@@ -358,15 +358,20 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = file.errorString();
         return false;
     }
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    bytes.replace("\r\n", "\n");
+    file.close();
+    if (const void *nul = std::memchr(bytes.constData(), '\0', static_cast<size_t>(bytes.size())))
+        bytes.truncate(static_cast<int>(static_cast<const char *>(nul) - bytes.constData()));
+    // Most files have no carriage return: a quick look spares the pattern search.
+    if (std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())))
+        bytes.replace("\r\n", "\n");
 
     m_showGrid = true;
     m_showRuler = true;
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
-    return loadFromText(QString::fromUtf8(bytes), ungroup);
+    QString text = QString::fromUtf8(bytes);
+    // The bytes are no longer needed: do not hold the file twice while it is parsed.
+    bytes = QByteArray();
+    return loadFromText(text, ungroup);
 }

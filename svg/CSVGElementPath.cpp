@@ -10,7 +10,9 @@
 #include "CSVGPathSegLineto.h"
 #include "CSVGPathSegMoveto.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -36,6 +38,44 @@ double tokenToNumber(QStringView token)
     if (token.startsWith(QLatin1Char('+')))
         return CSVGContext::textToNumber(token.mid(1));
     return CSVGContext::textToNumber(token);
+}
+
+// The common token, a signed decimal without exponent, read with exactly the arithmetic
+// of CSVGContext::textToNumber (up to five fraction digits, the rest ignored). Returns
+// false for anything else, which then goes the general way.
+bool plainNumber(const QChar *token, int length, double &value)
+{
+    int k = 0;
+    double sign = 1.0;
+    if (length > 0 && token[0].unicode() == '-') {
+        sign = -1.0;
+        k = 1;
+    } else if (length > 0 && token[0].unicode() == '+') {
+        k = 1;
+    }
+    // Twelve integer and five fraction digits stay far below the general reader's
+    // 64-bit limit, so both accumulate the same mantissa.
+    const int integerEnd = std::min(length, k + 12);
+    std::int64_t mantissa = 0;
+    while (k < integerEnd && isDigit(token[k].unicode()))
+        mantissa = mantissa * 10 + (token[k++].unicode() - '0');
+    double divisor = 1.0;
+    if (k < length && token[k].unicode() == '.') {
+        ++k;
+        int fractionDigits = 0;
+        while (k < length && isDigit(token[k].unicode())) {
+            if (fractionDigits < 5) {
+                mantissa = mantissa * 10 + (token[k].unicode() - '0');
+                divisor *= 10.0;
+            }
+            ++fractionDigits;
+            ++k;
+        }
+    }
+    if (k != length)
+        return false;
+    value = sign * static_cast<double>(mantissa) / divisor;
+    return true;
 }
 
 // Numbers of one command; more than an arc takes are dropped by the groups.
@@ -201,7 +241,7 @@ void CSVGElementPath::parsePathData(const QString &input)
     CSVGPoint subpathStart;
     int i = 0;
     // One buffer for every command: its capacity outlives the commands.
-    QVector<double> numbers;
+    std::vector<double> numbers;
     while (true) {
         while (i < n && !isAsciiLetter(at(i)))
             ++i;
@@ -209,7 +249,7 @@ void CSVGElementPath::parsePathData(const QString &input)
             break;
         const char16_t command = at(i);
         ++i;
-        numbers.resize(0);
+        numbers.clear();
         if (i < n && !isAsciiLetter(at(i))) {
             auto startsNumber = [&](char16_t c) {
                 return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.';
@@ -239,7 +279,10 @@ void CSVGElementPath::parsePathData(const QString &input)
                         break;
                     }
                 }
-                numbers.append(tokenToNumber(QStringView(data + start, i - start)));
+                double value;
+                if (!plainNumber(data + start, i - start, value))
+                    value = tokenToNumber(QStringView(data + start, i - start));
+                numbers.push_back(value);
                 while (i < n && !startsNumber(at(i)))
                     ++i;
                 if (i >= n || isAsciiLetter(at(i)))
@@ -250,19 +293,20 @@ void CSVGElementPath::parsePathData(const QString &input)
     }
 }
 
-void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
+void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
 {
     const bool rel = command >= 'a' && command <= 'z';
     const char16_t upper = rel ? static_cast<char16_t>(command - 'a' + 'A') : command;
+    int total = static_cast<int>(nums.size());
     // Missing numbers of a group read as 0.
     auto take = [&](int index, int count) {
         NumberGroup g{};
-        for (int k = 0; k < count && index + k < nums.size(); ++k)
+        for (int k = 0; k < count && index + k < total; ++k)
             g[k] = nums[index + k];
         return g;
     };
     auto groups = [&](int size, auto &&fn) {
-        for (int index = 0; index < nums.size(); index += size)
+        for (int index = 0; index < total; index += size)
             fn(take(index, size));
     };
     switch (upper) {
@@ -273,7 +317,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPo
         double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
         appendMoveto(x, y);
         cur = start = CSVGPoint(x, y);
-        for (int index = 2; index < nums.size(); index += 2) {
+        for (int index = 2; index < total; index += 2) {
             g = take(index, 2);
             x = g[0] + (rel ? cur.x : 0.0);
             y = g[1] + (rel ? cur.y : 0.0);
@@ -338,8 +382,10 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPo
         });
         break;
     case 'A':
-        if (nums.size() == 6)
-            nums.insert(4, 0.0);
+        if (total == 6) {
+            nums.insert(nums.begin() + 4, 0.0);
+            total = 7;
+        }
         groups(7, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             auto *s = makeSeg<CSVGPathSegArc>(g[5] + dx, g[6] + dy);

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <array>
+#include <vector>
 
 class CSVGPathSegArc;
 class CSVGPathSegClosePath;
@@ -51,7 +52,7 @@ private:
     void clearSegments();
     void flattenSegments();
     void sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
-    void runCommand(char16_t command, QVector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
+    void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
 
     QList<CSVGPathSeg *> m_segments;
     QVector<CSVGPoint> m_points;
