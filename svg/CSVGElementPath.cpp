@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -98,15 +99,37 @@ void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
     path.cubicTo(c[1].x, c[1].y, c[2].x, c[2].y, end.x, end.y);
 }
 
-template <class T> T *makeSeg(double x, double y)
+constexpr std::size_t kFirstBlock = 512;
+constexpr std::size_t kLargestBlock = 64 * 1024;
+
+} // namespace
+
+void *CSVGElementPath::allocateSegment(std::size_t size)
 {
-    T *s = new T;
+    constexpr std::size_t align = alignof(std::max_align_t);
+    size = (size + align - 1) / align * align;
+    if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
+        m_blockSize = std::max(size, m_blocks.empty() ? kFirstBlock : std::min(2 * m_blockSize, kLargestBlock));
+        m_blocks.emplace_back(new unsigned char[m_blockSize]);
+        m_blockUsed = 0;
+    }
+    void *at = m_blocks.back().get() + m_blockUsed;
+    m_blockUsed += size;
+    return at;
+}
+
+template <class T> T *CSVGElementPath::newSegment()
+{
+    return new (allocateSegment(sizeof(T))) T;
+}
+
+template <class T> T *CSVGElementPath::makeSeg(double x, double y)
+{
+    T *s = newSegment<T>();
     s->x = x;
     s->y = y;
     return s;
 }
-
-} // namespace
 
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("path"), kTypePath)
@@ -120,8 +143,12 @@ CSVGElementPath::~CSVGElementPath()
 
 void CSVGElementPath::clearSegments()
 {
-    qDeleteAll(m_segments);
+    for (CSVGPathSeg *segment : qAsConst(m_segments))
+        segment->~CSVGPathSeg();
     m_segments.clear();
+    m_blocks.clear();
+    m_blockSize = 0;
+    m_blockUsed = 0;
 }
 
 CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
@@ -152,7 +179,7 @@ CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y
 
 void CSVGElementPath::appendClosePath()
 {
-    m_segments.append(new CSVGPathSegClosePath);
+    m_segments.append(newSegment<CSVGPathSegClosePath>());
     buildPath();
 }
 
@@ -172,8 +199,9 @@ CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
 
 void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
 {
+    // Its memory goes with the path's blocks.
     if (m_segments.removeOne(segment))
-        delete segment;
+        segment->~CSVGPathSeg();
 }
 
 QString CSVGElementPath::pathDataText() const
@@ -312,7 +340,7 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
     switch (upper) {
     case 'M': {
         if (!m_segments.isEmpty())
-            m_segments.append(new CSVGPathSegClosePath);
+            m_segments.append(newSegment<CSVGPathSegClosePath>());
         NumberGroup g = take(0, 2);
         double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
         appendMoveto(x, y);
@@ -400,7 +428,7 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
         });
         break;
     case 'Z':
-        m_segments.append(new CSVGPathSegClosePath);
+        m_segments.append(newSegment<CSVGPathSegClosePath>());
         cur = start;
         break;
     default:

@@ -8,6 +8,8 @@
 #include <QVector>
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class CSVGPathSegArc;
@@ -53,7 +55,15 @@ private:
     void flattenSegments();
     void sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
     void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
+    template <class T> T *newSegment();
+    template <class T> T *makeSeg(double x, double y);
+    void *allocateSegment(std::size_t size);
 
     QList<CSVGPathSeg *> m_segments;
+    // The segments live in blocks owned by the path, not one heap object each:
+    // long outlines have hundreds of thousands of them.
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::size_t m_blockSize = 0;
+    std::size_t m_blockUsed = 0;
     QVector<CSVGPoint> m_points;
 };
