@@ -41,42 +41,71 @@ double tokenToNumber(QStringView token)
     return CSVGContext::textToNumber(token);
 }
 
-// The common token, a signed decimal without exponent, read with exactly the arithmetic
-// of CSVGContext::textToNumber (up to five fraction digits, the rest ignored). Returns
-// false for anything else, which then goes the general way.
-bool plainNumber(const QChar *token, int length, double &value)
+// Reads one number token at p and moves p past it. A leading sign, a fraction and a
+// signed exponent belong to the token. The common token, a signed decimal without
+// exponent, is read here with exactly the arithmetic of CSVGContext::textToNumber (up to
+// five fraction digits, the rest ignored); anything else goes the general way.
+double readNumber(const char16_t *&p, const char16_t *end)
 {
-    int k = 0;
+    const char16_t *const start = p;
+    const char16_t *q = p;
     double sign = 1.0;
-    if (length > 0 && token[0].unicode() == '-') {
-        sign = -1.0;
-        k = 1;
-    } else if (length > 0 && token[0].unicode() == '+') {
-        k = 1;
+    if (q < end && (*q == '-' || *q == '+')) {
+        if (*q == '-')
+            sign = -1.0;
+        ++q;
     }
     // Twelve integer and five fraction digits stay far below the general reader's
     // 64-bit limit, so both accumulate the same mantissa.
-    const int integerEnd = std::min(length, k + 12);
     std::int64_t mantissa = 0;
-    while (k < integerEnd && isDigit(token[k].unicode()))
-        mantissa = mantissa * 10 + (token[k++].unicode() - '0');
+    int integerDigits = 0;
+    while (q < end && isDigit(*q)) {
+        if (integerDigits < 13)
+            mantissa = mantissa * 10 + (*q - '0');
+        ++integerDigits;
+        ++q;
+    }
     double divisor = 1.0;
-    if (k < length && token[k].unicode() == '.') {
-        ++k;
+    if (q < end && *q == '.') {
+        ++q;
         int fractionDigits = 0;
-        while (k < length && isDigit(token[k].unicode())) {
+        while (q < end && isDigit(*q)) {
             if (fractionDigits < 5) {
-                mantissa = mantissa * 10 + (token[k].unicode() - '0');
+                mantissa = mantissa * 10 + (*q - '0');
                 divisor *= 10.0;
             }
             ++fractionDigits;
-            ++k;
+            ++q;
         }
     }
-    if (k != length)
-        return false;
-    value = sign * static_cast<double>(mantissa) / divisor;
-    return true;
+    if (integerDigits <= 12 && !(q < end && (*q == 'e' || *q == 'E'))) {
+        p = q;
+        return sign * static_cast<double>(mantissa) / divisor;
+    }
+
+    q = start;
+    bool seenPoint = false;
+    while (q < end) {
+        const char16_t c = *q;
+        if (isDigit(c)) {
+            ++q;
+        } else if (c == '.') {
+            if (seenPoint)
+                break;
+            seenPoint = true;
+            ++q;
+        } else if (c == 'e' || c == 'E') {
+            ++q;
+        } else if ((c == '+' || c == '-') && q == start) {
+            ++q;
+        } else if ((c == '-' || c == '+') && q > start && (q[-1] == 'e' || q[-1] == 'E')) {
+            ++q;
+        } else {
+            break;
+        }
+    }
+    p = q;
+    return tokenToNumber(QStringView(start, q - start));
 }
 
 // Numbers of one command; more than an arc takes are dropped by the groups.
@@ -262,58 +291,28 @@ void CSVGElementPath::parsePathData(const QString &input)
     if (input.isNull())
         return;
     const QString text = input;
-    const int n = text.size();
-    const QChar *data = text.constData();
-    auto at = [&](int i) -> char16_t { return i < n ? data[i].unicode() : 0; };
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+    auto startsNumber = [](char16_t c) { return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.'; };
     CSVGPoint current;
     CSVGPoint subpathStart;
-    int i = 0;
     // One buffer for every command: its capacity outlives the commands.
     std::vector<double> numbers;
     while (true) {
-        while (i < n && !isAsciiLetter(at(i)))
-            ++i;
-        if (i >= n)
+        while (p < end && !isAsciiLetter(*p))
+            ++p;
+        if (p >= end)
             break;
-        const char16_t command = at(i);
-        ++i;
+        const char16_t command = *p++;
         numbers.clear();
-        if (i < n && !isAsciiLetter(at(i))) {
-            auto startsNumber = [&](char16_t c) {
-                return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.';
-            };
-            while (i < n && !startsNumber(at(i)))
-                ++i;
+        if (p < end && !isAsciiLetter(*p)) {
+            while (p < end && !startsNumber(*p))
+                ++p;
             while (true) {
-                // One number token.
-                const int start = i;
-                bool seenPoint = false;
-                while (i < n) {
-                    const char16_t c = at(i);
-                    if (isDigit(c)) {
-                        ++i;
-                    } else if (c == '.') {
-                        if (seenPoint)
-                            break;
-                        seenPoint = true;
-                        ++i;
-                    } else if (c == 'e' || c == 'E') {
-                        ++i;
-                    } else if ((c == '+' || c == '-') && i == start) {
-                        ++i;
-                    } else if ((c == '-' || c == '+') && i > start && (at(i - 1) == 'e' || at(i - 1) == 'E')) {
-                        ++i;
-                    } else {
-                        break;
-                    }
-                }
-                double value;
-                if (!plainNumber(data + start, i - start, value))
-                    value = tokenToNumber(QStringView(data + start, i - start));
-                numbers.push_back(value);
-                while (i < n && !startsNumber(at(i)))
-                    ++i;
-                if (i >= n || isAsciiLetter(at(i)))
+                numbers.push_back(readNumber(p, end));
+                while (p < end && !startsNumber(*p))
+                    ++p;
+                if (p >= end || isAsciiLetter(*p))
                     break;
             }
         }
