@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -89,6 +90,23 @@ QString decodeReferences(const QString &text, int from, int length)
     if (pos < end)
         out += text.midRef(pos, end - pos);
     return out;
+}
+// True when every byte is 7-bit: such text decodes the same from Latin-1, which is a
+// plain widening and much cheaper than the UTF-8 decoder on a file of many megabytes.
+bool isAscii(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const size_t n = static_cast<size_t>(bytes.size());
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 } // namespace
 
@@ -370,7 +388,7 @@ bool CSVGDocument::openFile(const QString &path)
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
-    QString text = QString::fromUtf8(bytes);
+    QString text = isAscii(bytes) ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
     bytes = QByteArray();
     return loadFromText(text, ungroup);
