@@ -388,7 +388,10 @@ bool CSVGDocument::openFile(const QString &path)
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
-    QString text = isAscii(bytes) ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    // With an explicit length: the bytes hold no zero any more, and the QByteArray
+    // overloads would look for one again a byte at a time.
+    QString text = isAscii(bytes) ? QString::fromLatin1(bytes.constData(), bytes.size())
+                                  : QString::fromUtf8(bytes.constData(), bytes.size());
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
     bytes = QByteArray();
     return loadFromText(text, ungroup);
