@@ -440,10 +440,18 @@ void HpglEncoder::emitRounded(Command command, qint32 ix, qint32 iy, qint32 pen)
 
     if (m_dryRun) {
         ++m_dryRunMoves;
-        m_minX = m_minX ? std::min(*m_minX, ix) : ix;
-        m_minY = m_minY ? std::min(*m_minY, iy) : iy;
-        m_maxX = m_maxX ? std::max(*m_maxX, ix) : ix;
-        m_maxY = m_maxY ? std::max(*m_maxY, iy) : iy;
+        // The four extents are always set together.
+        if (m_minX) {
+            *m_minX = std::min(*m_minX, ix);
+            *m_minY = std::min(*m_minY, iy);
+            *m_maxX = std::max(*m_maxX, ix);
+            *m_maxY = std::max(*m_maxY, iy);
+        } else {
+            m_minX = ix;
+            m_minY = iy;
+            m_maxX = ix;
+            m_maxY = iy;
+        }
     } else {
         if (!m_options.center) {
             ix = std::max(ix, 0);

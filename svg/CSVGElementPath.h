@@ -59,7 +59,7 @@ private:
     template <class T> T *makeSeg(double x, double y);
     void *allocateSegment(std::size_t size);
 
-    QList<CSVGPathSeg *> m_segments;
+    QVector<CSVGPathSeg *> m_segments;
     // The segments live in blocks owned by the path, not one heap object each:
     // long outlines have hundreds of thousands of them.
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
