@@ -353,13 +353,20 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
         }
         break;
     }
-    case 'L':
-        groups(2, [&](const NumberGroup &g) {
-            const double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
+    case 'L': {
+        // Whole pairs straight from the numbers; a last lone number pairs with 0.
+        auto line = [&](double gx, double gy) {
+            const double x = gx + (rel ? cur.x : 0.0), y = gy + (rel ? cur.y : 0.0);
             appendLineto(x, y);
             cur = CSVGPoint(x, y);
-        });
+        };
+        int index = 0;
+        for (; index + 1 < total; index += 2)
+            line(nums[index], nums[index + 1]);
+        if (index < total)
+            line(nums[index], 0.0);
         break;
+    }
     case 'H':
         groups(1, [&](const NumberGroup &g) {
             const double x = g[0] + (rel ? cur.x : 0.0);
@@ -579,16 +586,17 @@ void CSVGElementPath::buildPath()
     finishBuildPath();
 }
 
-void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3)
+void CSVGElementPath::sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1,
+                                  const CSVGPoint &p2, const CSVGPoint &p3)
 {
-    m_points.append(p0);
+    out.push_back(p0);
     CSVGPoint last = p0;
     for (int i = 0; i <= 20; ++i) {
         const double t = i / 20.0, u = 1 - t;
         const CSVGPoint b(u * u * u * p0.x + 3 * t * u * u * p1.x + 3 * t * t * u * p2.x + t * t * t * p3.x,
                           u * u * u * p0.y + 3 * t * u * u * p1.y + 3 * t * t * u * p2.y + t * t * t * p3.y);
         if (std::fabs(b.x - last.x) >= 1.0 || std::fabs(b.y - last.y) >= 1.0) {
-            m_points.append(b);
+            out.push_back(b);
             last = b;
         }
     }
@@ -596,9 +604,11 @@ void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, cons
 
 void CSVGElementPath::flattenSegments()
 {
-    m_points.clear();
+    // Collected in a plain vector and handed over in one copy: appending to the
+    // shared vector point by point cost more than the sampling.
+    std::vector<CSVGPoint> out;
     // Two points per line and per close: exact for outlines made of lines.
-    m_points.reserve(2 * m_segments.size());
+    out.reserve(2 * static_cast<size_t>(m_segments.size()));
     CSVGPoint cur, start, refl;
     bool open = false;
     for (const CSVGPathSeg *seg : m_segments) {
@@ -614,14 +624,14 @@ void CSVGElementPath::flattenSegments()
         }
         case CSVGPathSeg::Lineto: {
             auto *s = static_cast<const CSVGPathSegLineto *>(seg);
-            m_points.append(cur);
+            out.push_back(cur);
             cur = CSVGPoint(s->x, s->y);
-            m_points.append(cur);
+            out.push_back(cur);
             break;
         }
         case CSVGPathSeg::CurvetoCubic: {
             auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
-            sampleCubic(cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
+            sampleCubic(out, cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
             refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -629,7 +639,7 @@ void CSVGElementPath::flattenSegments()
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
             const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
-            sampleCubic(c[0], c[1], c[2], c[3]);
+            sampleCubic(out, c[0], c[1], c[2], c[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }
@@ -637,13 +647,13 @@ void CSVGElementPath::flattenSegments()
             auto *s = static_cast<const CSVGPathSegArc *>(seg);
             for (const CubicPiece &piece :
                  arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
-                sampleCubic(piece[0], piece[1], piece[2], piece[3]);
+                sampleCubic(out, piece[0], piece[1], piece[2], piece[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }
         case CSVGPathSeg::CurvetoCubicSmooth: {
             auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
-            sampleCubic(cur, refl, {s->x2, s->y2}, {s->x, s->y});
+            sampleCubic(out, cur, refl, {s->x2, s->y2}, {s->x, s->y});
             refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -654,14 +664,16 @@ void CSVGElementPath::flattenSegments()
             break;
         }
         case CSVGPathSeg::ClosePath:
-            m_points.append(start);
-            m_points.append(cur);
+            out.push_back(start);
+            out.push_back(cur);
             open = false;
             break;
         default:
             break;
         }
     }
+    m_points.resize(static_cast<int>(out.size()));
+    std::copy(out.begin(), out.end(), m_points.begin());
 }
 
 void CSVGElementPath::updateBounds()

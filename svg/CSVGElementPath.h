@@ -53,7 +53,8 @@ public:
 private:
     void clearSegments();
     void flattenSegments();
-    void sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
+    static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
+                            const CSVGPoint &p3);
     void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
     template <class T> T *newSegment();
     template <class T> T *makeSeg(double x, double y);
