@@ -190,12 +190,14 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
     auto flip = [this](const QPointF &p) { return QPointF(p.x(), m_pageHeight - p.y()); };
 
     QVector<QPolygonF> polylines;
+    const QPolygonF *single = nullptr;
     if (m_runLength <= 0.0) {
-        QPolygonF line(outline.size());
-        QPointF *out = line.data();
+        // One polyline, in a buffer that serves every outline in turn.
+        m_deviceLine.resize(outline.size());
+        QPointF *out = m_deviceLine.data();
         for (const QPointF &p : outline)
             *out++ = toDevice(flip(p));
-        polylines << line;
+        single = &m_deviceLine;
     } else {
         QPolygonF flipped;
         flipped.reserve(outline.size());
@@ -228,7 +230,10 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
     // Without knife compensation a move goes straight out with the rounding
     // done here once per point.
     const bool direct = m_knifeOffset == 0.0 || m_dryRun;
-    for (const QPolygonF &line : polylines) {
+    const QPolygonF *const lines = single ? single : polylines.constData();
+    const int lineCount = single ? 1 : polylines.size();
+    for (int index = 0; index < lineCount; ++index) {
+        const QPolygonF &line = lines[index];
         Command command = PenUp;
         qint32 lastX = roundUnit(last.x());
         qint32 lastY = roundUnit(last.y());

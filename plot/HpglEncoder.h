@@ -72,6 +72,7 @@ private:
     double m_pageWidth = 0.0;
     double m_pageHeight = 0.0;
     QByteArray m_output;
+    QPolygonF m_deviceLine; // the outline being traced in device units; its buffer is reused
     std::optional<qint32> m_minX, m_minY, m_maxX, m_maxY;
     bool m_dryRun = true;
     qint64 m_dryRunMoves = 0; // moves the dry run kept, to size the output once

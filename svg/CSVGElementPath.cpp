@@ -298,6 +298,9 @@ void CSVGElementPath::parsePathData(const QString &input)
     CSVGPoint subpathStart;
     // One buffer for every command: its capacity outlives the commands.
     std::vector<double> numbers;
+    // Every segment but a close takes at least four characters ("L1 2"): room
+    // for all of them at once, trimmed afterwards, instead of a dozen regrowths.
+    m_segments.reserve(static_cast<int>(std::min<qint64>(text.size() / 4 + 2, 1 << 20)));
     while (true) {
         while (p < end && !isAsciiLetter(*p))
             ++p;
@@ -318,6 +321,7 @@ void CSVGElementPath::parsePathData(const QString &input)
         }
         runCommand(command, numbers, current, subpathStart);
     }
+    m_segments.squeeze();
 }
 
 void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
@@ -605,8 +609,10 @@ void CSVGElementPath::sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &
 void CSVGElementPath::flattenSegments()
 {
     // Collected in a plain vector and handed over in one copy: appending to the
-    // shared vector point by point cost more than the sampling.
-    std::vector<CSVGPoint> out;
+    // shared vector point by point cost more than the sampling. The buffer stays
+    // with the thread, so a drawing of many paths does not allocate one per path.
+    thread_local std::vector<CSVGPoint> out;
+    out.clear();
     // Two points per line and per close: exact for outlines made of lines.
     out.reserve(2 * static_cast<size_t>(m_segments.size()));
     CSVGPoint cur, start, refl;
