@@ -138,7 +138,9 @@ void *CSVGElementPath::allocateSegment(std::size_t size)
     constexpr std::size_t align = alignof(std::max_align_t);
     size = (size + align - 1) / align * align;
     if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
-        m_blockSize = std::max(size, m_blocks.empty() ? kFirstBlock : std::min(2 * m_blockSize, kLargestBlock));
+        const std::size_t next = m_blocks.empty() ? std::max(kFirstBlock, m_nextBlockSize)
+                                                  : std::min(2 * m_blockSize, kLargestBlock);
+        m_blockSize = std::max(size, next);
         m_blocks.emplace_back(new unsigned char[m_blockSize]);
         m_blockUsed = 0;
     }
@@ -178,6 +180,7 @@ void CSVGElementPath::clearSegments()
     m_blocks.clear();
     m_blockSize = 0;
     m_blockUsed = 0;
+    m_nextBlockSize = 0;
 }
 
 CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
@@ -298,9 +301,12 @@ void CSVGElementPath::parsePathData(const QString &input)
     CSVGPoint subpathStart;
     // One buffer for every command: its capacity outlives the commands.
     std::vector<double> numbers;
-    // Every segment but a close takes at least four characters ("L1 2"): room
-    // for all of them at once, trimmed afterwards, instead of a dozen regrowths.
-    m_segments.reserve(static_cast<int>(std::min<qint64>(text.size() / 4 + 2, 1 << 20)));
+    // Written coordinates take some eight characters a segment or more: room for
+    // them at once, trimmed afterwards, instead of a dozen regrowths; denser data
+    // grows as usual. The first block of segments is sized the same way.
+    const qint64 expected = std::min<qint64>(text.size() / 8 + 2, 1 << 20);
+    m_segments.reserve(static_cast<int>(expected));
+    m_nextBlockSize = static_cast<std::size_t>(expected / 2) * sizeof(CSVGPathSegLineto);
     while (true) {
         while (p < end && !isAsciiLetter(*p))
             ++p;

@@ -66,5 +66,6 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
     std::size_t m_blockSize = 0;
     std::size_t m_blockUsed = 0;
+    std::size_t m_nextBlockSize = 0; // size of the first block when known ahead
     QVector<CSVGPoint> m_points;
 };
