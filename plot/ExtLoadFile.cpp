@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QTextCodec>
 
+#include <cstring>
 #include <exception>
 
 ExtLoadFile::ExtLoadFile(const QString &path, const QJsonObject &device)
@@ -26,7 +27,11 @@ QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
     output.parseOptions(parser, arguments);
     const QByteArray job = output.encode(svgPath);
     emit hpglData(job);
-    return QString::fromUtf8(job);
+    // Up to a zero byte, as QString::fromUtf8(QByteArray) reads, but found with one
+    // library scan instead of a byte-by-byte loop over megabytes.
+    const void *nul = std::memchr(job.constData(), '\0', static_cast<size_t>(job.size()));
+    const int length = nul ? static_cast<int>(static_cast<const char *>(nul) - job.constData()) : job.size();
+    return QString::fromUtf8(job.constData(), length);
 }
 
 QString ExtLoadFile::errorText(const char *what)

@@ -102,12 +102,16 @@ QByteArray HpglEncoder::encode(const QVector<QPolygonF> &outlines)
 {
     resetKnifeWindow();
     m_dryRun = true;
+    m_dryRunMoves = 0;
     traceDocument(outlines);
 
     if (!m_minX || !m_minY || !m_maxX || !m_maxY)
         throw NoPathError();
 
     m_dryRun = false;
+    // Room for the usual coordinate pair per move up front rather than
+    // growing a text of many megabytes step by step.
+    m_output.reserve(static_cast<int>(std::min<qint64>(m_dryRunMoves * 16 + 64, 1 << 30)));
     // The output pass starts from a clean slate: a last dry-run move that
     // equals the first real one must not swallow it.
     m_lastCommand = None;
@@ -186,12 +190,14 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
     auto flip = [this](const QPointF &p) { return QPointF(p.x(), m_pageHeight - p.y()); };
 
     QVector<QPolygonF> polylines;
+    const QPolygonF *single = nullptr;
     if (m_runLength <= 0.0) {
-        QPolygonF line;
-        line.reserve(outline.size());
+        // One polyline, in a buffer that serves every outline in turn.
+        m_deviceLine.resize(outline.size());
+        QPointF *out = m_deviceLine.data();
         for (const QPointF &p : outline)
-            line << toDevice(flip(p));
-        polylines << line;
+            *out++ = toDevice(flip(p));
+        single = &m_deviceLine;
     } else {
         QPolygonF flipped;
         flipped.reserve(outline.size());
@@ -221,14 +227,29 @@ void HpglEncoder::traceElement(const QPolygonF &outline)
     }
 
     QPointF last(0.0, 0.0);
-    for (const QPolygonF &line : polylines) {
+    // Without knife compensation a move goes straight out with the rounding
+    // done here once per point.
+    const bool direct = m_knifeOffset == 0.0 || m_dryRun;
+    const QPolygonF *const lines = single ? single : polylines.constData();
+    const int lineCount = single ? 1 : polylines.size();
+    for (int index = 0; index < lineCount; ++index) {
+        const QPolygonF &line = lines[index];
         Command command = PenUp;
+        qint32 lastX = roundUnit(last.x());
+        qint32 lastY = roundUnit(last.y());
         for (const QPointF &p : line) {
-            if (sameDevicePosition(p, last))
+            const qint32 ix = roundUnit(p.x());
+            const qint32 iy = roundUnit(p.y());
+            if (ix == lastX && iy == lastY)
                 continue;
-            moveKnife(command, p.x(), p.y(), m_options.pen);
+            if (direct)
+                emitRounded(command, ix, iy, m_options.pen);
+            else
+                moveKnife(command, p.x(), p.y(), m_options.pen);
             command = PenDown;
             last = p;
+            lastX = ix;
+            lastY = iy;
         }
 
         if (m_dryRun || !(m_overcutUnits > 0.0) || line.isEmpty() || !sameDevicePosition(line.first(), last))
@@ -414,17 +435,28 @@ void HpglEncoder::moveKnife(Command command, double x, double y, qint32 pen)
 
 void HpglEncoder::emitCommand(Command command, double x, double y, qint32 pen)
 {
-    qint32 ix = roundUnit(x);
-    qint32 iy = roundUnit(y);
+    emitRounded(command, roundUnit(x), roundUnit(y), pen);
+}
 
+void HpglEncoder::emitRounded(Command command, qint32 ix, qint32 iy, qint32 pen)
+{
     if (command == m_lastCommand && ix == m_lastX && iy == m_lastY)
         return;
 
     if (m_dryRun) {
-        m_minX = m_minX ? std::min(*m_minX, ix) : ix;
-        m_minY = m_minY ? std::min(*m_minY, iy) : iy;
-        m_maxX = m_maxX ? std::max(*m_maxX, ix) : ix;
-        m_maxY = m_maxY ? std::max(*m_maxY, iy) : iy;
+        ++m_dryRunMoves;
+        // The four extents are always set together.
+        if (m_minX) {
+            *m_minX = std::min(*m_minX, ix);
+            *m_minY = std::min(*m_minY, iy);
+            *m_maxX = std::max(*m_maxX, ix);
+            *m_maxY = std::max(*m_maxY, iy);
+        } else {
+            m_minX = ix;
+            m_minY = iy;
+            m_maxX = ix;
+            m_maxY = iy;
+        }
     } else {
         if (!m_options.center) {
             ix = std::max(ix, 0);

@@ -64,6 +64,7 @@ private:
     void traceElement(const QPolygonF &outline);
     void moveKnife(Command command, double x, double y, qint32 pen);
     void emitCommand(Command command, double x, double y, qint32 pen);
+    void emitRounded(Command command, qint32 ix, qint32 iy, qint32 pen);
     void appendCoordinates(char separator, Command command, qint32 x, qint32 y);
     void resetKnifeWindow();
 
@@ -71,8 +72,10 @@ private:
     double m_pageWidth = 0.0;
     double m_pageHeight = 0.0;
     QByteArray m_output;
+    QPolygonF m_deviceLine; // the outline being traced in device units; its buffer is reused
     std::optional<qint32> m_minX, m_minY, m_maxX, m_maxY;
     bool m_dryRun = true;
+    qint64 m_dryRunMoves = 0; // moves the dry run kept, to size the output once
     Command m_lastCommand = None;
     double m_lastX = 0.0;
     double m_lastY = 0.0;

@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 const quint16 kTypeText = 85;
 const quint16 kTypeSvg = 82;
@@ -22,12 +25,10 @@ bool isBlank(QChar c)
 // Next "&" within [from, end), or -1; never searches past the run being decoded.
 int findAmpersand(const QString &text, int from, int end)
 {
-    const QChar *data = text.constData();
-    for (int i = from; i < end; ++i) {
-        if (data[i] == QLatin1Char('&'))
-            return i;
-    }
-    return -1;
+    if (from >= end)
+        return -1;
+    const qsizetype hit = QStringView(text.constData() + from, end - from).indexOf(QLatin1Char('&'));
+    return hit < 0 ? -1 : from + static_cast<int>(hit);
 }
 
 QString decodeReferences(const QString &text, int from, int length)
@@ -89,6 +90,23 @@ QString decodeReferences(const QString &text, int from, int length)
     if (pos < end)
         out += text.midRef(pos, end - pos);
     return out;
+}
+// True when every byte is 7-bit: such text decodes the same from Latin-1, which is a
+// plain widening and much cheaper than the UTF-8 decoder on a file of many megabytes.
+bool isAscii(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const size_t n = static_cast<size_t>(bytes.size());
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 } // namespace
 
@@ -358,15 +376,23 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = file.errorString();
         return false;
     }
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    bytes.replace("\r\n", "\n");
+    file.close();
+    if (const void *nul = std::memchr(bytes.constData(), '\0', static_cast<size_t>(bytes.size())))
+        bytes.truncate(static_cast<int>(static_cast<const char *>(nul) - bytes.constData()));
+    // Most files have no carriage return: a quick look spares the pattern search.
+    if (std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())))
+        bytes.replace("\r\n", "\n");
 
     m_showGrid = true;
     m_showRuler = true;
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
-    return loadFromText(QString::fromUtf8(bytes), ungroup);
+    // With an explicit length: the bytes hold no zero any more, and the QByteArray
+    // overloads would look for one again a byte at a time.
+    QString text = isAscii(bytes) ? QString::fromLatin1(bytes.constData(), bytes.size())
+                                  : QString::fromUtf8(bytes.constData(), bytes.size());
+    // The bytes are no longer needed: do not hold the file twice while it is parsed.
+    bytes = QByteArray();
+    return loadFromText(text, ungroup);
 }

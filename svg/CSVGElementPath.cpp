@@ -10,7 +10,10 @@
 #include "CSVGPathSegLineto.h"
 #include "CSVGPathSegMoveto.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -38,6 +41,73 @@ double tokenToNumber(QStringView token)
     return CSVGContext::textToNumber(token);
 }
 
+// Reads one number token at p and moves p past it. A leading sign, a fraction and a
+// signed exponent belong to the token. The common token, a signed decimal without
+// exponent, is read here with exactly the arithmetic of CSVGContext::textToNumber (up to
+// five fraction digits, the rest ignored); anything else goes the general way.
+double readNumber(const char16_t *&p, const char16_t *end)
+{
+    const char16_t *const start = p;
+    const char16_t *q = p;
+    double sign = 1.0;
+    if (q < end && (*q == '-' || *q == '+')) {
+        if (*q == '-')
+            sign = -1.0;
+        ++q;
+    }
+    // Twelve integer and five fraction digits stay far below the general reader's
+    // 64-bit limit, so both accumulate the same mantissa.
+    std::int64_t mantissa = 0;
+    int integerDigits = 0;
+    while (q < end && isDigit(*q)) {
+        if (integerDigits < 13)
+            mantissa = mantissa * 10 + (*q - '0');
+        ++integerDigits;
+        ++q;
+    }
+    double divisor = 1.0;
+    if (q < end && *q == '.') {
+        ++q;
+        int fractionDigits = 0;
+        while (q < end && isDigit(*q)) {
+            if (fractionDigits < 5) {
+                mantissa = mantissa * 10 + (*q - '0');
+                divisor *= 10.0;
+            }
+            ++fractionDigits;
+            ++q;
+        }
+    }
+    if (integerDigits <= 12 && !(q < end && (*q == 'e' || *q == 'E'))) {
+        p = q;
+        return sign * static_cast<double>(mantissa) / divisor;
+    }
+
+    q = start;
+    bool seenPoint = false;
+    while (q < end) {
+        const char16_t c = *q;
+        if (isDigit(c)) {
+            ++q;
+        } else if (c == '.') {
+            if (seenPoint)
+                break;
+            seenPoint = true;
+            ++q;
+        } else if (c == 'e' || c == 'E') {
+            ++q;
+        } else if ((c == '+' || c == '-') && q == start) {
+            ++q;
+        } else if ((c == '-' || c == '+') && q > start && (q[-1] == 'e' || q[-1] == 'E')) {
+            ++q;
+        } else {
+            break;
+        }
+    }
+    p = q;
+    return tokenToNumber(QStringView(start, q - start));
+}
+
 // Numbers of one command; more than an arc takes are dropped by the groups.
 using NumberGroup = std::array<double, 7>;
 
@@ -58,15 +128,39 @@ void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
     path.cubicTo(c[1].x, c[1].y, c[2].x, c[2].y, end.x, end.y);
 }
 
-template <class T> T *makeSeg(double x, double y)
+constexpr std::size_t kFirstBlock = 512;
+constexpr std::size_t kLargestBlock = 64 * 1024;
+
+} // namespace
+
+void *CSVGElementPath::allocateSegment(std::size_t size)
 {
-    T *s = new T;
+    constexpr std::size_t align = alignof(std::max_align_t);
+    size = (size + align - 1) / align * align;
+    if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
+        const std::size_t next = m_blocks.empty() ? std::max(kFirstBlock, m_nextBlockSize)
+                                                  : std::min(2 * m_blockSize, kLargestBlock);
+        m_blockSize = std::max(size, next);
+        m_blocks.emplace_back(new unsigned char[m_blockSize]);
+        m_blockUsed = 0;
+    }
+    void *at = m_blocks.back().get() + m_blockUsed;
+    m_blockUsed += size;
+    return at;
+}
+
+template <class T> T *CSVGElementPath::newSegment()
+{
+    return new (allocateSegment(sizeof(T))) T;
+}
+
+template <class T> T *CSVGElementPath::makeSeg(double x, double y)
+{
+    T *s = newSegment<T>();
     s->x = x;
     s->y = y;
     return s;
 }
-
-} // namespace
 
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("path"), kTypePath)
@@ -80,8 +174,13 @@ CSVGElementPath::~CSVGElementPath()
 
 void CSVGElementPath::clearSegments()
 {
-    qDeleteAll(m_segments);
+    for (CSVGPathSeg *segment : qAsConst(m_segments))
+        segment->~CSVGPathSeg();
     m_segments.clear();
+    m_blocks.clear();
+    m_blockSize = 0;
+    m_blockUsed = 0;
+    m_nextBlockSize = 0;
 }
 
 CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
@@ -112,7 +211,7 @@ CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y
 
 void CSVGElementPath::appendClosePath()
 {
-    m_segments.append(new CSVGPathSegClosePath);
+    m_segments.append(newSegment<CSVGPathSegClosePath>());
     buildPath();
 }
 
@@ -132,8 +231,9 @@ CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
 
 void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
 {
+    // Its memory goes with the path's blocks.
     if (m_segments.removeOne(segment))
-        delete segment;
+        segment->~CSVGPathSeg();
 }
 
 QString CSVGElementPath::pathDataText() const
@@ -194,86 +294,67 @@ void CSVGElementPath::parsePathData(const QString &input)
     if (input.isNull())
         return;
     const QString text = input;
-    const int n = text.size();
-    const QChar *data = text.constData();
-    auto at = [&](int i) -> char16_t { return i < n ? data[i].unicode() : 0; };
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+    auto startsNumber = [](char16_t c) { return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.'; };
     CSVGPoint current;
     CSVGPoint subpathStart;
-    int i = 0;
     // One buffer for every command: its capacity outlives the commands.
-    QVector<double> numbers;
+    std::vector<double> numbers;
+    // Written coordinates take some eight characters a segment or more: room for
+    // them at once, trimmed afterwards, instead of a dozen regrowths; denser data
+    // grows as usual. The first block of segments is sized the same way.
+    const qint64 expected = std::min<qint64>(text.size() / 8 + 2, 1 << 20);
+    m_segments.reserve(static_cast<int>(expected));
+    m_nextBlockSize = static_cast<std::size_t>(expected / 2) * sizeof(CSVGPathSegLineto);
     while (true) {
-        while (i < n && !isAsciiLetter(at(i)))
-            ++i;
-        if (i >= n)
+        while (p < end && !isAsciiLetter(*p))
+            ++p;
+        if (p >= end)
             break;
-        const char16_t command = at(i);
-        ++i;
-        numbers.resize(0);
-        if (i < n && !isAsciiLetter(at(i))) {
-            auto startsNumber = [&](char16_t c) {
-                return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.';
-            };
-            while (i < n && !startsNumber(at(i)))
-                ++i;
+        const char16_t command = *p++;
+        numbers.clear();
+        if (p < end && !isAsciiLetter(*p)) {
+            while (p < end && !startsNumber(*p))
+                ++p;
             while (true) {
-                // One number token.
-                const int start = i;
-                bool seenPoint = false;
-                while (i < n) {
-                    const char16_t c = at(i);
-                    if (isDigit(c)) {
-                        ++i;
-                    } else if (c == '.') {
-                        if (seenPoint)
-                            break;
-                        seenPoint = true;
-                        ++i;
-                    } else if (c == 'e' || c == 'E') {
-                        ++i;
-                    } else if ((c == '+' || c == '-') && i == start) {
-                        ++i;
-                    } else if ((c == '-' || c == '+') && i > start && (at(i - 1) == 'e' || at(i - 1) == 'E')) {
-                        ++i;
-                    } else {
-                        break;
-                    }
-                }
-                numbers.append(tokenToNumber(QStringView(data + start, i - start)));
-                while (i < n && !startsNumber(at(i)))
-                    ++i;
-                if (i >= n || isAsciiLetter(at(i)))
+                numbers.push_back(readNumber(p, end));
+                while (p < end && !startsNumber(*p))
+                    ++p;
+                if (p >= end || isAsciiLetter(*p))
                     break;
             }
         }
         runCommand(command, numbers, current, subpathStart);
     }
+    m_segments.squeeze();
 }
 
-void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
+void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CSVGPoint &cur, CSVGPoint &start)
 {
     const bool rel = command >= 'a' && command <= 'z';
     const char16_t upper = rel ? static_cast<char16_t>(command - 'a' + 'A') : command;
+    int total = static_cast<int>(nums.size());
     // Missing numbers of a group read as 0.
     auto take = [&](int index, int count) {
         NumberGroup g{};
-        for (int k = 0; k < count && index + k < nums.size(); ++k)
+        for (int k = 0; k < count && index + k < total; ++k)
             g[k] = nums[index + k];
         return g;
     };
     auto groups = [&](int size, auto &&fn) {
-        for (int index = 0; index < nums.size(); index += size)
+        for (int index = 0; index < total; index += size)
             fn(take(index, size));
     };
     switch (upper) {
     case 'M': {
         if (!m_segments.isEmpty())
-            m_segments.append(new CSVGPathSegClosePath);
+            m_segments.append(newSegment<CSVGPathSegClosePath>());
         NumberGroup g = take(0, 2);
         double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
         appendMoveto(x, y);
         cur = start = CSVGPoint(x, y);
-        for (int index = 2; index < nums.size(); index += 2) {
+        for (int index = 2; index < total; index += 2) {
             g = take(index, 2);
             x = g[0] + (rel ? cur.x : 0.0);
             y = g[1] + (rel ? cur.y : 0.0);
@@ -282,13 +363,20 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPo
         }
         break;
     }
-    case 'L':
-        groups(2, [&](const NumberGroup &g) {
-            const double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
+    case 'L': {
+        // Whole pairs straight from the numbers; a last lone number pairs with 0.
+        auto line = [&](double gx, double gy) {
+            const double x = gx + (rel ? cur.x : 0.0), y = gy + (rel ? cur.y : 0.0);
             appendLineto(x, y);
             cur = CSVGPoint(x, y);
-        });
+        };
+        int index = 0;
+        for (; index + 1 < total; index += 2)
+            line(nums[index], nums[index + 1]);
+        if (index < total)
+            line(nums[index], 0.0);
         break;
+    }
     case 'H':
         groups(1, [&](const NumberGroup &g) {
             const double x = g[0] + (rel ? cur.x : 0.0);
@@ -338,8 +426,10 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPo
         });
         break;
     case 'A':
-        if (nums.size() == 6)
-            nums.insert(4, 0.0);
+        if (total == 6) {
+            nums.insert(nums.begin() + 4, 0.0);
+            total = 7;
+        }
         groups(7, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
             auto *s = makeSeg<CSVGPathSegArc>(g[5] + dx, g[6] + dy);
@@ -354,7 +444,7 @@ void CSVGElementPath::runCommand(char16_t command, QVector<double> &nums, CSVGPo
         });
         break;
     case 'Z':
-        m_segments.append(new CSVGPathSegClosePath);
+        m_segments.append(newSegment<CSVGPathSegClosePath>());
         cur = start;
         break;
     default:
@@ -506,16 +596,17 @@ void CSVGElementPath::buildPath()
     finishBuildPath();
 }
 
-void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3)
+void CSVGElementPath::sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1,
+                                  const CSVGPoint &p2, const CSVGPoint &p3)
 {
-    m_points.append(p0);
+    out.push_back(p0);
     CSVGPoint last = p0;
     for (int i = 0; i <= 20; ++i) {
         const double t = i / 20.0, u = 1 - t;
         const CSVGPoint b(u * u * u * p0.x + 3 * t * u * u * p1.x + 3 * t * t * u * p2.x + t * t * t * p3.x,
                           u * u * u * p0.y + 3 * t * u * u * p1.y + 3 * t * t * u * p2.y + t * t * t * p3.y);
         if (std::fabs(b.x - last.x) >= 1.0 || std::fabs(b.y - last.y) >= 1.0) {
-            m_points.append(b);
+            out.push_back(b);
             last = b;
         }
     }
@@ -523,9 +614,13 @@ void CSVGElementPath::sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, cons
 
 void CSVGElementPath::flattenSegments()
 {
-    m_points.clear();
+    // Collected in a plain vector and handed over in one copy: appending to the
+    // shared vector point by point cost more than the sampling. The buffer stays
+    // with the thread, so a drawing of many paths does not allocate one per path.
+    thread_local std::vector<CSVGPoint> out;
+    out.clear();
     // Two points per line and per close: exact for outlines made of lines.
-    m_points.reserve(2 * m_segments.size());
+    out.reserve(2 * static_cast<size_t>(m_segments.size()));
     CSVGPoint cur, start, refl;
     bool open = false;
     for (const CSVGPathSeg *seg : m_segments) {
@@ -541,14 +636,14 @@ void CSVGElementPath::flattenSegments()
         }
         case CSVGPathSeg::Lineto: {
             auto *s = static_cast<const CSVGPathSegLineto *>(seg);
-            m_points.append(cur);
+            out.push_back(cur);
             cur = CSVGPoint(s->x, s->y);
-            m_points.append(cur);
+            out.push_back(cur);
             break;
         }
         case CSVGPathSeg::CurvetoCubic: {
             auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
-            sampleCubic(cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
+            sampleCubic(out, cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
             refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -556,7 +651,7 @@ void CSVGElementPath::flattenSegments()
         case CSVGPathSeg::CurvetoQuadratic: {
             auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
             const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
-            sampleCubic(c[0], c[1], c[2], c[3]);
+            sampleCubic(out, c[0], c[1], c[2], c[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }
@@ -564,13 +659,13 @@ void CSVGElementPath::flattenSegments()
             auto *s = static_cast<const CSVGPathSegArc *>(seg);
             for (const CubicPiece &piece :
                  arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
-                sampleCubic(piece[0], piece[1], piece[2], piece[3]);
+                sampleCubic(out, piece[0], piece[1], piece[2], piece[3]);
             cur = CSVGPoint(s->x, s->y);
             break;
         }
         case CSVGPathSeg::CurvetoCubicSmooth: {
             auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
-            sampleCubic(cur, refl, {s->x2, s->y2}, {s->x, s->y});
+            sampleCubic(out, cur, refl, {s->x2, s->y2}, {s->x, s->y});
             refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
             cur = CSVGPoint(s->x, s->y);
             break;
@@ -581,14 +676,16 @@ void CSVGElementPath::flattenSegments()
             break;
         }
         case CSVGPathSeg::ClosePath:
-            m_points.append(start);
-            m_points.append(cur);
+            out.push_back(start);
+            out.push_back(cur);
             open = false;
             break;
         default:
             break;
         }
     }
+    m_points.resize(static_cast<int>(out.size()));
+    std::copy(out.begin(), out.end(), m_points.begin());
 }
 
 void CSVGElementPath::updateBounds()

@@ -8,6 +8,9 @@
 #include <QVector>
 
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 class CSVGPathSegArc;
 class CSVGPathSegClosePath;
@@ -50,9 +53,19 @@ public:
 private:
     void clearSegments();
     void flattenSegments();
-    void sampleCubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
-    void runCommand(char16_t command, QVector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
+    static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
+                            const CSVGPoint &p3);
+    void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
+    template <class T> T *newSegment();
+    template <class T> T *makeSeg(double x, double y);
+    void *allocateSegment(std::size_t size);
 
-    QList<CSVGPathSeg *> m_segments;
+    QVector<CSVGPathSeg *> m_segments;
+    // The segments live in blocks owned by the path, not one heap object each:
+    // long outlines have hundreds of thousands of them.
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::size_t m_blockSize = 0;
+    std::size_t m_blockUsed = 0;
+    std::size_t m_nextBlockSize = 0; // size of the first block when known ahead
     QVector<CSVGPoint> m_points;
 };

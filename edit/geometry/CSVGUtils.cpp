@@ -76,6 +76,8 @@ QList<QPolygonF> CSVGUtils::flattenPath(const QPainterPath &path, const QTransfo
         return result;
 
     const int count = path.elementCount();
+    // Mapping through the identity gives the point itself.
+    const bool identity = transform.isIdentity();
     QPolygonF current;
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element &e = path.elementAt(i);
@@ -93,9 +95,21 @@ QList<QPolygonF> CSVGUtils::flattenPath(const QPainterPath &path, const QTransfo
             }
             current.append(transform.map(QPointF(e.x, e.y)));
             break;
-        case QPainterPath::LineToElement:
-            current.append(transform.map(QPointF(e.x, e.y)));
+        case QPainterPath::LineToElement: {
+            // A run of lines goes in at once: long outlines are nothing else.
+            int last = i + 1;
+            while (last < count && path.elementAt(last).type == QPainterPath::LineToElement)
+                ++last;
+            const int from = current.size();
+            current.resize(from + (last - i));
+            QPointF *out = current.data() + from;
+            for (int k = i; k < last; ++k) {
+                const QPainterPath::Element &line = path.elementAt(k);
+                *out++ = identity ? QPointF(line.x, line.y) : transform.map(QPointF(line.x, line.y));
+            }
+            i = last - 1;
             break;
+        }
         case QPainterPath::CurveToElement: {
             // A curve always follows a point and carries two data elements.
             if (i == 0 || i + 2 >= count)

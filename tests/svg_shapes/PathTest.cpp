@@ -1,3 +1,4 @@
+#include "CSVGContext.h"
 #include "CSVGElementPath.h"
 #include "CSVGPathSegArc.h"
 #include "CSVGPathSegClosePath.h"
@@ -12,6 +13,7 @@
 #include "ShapeTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -338,6 +340,31 @@ TEST(PathData, SignedExponentsAndPlusSignsAreOneNumber)
     const auto *r = static_cast<const CSVGPathSegLineto *>(p->segmentAt(2));
     EXPECT_NEAR(r->x, 0.002 - 10.0, 1e-12);
     EXPECT_NEAR(r->y, 0.5 - 0.2, 1e-12);
+}
+
+// Each number of the path data reads exactly as the general number reader reads it
+// alone: the quick way for plain decimals must not change a single bit.
+TEST(PathData, NumbersReadAsTheGeneralReaderReadsThem)
+{
+    CSVGDocument doc;
+    const char *tokens[] = {
+        "0", "-0", "+0", "7", "-7", "12.5", "-12.345", "+.5", "-.25", ".", "-", "0.1", "0.3",
+        "123.456789", "1.000009", "99999.99999", "0.00001", "0.000001", "123456789012",
+        "1234567890123", "-98765432109876.5", "12345678901234567890", "1e3", "2.5E-2", "-3e+1",
+        "1e", "4e2e1", "000000000000042.5", "3.14159265358979",
+    };
+    for (const char *token : tokens) {
+        const QString t = QString::fromLatin1(token);
+        // "M" with two numbers: the same token once at the start, once after a separator.
+        CSVGElementPath *p = makePath(doc, ("M" + t + " " + t + " L1 2").toUtf8().constData(), "");
+        ASSERT_GE(p->segmentCount(), 1) << token;
+        const auto *m = static_cast<const CSVGPathSegMoveto *>(p->segmentAt(0));
+        const QString bare = t.startsWith(QLatin1Char('+')) ? t.mid(1) : t;
+        // An absolute coordinate is the number plus 0, which turns -0 into 0.
+        const double expected = CSVGContext::textToNumber(bare) + 0.0;
+        EXPECT_EQ(std::memcmp(&m->x, &expected, sizeof expected), 0) << token << " " << m->x << " " << expected;
+        EXPECT_EQ(std::memcmp(&m->y, &expected, sizeof expected), 0) << token << " " << m->y << " " << expected;
+    }
 }
 
 TEST(PathData, ReaderEdgeCases)
