@@ -34,27 +34,8 @@ CSVGElementRect::~CSVGElementRect() = default;
 
 void CSVGElementRect::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    double *field = nullptr;
-    if (name == QLatin1String("x"))
-        field = &m_x;
-    else if (name == QLatin1String("y"))
-        field = &m_y;
-    else if (name == QLatin1String("rx"))
-        field = &m_rx;
-    else if (name == QLatin1String("ry"))
-        field = &m_ry;
-    else if (name == QLatin1String("width"))
-        field = &m_width;
-    else if (name == QLatin1String("height"))
-        field = &m_height;
-    if (!field) {
-        CSVGElementStyleable::setAttribute(name, value, markModified);
-        return;
-    }
-    *field = num(value);
-    if (markModified)
-        markGeometryDirty();
-    CSVGElement::setAttribute(name, value, markModified);
+    setGeometryAttribute(name, value, markModified,
+                         {{"x", &m_x}, {"y", &m_y}, {"rx", &m_rx}, {"ry", &m_ry}, {"width", &m_width}, {"height", &m_height}});
 }
 
 std::set<QString> CSVGElementRect::attributeNames() const
@@ -106,21 +87,7 @@ CSVGElementCircle::~CSVGElementCircle() = default;
 
 void CSVGElementCircle::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    double *field = nullptr;
-    if (name == QLatin1String("cx"))
-        field = &m_cx;
-    else if (name == QLatin1String("cy"))
-        field = &m_cy;
-    else if (name == QLatin1String("r"))
-        field = &m_r;
-    if (!field) {
-        CSVGElementStyleable::setAttribute(name, value, markModified);
-        return;
-    }
-    *field = num(value);
-    if (markModified)
-        markGeometryDirty();
-    CSVGElement::setAttribute(name, value, markModified);
+    setGeometryAttribute(name, value, markModified, {{"cx", &m_cx}, {"cy", &m_cy}, {"r", &m_r}});
 }
 
 std::set<QString> CSVGElementCircle::attributeNames() const
@@ -167,23 +134,7 @@ CSVGElementEllipse::~CSVGElementEllipse() = default;
 
 void CSVGElementEllipse::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    double *field = nullptr;
-    if (name == QLatin1String("cx"))
-        field = &m_cx;
-    else if (name == QLatin1String("cy"))
-        field = &m_cy;
-    else if (name == QLatin1String("rx"))
-        field = &m_rx;
-    else if (name == QLatin1String("ry"))
-        field = &m_ry;
-    if (!field) {
-        CSVGElementStyleable::setAttribute(name, value, markModified);
-        return;
-    }
-    *field = num(value);
-    if (markModified)
-        markGeometryDirty();
-    CSVGElement::setAttribute(name, value, markModified);
+    setGeometryAttribute(name, value, markModified, {{"cx", &m_cx}, {"cy", &m_cy}, {"rx", &m_rx}, {"ry", &m_ry}});
 }
 
 bool CSVGElementEllipse::hitTestOutline(double x, int y, QString &, QString &elementId)
@@ -217,23 +168,7 @@ CSVGElementLine::~CSVGElementLine() = default;
 
 void CSVGElementLine::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    double *field = nullptr;
-    if (name == QLatin1String("x1"))
-        field = &m_x1;
-    else if (name == QLatin1String("y1"))
-        field = &m_y1;
-    else if (name == QLatin1String("x2"))
-        field = &m_x2;
-    else if (name == QLatin1String("y2"))
-        field = &m_y2;
-    if (!field) {
-        CSVGElementStyleable::setAttribute(name, value, markModified);
-        return;
-    }
-    *field = num(value);
-    if (markModified)
-        markGeometryDirty();
-    CSVGElement::setAttribute(name, value, markModified);
+    setGeometryAttribute(name, value, markModified, {{"x1", &m_x1}, {"y1", &m_y1}, {"x2", &m_x2}, {"y2", &m_y2}});
 }
 
 std::set<QString> CSVGElementLine::attributeNames() const

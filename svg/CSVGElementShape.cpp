@@ -637,3 +637,18 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
     }
     painter->restore();
 }
+
+void CSVGElementShape::setGeometryAttribute(const QString &name, const QString &value, bool markModified,
+                                            std::initializer_list<GeometryField> fields)
+{
+    for (const GeometryField &f : fields) {
+        if (name != QLatin1String(f.name))
+            continue;
+        *f.member = CSVGContext::textToNumber(value);
+        if (markModified)
+            markGeometryDirty();
+        CSVGElement::setAttribute(name, value, markModified);
+        return;
+    }
+    CSVGElementStyleable::setAttribute(name, value, markModified);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "CSVGElementStyleable.h"
 #include "CSVGMatrix.h"
 #include "CSVGRect.h"
@@ -66,6 +68,15 @@ public:
     static QTransform toTransform(const CSVGMatrix &m);
 
 protected:
+    // One numeric geometry attribute of a basic shape: its name and the member it sets.
+    struct GeometryField {
+        const char *name;
+        double *member;
+    };
+    // Sets the member named by name from value, marks the geometry dirty and keeps the
+    // attribute; any other name goes to the style handling.
+    void setGeometryAttribute(const QString &name, const QString &value, bool markModified,
+                              std::initializer_list<GeometryField> fields);
     // The base part of buildPath: bounds, then the path cache while the geometry is dirty.
     void finishBuildPath();
     void setBoundsRect(const CSVGRect &r) { m_bounds = r; }
