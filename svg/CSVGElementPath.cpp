@@ -592,8 +592,37 @@ void CSVGElementPath::buildPath()
             break;
         }
     }
-    flattenSegments();
+    // Only the bounds of the sampled points are kept; the point list itself
+    // (two points a line) is built when a hit test asks for it.
+    thread_local std::vector<CSVGPoint> out;
+    flattenSegments(out);
+    if (out.empty()) {
+        m_sampledBounds = CSVGRect();
+    } else {
+        double x0 = out.front().x, x1 = x0, y0 = out.front().y, y1 = y0;
+        for (const CSVGPoint &pt : out) {
+            x0 = std::min(x0, pt.x);
+            x1 = std::max(x1, pt.x);
+            y0 = std::min(y0, pt.y);
+            y1 = std::max(y1, pt.y);
+        }
+        m_sampledBounds = CSVGRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    m_points = QVector<CSVGPoint>();
+    m_pointsValid = false;
     finishBuildPath();
+}
+
+const QVector<CSVGPoint> &CSVGElementPath::flattenedPoints() const
+{
+    if (!m_pointsValid) {
+        thread_local std::vector<CSVGPoint> out;
+        flattenSegments(out);
+        m_points.resize(static_cast<int>(out.size()));
+        std::copy(out.begin(), out.end(), m_points.begin());
+        m_pointsValid = true;
+    }
+    return m_points;
 }
 
 void CSVGElementPath::sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1,
@@ -612,12 +641,10 @@ void CSVGElementPath::sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &
     }
 }
 
-void CSVGElementPath::flattenSegments()
+void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
 {
-    // Collected in a plain vector and handed over in one copy: appending to the
-    // shared vector point by point cost more than the sampling. The buffer stays
-    // with the thread, so a drawing of many paths does not allocate one per path.
-    thread_local std::vector<CSVGPoint> out;
+    // Collected in a plain vector owned by the caller's thread, so a drawing of
+    // many paths does not allocate one per path.
     out.clear();
     // Two points per line and per close: exact for outlines made of lines.
     out.reserve(2 * static_cast<size_t>(m_segments.size()));
@@ -684,29 +711,16 @@ void CSVGElementPath::flattenSegments()
             break;
         }
     }
-    m_points.resize(static_cast<int>(out.size()));
-    std::copy(out.begin(), out.end(), m_points.begin());
 }
 
 void CSVGElementPath::updateBounds()
 {
-    if (m_points.isEmpty()) {
-        setBoundsRect(CSVGRect());
-        return;
-    }
-    double x0 = m_points.first().x, x1 = x0, y0 = m_points.first().y, y1 = y0;
-    for (const CSVGPoint &p : m_points) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    setBoundsRect(CSVGRect(x0, y0, x1 - x0, y1 - y0));
+    setBoundsRect(m_sampledBounds);
 }
 
 bool CSVGElementPath::hitTestOutline(double x, int y, QString &, QString &elementId)
 {
-    if (CSVGContext::pointInPolygon(m_points, toElementPoint(x, y))) {
+    if (CSVGContext::pointInPolygon(flattenedPoints(), toElementPoint(x, y))) {
         elementId = getId();
         return true;
     }

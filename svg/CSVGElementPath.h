@@ -40,7 +40,8 @@ public:
 
     bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
     void parsePathData(const QString &text);
-    const QVector<CSVGPoint> &flattenedPoints() const { return m_points; }
+    // Sampled on first use after a rebuild: the plot job never needs it.
+    const QVector<CSVGPoint> &flattenedPoints() const;
     static QVector<CubicPiece> arcToCubics(double x0, double y0, double r1, double r2, double angle,
                                            bool largeArc, bool sweep, double x, double y);
 
@@ -52,7 +53,7 @@ public:
 
 private:
     void clearSegments();
-    void flattenSegments();
+    void flattenSegments(std::vector<CSVGPoint> &out) const;
     static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
                             const CSVGPoint &p3);
     void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
@@ -67,5 +68,7 @@ private:
     std::size_t m_blockSize = 0;
     std::size_t m_blockUsed = 0;
     std::size_t m_nextBlockSize = 0; // size of the first block when known ahead
-    QVector<CSVGPoint> m_points;
+    mutable QVector<CSVGPoint> m_points;
+    mutable bool m_pointsValid = false;
+    CSVGRect m_sampledBounds; // of the sampled points at the last rebuild
 };
