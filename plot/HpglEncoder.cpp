@@ -88,12 +88,20 @@ HpglEncoder::HpglEncoder(const HpglOptions &options, double pageWidth, double pa
 
 QByteArray HpglEncoder::frameJob(const HpglOptions &options, const QByteArray &body)
 {
-    QByteArray job("IN");
+    return frameJob(options, QByteArray(body));
+}
+
+QByteArray HpglEncoder::frameJob(const HpglOptions &options, QByteArray &&body)
+{
+    QByteArray prefix("IN");
     if (options.force >= 1)
-        job += ";FS" + QByteArray::number(options.force);
+        prefix += ";FS" + QByteArray::number(options.force);
     if (options.speed >= 1)
-        job += ";VS" + QByteArray::number(options.speed);
-    job += body;
+        prefix += ";VS" + QByteArray::number(options.speed);
+    QByteArray job = std::move(body);
+    // The encoder reserves a little more than it writes, so both ends usually
+    // fit in the body's own allocation.
+    job.prepend(prefix);
     job += ";SP0;PU0,0;IN; ";
     return job;
 }

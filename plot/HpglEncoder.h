@@ -32,6 +32,9 @@ public:
     // The complete job: "IN", force and speed when set, the body, and the
     // closing pen-up to the origin.
     static QByteArray frameJob(const HpglOptions &options, const QByteArray &body);
+    // The same, framing a body nobody else holds in its own buffer: a job of
+    // many megabytes is not copied once more.
+    static QByteArray frameJob(const HpglOptions &options, QByteArray &&body);
 
     // Splits a polygon (document units) into runs of length runLength
     // separated by gaps of length gap.

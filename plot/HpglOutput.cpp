@@ -58,19 +58,34 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
 
 QByteArray HpglOutput::encode(const QString &svgPath)
 {
-    CSVGDocument document;
-    // A file that cannot be read yields no outline and ends in the no-path
-    // failure below.
-    document.openFile(svgPath);
-
-    HpglEncoder encoder(m_options, document.documentWidth(), document.documentHeight());
-    QByteArray body;
-    try {
-        body = encoder.encode(collectOutlines(document));
-    } catch (const NoPathError &) {
-        throw std::runtime_error(kNoPathGbk);
+    QVector<QPolygonF> outlines;
+    double pageWidth = 0.0;
+    double pageHeight = 0.0;
+    {
+        // The document is let go once its outlines are out: the job is then
+        // written into the memory it held instead of into fresh pages.
+        CSVGDocument document;
+        // A file that cannot be read yields no outline and ends in the no-path
+        // failure below.
+        document.openFile(svgPath);
+        pageWidth = document.documentWidth();
+        pageHeight = document.documentHeight();
+        outlines = collectOutlines(document);
     }
-    return HpglEncoder::frameJob(m_options, body);
+
+    QByteArray body;
+    {
+        // Gone before the job is framed: the body then has one owner and is
+        // framed in place.
+        HpglEncoder encoder(m_options, pageWidth, pageHeight);
+        try {
+            body = encoder.encode(outlines);
+        } catch (const NoPathError &) {
+            throw std::runtime_error(kNoPathGbk);
+        }
+    }
+    outlines = QVector<QPolygonF>();
+    return HpglEncoder::frameJob(m_options, std::move(body));
 }
 
 QByteArray HpglOutput::noPathMessage()
