@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,9 @@ int main(int argc, char **argv)
     timer.restart();
     job = worker.convert(path, QJsonObject());
     const qint64 warmMs = timer.elapsed();
+    // Peak resident size of the two conversions, before the step-by-step run below.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf("%d paths, %lld points, %.1f MB of SVG -> %.1f MB of HPGL: first conversion %lld ms, second %lld ms\n",
                 paths, static_cast<long long>(paths) * points, svg.size() / 1e6, job.size() / 1e6,
                 static_cast<long long>(ms), static_cast<long long>(warmMs));
@@ -88,6 +93,7 @@ int main(int argc, char **argv)
     delete document;
     const qint64 freeMs = timer.restart();
     // A fingerprint of the job, to tell at a glance that a change kept the output.
+    std::printf("  peak resident size after the conversions %ld kB\n", usage.ru_maxrss);
     std::printf("  job md5 %s\n", QCryptographicHash::hash(job.toUtf8(), QCryptographicHash::Md5).toHex().constData());
     std::printf("  load %lld ms, outlines %lld ms, encode %lld ms, document freed %lld ms (%d outlines, %.1f MB body)\n",
                 static_cast<long long>(loadMs), static_cast<long long>(outlineMs), static_cast<long long>(encodeMs),
