@@ -179,6 +179,8 @@ signals:
     void elementRemoved(CSVGElementShape *shape);
 
 private:
+    // Everything of a load after the markup has been read into the document.
+    bool finishLoading(bool ungroupSingleGroup);
     friend class CSVGElement;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);

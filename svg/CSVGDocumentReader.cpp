@@ -14,9 +14,8 @@ const quint16 kTypeText = 85;
 const quint16 kTypeSvg = 82;
 const quint16 kTypeG = 60;
 
-bool isBlank(QChar c)
+bool isBlank(char16_t u)
 {
-    const ushort u = c.unicode();
     return u == 9 || u == 10 || u == 13 || u == 32;
 }
 
@@ -108,9 +107,61 @@ bool isAscii(const QByteArray &bytes)
         high |= static_cast<unsigned char>(p[i]);
     return (high & 0x8080808080808080ULL) == 0;
 }
-} // namespace
 
-void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+// The markup as the reader walks it: the characters of a QString, or the bytes
+// of a file that holds only 7-bit characters, read in place instead of widened
+// to twice their size first.
+struct Utf16Source {
+    const QString &text;
+    int size() const { return text.size(); }
+    char16_t at(int i) const { return text.at(i).unicode(); }
+    int indexOf(char16_t c, int from) const { return text.indexOf(QChar(c), from); }
+    int indexOf(const char *s, int from) const { return text.indexOf(QLatin1String(s), from); }
+    bool startsWithAt(int pos, const char *s) const { return text.midRef(pos, int(std::strlen(s))) == QLatin1String(s); }
+    QString mid(int from, int length) const { return text.mid(from, length); }
+    QString decode(int from, int length) const { return decodeReferences(text, from, length); }
+};
+
+struct AsciiSource {
+    const char *data;
+    int n;
+    int size() const { return n; }
+    char16_t at(int i) const { return static_cast<unsigned char>(data[i]); }
+    int indexOf(char16_t c, int from) const
+    {
+        if (from < 0 || from >= n)
+            return -1;
+        const void *hit = std::memchr(data + from, static_cast<int>(c), static_cast<size_t>(n - from));
+        return hit ? static_cast<int>(static_cast<const char *>(hit) - data) : -1;
+    }
+    int indexOf(const char *s, int from) const
+    {
+        const int length = static_cast<int>(std::strlen(s));
+        for (int at = indexOf(static_cast<char16_t>(s[0]), from); at >= 0; at = indexOf(static_cast<char16_t>(s[0]), at + 1)) {
+            if (at + length > n)
+                return -1;
+            if (std::memcmp(data + at, s, static_cast<size_t>(length)) == 0)
+                return at;
+        }
+        return -1;
+    }
+    bool startsWithAt(int pos, const char *s) const
+    {
+        const int length = static_cast<int>(std::strlen(s));
+        return pos >= 0 && pos + length <= n && std::memcmp(data + pos, s, static_cast<size_t>(length)) == 0;
+    }
+    QString mid(int from, int length) const { return QString::fromLatin1(data + from, length); }
+    QString decode(int from, int length) const
+    {
+        if (!std::memchr(data + from, '&', static_cast<size_t>(length)))
+            return mid(from, length);
+        const QString run = mid(from, length);
+        return decodeReferences(run, 0, run.size());
+    }
+};
+
+
+template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
     const int n = text.size();
     int pos = 0;
@@ -120,7 +171,7 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
     const QString commentTag = QStringLiteral("comment_node");
 
     auto appendMarkup = [&](const QString &tag, int from, int to) {
-        CSVGElement *node = createElement(tag);
+        CSVGElement *node = document.createElement(tag);
         if (!node)
             return;
         current->addChild(node, false, false);
@@ -134,17 +185,17 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
             if (pos >= n)
                 break;
         }
-        if (text.at(pos) != QLatin1Char('<')) {
-            const int lt = text.indexOf(QLatin1Char('<'), pos);
+        if (text.at(pos) != u'<') {
+            const int lt = text.indexOf(u'<', pos);
             if (lt < 0)
                 break;
-            current->setText(decodeReferences(text, pos, lt - pos), false);
+            current->setText(text.decode(pos, lt - pos), false);
             pos = lt;
             continue;
         }
-        const QChar next = pos + 1 < n ? text.at(pos + 1) : QChar();
-        if (next == QLatin1Char('/')) {
-            const int gt = text.indexOf(QLatin1Char('>'), pos);
+        const char16_t next = pos + 1 < n ? text.at(pos + 1) : u'\0';
+        if (next == u'/') {
+            const int gt = text.indexOf(u'>', pos);
             if (gt < 0)
                 break;
             current->finishParsing();
@@ -159,27 +210,27 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
             pos = gt + 1;
             continue;
         }
-        if (next == QLatin1Char('?')) {
-            const int end = text.indexOf(QLatin1String("?>"), pos);
+        if (next == u'?') {
+            const int end = text.indexOf("?>", pos);
             if (end < 0)
                 break;
             appendMarkup(commentTag, pos, end + 2);
             pos = end + 2;
             continue;
         }
-        if (text.midRef(pos, 4) == QLatin1String("<!--")) {
-            const int end = text.indexOf(QLatin1String("-->"), pos);
+        if (text.startsWithAt(pos, "<!--")) {
+            const int end = text.indexOf("-->", pos);
             if (end < 0)
                 break;
             appendMarkup(commentTag, pos, end + 3);
             pos = end + 3;
             continue;
         }
-        if (next == QLatin1Char('!')) {
+        if (next == u'!') {
             // A CDATA section is recognised whatever follows its keyword, so a style sheet
             // written as <![CDATA[.a{...}]]> stays one section.
-            if (text.midRef(pos, 9) == QLatin1String("<![CDATA[")) {
-                const int end = text.indexOf(QLatin1String("]]>"), pos + 9);
+            if (text.startsWithAt(pos, "<![CDATA[")) {
+                const int end = text.indexOf("]]>", pos + 9);
                 if (end < 0)
                     break;
                 appendMarkup(QStringLiteral("[CDATA["), pos, end + 3);
@@ -187,15 +238,15 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
                 continue;
             }
             int keyEnd = pos + 2;
-            while (keyEnd < n && !isBlank(text.at(keyEnd)) && text.at(keyEnd) != QLatin1Char('>'))
+            while (keyEnd < n && !isBlank(text.at(keyEnd)) && text.at(keyEnd) != u'>')
                 ++keyEnd;
             const QString keyword = text.mid(pos + 2, keyEnd - pos - 2);
-            int gt = text.indexOf(QLatin1Char('>'), keyEnd);
+            int gt = text.indexOf(u'>', keyEnd);
             // A document type with an internal subset ends after its closing "]".
-            const int bracket = text.indexOf(QLatin1Char('['), keyEnd);
+            const int bracket = text.indexOf(u'[', keyEnd);
             if (keyword == QLatin1String("DOCTYPE") && bracket >= 0 && gt >= 0 && bracket < gt) {
-                const int close = text.indexOf(QLatin1Char(']'), bracket);
-                gt = close >= 0 ? text.indexOf(QLatin1Char('>'), close) : -1;
+                const int close = text.indexOf(u']', bracket);
+                gt = close >= 0 ? text.indexOf(u'>', close) : -1;
             }
             if (gt < 0)
                 break;
@@ -206,10 +257,10 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
 
         // Start tag.
         int nameEnd = pos + 1;
-        while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != QLatin1Char('/') &&
-               text.at(nameEnd) != QLatin1Char('>'))
+        while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
+               text.at(nameEnd) != u'>')
             ++nameEnd;
-        CSVGElement *element = createElement(text.mid(pos + 1, nameEnd - pos - 1));
+        CSVGElement *element = document.createElement(text.mid(pos + 1, nameEnd - pos - 1));
         if (element)
             current->addChild(element, false, false);
         int p = nameEnd;
@@ -223,25 +274,25 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
                 atEnd = true;
                 break;
             }
-            if (text.at(p) == QLatin1Char('/') && p + 1 < n && text.at(p + 1) == QLatin1Char('>')) {
+            if (text.at(p) == u'/' && p + 1 < n && text.at(p + 1) == u'>') {
                 p += 2;
                 finished = true;
                 break;
             }
-            if (text.at(p) == QLatin1Char('>')) {
+            if (text.at(p) == u'>') {
                 ++p;
                 opened = true;
                 finished = true;
                 break;
             }
-            const int eq = text.indexOf(QLatin1Char('='), p);
+            const int eq = text.indexOf(u'=', p);
             if (eq < 0) {
                 atEnd = true;
                 break;
             }
             const QString name = text.mid(p, eq - p);
             int q = eq + 1;
-            while (q < n && text.at(q) != QLatin1Char('"') && text.at(q) != QLatin1Char('\''))
+            while (q < n && text.at(q) != u'"' && text.at(q) != u'\'')
                 ++q;
             const int close = q < n ? text.indexOf(text.at(q), q + 1) : -1;
             if (close < 0) {
@@ -251,7 +302,7 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
                 break;
             }
             if (element)
-                element->setAttribute(name, decodeReferences(text, q + 1, close - q - 1), false);
+                element->setAttribute(name, text.decode(q + 1, close - q - 1), false);
             p = close + 1;
         }
         if (atEnd)
@@ -267,11 +318,22 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
     }
 }
 
+} // namespace
+
+void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+{
+    parseMarkup(*this, Utf16Source{text}, parent);
+}
+
 bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
     clear();
     parseXml(text, this);
+    return finishLoading(ungroupSingleGroup);
+}
 
+bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
+{
     m_root = nullptr;
     for (CSVGElement *child : children()) {
         if (child->typeId() == kTypeSvg) {
@@ -388,10 +450,17 @@ bool CSVGDocument::openFile(const QString &path)
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
+    if (isAscii(bytes)) {
+        // Read in place: widening the whole file to UTF-16 first would hold it
+        // twice, in fresh memory, for the length of the parse.
+        clear();
+        parseMarkup(*this, AsciiSource{bytes.constData(), bytes.size()}, this);
+        bytes = QByteArray();
+        return finishLoading(ungroup);
+    }
     // With an explicit length: the bytes hold no zero any more, and the QByteArray
     // overloads would look for one again a byte at a time.
-    QString text = isAscii(bytes) ? QString::fromLatin1(bytes.constData(), bytes.size())
-                                  : QString::fromUtf8(bytes.constData(), bytes.size());
+    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
     bytes = QByteArray();
     return loadFromText(text, ungroup);
