@@ -226,3 +226,34 @@ TEST(Reader, RealWorldIconKeepsEveryElement)
         }
     }
 }
+
+TEST(Reader, FileOfPlainBytesReadsLikeText)
+{
+    // 7-bit files are parsed from their bytes; the result must match reading the same text.
+    const char *cases[] = {
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY a \"b\">]>\n<svg width=\"10mm\"><!-- c -->"
+        "<path d=\"M0 0 L5 5 Z\" name='q&amp;&#65;&bogus;&#x42;'/><text xml:space=\"preserve\"> a &lt; b </text>"
+        "<style><![CDATA[.a{fill:red}]]></style></svg>",
+        "<svg><rect id=\"r\" width=\"3\"",
+        "<svg><rect id=\"r\" width=\"3",
+        "<svg><!-- never closed",
+        "  text before <svg><circle r=\"2\"/></svg> after",
+        "<svg><g><rect/></g><![CDATA[x]]><!x y><!></svg>",
+    };
+    QTemporaryDir dir;
+    for (const char *markup : cases) {
+        const QString path = dir.filePath("plain.svg");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(markup);
+        f.close();
+        CSVGDocument fromFile;
+        fromFile.openFile(path);
+        CSVGDocument fromText;
+        fromText.loadFromText(QString::fromLatin1(markup), false);
+        // Generated ids count on across documents; everything else must agree.
+        const QRegularExpression id(" id=\"[a-z]+_\\d+\"");
+        EXPECT_EQ(fromFile.toSvgText().remove(id), fromText.toSvgText().remove(id)) << markup;
+        EXPECT_EQ(countElements(fromFile.rootElement()), countElements(fromText.rootElement())) << markup;
+    }
+}
