@@ -20,6 +20,16 @@ ExtLoadFile::ExtLoadFile(const QString &path, const QJsonObject &device)
 
 QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
 {
+    const QByteArray job = convertToBytes(svgPath, record);
+    // Up to a zero byte, as QString::fromUtf8(QByteArray) reads, but found with one
+    // library scan instead of a byte-by-byte loop over megabytes.
+    const void *nul = std::memchr(job.constData(), '\0', static_cast<size_t>(job.size()));
+    const int length = nul ? static_cast<int>(static_cast<const char *>(nul) - job.constData()) : job.size();
+    return QString::fromUtf8(job.constData(), length);
+}
+
+QByteArray ExtLoadFile::convertToBytes(const QString &svgPath, const QJsonObject &record)
+{
     const auto setting = [](const QString &key) { return CSVGContext::instance().value(key); };
     const QStringList arguments = HpglOptions::buildArguments(setting, DeviceRecord(record), svgPath);
     HpglOutput output;
@@ -27,11 +37,7 @@ QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
     output.parseOptions(parser, arguments);
     const QByteArray job = output.encode(svgPath);
     emit hpglData(job);
-    // Up to a zero byte, as QString::fromUtf8(QByteArray) reads, but found with one
-    // library scan instead of a byte-by-byte loop over megabytes.
-    const void *nul = std::memchr(job.constData(), '\0', static_cast<size_t>(job.size()));
-    const int length = nul ? static_cast<int>(static_cast<const char *>(nul) - job.constData()) : job.size();
-    return QString::fromUtf8(job.constData(), length);
+    return job;
 }
 
 QString ExtLoadFile::errorText(const char *what)
@@ -56,9 +62,13 @@ void ExtLoadFile::process()
         return;
     }
 
-    QString text;
+    // Only whether the text is empty matters here: the bytes tell without a
+    // UTF-16 copy of the whole job. Decoded text is empty exactly when the
+    // bytes are, or begin with a zero byte.
+    bool empty = true;
     try {
-        text = convert(m_path, m_device);
+        const QByteArray job = convertToBytes(m_path, m_device);
+        empty = job.isEmpty() || job.at(0) == '\0';
     } catch (const std::exception &e) {
         // A drawing without paths, or any other failure of the conversion:
         // the receiver gets the reason and is not left waiting.
@@ -74,7 +84,7 @@ void ExtLoadFile::process()
         return;
     }
 
-    if (!text.isEmpty()) {
+    if (!empty) {
         emit statusUpdate(tr("Finished parsing file."), QColor(Qt::black));
     } else {
         qDebug() << "Input text buffer is empty.";

@@ -41,6 +41,8 @@ public slots:
     void process();
 
 private:
+    // convert() up to the decoding: the job bytes, already handed out.
+    QByteArray convertToBytes(const QString &svgPath, const QJsonObject &record);
     QString m_path;
     QJsonObject m_device;
 };
