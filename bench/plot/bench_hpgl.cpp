@@ -68,6 +68,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 ms = timer.elapsed();
+    rusage firstUsage{};
+    getrusage(RUSAGE_SELF, &firstUsage);
     // The first conversion of a fresh process also pays for growing the heap;
     // a second one shows the steady cost.
     timer.restart();
@@ -93,7 +95,8 @@ int main(int argc, char **argv)
     delete document;
     const qint64 freeMs = timer.restart();
     // A fingerprint of the job, to tell at a glance that a change kept the output.
-    std::printf("  peak resident size after the conversions %ld kB\n", usage.ru_maxrss);
+    std::printf("  peak resident size after the first conversion %ld kB, after the second %ld kB\n",
+                firstUsage.ru_maxrss, usage.ru_maxrss);
     std::printf("  job md5 %s\n", QCryptographicHash::hash(job.toUtf8(), QCryptographicHash::Md5).toHex().constData());
     std::printf("  load %lld ms, outlines %lld ms, encode %lld ms, document freed %lld ms (%d outlines, %.1f MB body)\n",
                 static_cast<long long>(loadMs), static_cast<long long>(outlineMs), static_cast<long long>(encodeMs),
