@@ -15,23 +15,6 @@
 
 namespace CSVGCutPreparation {
 
-PieceRecordSet buildPieceRecords(std::vector<CSVGElement *> shapes, double factor, double stripWidth)
-{
-    PieceRecordSet set;
-    set.factor = factor;
-    set.stripWidth = stripWidth;
-    for (CSVGElement *e : shapes) {
-        CSVGElementShape *shape = e ? e->toShape() : nullptr;
-        if (!shape || !e->isShape())
-            continue;
-        PieceRecord r;
-        r.element = e;
-        r.outline = CSVGElementShape::largestPolygon(shape->transformedPath());
-        r.bounds = r.outline.boundingRect();
-        set.records.append(r);
-    }
-    return set;
-}
 
 double segmentLengthSetting()
 {
@@ -40,41 +23,7 @@ double segmentLengthSetting()
     return ok ? v : 500.0;
 }
 
-std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRectF &window, double overlap)
-{
-    CSVGElementShape *shape = element ? element->toShape() : nullptr;
-    if (!shape || !element->isShape())
-        return {};
-    const QList<QPolygonF> polygons = CSVGUtils::flattenPath(shape->transformedPath(), QTransform());
-    if (polygons.isEmpty())
-        return {};
-    return CSVGUtils::clipIntoWindows(polygons, window, overlap);
-}
 
-CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline, const CSVGDocument *defaults)
-{
-    CSVGElement *root = document->rootElement();
-    CSVGElement *e = document->createElement(QStringLiteral("polyline"));
-    if (!root || !e)
-        return nullptr;
-    if (!defaults)
-        defaults = document;
-    e->setAttribute(QStringLiteral("stroke"), defaults->defaultStroke(), false);
-    e->setAttribute(QStringLiteral("stroke-width"), defaults->defaultStrokeWidth(), false);
-    e->setAttribute(QStringLiteral("stroke-dasharray"), defaults->defaultStrokeDashArray(), false);
-    e->setAttribute(QStringLiteral("stroke-opacity"), QStringLiteral("1"), false);
-    e->setAttribute(QStringLiteral("fill"), defaults->defaultFill(), false);
-    e->setAttribute(QStringLiteral("fill-opacity"), defaults->defaultFillOpacity(), false);
-    root->appendChild(e, true);
-    CSVGElementPolyline::PointList points;
-    points.reserve(polyline.size());
-    for (const QPointF &p : polyline)
-        points.append(CSVGPoint(p.x(), p.y()));
-    e->setAttribute(QStringLiteral("points"), CSVGElementPolyline::pointsText(points), true);
-    e->setAttribute(QStringLiteral("transform"), CSVGMatrix().toString(), true);
-    e->updateMatrix(root, false);
-    return e;
-}
 
 namespace {
 
@@ -115,30 +64,6 @@ void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
 
 } // namespace
 
-void buildCutPolylines(CSVGDocument *document, const QRectF &window, double overlap, int first, int last)
-{
-    CSVGElement *root = document ? document->rootElement() : nullptr;
-    if (!root)
-        return;
-    std::vector<QVector<QPolygonF>> windows;
-    while (root->childCount() > 0) {
-        CSVGElement *child = root->childAt(0);
-        // Each child gives its own window list, appended after the others.
-        const auto own = segmentOutlines(child, window, overlap);
-        windows.insert(windows.end(), own.begin(), own.end());
-        root->deleteChild(child);
-    }
-    if (windows.empty())
-        return;
-    const double x0 = window.width() * first;
-    const double x1 = window.width() * (last + 1);
-    for (const QVector<QPolygonF> &entry : windows)
-        for (const QPolygonF &p : entry) {
-            const QRectF b = p.boundingRect();
-            if (b.right() > x0 && b.left() < x1)
-                addCutPolyline(document, p);
-        }
-}
 
 void orderForCutting(CSVGElement *root, double segmentLength)
 {
@@ -231,9 +156,9 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         segment.newDocument();
         segment.setPageRect(QRectF(0, 0, segment.canvasWidth(), segment.canvasHeight()));
         for (const QPolygonF &p : windows[k])
-            addCutPolyline(&segment, p.translated(-double(k) * segmentLength, 0.0), document);
+            segment.addCutPolyline(p.translated(-double(k) * segmentLength, 0.0), document);
         CutSegment s;
-        if (CSVGIntersectionCheck::warnPiecesIntersect(&segment))
+        if (CSVGDocument::warnPiecesIntersect(&segment))
             s.svgText = segment.toSvgText();
         else
             s.refused = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PieceRecord.h"
+#include "CSVGCuttingRecords.h"
 
 #include <QList>
 #include <QPolygonF>
@@ -27,25 +27,8 @@ struct CutSegment
 // polylines, clipped into consecutive windows of the segment length.
 namespace CSVGCutPreparation {
 
-// Piece records of the shapes in list order; null entries and non-shapes
-// are skipped.
-PieceRecordSet buildPieceRecords(std::vector<CSVGElement *> shapes, double factor, double stripWidth);
-
 // The "SegmentLength" setting (default 500).
 double segmentLengthSetting();
-
-// The window list of one element: its flattened outline clipped into
-// windows from window on.
-std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRectF &window, double overlap);
-
-// Replaces every child of the document's root by cut polylines of the
-// windows f to g (at their own coordinates).
-void buildCutPolylines(CSVGDocument *document, const QRectF &window, double overlap, int first, int last);
-
-// Adds one cut polyline element to the document's root, with the drawing
-// defaults of defaults (the document itself when null).
-CSVGElement *addCutPolyline(CSVGDocument *document, const QPolygonF &polyline,
-                            const CSVGDocument *defaults = nullptr);
 
 // Reorders the children of root into cutting order; inside each top-level
 // group the largest child (by bounding-box area) comes last.

@@ -106,21 +106,3 @@ bool CSVGIntersectionCheck::isInsidePage(CSVGDocument *document, CSVGElement *el
     return page.contains(shape->bounds());
 }
 
-bool CSVGIntersectionCheck::warnPiecesIntersect(CSVGDocument *document)
-{
-    CSVGElement *root = document ? document->rootElement() : nullptr;
-    if (!root)
-        return false;
-    for (CSVGElement *child : root->children()) {
-        CSVGElementShape *shape = child->toShape();
-        if (!shape || !child->isShape())
-            continue;
-        const bool offending = (isInsidePage(document, child) && document->intersectingIds().contains(child->getId()))
-            || crossesPageBorder(document, shape->transformedPath());
-        if (offending) {
-            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
-            return false;
-        }
-    }
-    return true;
-}

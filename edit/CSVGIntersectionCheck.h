@@ -25,7 +25,6 @@ public:
     // True when the drawing may be cut; otherwise warns through the
     // installed WarningPrompter ("Some pieces has intersected!") and
     // returns false. No root: false without a warning.
-    static bool warnPiecesIntersect(CSVGDocument *document);
 
     static bool crossesPageBorder(CSVGDocument *document, const QPainterPath &outline);
     static bool isInsidePage(CSVGDocument *document, CSVGElement *element);

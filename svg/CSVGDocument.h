@@ -122,6 +122,15 @@ public:
     // closed by the end line and cut into frame-wide polyline bands; empty when pieces
     // on the page intersect.
     QString exportSvgText(int frameWidth, double frameOverlap, int firstFrame, int lastFrame, bool plotEnd);
+    // False, after the warning "Some pieces has intersected!", when a top-level shape on
+    // the page was found intersecting by the last check or one crosses the page border.
+    static bool warnPiecesIntersect(CSVGDocument *document);
+    // Replaces every child of the root by cut polylines of the frames first to last of
+    // the band's width (each extended by overlap), at their own coordinates.
+    static void buildCutPolylines(CSVGDocument *document, const QRectF &band, double overlap, int first, int last);
+    // Adds one cut polyline to the root, with the drawing defaults of defaults (this
+    // document when null).
+    CSVGElement *addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults = nullptr);
     void writeRootNamespaces();
 
     static const QString &declaration();

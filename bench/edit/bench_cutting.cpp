@@ -2,7 +2,7 @@
 // Usage: bench_cutting [piece count]
 
 #include "IntersectionSearch.h"
-#include "PieceRecord.h"
+#include "CuttingOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     // Pieces scattered over a 15000 x 1520 mm sheet, a few overlapping.
     std::uniform_real_distribution<double> x(0, 14900), y(0, 1420), size(5, 60);
     QVector<IntersectionPiece> pieces;
-    PieceRecordSet set;
+    CuttingRecordSet set;
     set.stripWidth = 500;
     for (int i = 0; i < n; ++i) {
         const double px = x(rng), py = y(rng), w = size(rng), h = size(rng);
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
         p.outline.addPolygon(poly);
         p.rect = poly.boundingRect();
         pieces.append(p);
-        PieceRecord r;
+        CuttingRecord r;
         r.element = reinterpret_cast<CSVGElement *>(static_cast<quintptr>(16 * (i + 1)));
         r.outline = poly;
         r.bounds = p.rect;

@@ -1,4 +1,4 @@
-#include "PieceRecord.h"
+#include "CuttingOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +18,18 @@ int idx(CSVGElement *e)
     return int((reinterpret_cast<quintptr>(e) - 0x1000) / 16);
 }
 
-PieceRecord rec(int i, double cx, double top, double w = 10, double h = 10)
+CuttingRecord rec(int i, double cx, double top, double w = 10, double h = 10)
 {
-    PieceRecord r;
+    CuttingRecord r;
     r.element = el(i);
     r.bounds = QRectF(cx - w / 2, top, w, h);
     r.outline = QPolygonF(r.bounds);
     return r;
 }
 
-std::vector<int> order(const QVector<PieceRecord> &records, double width)
+std::vector<int> order(const QVector<CuttingRecord> &records, double width)
 {
-    PieceRecordSet set;
+    CuttingRecordSet set;
     set.records = records;
     set.stripWidth = width;
     std::vector<int> out;
@@ -54,7 +54,7 @@ TEST(CuttingOrder, CentresFallIntoHalfWidthStrips)
 TEST(CuttingOrder, WindowLineIsStrict)
 {
     const auto strips = buildCuttingStrips(
-        PieceRecordSet{{rec(0, 0.1, 0, 0.02), rec(1, 0.05, 0, 0.02)}, 0.5, 500}, 0.0, 500);
+        CuttingRecordSet{{rec(0, 0.1, 0, 0.02), rec(1, 0.05, 0, 0.02)}, 0.5, 500}, 0.0, 500);
     ASSERT_EQ(strips.size(), 2u);
     ASSERT_EQ(strips[0].size(), 1u);
     EXPECT_EQ(idx(strips[0][0].element), 1);
@@ -74,7 +74,7 @@ TEST(CuttingOrder, StackedPiecesRunUpThenDown)
 // A grid of pieces comes out strip by strip in a serpentine.
 TEST(CuttingOrder, GridIsSerpentine)
 {
-    QVector<PieceRecord> records;
+    QVector<CuttingRecord> records;
     const int cols = 6, rows = 5;
     // Columns 250 apart: each column is its own strip (windows of 250).
     for (int r = 0; r < rows; ++r)
@@ -93,7 +93,7 @@ TEST(CuttingOrder, GridIsSerpentine)
 
 TEST(CuttingOrder, BadWidthFallsBackToDefault)
 {
-    QVector<PieceRecord> records{rec(0, 300, 0), rec(1, 100, 0), rec(2, 320, 50)};
+    QVector<CuttingRecord> records{rec(0, 300, 0), rec(1, 100, 0), rec(2, 320, 50)};
     const auto expected = order(records, 500);
     EXPECT_EQ(order(records, 0.0), expected);
     EXPECT_EQ(order(records, std::numeric_limits<double>::quiet_NaN()), expected);
@@ -103,9 +103,9 @@ TEST(CuttingOrder, BadWidthFallsBackToDefault)
 TEST(CuttingOrder, EveryPieceOnceEvenWithBadBounds)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    PieceRecord bad = rec(3, 0, 0);
+    CuttingRecord bad = rec(3, 0, 0);
     bad.bounds = QRectF(nan, 0, 10, 10);
-    PieceRecord far = rec(4, 1e14, 0);
+    CuttingRecord far = rec(4, 1e14, 0);
     for (double width : {500.0, -500.0}) {
         const auto o = order({rec(0, 10, 0), bad, rec(1, 700, 0), far, rec(0, 10, 0)}, width);
         std::vector<int> sorted = o;
@@ -119,15 +119,15 @@ TEST(CuttingOrder, NegativeWidthGrowsStripsFromSeeds)
 {
     // Seed: smallest |left - 0| + bottom. Piece 1 lies left of the seed and
     // ends before its right edge, so it joins the seed's strip.
-    QVector<PieceRecord> records;
-    PieceRecord seed = rec(0, 55, 0, 10, 10);   // left 50 right 60 bottom 10
-    PieceRecord left = rec(1, 30, 100, 20, 10); // left 20 right 40 bottom 110
-    PieceRecord far = rec(2, 500, 0, 10, 10);   // separate strip
+    QVector<CuttingRecord> records;
+    CuttingRecord seed = rec(0, 55, 0, 10, 10);   // left 50 right 60 bottom 10
+    CuttingRecord left = rec(1, 30, 100, 20, 10); // left 20 right 40 bottom 110
+    CuttingRecord far = rec(2, 500, 0, 10, 10);   // separate strip
     records << left << far << seed;
-    const auto strips = buildCuttingStrips(PieceRecordSet{records, 0.5, -1}, 0.0, -1);
+    const auto strips = buildCuttingStrips(CuttingRecordSet{records, 0.5, -1}, 0.0, -1);
     ASSERT_EQ(strips.size(), 2u);
     std::vector<int> first;
-    for (const PieceRecord &r : strips[0])
+    for (const CuttingRecord &r : strips[0])
         first.push_back(idx(r.element));
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, (std::vector<int>{0, 1}));

@@ -113,17 +113,17 @@ TEST(IntersectionCheck, FindsOffendingPiecesAndWarns)
             CSVGIntersectionCheck::checkIntersectionOptimized(&doc, optimized);
             EXPECT_EQ(doc.intersectingIds().size(), c.expectedIds) << c.name;
             EditTestEnvironment::prompter.messages.clear();
-            EXPECT_EQ(CSVGIntersectionCheck::warnPiecesIntersect(&doc), c.mayCut) << c.name;
+            EXPECT_EQ(CSVGDocument::warnPiecesIntersect(&doc), c.mayCut) << c.name;
             EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), c.mayCut ? 0 : 1) << c.name;
             if (!c.mayCut) {
                 EXPECT_EQ(EditTestEnvironment::prompter.messages.value(0), "Warning: Some pieces has intersected!");
             }
         }
     }
-    EXPECT_FALSE(CSVGIntersectionCheck::warnPiecesIntersect(nullptr));
+    EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(nullptr));
     CSVGDocument empty;
     newDrawing(empty);
-    EXPECT_TRUE(CSVGIntersectionCheck::warnPiecesIntersect(&empty));
+    EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&empty));
 }
 
 TEST(PointQueries, SnapAndBoundary)

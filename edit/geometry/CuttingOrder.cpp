@@ -1,4 +1,4 @@
-#include "PieceRecord.h"
+#include "CuttingOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +25,13 @@ bool takenByWindow(const QRectF &b, double start, long long k, double w)
 // Normal grouping: window k (s = k * w) takes every record not yet placed
 // whose centre lies left of 0.1 + (k - 1) * w / 2. The window of each record
 // is computed directly, so far-away pieces cost no empty windows.
-std::vector<std::vector<PieceRecord>> windowStrips(const QVector<PieceRecord> &records, double start,
+std::vector<std::vector<CuttingRecord>> windowStrips(const QVector<CuttingRecord> &records, double start,
                                                    double w)
 {
-    std::map<long long, std::vector<PieceRecord>> byWindow;
-    std::vector<PieceRecord> unplaceable;
+    std::map<long long, std::vector<CuttingRecord>> byWindow;
+    std::vector<CuttingRecord> unplaceable;
     const double maxWindow = 1e15;
-    for (const PieceRecord &r : records) {
+    for (const CuttingRecord &r : records) {
         const QRectF &b = r.bounds;
         if (!finiteRect(b)) {
             unplaceable.push_back(r);
@@ -54,7 +54,7 @@ std::vector<std::vector<PieceRecord>> windowStrips(const QVector<PieceRecord> &r
             ++ki;
         byWindow[ki].push_back(r);
     }
-    std::vector<std::vector<PieceRecord>> strips;
+    std::vector<std::vector<CuttingRecord>> strips;
     strips.reserve(byWindow.size() + 1);
     for (auto &entry : byWindow)
         strips.push_back(std::move(entry.second));
@@ -67,11 +67,11 @@ bool edgeInside(double x, double left, double right) { return x >= left && x <= 
 
 // Negative grouping: strips grown from the piece nearest the previous
 // strip's right edge.
-std::vector<std::vector<PieceRecord>> seedStrips(const QVector<PieceRecord> &records)
+std::vector<std::vector<CuttingRecord>> seedStrips(const QVector<CuttingRecord> &records)
 {
     const int n = records.size();
     std::vector<char> placed(static_cast<size_t>(n), 0);
-    std::vector<std::vector<PieceRecord>> strips;
+    std::vector<std::vector<CuttingRecord>> strips;
     double x0 = 0.0;
     for (;;) {
         int seed = -1;
@@ -126,7 +126,7 @@ std::vector<std::vector<PieceRecord>> seedStrips(const QVector<PieceRecord> &rec
                 placed[size_t(i)] = 1;
             }
         }
-        std::vector<PieceRecord> rows;
+        std::vector<CuttingRecord> rows;
         rows.reserve(strip.size());
         for (int i : strip)
             rows.push_back(records[i]);
@@ -135,7 +135,7 @@ std::vector<std::vector<PieceRecord>> seedStrips(const QVector<PieceRecord> &rec
         // placed each round, so the loop ends after at most n rounds anyway.
         x0 = u.right();
     }
-    std::vector<PieceRecord> rest;
+    std::vector<CuttingRecord> rest;
     for (int i = 0; i < n; ++i)
         if (!placed[size_t(i)])
             rest.push_back(records[i]);
@@ -162,7 +162,7 @@ bool overlapsHorizontally(const QRectF &r1, const QRectF &r2)
     return shared >= 0.5 * w;
 }
 
-std::vector<std::vector<PieceRecord>> buildCuttingStrips(const PieceRecordSet &set, double start,
+std::vector<std::vector<CuttingRecord>> buildCuttingStrips(const CuttingRecordSet &set, double start,
                                                          double stripWidth)
 {
     // A width of 0 or a non-finite one never lets the windows take every
@@ -176,18 +176,18 @@ std::vector<std::vector<PieceRecord>> buildCuttingStrips(const PieceRecordSet &s
     return windowStrips(set.records, start, stripWidth);
 }
 
-std::vector<CSVGElement *> orderPiecesForCutting(const PieceRecordSet &set)
+std::vector<CSVGElement *> orderPiecesForCutting(const CuttingRecordSet &set)
 {
     std::vector<CSVGElement *> order;
     order.reserve(static_cast<size_t>(set.records.size()));
     // Records without finite bounds cannot be placed in a strip; they are
     // cut last rather than dropped.
-    PieceRecordSet finite;
+    CuttingRecordSet finite;
     finite.factor = set.factor;
     finite.stripWidth = set.stripWidth;
     std::vector<CSVGElement *> unplaceable;
     std::unordered_set<const CSVGElement *> seen;
-    for (const PieceRecord &r : set.records) {
+    for (const CuttingRecord &r : set.records) {
         if (r.element && !seen.insert(r.element).second)
             continue; // the same piece twice is cut once
         if (finiteRect(r.bounds))
@@ -195,18 +195,18 @@ std::vector<CSVGElement *> orderPiecesForCutting(const PieceRecordSet &set)
         else
             unplaceable.push_back(r.element);
     }
-    std::vector<std::vector<PieceRecord>> strips = buildCuttingStrips(finite, 0.0, finite.stripWidth);
+    std::vector<std::vector<CuttingRecord>> strips = buildCuttingStrips(finite, 0.0, finite.stripWidth);
     for (size_t i = 0; i < strips.size(); ++i) {
-        std::vector<PieceRecord> &strip = strips[i];
+        std::vector<CuttingRecord> &strip = strips[i];
         if (i % 2 == 0)
-            std::stable_sort(strip.begin(), strip.end(), [](const PieceRecord &a, const PieceRecord &b) {
+            std::stable_sort(strip.begin(), strip.end(), [](const CuttingRecord &a, const CuttingRecord &b) {
                 return a.bounds.top() > b.bounds.top();
             });
         else
-            std::stable_sort(strip.begin(), strip.end(), [](const PieceRecord &a, const PieceRecord &b) {
+            std::stable_sort(strip.begin(), strip.end(), [](const CuttingRecord &a, const CuttingRecord &b) {
                 return a.bounds.bottom() < b.bounds.bottom();
             });
-        for (const PieceRecord &r : strip)
+        for (const CuttingRecord &r : strip)
             order.push_back(r.element);
     }
     order.insert(order.end(), unplaceable.begin(), unplaceable.end());

@@ -10,7 +10,7 @@ class CSVGElement;
 
 // One piece to cut: the shape, its outer polygon in document coordinates and
 // that polygon's bounding rectangle (y grows downwards).
-struct PieceRecord
+struct CuttingRecord
 {
     CSVGElement *element = nullptr; // not owned
     QPolygonF outline;
@@ -18,9 +18,9 @@ struct PieceRecord
 };
 
 // The input of the cutting order.
-struct PieceRecordSet
+struct CuttingRecordSet
 {
-    QVector<PieceRecord> records;
+    QVector<CuttingRecord> records;
     double factor = 0.5;        // kept for the callers; not read
     double stripWidth = 500.0;  // "SegmentLength"
 };
@@ -32,10 +32,10 @@ constexpr double kDefaultStripWidth = 500.0;
 // serpentine, even strips by top descending, odd ones by bottom ascending.
 // Every record's element appears exactly once; records whose bounds are not
 // finite come last, in set order.
-std::vector<CSVGElement *> orderPiecesForCutting(const PieceRecordSet &set);
+std::vector<CSVGElement *> orderPiecesForCutting(const CuttingRecordSet &set);
 
 // The strips of the ordering, before sorting within each strip.
-std::vector<std::vector<PieceRecord>> buildCuttingStrips(const PieceRecordSet &set, double start,
+std::vector<std::vector<CuttingRecord>> buildCuttingStrips(const CuttingRecordSet &set, double start,
                                                          double stripWidth);
 
 // Whether two rectangles overlap horizontally in the sense of the

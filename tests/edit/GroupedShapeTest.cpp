@@ -88,7 +88,7 @@ TEST(GroupedPiece, IntersectionCheckTakesTheGroupAsOnePiece)
         CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, optimized);
         EXPECT_TRUE(d.doc.intersectingIds().isEmpty()) << optimized;
         EditTestEnvironment::prompter.messages.clear();
-        EXPECT_TRUE(CSVGIntersectionCheck::warnPiecesIntersect(&d.doc));
+        EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&d.doc));
         EXPECT_TRUE(EditTestEnvironment::prompter.messages.isEmpty());
 
         // A piece over the group's outline is found together with the group.
@@ -98,7 +98,7 @@ TEST(GroupedPiece, IntersectionCheckTakesTheGroupAsOnePiece)
         EXPECT_TRUE(d.doc.intersectingIds().contains(over->getId())) << optimized;
         EXPECT_FALSE(d.doc.intersectingIds().contains(d.plain->getId())) << optimized;
         EXPECT_EQ(d.doc.intersectingIds().size(), 2) << "group members are not pieces of their own";
-        EXPECT_FALSE(CSVGIntersectionCheck::warnPiecesIntersect(&d.doc));
+        EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(&d.doc));
     }
 }
 
@@ -113,14 +113,14 @@ TEST(GroupedPiece, TearLineGroupIsNoPieceButCrossingThePageStillWarns)
         CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, optimized);
         EXPECT_TRUE(d.doc.intersectingIds().isEmpty()) << optimized;
     }
-    EXPECT_TRUE(CSVGIntersectionCheck::warnPiecesIntersect(&d.doc));
+    EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&d.doc));
 
     // Tear lines are not pieces of the check, but one over the page border stops cutting.
     addRect(d.doc, 900, 90, 200, 50, tear)->setAttribute("tear_line", "true", true);
     CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, true);
     EXPECT_TRUE(d.doc.intersectingIds().isEmpty());
     EditTestEnvironment::prompter.messages.clear();
-    EXPECT_FALSE(CSVGIntersectionCheck::warnPiecesIntersect(&d.doc));
+    EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(&d.doc));
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
 }
 
@@ -130,9 +130,9 @@ TEST(GroupedPiece, CuttingOrderPlacesTheGroupWithItsLargestChildLast)
     ASSERT_TRUE(d.group);
     CSVGElement *root = d.doc.rootElement();
     std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
-    const PieceRecordSet set = CSVGCutPreparation::buildPieceRecords(top, 0.5, 500);
+    const CuttingRecordSet set = buildPieceRecords(top, 0.5, 500);
     ASSERT_EQ(set.records.size(), 2);
-    for (const PieceRecord &r : set.records) {
+    for (const CuttingRecord &r : set.records) {
         if (r.element != d.group)
             continue;
         // The record's outline is the outer outline, not the hole.
