@@ -1,13 +1,13 @@
 #include "CSVGCutPreparation.h"
 
-#include "CSVGContext.h"
-#include "CSVGDocument.h"
-#include "CSVGElementPolyline.h"
-#include "CSVGElementShape.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementPolyline.h"
+#include "svg/CSVGElementShape.h"
 #include "CSVGIntersectionCheck.h"
 #include "CSVGShapeUtils.h"
-#include "CSVGUtils.h"
-#include "PolylineClip.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/PolylineClip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSVGCuttingRecords.h"
+#include "svg/CSVGCuttingRecords.h"
 
 #include <QList>
 #include <QPolygonF>

@@ -1,12 +1,12 @@
 #include "CSVGDataRepair.h"
 
-#include "CActionAdd.h"
-#include "CActionComposite.h"
-#include "CActionDel.h"
-#include "CSVGDocument.h"
+#include "svg/CActionAdd.h"
+#include "svg/CActionComposite.h"
+#include "svg/CActionDel.h"
+#include "svg/CSVGDocument.h"
 #include "CSVGShapeUtils.h"
-#include "CSVGUtils.h"
-#include "RepairSegment.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/RepairSegment.h"
 
 #include <QSet>
 

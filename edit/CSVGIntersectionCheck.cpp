@@ -1,9 +1,9 @@
 #include "CSVGIntersectionCheck.h"
 
-#include "CSVGDocument.h"
-#include "CSVGElementShape.h"
-#include "IntersectionSearch.h"
-#include "WarningPrompter.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
+#include "geometry/IntersectionSearch.h"
+#include "geometry/WarningPrompter.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "CSVGPointQueries.h"
 
-#include "CSVGDocument.h"
-#include "CSVGElementShape.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 #include "CSVGShapeUtils.h"
 
 #include <QLineF>

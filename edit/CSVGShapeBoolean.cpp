@@ -1,12 +1,12 @@
 #include "CSVGShapeBoolean.h"
 
-#include "CActionAdd.h"
-#include "CActionComposite.h"
-#include "CActionDel.h"
-#include "CSVGDocument.h"
+#include "svg/CActionAdd.h"
+#include "svg/CActionComposite.h"
+#include "svg/CActionDel.h"
+#include "svg/CSVGDocument.h"
 #include "CSVGShapeUtils.h"
-#include "CSVGUtils.h"
-#include "PolygonClipping.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/PolygonClipping.h"
 
 CSVGShapeBoolean::CSVGShapeBoolean(CSVGDocument *document)
     : m_document(document)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutlineRecord.h"
+#include "geometry/OutlineRecord.h"
 
 #include <QList>
 #include <QPainterPath>

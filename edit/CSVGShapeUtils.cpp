@@ -1,11 +1,11 @@
 #include "CSVGShapeUtils.h"
 
-#include "CSVGContext.h"
-#include "CSVGDocument.h"
-#include "CSVGElementPath.h"
-#include "CSVGElementShape.h"
-#include "CSVGUtils.h"
-#include "PolygonClipping.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementPath.h"
+#include "svg/CSVGElementShape.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/PolygonClipping.h"
 
 #include <algorithm>
 

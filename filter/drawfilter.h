@@ -31,7 +31,7 @@
 
 #include <stdint.h>
 
-#include "platform/FltHostWindow.h"
+#include "filter/platform/FltHostWindow.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,7 +3,7 @@
 #include "DeviceRecord.h"
 #include "HpglOutput.h"
 
-#include <CSVGContext.h>
+#include "svg/context/CSVGContext.h"
 
 #include <QCommandLineParser>
 #include <QDebug>

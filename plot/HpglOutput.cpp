@@ -3,9 +3,9 @@
 #include "HpglEncoder.h"
 #include "NoPathError.h"
 
-#include <CSVGContext.h>
-#include <CSVGDocument.h>
-#include <CSVGElementShape.h>
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 
 #include <QCommandLineParser>
 

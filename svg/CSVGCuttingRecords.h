@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CuttingOrder.h"
+#include "geometry/CuttingOrder.h"
 
 #include <QPolygonF>
 #include <QRectF>

@@ -3,7 +3,7 @@
 #include "CActionComposite.h"
 #include "CActionGroup.h"
 #include "CActionUnGroup.h"
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
 #include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"

@@ -2,10 +2,10 @@
 #include "CSVGDocument.h"
 #include "CSVGElementPolyline.h"
 #include "CSVGElementShape.h"
-#include "CSVGUtils.h"
-#include "IntersectionSearch.h"
-#include "PolylineClip.h"
-#include "WarningPrompter.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/IntersectionSearch.h"
+#include "geometry/PolylineClip.h"
+#include "geometry/WarningPrompter.h"
 
 CuttingRecordSet buildPieceRecords(const std::vector<CSVGElement *> &shapes, double factor, double stripWidth)
 {

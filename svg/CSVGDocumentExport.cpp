@@ -1,12 +1,12 @@
 // Plot output of the SVG writer: the pieces wholly on the page, in cutting
 // order, with the optional end line and frame-wide polyline bands.
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGCuttingRecords.h"
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
-#include "CSVGUtils.h"
-#include "PolylineClip.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/PolylineClip.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "CActionAdd.h"
 #include "CActionComposite.h"
 #include "CActionValue.h"
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
 #include "CSVGElementStyle.h"

@@ -1,5 +1,5 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 #include <QFile>

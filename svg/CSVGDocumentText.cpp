@@ -1,7 +1,7 @@
 #include "CActionAttr.h"
 #include "CActionComposite.h"
 #include "CActionValue.h"
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Writing a whole drawing as SVG text.
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 #include <QJsonDocument>

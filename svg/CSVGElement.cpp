@@ -1,5 +1,5 @@
 #include "CSVGElement.h"
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSVGMatrix.h"
-#include "CSVGRect.h"
+#include "svg/context/CSVGMatrix.h"
+#include "svg/context/CSVGRect.h"
 
 #include <QMap>
 #include <QObject>

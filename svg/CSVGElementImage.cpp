@@ -1,6 +1,6 @@
 #include "CSVGElementImage.h"
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "CSVGElementPath.h"
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGPathSegArc.h"
 #include "CSVGPathSegClosePath.h"
 #include "CSVGPathSegCurvetoCubic.h"

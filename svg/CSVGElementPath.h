@@ -2,7 +2,7 @@
 
 #include "CSVGElementShape.h"
 #include "CSVGPathSeg.h"
-#include "CSVGPoint.h"
+#include "svg/context/CSVGPoint.h"
 
 #include <QList>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "CSVGElementPolyline.h"
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGElementPolygon.h"
 
 #include <algorithm>

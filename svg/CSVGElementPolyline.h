@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CSVGElementShape.h"
-#include "CSVGPoint.h"
+#include "svg/context/CSVGPoint.h"
 
 #include <QVector>
 

@@ -1,10 +1,10 @@
 #include "CSVGElementShape.h"
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 #include "CSVGElementImage.h"
-#include "CSVGUtils.h"
-#include "DouglasPeuckerSimplify.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/DouglasPeuckerSimplify.h"
 
 #include <QFontMetrics>
 #include <QGraphicsPathItem>

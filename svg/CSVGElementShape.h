@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "CSVGElementStyleable.h"
-#include "CSVGMatrix.h"
-#include "CSVGRect.h"
-#include "ShapePathCache.h"
+#include "svg/context/CSVGMatrix.h"
+#include "svg/context/CSVGRect.h"
+#include "geometry/ShapePathCache.h"
 
 #include <QList>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "CSVGElementStyleable.h"
 #include "CSVGStyleRule.h"
 
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGElementGradient.h"
 #include "CSVGElementLinearGradient.h"
 #include "CSVGElementPattern.h"

@@ -1,4 +1,4 @@
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 #include "CSVGElementText.h"
 #include "CSVGElementTextContent.h"

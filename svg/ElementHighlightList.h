@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSVGRect.h"
+#include "svg/context/CSVGRect.h"
 #include "ElementHighlight.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSVGPoint.h"
+#include "svg/context/CSVGPoint.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
 // Intersection check and cutting order over a large drawing of pieces.
 // Usage: bench_cutting [piece count]
 
-#include "IntersectionSearch.h"
-#include "CuttingOrder.h"
+#include "geometry/IntersectionSearch.h"
+#include "geometry/CuttingOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 // "moves" writes pen-up moves only, which measures the scanner without the
 // cost of building objects. With flat-out the FLAT buffer is saved there, to
 // compare the output of two builds.
-#include "GDomain.h"
-#include "GGroup.h"
-#include "LimitSets.h"
-#include "PltReader.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/reader/LimitSets.h"
+#include "filter/reader/PltReader.h"
 
 #include <sys/resource.h>
 

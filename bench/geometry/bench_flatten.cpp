@@ -1,7 +1,7 @@
 // Flattens 100,000 generated paths of mixed lines, cubic and quadratic
 // curves with an explicit tolerance and prints the time taken.
 //   bench_flatten [paths] [tolerance]
-#include "CSVGUtils.h"
+#include "geometry/CSVGUtils.h"
 
 #include <algorithm>
 #include <chrono>

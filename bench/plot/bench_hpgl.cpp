@@ -2,11 +2,11 @@
 // job does (option arguments, parse, load, encode, frame) and prints the time.
 // Arguments: [path count] [points per path]; default 10,000 paths of 100
 // points, 1,000,000 points in all.
-#include "ExtLoadFile.h"
-#include "HpglEncoder.h"
-#include "HpglOutput.h"
+#include "plot/ExtLoadFile.h"
+#include "plot/HpglEncoder.h"
+#include "plot/HpglOutput.h"
 
-#include <CSVGDocument.h>
+#include "svg/CSVGDocument.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

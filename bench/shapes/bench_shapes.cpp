@@ -1,8 +1,8 @@
 // Builds the outlines and bounds of many path elements from path data and flattens them.
 // Usage: bench_shapes [path count]
-#include "CSVGDocument.h"
-#include "CSVGElementPath.h"
-#include "CSVGUtils.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementPath.h"
+#include "geometry/CSVGUtils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

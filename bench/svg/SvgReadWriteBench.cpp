@@ -1,5 +1,5 @@
 // Reads and writes a drawing of 100,000 path elements and prints the times.
-#include "CSVGDocument.h"
+#include "svg/CSVGDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

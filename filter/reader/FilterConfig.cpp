@@ -1,9 +1,9 @@
 #include "FilterConfig.h"
 
-#include "FltHostWindow.h"
-#include "HostWindow.h"
-#include "SString.h"
-#include "SWString.h"
+#include "filter/platform/FltHostWindow.h"
+#include "filter/platform/HostWindow.h"
+#include "filter/core/SString.h"
+#include "filter/core/SWString.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "ImportDialog.h"
-#include "SXmlDoc.h"
-#include "TextTable.h"
+#include "filter/core/SXmlDoc.h"
+#include "filter/core/TextTable.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,5 +1,5 @@
 // The library's seven exported functions: thin C entries into ImportControl.
-#include "drawfilter.h"
+#include "filter/drawfilter.h"
 
 #include "ImportControl.h"
 

@@ -2,15 +2,15 @@
 
 #include "PltReader.h"
 
-#include "FltHostWindow.h"
-#include "GDomain.h"
-#include "GGroup.h"
-#include "FlatLayerRecord.h"
-#include "GLayer.h"
-#include "GraphType.h"
-#include "HostWindow.h"
-#include "ShapeRegistry.h"
-#include "TextOutlineHook.h"
+#include "filter/platform/FltHostWindow.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/core/FlatLayerRecord.h"
+#include "filter/core/GLayer.h"
+#include "filter/core/GraphType.h"
+#include "filter/platform/HostWindow.h"
+#include "filter/shapes/ShapeRegistry.h"
+#include "filter/text/TextOutlineHook.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 #include "FilterConfig.h"
-#include "GDomain.h"
+#include "filter/core/GDomain.h"
 #include "LimitSets.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "ImportDialog.h"
 
-#include "FilterText.h"
-#include "SWString.h"
+#include "filter/core/FilterText.h"
+#include "filter/core/SWString.h"
 
 #include <cstdio>
 

@@ -2,17 +2,17 @@
 
 #include "PltScan.h"
 
-#include "ArcParams.h"
-#include "CodePage.h"
-#include "FilterText.h"
-#include "GBezier.h"
-#include "GBox.h"
-#include "GraphType.h"
-#include "GEllipse.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "GText.h"
-#include "TextOutlineHook.h"
+#include "filter/shapes/ArcParams.h"
+#include "filter/platform/CodePage.h"
+#include "filter/core/FilterText.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/core/GBox.h"
+#include "filter/core/GraphType.h"
+#include "filter/shapes/GEllipse.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/GText.h"
+#include "filter/text/TextOutlineHook.h"
 
 #include <algorithm>
 #include <cmath>

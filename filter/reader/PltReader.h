@@ -1,7 +1,7 @@
 #pragma once
 #include "LimitSets.h"
 
-#include "GPoint.h"
+#include "filter/core/GPoint.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GPoint.h"
+#include "filter/core/GPoint.h"
 
 // The record with which builders set an ellipse or arc; the angles need not be in order.
 struct ArcParams {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FlatGraphRecord.h"
+#include "filter/core/FlatGraphRecord.h"
 #include "LOGFONTW.h"
 
 // Record of a text (type 14): the common part and the text's tail, 5888 bytes.

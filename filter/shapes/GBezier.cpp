@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "BezierGeometry.h"
-#include "DrawContext.h"
-#include "GGroup.h"
+#include "filter/platform/DrawContext.h"
+#include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GGraph.h"
-#include "SList.h"
+#include "filter/core/GGraph.h"
+#include "filter/core/SList.h"
 #include "ShapeCache.h"
 #include "ShapeVertex.h"
 

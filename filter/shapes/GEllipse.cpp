@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "DrawContext.h"
-#include "GGroup.h"
+#include "filter/platform/DrawContext.h"
+#include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "ShapeDevice.h"
 #include "ShapeDomain.h"

@@ -3,7 +3,7 @@
 
 #include "ArcParams.h"
 #include "EllipseGeometry.h"
-#include "GGraph.h"
+#include "filter/core/GGraph.h"
 #include "ShapeCache.h"
 
 class GLine;

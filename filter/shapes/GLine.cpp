@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
 #include "ShapeRecordIO.h"
 

@@ -2,12 +2,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "GGraph.h"
+#include "filter/core/GGraph.h"
 #include "LeadParams.h"
 #include "LineTypeParams.h"
-#include "SList.h"
-#include "SPointList.h"
-#include "SSlab.h"
+#include "filter/core/SList.h"
+#include "filter/core/SPointList.h"
+#include "filter/core/SSlab.h"
 #include "ShapeVertex.h"
 
 // Polyline of the model: vertices with strengths, a line type, lead-in and

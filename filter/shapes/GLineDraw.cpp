@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "DrawContext.h"
-#include "GDomain.h"
-#include "GGroup.h"
+#include "filter/platform/DrawContext.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
 #include "ShapeDevice.h"
 #include "ShapeDomain.h"
-#include "SPointList.h"
+#include "filter/core/SPointList.h"
 #include "SizeLabel.h"
 
 using namespace drawfilter::platform;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "ArcFitter.h"
-#include "GGroup.h"
+#include "filter/platform/ArcFitter.h"
+#include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
-#include "SPointList.h"
+#include "filter/core/SPointList.h"
 #include "ShapeDomain.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
-#include "SPointList.h"
+#include "filter/core/SPointList.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793238463;

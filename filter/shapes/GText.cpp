@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FlatTextRecord.h"
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GGraph.h"
+#include "filter/core/GGraph.h"
 #include "LOGFONTW.h"
 #include "TextParams.h"
 

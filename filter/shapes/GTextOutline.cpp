@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "LineTypeParams.h"
 

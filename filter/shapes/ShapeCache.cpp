@@ -1,6 +1,6 @@
 #include "ShapeCache.h"
 
-#include "GGroup.h"
+#include "filter/core/GGroup.h"
 #include "GLine.h"
 
 void ShapeCache::Set(GLine* line, GDomain* domain)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GVector.h"
+#include "filter/core/GVector.h"
 
 class GDomain;
 class GGraph;

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "DrawContext.h"
+#include "filter/platform/DrawContext.h"
 
 // Conversion of model values into device integers. Values far outside any
 // device (or not numbers at all) are pinned, so that no cast overflows and the

@@ -1,7 +1,7 @@
 #include "ShapeDomain.h"
 
-#include "GDomain.h"
-#include "GLayer.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GLayer.h"
 
 namespace {
 GLayer* Layer(GDomain* d, uint32_t id)

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GPoint.h"
+#include "filter/core/GPoint.h"
 
 // Little-endian field access inside FLAT records (the host is little-endian).
 namespace shaperec {

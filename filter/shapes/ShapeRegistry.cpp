@@ -4,7 +4,7 @@
 #include "GEllipse.h"
 #include "GLine.h"
 #include "GText.h"
-#include "GraphFactory.h"
+#include "filter/core/GraphFactory.h"
 
 namespace {
 GGraph* LineFromFlat(const uint8_t* r, uint32_t size, int depth) { return GLine::FromFlat(r, size, depth); }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "DrawContext.h"
+#include "filter/platform/DrawContext.h"
 #include "GLine.h"
 #include "ShapeDevice.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "GBox.h"
-#include "GPoint.h"
+#include "filter/core/GBox.h"
+#include "filter/core/GPoint.h"
 
 class GGraph;
 class GLine;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GPoint.h"
+#include "filter/core/GPoint.h"
 #include "LOGFONTW.h"
 
 // Parameter record of a text: what GText::GetTextParams gives and

@@ -3,13 +3,13 @@
 #include "ShxFont.h"
 #include "ShxInterpreter.h"
 
-#include "CodePage.h"
-#include "FilterText.h"
-#include "FreeTypeGlyphService.h"
-#include "GBox.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "GraphType.h"
+#include "filter/platform/CodePage.h"
+#include "filter/core/FilterText.h"
+#include "filter/platform/FreeTypeGlyphService.h"
+#include "filter/core/GBox.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/core/GraphType.h"
 
 #include <algorithm>
 #include <cmath>

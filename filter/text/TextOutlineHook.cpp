@@ -2,8 +2,8 @@
 
 #include "TextOutline.h"
 
-#include "GGroup.h"
-#include "GText.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GText.h"
 
 namespace {
 

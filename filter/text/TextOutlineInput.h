@@ -1,5 +1,5 @@
 #pragma once
-#include "GPoint.h"
+#include "filter/core/GPoint.h"
 
 #include <cstdint>
 #include <string>

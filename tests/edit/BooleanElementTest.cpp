@@ -1,9 +1,9 @@
-#include "CSVGShapeBoolean.h"
-#include "CSVGShapeUtils.h"
+#include "edit/CSVGShapeBoolean.h"
+#include "edit/CSVGShapeUtils.h"
 #include "EditTestSupport.h"
-#include "PolygonClipping.h"
+#include "geometry/PolygonClipping.h"
 #include "ShapelyOracle.h"
-#include "CSVGUtils.h"
+#include "geometry/CSVGUtils.h"
 
 #include <QPainterPath>
 

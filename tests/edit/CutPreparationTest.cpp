@@ -1,6 +1,6 @@
-#include "CSVGCutPreparation.h"
-#include "CSVGIntersectionCheck.h"
-#include "CSVGUtils.h"
+#include "edit/CSVGCutPreparation.h"
+#include "edit/CSVGIntersectionCheck.h"
+#include "geometry/CSVGUtils.h"
 #include "EditTestSupport.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CuttingOrder.h"
+#include "geometry/CuttingOrder.h"
 
 #include <gtest/gtest.h>
 

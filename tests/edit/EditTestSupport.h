@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CSVGDocument.h"
-#include "CSVGElementShape.h"
-#include "WarningPrompter.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
+#include "geometry/WarningPrompter.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -2,10 +2,10 @@
 // intersection check, the cutting order, the cut-path preparation and plot
 // output as one piece.
 
-#include "CSVGCutPreparation.h"
-#include "CSVGDataRepair.h"
-#include "CSVGIntersectionCheck.h"
-#include "CSVGUtils.h"
+#include "edit/CSVGCutPreparation.h"
+#include "edit/CSVGDataRepair.h"
+#include "edit/CSVGIntersectionCheck.h"
+#include "geometry/CSVGUtils.h"
 #include "EditTestSupport.h"
 
 #include <QRegularExpression>

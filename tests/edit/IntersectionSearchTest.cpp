@@ -1,4 +1,4 @@
-#include "IntersectionSearch.h"
+#include "geometry/IntersectionSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CSVGUtils.h"
-#include "OutlineRecord.h"
-#include "PolygonClipping.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/OutlineRecord.h"
+#include "geometry/PolygonClipping.h"
 #include "ShapelyOracle.h"
 
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "PolylineClip.h"
+#include "geometry/PolylineClip.h"
 
 #include <gtest/gtest.h>
 

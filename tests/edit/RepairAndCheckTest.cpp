@@ -1,7 +1,7 @@
-#include "CSVGDataRepair.h"
-#include "CSVGIntersectionCheck.h"
-#include "CSVGPointQueries.h"
-#include "CActionComposite.h"
+#include "edit/CSVGDataRepair.h"
+#include "edit/CSVGIntersectionCheck.h"
+#include "edit/CSVGPointQueries.h"
+#include "svg/CActionComposite.h"
 #include "EditTestSupport.h"
 
 TEST(DataRepair, OpenPiecesJoinIntoClosedPieceWithHoleAndUndoRestores)

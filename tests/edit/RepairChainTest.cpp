@@ -1,4 +1,4 @@
-#include "RepairSegment.h"
+#include "geometry/RepairSegment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "SHashMap.h"
-#include "SList.h"
-#include "SPointArray.h"
-#include "SPointList.h"
-#include "SSlab.h"
+#include "filter/core/SHashMap.h"
+#include "filter/core/SList.h"
+#include "filter/core/SPointArray.h"
+#include "filter/core/SPointList.h"
+#include "filter/core/SSlab.h"
 
 namespace {
 std::vector<int> Items(const SList<int>& l)

@@ -4,9 +4,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "SFile.h"
-#include "SPathName.h"
-#include "TextTable.h"
+#include "filter/core/SFile.h"
+#include "filter/core/SPathName.h"
+#include "filter/core/TextTable.h"
 
 namespace {
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }

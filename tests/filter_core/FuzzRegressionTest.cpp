@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "GDomain.h"
-#include "GraphType.h"
-#include "SXmlDoc.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GraphType.h"
+#include "filter/core/SXmlDoc.h"
 
 // Short malformed inputs at the edges of the XML parser and the FLAT reader; crashes that
 // fuzzing finds join these lists.

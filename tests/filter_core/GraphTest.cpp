@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GDomain.h"
-#include "GGroup.h"
-#include "GLayer.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/core/GLayer.h"
 #include "TestDot.h"
 
 namespace {

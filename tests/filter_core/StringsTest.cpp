@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "FilterText.h"
-#include "SString.h"
-#include "SWString.h"
+#include "filter/core/FilterText.h"
+#include "filter/core/SString.h"
+#include "filter/core/SWString.h"
 
 TEST(SString, ToIntTable)
 {

@@ -3,9 +3,9 @@
 // 2464-byte record of type 7 (the drill layout: point at 2424, u32 at 2456).
 #include <cstring>
 
-#include "FlatGraphRecord.h"
-#include "GGroup.h"
-#include "GraphFactory.h"
+#include "filter/core/FlatGraphRecord.h"
+#include "filter/core/GGroup.h"
+#include "filter/core/GraphFactory.h"
 
 class TestDot : public GGraph {
 public:

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "EDomainError.h"
-#include "SXmlDoc.h"
+#include "filter/core/EDomainError.h"
+#include "filter/core/SXmlDoc.h"
 
 namespace {
 // Parses, serialises and returns the text without the byte-order mark.

@@ -10,7 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "drawfilter.h"
+#include "filter/drawfilter.h"
 
 /* fontconfig, which the library's glyph outlines use, keeps its process-wide
  * configuration until exit; leak checking would report it. */

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ArcFitter.h"
+#include "filter/platform/ArcFitter.h"
 
 using namespace drawfilter::platform;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CodePage.h"
+#include "filter/platform/CodePage.h"
 
 using namespace drawfilter::platform;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "DibImage.h"
-#include "PolygonRegion.h"
+#include "filter/platform/DibImage.h"
+#include "filter/platform/PolygonRegion.h"
 
 using namespace drawfilter::platform;
 

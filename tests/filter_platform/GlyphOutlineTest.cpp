@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "FontResolver.h"
-#include "FreeTypeGlyphService.h"
+#include "filter/platform/FontResolver.h"
+#include "filter/platform/FreeTypeGlyphService.h"
 
 using namespace drawfilter::platform;
 

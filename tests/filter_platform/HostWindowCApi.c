@@ -1,5 +1,5 @@
 /* Compiled as C: the host window header must stay usable from plain C hosts. */
-#include "FltHostWindow.h"
+#include "filter/platform/FltHostWindow.h"
 
 static intptr_t countNotify(void* context, uint32_t message, uint64_t wParam, int64_t lParam)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "HostWindow.h"
+#include "filter/platform/HostWindow.h"
 
 using namespace drawfilter::platform;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DibImage.h"
-#include "RasterDrawContext.h"
+#include "filter/platform/DibImage.h"
+#include "filter/platform/RasterDrawContext.h"
 
 using namespace drawfilter::platform;
 

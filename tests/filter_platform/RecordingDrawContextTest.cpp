@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "RecordingDrawContext.h"
+#include "filter/platform/RecordingDrawContext.h"
 
 using namespace drawfilter::platform;
 

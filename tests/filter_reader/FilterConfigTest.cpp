@@ -1,7 +1,7 @@
-#include "FilterConfig.h"
-#include "FltHostWindow.h"
-#include "ImportDialog.h"
-#include "LimitSets.h"
+#include "filter/reader/FilterConfig.h"
+#include "filter/platform/FltHostWindow.h"
+#include "filter/reader/ImportDialog.h"
+#include "filter/reader/LimitSets.h"
 
 #include <gtest/gtest.h>
 

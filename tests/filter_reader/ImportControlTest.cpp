@@ -1,6 +1,6 @@
-#include "ImportControl.h"
+#include "filter/reader/ImportControl.h"
 
-#include "FltHostWindow.h"
+#include "filter/platform/FltHostWindow.h"
 
 #include <gtest/gtest.h>
 

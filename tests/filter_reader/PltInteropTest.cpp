@@ -1,9 +1,9 @@
 // Plot files written by other programs import without error, and the
 // drawing's extent matches what hp2xx reads from the same file.
-#include "PltReader.h"
+#include "filter/reader/PltReader.h"
 
-#include "GBox.h"
-#include "GGroup.h"
+#include "filter/core/GBox.h"
+#include "filter/core/GGroup.h"
 
 #include <gtest/gtest.h>
 

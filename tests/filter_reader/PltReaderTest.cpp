@@ -1,13 +1,13 @@
-#include "LimitSets.h"
-#include "PltReader.h"
+#include "filter/reader/LimitSets.h"
+#include "filter/reader/PltReader.h"
 
-#include "GBezier.h"
-#include "GBox.h"
-#include "GEllipse.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "GText.h"
-#include "GraphType.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/core/GBox.h"
+#include "filter/shapes/GEllipse.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/GText.h"
+#include "filter/core/GraphType.h"
 
 #include <gtest/gtest.h>
 

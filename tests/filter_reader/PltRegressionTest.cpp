@@ -1,9 +1,9 @@
 // Inputs that once broke the reader (fuzzing finds join plt_regressions/):
 // each is read, written as FLAT and must come back without a crash.
-#include "GDomain.h"
-#include "GGroup.h"
-#include "LimitSets.h"
-#include "PltReader.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/reader/LimitSets.h"
+#include "filter/reader/PltReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PltScan.h"
+#include "filter/reader/PltScan.h"
 
 #include <gtest/gtest.h>
 

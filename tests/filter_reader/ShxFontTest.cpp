@@ -1,6 +1,6 @@
 #include "ShxBytes.h"
-#include "ShxFont.h"
-#include "ShxInterpreter.h"
+#include "filter/text/ShxFont.h"
+#include "filter/text/ShxInterpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ShxBytes.h"
-#include "TextOutline.h"
+#include "filter/text/TextOutline.h"
 
-#include "GBox.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "GraphType.h"
+#include "filter/core/GBox.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/core/GraphType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BezierGeometry.h"
-#include "EllipseGeometry.h"
-#include "PolylineGeometry.h"
+#include "filter/shapes/BezierGeometry.h"
+#include "filter/shapes/EllipseGeometry.h"
+#include "filter/shapes/PolylineGeometry.h"
 
 #include <gtest/gtest.h>
 

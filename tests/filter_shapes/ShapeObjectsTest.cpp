@@ -1,13 +1,13 @@
-#include "ArcParams.h"
-#include "BezierGeometry.h"
-#include "GBezier.h"
-#include "GEllipse.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "RasterDrawContext.h"
-#include "RecordingDrawContext.h"
-#include "DibImage.h"
-#include "SPointList.h"
+#include "filter/shapes/ArcParams.h"
+#include "filter/shapes/BezierGeometry.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/shapes/GEllipse.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/platform/RasterDrawContext.h"
+#include "filter/platform/RecordingDrawContext.h"
+#include "filter/platform/DibImage.h"
+#include "filter/core/SPointList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FlatTextRecord.h"
-#include "GGroup.h"
-#include "GLine.h"
-#include "GText.h"
-#include "LineTypeParams.h"
-#include "ShapeRegistry.h"
-#include "GraphFactory.h"
+#include "filter/shapes/FlatTextRecord.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/GText.h"
+#include "filter/shapes/LineTypeParams.h"
+#include "filter/shapes/ShapeRegistry.h"
+#include "filter/core/GraphFactory.h"
 
 #include <gtest/gtest.h>
 

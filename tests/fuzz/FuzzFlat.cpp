@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "GDomain.h"
-#include "GGroup.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "GDomain.h"
-#include "GGroup.h"
-#include "LimitSets.h"
-#include "PltReader.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/reader/LimitSets.h"
+#include "filter/reader/PltReader.h"
 
 // fontconfig keeps its process-wide configuration until exit.
 extern "C" const char* __lsan_default_suppressions()

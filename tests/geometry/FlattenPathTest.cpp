@@ -1,4 +1,4 @@
-#include "CSVGUtils.h"
+#include "geometry/CSVGUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ShapePathCache.h"
+#include "geometry/ShapePathCache.h"
 
 #include <QImage>
 #include <QMatrix>

@@ -1,4 +1,4 @@
-#include "DouglasPeuckerSimplify.h"
+#include "geometry/DouglasPeuckerSimplify.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "AbstractPlotter.h"
+#include "plot/AbstractPlotter.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "DeviceRecord.h"
+#include "plot/DeviceRecord.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

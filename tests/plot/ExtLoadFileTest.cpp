@@ -1,6 +1,6 @@
 // The conversion worker on a thread of its own, as the whole-drawing road
 // runs it, and its conversion called side by side, as the segment road does.
-#include "ExtLoadFile.h"
+#include "plot/ExtLoadFile.h"
 #include "PlotTestSupport.h"
 
 #include <QColor>

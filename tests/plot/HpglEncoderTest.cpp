@@ -1,5 +1,5 @@
-#include "HpglEncoder.h"
-#include "NoPathError.h"
+#include "plot/HpglEncoder.h"
+#include "plot/NoPathError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The job text read back by an independent HPGL reader (hp2xx).
-#include "HpglEncoder.h"
+#include "plot/HpglEncoder.h"
 
 #include <QProcess>
 #include <QRegularExpression>

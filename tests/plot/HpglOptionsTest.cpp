@@ -1,5 +1,5 @@
-#include "DeviceRecord.h"
-#include "HpglOptions.h"
+#include "plot/DeviceRecord.h"
+#include "plot/HpglOptions.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

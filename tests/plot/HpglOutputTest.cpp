@@ -1,9 +1,9 @@
 // The conversion of SVG files: document walk, options, framing, no-path failure.
-#include "HpglOutput.h"
+#include "plot/HpglOutput.h"
 #include "PlotTestSupport.h"
 
-#include <CSVGDocument.h>
-#include <CSVGElement.h>
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElement.h"
 
 #include <QCommandLineParser>
 #include <QTextCodec>

@@ -1,7 +1,7 @@
 // SVG drawings converted the way the plot job converts them, then rendered
 // at true size by an independent HPGL reader (hp2xx): what the cutter would
 // cut must cover the drawing's shapes where the drawing has them.
-#include "ExtLoadFile.h"
+#include "plot/ExtLoadFile.h"
 #include "PlotTestSupport.h"
 
 #include <QJsonObject>

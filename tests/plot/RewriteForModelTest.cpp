@@ -1,5 +1,5 @@
-#include "DeviceRecord.h"
-#include "RewriteForModel.h"
+#include "plot/DeviceRecord.h"
+#include "plot/RewriteForModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 #include "QtPrinters.h"
-#include "CSVGMatrix.h"
-#include "CSVGRect.h"
+#include "svg/context/CSVGMatrix.h"
+#include "svg/context/CSVGRect.h"
 
 #include <gtest/gtest.h>
 

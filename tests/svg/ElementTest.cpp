@@ -1,5 +1,5 @@
-#include "CSVGContext.h"
-#include "CSVGDocument.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
 #include "TempSettings.h"
 #include "TestShape.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CSVGDocument.h"
-#include "CSVGElement.h"
-#include "CSVGContext.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElement.h"
+#include "svg/context/CSVGContext.h"
 
 // A drawable stand-in: group and undo rules treat shapes differently from other nodes.
 class TestShape : public CSVGElement

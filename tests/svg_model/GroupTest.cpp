@@ -1,7 +1,7 @@
-#include "CSVGElementClipPath.h"
-#include "CSVGElementComment.h"
-#include "CSVGElementG.h"
-#include "CSVGElementUse.h"
+#include "svg/CSVGElementClipPath.h"
+#include "svg/CSVGElementComment.h"
+#include "svg/CSVGElementG.h"
+#include "svg/CSVGElementUse.h"
 #include "ModelTestSupport.h"
 
 namespace {

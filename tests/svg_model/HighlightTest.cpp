@@ -1,5 +1,5 @@
-#include "CSVGElementPolyline.h"
-#include "ElementHighlightList.h"
+#include "svg/CSVGElementPolyline.h"
+#include "svg/ElementHighlightList.h"
 #include "ModelTestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "CSVGElementStyle.h"
-#include "CSVGStyleRule.h"
+#include "svg/CSVGElementStyle.h"
+#include "svg/CSVGStyleRule.h"
 #include "ModelTestSupport.h"
 
 #include <QRegularExpression>

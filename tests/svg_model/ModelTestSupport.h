@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CSVGContext.h"
-#include "CSVGDocument.h"
-#include "CSVGElementShape.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 
 #include <QSettings>
 #include <QStandardPaths>

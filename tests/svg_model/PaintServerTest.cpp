@@ -1,7 +1,7 @@
-#include "CSVGElementLinearGradient.h"
-#include "CSVGElementPattern.h"
-#include "CSVGElementRadialGradient.h"
-#include "CSVGElementStop.h"
+#include "svg/CSVGElementLinearGradient.h"
+#include "svg/CSVGElementPattern.h"
+#include "svg/CSVGElementRadialGradient.h"
+#include "svg/CSVGElementStop.h"
 #include "ModelTestSupport.h"
 
 TEST(PaintServers, FieldsAndAttributesFromTheirTexts)

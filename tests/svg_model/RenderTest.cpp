@@ -1,4 +1,4 @@
-#include "CSVGElementImage.h"
+#include "svg/CSVGElementImage.h"
 #include "ModelTestSupport.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "CSVGElementStyle.h"
-#include "CSVGElementStyleable.h"
-#include "CSVGStyleRule.h"
+#include "svg/CSVGElementStyle.h"
+#include "svg/CSVGElementStyleable.h"
+#include "svg/CSVGStyleRule.h"
 #include "ModelTestSupport.h"
 
 #include <QMap>

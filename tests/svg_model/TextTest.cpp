@@ -1,7 +1,7 @@
-#include "CSVGElementText.h"
-#include "CSVGElementTextContent.h"
-#include "CSVGElementTspan.h"
-#include "ElementHighlightList.h"
+#include "svg/CSVGElementText.h"
+#include "svg/CSVGElementTextContent.h"
+#include "svg/CSVGElementTspan.h"
+#include "svg/ElementHighlightList.h"
 #include "ModelTestSupport.h"
 
 #include <QFontDatabase>

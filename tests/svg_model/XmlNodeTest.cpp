@@ -1,4 +1,4 @@
-#include "CSVGXmlNode.h"
+#include "svg/CSVGXmlNode.h"
 #include "ModelTestSupport.h"
 
 TEST(XmlNode, GradientWithStopIsWrittenWithoutIndentOrSelfClosing)

@@ -1,4 +1,4 @@
-#include "CSVGContext.h"
+#include "svg/context/CSVGContext.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "CSVGContext.h"
-#include "CssLength.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/context/CssLength.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CSVGElementImage.h"
+#include "svg/CSVGElementImage.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "CSVGContext.h"
-#include "CSVGElementImage.h"
-#include "CSVGElementPolyline.h"
-#include "CSVGElementSVG.h"
+#include "svg/context/CSVGContext.h"
+#include "svg/CSVGElementImage.h"
+#include "svg/CSVGElementPolyline.h"
+#include "svg/CSVGElementSVG.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSVGDocument.h"
-#include "CSVGElementShape.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 
 #include <QSettings>
 #include <QStandardPaths>
