@@ -44,23 +44,6 @@ QRectF CSVGDocument::selectionBounds()
     return m_selectionBoundsCache;
 }
 
-QString CSVGDocument::selectionToSvgText()
-{
-    QString text;
-    if (m_selection.isEmpty())
-        return text;
-    ensureIds(); // document order numbers for the sort
-    std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
-    for (CSVGElement *element : qAsConst(m_selection)) {
-        if (element->isTearLine())
-            continue;
-        writeElementDependencies(element, text);
-        element->writeXml(text, 0, CSVGRect());
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 void CSVGDocument::rebuildHighlights()
 {
     m_highlights.rebuildAll();

@@ -6,6 +6,10 @@
 #include "CSVGElementStyle.h"
 #include "CSVGStyleRule.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 // Attributes whose url(#id) or #id names another element of the drawing.
 const char *const kReferenceAttributes[] = {"fill", "stroke", "clip-path", "xlink:href"};
@@ -45,10 +49,6 @@ bool isInside(const CSVGElement *element, const CSVGElement *ancestor)
     return false;
 }
 
-bool textHoldsId(const QString &text, const QString &id)
-{
-    return text.contains(QStringLiteral(" id=\"") + id + QLatin1Char('"'));
-}
 } // namespace
 
 void CSVGDocument::collectReferences()
@@ -74,57 +74,115 @@ void CSVGDocument::collectReferences()
 }
 
 namespace {
-// Writes the element the id names ahead of what needs it, after its own references, once.
-void writeDefinition(CSVGDocument *document, const QString &id, const CSVGElement *user, QString &text, int depth)
+// Writes the definitions that copied elements need ahead of them, each once.
+class FragmentWriter
 {
-    if (id.isEmpty() || depth > 16 || textHoldsId(text, id))
-        return;
-    CSVGElement *target = document->getElementById(id);
-    // An element inside the copied one is written with it.
-    if (!target || isInside(target, user))
-        return;
-    // A gradient may take its stops from another one.
-    const QString href = target->getAttribute(QStringLiteral("xlink:href"));
-    writeDefinition(document, referencedId(QStringLiteral("xlink:href"), href), user, text, depth + 1);
-    if (!textHoldsId(text, id))
-        target->writeXml(text, 0, CSVGRect());
-}
+public:
+    FragmentWriter(CSVGDocument *document, const QList<CSVGElement *> &copied, QString &text)
+        : m_document(document), m_copied(copied), m_text(text)
+    {
+        // Definitions already in the text are not written again.
+        static const QString marker = QStringLiteral(" id=\"");
+        for (int at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+            const int start = at + marker.size();
+            const int end = text.indexOf(QLatin1Char('"'), start);
+            if (end > start)
+                m_written.insert(text.mid(start, end - start));
+        }
+        for (int at = text.indexOf(QStringLiteral("\n.")); at >= 0; at = text.indexOf(QStringLiteral("\n."), at + 1)) {
+            const int end = text.indexOf(QLatin1Char('{'), at);
+            const QString name = end > at + 2 ? text.mid(at + 2, end - at - 2) : QString();
+            if (!name.isEmpty() && !name.contains(QRegularExpression(QStringLiteral("[\\s<>]"))))
+                m_writtenClasses.insert(name);
+        }
+    }
 
-void writeDependencies(CSVGDocument *document, CSVGElement *element, const CSVGElement *copied, QString &text)
-{
-    for (const char *attribute : kReferenceAttributes) {
-        const QString name = QString::fromLatin1(attribute);
-        writeDefinition(document, referencedId(name, referenceValue(element, name)), copied, text, 0);
+    void writeDependencies(CSVGElement *element)
+    {
+        for (const char *attribute : kReferenceAttributes) {
+            const QString name = QString::fromLatin1(attribute);
+            writeDefinition(referencedId(name, referenceValue(element, name)), 0);
+        }
+        const QStringList classes =
+            element->getAttribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString rules;
+        QStringList ruleIds;
+        for (const QString &className : classes) {
+            CSVGStyleRule *rule = m_document->findStyleRule(className);
+            if (!rule || m_writtenClasses.contains(className))
+                continue;
+            m_writtenClasses.insert(className);
+            rules += QLatin1Char('.') + className + QLatin1Char('{') + rule->bodyText() + QStringLiteral("}\n");
+            ruleIds += rule->referencedIds();
+        }
+        if (!rules.isEmpty()) {
+            m_text += QStringLiteral("<style type=\"text/css\">\n");
+            m_text += rules;
+            m_text += QStringLiteral("</style>\n");
+        }
+        for (const QString &id : qAsConst(ruleIds))
+            writeDefinition(id, 0);
+        for (CSVGElement *child : element->children()) {
+            if (child->isShape())
+                writeDependencies(child);
+        }
     }
-    const QStringList classes =
-        element->getAttribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString rules;
-    QStringList ruleIds;
-    for (const QString &className : classes) {
-        CSVGStyleRule *rule = document->findStyleRule(className);
-        const QString written = QLatin1Char('.') + className + QLatin1Char('{');
-        if (!rule || text.contains(QLatin1Char('\n') + written) || rules.contains(written))
-            continue;
-        rules += written + rule->bodyText() + QStringLiteral("}\n");
-        ruleIds += rule->referencedIds();
+
+private:
+    void writeDefinition(const QString &id, int depth)
+    {
+        if (id.isEmpty() || depth > 16 || m_written.contains(id))
+            return;
+        CSVGElement *target = m_document->getElementById(id);
+        if (!target)
+            return;
+        // An element inside a copied one is written with it.
+        for (const CSVGElement *copied : m_copied) {
+            if (isInside(target, copied))
+                return;
+        }
+        m_written.insert(id);
+        // A gradient may take its stops from another one.
+        const QString href = target->getAttribute(QStringLiteral("xlink:href"));
+        writeDefinition(referencedId(QStringLiteral("xlink:href"), href), depth + 1);
+        target->writeXml(m_text, 0, CSVGRect());
     }
-    if (!rules.isEmpty()) {
-        text += QStringLiteral("<style type=\"text/css\">\n");
-        text += rules;
-        text += QStringLiteral("</style>\n");
-    }
-    for (const QString &id : qAsConst(ruleIds))
-        writeDefinition(document, id, copied, text, 0);
-    for (CSVGElement *child : element->children()) {
-        if (child->isShape())
-            writeDependencies(document, child, copied, text);
-    }
-}
+
+    CSVGDocument *m_document;
+    QList<CSVGElement *> m_copied;
+    QString &m_text;
+    QSet<QString> m_written;
+    QSet<QString> m_writtenClasses;
+};
 } // namespace
 
 void CSVGDocument::writeElementDependencies(CSVGElement *element, QString &text)
 {
     collectReferences();
-    if (element)
-        writeDependencies(this, element, element, text);
+    if (!element)
+        return;
+    FragmentWriter writer(this, {element}, text);
+    writer.writeDependencies(element);
+}
+
+QString CSVGDocument::selectionToSvgText()
+{
+    QString text;
+    if (m_selection.isEmpty())
+        return text;
+    ensureIds(); // document order numbers for the sort
+    std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
+    collectReferences();
+    QList<CSVGElement *> copied;
+    for (CSVGElement *element : qAsConst(m_selection)) {
+        if (!element->isTearLine())
+            copied.append(element);
+    }
+    FragmentWriter writer(this, copied, text);
+    for (CSVGElement *element : qAsConst(copied)) {
+        writer.writeDependencies(element);
+        element->writeXml(text, 0, CSVGRect());
+        text += QLatin1Char('\n');
+    }
+    return text;
 }

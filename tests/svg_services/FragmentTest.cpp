@@ -138,6 +138,10 @@ TEST(Fragment, DependenciesComeBeforeTheElementAndTearLinesStayOut)
     EXPECT_LT(text.indexOf(" id=\"lg\""), text.indexOf("<g"));
     EXPECT_LT(text.indexOf("<style type=\"text/css\">\n.k{stroke:#ff0000}\n</style>\n"), text.indexOf("<g"));
     EXPECT_FALSE(text.contains("tear")) << text.toStdString();
+    // Asked again for the same text, the writer adds nothing it already holds.
+    QString again = text;
+    doc.writeElementDependencies(doc.getElementById("grp"), again);
+    EXPECT_EQ(again, text);
     EXPECT_FALSE(text.startsWith("<?xml"));
     CSVGDocument empty;
     EXPECT_TRUE(empty.selectionToSvgText().isEmpty());
