@@ -7,6 +7,17 @@
 #include <cmath>
 
 namespace {
+// Compares one edge of the untransformed bounds mapped through the accumulated matrix;
+// false unless both are shapes.
+bool lessByEdge(CSVGElement *a, CSVGElement *b, double CSVGRect::*edge)
+{
+    CSVGElementShape *sa = a ? a->toShape() : nullptr;
+    CSVGElementShape *sb = b ? b->toShape() : nullptr;
+    if (!sa || !sb)
+        return false;
+    return sa->localBounds().transformed(sa->matrix()).*edge < sb->localBounds().transformed(sb->matrix()).*edge;
+}
+
 bool isFinite(const CSVGRect &r)
 {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
@@ -86,20 +97,12 @@ void CSVGDocument::sortByArea(QList<CSVGElementShape *> &shapes)
 
 bool CSVGDocument::lessByLeft(CSVGElement *a, CSVGElement *b)
 {
-    CSVGElementShape *sa = a ? a->toShape() : nullptr;
-    CSVGElementShape *sb = b ? b->toShape() : nullptr;
-    if (!sa || !sb)
-        return false;
-    return sa->localBounds().transformed(sa->matrix()).x < sb->localBounds().transformed(sb->matrix()).x;
+    return lessByEdge(a, b, &CSVGRect::x);
 }
 
 bool CSVGDocument::lessByTop(CSVGElement *a, CSVGElement *b)
 {
-    CSVGElementShape *sa = a ? a->toShape() : nullptr;
-    CSVGElementShape *sb = b ? b->toShape() : nullptr;
-    if (!sa || !sb)
-        return false;
-    return sa->localBounds().transformed(sa->matrix()).y < sb->localBounds().transformed(sb->matrix()).y;
+    return lessByEdge(a, b, &CSVGRect::y);
 }
 
 bool CSVGDocument::lessByPosition(CSVGElement *a, CSVGElement *b)
