@@ -16,15 +16,6 @@
 namespace CSVGCutPreparation {
 
 
-double segmentLengthSetting()
-{
-    bool ok = false;
-    const double v = CSVGContext::instance().value(QStringLiteral("SegmentLength")).toDouble(&ok);
-    return ok ? v : 500.0;
-}
-
-
-
 namespace {
 
 // Window entries of several elements merged window by window, in order.
@@ -36,53 +27,8 @@ void mergeWindows(std::vector<QVector<QPolygonF>> &into, const std::vector<QVect
         into[k] += from[k];
 }
 
-double boundsArea(CSVGElement *e)
-{
-    CSVGElementShape *s = e->toShape();
-    if (!s)
-        return 0.0;
-    const CSVGRect r = s->bounds();
-    return r.width * r.height;
-}
-
-void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
-{
-    QVector<CSVGElement *> rest;
-    for (CSVGElement *c : parent->children())
-        if (std::find(order.begin(), order.end(), c) == order.end())
-            rest.append(c);
-    for (CSVGElement *c : order)
-        parent->detachChild(c);
-    for (CSVGElement *c : rest)
-        parent->detachChild(c);
-    for (CSVGElement *c : order)
-        parent->addChild(c, false, false);
-    for (CSVGElement *c : rest)
-        parent->addChild(c, false, false);
-    parent->updateMatrix(parent->parent(), false);
-}
-
 } // namespace
 
-
-void orderForCutting(CSVGElement *root, double segmentLength)
-{
-    std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
-    const std::vector<CSVGElement *> order = orderPiecesForCutting(buildPieceRecords(top, 0.5, segmentLength));
-    setChildOrder(root, order);
-    for (CSVGElement *piece : order) {
-        if (!piece->isShape() || piece->childCount() == 0)
-            continue;
-        std::vector<CSVGElement *> kids(piece->children().begin(), piece->children().end());
-        std::stable_sort(kids.begin(), kids.end(),
-                         [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
-        CSVGElement *largest = kids.back();
-        kids.pop_back();
-        std::vector<CSVGElement *> inner = orderPiecesForCutting(buildPieceRecords(kids, 0.5, segmentLength));
-        inner.push_back(largest);
-        setChildOrder(piece, inner);
-    }
-}
 
 QRectF contentBounds(CSVGDocument *document)
 {
@@ -122,7 +68,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
     for (CSVGElement *c : root->children())
         c->updateMatrix(root, false);
 
-    orderForCutting(root, segmentLengthSetting());
+    orderChildrenForCutting(root, cuttingSegmentLength(), false);
 
     if (endMark) {
         bool ok = false;
