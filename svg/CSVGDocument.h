@@ -105,8 +105,6 @@ public:
     bool hasTearLine() const;
 
     static bool lessByOrder(const CSVGElement *a, const CSVGElement *b);
-    static bool rectLessX(const CSVGRect &a, const CSVGRect &b) { return a.x < b.x; }
-    static bool rectLessY(const CSVGRect &a, const CSVGRect &b) { return a.y < b.y; }
 
     // Reading.
     bool openFile(const QString &path);
@@ -194,7 +192,6 @@ private:
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
-    void selectTarget(CSVGElement *element, const QColor &colour);
 
     bool m_idRegistrationOn = true;
     QMap<QString, CSVGElement *> m_idTable;
