@@ -46,7 +46,7 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
     const double threshold =
         CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
     for (CSVGElement *element : elements) {
-        if (element == root || element->tagName() == QLatin1String("g") || !element->isShape())
+        if (element == root || element->typeId() == CSVGElementType::G || !element->isShape())
             continue;
         CSVGElementShape *shape = document.asShape(element);
         if (!shape)
