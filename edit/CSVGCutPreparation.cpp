@@ -8,6 +8,7 @@
 #include "CSVGShapeUtils.h"
 #include "geometry/CSVGUtils.h"
 #include "geometry/PolylineClip.h"
+#include "geometry/WarningPrompter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,19 @@ void mergeWindows(std::vector<QVector<QPolygonF>> &into, const std::vector<QVect
         into[k] += from[k];
 }
 
-} // namespace
+// Whether every polyline, moved left by shift, lies on the page (edges
+// included).
+bool allOnPage(const QVector<QPolygonF> &polylines, const QRectF &page, double shift)
+{
+    for (const QPolygonF &p : polylines) {
+        const QRectF b = p.boundingRect().translated(-shift, 0.0);
+        if (b.left() < page.left() || b.top() < page.top() || b.right() > page.right() || b.bottom() > page.bottom())
+            return false;
+    }
+    return true;
+}
 
+} // namespace
 
 QRectF contentBounds(CSVGDocument *document)
 {
@@ -104,10 +116,15 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         for (const QPolygonF &p : windows[k])
             segment.addCutPolyline(p.translated(-double(k) * segmentLength, 0.0), document);
         CutSegment s;
-        if (CSVGDocument::warnPiecesIntersect(&segment))
-            s.svgText = segment.toSvgText();
-        else
+        // The border test only sees polylines crossing the page edge; one
+        // wholly above y 0 or below the page would still leave the material.
+        if (!CSVGDocument::warnPiecesIntersect(&segment))
             s.refused = true;
+        else if (!allOnPage(windows[k], segment.pageRect(), double(k) * segmentLength)) {
+            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
+            s.refused = true;
+        } else
+            s.svgText = segment.toSvgText();
         result.append(s);
     }
     return result;

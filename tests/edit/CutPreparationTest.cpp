@@ -108,6 +108,46 @@ TEST(CutPreparation, RefusedSegmentIsReported)
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
 }
 
+// Each segment is a page of the canvas size: its root carries that size, and
+// a piece that reaches above y 0 or below the canvas height refuses its
+// segment instead of sending the cutter off the material.
+TEST(CutPreparation, SegmentsArePagesOfTheCanvasSize)
+{
+    const struct {
+        const char *name;
+        double y, height;
+        bool refused;
+    } cases[] = {
+        {"inside", 100, 50, false},
+        {"on the top and bottom edges", 0, 1520, false},
+        {"across the top", -20, 50, true},
+        {"across the bottom", 1500, 100, true},
+        {"wholly above", -100, 50, true},
+        {"wholly below", 1600, 50, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSVGDocument doc;
+        newDrawing(doc, 1500, 500);
+        addRect(doc, 10, 10, 100, 50);
+        addRect(doc, 1100, c.y, 50, c.height);
+        EditTestEnvironment::prompter.messages.clear();
+        const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 500, false);
+        ASSERT_EQ(segments.size(), 3);
+        EXPECT_FALSE(segments[0].refused);
+        EXPECT_EQ(segments[2].refused, c.refused);
+        EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), c.refused ? 1 : 0);
+        for (const CutSegment &s : segments) {
+            if (s.refused)
+                continue;
+            CSVGDocument page;
+            ASSERT_TRUE(page.loadFromText(s.svgText, false));
+            EXPECT_EQ(page.rootElement()->getAttribute("width"), "15000mm");
+            EXPECT_EQ(page.rootElement()->getAttribute("height"), "1520mm");
+        }
+    }
+}
+
 TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
 {
     CSVGDocument doc;
