@@ -1,7 +1,7 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
-#include "TempSettings.h"
+#include "tests/support/TempSettings.h"
 #include "TestShape.h"
 
 #include <QSignalSpy>
