@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/core/FlatGraphRecord.h"
 #include "filter/core/FlatLayerRecord.h"
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
@@ -414,4 +415,38 @@ TEST(FlatRoundTrip, DrawingOfEveryShapeClassIsWrittenBackByteForByte)
             ADD_FAILURE() << "first difference at byte " << i;
             break;
         }
+}
+
+TEST(RecordInitialisers, BuildObjectsThroughTheirRecordConstructors)
+{
+    std::vector<uint8_t> line(kFlatLineInitSize);
+    InitFlatLineRecord(line.data());
+    const uint32_t one = 1;
+    std::memcpy(line.data() + 2556, &one, 4);
+    const double x = 1234.5;
+    std::memcpy(line.data() + 2600, &x, 8);
+    std::unique_ptr<GGraph> l(GLine::FromFlat(line.data(), uint32_t(line.size())));
+    ASSERT_NE(l, nullptr);
+    auto* asLine = dynamic_cast<GLine*>(l.get());
+    ASSERT_NE(asLine, nullptr);
+    ASSERT_EQ(asLine->GetPointCount(), 1u);
+    EXPECT_EQ((*asLine->GetHeadPosition())->x, x);
+    EXPECT_EQ(asLine->CombinationFlag(), 1u);
+    EXPECT_EQ(asLine->LayerId(), 0xFFFFFFFFu);
+    EXPECT_EQ(asLine->GetCornerKP(), 3u);
+
+    std::vector<uint8_t> arc(kFlatArcSize);
+    InitFlatArcRecord(arc.data());
+    const double r = 500.0;
+    std::memcpy(arc.data() + 2456, &r, 8);
+    std::memcpy(arc.data() + 2464, &r, 8);
+    std::unique_ptr<GGraph> e(GEllipse::FromFlat(arc.data(), uint32_t(arc.size())));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Type(), 8u);
+    EXPECT_EQ(e->ExplodeMask(), 0xFAu);
+    // Written back, the record keeps what the initialiser and the caller put in.
+    std::vector<uint8_t> back(e->WriteFlat(0, nullptr));
+    ASSERT_EQ(back.size(), arc.size());
+    e->WriteFlat(uint32_t(back.size()), back.data());
+    EXPECT_EQ(std::memcmp(back.data() + 2424, arc.data() + 2424, 80), 0);
 }
