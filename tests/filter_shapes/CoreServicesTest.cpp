@@ -15,6 +15,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
+#include "filter/platform/RasterDrawContext.h"
 #include "filter/platform/RecordingDrawContext.h"
 #include "filter/shapes/ArcParams.h"
 #include "filter/shapes/GBezier.h"
@@ -449,4 +450,33 @@ TEST(RecordInitialisers, BuildObjectsThroughTheirRecordConstructors)
     ASSERT_EQ(back.size(), arc.size());
     e->WriteFlat(uint32_t(back.size()), back.data());
     EXPECT_EQ(std::memcmp(back.data() + 2424, arc.data() + 2424, 80), 0);
+}
+
+TEST(DrawShowText, MappedDrawingStretchesTheRenderedLabelUpsideDown)
+{
+    GGroup drawing;
+    GLine* l = Polyline({{0, 0}, {40000, 0}, {40000, 20000}});
+    drawing.AddTail(l);
+    l->SetShowText(u"P7");
+    l->SetShowTextFlag(1);
+    l->SetLabelPoint(GPoint(3000, 2000));
+    RecordingDrawContext map(1000, 1000);
+    map.setMapping(Mapping{0.01, -0.01, 100.0, 900.0});
+    RasterDrawContext mem(400, 100);
+    RecordingDrawContext dc(1000, 1000);
+    l->DrawShowText(1.0, &dc, 0, 0, 0, 0, 20000, 1, &map, &mem);
+    const auto stretched = dc.callsOf(DrawOp::StretchImage);
+    ASSERT_EQ(stretched.size(), 1u);
+    // Anchor (3000, 2000) mapped to (130, 880); the extent is flipped in y.
+    EXPECT_EQ(stretched[0].args[0], 130);
+    EXPECT_EQ(stretched[0].args[1], 880);
+    EXPECT_GT(stretched[0].args[2], 1);
+    EXPECT_LT(stretched[0].args[3], 0);
+    // The text itself went onto the memory context, in green.
+    bool green = false;
+    for (int32_t y = 0; y < 100 && !green; ++y)
+        for (int32_t x = 0; x < 400 && !green; ++x)
+            green = mem.image().pixel(x, y) == 0x008000;
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(dc.callsOf(DrawOp::TextOut).empty());
 }
