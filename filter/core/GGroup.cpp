@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "FilterText.h"
 #include "FlatGraphRecord.h"
@@ -363,18 +364,30 @@ uint32_t GGroup::CountMembers(bool recursive)
     return n;
 }
 
+namespace {
+
+// A member without extent (an empty label, an arc with no outline) leaves the
+// box it is given untouched; it must not pull the group's box to the origin.
+void MergeMemberBox(GGraph* m, GBox& acc, bool& first)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    GBox b(GPoint(inf, inf, inf), GPoint(-inf, -inf, -inf));
+    m->GetBoundRect(b);
+    if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) return;
+    if (first) { acc = b; first = false; return; }
+    if (b.min.x < acc.min.x) acc.min.x = b.min.x;
+    if (b.min.y < acc.min.y) acc.min.y = b.min.y;
+    if (b.max.x > acc.max.x) acc.max.x = b.max.x;
+    if (b.max.y > acc.max.y) acc.max.y = b.max.y;
+}
+
+} // namespace
+
 void GGroup::GetProcessBoundRect(GBox& box)
 {
     bool first = true;
     ForEachMember(true, [&](GGraph* m) {
-        if (!m->Process()) return;
-        GBox b;
-        m->GetBoundRect(b);
-        if (first) { box = b; first = false; return; }
-        if (b.min.x < box.min.x) box.min.x = b.min.x;
-        if (b.min.y < box.min.y) box.min.y = b.min.y;
-        if (b.max.x > box.max.x) box.max.x = b.max.x;
-        if (b.max.y > box.max.y) box.max.y = b.max.y;
+        if (m->Process()) MergeMemberBox(m, box, first);
     });
 }
 
@@ -712,15 +725,9 @@ void GGroup::GetBoundRect(GBox& box)
     if (!IsBoxValid()) {
         GBox acc = CachedBox();
         bool first = true;
-        ForEachMember(true, [&](GGraph* m) {
-            GBox b;
-            m->GetBoundRect(b);
-            if (first) { acc = b; first = false; return; }
-            if (b.min.x < acc.min.x) acc.min.x = b.min.x;
-            if (b.min.y < acc.min.y) acc.min.y = b.min.y;
-            if (b.max.x > acc.max.x) acc.max.x = b.max.x;
-            if (b.max.y > acc.max.y) acc.max.y = b.max.y;
-        });
+        ForEachMember(true, [&](GGraph* m) { MergeMemberBox(m, acc, first); });
+        // Members without extent only: the group has none either.
+        if (first) return;
         StoreBox(acc);
     }
     box = CachedBox();

@@ -227,13 +227,14 @@ void PltReader::DropEmptyLine()
     }
 }
 
-size_t PltReader::CmdPD(size_t pos, bool pa)
+// Every pair of the parameters, in the mode given (1 absolute, 0 relative,
+// -1 the mode in force), is a point of a new or the open line.
+size_t PltReader::CmdDraw(size_t pos, int mode)
 {
     const char* p = text_ + pos + 2;
     uint32_t len = ParamsEnd(pos + 2);
     const char* end = p + len;
-    if (pa) absolute_ = 1;
-    if (!lineOpen_) OpenLine();
+    penDown_ = true;
     // All numbers first, so that the line makes room for its points at once.
     numbers_.clear();
     while (p < end) {
@@ -242,19 +243,71 @@ size_t PltReader::CmdPD(size_t pos, bool pa)
         if (PltScan::ParseNumber(p, end, &x, &l)) {
             numbers_.push_back(x);
             p += l;
-            if (pa && numbers_.size() == 2) break; // PA takes one point
         } else {
             ++p;
         }
     }
     const size_t pairs = numbers_.size() / 2;
+    // PA and PR without a pair only set the mode.
+    if (mode >= 0 && pairs == 0) return pos + 2 + len;
+    if (!lineOpen_) OpenLine();
     if (line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    const bool absolute = mode < 0 ? absolute_ != 0 : mode == 1;
     for (size_t i = 0; i < pairs; ++i) {
         double u = numbers_[2 * i], v = numbers_[2 * i + 1];
-        PointRule(absolute_ || pa ? Absolute(u, v) : Relative(u, v));
+        PointRule(absolute ? Absolute(u, v) : Relative(u, v));
     }
     DropEmptyLine();
     return pos + 2 + len;
+}
+
+// The pen goes through every pair without drawing. The next line starts
+// where it stops, unless that is the open line's end, which then goes on.
+size_t PltReader::CmdMove(size_t pos, bool absolute)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    const char* p = text_ + pos + 2;
+    const char* end = p + len;
+    bool moved = false;
+    double pair[2];
+    uint32_t k = 0;
+    while (p < end) {
+        double v;
+        uint32_t l;
+        if (!PltScan::ParseNumber(p, end, &v, &l)) {
+            ++p;
+            continue;
+        }
+        p += l;
+        pair[k++] = v;
+        if (k == 2) {
+            k = 0;
+            GPoint pt = absolute ? Absolute(pair[0], pair[1]) : Relative(pair[0], pair[1]);
+            if (Finite(pt)) cur_ = pt;
+            moved = true;
+        }
+    }
+    if (moved) MovedTo();
+    return pos + 2 + len;
+}
+
+// A command ends the open line where the pen is: the next line starts there.
+void PltReader::CloseLine()
+{
+    if (!lineOpen_) return;
+    lineOpen_ = 0;
+    pendingStart_ = 1;
+}
+
+void PltReader::MovedTo()
+{
+    const GPoint* last = lineOpen_ ? LastPointOf(line_) : nullptr;
+    if (last && PointsEqual(*last, cur_)) {
+        pendingStart_ = 0;
+    } else {
+        pendingStart_ = 1;
+        lineOpen_ = 0;
+    }
 }
 
 size_t PltReader::CmdPU(size_t pos, bool* skipped)
@@ -264,38 +317,27 @@ size_t PltReader::CmdPU(size_t pos, bool* skipped)
         *skipped = true;
         return pos + 3;
     }
+    penDown_ = false;
     uint32_t len = ParamsEnd(pos + 2);
-    pendingStart_ = 0;
     double v[2];
-    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2);
-    if (n == 2) {
-        GPoint pt = absolute_ ? Absolute(v[0], v[1]) : Relative(v[0], v[1]);
-        if (Finite(pt)) cur_ = pt;
-        pendingStart_ = 1;
-        const GPoint* last = LastPointOf(line_);
-        if (last && PointsEqual(*last, cur_)) {
-            pendingStart_ = 0;
-        } else {
-            lineOpen_ = 0;
-        }
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) return CmdMove(pos, absolute_ != 0);
+    // No pair: the pen stays where the open line ends, so a later PD goes on
+    // with that line; elsewhere the next line starts at the pen.
+    const GPoint* last = lineOpen_ ? LastPointOf(line_) : nullptr;
+    if (last) {
+        cur_ = *last;
+        pendingStart_ = 0;
     } else {
-        if (const GPoint* last = LastPointOf(line_)) cur_ = *last;
+        pendingStart_ = 1;
         lineOpen_ = 0;
     }
     return pos + 2 + len;
 }
 
-size_t PltReader::CmdPR(size_t pos)
+size_t PltReader::CmdPA(size_t pos, bool relative)
 {
-    absolute_ = 0;
-    uint32_t len = ParamsEnd(pos + 2);
-    double v[2];
-    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) {
-        GPoint pt = Relative(v[0], v[1]);
-        if (Finite(pt)) cur_ = pt;
-    }
-    lineOpen_ = 0;
-    return pos + 2 + len;
+    absolute_ = relative ? 0 : 1;
+    return penDown_ ? CmdDraw(pos, absolute_) : CmdMove(pos, !relative);
 }
 
 size_t PltReader::CmdSP(size_t pos)
@@ -360,7 +402,7 @@ size_t PltReader::CmdIR(size_t pos)
         p2y_ = cur_.y + v[3];
         if (xmax_ != xmin_) Rescale();
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -372,7 +414,7 @@ size_t PltReader::CmdSC(size_t pos)
     double* targets[4] = {&xmin_, &xmax_, &ymin_, &ymax_};
     for (uint32_t i = 0; i < n; ++i) *targets[i] = v[i];
     if (n == 4 && p2x_ != p1x_) Rescale();
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -390,7 +432,7 @@ size_t PltReader::CmdSI(size_t pos, bool relative)
         double h = relative ? std::fabs(p2y_ - p1y_) * (v[1] / 100.0) / h0 : v[1] * 10000.0 / h0;
         if (std::isfinite(h)) heightFactor_ = h;
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -409,7 +451,7 @@ size_t PltReader::CmdDI(size_t pos)
             direction_ = rise <= 0 ? 3 * kPi / 2 : kPi / 2;
         }
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -438,7 +480,7 @@ size_t PltReader::CmdLB(size_t pos)
         Classify(text);
         AddObject(text);
     }
-    lineOpen_ = 0;
+    CloseLine();
     // The character that ended the label is stepped over with it.
     return pos + 2 + n + 1;
 }
@@ -506,7 +548,9 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
         double sweep = std::max(-kMaxSweep, std::min(kMaxSweep, v[2]));
         double dx = cur_.x - c.x, dy = cur_.y - c.y;
         double radius = std::sqrt(dx * dx + dy * dy);
-        if (Finite(c) && std::isfinite(radius)) {
+        // No radius or no sweep draws nothing: such an arc would come out as a
+        // full circle or a dot at the centre, and the pen stays where it is.
+        if (Finite(c) && std::isfinite(radius) && radius > 0.0 && sweep != 0.0) {
             double start;
             if (dx == 0.0)
                 start = dy < 0 ? 3 * kPi / 2 : kPi / 2;
@@ -527,6 +571,12 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
             e->SetLayerId(pen_);
             Classify(e);
             AddObject(e);
+            // The pen ends where the arc does.
+            GPoint to(c.x + radius * std::cos(a.angle2), c.y + radius * std::sin(a.angle2));
+            if (Finite(to)) {
+                cur_ = to;
+                MovedTo();
+            }
         }
     }
     return pos + 2 + len;
@@ -567,6 +617,8 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
                 e->SetEndPoint(end);
                 Classify(e);
                 AddObject(e);
+                cur_ = end; // the pen ends where the arc does
+                MovedTo();
             }
         }
     }
@@ -621,15 +673,17 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
             switch ((c0 << 8) | c1) {
             case ('P' << 8) | 'D':
                 if (text_[pos + 2] == ';') {
+                    penDown_ = true; // a later PA or PR draws
                     command = false;
                     break;
                 }
                 ApplyLayerLimits(mn, object_);
-                next = CmdPD(pos, false);
+                next = CmdDraw(pos, -1);
                 break;
             case ('P' << 8) | 'A':
+            case ('P' << 8) | 'R':
                 ApplyLayerLimits(mn, object_);
-                next = CmdPD(pos, true);
+                next = CmdPA(pos, c1 == 'R');
                 break;
             case ('P' << 8) | 'U': {
                 ApplyLayerLimits(mn, object_);
@@ -638,10 +692,6 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
                 report = skipped;
                 break;
             }
-            case ('P' << 8) | 'R':
-                ApplyLayerLimits(mn, object_);
-                next = CmdPR(pos);
-                break;
             case ('S' << 8) | 'P':
                 ApplyLayerLimits(mn, object_);
                 next = CmdSP(pos);

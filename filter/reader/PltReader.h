@@ -79,9 +79,12 @@ private:
     void ApplyLayerLimits(const char* mnemonic, GGraph* object);
     void AddObject(GGraph* g);
 
-    size_t CmdPD(size_t pos, bool absoluteOnly);
+    size_t CmdDraw(size_t pos, int mode);
+    size_t CmdMove(size_t pos, bool absolute);
+    void MovedTo();
+    void CloseLine();
     size_t CmdPU(size_t pos, bool* skipped);
-    size_t CmdPR(size_t pos);
+    size_t CmdPA(size_t pos, bool relative);
     size_t CmdSP(size_t pos);
     void CmdGS();
     void CmdGE();
@@ -114,6 +117,7 @@ private:
     GLine* line_ = nullptr;
     GGraph* object_ = nullptr;
     int absolute_ = 1;
+    bool penDown_ = false;
     uint32_t pen_ = 0;
     double scaleX_ = 1.0, scaleY_ = 1.0, offsetX_ = 0.0, offsetY_ = 0.0;
     double p1x_ = 0, p1y_ = 0, p2x_ = 0, p2y_ = 0;
