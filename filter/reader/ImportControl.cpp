@@ -12,11 +12,15 @@
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/text/TextOutlineHook.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <system_error>
 
 using drawfilter::platform::HostWindow;
 
@@ -166,35 +170,86 @@ void ImportControl::Complete(Job& job, ImportState state)
     job.cv.notify_all();
 }
 
+// The plot file's bytes with one ";" after them, or nothing when it is no
+// regular file that can be read whole. A directory, a device or a pipe is
+// refused before it is read, as a missing file is.
+ImportControl::OpenResult ImportControl::LoadPltText(const std::u16string& path, std::unique_ptr<char[]>* text,
+                                                     size_t* size)
+{
+    int fd = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return CannotOpen;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return CannotOpen;
+    }
+    OpenResult result = CannotRead;
+    if (st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < SIZE_MAX) {
+        const size_t length = static_cast<size_t>(st.st_size);
+        text->reset(new (std::nothrow) char[length + 1]);
+        if (*text) {
+            size_t got = 0;
+            while (got < length) {
+                ssize_t n = ::read(fd, text->get() + got, length - got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            if (got == length) {
+                (*text)[length] = ';';
+                *size = length;
+                result = Loaded;
+            }
+        }
+    }
+    ::close(fd);
+    if (result != Loaded) text->reset();
+    return result;
+}
+
 int ImportControl::ReadPltFile(Job& job)
 {
-    FILE* f = std::fopen(PathToUtf8(job.options.path).c_str(), "rb");
-    if (!f) {
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    OpenResult opened = LoadPltText(job.options.path, &text, &size);
+    if (opened == CannotOpen) {
         // The texts are taken before the host is called: once a cancel has
         // returned, the host may configure the library again.
-        std::u16string text, caption;
-        if (job.host && config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &text, &caption))
-            CallHost(job, [&] { HostWindow(job.host).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
+        std::u16string message, caption;
+        if (job.host &&
+            config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &message, &caption))
+            CallHost(job, [&] { HostWindow(job.host).messageBox(message, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
         Complete(job, Failed);
         return 0;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    char* text = nullptr;
-    bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        text = new (std::nothrow) char[static_cast<size_t>(size) + 1];
-        ok = text && (size == 0 || std::fread(text, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size));
-    }
-    std::fclose(f);
-    if (!ok) {
-        delete[] text;
+    if (opened == CannotRead) {
         Complete(job, Failed);
         return 0;
     }
-    text[size] = ';';
     progress_.store(0, std::memory_order_relaxed);
 
+    bool stored = false;
+    try {
+        stored = ReadAndStore(job, text.get(), size);
+    } catch (...) {
+        // Out of memory while building the drawing: the reader has freed what
+        // it held, the domain keeps its former drawing.
+        text.reset();
+        job.failed = true;
+        Complete(job, Failed);
+        return 0;
+    }
+    if (stored) {
+        Complete(job, Done);
+    } else {
+        progress_.store(0, std::memory_order_relaxed);
+        Complete(job, Idle);
+    }
+    return 1;
+}
+
+bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
+{
     std::vector<uint32_t> layers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -207,46 +262,43 @@ int ImportControl::ReadPltFile(Job& job)
     options.async = job.async;
     ReaderHooks hooks(*this, job);
     PltReader reader(options, &limits_, &hooks, std::move(layers));
-    PltReader::Outcome outcome = reader.Scan(text, static_cast<size_t>(size));
-    delete[] text;
+    PltReader::Outcome outcome = reader.Scan(text, size);
+    if (outcome != PltReader::Finished || job.cancel.load()) return false;
 
-    bool stored = false;
-    if (outcome == PltReader::Finished && !job.cancel.load()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        bool inForce = job.async ? current_.get() == &job : true;
-        if (inForce) {
-            GDomain& domain = domain_;
-            for (const PltReader::LayerRequest& r : reader.Layers()) {
-                if (domain.LayerById(r.id)) continue;
-                FlatLayerRecord record;
-                InitFlatLayerRecord(&record);
-                GLayer* layer = r.fromPen ? new GLayer() : new GLayer(record);
-                layer->SetId(r.id);
-                if (r.fromPen) {
-                    layer->SetProcess(1);
-                    layer->SetVisible(1);
-                }
-                std::string digits = std::to_string(r.id);
-                layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
-                domain.AddLayer(layer);
-            }
-            domain.SetRootGroup(reader.TakeRoot());
-            stored = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool inForce = job.async ? current_.get() == &job : true;
+    if (!inForce) return false;
+    // Everything that can fail is made before the domain changes.
+    std::vector<std::unique_ptr<GLayer>> added;
+    for (const PltReader::LayerRequest& r : reader.Layers()) {
+        if (domain_.LayerById(r.id)) continue;
+        FlatLayerRecord record;
+        InitFlatLayerRecord(&record);
+        std::unique_ptr<GLayer> layer(r.fromPen ? new GLayer() : new GLayer(record));
+        layer->SetId(r.id);
+        if (r.fromPen) {
+            layer->SetProcess(1);
+            layer->SetVisible(1);
         }
+        std::string digits = std::to_string(r.id);
+        layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
+        added.push_back(std::move(layer));
     }
-    if (stored) {
-        Complete(job, Done);
-    } else {
-        progress_.store(0, std::memory_order_relaxed);
-        Complete(job, Idle);
-    }
-    return 1;
+    for (std::unique_ptr<GLayer>& layer : added) domain_.AddLayer(layer.release());
+    domain_.SetRootGroup(reader.TakeRoot());
+    return true;
 }
 
 uint32_t ImportControl::BuildResult(void** result)
 {
     uint8_t* buffer = nullptr;
-    uint32_t status = domain_.WriteFlat(&buffer);
+    uint32_t status = FLAT_FAILED;
+    try {
+        results_.reserve(results_.size() + 1); // so that keeping the buffer cannot fail
+        status = domain_.WriteFlat(&buffer);
+    } catch (...) {
+        status = FLAT_FAILED;
+    }
     if (status != FLAT_OK || !buffer) {
         *result = nullptr;
         return kFailure;
@@ -267,6 +319,10 @@ uint32_t ImportControl::SyncHandle(void** result)
         job = NewJob(false);
     }
     ReadPltFile(*job);
+    if (job->failed) {
+        *result = nullptr;
+        return kFailure;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return BuildResult(result);
 }
@@ -291,7 +347,7 @@ uint32_t ImportControl::AsyncStart(void*)
             std::lock_guard<std::mutex> lock(workersMutex_);
             workers_.push_back(WorkerThread{std::thread(&ImportControl::Worker, this, job), job});
             started = true;
-        } catch (const std::system_error&) {
+        } catch (...) { // no thread, or no room to keep it
         }
     }
     failNextThread_ = false;
@@ -307,8 +363,17 @@ uint32_t ImportControl::AsyncStart(void*)
 void ImportControl::Worker(std::shared_ptr<Job> job)
 {
     progress_.store(0, std::memory_order_relaxed);
-    ReadPltFile(*job);
-    Notify(*job, FLT_NOTIFY_FINISHED);
+    try {
+        ReadPltFile(*job);
+    } catch (...) {
+        // Nothing may leave the thread: the import ends as failed.
+        job->failed = true;
+        Complete(*job, Failed);
+    }
+    try {
+        Notify(*job, FLT_NOTIFY_FINISHED);
+    } catch (...) {
+    }
     job->exited.store(true, std::memory_order_release);
 }
 
