@@ -58,6 +58,11 @@ public:
     bool AddLayerId(uint32_t id);
     void SortLayers();
     void ExplodeAll(GGroup* target);
+    // Moves every member of other to the end of this group as if each had been
+    // added here in other's order: per-layer order, category lists and counts
+    // come over as they stand. other is left empty.
+    void TakeMembers(GGroup& other);
+    void WriteMembersFlat(uint8_t* out, uint32_t capacity);
     int IntersectsMembers(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
 
     uint32_t GroupCombinationFlag() const { return m_groupCombination; }

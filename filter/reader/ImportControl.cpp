@@ -1,6 +1,6 @@
 #include "ImportControl.h"
 
-#include "PltReader.h"
+#include "PltParallelReader.h"
 
 #include "filter/platform/FltHostWindow.h"
 #include "filter/core/GDomain.h"
@@ -261,7 +261,7 @@ bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
     options.moveToOrigin = job.options.moveToOrigin;
     options.async = job.async;
     ReaderHooks hooks(*this, job);
-    PltReader reader(options, &limits_, &hooks, std::move(layers));
+    PltParallelReader reader(options, &limits_, &hooks, std::move(layers));
     PltReader::Outcome outcome = reader.Scan(text, size);
     if (outcome != PltReader::Finished || job.cancel.load()) return false;
 

@@ -130,7 +130,7 @@ void PltReader::Classify(GGraph* g)
 
 void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
 {
-    if (!limits_) return;
+    if (!limits_ || dry_) return;
     limits_->Refresh(&limitSnap_);
     if (limitSnap_.highest < 0 || !object || !mnemonic) return;
     if (lastMnemonic_[0] == 0) return;
@@ -175,6 +175,12 @@ void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
 
 void PltReader::OpenLine()
 {
+    if (dry_) {
+        lineOpen_ = 1;
+        linePoints_ = pendingStart_ ? 1 : 0;
+        lineLast_ = cur_;
+        return;
+    }
     GLine* line = new GLine();
     line->SetLayerId(pen_);
     if (pendingStart_) line->AddPointValue(cur_);
@@ -212,12 +218,21 @@ void PltReader::PointRule(const GPoint& pt)
         }
         return;
     }
-    if (line_) line_->AddPointValue(pt);
+    if (dry_) {
+        ++linePoints_;
+        lineLast_ = pt;
+    } else if (line_) {
+        line_->AddPointValue(pt);
+    }
     cur_ = pt;
 }
 
 void PltReader::DropEmptyLine()
 {
+    if (dry_) {
+        if (lineOpen_ && linePoints_ == 0) lineOpen_ = 0;
+        return;
+    }
     if (line_ && line_->GetPointCount() == 0) {
         GLine* empty = line_;
         if (GGroup* owner = empty->Owner()) owner->Remove(empty->GetPosition(), 0);
@@ -251,7 +266,7 @@ size_t PltReader::CmdDraw(size_t pos, int mode)
     // PA and PR without a pair only set the mode.
     if (mode >= 0 && pairs == 0) return pos + 2 + len;
     if (!lineOpen_) OpenLine();
-    if (line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    if (!dry_ && line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
     const bool absolute = mode < 0 ? absolute_ != 0 : mode == 1;
     for (size_t i = 0; i < pairs; ++i) {
         double u = numbers_[2 * i], v = numbers_[2 * i + 1];
@@ -299,9 +314,16 @@ void PltReader::CloseLine()
     pendingStart_ = 1;
 }
 
+const GPoint* PltReader::OpenLineEnd() const
+{
+    if (!lineOpen_) return nullptr;
+    if (dry_) return linePoints_ ? &lineLast_ : nullptr;
+    return LastPointOf(line_);
+}
+
 void PltReader::MovedTo()
 {
-    const GPoint* last = lineOpen_ ? LastPointOf(line_) : nullptr;
+    const GPoint* last = OpenLineEnd();
     if (last && PointsEqual(*last, cur_)) {
         pendingStart_ = 0;
     } else {
@@ -323,7 +345,7 @@ size_t PltReader::CmdPU(size_t pos, bool* skipped)
     if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) return CmdMove(pos, absolute_ != 0);
     // No pair: the pen stays where the open line ends, so a later PD goes on
     // with that line; elsewhere the next line starts at the pen.
-    const GPoint* last = lineOpen_ ? LastPointOf(line_) : nullptr;
+    const GPoint* last = OpenLineEnd();
     if (last) {
         cur_ = *last;
         pendingStart_ = 0;
@@ -359,6 +381,10 @@ size_t PltReader::CmdSP(size_t pos)
 
 void PltReader::CmdGS()
 {
+    if (dry_) {
+        ++dryGroups_;
+        return;
+    }
     GGroup* g = new GGroup();
     g->SetLayerId(pen_);
     openGroups_.push_back(g);
@@ -366,6 +392,10 @@ void PltReader::CmdGS()
 
 void PltReader::CmdGE()
 {
+    if (dry_) {
+        if (dryGroups_) --dryGroups_;
+        return;
+    }
     if (openGroups_.empty()) return;
     GGroup* g = openGroups_.back();
     openGroups_.pop_back();
@@ -460,7 +490,7 @@ size_t PltReader::CmdLB(size_t pos)
     const char* start = text_ + pos + 2;
     uint32_t rest = static_cast<uint32_t>(std::min<size_t>(end_ - start, 0xFFFFFFFFu));
     uint32_t n = PltScan::LabelTextLength(start, end_, rest, terminator_);
-    if (!(n == 1 && start[0] == ' ')) {
+    if (!dry_ && !(n == 1 && start[0] == ' ')) {
         TextParams params;
         InitHpglTextAttr(&params);
         // At most 1023 code units and the terminator; a longer label is cut.
@@ -491,7 +521,7 @@ void PltReader::CmdCI(size_t pos)
     uint32_t l;
     if (!PltScan::ParseNumber(text_ + pos + 2, end_, &n, &l)) return;
     double r = std::fabs(ConvX(n));
-    if (!std::isfinite(r)) return;
+    if (dry_ || !std::isfinite(r)) return;
     ArcParams a;
     a.center = cur_;
     a.radius_a = r;
@@ -510,6 +540,7 @@ void PltReader::CmdCI(size_t pos)
 size_t PltReader::CmdBZ(size_t pos, bool relative)
 {
     uint32_t len = ParamsEnd(pos + 2);
+    if (dry_) return pos + 2 + len; // the pen stays
     const char* p = text_ + pos + 2;
     const char* end = p + len;
     GBezier* b = new GBezier();
@@ -566,11 +597,13 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
             a.angle1 = start;
             a.angle2 = start + sweep * kPi / 180.0;
             a.deasil = sweep < 0 ? 1 : 0;
-            GEllipse* e = new GEllipse();
-            e->SetArc(a);
-            e->SetLayerId(pen_);
-            Classify(e);
-            AddObject(e);
+            if (!dry_) {
+                GEllipse* e = new GEllipse();
+                e->SetArc(a);
+                e->SetLayerId(pen_);
+                Classify(e);
+                AddObject(e);
+            }
             // The pen ends where the arc does.
             GPoint to(c.x + radius * std::cos(a.angle2), c.y + radius * std::sin(a.angle2));
             if (Finite(to)) {
@@ -599,7 +632,10 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
             double cy = ((x1 * x1 - x0 * x0 + y1 * y1 - y0 * y0) * (x2 - x0) +
                          (x0 * x0 - x2 * x2 + y0 * y0 - y2 * y2) * (x1 - x0)) / dyn;
             double r = std::hypot(cx - x0, cy - y0);
-            if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
+            if (dry_ && std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
+                cur_ = end;
+                MovedTo();
+            } else if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
                 ArcParams a;
                 a.center = GPoint(cx, cy, 0, 10000);
                 a.radius_a = r;
@@ -627,41 +663,57 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
 
 // ---------------------------------------------------------------- scan
 
-PltReader::Outcome PltReader::Scan(char* text, size_t size)
+void PltReader::Begin(char* text, size_t size)
 {
     text_ = text;
     size_ = size;
     end_ = text + size + 1;
-    root_ = new GGroup();
-    root_->SetLayerId(0);
-
+    if (!dry_) {
+        root_ = new GGroup();
+        root_->SetLayerId(0);
+    }
     // The last three bytes never begin a command; a file of three bytes or
     // fewer is scanned not at all.
-    const size_t stop = size > 3 ? size - 3 : 0;
-    const double perByte = stop > 0 ? 10000.0 / static_cast<double>(stop) : 0.0;
-    size_t pos = 0;
-    bool ended = false;
+    stop_ = size > 3 ? size - 3 : 0;
+    perByte_ = stop_ > 0 ? 10000.0 / static_cast<double>(stop_) : 0.0;
+}
 
-    auto progress = [&](size_t at) {
-        if (!options_.async) return;
-        double p = static_cast<double>(at) * perByte;
-        if (p >= 10000.0) {
-            if (!progressDone_) {
-                progressDone_ = true;
-                hooks_->Progress(10000);
-            }
-            ended = true;
-            return;
-        }
-        uint32_t pi = static_cast<uint32_t>(p);
-        if (pi >= progressSent_ + 201) {
-            progressSent_ = pi;
-            hooks_->Progress(pi);
-        }
-    };
+PltReader::Outcome PltReader::Scan(char* text, size_t size)
+{
+    Begin(text, size);
+    if (Run(0, stop_) == Cancelled) return Cancelled;
+    if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+    Finish(true);
+    return Finished;
+}
 
-    while (pos < stop && !ended) {
+void PltReader::Progress(size_t at)
+{
+    if (!options_.async) return;
+    double p = static_cast<double>(at) * perByte_;
+    if (p >= 10000.0) {
+        if (!progressDone_) {
+            progressDone_ = true;
+            hooks_->Progress(10000);
+        }
+        ended_ = true;
+        return;
+    }
+    uint32_t pi = static_cast<uint32_t>(p);
+    if (pi >= progressSent_ + 201) {
+        progressSent_ = pi;
+        hooks_->Progress(pi);
+    }
+}
+
+PltReader::Outcome PltReader::Run(size_t pos, size_t to)
+{
+    while (pos < to && !ended_) {
         if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+        if (dry_ && pos >= nextResume_ && CanResume()) {
+            resumes_.push_back(Save(pos));
+            nextResume_ = pos + resumeEvery_;
+        }
         const char c0 = text_[pos], c1 = text_[pos + 1];
         size_t next = pos;
         bool command = true;
@@ -773,25 +825,28 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
         }
         if (!command) {
             pos += 1;
-            progress(pos);
+            Progress(pos);
             continue;
         }
         pos = next > pos ? next : pos + 1;
-        if (report) progress(pos);
+        if (report) Progress(pos);
     }
-    if (hooks_ && hooks_->CancelRequested()) return Cancelled;
-    Finish();
     return Finished;
 }
 
-void PltReader::Finish()
+void PltReader::FinalProgress()
 {
-    std::memset(lastMnemonic_, 1, 3);
-    ApplyLayerLimits("LB", object_);
     if (options_.async && !progressDone_) {
         progressDone_ = true;
         hooks_->Progress(10000);
     }
+}
+
+void PltReader::Finish(bool progress)
+{
+    std::memset(lastMnemonic_, 1, 3);
+    ApplyLayerLimits("LB", object_);
+    if (progress) FinalProgress();
     // Groups still open join the drawing, the lowest first. When the drawing
     // already has members, empty ones are dropped instead; none stays open
     // into the next import.
@@ -809,4 +864,97 @@ void PltReader::Finish()
         if (std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z))
             root_->Move(-box.min.x, -box.min.y, -box.min.z);
     }
+}
+
+// ---------------------------------------------------------------- parts
+
+// Where a line is closed, the next line starts at the pen and no group is
+// open, nothing read after depends on the objects made before: the text from
+// there can be read on its own from the pen, mode and scaling state alone.
+bool PltReader::CanResume() const { return !lineOpen_ && pendingStart_ && dryGroups_ == 0 && !uncertain_; }
+
+PltReader::Resume PltReader::Save(size_t pos) const
+{
+    Resume r;
+    r.pos = pos;
+    r.cur = cur_;
+    r.absolute = absolute_;
+    r.penDown = penDown_;
+    r.pen = pen_;
+    r.scale[0] = scaleX_;
+    r.scale[1] = scaleY_;
+    r.scale[2] = offsetX_;
+    r.scale[3] = offsetY_;
+    r.points[0] = p1x_;
+    r.points[1] = p1y_;
+    r.points[2] = p2x_;
+    r.points[3] = p2y_;
+    r.range[0] = xmin_;
+    r.range[1] = xmax_;
+    r.range[2] = ymin_;
+    r.range[3] = ymax_;
+    r.widthFactor = widthFactor_;
+    r.heightFactor = heightFactor_;
+    r.direction = direction_;
+    r.terminator = terminator_;
+    return r;
+}
+
+void PltReader::Restore(const Resume& r)
+{
+    cur_ = r.cur;
+    pendingStart_ = 1;
+    lineOpen_ = 0;
+    absolute_ = r.absolute;
+    penDown_ = r.penDown;
+    pen_ = r.pen;
+    scaleX_ = r.scale[0];
+    scaleY_ = r.scale[1];
+    offsetX_ = r.scale[2];
+    offsetY_ = r.scale[3];
+    p1x_ = r.points[0];
+    p1y_ = r.points[1];
+    p2x_ = r.points[2];
+    p2y_ = r.points[3];
+    xmin_ = r.range[0];
+    xmax_ = r.range[1];
+    ymin_ = r.range[2];
+    ymax_ = r.range[3];
+    widthFactor_ = r.widthFactor;
+    heightFactor_ = r.heightFactor;
+    direction_ = r.direction;
+    terminator_ = r.terminator;
+}
+
+PltReader::Outcome PltReader::FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out)
+{
+    dry_ = true;
+    resumeEvery_ = every > 0 ? every : 1;
+    nextResume_ = resumeEvery_;
+    Begin(text, size);
+    Outcome o = Run(0, stop_);
+    if (o == Finished && hooks_ && hooks_->CancelRequested()) o = Cancelled;
+    *out = std::move(resumes_);
+    return o;
+}
+
+PltReader::Outcome PltReader::ScanPart(char* text, size_t size, const Resume* from, size_t to)
+{
+    Begin(text, size);
+    if (from) Restore(*from);
+    return Run(from ? from->pos : 0, std::min(to, stop_));
+}
+
+void PltReader::Join(std::vector<std::unique_ptr<PltReader>>& rest)
+{
+    for (std::unique_ptr<PltReader>& part : rest) {
+        root_->TakeMembers(*part->root_);
+        for (const LayerRequest& r : part->layers_) NeedLayer(r.id, r.fromPen);
+    }
+    // Only the part at the end can hold open groups.
+    if (!rest.empty()) {
+        openGroups_.swap(rest.back()->openGroups_);
+        object_ = rest.back()->object_;
+    }
+    Finish(false);
 }

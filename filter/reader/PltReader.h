@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GGraph;
@@ -49,6 +50,32 @@ public:
     // Scans text[0..size); text must hold size + 1 bytes, the last one ";".
     Outcome Scan(char* text, size_t size);
 
+    // The pen, mode, scaling and label state at a position of the text from
+    // which the rest can be read without the objects made before it.
+    struct Resume {
+        size_t pos = 0;
+        GPoint cur;
+        int absolute = 1;
+        bool penDown = false;
+        uint32_t pen = 0;
+        double scale[4] = {1, 1, 0, 0}; // scale x, y, offset x, y
+        double points[4] = {};          // P1, P2
+        double range[4] = {};           // Xmin, Xmax, Ymin, Ymax
+        double widthFactor = 0, heightFactor = 0, direction = 0;
+        char terminator = 3;
+    };
+    // Reads the whole text without making objects, reporting progress and
+    // honouring cancel as Scan does, and notes resume points about every
+    // bytes apart.
+    Outcome FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out);
+    // Reads the text from a resume point (the start when from is null) up to
+    // the position to, which must be a resume point or the end.
+    Outcome ScanPart(char* text, size_t size, const Resume* from, size_t to);
+    // Appends the drawings of the parts that follow this one, in order, and
+    // ends the read as Scan does, without the final progress.
+    void Join(std::vector<std::unique_ptr<PltReader>>& rest);
+    void FinalProgress();
+
     // The drawing read; the caller owns it. Null after a cancel.
     GGroup* TakeRoot();
     const std::vector<LayerRequest>& Layers() const { return layers_; }
@@ -66,6 +93,14 @@ private:
     GPoint Relative(double u, double v) const;
     double ConvX(double v) const;
     double ConvY(double v) const;
+
+    void Begin(char* text, size_t size);
+    Outcome Run(size_t pos, size_t to);
+    void Progress(size_t at);
+    bool CanResume() const;
+    Resume Save(size_t pos) const;
+    void Restore(const Resume& r);
+    const GPoint* OpenLineEnd() const;
 
     GGroup* CurrentGroup() const;
     void NeedLayer(uint32_t id, bool fromPen);
@@ -98,7 +133,7 @@ private:
     size_t CmdAA(size_t pos, bool relative);
     size_t CmdAT(size_t pos, bool relative);
     void Rescale();
-    void Finish();
+    void Finish(bool progress);
 
     Options options_;
     const LimitSets* limits_;
@@ -136,4 +171,17 @@ private:
 
     uint32_t progressSent_ = 0;
     bool progressDone_ = false;
+    bool ended_ = false;
+    size_t stop_ = 0;
+    double perByte_ = 0.0;
+
+    // A dry read keeps only the state: the open line's point count and end
+    // stand in for the line, a count for the open groups.
+    bool dry_ = false;
+    uint32_t linePoints_ = 0;
+    GPoint lineLast_;
+    uint32_t dryGroups_ = 0;
+    bool uncertain_ = false; // the state past here depends on the drawing
+    size_t resumeEvery_ = 0, nextResume_ = 0;
+    std::vector<Resume> resumes_;
 };
