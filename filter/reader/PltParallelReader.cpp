@@ -2,8 +2,13 @@
 
 #include "filter/core/GGroup.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -19,6 +24,42 @@ public:
 
 private:
     PltReader::Hooks* outer_;
+};
+
+// The objects of a part come from its thread's malloc arena, whose heaps
+// glibc reserves as aligned 64 MB blocks. Faulting them in page by page costs
+// more than building the objects, so the heap in use is asked for huge pages,
+// as the FLAT buffer is.
+void PreferHugePagesForThisHeap()
+{
+#ifdef __linux__
+    constexpr uintptr_t kHeap = uintptr_t(64) << 20;
+    void* probe = std::malloc(64);
+    if (!probe) return;
+    uintptr_t base = reinterpret_cast<uintptr_t>(probe) & ~(kHeap - 1);
+    madvise(reinterpret_cast<void*>(base), kHeap, MADV_HUGEPAGE);
+    std::free(probe);
+#endif
+}
+
+class TopPad {
+public:
+    explicit TopPad(int bytes)
+    {
+#ifdef __GLIBC__
+        mallopt(M_TOP_PAD, bytes);
+#else
+        (void)bytes;
+#endif
+    }
+    ~TopPad()
+    {
+#ifdef __GLIBC__
+        mallopt(M_TOP_PAD, 128 * 1024);
+#endif
+    }
+    TopPad(const TopPad&) = delete;
+    TopPad& operator=(const TopPad&) = delete;
 };
 
 } // namespace
@@ -78,6 +119,7 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < count;) {
             try {
+                PreferHugePagesForThisHeap();
                 const PltReader::Resume* from = i == 0 ? nullptr : &resumes[i - 1];
                 size_t to = i + 1 < count ? resumes[i].pos : size;
                 if (parts[i]->ScanPart(text, size, from, to) == PltReader::Cancelled) cancelled = true;
@@ -88,16 +130,22 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
             }
         }
     };
+    // The parts run on threads of their own only, each with its own arena;
+    // this thread waits. An arena grows in steps of the top pad, and each
+    // step changes the address space, which holds up the page faults of all
+    // threads: at glibc's 128 KB the parts wait on each other. Steps of 32 MB
+    // also let the heaps take huge pages. Back to the default afterwards.
+    TopPad pad(32u << 20);
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    for (unsigned t = 1; t < threads && t < count; ++t) {
+    for (unsigned t = 0; t < threads && t < count; ++t) {
         try {
             pool.emplace_back(work);
         } catch (...) {
-            break; // fewer threads: the rest is read here
+            break; // fewer threads
         }
     }
-    work();
+    if (pool.empty()) work(); // none at all: the parts are read here
     for (std::thread& th : pool) th.join();
     if (failure) std::rethrow_exception(failure);
     if (cancelled || (hooks_ && hooks_->CancelRequested())) return PltReader::Cancelled;
