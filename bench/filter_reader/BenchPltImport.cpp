@@ -14,6 +14,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/reader/LimitSets.h"
+#include "filter/reader/PltFile.h"
 #include "filter/reader/PltParallelReader.h"
 #include "filter/reader/PltReader.h"
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,30 +81,25 @@ Figures Import(const std::string& path, bool parallel, const char* flatOut)
 {
     Figures r;
     auto t0 = Clock::now();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    size_t size = static_cast<size_t>(std::ftell(f));
-    std::fseek(f, 0, SEEK_SET);
-    std::vector<char> text(size + 1);
-    if (std::fread(text.data(), 1, size, f) != size) std::exit(1);
-    std::fclose(f);
-    text[size] = ';';
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    if (PltFile::Load(path, &text, &size) != PltFile::Loaded) std::exit(1);
     auto t1 = Clock::now();
 
     LimitSets limits;
     GDomain domain;
     if (parallel) {
         PltParallelReader reader(PltReader::Options(), &limits, nullptr, {});
-        reader.Scan(text.data(), size);
+        reader.Scan(text.get(), size);
         r.parts = static_cast<unsigned>(reader.PartCount());
         domain.SetRootGroup(reader.TakeRoot());
     } else {
         PltReader reader(PltReader::Options(), &limits, nullptr, {});
-        reader.Scan(text.data(), size);
+        reader.Scan(text.get(), size);
         r.parts = 1;
         domain.SetRootGroup(reader.TakeRoot());
     }
-    std::vector<char>().swap(text); // the library frees the text before the FLAT buffer is built
+    text.reset(); // the library frees the text before the FLAT buffer is built
     auto t2 = Clock::now();
 
     uint8_t* flat = nullptr;

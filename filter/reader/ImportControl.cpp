@@ -1,5 +1,6 @@
 #include "ImportControl.h"
 
+#include "PltFile.h"
 #include "PltParallelReader.h"
 
 #include "filter/platform/FltHostWindow.h"
@@ -12,11 +13,6 @@
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/text/TextOutlineHook.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -170,49 +166,12 @@ void ImportControl::Complete(Job& job, ImportState state)
     job.cv.notify_all();
 }
 
-// The plot file's bytes with one ";" after them, or nothing when it is no
-// regular file that can be read whole. A directory, a device or a pipe is
-// refused before it is read, as a missing file is.
-ImportControl::OpenResult ImportControl::LoadPltText(const std::u16string& path, std::unique_ptr<char[]>* text,
-                                                     size_t* size)
-{
-    int fd = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return CannotOpen;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return CannotOpen;
-    }
-    OpenResult result = CannotRead;
-    if (st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < SIZE_MAX) {
-        const size_t length = static_cast<size_t>(st.st_size);
-        text->reset(new (std::nothrow) char[length + 1]);
-        if (*text) {
-            size_t got = 0;
-            while (got < length) {
-                ssize_t n = ::read(fd, text->get() + got, length - got);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += static_cast<size_t>(n);
-            }
-            if (got == length) {
-                (*text)[length] = ';';
-                *size = length;
-                result = Loaded;
-            }
-        }
-    }
-    ::close(fd);
-    if (result != Loaded) text->reset();
-    return result;
-}
-
 int ImportControl::ReadPltFile(Job& job)
 {
     std::unique_ptr<char[]> text;
     size_t size = 0;
-    OpenResult opened = LoadPltText(job.options.path, &text, &size);
-    if (opened == CannotOpen) {
+    PltFile::Result opened = PltFile::Load(PathToUtf8(job.options.path), &text, &size);
+    if (opened == PltFile::CannotOpen) {
         // The texts are taken before the host is called: once a cancel has
         // returned, the host may configure the library again.
         std::u16string message, caption;
@@ -222,7 +181,7 @@ int ImportControl::ReadPltFile(Job& job)
         Complete(job, Failed);
         return 0;
     }
-    if (opened == CannotRead) {
+    if (opened == PltFile::CannotRead) {
         Complete(job, Failed);
         return 0;
     }

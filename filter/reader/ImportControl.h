@@ -61,13 +61,12 @@ private:
         bool done = false;
         bool failed = false; // ended by a failure past the file's opening (out of memory)
     };
-    enum OpenResult { Loaded, CannotOpen, CannotRead };
+
     class ReaderHooks;
 
     std::shared_ptr<Job> NewJob(bool async);
     // Reads the job's plot file; 1 when the read ran to its end or was cancelled.
     int ReadPltFile(Job& job);
-    static OpenResult LoadPltText(const std::u16string& path, std::unique_ptr<char[]>* text, size_t* size);
     // Reads the text into a drawing and installs it; false when cancelled or replaced.
     bool ReadAndStore(Job& job, char* text, size_t size);
     void Worker(std::shared_ptr<Job> job);

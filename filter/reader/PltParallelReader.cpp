@@ -1,14 +1,12 @@
 #include "PltParallelReader.h"
 
 #include "filter/core/GGroup.h"
+#include "filter/core/HugePages.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -26,22 +24,7 @@ private:
     PltReader::Hooks* outer_;
 };
 
-// The objects of a part come from its thread's malloc arena, whose heaps
-// glibc reserves as aligned 64 MB blocks. Faulting them in page by page costs
-// more than building the objects, so the heap in use is asked for huge pages,
-// as the FLAT buffer is.
-void PreferHugePagesForThisHeap()
-{
-#ifdef __linux__
-    constexpr uintptr_t kHeap = uintptr_t(64) << 20;
-    void* probe = std::malloc(64);
-    if (!probe) return;
-    uintptr_t base = reinterpret_cast<uintptr_t>(probe) & ~(kHeap - 1);
-    madvise(reinterpret_cast<void*>(base), kHeap, MADV_HUGEPAGE);
-    std::free(probe);
-#endif
-}
-
+// Sets glibc's top pad for as long as it lives (see Scan), then its default.
 class TopPad {
 public:
     explicit TopPad(int bytes)
@@ -119,7 +102,7 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < count;) {
             try {
-                PreferHugePagesForThisHeap();
+                PreferHugePagesForThreadHeap(); // the part's objects come from this heap
                 const PltReader::Resume* from = i == 0 ? nullptr : &resumes[i - 1];
                 size_t to = i + 1 < count ? resumes[i].pos : size;
                 if (parts[i]->ScanPart(text, size, from, to) == PltReader::Cancelled) cancelled = true;
