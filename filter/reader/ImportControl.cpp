@@ -181,7 +181,8 @@ int ImportControl::ReadPltFile(Job& job)
         Complete(job, Failed);
         return 0;
     }
-    if (opened == PltFile::CannotRead) {
+    if (opened != PltFile::Loaded) {
+        job.failed = opened == PltFile::NoMemory; // out of memory: the failure code
         Complete(job, Failed);
         return 0;
     }

@@ -59,7 +59,7 @@ private:
         std::mutex mutex;
         std::condition_variable cv;
         bool done = false;
-        bool failed = false; // ended by a failure past the file's opening (out of memory)
+        bool failed = false; // ended by running out of memory
     };
 
     class ReaderHooks;

@@ -20,11 +20,12 @@ PltFile::Result PltFile::Load(const std::string& path, std::unique_ptr<char[]>* 
         ::close(fd);
         return CannotOpen;
     }
-    Result result = CannotRead;
+    Result result = NoMemory;
     if (st.st_size >= 0 && static_cast<unsigned long long>(st.st_size) < SIZE_MAX) {
         const size_t length = static_cast<size_t>(st.st_size);
         text->reset(new (std::nothrow) char[length + 1]);
         if (*text) {
+            result = CannotRead;
             PreferHugePages(text->get(), length + 1);
             size_t got = 0;
             while (got < length) {

@@ -412,8 +412,16 @@ static int run_memory_cap(void)
     fputs("0,10;\n", f);
     fclose(f);
 
+    /* A sparse file of 1 GB: its text alone does not fit. */
+    char sparsePath[512];
+    snprintf(sparsePath, sizeof sparsePath, "%s/sparse.plt", dir);
+    f = fopen(sparsePath, "wb");
+    CHECK(f != NULL && ftruncate(fileno(f), 1L << 30) == 0);
+    if (f) fclose(f);
+
     import_expecting_failure(groupsPath);
     import_expecting_failure(pointsPath);
+    import_expecting_failure(sparsePath);
 
     void* r = NULL;
     CHECK_EQ(configure(smallPath, "1016", 0, 0), FLT_STATUS_OK);
@@ -429,6 +437,7 @@ static int run_memory_cap(void)
 
     unlink(groupsPath);
     unlink(pointsPath);
+    unlink(sparsePath);
     return failures;
 }
 
