@@ -632,10 +632,8 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
             double cy = ((x1 * x1 - x0 * x0 + y1 * y1 - y0 * y0) * (x2 - x0) +
                          (x0 * x0 - x2 * x2 + y0 * y0 - y2 * y2) * (x1 - x0)) / dyn;
             double r = std::hypot(cx - x0, cy - y0);
-            if (dry_ && std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
-                cur_ = end;
-                MovedTo();
-            } else if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
+            const bool circle = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0;
+            if (circle && !dry_) {
                 ArcParams a;
                 a.center = GPoint(cx, cy, 0, 10000);
                 a.radius_a = r;
@@ -653,6 +651,8 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
                 e->SetEndPoint(end);
                 Classify(e);
                 AddObject(e);
+            }
+            if (circle) {
                 cur_ = end; // the pen ends where the arc does
                 MovedTo();
             }
