@@ -92,7 +92,7 @@ ImportControl::~ImportControl()
 {
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
-        for (WorkerThread& w : workers_) w.job->cancel.store(true);
+        for (SWorkerThread& w : workers_) w.job->cancel.store(true);
     }
     ReapThreads(true);
     for (void* p : results_) std::free(p);
@@ -305,7 +305,7 @@ uint32_t ImportControl::AsyncStart(void*)
     if (!failNextThread_) {
         try {
             std::lock_guard<std::mutex> lock(workersMutex_);
-            workers_.push_back(WorkerThread{std::thread(&ImportControl::Worker, this, job), job});
+            workers_.push_back(SWorkerThread{std::thread(&ImportControl::ImportWorker, this, job), job});
             started = true;
         } catch (...) { // no thread, or no room to keep it
         }
@@ -320,7 +320,7 @@ uint32_t ImportControl::AsyncStart(void*)
     return kOk;
 }
 
-void ImportControl::Worker(std::shared_ptr<Job> job)
+void ImportControl::ImportWorker(std::shared_ptr<Job> job)
 {
     progress_.store(0, std::memory_order_relaxed);
     try {
@@ -339,7 +339,7 @@ void ImportControl::Worker(std::shared_ptr<Job> job)
 
 void ImportControl::ReapThreads(bool all)
 {
-    std::vector<WorkerThread> finished;
+    std::vector<SWorkerThread> finished;
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
         for (size_t i = 0; i < workers_.size();) {
@@ -351,7 +351,7 @@ void ImportControl::ReapThreads(bool all)
             }
         }
     }
-    for (WorkerThread& w : finished)
+    for (SWorkerThread& w : finished)
         if (w.thread.joinable()) w.thread.join();
 }
 

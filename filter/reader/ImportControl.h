@@ -69,7 +69,7 @@ private:
     int ReadPltFile(Job& job);
     // Reads the text into a drawing and installs it; false when cancelled or replaced.
     bool ReadAndStore(Job& job, char* text, size_t size);
-    void Worker(std::shared_ptr<Job> job);
+    void ImportWorker(std::shared_ptr<Job> job);
     void Notify(Job& job, uint64_t wParam);
     template <typename F> void CallHost(Job& job, F call);
     // Ends a job: the state (when the job is still the import in force) and the completion.
@@ -84,11 +84,11 @@ private:
     std::atomic<uint32_t> state_{Idle};
     std::atomic<uint32_t> progress_{0};
     std::shared_ptr<Job> current_;
-    struct WorkerThread {
+    struct SWorkerThread {
         std::thread thread;
         std::shared_ptr<Job> job;
     };
-    std::vector<WorkerThread> workers_;
+    std::vector<SWorkerThread> workers_;
     std::mutex workersMutex_;
     std::vector<void*> results_; // every buffer handed out, freed at unload
     void* lastResult_ = nullptr;
