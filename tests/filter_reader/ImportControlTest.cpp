@@ -65,8 +65,8 @@ struct Host {
                     self->cancelOnProgress = false;
                     cancel = true;
                 }
+                self->cv.notify_all();
             }
-            self->cv.notify_all();
             if (cancel) self->cancelResult = self->control->AsyncCancel();
             return 0;
         };
@@ -106,8 +106,8 @@ std::string BigFile(const char* name)
 
 TEST(ImportControl, WorkerThatCannotStartLeavesFailed)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     Configure(c, h, "/nonexistent.plt");
     c.FailNextThreadStart();
@@ -124,8 +124,8 @@ TEST(ImportControl, WorkerThatCannotStartLeavesFailed)
 
 TEST(ImportControl, CancelAfterFailedOpenReturns)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     Configure(c, h, "/nonexistent.plt");
     EXPECT_EQ(0u, c.AsyncStart(nullptr));
@@ -137,8 +137,8 @@ TEST(ImportControl, CancelAfterFailedOpenReturns)
 
 TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     static Signal* boxShown;
     static Signal* released;
@@ -167,8 +167,8 @@ TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
 
 TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     std::string path = Configure(c, h, BigFile("control_notify.plt"));
     h.cancelOnProgress = true;
@@ -189,8 +189,8 @@ TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
 
 TEST(ImportControl, ConcurrentCancelAndStatePolling)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     std::string path = Configure(c, h, BigFile("control_poll.plt"));
     for (int round = 0; round < 5; ++round) {
