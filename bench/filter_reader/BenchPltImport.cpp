@@ -19,6 +19,7 @@
 #include "filter/reader/PltReader.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -179,6 +180,9 @@ void Print(const char* name, double mb, const Figures& r)
 
 int main(int argc, char** argv)
 {
+    // Heaps of the import's threads grow in 32 MB steps: at glibc's 128 KB
+    // each step's address-space change holds up the page faults of all threads.
+    mallopt(M_TOP_PAD, 32 << 20);
     long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
     bool movesOnly = argc > 3 && std::strcmp(argv[3], "moves") == 0;
     const char* flatOut = argc > 4 ? argv[4] : nullptr;

@@ -3,7 +3,6 @@
 #include "filter/core/GGroup.h"
 #include "filter/core/HugePages.h"
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,27 +21,6 @@ public:
 
 private:
     PltReader::Hooks* outer_;
-};
-
-// Sets glibc's top pad for as long as it lives (see Scan), then its default.
-class TopPad {
-public:
-    explicit TopPad(int bytes)
-    {
-#ifdef __GLIBC__
-        mallopt(M_TOP_PAD, bytes);
-#else
-        (void)bytes;
-#endif
-    }
-    ~TopPad()
-    {
-#ifdef __GLIBC__
-        mallopt(M_TOP_PAD, 128 * 1024);
-#endif
-    }
-    TopPad(const TopPad&) = delete;
-    TopPad& operator=(const TopPad&) = delete;
 };
 
 } // namespace
@@ -113,12 +91,8 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
             }
         }
     };
-    // The parts run on threads of their own only, each with its own arena;
-    // this thread waits. An arena grows in steps of the top pad, and each
-    // step changes the address space, which holds up the page faults of all
-    // threads: at glibc's 128 KB the parts wait on each other. Steps of 32 MB
-    // also let the heaps take huge pages. Back to the default afterwards.
-    TopPad pad(32u << 20);
+    // The parts run on threads of their own only; this thread waits. How
+    // the heap grows (glibc's top pad) is the host's choice, not ours.
     std::vector<std::thread> pool;
     pool.reserve(threads);
     for (unsigned t = 0; t < threads && t < count; ++t) {
