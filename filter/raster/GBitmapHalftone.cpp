@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <queue>
 #include <vector>
 
 #include "HalftoneTables.h"
@@ -15,13 +13,28 @@ namespace {
 inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Error diffusion in one direction; errors are clamped to a byte where they land.
-void Diffuse(uint8_t* r, int32_t w, int32_t h, int64_t S, const Kernel& k, int t)
+// Shares come from a table per weight (e x weight / divisor, truncated toward zero),
+// the landing clamp from a table over the sum.
+template <int N>
+void DiffuseWith(uint8_t* r, int32_t w, int32_t h, int64_t S, const Kernel& k, int t)
 {
-    int64_t off[16];
-    for (int i = 0; i < k.count; ++i)
-        off[i] = k.taps[i].dy * S + k.taps[i].dx;
+    int16_t share[N][511];
+    int64_t off[N];
+    int dx[N], dy[N];
+    for (int i = 0; i < N; ++i) {
+        dx[i] = k.taps[i].dx;
+        dy[i] = k.taps[i].dy;
+        off[i] = dy[i] * S + dx[i];
+        for (int e = -255; e <= 255; ++e)
+            share[i][e + 255] = int16_t(e * k.taps[i].weight / k.divisor);
+    }
+    uint8_t clampTable[1024];
+    for (int v = 0; v < 1024; ++v)
+        clampTable[v] = Clamp255(v - 512);
+    const uint8_t* landing = clampTable + 512;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = r + y * S;
+        const bool innerRows = y + 3 < h;
         for (int32_t x = 0; x < w; ++x) {
             const int v = row[x];
             int e;
@@ -34,17 +47,51 @@ void Diffuse(uint8_t* r, int32_t w, int32_t h, int64_t S, const Kernel& k, int t
             }
             if (e == 0)
                 continue;
-            const bool inner = x >= 3 && x + 3 < w && y + 3 < h;
-            for (int i = 0; i < k.count; ++i) {
-                if (!inner) {
-                    const int64_t nx = x + k.taps[i].dx, ny = y + k.taps[i].dy;
-                    if (nx < 0 || nx >= w || ny >= h)
-                        continue;
+            uint8_t* at = row + x;
+            if (innerRows && x >= 3 && x + 3 < w) {
+                for (int i = 0; i < N; ++i) {
+                    uint8_t& p = at[off[i]];
+                    p = landing[p + share[i][e + 255]];
                 }
-                uint8_t& p = row[x + off[i]];
-                p = Clamp255(p + e * k.taps[i].weight / k.divisor);
+                continue;
+            }
+            for (int i = 0; i < N; ++i) {
+                const int64_t nx = x + dx[i], ny = y + dy[i];
+                if (nx < 0 || nx >= w || ny >= h)
+                    continue;
+                uint8_t& p = at[off[i]];
+                p = landing[p + share[i][e + 255]];
             }
         }
+    }
+}
+
+void Diffuse(uint8_t* r, int32_t w, int32_t h, int64_t S, const Kernel& k, int t)
+{
+    switch (k.count) {
+    case 4: DiffuseWith<4>(r, w, h, S, k, t); break;
+    case 7: DiffuseWith<7>(r, w, h, S, k, t); break;
+    case 10: DiffuseWith<10>(r, w, h, S, k, t); break;
+    case 12: DiffuseWith<12>(r, w, h, S, k, t); break;
+    default: break;
+    }
+}
+
+// An ordered or threshold mode as one table per position in its tile: the result of
+// every value at that position. P is the tile size (a power of two).
+template <int P>
+void Ordered(uint8_t* r, int32_t w, int32_t h, int64_t S, uint8_t (*rule)(int x, int y, int v))
+{
+    std::vector<uint8_t> lut(static_cast<size_t>(P) * P * 256);
+    for (int y = 0; y < P; ++y)
+        for (int x = 0; x < P; ++x)
+            for (int v = 0; v < 256; ++v)
+                lut[(size_t(y) * P + x) * 256 + size_t(v)] = rule(x, y, v);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = r + y * S;
+        const uint8_t* phase = lut.data() + size_t(y & (P - 1)) * P * 256;
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = phase[size_t(x & (P - 1)) * 256 + row[x]];
     }
 }
 
@@ -85,47 +132,38 @@ void GBitmap::Halftone(const uint8_t* source, uint8_t* target, int32_t w, int32_
         Diffuse(r, w, h, S, DiffusionKernel(DotAlgorithm), t);
         break;
     case 1:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                uint8_t& p = r[y * S + x];
-                if (p == 255)
-                    continue;
-                const int q = 16 * p / 255;
-                p = B4[y & 3][x & 3] < q ? 255 : 0;
-            }
+        Ordered<4>(r, w, h, S, [](int x, int y, int v) -> uint8_t {
+            if (v == 255)
+                return 255;
+            return B4[y][x] < 16 * v / 255 ? 255 : 0;
+        });
         break;
     case 7:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                uint8_t& p = r[y * S + x];
-                p = p > T7[y & 3][x & 3] ? 255 : 0;
-            }
+        Ordered<4>(r, w, h, S, [](int x, int y, int v) -> uint8_t { return v > T7[y][x] ? 255 : 0; });
         break;
     case 8:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                uint8_t& p = r[y * S + x];
-                const int m = p / 4;
-                p = (m == 0 || m < B8[x & 7][y & 7]) ? 0 : 255;
-            }
+        Ordered<8>(r, w, h, S, [](int x, int y, int v) -> uint8_t {
+            const int m = v / 4;
+            return (m == 0 || m < B8[x][y]) ? 0 : 255;
+        });
         break;
     case 9:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                uint8_t& p = r[y * S + x];
-                p = p > T16[x & 15][y & 15] ? 255 : 0;
-            }
+        Ordered<16>(r, w, h, S, [](int x, int y, int v) -> uint8_t { return v > T16[x][y] ? 255 : 0; });
         break;
     case 10:
         BlockScreen(r, w, h, S);
         break;
-    case 11:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                uint8_t& p = r[y * S + x];
-                p = p < t ? 0 : 255;
-            }
+    case 11: {
+        uint8_t lut[256];
+        for (int v = 0; v < 256; ++v)
+            lut[v] = v < t ? 0 : 255;
+        for (int32_t y = 0; y < h; ++y) {
+            uint8_t* row = r + y * S;
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = lut[row[x]];
+        }
         break;
+    }
     default:
         break;
     }
@@ -207,18 +245,16 @@ void GBitmap::GrowRamp(uint8_t* raster, int32_t w, int32_t h) const
         value[size_t(i)] = 230 * (n - i) / (n + 1);
         seed[size_t(i)] = i == 0 ? (transparent == 1 ? 255 : 254) : value[size_t(i - 1)];
     }
-    auto interior = [&](int64_t idx) {
-        const int64_t y = idx / S, x = idx % S;
-        return x >= 1 && x <= w - 2 && y >= 1 && y <= h - 2;
-    };
-    const int64_t nb[8] = {-S - 1, -S, -S + 1, -1, 1, S - 1, S, S + 1};
     // Pixels change only from 0 to a ring value, and a pixel that has seeded has no 0
     // beside it any more. So each pass need only visit the pixels of its seed value
     // that have not seeded yet: those of the image (first pass of that value) and
-    // those the previous pass wrote and did not visit.
+    // those the previous pass wrote and did not visit. Within a pass whose ring value
+    // equals its seed value, a pixel written ahead of the visit (to the right, or on
+    // the next row) is visited in the same pass, as the row-order walk would.
     bool isSeed[256] = {};
-    for (int s : seed)
-        isSeed[s] = true;
+    for (int sv : seed)
+        isSeed[sv] = true;
+    const int64_t nb[8] = {-S - 1, -S, -S + 1, -1, 1, S - 1, S, S + 1};
     std::vector<std::vector<int64_t>> image(256);
     for (int32_t y = 1; y < h - 1; ++y)
         for (int32_t x = 1; x < w - 1; ++x) {
@@ -232,12 +268,11 @@ void GBitmap::GrowRamp(uint8_t* raster, int32_t w, int32_t h) const
                     break;
                 }
         }
-    std::vector<int64_t> pending, written;
-    std::priority_queue<int64_t, std::vector<int64_t>, std::greater<int64_t>> later;
+    std::vector<int64_t> pending, written, cand, row, nextRow, thisRow;
     for (int i = 0; i < n; ++i) {
         const int s = seed[size_t(i)];
         const uint8_t val = uint8_t(value[size_t(i)]);
-        std::vector<int64_t> cand;
+        const bool same = val == s;
         cand.swap(pending);
         if (i == 0 || s != seed[size_t(i - 1)]) {
             cand.insert(cand.end(), image[s].begin(), image[s].end());
@@ -245,27 +280,54 @@ void GBitmap::GrowRamp(uint8_t* raster, int32_t w, int32_t h) const
         }
         std::sort(cand.begin(), cand.end());
         written.clear();
-        size_t ci = 0;
-        while (ci < cand.size() || !later.empty()) {
-            int64_t idx;
-            if (later.empty() || (ci < cand.size() && cand[ci] < later.top()))
-                idx = cand[ci++];
-            else {
-                idx = later.top();
-                later.pop();
-            }
-            for (int64_t d : nb) {
-                const int64_t q = idx + d;
+        // Seeds pixel (x, y); returns whether it wrote its right neighbour for this pass.
+        auto visit = [&](int64_t idx, int32_t y, int32_t x) {
+            bool right = false;
+            for (int k = 0; k < 8; ++k) {
+                const int64_t q = idx + nb[k];
                 if (raster[q] != 0)
                     continue;
                 raster[q] = val;
-                if (!interior(q))
+                const int32_t qx = x + (k == 0 || k == 3 || k == 5 ? -1 : (k == 2 || k == 4 || k == 7 ? 1 : 0));
+                const int32_t qy = y + (k < 3 ? -1 : (k > 4 ? 1 : 0));
+                if (qx < 1 || qx > w - 2 || qy < 1 || qy > h - 2)
                     continue;
-                if (val == s && q > idx)
-                    later.push(q);   // visited later in this same pass
-                else
+                if (!same || k < 4)
                     written.push_back(q);
+                else if (k == 4)
+                    right = true;
+                else
+                    nextRow.push_back(q);
             }
+            return right;
+        };
+        size_t ci = 0;
+        thisRow.clear();
+        nextRow.clear();
+        int64_t y = cand.empty() ? 0 : cand[0] / S;
+        while (ci < cand.size() || !thisRow.empty()) {
+            if (thisRow.empty())
+                y = cand[ci] / S;
+            const int64_t rowEnd = (y + 1) * S;
+            row.clear();
+            size_t ti = 0;
+            std::sort(thisRow.begin(), thisRow.end());
+            while (ci < cand.size() && cand[ci] < rowEnd) {
+                while (ti < thisRow.size() && thisRow[ti] < cand[ci])
+                    row.push_back(thisRow[ti++]);
+                row.push_back(cand[ci++]);
+            }
+            row.insert(row.end(), thisRow.begin() + ptrdiff_t(ti), thisRow.end());
+            for (int64_t idx : row) {
+                int32_t x = int32_t(idx - y * S);
+                while (visit(idx, int32_t(y), x)) {
+                    ++idx;
+                    ++x;
+                }
+            }
+            thisRow.swap(nextRow);
+            nextRow.clear();
+            ++y;
         }
         pending.swap(written);
     }
