@@ -1,11 +1,14 @@
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "RasterTestSupport.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
 #include "filter/core/GraphFactory.h"
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/raster/GBitmap.h"
@@ -115,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(AllBitCounts, BitmapRecordRoundTrip,
                                            RoundTripCase{8, 0, 3780}, RoundTripCase{8, 16, 3780},
                                            RoundTripCase{16, 0, 2756}, RoundTripCase{24, 0, 2756},
                                            RoundTripCase{32, 0, 2756}));
+
+TEST(BitmapRecord, TravelsInAFlatStreamThroughTheFactory)
+{
+    RegisterRasterClasses();
+    GDomain out;
+    GBitmap* b = PlacedBitmap(MakeBmp(Spec(4)), 10, 20, 300, 400);
+    b->gray_level = 8;
+    const std::vector<uint8_t> rec = RecordOf(*b);
+    out.SetRootGroup(new GGroup());
+    ASSERT_TRUE(out.GetRootGroup()->AddTail(b));
+    uint8_t* stream = nullptr;
+    ASSERT_EQ(out.WriteFlat(&stream), FLAT_OK);
+    uint32_t length;
+    std::memcpy(&length, stream + 8, 4);
+    const std::vector<uint8_t> bytes(stream, stream + length);
+    std::free(stream);
+    if (const char* seed = std::getenv("DRAVO_WRITE_FLAT_SEED"))   // a seed for the fuzz target
+        WriteFile(seed, bytes);
+
+    GDomain in;
+    const uint8_t* p = bytes.data();
+    ASSERT_EQ(in.ReadFlat(&p, uint32_t(bytes.size())), FLAT_OK);
+    ASSERT_TRUE(in.GetRootGroup());
+    GGraph::Position pos = in.GetRootGroup()->FirstMember();
+    ASSERT_TRUE(pos);
+    GBitmap* back = dynamic_cast<GBitmap*>(*pos);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(RecordOf(*back), rec);
+}
 
 TEST(BitmapRecord, CorrectsThresholdAndStartCorner)
 {
