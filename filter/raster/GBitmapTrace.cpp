@@ -158,7 +158,7 @@ bool GBitmap::TraceStep(GLine* line, uint8_t* marks, const int32_t* m, int32_t w
         line->AddHead(new GPoint(c));
     if (line->GetPointCount() > 3) {
         const double near = 25400.0 / interval_x + 25400.0 / interval_y;
-        const GPoint& end = forward ? **line->GetHeadPosition() : **line->GetLastPoint();
+        const GPoint end = forward ? **line->GetHeadPosition() : **line->GetLastPoint();
         if (std::hypot(c.x - end.x, c.y - end.y) < near) {
             if (forward)
                 line->AddPointValue(end);
