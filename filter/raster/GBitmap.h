@@ -135,7 +135,6 @@ public:
     GPoint adjust[4];
     GPoint center;
     uint32_t start_corner = 2;
-    uint32_t imageSize = 0;
     uint32_t gray_level = 256;
     uint32_t sweep_dir = 1;
     uint32_t sweep_start_pos = 1;
@@ -174,9 +173,12 @@ private:
     void DrawRaster(DrawContext* target, int32_t dstX, int32_t dstY, int32_t cw, int32_t ch, const uint8_t* bits,
                     int32_t rw, int32_t rh, uint16_t bitCount);
 
+    // The image: header with its table, and imageSize bytes of rows that the header's
+    // rows always fit (every way in checks it).
     uint8_t* bmpinfo = nullptr;
     uint32_t m_infoLength = 0;
     uint8_t* pixels = nullptr;
+    uint32_t imageSize = 0;
 };
 
 // Sets the bit of every source pixel above 127 in a target cleared by the caller;

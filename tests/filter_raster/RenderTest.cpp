@@ -178,3 +178,21 @@ TEST(RasterFilters, TwoByTwoStaysAndBlurIsInPlace)
     MedianFilter5x5(m.data(), 5, 5);
     EXPECT_EQ(m.at(2, 2), 9);
 }
+
+TEST(BitmapRender, DegenerateQuadrilateralsRenderNothingAndStayDefined)
+{
+    auto b = Grey8(4, 4, [](int, int) { return 0u; });
+    // All four corners on one vertical line, then all on one point.
+    const GPoint line[4] = {GPoint(500, 0), GPoint(500, 0), GPoint(500, 1000), GPoint(500, 1000)};
+    for (int shape = 0; shape < 2; ++shape) {
+        for (int i = 0; i < 4; ++i) {
+            b->adjust[i] = shape == 0 ? line[i] : GPoint(500, 500);
+            b->adjust[i].x += 0.6;   // off the pixel grid
+        }
+        b->Move(0, 0, 0);   // drops the cached box
+        Raster r(8, 8, 254), raw(8, 8, 254);
+        b->RenderGrey(raw.data(), r.data(), 8, 8, 0, 0, 0.01, 0.01);
+        b->RenderGreyPlain(r.data(), 8, 8, 0, 0, 0.01, 0.01);
+        EXPECT_EQ(std::count(r.bytes.begin(), r.bytes.end(), 254), 64) << shape;
+    }
+}
