@@ -35,9 +35,9 @@ std::unique_ptr<GBitmap> FromRecord(const std::vector<uint8_t>& r)
     return std::unique_ptr<GBitmap>(dynamic_cast<GBitmap*>(g));
 }
 
-BmpSpec Spec(int bits, uint32_t used = 0)
+BmpLayout Sample(int bits, uint32_t used = 0)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = bits;
     s.width = 13;
     s.height = 7;
@@ -70,7 +70,7 @@ class BitmapRecordRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(BitmapRecordRoundTrip, WritesReadsAndWritesTheSameBytes)
 {
     const RoundTripCase c = GetParam();
-    const std::vector<uint8_t> bmp = MakeBmp(Spec(c.bits, c.used));
+    const std::vector<uint8_t> bmp = MakeBmp(Sample(c.bits, c.used));
     std::unique_ptr<GBitmap> b(PlacedBitmap(bmp, 100, 200, 1400, 900));
     ASSERT_TRUE(b);
     b->gray_level = 16;
@@ -123,7 +123,7 @@ TEST(BitmapRecord, TravelsInAFlatStreamThroughTheFactory)
 {
     RegisterRasterClasses();
     GDomain out;
-    GBitmap* b = PlacedBitmap(MakeBmp(Spec(4)), 10, 20, 300, 400);
+    GBitmap* b = PlacedBitmap(MakeBmp(Sample(4)), 10, 20, 300, 400);
     b->gray_level = 8;
     const std::vector<uint8_t> rec = RecordOf(*b);
     out.SetRootGroup(new GGroup());
@@ -150,7 +150,7 @@ TEST(BitmapRecord, TravelsInAFlatStreamThroughTheFactory)
 
 TEST(BitmapRecord, CorrectsThresholdAndStartCorner)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(24)), 0, 0, 10, 10));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(24)), 0, 0, 10, 10));
     std::vector<uint8_t> rec = RecordOf(*b);
     const struct {
         uint32_t threshold, threshold_read, start, start_read;
@@ -181,7 +181,7 @@ TEST(BitmapRecord, BitmapWithoutImageWritesAnEmptyHeaderAndReadsBack)
 
 TEST(BitmapRecord, RefusesRecordsWhoseImageLiesOutsideTheirBytes)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(8)), 0, 0, 10, 10));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(8)), 0, 0, 10, 10));
     const std::vector<uint8_t> good = RecordOf(*b);
     ASSERT_TRUE(FromRecord(good));
     const uint32_t n = uint32_t(good.size());
@@ -216,7 +216,7 @@ TEST(BitmapRecord, RefusesRecordsWhoseImageLiesOutsideTheirBytes)
 
 TEST(BitmapBmp, LoadRefusesBadFilesAndKeepsTheImage)
 {
-    const std::vector<uint8_t> good = MakeBmp(Spec(8));
+    const std::vector<uint8_t> good = MakeBmp(Sample(8));
     GBitmap b;
     ASSERT_EQ(b.LoadBmp(good.data(), good.size()), 1);
     const uint32_t size = b.ImageSize();
@@ -256,7 +256,7 @@ TEST(BitmapBmp, LoadRefusesBadFilesAndKeepsTheImage)
 
 TEST(BitmapBmp, LoadPadsTheColourTableToTheBitCount)
 {
-    BmpSpec s = Spec(8, 16);
+    BmpLayout s = Sample(8, 16);
     s.pixel = [](int x, int) { return uint32_t(x == 0 ? 200 : 3); };   // an index past the used colours
     const std::vector<uint8_t> bmp = MakeBmp(s);
     GBitmap b;
@@ -269,7 +269,7 @@ TEST(BitmapBmp, SaveWritesFullTablesAndTheHeadersOwnSize)
 {
     // 8 bits, 0 used colours: 256 entries and the field set to 256.
     {
-        std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(8)), 0, 0, 1, 1));
+        std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(8)), 0, 0, 1, 1));
         size_t len = 0;
         ASSERT_EQ(b->SaveBmp(nullptr, len), 1);
         EXPECT_EQ(len, 14u + 40 + 1024 + b->ImageSize());
@@ -280,7 +280,7 @@ TEST(BitmapBmp, SaveWritesFullTablesAndTheHeadersOwnSize)
     }
     // 1 and 4 bits with 0 used colours get their 2 and 16 entries.
     for (int bits : {1, 4}) {
-        std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(bits)), 0, 0, 1, 1));
+        std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(bits)), 0, 0, 1, 1));
         size_t len = 0;
         ASSERT_EQ(b->SaveBmp(nullptr, len), 1);
         std::vector<uint8_t> out(len);
@@ -294,7 +294,7 @@ TEST(BitmapBmp, ImageMagickFilesPassLoadAndSaveUnchanged)
 {
     if (!HaveTool("/usr/bin/convert") || !HaveTool("/usr/bin/compare"))
         GTEST_SKIP() << "ImageMagick not installed";
-    BmpSpec top = Spec(24);
+    BmpLayout top = Sample(24);
     top.topDown = true;
     ASSERT_TRUE(WriteFile(TempPath("topdown.bmp"), MakeBmp(top)));
     const struct {
@@ -327,7 +327,7 @@ TEST(BitmapBmp, ImageMagickFilesPassLoadAndSaveUnchanged)
 
 TEST(BitmapParamsBlock, SetRefusesHeadersTheImageCannotHold)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(8)), 0, 0, 10, 10));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(8)), 0, 0, 10, 10));
     BitmapParams p;
     b->GetBitmapParams(p);
     EXPECT_EQ(p.gray_level, 256u);
@@ -366,22 +366,22 @@ TEST(BitmapParamsBlock, SetRefusesHeadersTheImageCannotHold)
 
 TEST(BitmapGeometry, TransformsTheCornersAndCentre)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(24)), 1, 0, 2, 2));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(24)), 1, 0, 2, 2));
     b->Mirror(GPoint(0, 0), GPoint(1, 2));
     EXPECT_NEAR(b->adjust[0].x, -0.6, 1e-12);
     EXPECT_NEAR(b->adjust[0].y, 0.8, 1e-12);
 
-    std::unique_ptr<GBitmap> v(PlacedBitmap(MakeBmp(Spec(24)), 1, 0, 2, 2));
+    std::unique_ptr<GBitmap> v(PlacedBitmap(MakeBmp(Sample(24)), 1, 0, 2, 2));
     v->Mirror(GPoint(5, 0), GPoint(5, 7));
     EXPECT_DOUBLE_EQ(v->adjust[0].x, 9);
     EXPECT_DOUBLE_EQ(v->adjust[0].y, 0);
 
-    std::unique_ptr<GBitmap> s(PlacedBitmap(MakeBmp(Spec(24)), 0, 0, 2, 2));
+    std::unique_ptr<GBitmap> s(PlacedBitmap(MakeBmp(Sample(24)), 0, 0, 2, 2));
     s->Shear(GPoint(0, 0), 0.5, 0.5);
     EXPECT_DOUBLE_EQ(s->adjust[2].x, 3);
     EXPECT_DOUBLE_EQ(s->adjust[2].y, 3.5);
 
-    std::unique_ptr<GBitmap> r(PlacedBitmap(MakeBmp(Spec(24)), 0, 0, 2, 2));
+    std::unique_ptr<GBitmap> r(PlacedBitmap(MakeBmp(Sample(24)), 0, 0, 2, 2));
     r->Rotate(GPoint(0, 0), M_PI / 2);
     EXPECT_NEAR(r->adjust[1].x, 0, 1e-12);
     EXPECT_NEAR(r->adjust[1].y, 2, 1e-12);
@@ -398,7 +398,7 @@ TEST(BitmapGeometry, TransformsTheCornersAndCentre)
 
 TEST(BitmapGeometry, QueriesOfTheBox)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(24)), 0, 0, 100, 50));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(24)), 0, 0, 100, 50));
     b->sweep_start_pos = 2;
     b->SetStartNear(GPoint(50, 25));
     EXPECT_EQ(b->sweep_start_pos, 2u);
@@ -441,7 +441,7 @@ TEST(BitmapGeometry, QueriesOfTheBox)
 
 TEST(BitmapObject, CopiesOwnTheirImage)
 {
-    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Spec(4)), 0, 0, 10, 10));
+    std::unique_ptr<GBitmap> b(PlacedBitmap(MakeBmp(Sample(4)), 0, 0, 10, 10));
     b->invert = 1;
     b->sweep_start_pos = 3;
     std::unique_ptr<GGraph> c(b->Clone());

@@ -16,7 +16,7 @@ namespace {
 // 20 x 10 units per 1000: the top half black, the bottom half white, a red dot.
 std::unique_ptr<GBitmap> Picture()
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 24;
     s.width = 20;
     s.height = 10;
@@ -99,7 +99,7 @@ TEST(BitmapDraw, PreviewCopiesForTheLaserHeads)
 
 TEST(BitmapDraw, FinePreviewSamplesAtTheImageResolution)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = 3;
     s.height = 1;
@@ -122,7 +122,7 @@ TEST(BitmapDraw, FinePreviewSamplesAtTheImageResolution)
 
 TEST(BitmapDraw, HalftonedDrawingIsOneBit)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = 21;
     s.height = 11;

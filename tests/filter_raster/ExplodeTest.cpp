@@ -21,7 +21,7 @@ constexpr double kPx = 254.0;   // one pixel at 100 dpi
 std::unique_ptr<GBitmap> RasterLike(const std::vector<std::vector<uint8_t>>& rows)
 {
     const int H = int(rows.size()), W = int(rows[0].size());
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = W + 1;
     s.height = H + 1;
@@ -130,7 +130,7 @@ TEST(BitmapScanLines, BlankRasterGivesAnEmptyLineAndOtherMasks)
 
 TEST(BitmapExplode, OneBitAndGreyBitmapsOfTheRaster)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = 40;
     s.height = 20;

@@ -15,7 +15,7 @@ void Put16(std::vector<uint8_t>& v, size_t at, uint16_t x) { std::memcpy(&v[at],
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
 } // namespace
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s)
+std::vector<uint8_t> MakeBmp(const BmpLayout& s)
 {
     const uint32_t entries = s.bits <= 8 ? (s.usedColours ? s.usedColours : (1u << s.bits)) : 0;
     const size_t row = ((size_t(s.bits) * s.width + 31) / 32) * 4;
@@ -57,7 +57,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s)
 
 std::vector<uint8_t> GreyBandsBmp(int width, int height, const std::vector<uint8_t>& bands)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = width;
     s.height = height;

@@ -11,7 +11,7 @@ namespace rastertest {
 // A BMP file image. pixel(x, y) gives the stored value of image pixel (x, y) (an index
 // for palette images, 0xRRGGBB for 24/32 bits, a 5-5-5 word for 16 bits), y counted in
 // stored row order. usedColours 0 writes the full table.
-struct BmpSpec {
+struct BmpLayout {
     int bits = 24;
     int width = 1;
     int height = 1;
@@ -20,7 +20,7 @@ struct BmpSpec {
     std::vector<uint32_t> palette;   // 0xRRGGBB
     std::function<uint32_t(int, int)> pixel;
 };
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec);
+std::vector<uint8_t> MakeBmp(const BmpLayout& layout);
 
 // A grey-ramp 8-bit BMP of flat vertical bands.
 std::vector<uint8_t> GreyBandsBmp(int width, int height, const std::vector<uint8_t>& bands);

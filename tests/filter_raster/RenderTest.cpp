@@ -13,7 +13,7 @@ using namespace rastertest;
 namespace {
 std::unique_ptr<GBitmap> Flat24(uint32_t rgb, int w = 4, int h = 4)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 24;
     s.width = w;
     s.height = h;
@@ -23,7 +23,7 @@ std::unique_ptr<GBitmap> Flat24(uint32_t rgb, int w = 4, int h = 4)
 
 std::unique_ptr<GBitmap> Grey8(int w, int h, std::function<uint32_t(int, int)> f)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = w;
     s.height = h;
@@ -51,7 +51,7 @@ TEST(BitmapReadGrey, GreyFormulaVisionAndOutside)
     black->ReadColour(0, 9, b, g, r);
     EXPECT_EQ(b + g + r, 3 * 255);
 
-    BmpSpec s16;
+    BmpLayout s16;
     s16.bits = 16;
     s16.pixel = [](int, int) { return uint32_t(31 << 10); };   // red 31
     std::unique_ptr<GBitmap> w16(PlacedBitmap(MakeBmp(s16), 0, 0, 1, 1));

@@ -19,7 +19,7 @@ constexpr int kW = 96, kH = 96;
 // A black-on-white picture, with the raster at 100 dpi being exactly its kW x kH pixels.
 std::unique_ptr<GBitmap> Picture(const std::function<bool(double, double)>& black)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bits = 8;
     s.width = kW + 1;
     s.height = kH + 1;
