@@ -190,6 +190,8 @@ signals:
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
+    // The root's "width" or "height" text; the canvas size when the root has none of its own.
+    QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);

@@ -261,8 +261,15 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                text.at(nameEnd) != u'>')
             ++nameEnd;
         CSVGElement *element = document.createElement(text.mid(pos + 1, nameEnd - pos - 1));
-        if (element)
+        if (element) {
             current->addChild(element, false, false);
+            // An svg element carries the page size only when the file gives one: a root with
+            // just a viewBox is written back without the canvas size as its width and height.
+            if (element->typeId() == kTypeSvg) {
+                element->removeAttribute(QStringLiteral("width"));
+                element->removeAttribute(QStringLiteral("height"));
+            }
+        }
         int p = nameEnd;
         bool opened = false;
         bool finished = false; // the tag ended, either way

@@ -257,3 +257,43 @@ TEST(Reader, FileOfPlainBytesReadsLikeText)
         EXPECT_EQ(countElements(fromFile.rootElement()), countElements(fromText.rootElement())) << markup;
     }
 }
+
+TEST(Reader, ViewBoxOnlyRootIsWrittenWithoutPageSize)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 120 80\">"
+                     "<svg id=\"inner\" x=\"5\" viewBox=\"0 0 5 5\"/><rect width=\"10\" height=\"10\"/></svg>",
+                     false);
+    // Inside the program the canvas still serves as the page.
+    EXPECT_EQ(doc.canvasWidth(), 120);
+    EXPECT_EQ(doc.canvasHeight(), 80);
+    EXPECT_DOUBLE_EQ(doc.documentWidth(), 120.0);
+    EXPECT_DOUBLE_EQ(doc.documentHeight(), 80.0);
+
+    const QString text = doc.toSvgText();
+    const QRegularExpression svgTags("<svg[^>]*>");
+    auto tags = svgTags.globalMatch(text);
+    int count = 0;
+    while (tags.hasNext()) {
+        const QString tag = tags.next().captured(0);
+        EXPECT_FALSE(tag.contains(" width=") || tag.contains(" height=")) << tag.toStdString();
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+    CSVGDocument again;
+    again.loadFromText(text, false);
+    EXPECT_EQ(again.serialize(), doc.serialize());
+
+    // Setting one side of the page takes the other from the canvas.
+    doc.setTextElement({"width"}, {"300"}, false);
+    EXPECT_EQ(doc.rootElement()->getAttribute("viewBox"), "0 0 300 80");
+    EXPECT_EQ(doc.canvasWidth(), 300);
+    EXPECT_EQ(doc.canvasHeight(), 80);
+
+    // A drawing made in the program, and a file that gives its size, keep theirs.
+    CSVGDocument fresh;
+    EXPECT_TRUE(fresh.toSvgText().contains(" height=\"1520mm\"")) << fresh.toSvgText().toStdString();
+    CSVGDocument sized;
+    sized.loadFromText("<svg width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"/>", false);
+    EXPECT_TRUE(sized.toSvgText().contains(" width=\"100mm\""));
+}
