@@ -1,6 +1,7 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "CSVGElementTextNode.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 
 namespace {
 const quint16 kTypeText = 85;
+const quint16 kTypeTspan = 89;
+const quint16 kTypeTextContent = 94;
 const quint16 kTypeSvg = 82;
 const quint16 kTypeG = 60;
 
@@ -161,6 +164,24 @@ struct AsciiSource {
 };
 
 
+// Every run of character data keeps its place among the children: a text or tspan gets one
+// line per run, an element with children so far a text node after them.
+void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &run)
+{
+    const quint16 type = current->typeId();
+    if (type == kTypeText || type == kTypeTspan) {
+        CSVGElement *line = document.createElement(QStringLiteral("textcontent"));
+        current->addChild(line, false, false);
+        line->setText(run, false);
+    } else if (current->childCount() == 0) {
+        current->setText(run, false);
+    } else {
+        CSVGElement *node = new CSVGElementTextNode(&document);
+        current->addChild(node, false, false);
+        node->setText(run, false);
+    }
+}
+
 template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
     const int n = text.size();
@@ -179,7 +200,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
     };
 
     while (pos < n) {
-        if (!preserving) {
+        const int runStart = pos;
+        // The program's own line element holds its text exactly as it was written.
+        if (!preserving && current->typeId() != kTypeTextContent) {
             while (pos < n && isBlank(text.at(pos)))
                 ++pos;
             if (pos >= n)
@@ -189,7 +212,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             const int lt = text.indexOf(u'<', pos);
             if (lt < 0)
                 break;
-            current->setText(text.decode(pos, lt - pos), false);
+            // A run after a child keeps the blanks that part its words from the child's.
+            const int from = current->childCount() > 0 || current->typeId() == kTypeTextContent ? runStart : pos;
+            appendTextRun(document, current, text.decode(from, lt - from));
             pos = lt;
             continue;
         }

@@ -8,11 +8,14 @@ namespace {
 // One process-wide id counter; documents on worker threads draw from it too.
 std::atomic<quint64> g_idCounter{0};
 
+const quint16 kTypeTextNode = 2;
 const quint16 kTypeCdata = 3;
 const quint16 kTypeComment = 7;
 const quint16 kTypeDoctype = 9;
 const quint16 kTypeG = 60;
 const quint16 kTypeSvg = 82;
+const quint16 kTypeText = 85;
+const quint16 kTypeTspan = 89;
 } // namespace
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -209,39 +212,56 @@ void CSVGElement::writeIndent(QString &out, int count)
         out += QString(count, QLatin1Char(' '));
 }
 
+bool CSVGElement::holdsCharacterData() const
+{
+    if (m_typeId == kTypeText || m_typeId == kTypeTspan || !m_text.isEmpty())
+        return true;
+    for (const CSVGElement *child : m_children) {
+        if (child->m_typeId == kTypeTextNode)
+            return true;
+    }
+    return false;
+}
+
 bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
 {
+    // Inside character data every blank would be read back as part of the text.
+    const bool inlined = indent == InlineIndent;
+    if (m_typeId == kTypeTextNode) {
+        out += escapeText(m_text);
+        return true;
+    }
     if (keepsMarkup()) {
         // Comments, CDATA sections and document types carry their whole markup as text;
         // writing it unchanged keeps repeated saves from nesting it.
         writeIndent(out, indent);
         out += m_text;
-        out += QLatin1Char('\n');
+        if (!inlined)
+            out += QLatin1Char('\n');
         return true;
     }
     if (m_tag != QLatin1String("tspan") && m_tag != QLatin1String("textcontent"))
         writeIndent(out, indent);
     out += startTag();
     if (m_children.isEmpty() && m_text.isEmpty()) {
-        out += QLatin1String("/>\n");
+        out += inlined ? QLatin1String("/>") : QLatin1String("/>\n");
         return true;
     }
     out += QLatin1Char('>');
     out += escapeText(m_text);
     const bool clipped = !clip.isEmpty();
+    const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {
         // With a clip rectangle only shapes are written; their bounds test belongs to the shape classes.
         if (clipped && !child->isShape())
             continue;
-        child->writeXml(out, indent + 1, CSVGRect());
+        child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
     }
-    // Text alone stands directly between the tags: an indent there would become part of
-    // the text when the file is read again.
-    if (!m_children.isEmpty() && m_tag != QLatin1String("text") && m_tag != QLatin1String("tspan"))
+    if (!contentInline && !m_children.isEmpty())
         writeIndent(out, indent);
     out += QLatin1String("</");
     out += m_tag;
-    out += QLatin1String(">\n");
+    out += inlined ? QLatin1String(">") : QLatin1String(">\n");
     return true;
 }
 

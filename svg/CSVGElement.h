@@ -95,6 +95,8 @@ public:
 
     // Escapes the characters that would break an attribute value or text.
     static QString escapeText(const QString &text);
+    // The indent that writeXml receives inside character data: no layout white space at all.
+    static constexpr int InlineIndent = -1;
 
 signals:
     void changed();
@@ -103,6 +105,9 @@ protected:
     void setRendered(bool rendered);
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
     bool keepsMarkup() const;
+    // Text elements and elements holding text runs: their content is written without the
+    // indents and line feeds of the layout, which a reader would take as characters.
+    bool holdsCharacterData() const;
 
 private:
     void placeChild(CSVGElement *child);
