@@ -41,6 +41,7 @@ CSVGElement::~CSVGElement()
     // A deleted element never stays in its parent's list.
     if (m_parent) {
         m_parent->m_children.removeOne(this);
+        m_parent->markGeometryDirty();
         m_parent = nullptr;
     }
     const QVector<CSVGElement *> children = m_children;
@@ -95,10 +96,28 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
     if (key < 0)
         return;
     m_attributes.insert(static_cast<quint16>(key), value);
-    if (name == QLatin1String("id") && m_document)
+    if (name == QLatin1String("id") && m_document) {
         m_document->registerId(this, value);
+        // A "use" may name this element now or may have lost its target.
+        m_document->noteGeometryChange();
+    }
+    if (key == transformKey())
+        transformChanged();
     m_startTagCache.clear();
     markModifiedAndDirty(markModified);
+}
+
+int CSVGElement::transformKey()
+{
+    static const int key = CSVGContext::instance().attributeId(QStringLiteral("transform"));
+    return key;
+}
+
+void CSVGElement::transformChanged()
+{
+    // The element's place in its parent's coordinates is part of the parent's bounds.
+    if (m_parent)
+        m_parent->markGeometryDirty();
 }
 
 QString CSVGElement::getAttribute(const QString &name) const
@@ -118,14 +137,16 @@ bool CSVGElement::hasAttribute(const QString &name) const
 bool CSVGElement::removeAttribute(const QString &name)
 {
     const int key = CSVGContext::instance().attributeId(name);
-    if (key >= 0)
-        m_attributes.remove(static_cast<quint16>(key));
+    if (key >= 0 && m_attributes.remove(static_cast<quint16>(key)) > 0 && key == transformKey())
+        transformChanged();
     m_startTagCache.clear();
     return true;
 }
 
 bool CSVGElement::removeAllAttributes()
 {
+    if (m_attributes.contains(static_cast<quint16>(transformKey())))
+        transformChanged();
     m_attributes.clear();
     m_startTagCache.clear();
     return true;
@@ -403,7 +424,7 @@ bool CSVGElement::isStyleAttribute(const QString &name)
 CSVGMatrix CSVGElement::transformMatrix() const
 {
     CSVGMatrix m;
-    const QString t = getAttribute(QStringLiteral("transform"));
+    const QString t = m_attributes.value(static_cast<quint16>(transformKey()));
     if (!t.isEmpty())
         m.setFromTransformList(t);
     return m;
@@ -435,6 +456,8 @@ void CSVGElement::markGeometryDirty()
 {
     for (CSVGElement *e = this; e; e = e->m_parent)
         e->m_geometryDirty = true;
+    if (m_document)
+        m_document->noteGeometryChange();
 }
 
 void CSVGElement::setRendered(bool rendered)
@@ -488,6 +511,7 @@ void CSVGElement::placeChild(CSVGElement *child)
     if (!m_rendered)
         child->m_rendered = false;
     child->setDirty(true);
+    markGeometryDirty();
 }
 
 bool CSVGElement::addChild(CSVGElement *child, bool registerIds, bool markModified)
@@ -595,6 +619,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);
+    markGeometryDirty();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -608,6 +633,7 @@ bool CSVGElement::detachChild(CSVGElement *child)
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);
+    markGeometryDirty();
     if (m_document)
         m_document->setModified(true);
     return true;
@@ -633,6 +659,8 @@ void CSVGElement::deleteAllChildren()
 {
     const QVector<CSVGElement *> children = m_children;
     m_children.clear();
+    if (!children.isEmpty())
+        markGeometryDirty();
     for (CSVGElement *child : children) {
         if (child->m_document)
             child->m_document->unregisterSubtree(child);

@@ -113,6 +113,8 @@ private:
     void placeChild(CSVGElement *child);
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
+    static int transformKey();
+    void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
 
     quint16 m_typeId;
