@@ -3,6 +3,7 @@
 // to the element counts, so that each row can be compared with the work it holds.
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "tests/support/NestingDrawings.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -12,37 +13,6 @@
 #include <cstdio>
 
 namespace {
-QString wrap(const QString &body)
-{
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                          "viewBox=\"0 0 400 400\">") +
-        body + QStringLiteral("</svg>");
-}
-
-QString nestedGroups(int depth)
-{
-    QString body;
-    for (int i = 0; i < depth; ++i)
-        body += QStringLiteral("<g transform=\"translate(1,1)\">");
-    body += QStringLiteral("<path d=\"M0 0 L100 0 L100 50 Z\" stroke=\"#000\"/>");
-    for (int i = 0; i < depth; ++i)
-        body += QStringLiteral("</g>");
-    return wrap(body);
-}
-
-QString usePairs(int levels)
-{
-    QString defs = QStringLiteral("<defs><g id=\"L0\"><path d=\"M0 0 L1 0 L1 1 Z\" stroke=\"#000\"/></g>");
-    for (int k = 1; k <= levels; ++k) {
-        defs += QStringLiteral("<g id=\"L%1\"><use xlink:href=\"#L%2\"/><use xlink:href=\"#L%2\" x=\"%3\"/></g>")
-                    .arg(k)
-                    .arg(k - 1)
-                    .arg(1 << (k - 1));
-    }
-    defs += QStringLiteral("</defs>");
-    return wrap(defs + QStringLiteral("<use xlink:href=\"#L%1\" transform=\"scale(0.05)\"/>").arg(levels));
-}
-
 void measure(const char *kind, int size, long long drawn, const QString &svg)
 {
     QElapsedTimer timer;
@@ -78,8 +48,8 @@ int main(int argc, char **argv)
     std::printf("%-13s %6s %9s %9s %9s %10s %10s %10s\n", "drawing", "size", "elements", "drawn", "builds", "read ms",
                 "bounds ms", "paint ms");
     for (int depth : {5, 10, 15, 20, 26, 30, 60, 120})
-        measure("nested groups", depth, 1, nestedGroups(depth));
+        measure("nested groups", depth, 1, NestingDrawings::nestedGroups(depth));
     for (int levels : {2, 4, 6, 8, 10, 12, 14})
-        measure("use pairs", levels, (1LL << levels) + (1LL << (levels + 1)) - 1, usePairs(levels));
+        measure("use pairs", levels, (1LL << levels) + (1LL << (levels + 1)) - 1, NestingDrawings::usePairs(levels));
     return 0;
 }

@@ -1,38 +1,13 @@
 // Nesting costs: every outline and bounds is built once and kept until something below it
 // changes, so asking for bounds or painting is linear in the elements drawn, however deep.
 #include "ModelTestSupport.h"
+#include "tests/support/NestingDrawings.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 
 namespace {
-QString nestedGroups(int depth)
-{
-    QString body;
-    for (int i = 0; i < depth; ++i)
-        body += QStringLiteral("<g id=\"g%1\" transform=\"translate(1,0)\">").arg(i);
-    body += QStringLiteral("<path id=\"p\" d=\"M0 0 L10 0 L10 5 Z\"/>");
-    for (int i = 0; i < depth; ++i)
-        body += QStringLiteral("</g>");
-    return svgText(body);
-}
-
-// Level k is a group of two uses of level k - 1, the second moved right by the width of
-// level k - 1; level 0 holds one unit square. Only the top use is drawn directly.
-QString usePairs(int levels)
-{
-    QString defs = QStringLiteral("<defs><g id=\"L0\"><path id=\"p\" d=\"M0 0 L1 0 L1 1 Z\"/></g>");
-    for (int k = 1; k <= levels; ++k) {
-        defs += QStringLiteral("<g id=\"L%1\"><use xlink:href=\"#L%2\"/><use xlink:href=\"#L%2\" x=\"%3\"/></g>")
-                    .arg(k)
-                    .arg(k - 1)
-                    .arg(1 << (k - 1));
-    }
-    defs += QStringLiteral("</defs>");
-    return svgText(defs + QStringLiteral("<use id=\"top\" xlink:href=\"#L%1\"/>").arg(levels));
-}
-
 // A paint device that only counts the outlines drawn on it.
 class CountingEngine : public QPaintEngine
 {
@@ -110,9 +85,15 @@ Work paintAll(CSVGDocument &doc)
     return {CSVGElementShape::outlineBuilds() - before, device.engine.paths, device.engine.draws};
 }
 
-quint64 elementCount(CSVGDocument &doc)
+// Reads the drawing and takes the bounds of all shapes twice: the first time builds each
+// outline at most once, the second builds nothing. Returns the element count.
+quint64 loadAndTakeBoundsTwice(CSVGDocument &doc, const QString &svg)
 {
-    return static_cast<quint64>(doc.collectElements().size());
+    doc.loadFromText(svg, false);
+    const quint64 elements = static_cast<quint64>(doc.collectElements().size());
+    EXPECT_LE(boundsOfAllShapes(doc).builds, elements);
+    EXPECT_EQ(boundsOfAllShapes(doc).builds, 0u) << "kept bounds are built again";
+    return elements;
 }
 } // namespace
 
@@ -124,12 +105,7 @@ TEST_P(NestedGroups, BoundsAndPaintingBuildEachOutlineOnce)
 {
     const int depth = GetParam();
     CSVGDocument doc;
-    doc.loadFromText(nestedGroups(depth), false);
-    const quint64 elements = elementCount(doc);
-
-    const Work first = boundsOfAllShapes(doc);
-    EXPECT_LE(first.builds, elements);
-    EXPECT_EQ(boundsOfAllShapes(doc).builds, 0u) << "kept bounds are built again";
+    loadAndTakeBoundsTwice(doc, NestingDrawings::nestedGroups(depth));
     const QRectF content = doc.contentBounds();
     EXPECT_DOUBLE_EQ(content.left(), depth);
     EXPECT_DOUBLE_EQ(content.width(), 10.0);
@@ -171,12 +147,7 @@ TEST_P(UsePairs, BoundsAreLinearInElementsAndPaintingInElementsDrawn)
 {
     const int levels = GetParam();
     CSVGDocument doc;
-    doc.loadFromText(usePairs(levels), false);
-    const quint64 elements = elementCount(doc);
-
-    const Work first = boundsOfAllShapes(doc);
-    EXPECT_LE(first.builds, elements);
-    EXPECT_EQ(boundsOfAllShapes(doc).builds, 0u);
+    const quint64 elements = loadAndTakeBoundsTwice(doc, NestingDrawings::usePairs(levels));
     CSVGElementShape *top = doc.getElementById("top")->toShape();
     const CSVGRect b = top->bounds();
     EXPECT_DOUBLE_EQ(b.width, double(1 << levels));
