@@ -5,6 +5,7 @@
 #include "CActionUnGroup.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
+#include "CSVGElementStyleable.h"
 #include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"
 
@@ -14,9 +15,6 @@
 #include <limits>
 
 namespace {
-const quint16 kTypeDocument = 8;
-const quint16 kTypeG = 60;
-const quint16 kTypeSvg = 82;
 
 // Tags whose element classes carry their own type id; every other tag is a plain node of type 0.
 bool hasOwnClass(int typeId)
@@ -47,7 +45,7 @@ public:
 };
 } // namespace
 
-CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), kTypeDocument)
+CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), CSVGElementType::Document)
 {
     const QSize canvas = CSVGContext::instance().canvasSize();
     m_canvasWidth = canvas.width();
@@ -59,6 +57,7 @@ CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), kTy
 CSVGDocument::~CSVGDocument()
 {
     clear();
+    deleteRotation();
 }
 
 CSVGElement *CSVGDocument::ownerSVGElement()
@@ -68,6 +67,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 
 void CSVGDocument::clear()
 {
+    freeGrid();
     m_highlights.clear();
     m_idTable.clear();
     m_usedIds.clear();
@@ -77,6 +77,7 @@ void CSVGDocument::clear()
     m_openComposite = nullptr;
     m_history.clear();
     m_selection.clear();
+    m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
     m_modified = false;
     m_sceneDirty = true;
@@ -111,7 +112,7 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
     if (!m_idRegistrationOn || !element)
         return;
     // A style sheet that arrives with a pasted or imported subtree joins this document's list.
-    if (element->typeId() == 81)
+    if (element->typeId() == CSVGElementType::Style)
         addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
     // The element leaves the entry of its former id.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
@@ -187,6 +188,8 @@ void CSVGDocument::ensureIds()
         if (e->getId().isEmpty())
             e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
     }
+    // Cells keep document order for the hit test's top-down walk.
+    sortGridCells();
 }
 
 CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
@@ -197,6 +200,8 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.removeAll(element);
+    m_selectionBoundsCache = QRectF();
+    dropFromCells(element);
     m_highlights.forgetElement(element);
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
@@ -211,6 +216,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
     if (!element || element->isLocked())
         return;
+    m_selectionBoundsCache = QRectF();
     CSVGElement *target = element;
     if (element->parent() && element->parent() != m_root) {
         // The element picked inside a group is marked red for editing; the group is selected.
@@ -222,7 +228,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
         m_highlights.addHighlight(element, QColor(255, 0, 0));
         CSVGElement *walk = element->parent();
         target = element;
-        while (walk && walk != m_root && walk->typeId() != kTypeSvg && walk->isShape()) {
+        while (walk && walk != m_root && walk->typeId() != CSVGElementType::Svg && walk->isShape()) {
             target = walk;
             walk = walk->parent();
         }
@@ -234,6 +240,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -244,6 +251,7 @@ void CSVGDocument::deselectElement(CSVGElement *element)
     m_selection.removeAll(element);
     m_highlights.removeHighlight(element);
     element->emitChanged();
+    m_selectionBoundsCache = QRectF();
 }
 
 void CSVGDocument::clearSelection()
@@ -256,6 +264,7 @@ void CSVGDocument::clearSelection()
     m_pickedElement = nullptr;
     endTransaction();
     m_textCursor = -1;
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -346,7 +355,7 @@ void CSVGDocument::ungroupSelection()
 {
     bool anyGroup = false;
     for (CSVGElement *e : m_selection)
-        anyGroup = anyGroup || e->typeId() == kTypeG;
+        anyGroup = anyGroup || e->typeId() == CSVGElementType::G;
     if (!anyGroup)
         return;
     auto *composite = new CActionComposite(this);
@@ -355,9 +364,12 @@ void CSVGDocument::ungroupSelection()
     clearSelection();
     for (int i = selected.size() - 1; i >= 0; --i) {
         CSVGElement *group = selected.at(i);
-        if (group->typeId() != kTypeG || !group->parent())
+        if (group->typeId() != CSVGElementType::G || !group->parent())
             continue;
         CSVGElement *parent = group->parent();
+        // Paint given in the group's "style" reaches the children as plain values.
+        if (group->isStyleable())
+            static_cast<CSVGElementStyleable *>(group)->flattenStyleAttributes();
         composite->add(new CActionUnGroup(this, group));
         const CSVGMatrix groupMatrix = group->transformMatrix();
         const QVector<CSVGElement *> children = group->children();

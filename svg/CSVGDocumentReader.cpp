@@ -11,11 +11,6 @@
 #include <cstring>
 
 namespace {
-const quint16 kTypeText = 85;
-const quint16 kTypeTspan = 89;
-const quint16 kTypeTextContent = 94;
-const quint16 kTypeSvg = 82;
-const quint16 kTypeG = 60;
 
 bool isBlank(char16_t u)
 {
@@ -163,13 +158,12 @@ struct AsciiSource {
     }
 };
 
-
 // Every run of character data keeps its place among the children: a text or tspan gets one
 // line per run, an element with children so far a text node after them.
 void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &run)
 {
     const quint16 type = current->typeId();
-    if (type == kTypeText || type == kTypeTspan) {
+    if (type == CSVGElementType::Text || type == CSVGElementType::Tspan) {
         CSVGElement *line = document.createElement(QStringLiteral("textcontent"));
         current->addChild(line, false, false);
         line->setText(run, false);
@@ -202,7 +196,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
     while (pos < n) {
         const int runStart = pos;
         // The program's own line element holds its text exactly as it was written.
-        if (!preserving && current->typeId() != kTypeTextContent) {
+        if (!preserving && current->typeId() != CSVGElementType::TextContent) {
             while (pos < n && isBlank(text.at(pos)))
                 ++pos;
             if (pos >= n)
@@ -213,7 +207,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             if (lt < 0)
                 break;
             // A run after a child keeps the blanks that part its words from the child's.
-            const int from = current->childCount() > 0 || current->typeId() == kTypeTextContent ? runStart : pos;
+            const bool keepsBlanks =
+                current->childCount() > 0 || current->typeId() == CSVGElementType::TextContent;
+            const int from = keepsBlanks ? runStart : pos;
             appendTextRun(document, current, text.decode(from, lt - from));
             pos = lt;
             continue;
@@ -290,7 +286,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             current->addChild(element, false, false);
             // An svg element carries the page size only when the file gives one: a root with
             // just a viewBox is written back without the canvas size as its width and height.
-            if (element->typeId() == kTypeSvg) {
+            if (element->typeId() == CSVGElementType::Svg) {
                 element->removeAttribute(QStringLiteral("width"));
                 element->removeAttribute(QStringLiteral("height"));
             }
@@ -343,7 +339,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
         if (opened && element) {
             stack.append(element);
             current = element;
-            if (element->typeId() == kTypeText &&
+            if (element->typeId() == CSVGElementType::Text &&
                 element->getAttribute(QStringLiteral("xml:space")) == QLatin1String("preserve"))
                 preserving = element;
         }
@@ -368,7 +364,7 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
 {
     m_root = nullptr;
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeSvg) {
+        if (child->typeId() == CSVGElementType::Svg) {
             m_root = child;
             break;
         }
@@ -439,7 +435,7 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
         const QVector<CSVGElement *> top = m_root->children();
         int groups = 0;
         for (int i = top.size() - 1; i >= 0; --i) {
-            if (top.at(i)->typeId() == kTypeG) {
+            if (top.at(i)->typeId() == CSVGElementType::G) {
                 selectElement(top.at(i), QColor(Qt::green));
                 ++groups;
             }

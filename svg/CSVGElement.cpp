@@ -1,6 +1,7 @@
 #include "CSVGElement.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "CSVGElementShape.h"
 
 #include <atomic>
 
@@ -8,14 +9,6 @@ namespace {
 // One process-wide id counter; documents on worker threads draw from it too.
 std::atomic<quint64> g_idCounter{0};
 
-const quint16 kTypeTextNode = 2;
-const quint16 kTypeCdata = 3;
-const quint16 kTypeComment = 7;
-const quint16 kTypeDoctype = 9;
-const quint16 kTypeG = 60;
-const quint16 kTypeSvg = 82;
-const quint16 kTypeText = 85;
-const quint16 kTypeTspan = 89;
 } // namespace
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -169,7 +162,7 @@ void CSVGElement::setText(const QString &text, bool markModified)
 CSVGElement *CSVGElement::ownerSVGElement()
 {
     for (CSVGElement *e = this; e; e = e->m_parent) {
-        if (e->m_typeId == kTypeSvg)
+        if (e->m_typeId == CSVGElementType::Svg)
             return e;
     }
     return nullptr;
@@ -177,7 +170,7 @@ CSVGElement *CSVGElement::ownerSVGElement()
 
 bool CSVGElement::keepsMarkup() const
 {
-    return m_typeId == kTypeCdata || m_typeId == kTypeComment || m_typeId == kTypeDoctype;
+    return m_typeId == CSVGElementType::Cdata || m_typeId == CSVGElementType::Comment || m_typeId == CSVGElementType::Doctype;
 }
 
 QString CSVGElement::escapeText(const QString &text)
@@ -235,10 +228,10 @@ void CSVGElement::writeIndent(QString &out, int count)
 
 bool CSVGElement::holdsCharacterData() const
 {
-    if (m_typeId == kTypeText || m_typeId == kTypeTspan || !m_text.isEmpty())
+    if (m_typeId == CSVGElementType::Text || m_typeId == CSVGElementType::Tspan || !m_text.isEmpty())
         return true;
     for (const CSVGElement *child : m_children) {
-        if (child->m_typeId == kTypeTextNode)
+        if (child->m_typeId == CSVGElementType::TextNode)
             return true;
     }
     return false;
@@ -248,7 +241,7 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
 {
     // Inside character data every blank would be read back as part of the text.
     const bool inlined = indent == InlineIndent;
-    if (m_typeId == kTypeTextNode) {
+    if (m_typeId == CSVGElementType::TextNode) {
         out += escapeText(m_text);
         return true;
     }
@@ -273,9 +266,12 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
     const bool clipped = !clip.isEmpty();
     const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {
-        // With a clip rectangle only shapes are written; their bounds test belongs to the shape classes.
-        if (clipped && !child->isShape())
-            continue;
+        // With a clip rectangle only the shapes wholly inside it are written.
+        if (clipped) {
+            CSVGElementShape *shape = child->toShape();
+            if (!shape || !clip.contains(shape->bounds()))
+                continue;
+        }
         child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
     }
     if (!contentInline && !m_children.isEmpty())
@@ -342,7 +338,7 @@ void CSVGElement::normalizeTransform()
 bool CSVGElement::isTearLine() const
 {
     const QString tearLine = QStringLiteral("tear_line");
-    if (m_typeId == kTypeG || m_tag == QLatin1String("g")) {
+    if (m_typeId == CSVGElementType::G || m_tag == QLatin1String("g")) {
         for (CSVGElement *child : m_children) {
             if (child->getAttribute(tearLine) == QLatin1String("true"))
                 return true;
@@ -614,8 +610,11 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     if (at < 0)
         return false;
     // The whole removed subtree leaves the id table so no lookup reaches it afterwards.
-    if (child->m_document)
+    if (child->m_document) {
         child->m_document->unregisterSubtree(child);
+        if (child->isShape())
+            child->m_document->removeFromGrid(child);
+    }
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);

@@ -17,36 +17,18 @@
 
 namespace {
 
-enum : quint16 {
-    TypeA = 12,
-    TypeClipPath = 21,
-    TypeG = 60,
-    TypeImage = 64,
-    TypeSvg = 82,
-    TypeSwitch = 83,
-    TypeSymbol = 84,
-    TypeText = 85,
-    TypeUse = 90,
-    TypeTextContent = 94,
-};
-
 constexpr int kToolMarkVertices = 28;
 constexpr int kToolNodeEdit = 27;
 constexpr int kToolFrame = 10;
 
 bool isContainerType(quint16 t)
 {
-    return t == TypeG || t == TypeSvg || t == TypeSwitch || t == TypeSymbol || t == TypeText || t == TypeA;
+    return t == CSVGElementType::G || t == CSVGElementType::Svg || t == CSVGElementType::Switch || t == CSVGElementType::Symbol || t == CSVGElementType::Text || t == CSVGElementType::A;
 }
 
 CSVGElementShape *shapeOf(CSVGElement *e)
 {
     return e ? e->toShape() : nullptr;
-}
-
-double areaOf(const CSVGRect &r)
-{
-    return r.width * r.height;
 }
 
 void fillSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
@@ -70,7 +52,7 @@ QTransform CSVGElementShape::toTransform(const CSVGMatrix &m)
 
 void CSVGElementShape::invalidateCache()
 {
-    if (typeId() == TypeG) {
+    if (typeId() == CSVGElementType::G) {
         for (CSVGElement *child : children()) {
             if (child->isShape())
                 child->invalidateCache();
@@ -183,7 +165,7 @@ void CSVGElementShape::finishBuildPath()
         return;
     ++tl_outlineBuilds;
     updateBounds();
-    m_followsReferences = typeId() == TypeUse;
+    m_followsReferences = typeId() == CSVGElementType::Use;
     for (CSVGElement *child : children()) {
         const CSVGElementShape *shape = shapeOf(child);
         if (shape && shape->m_followsReferences) {
@@ -340,7 +322,7 @@ QList<QPolygonF> CSVGElementShape::offsetOutline(double delta, double arcToleran
 
 QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
 {
-    if (typeId() == TypeG) {
+    if (typeId() == CSVGElementType::G) {
         for (CSVGElement *child : children()) {
             if (CSVGElementShape *shape = shapeOf(child))
                 shape->markVerticesInRect(rect);
@@ -408,7 +390,7 @@ void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
         painter->setWorldTransform(toTransform(full));
         CSVGElement *target =
             ownerDocument() ? ownerDocument()->getElementById(CSVGContext::urlTarget(v)) : nullptr;
-        if (target && target->typeId() == TypeClipPath) {
+        if (target && target->typeId() == CSVGElementType::ClipPath) {
             if (CSVGElementShape *clip = target->toShape()) {
                 clip->buildPath();
                 painter->setClipPath(clip->m_path, Qt::IntersectClip);
@@ -416,7 +398,7 @@ void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
         }
         painter->setWorldTransform(previous);
     }
-    if (parent() && parent()->typeId() == TypeG) {
+    if (parent() && parent()->typeId() == CSVGElementType::G) {
         if (CSVGElementShape *p = parent()->toShape())
             p->applyClipPath(painter, m);
     }
@@ -459,7 +441,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
     // with the same painter starts from the caller's state.
     painter->save();
 
-    if (typeId() == TypeUse && ownerDocument()) {
+    if (typeId() == CSVGElementType::Use && ownerDocument()) {
         CSVGElement *target = ownerDocument()->getElementById(
             CSVGContext::urlTarget(getAttribute(QStringLiteral("xlink:href"))));
         if (target && target != this) {
@@ -479,7 +461,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
 
     buildPath();
     QPainterPath outline = m_path;
-    if (typeId() == TypeImage) {
+    if (typeId() == CSVGElementType::Image) {
         painter->setWorldTransform(M, true);
         if (auto *image = dynamic_cast<CSVGElementImage *>(this)) {
             const QImage &picture = image->picture();
@@ -528,18 +510,16 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
 void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                                       bool interactive)
 {
-    QVector<QPair<double, CSVGElementShape *>> shapes;
+    QList<CSVGElementShape *> shapes;
     for (CSVGElement *child : children()) {
         if (CSVGElementShape *shape = shapeOf(child))
-            shapes.append({areaOf(shape->bounds()), shape});
+            shapes.append(shape);
     }
-    std::sort(shapes.begin(), shapes.end(),
-              [](const QPair<double, CSVGElementShape *> &a, const QPair<double, CSVGElementShape *> &b) {
-                  return a.first < b.first;
-              });
+    // Small shapes are painted last, over the large ones.
+    CSVGDocument::sortByArea(shapes);
     bool first = true;
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
-        it->second->paint(painter, matrix, selected, intersecting, interactive, !first);
+        (*it)->paint(painter, matrix, selected, intersecting, interactive, !first);
         first = false;
     }
 }
@@ -645,7 +625,7 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
         }
     }
 
-    if (typeId() != TypeTextContent && outline.elementCount() > 0) {
+    if (typeId() != CSVGElementType::TextContent && outline.elementCount() > 0) {
         const QPointF start = outline.pointAtPercent(0.0);
         const QPointF end = outline.pointAtPercent(1.0);
         if (!(outline.elementCount() >= 3 && start == end)) {

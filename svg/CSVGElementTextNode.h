@@ -9,7 +9,7 @@ class CSVGElementTextNode : public CSVGElementComment
 {
 public:
     explicit CSVGElementTextNode(CSVGDocument *document)
-        : CSVGElementComment(document, QStringLiteral("text_node"), 2)
+        : CSVGElementComment(document, QStringLiteral("text_node"), CSVGElementType::TextNode)
     {
     }
     bool appendMarkup(QString &out) override
