@@ -1,5 +1,6 @@
 #include "ShapeRegistry.h"
 
+#include "CompoundRegistry.h"
 #include "GBezier.h"
 #include "GEllipse.h"
 #include "GLine.h"
@@ -35,6 +36,7 @@ void RegisterShapeClasses()
     RegisterGraphFromFlat(GT_ELLIPSE, EllipseFromFlat);
     RegisterGraphFromFlat(GT_BEZIER, BezierFromFlat);
     RegisterGraphFromFlat(GT_TEXT, TextFromFlat);
+    RegisterCompoundShapes();
     GraphKindHooks hooks = GetGraphKindHooks();
     hooks.isSolidLine = IsSolid;
     hooks.isPathLine = IsPath;

@@ -1,0 +1,13 @@
+#include "CompoundRegistry.h"
+
+#include "filter/core/GraphFactory.h"
+#include "GPolygon.h"
+
+namespace {
+template <typename T> GGraph* Create(const uint8_t* r, uint32_t size, int depth) { return T::FromFlat(r, size, depth); }
+} // namespace
+
+void RegisterCompoundShapes()
+{
+    RegisterGraphFromFlat(GT_POLYGON, Create<GPolygon>);
+}
