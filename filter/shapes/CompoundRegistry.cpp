@@ -1,6 +1,8 @@
 #include "CompoundRegistry.h"
 
 #include "filter/core/GraphFactory.h"
+#include "GDelay.h"
+#include "GDrill.h"
 #include "GPolygon.h"
 
 namespace {
@@ -10,4 +12,6 @@ template <typename T> GGraph* Create(const uint8_t* r, uint32_t size, int depth)
 void RegisterCompoundShapes()
 {
     RegisterGraphFromFlat(GT_POLYGON, Create<GPolygon>);
+    RegisterGraphFromFlat(GT_DRILL, Create<GDrill>);
+    RegisterGraphFromFlat(GT_DELAY, Create<GDelay>);
 }
