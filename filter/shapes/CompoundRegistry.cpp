@@ -4,6 +4,7 @@
 #include "GDelay.h"
 #include "GDrill.h"
 #include "GPolygon.h"
+#include "GRectangle.h"
 
 namespace {
 template <typename T> GGraph* Create(const uint8_t* r, uint32_t size, int depth) { return T::FromFlat(r, size, depth); }
@@ -12,6 +13,7 @@ template <typename T> GGraph* Create(const uint8_t* r, uint32_t size, int depth)
 void RegisterCompoundShapes()
 {
     RegisterGraphFromFlat(GT_POLYGON, Create<GPolygon>);
+    RegisterGraphFromFlat(GT_RECTANGLE, Create<GRectangle>);
     RegisterGraphFromFlat(GT_DRILL, Create<GDrill>);
     RegisterGraphFromFlat(GT_DELAY, Create<GDelay>);
 }
