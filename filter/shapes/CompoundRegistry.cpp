@@ -3,6 +3,7 @@
 #include "filter/core/GraphFactory.h"
 #include "GDelay.h"
 #include "GDrill.h"
+#include "GNewBezier.h"
 #include "GPolygon.h"
 #include "GRectangle.h"
 
@@ -14,6 +15,7 @@ void RegisterCompoundShapes()
 {
     RegisterGraphFromFlat(GT_POLYGON, Create<GPolygon>);
     RegisterGraphFromFlat(GT_RECTANGLE, Create<GRectangle>);
+    RegisterGraphFromFlat(GT_NEWBEZIER, Create<GNewBezier>);
     RegisterGraphFromFlat(GT_DRILL, Create<GDrill>);
     RegisterGraphFromFlat(GT_DELAY, Create<GDelay>);
 }

@@ -4,6 +4,7 @@
 #include "GBezier.h"
 #include "GEllipse.h"
 #include "GLine.h"
+#include "GNewBezier.h"
 #include "GText.h"
 #include "filter/core/GraphFactory.h"
 
@@ -25,6 +26,8 @@ bool IsPath(const GGraph* g)
 }
 bool IsBent(const GGraph* g)
 {
+    if (auto b = dynamic_cast<const GNewBezier*>(g))
+        return b->GetPointCount() >= 2 && !b->IsStraight();
     auto l = dynamic_cast<const GLine*>(g);
     return l && l->GetPointCount() >= 2 && !l->IsStraight();
 }
