@@ -3,6 +3,7 @@
 #include "filter/core/GraphFactory.h"
 #include "GDelay.h"
 #include "GDrill.h"
+#include "GMix.h"
 #include "GNewBezier.h"
 #include "GPolygon.h"
 #include "GRectangle.h"
@@ -18,4 +19,5 @@ void RegisterCompoundShapes()
     RegisterGraphFromFlat(GT_NEWBEZIER, Create<GNewBezier>);
     RegisterGraphFromFlat(GT_DRILL, Create<GDrill>);
     RegisterGraphFromFlat(GT_DELAY, Create<GDelay>);
+    RegisterGraphFromFlat(GT_MIX, Create<GMix>);
 }

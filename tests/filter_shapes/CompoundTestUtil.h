@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -72,5 +73,16 @@ inline GLine* OutlineOf(GGraph& g)
         return nullptr;
     auto pos = grp->FirstMember();
     return pos ? dynamic_cast<GLine*>(*pos) : nullptr;
+}
+} // namespace ctest
+
+namespace ctest {
+// Offset of the first differing byte, or -1 when equal.
+inline long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 } // namespace ctest
