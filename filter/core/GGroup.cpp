@@ -684,20 +684,47 @@ void GGroup::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
         m->SetSizeLabelSwitch(SizeLabelSwitch());
         m->DrawPreview(scale, dc, ox, oy, w, h);
     });
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }
 
 void GGroup::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                   int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
 {
     ForEachMember(false, [&](GGraph* m) { m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
+    GBox box;
+    GetBoundRect(box);
+    const double side = std::fmin(box.Width(), box.Height()) / 5.0;
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, side < 2147483647.0 ? int32_t(side) : 0, 1, mapDc, memDc);
 }
 
+// Vertex handles through the polyline's own node marks, so that they show also
+// when more than one member is selected.
 void GGroup::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
                          int32_t mode, uint32_t background, const double query[4])
 {
-    if (!IsValid() || !m_groupCombination || mode == 0) return;
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!IsValid() || !m_groupCombination || mode == 0 || !hooks.drawNodeMarks) return;
     ForEachMember(false, [&](GGraph* m) {
-        if (IsLine(m)) m->DrawHandles(scale, dc, ox, oy, w, h, mode, background, query);
+        if (IsLine(m)) hooks.drawNodeMarks(m, scale, dc, ox, oy, w, h, mode, background, query);
+    });
+}
+
+void GGroup::ClearNodeSelection()
+{
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!m_groupCombination || !hooks.clearNodeSelection) return;
+    ForEachMember(false, [&](GGraph* m) {
+        if (IsLine(m)) hooks.clearNodeSelection(m);
+    });
+}
+
+void GGroup::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
+                          uint32_t background, const GVector& offset)
+{
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!m_groupCombination || !dc || !hooks.drawNodeDrag) return;
+    ForEachMember(false, [&](GGraph* m) {
+        if (IsLine(m)) hooks.drawNodeDrag(m, scale, dc, ox, oy, w, h, background, offset);
     });
 }
 

@@ -59,6 +59,11 @@ public:
     void SortLayers();
     void ExplodeAll(GGroup* target);
     int IntersectsMembers(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
+    // Vertex handles of the polyline members of a combined group: forget them, or
+    // draw the segments beside each selected vertex as if it were moved by offset.
+    void ClearNodeSelection();
+    void DrawNodeDrag(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                      int32_t viewHeight, uint32_t background, const GVector& offset);
 
     uint32_t GroupCombinationFlag() const { return m_groupCombination; }
     void SetCombinationFlag(uint32_t v) { m_groupCombination = v; SetCombinationFlagBase(v); }

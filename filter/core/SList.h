@@ -150,3 +150,15 @@ private:
     Node* m_tail;
     SSlab<Node> m_nodes;
 };
+
+// Frees every element of a list of plain heap blocks (from std::malloc), then its
+// nodes; the list is left empty.
+template <typename T>
+void FreePointerList(SList<T*>& list)
+{
+    for (auto pos = list.GetHeadPosition(); pos; pos = list.GetNext(pos)) {
+        std::free(const_cast<void*>(static_cast<const void*>(*pos)));
+        *pos = nullptr;
+    }
+    list.RemoveAll();
+}
