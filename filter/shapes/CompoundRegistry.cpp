@@ -1,6 +1,7 @@
 #include "CompoundRegistry.h"
 
 #include "filter/core/GraphFactory.h"
+#include "GArray.h"
 #include "GDelay.h"
 #include "GDrill.h"
 #include "GMix.h"
@@ -14,6 +15,7 @@ template <typename T> GGraph* Create(const uint8_t* r, uint32_t size, int depth)
 
 void RegisterCompoundShapes()
 {
+    RegisterGraphFromFlat(GT_ARRAY, Create<GArray>);
     RegisterGraphFromFlat(GT_POLYGON, Create<GPolygon>);
     RegisterGraphFromFlat(GT_RECTANGLE, Create<GRectangle>);
     RegisterGraphFromFlat(GT_NEWBEZIER, Create<GNewBezier>);

@@ -7,6 +7,7 @@
 #include "ShapeDevice.h"
 #include "ShapeDomain.h"
 #include "ShapeRecordIO.h"
+#include "ShowTextLabel.h"
 #include "ShapeTransform.h"
 
 using namespace shaperec;
@@ -205,6 +206,7 @@ void GDrill::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
             if (laserWay & (1u << k))
                 DrawMark(scale, dc, ox + k * spacing * s, yo, w, h);
     }
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }
 
 void GDrill::Draw(double, DrawContext* mapDc, DrawContext* dc, DrawContext*, const GVector& origin, int32_t, int32_t,
@@ -217,4 +219,5 @@ void GDrill::Draw(double, DrawContext* mapDc, DrawContext* dc, DrawContext*, con
     const Pen old = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     dc->ellipse(p.x - 2, p.y + 2, p.x + 2, p.y - 2);
     dc->selectPen(old);
+    DrawShowTextOfDraw(*this, dc, origin, mapDc, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "GEllipse.h"
 #include "GLine.h"
 #include "ShapeRecordIO.h"
+#include "ShowTextLabel.h"
 #include "ShapeTransform.h"
 
 using namespace shaperec;
@@ -723,12 +724,14 @@ void GMix::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int
         g->SetSizeLabelSwitch(SizeLabelSwitch());
         g->DrawPreview(scale, dc, ox, oy, w, h);
     });
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }
 
 void GMix::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                 int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
 {
     ForEachItem([&](GGraph* g) { g->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
+    DrawShowTextOfDraw(*this, dc, origin, mapDc, memDc);
 }
 
 void GMix::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h, int32_t mode,

@@ -3,6 +3,7 @@
 #include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "LineTypeParams.h"
+#include "ShowTextLabel.h"
 #include "SizeLabel.h"
 
 void GOutlineShape::InsertInto(GGroup* target, Position after, GGraph* g)
@@ -72,6 +73,7 @@ void GOutlineShape::DrawPreview(int32_t scale, DrawContext* dc, double ox, doubl
         return;
     if (GGroup* g = GetGeometry())
         g->DrawPreview(scale, dc, ox, oy, w, h);
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
     DrawSizeLabel(scale, dc, ox, oy, w, h);
 }
 
@@ -80,6 +82,7 @@ void GOutlineShape::Draw(double scale, DrawContext* mapDc, DrawContext* dc, Draw
 {
     if (GGroup* g = GetGeometry())
         g->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, 0);
+    DrawShowTextOfDraw(*this, dc, origin, mapDc, memDc);
 }
 
 void GOutlineShape::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
