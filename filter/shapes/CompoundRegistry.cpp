@@ -4,6 +4,7 @@
 #include "GArray.h"
 #include "GDelay.h"
 #include "GDrill.h"
+#include "GGPath.h"
 #include "GMix.h"
 #include "GNewBezier.h"
 #include "GPolygon.h"
@@ -22,4 +23,5 @@ void RegisterCompoundShapes()
     RegisterGraphFromFlat(GT_DRILL, Create<GDrill>);
     RegisterGraphFromFlat(GT_DELAY, Create<GDelay>);
     RegisterGraphFromFlat(GT_MIX, Create<GMix>);
+    RegisterGraphFromFlat(GT_GPATH, Create<GGPath>);
 }

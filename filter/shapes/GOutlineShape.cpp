@@ -1,5 +1,7 @@
 #include "GOutlineShape.h"
 
+#include <cmath>
+
 #include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "LineTypeParams.h"
@@ -83,6 +85,12 @@ void GOutlineShape::Draw(double scale, DrawContext* mapDc, DrawContext* dc, Draw
     if (GGroup* g = GetGeometry())
         g->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, 0);
     DrawShowTextOfDraw(*this, dc, origin, mapDc, memDc);
+}
+
+void GOutlineShape::MeasureLabelLength()
+{
+    if (m_cache.Line() && std::fabs(m_labelLength) <= 1e-5)
+        m_labelLength = m_cache.Line()->GetLength();
 }
 
 void GOutlineShape::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)

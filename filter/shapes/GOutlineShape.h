@@ -50,7 +50,8 @@ protected:
     // Takes the built outline as the cache, inserting a copy into the target first.
     void StoreOutline(GLine* line, GGroup* target, Position after);
     void DropOutline();
-    void ResetLabelMeasures() { m_labelLength = m_labelArea = 0.0; }
+    // The outline's length for the size label, measured once while it is 0.
+    void MeasureLabelLength();
 
     ShapeCache m_cache;
 
