@@ -13,7 +13,6 @@ using namespace shaperec;
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 6.283185307179586;
 
 GPoint StartOf(const PathElement& e) { return GPoint(e.start_x, e.start_y, 0, 10000); }
