@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace ctest;
 using namespace drawfilter::platform;
 
@@ -184,4 +186,37 @@ TEST(GDelay, RecordExplodeAndInertness)
     d.GetMarkPoint(mark);
     EXPECT_EQ(mark.x, 0.0);
     EXPECT_EQ(mark.strength, 10000u);
+}
+
+#include "filter/core/FlatGraphRecord.h"
+#include "filter/shapes/GPolygon.h"
+#include "filter/shapes/GRectangle.h"
+
+TEST(RecordInitialisers, BuildTheCompoundClasses)
+{
+    std::vector<uint8_t> r(kFlatDrillSize);
+    InitFlatDrillRecord(r.data());
+    std::unique_ptr<GGraph> g(FromRecord(r));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(static_cast<GDrill*>(g.get())->Point().strength, 10000u);
+    EXPECT_EQ(g->ExplodeMask(), 0xF0u);
+
+    r.assign(kFlatDelaySize, 0);
+    InitFlatDelayRecord(r.data());
+    g.reset(FromRecord(r));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Type(), uint32_t(GT_DELAY));
+
+    r.assign(kFlatPolygonSize, 0);
+    InitFlatPolygonRecord(r.data());
+    g.reset(FromRecord(r));
+    ASSERT_NE(g, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<GPolygon*>(g.get())->Rotation(), kPi / 2);
+    EXPECT_EQ(static_cast<GPolygon*>(g.get())->Edges(), 5u);
+
+    r.assign(kFlatRectangleSize, 0);
+    InitFlatRectangleRecord(r.data());
+    g.reset(FromRecord(r));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Type(), uint32_t(GT_RECTANGLE));
 }

@@ -341,3 +341,42 @@ TEST(GMix, TransformsMoveLeadsWithMembers)
     head = LeadPoints(*mix.FirstItem());
     EXPECT_TRUE(Near(head[0], 400, 50, 1e-6));
 }
+
+#include "filter/platform/RecordingDrawContext.h"
+#include "filter/shapes/DraggedVertex.h"
+#include "filter/shapes/Vec2.h"
+
+TEST(MixHelpers, PlaneAndScreenHelpers)
+{
+    GPoint p(10, 0);
+    Vec2::RotateAbout(p, GPoint(0, 0), kPi / 2);
+    EXPECT_NEAR(p.x, 0, 1e-12);
+    EXPECT_NEAR(p.y, 10, 1e-12);
+    const GPoint f = Vec2::FootOnLine(GPoint(3, 5), GPoint(0, 0), GPoint(10, 0));
+    EXPECT_TRUE(Near(f, 3, 0));
+    const GPoint same = Vec2::FootOnLine(GPoint(3, 5), GPoint(1, 1, 2, 7), GPoint(1, 1));
+    EXPECT_EQ(same.z, 2.0);
+    EXPECT_EQ(same.strength, 7u);
+    GPoint v(0, 5);
+    const GPoint n = Vec2::UnitNormal(v);
+    EXPECT_TRUE(Near(v, 0, 1));
+    EXPECT_TRUE(Near(n, 1, 0));
+    EXPECT_EQ(Vec2::IsCounterClockwise(GPoint(0, 0), GPoint(1, 0), GPoint(0, 1)), 1);
+    EXPECT_EQ(Vec2::IsCounterClockwise(GPoint(0, 0), GPoint(0, 1), GPoint(1, 0)), 0);
+
+    const ScreenPoint s = ModelToScreen(GPoint(2500, -1999), 2000, ScreenPoint{10, 100, 0});
+    EXPECT_EQ(s.x, 5010);   // trunc(2000 * 2500 / 1000) + 10
+    EXPECT_EQ(s.y, 4098);   // 100 - trunc(2000 * -1999 / 1000)
+
+    // Dragging the first point of a closed polyline: from the point before the last, to the second.
+    std::unique_ptr<GLine> sq(Square());
+    drawfilter::platform::RecordingDrawContext dc(100, 100);
+    DrawDraggedVertex(*sq, 1000, &dc, GPoint(0, 0), nullptr, nullptr, ScreenPoint{0, 0, 0}, 3, 4);
+    auto moves = dc.callsOf(drawfilter::platform::DrawOp::MoveTo);
+    auto lines = dc.callsOf(drawfilter::platform::DrawOp::LineTo);
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(moves[0].args, (std::vector<int32_t>{0, -1000}));
+    EXPECT_EQ(lines[0].args, (std::vector<int32_t>{0, -1000, 3, 4}));   // from, to
+    EXPECT_EQ(lines[1].args, (std::vector<int32_t>{3, 4, 1000, 0}));
+}
