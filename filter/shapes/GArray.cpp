@@ -126,25 +126,7 @@ void GArray::CopyFrom(const GArray& o)
     InvalidateBox();
     ArrayParams p;
     o.GetArrayParams(p);
-    p.reserved = 0;
-    m_center = p.center;
-    for (int i = 0; i < 4; ++i)
-        m_adjust[i] = p.adjust[i];
-    m_row = p.row;
-    m_column = p.column;
-    m_rowInterval = p.row_interval;
-    m_columnInterval = p.column_interval;
-    m_rowMismatch = p.row_mismatch;
-    m_columnMismatch = p.column_mismatch;
-    m_rowXMirror = p.row_xmirror;
-    m_rowYMirror = p.row_ymirror;
-    m_columnXMirror = p.column_xmirror;
-    m_columnYMirror = p.column_ymirror;
-    m_feedHeight = p.feed_height;
-    m_coordType = p.coord_type;
-    std::memcpy(m_arrayOffset, p.Array_offset, sizeof m_arrayOffset);
-    m_firstCut = p.Array_firstCut;
-    m_copyLeftOver = p.CopyLeftOver;
+    StoreParams(p);
     m_unitBox = o.m_unitBox;
     m_leftoverBox = o.m_leftoverBox;
     ForEachIn(o.m_main, false, [&](GGraph* m) {
@@ -299,7 +281,7 @@ void GArray::GetArrayParams(ArrayParams& p) const
     p.CopyLeftOver = m_copyLeftOver;
 }
 
-void GArray::SetArrayParams(const ArrayParams& p)
+void GArray::StoreParams(const ArrayParams& p)
 {
     m_center = p.center;
     for (int i = 0; i < 4; ++i)
@@ -319,6 +301,11 @@ void GArray::SetArrayParams(const ArrayParams& p)
     std::memcpy(m_arrayOffset, p.Array_offset, sizeof m_arrayOffset);
     m_firstCut = p.Array_firstCut;
     m_copyLeftOver = p.CopyLeftOver;
+}
+
+void GArray::SetArrayParams(const ArrayParams& p)
+{
+    StoreParams(p);
     DropCache();
     Edited();
 }

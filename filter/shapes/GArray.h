@@ -102,6 +102,7 @@ private:
     GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
     void ApplyMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
     void UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
+    void StoreParams(const ArrayParams& p);
     void DropCache();
     void Edited();
     void AfterGroupTransform();

@@ -300,25 +300,15 @@ void GNewBezier::SetStartPoint(GPoint* anchor)
 
 // ---------------------------------------------------------------- queries
 
-int GNewBezier::GetPointAfter(PointPos pos, GPoint& out, uint32_t k) const
-{
-    PointPos p = pos;
-    for (uint32_t i = 0; i < k; ++i) {
-        p = m_points.GetNext(p);
-        if (!p)
-            return 0;
-    }
-    if (!p)
-        return 0;
-    out = **p;
-    return 1;
-}
+int GNewBezier::GetPointAfter(PointPos pos, GPoint& out, uint32_t k) const { return PointAt(pos, out, k, true); }
 
-int GNewBezier::GetPointBefore(PointPos pos, GPoint& out, uint32_t k) const
+int GNewBezier::GetPointBefore(PointPos pos, GPoint& out, uint32_t k) const { return PointAt(pos, out, k, false); }
+
+int GNewBezier::PointAt(PointPos pos, GPoint& out, uint32_t k, bool forwards) const
 {
     PointPos p = pos;
     for (uint32_t i = 0; i < k; ++i) {
-        p = m_points.GetPrev(p);
+        p = forwards ? m_points.GetNext(p) : m_points.GetPrev(p);
         if (!p)
             return 0;
     }
@@ -680,16 +670,8 @@ int GNewBezier::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GP
 {
     if (!IsValid())
         return 0;
-    if (flags & 1) {
-        GGroup* g = GetGeometry();
-        if (!g)
-            return 0;
-        double tol = tolerance;
-        uint32_t kind = 1;
-        const int hit = g->HitTest(pt, tol, kind, out);
-        flags = kind;
-        return hit;
-    }
+    if (flags & 1)
+        return HitOutline(pt, tolerance, flags, out);
     double best = tolerance;
     uint32_t kind = 0;
     int result = 0;

@@ -104,6 +104,8 @@ private:
     void PointsChanged();
     std::vector<PointPos> Chain() const;
     PointPos FindEqual(const GPoint& p, uint32_t& index) const;
+    // The k-th point after (or before) the position; from the start (end) for none.
+    int PointAt(PointPos pos, GPoint& out, uint32_t k, bool forwards) const;
     // Index of the anchor nearest p (index 0 first, later ones only when strictly nearer).
     uint32_t NearestAnchor(const std::vector<PointPos>& chain, const GPoint& p) const;
     // The unit used to flatten: the curve's own, or the drawing's when that is not positive.

@@ -52,6 +52,17 @@ void GOutlineShape::DropOutline()
     m_labelLength = m_labelArea = 0.0;
 }
 
+int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest)
+{
+    GGroup* g = GetGeometry();
+    if (!g)
+        return 0;
+    uint32_t kind = 1;
+    const int hit = g->HitTest(pt, tolerance, kind, nearest);
+    flags = kind;
+    return hit;
+}
+
 GLine* GOutlineShape::Outline()
 {
     if (!m_cache.Valid())

@@ -50,6 +50,8 @@ protected:
     // Takes the built outline as the cache, inserting a copy into the target first.
     void StoreOutline(GLine* line, GGroup* target, Position after);
     void DropOutline();
+    // HitTest of the outline group with kind 1 and a copy of the tolerance; the kind it reports.
+    int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest);
     // The outline's length for the size label, measured once while it is 0.
     void MeasureLabelLength();
 

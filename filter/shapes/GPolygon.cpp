@@ -222,16 +222,8 @@ int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoin
 {
     if (!IsValid())
         return 0;
-    if (flags & 1) {
-        GGroup* g = GetGeometry();
-        if (!g)
-            return 0;
-        double tol = tolerance;
-        uint32_t kind = 1;
-        int hit = g->HitTest(P, tol, kind, Q);
-        flags = kind;
-        return hit;
-    }
+    if (flags & 1)
+        return HitOutline(P, tolerance, flags, Q);
     double best = tolerance;
     uint32_t kind = 0;
     int result = 0;

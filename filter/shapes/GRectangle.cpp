@@ -410,16 +410,8 @@ int GRectangle::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPo
 {
     if (!IsValid())
         return 0;
-    if (flags & 1) {
-        GGroup* g = GetGeometry();
-        if (!g)
-            return 0;
-        double tol = tolerance;
-        uint32_t kind = 1;
-        const int hit = g->HitTest(P, tol, kind, Q);
-        flags = kind;
-        return hit;
-    }
+    if (flags & 1)
+        return HitOutline(P, tolerance, flags, Q);
     double best = tolerance;
     uint32_t kind = 0;
     auto take = [&](const GPoint& p, uint32_t k) {
