@@ -337,3 +337,30 @@ TEST(GArray, EndPointsHitsAndTransforms)
     EXPECT_EQ(centre.x, 5000.0);      // the caller's centre is left alone
     EXPECT_DOUBLE_EQ(LowerLeft(*a->GetFirstMember()).x, 10);   // turned about the unit's centre
 }
+
+#include "filter/platform/RecordingDrawContext.h"
+
+TEST(GArray, SheetPreviewDrawsLeftoversOncePerFeedSection)
+{
+    auto a = Grid(2, 3);   // a unit of height 100, two rows: a sheet of 200
+    GDrill* drill = new GDrill();
+    drill->SetLayerId(0);
+    DrillParams dp;
+    drill->GetDrillParams(dp);
+    dp.point = GPoint(50, 50);
+    drill->SetDrillParams(dp);
+    a->AddLeftover(drill);
+    auto rec = Record(*a);
+    PutU32At(rec, 48, 0);     // not movable
+    PutU32At(rec, 2740, 1);   // CopyLeftOver: drawn as a sheet
+    for (auto [feed, marks] : {std::pair{200.0, 1u}, {199.0, 2u}, {0.0, 0u}}) {
+        PutF64At(rec, 2640, feed);
+        std::unique_ptr<GGraph> g(FromRecord(rec));
+        ASSERT_FALSE(g->IsMovable());
+        drawfilter::platform::RecordingDrawContext dc(1000, 1000);
+        g->DrawPreview(1000, &dc, 0, -500, 1000, 1000);
+        EXPECT_EQ(dc.callsOf(drawfilter::platform::DrawOp::Ellipse).size(), marks) << feed;
+        // Six copies of the square, each drawn by the temporary group.
+        EXPECT_FALSE(dc.calls().empty());
+    }
+}
