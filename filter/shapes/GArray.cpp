@@ -927,3 +927,82 @@ void GArray::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext
         ForEachIn(m_leftover, false,
                   [&](GGraph* m) { m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
 }
+
+// ---------------------------------------------------------------- corner change
+
+void GArray::ChangeCoordType(uint32_t corner)
+{
+    if (IsMovable()) {
+        GGroup* c = GetCache();
+        GBox before;
+        if (c)
+            c->GetBoundRect(before);
+        const uint32_t old = m_coordType;
+        const bool xDiffers = (old < 2) != (corner < 2);
+        const bool yDiffers = (old == 0 || old == 3) != (corner == 0 || corner == 3);
+        auto rowStep = [&]() {
+            if (m_row % 2 == 0) {
+                MirrorGroupInBox(m_main, m_rowXMirror != 0, m_rowYMirror != 0);
+                if (std::fabs(m_rowMismatch) > 1e-5) {
+                    if (m_main)
+                        m_main->Move(-m_rowMismatch, 0, 0);
+                    m_rowMismatch = -m_rowMismatch;
+                }
+            }
+        };
+        auto columnStep = [&]() {
+            if (m_column % 2 == 0) {
+                MirrorGroupInBox(m_main, m_columnXMirror != 0, m_columnYMirror != 0);
+                if (std::fabs(m_columnMismatch) > 1e-5) {
+                    if (m_main)
+                        m_main->Move(-m_columnMismatch, 0, 0);
+                    m_columnMismatch = -m_columnMismatch;
+                }
+            }
+        };
+        if (yDiffers && !xDiffers) {
+            m_columnMismatch = -m_columnMismatch;
+            rowStep();
+        } else if (xDiffers && !yDiffers) {
+            m_rowMismatch = -m_rowMismatch;
+            columnStep();
+        } else if (xDiffers && yDiffers) {
+            m_rowMismatch = -m_rowMismatch;
+            m_columnMismatch = -m_columnMismatch;
+            columnStep();
+            rowStep();
+        }
+        DropCache();
+        m_coordType = corner;
+        InvalidateBox();
+        GBox after;
+        GetBoundRect(after);
+        if (GGroup* rebuilt = GetCache())
+            rebuilt->GetBoundRect(after);
+        m_center.x = (after.min.x + after.max.x) / 2;
+        m_center.y = (after.min.y + after.max.y) / 2;
+        Move(before.min.x - after.min.x, before.max.y - after.max.y, 0);
+        return;
+    }
+    auto offsetFor = [](uint32_t k, const GBox& b) {
+        switch (k) {
+        case 1: return GVector(0, -(b.min.y + b.max.y));
+        case 2: return GVector(-(b.min.x + b.max.x), -(b.min.y + b.max.y));
+        case 3: return GVector(-(b.min.x + b.max.x), 0);
+        default: return GVector(0, 0);
+        }
+    };
+    if (m_leftover) {
+        GVector o = offsetFor(m_coordType, LeftoverBox());
+        m_leftover->Move(o.x, o.y, 0);
+        o = offsetFor(corner, LeftoverBox());
+        m_leftover->Move(o.x, o.y, 0);
+    }
+    const GBox u = UnitBox();
+    const double dx = -u.min.x - (corner < 2 ? 0.0 : u.Width());
+    const double dy = -u.min.y - ((corner == 0 || corner == 3) ? 0.0 : u.Height());
+    if (m_main)
+        m_main->Move(dx, dy, 0);
+    DropCache();
+    Edited();
+}

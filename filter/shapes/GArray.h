@@ -45,6 +45,8 @@ public:
     void HighlightCopiesAt(uint32_t row, uint32_t column, uint32_t colour);
     static void HighlightGraph(GGraph* g, uint32_t colour);
     static void MirrorGroupInBox(GGroup* g, bool flipX, bool flipY);
+    // A new start corner, keeping the drawing in its place.
+    void ChangeCoordType(uint32_t corner);
 
     // ---- boxes ----
     GBox UnitBox();

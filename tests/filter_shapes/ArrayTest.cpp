@@ -364,3 +364,18 @@ TEST(GArray, SheetPreviewDrawsLeftoversOncePerFeedSection)
         EXPECT_FALSE(dc.calls().empty());
     }
 }
+
+TEST(GArray, CornerChangeKeepsTheDrawingInPlace)
+{
+    auto a = Grid(2, 3, 0, 10);
+    GBox before;
+    a->GetCache()->GetBoundRect(before);
+    a->ChangeCoordType(1);
+    EXPECT_EQ(a->GetCoordType(), 1u);
+    GBox after;
+    a->GetCache()->GetBoundRect(after);
+    EXPECT_NEAR(after.min.x, before.min.x, 1e-9);
+    EXPECT_NEAR(after.max.y, before.max.y, 1e-9);
+    EXPECT_NEAR(after.Width(), before.Width(), 1e-9);
+    EXPECT_NEAR(after.Height(), before.Height(), 1e-9);
+}
