@@ -8,8 +8,9 @@
 
 // Doubly linked list. A position is the address of a node's element; the list owns its
 // nodes, never what the elements refer to. Positions stay valid until their node goes.
-// Nodes come from the list's own slab and all go back with RemoveAll(), so a
-// detached node may only be linked into the list it came from.
+// Nodes come from the list's own slab and go back with RemoveAll(). A node
+// detached from another list is linked with LinkAfter(after, node, from): the two
+// lists then share their node storage, which stays until both have let go of it.
 template <typename T>
 class SList {
 public:
@@ -85,6 +86,14 @@ public:
             if (!m_tail) m_tail = n;
         }
         ++m_count;
+    }
+
+    // Links a node detached from the list 'from' (which may be this one).
+    void LinkAfter(Node* after, Node* n, SList& from)
+    {
+        if (!n) return;
+        if (&from != this) m_nodes.Share(from.m_nodes);
+        LinkAfter(after, n);
     }
 
     void RemoveAll()
