@@ -395,6 +395,12 @@ void GArray::MirrorGroupInBox(GGroup* g, bool flipX, bool flipY)
 
 // ---------------------------------------------------------------- grid
 
+GPoint GArray::UnitCentre(uint32_t strength)
+{
+    const GBox u = UnitBox();
+    return GPoint((u.min.x + u.max.x) / 2, (u.min.y + u.max.y) / 2, (u.min.z + u.max.z) / 2, strength);
+}
+
 GBox GArray::GroupBox(GGroup* g)
 {
     GBox box(GPoint(0, 0), GPoint(0, 0));
@@ -786,8 +792,7 @@ void GArray::Rotate(const GPoint& centre, const double& angle)
         return;
     // About the unit centre; the caller's centre stays as it was, since a group
     // passes the same centre on to its other members.
-    const GBox u = UnitBox();
-    const GPoint c((u.min.x + u.max.x) / 2, (u.min.y + u.max.y) / 2, (u.min.z + u.max.z) / 2, centre.strength);
+    const GPoint c = UnitCentre(centre.strength);
     if (m_main)
         m_main->Rotate(c, angle);
     DropCache();
@@ -798,8 +803,7 @@ void GArray::Shear(const GPoint& centre, double kx, double ky)
 {
     if (!Transformable() || (shapexf::NearZero(kx) && shapexf::NearZero(ky)))
         return;
-    const GBox u = UnitBox();
-    const GPoint c((u.min.x + u.max.x) / 2, (u.min.y + u.max.y) / 2, (u.min.z + u.max.z) / 2, centre.strength);
+    const GPoint c = UnitCentre(centre.strength);
     if (m_main)
         m_main->Shear(c, kx, ky);
     DropCache();
@@ -810,8 +814,7 @@ void GArray::Scale(const GPoint& centre, double sx, double sy)
 {
     if (!Transformable() || (shapexf::NearZero(sx) && shapexf::NearZero(sy)))
         return;
-    const GBox u = UnitBox();
-    const GPoint c((u.min.x + u.max.x) / 2, (u.min.y + u.max.y) / 2, (u.min.z + u.max.z) / 2, centre.strength);
+    const GPoint c = UnitCentre(centre.strength);
     if (m_main)
         m_main->Scale(c, sx, sy);
     DropCache();

@@ -101,6 +101,8 @@ private:
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     bool ColumnsTowardsPlusX() const { return m_coordType < 2; }
     bool RowsTowardsPlusY() const { return m_coordType == 0 || m_coordType == 3; }
+    // Centre of the unit box, z the mean of its two z values.
+    GPoint UnitCentre(uint32_t strength = 10000);
     GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
     void ApplyMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
     void UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;

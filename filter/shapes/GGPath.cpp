@@ -286,17 +286,8 @@ void GGPath::AppendOutline(GLine& line) const
 
 void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
 {
-    if (!IsValid())
+    if (ExplodeHandled(target, after, mode))
         return;
-    if ((ExplodeMask() & mode) == 0) {
-        if (target)
-            InsertInto(target, after, new GGPath(*this));
-        return;
-    }
-    if (m_cache.Valid()) {
-        ExplodeCachedOutline(target, after);
-        return;
-    }
     GLine* line = NewOutlineLine();
     line->SetDomain(Domain());
     AppendOutline(*line);

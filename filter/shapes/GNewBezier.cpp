@@ -515,19 +515,8 @@ void GNewBezier::FlattenSegment(GLine& line, const GPoint& P0, const GPoint& P1,
 
 void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
 {
-    if (!IsValid())
+    if (ExplodeHandled(target, after, mode) || m_points.GetCount() < 4)
         return;
-    if ((ExplodeMask() & mode) == 0) {
-        if (target)
-            InsertInto(target, after, new GNewBezier(*this));
-        return;
-    }
-    if (m_points.GetCount() < 4)
-        return;
-    if (m_cache.Valid()) {
-        ExplodeCachedOutline(target, after);
-        return;
-    }
     const std::vector<PointPos> c = Chain();
     GLine* line = NewOutlineLine();
     line->AddPointValue(**c[0]);

@@ -38,6 +38,22 @@ void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
     InsertInto(target, after, copy);
 }
 
+bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode)
+{
+    if (!IsValid())
+        return true;
+    if ((ExplodeMask() & mode) == 0) {
+        if (target)
+            InsertInto(target, after, Clone());
+        return true;
+    }
+    if (m_cache.Valid()) {
+        ExplodeCachedOutline(target, after);
+        return true;
+    }
+    return false;
+}
+
 void GOutlineShape::StoreOutline(GLine* line, GGroup* target, Position after)
 {
     line->SetDomain(Domain());

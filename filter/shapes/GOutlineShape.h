@@ -49,6 +49,9 @@ protected:
     void ExplodeCachedOutline(GGroup* target, Position after);
     // Takes the built outline as the cache, inserting a copy into the target first.
     void StoreOutline(GLine* line, GGroup* target, Position after);
+    // The common start of Explode: a copy of the shape for a mask it does not answer, or
+    // a copy of the outline once it exists. True when nothing is left to build.
+    bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
     void DropOutline();
     // HitTest of the outline group with kind 1 and a copy of the tolerance; the kind it reports.
     int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest);

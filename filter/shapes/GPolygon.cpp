@@ -187,17 +187,8 @@ void GPolygon::Scale(const GPoint& c, double sx, double sy)
 
 void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
 {
-    if (!IsValid())
+    if (ExplodeHandled(target, after, mode))
         return;
-    if ((ExplodeMask() & mode) == 0) {
-        if (target)
-            InsertInto(target, after, new GPolygon(*this));
-        return;
-    }
-    if (m_cache.Valid()) {
-        ExplodeCachedOutline(target, after);
-        return;
-    }
     GLine* line = NewOutlineLine();
     line->SetClosed(1);
     if (m_radius < kMinRadius) {

@@ -343,17 +343,8 @@ void GRectangle::Scale(const GPoint& c, double sx, double sy)
 
 void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
 {
-    if (!IsValid())
+    if (ExplodeHandled(target, after, mode))
         return;
-    if ((ExplodeMask() & mode) == 0) {
-        if (target)
-            InsertInto(target, after, new GRectangle(*this));
-        return;
-    }
-    if (m_cache.Valid()) {
-        ExplodeCachedOutline(target, after);
-        return;
-    }
     GLine* line = NewOutlineLine();
     line->SetClosed(1);
     if (!(m_radius > kMinRoundRadius)) {
