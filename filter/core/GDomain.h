@@ -7,6 +7,8 @@
 class GGraph;
 class GGroup;
 class GLayer;
+class GMix;
+class GGPath;
 
 // The drawing: layers, the root group, the unit and the drawing-wide values.
 class GDomain {
@@ -57,6 +59,14 @@ public:
     // group replaces the current one. A stream that breaks the size rules is refused with
     // FLAT_FAILED and changes nothing.
     uint32_t ReadFlat(const uint8_t* const* buffer, uint32_t length);
+
+    // Project-file attributes of the compound elements "Mix" and "GGPath" (defined with
+    // the shapes). The parent's layer id, lock and process are the defaults; a mix read
+    // counts its members in objectCount.
+    static void WriteMixElement(GMix& mix, SXmlElem& element);
+    static void ReadMixElement(uint32_t& objectCount, const SXmlElem& element, GGraph* parent, GMix& mix);
+    static void WritePathElement(GGPath& path, SXmlElem& element);
+    static void ReadPathElement(const SXmlElem& element, GGraph* parent, GGPath& path);
 
     uint32_t MultiHeadPreview() const { return m_multiHead; }
     void SetMultiHeadPreview(uint32_t v) { m_multiHead = v; }

@@ -64,7 +64,7 @@ void BezierGeometry::ControlPoints(const ShapeVertex& V, const ShapeVertex& B, c
 
 bool BezierGeometry::FlattenSegment(std::vector<ShapeVertex>& out, const ShapeVertex& P0,
                                     const ShapeVertex& P1, const ShapeVertex& P2, const ShapeVertex& P3,
-                                    double unit)
+                                    double unit, bool loopsFromStart)
 {
     if (!Finite(P0) || !Finite(P1) || !Finite(P2) || !Finite(P3) || std::isnan(unit))
         return false;
@@ -80,11 +80,17 @@ bool BezierGeometry::FlattenSegment(std::vector<ShapeVertex>& out, const ShapeVe
         const ShapeVertex& Q3 = pc.q[3];
         double dx = Q3.x - Q0.x, dy = Q3.y - Q0.y;
         double len2 = dx * dx + dy * dy;
+        ShapeVertex m01 = Mid(Q0, Q1), m12 = Mid(Q1, Q2), m23 = Mid(Q2, Q3);
+        ShapeVertex m012 = Mid(m01, m12), m123 = Mid(m12, m23);
+        ShapeVertex mid = Mid(m012, m123);
         double d = 0.0;
         if (std::fabs(len2) > 1e-5) {
             double d1 = SquaredLineDistance(Q1, Q0, Q3, len2);
             double d2 = SquaredLineDistance(Q2, Q0, Q3, len2);
             d = d1 > d2 ? d1 : d2;
+        } else if (loopsFromStart) {
+            const double mx = mid.x - P0.x, my = mid.y - P0.y;
+            d = mx * mx + my * my;
         }
         // Past the depth bound a piece is taken as flat so that the loop ends.
         bool flat = unit > d || pc.depth >= kMaxDepth;
@@ -94,9 +100,6 @@ bool BezierGeometry::FlattenSegment(std::vector<ShapeVertex>& out, const ShapeVe
                 out.push_back(Q3);
             continue;
         }
-        ShapeVertex m01 = Mid(Q0, Q1), m12 = Mid(Q1, Q2), m23 = Mid(Q2, Q3);
-        ShapeVertex m012 = Mid(m01, m12), m123 = Mid(m12, m23);
-        ShapeVertex mid = Mid(m012, m123);
         int depth = pc.depth + 1;
         stack.push_back(Piece{{mid, m123, m23, Q3}, depth});
         stack.push_back(Piece{{Q0, m01, m012, mid}, depth});

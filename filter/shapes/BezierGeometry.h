@@ -14,10 +14,12 @@ public:
                               const ShapeVertex& N, ShapeVertex& c1, ShapeVertex& c2);
 
     // Appends the flattened cubic P0..P3 to out (P0 itself is never appended).
-    // Returns false, appending nothing, for non-finite control points.
+    // Returns false, appending nothing, for non-finite control points. A piece
+    // whose ends coincide counts as flat, or, with loopsFromStart, deviates by the
+    // squared distance of its middle from P0 (so that a closed loop is followed).
     static bool FlattenSegment(std::vector<ShapeVertex>& out, const ShapeVertex& P0,
                                const ShapeVertex& P1, const ShapeVertex& P2, const ShapeVertex& P3,
-                               double unit);
+                               double unit, bool loopsFromStart = false);
 
     // The whole polyline of a curve through pts (a closed curve repeats its
     // first point at the end). Empty for fewer than two points or bad input.

@@ -168,6 +168,8 @@ public:
                       int32_t viewHeight, uint32_t background, const GVector& offset);
     void ClearHandles() { m_handles.RemoveAll(); }
     uint32_t HandleCount() const { return m_handles.GetCount(); }
+    // Whether the point is one of the selected vertices.
+    bool IsSelectedVertex(const GPoint* p) const;
 
     // ---- pattern cache ----
     bool IsPatternValid() const { return m_patternValid != 0; }

@@ -304,3 +304,11 @@ double GLine::AngleAt(const GPoint& a, const GPoint& v, const GPoint& b)
 {
     return PolylineGeometry::AngleAt(ShapeVertex(a.x, a.y), ShapeVertex(v.x, v.y), ShapeVertex(b.x, b.y));
 }
+
+bool GLine::IsSelectedVertex(const GPoint* p) const
+{
+    for (auto h = m_handles.GetHeadPosition(); h; h = m_handles.GetNext(h))
+        if (*h && **h == p)
+            return true;
+    return false;
+}

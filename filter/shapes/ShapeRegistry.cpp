@@ -1,8 +1,10 @@
 #include "ShapeRegistry.h"
 
+#include "CompoundRegistry.h"
 #include "GBezier.h"
 #include "GEllipse.h"
 #include "GLine.h"
+#include "GNewBezier.h"
 #include "GText.h"
 #include "filter/core/GraphFactory.h"
 
@@ -24,6 +26,8 @@ bool IsPath(const GGraph* g)
 }
 bool IsBent(const GGraph* g)
 {
+    if (auto b = dynamic_cast<const GNewBezier*>(g))
+        return b->GetPointCount() >= 2 && !b->IsStraight();
     auto l = dynamic_cast<const GLine*>(g);
     return l && l->GetPointCount() >= 2 && !l->IsStraight();
 }
@@ -67,6 +71,7 @@ void RegisterShapeClasses()
     RegisterGraphFromFlat(GT_ELLIPSE, EllipseFromFlat);
     RegisterGraphFromFlat(GT_BEZIER, BezierFromFlat);
     RegisterGraphFromFlat(GT_TEXT, TextFromFlat);
+    RegisterCompoundShapes();
     GraphKindHooks hooks = GetGraphKindHooks();
     hooks.isSolidLine = IsSolid;
     hooks.isPathLine = IsPath;

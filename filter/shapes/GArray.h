@@ -1,0 +1,143 @@
+#pragma once
+#include <cstdint>
+
+#include "filter/core/ArrayParams.h"
+#include "filter/core/GGraph.h"
+#include "filter/core/SList.h"
+
+// Step-and-repeat object: a unit of member graphs (the main group) repeated in a
+// grid of rows (along y) and columns (along x), plus leftover graphs output once.
+// The copies are generated on demand into a cached result.
+class GArray : public GGraph {
+public:
+    static constexpr uint32_t kFlatHeadSize = 2744;
+
+    GArray();
+    GArray(const GArray& other);
+    GArray& operator=(const GArray& other) { CopyFrom(other); return *this; }
+    ~GArray() override;
+    // Reads the array and its members; null for a record that breaks the size rules.
+    static GArray* FromFlat(const uint8_t* record, uint32_t size, int depth = 0);
+    void CopyFrom(const GArray& other);
+    void ClearGroups();
+
+    // ---- members ----
+    void AddMember(GGraph* g);
+    void AddLeftover(GGraph* g);
+    Position GetFirstMember() const;
+    Position GetFirstLeftover() const;
+    uint32_t CountMembers() const;
+    // A copy of a graph by its class; a polygon becomes the polyline of its outline.
+    static GGraph* CloneMember(GGraph* g);
+
+    // ---- parameters ----
+    void GetArrayParams(ArrayParams& p) const;
+    void SetArrayParams(const ArrayParams& p);
+    uint32_t GetCoordType() const { return m_coordType; }
+    GGroup* GetMainGroup() const { return m_main; }
+    GGroup* GetLeftoverGroup() const { return m_leftover; }
+    void SetMainGroupPointer(GGroup* g) { m_main = g; }
+    void SetMainGroup(GGroup* g);
+    void RemoveLeftoverGroup();
+    void RemoveLeftover(GGraph* g);
+    GGroup* GetCache();
+    void CollectCopiesAt(SList<GGraph*>* out, uint32_t row, uint32_t column);
+    void HighlightCopiesAt(uint32_t row, uint32_t column, uint32_t colour);
+    static void HighlightGraph(GGraph* g, uint32_t colour);
+    static void MirrorGroupInBox(GGroup* g, bool flipX, bool flipY);
+    // A new start corner, keeping the drawing in its place.
+    void ChangeCoordType(uint32_t corner);
+
+    // ---- boxes ----
+    GBox UnitBox();
+    GBox LeftoverBox();
+
+    // ---- virtual operations ----
+    GGraph* Clone() const override;
+    void Move(double dx, double dy, double dz) override;
+    void Rotate(const GPoint& centre, const double& angle) override;
+    void Shear(const GPoint& centre, double kx, double ky) override;
+    void Mirror(const GPoint& p1, const GPoint& p2) override;
+    void Scale(const GPoint& centre, double sx, double sy) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void BuildContour(GGroup*, Position, const void*) override {}
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                     int32_t viewHeight) override;
+    void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+              int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
+    void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
+                     const double*) override {}
+    void SetDomain(GDomain* domain) override;
+    void GetBoundRect(GBox& box) override;
+    void SetUnit(double unit) override;
+    void SetColor(uint32_t color) override { StoreColor(color); }
+    void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
+                    int allowReverse) override;
+    void SetStartNear(const GPoint&) override {}
+    bool Contains(const GPoint&) override { return false; }
+    void GetMarkPoint(GPoint& pt) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    GGroup* GetGeometry() override { return GetCache(); }
+    void IntersectsMembers(GGraph*, int, const GVector&) {}
+
+    const GPoint& Center() const { return m_center; }
+    uint32_t Rows() const { return m_row; }
+    uint32_t Columns() const { return m_column; }
+
+private:
+    // One copy of the grid: its row, grid column and offset.
+    struct GridCopy {
+        uint32_t r;
+        uint32_t p;
+        double dx;
+        double dy;
+    };
+
+    GArray(const uint8_t* record);
+    bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
+    bool ColumnsTowardsPlusX() const { return m_coordType < 2; }
+    bool RowsTowardsPlusY() const { return m_coordType == 0 || m_coordType == 3; }
+    // Centre of the unit box, z the mean of its two z values.
+    GPoint UnitCentre(uint32_t strength = 10000);
+    GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
+    void ApplyMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
+    void UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
+    void StoreParams(const ArrayParams& p);
+    void DropCache();
+    void Edited();
+    void AfterGroupTransform();
+    GGroup* NewMemberGroup();
+    static GBox GroupBox(GGroup* g);
+    static void InsertInto(GGroup* target, Position after, GGraph* g);
+    // Builds every copy of the main group and the leftovers into r; positions mark the copies.
+    void BuildCopies(GGroup& r, bool markPositions);
+    bool SheetMode() const { return !IsMovable() && m_copyLeftOver; }
+    uint32_t FeedSections(const GBox& unit) const;
+
+    GPoint m_adjust[4];
+    GPoint m_center{0, 0, 0, 0};
+    uint32_t m_row = 1;
+    uint32_t m_column = 1;
+    double m_rowInterval = 0;
+    double m_columnInterval = 0;
+    double m_rowMismatch = 0;
+    double m_columnMismatch = 0;
+    uint32_t m_rowXMirror = 0;
+    uint32_t m_rowYMirror = 0;
+    uint32_t m_columnXMirror = 0;
+    uint32_t m_columnYMirror = 0;
+    double m_feedHeight = 0;
+    uint32_t m_coordType = 0;
+    GGroup* m_main = nullptr;
+    GGroup* m_leftover = nullptr;
+    double m_arrayOffset[3] = {0, 0, 0};
+    uint32_t m_firstCut = 1;
+    uint32_t m_copyLeftOver = 0;
+    GBox m_unitBox;
+    GBox m_leftoverBox;
+    GGroup* m_cache = nullptr;
+};

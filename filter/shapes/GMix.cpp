@@ -1,0 +1,769 @@
+#include "GMix.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "filter/core/FlatHeader.h"
+#include "filter/core/GGroup.h"
+#include "GEllipse.h"
+#include "GLine.h"
+#include "ShapeRecordIO.h"
+#include "ShowTextLabel.h"
+#include "ShapeTransform.h"
+
+using namespace shaperec;
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+
+LeadParams DefaultLead()
+{
+    LeadParams p;
+    InitLeadParams(&p);
+    return p;
+}
+} // namespace
+
+GMix::GMix() : m_lead(DefaultLead())
+{
+    StoreType(GT_MIX);
+    StoreLayerId(0);
+    StoreExplodeMask(0xFA);
+    StoreClosed(1);
+    StoreMovable(1);
+}
+
+GMix::GMix(const GMix& other) : GMix() { CopyFrom(other); }
+
+GMix::GMix(const uint8_t* r) : GGraph(r), m_lead(DefaultLead())
+{
+    m_groupMode = U32(r, 2424);
+    m_lead.auto_lead = U32(r, 2432);
+    m_lead.head_lead = U32(r, 2436);
+    m_lead.tail_lead = U32(r, 2440);
+    m_lead.head_lead_type = U32(r, 2444);
+    m_lead.tail_lead_type = U32(r, 2448);
+    m_lead.head_lead_length = F64(r, 2456);
+    m_lead.tail_lead_length = F64(r, 2464);
+    m_lead.head_lead_redius = F64(r, 2472);
+    m_lead.tail_lead_redius = F64(r, 2480);
+    m_lead.head_lead_angle = F64(r, 2488);
+    m_lead.tail_lead_angle = F64(r, 2496);
+    m_lead.auto_angle = U32(r, 2504);
+    m_lead.lead_method = U32(r, 2508);
+    m_lead.overlap_length = F64(r, 2512);
+    // The closed flag stays as written: a mix with an open member is open.
+}
+
+GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
+{
+    if (!record || size < kFlatHeadSize)
+        return nullptr;
+    GMix* mix = new GMix(record);
+    uint32_t off = kFlatHeadSize;
+    while (off < size && size - off >= sizeof(FlatRecordHead)) {
+        FlatRecordHead head;
+        std::memcpy(&head, record + off, sizeof head);
+        // A member size of 0, below a common part or past the record ends the members here.
+        if (head.size < 2424 || head.size > size - off)
+            break;
+        GGraph* m = nullptr;
+        if (head.type == GT_ELLIPSE)
+            m = GEllipse::FromFlat(record + off, head.size, depth + 1);
+        else if (head.type == GT_LINE)
+            m = GLine::FromFlat(record + off, head.size, depth + 1);
+        if (!m)
+            break;
+        m->SetPosition(mix->m_members.AddTail(m));
+        off += head.size;
+    }
+    return mix;
+}
+
+GMix::~GMix()
+{
+    DropLeads();
+    delete m_cache;
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        delete *p;
+}
+
+void GMix::CopyFrom(const GMix& o)
+{
+    if (this == &o)
+        return;
+    ClearMembers();
+    CopyBaseInPlace(o);
+    m_groupMode = o.m_groupMode;
+    m_lead = o.m_lead;
+    for (ItemPos p = o.m_members.GetHeadPosition(); p; p = o.m_members.GetNext(p)) {
+        GGraph* m = *p;
+        if (!m->IsValid())
+            continue;
+        GGraph* c = nullptr;
+        if (m->Type() == GT_ELLIPSE)
+            c = new GEllipse(*static_cast<GEllipse*>(m));
+        else if (m->Type() == GT_LINE)
+            c = new GLine(*static_cast<GLine*>(m));
+        if (c)
+            c->SetPosition(m_members.AddTail(c));
+    }
+}
+
+GGraph* GMix::Clone() const { return new GMix(*this); }
+
+uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer)
+{
+    if (!IsValid())
+        return 0;
+    uint64_t size = kFlatHeadSize;
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        size += (*p)->WriteFlat(0, nullptr);
+    if (size > 0xFFFFFFFFull)
+        return 0;
+    if (!buffer || capacity < size)
+        return uint32_t(size);
+    WriteFlatCommon(buffer, uint32_t(size));
+    PutU32(buffer, 2424, m_groupMode);
+    PutU32(buffer, 2432, m_lead.auto_lead);
+    PutU32(buffer, 2436, m_lead.head_lead);
+    PutU32(buffer, 2440, m_lead.tail_lead);
+    PutU32(buffer, 2444, m_lead.head_lead_type);
+    PutU32(buffer, 2448, m_lead.tail_lead_type);
+    PutF64(buffer, 2456, m_lead.head_lead_length);
+    PutF64(buffer, 2464, m_lead.tail_lead_length);
+    PutF64(buffer, 2472, m_lead.head_lead_redius);
+    PutF64(buffer, 2480, m_lead.tail_lead_redius);
+    PutF64(buffer, 2488, m_lead.head_lead_angle);
+    PutF64(buffer, 2496, m_lead.tail_lead_angle);
+    PutU32(buffer, 2504, m_lead.auto_angle);
+    PutU32(buffer, 2508, m_lead.lead_method);
+    PutF64(buffer, 2512, m_lead.overlap_length);
+    uint32_t off = kFlatHeadSize;
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        off += (*p)->WriteFlat(uint32_t(size) - off, buffer + off);
+    return uint32_t(size);
+}
+
+// ---------------------------------------------------------------- members
+
+void GMix::DropLeads()
+{
+    for (ItemPos p = m_leads.GetHeadPosition(); p; p = m_leads.GetNext(p))
+        delete *p;
+    m_leads.RemoveAll();
+    m_process.RemoveAll();
+    m_built = false;
+}
+
+void GMix::DropDerived()
+{
+    delete m_cache;
+    m_cache = nullptr;
+    m_process.RemoveAll();
+    m_built = false;
+}
+
+GMix::ItemPos GMix::Adopt(GGraph* g, ItemPos at, bool after)
+{
+    DropDerived();
+    if (g->LayerId() != LayerId())
+        g->SetLayerId(LayerId());
+    ItemPos pos = after ? (at ? m_members.InsertAfter(at, g) : m_members.AddTail(g))
+                        : (at ? m_members.InsertBefore(at, g) : m_members.AddHead(g));
+    g->SetPosition(pos);
+    g->SetOwner(nullptr);
+    g->SetDomain(Domain());
+    return pos;
+}
+
+GMix::ItemPos GMix::AddMember(GGraph* g)
+{
+    if (!g || !g->IsValid())
+        return nullptr;
+    if (!g->IsClosed())
+        SetClosed(0);
+    return Adopt(g, nullptr, true);
+}
+
+GMix::ItemPos GMix::AddHead(GGraph* g)
+{
+    if (!g || !g->IsValid())
+        return nullptr;
+    if (!g->IsClosed())
+        SetClosed(0);
+    return Adopt(g, nullptr, false);
+}
+
+GMix::ItemPos GMix::InsertAfter(ItemPos pos, GGraph* g)
+{
+    if (!g || !g->IsValid())
+        return nullptr;
+    if (g->IsClosed() && !IsClosed())
+        SetClosed(1);
+    if (!g->IsClosed())
+        SetClosed(0);
+    return Adopt(g, pos, true);
+}
+
+GMix::ItemPos GMix::InsertBefore(ItemPos pos, GGraph* g)
+{
+    if (!g || !g->IsValid())
+        return nullptr;
+    if (g->IsClosed() && !IsClosed())
+        SetClosed(1);
+    if (!g->IsClosed())
+        SetClosed(0);
+    return Adopt(g, pos, false);
+}
+
+GMix::ItemPos GMix::PositionOf(GGraph* g) const
+{
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        if (*p == g)
+            return p;
+    return nullptr;
+}
+
+GMix::ItemPos GMix::InsertAfterMember(GGraph* existing, GGraph* g)
+{
+    if (!existing)
+        return AddMember(g);
+    return InsertAfter(PositionOf(existing), g);
+}
+
+GMix::ItemPos GMix::InsertBeforeMember(GGraph* existing, GGraph* g)
+{
+    if (!existing)
+        return AddMember(g);
+    return InsertBefore(PositionOf(existing), g);
+}
+
+GMix::ItemPos GMix::RemoveMember(ItemPos pos, bool destroy)
+{
+    if (!pos || !*pos)
+        return nullptr;
+    if (destroy)
+        delete *pos;
+    DropDerived();
+    return m_members.RemoveAt(pos);
+}
+
+void GMix::ClearMembers()
+{
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        delete *p;
+    m_members.RemoveAll();
+    DropDerived();
+    DropLeads();
+    StoreLabelPoint(LabelPointRef(), 0);
+}
+
+uint32_t GMix::CountValidMembers() const
+{
+    uint32_t n = 0;
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+        n += (*p)->IsValid() ? 1 : 0;
+    return n;
+}
+
+// ---------------------------------------------------------------- processing list
+
+void GMix::BuildLeads()
+{
+    if (m_groupMode || m_built)
+        return;
+    InvalidateBox();
+    DropLeads();
+    if (m_members.IsEmpty())
+        return;
+    GGraph* first = *m_members.GetHeadPosition();
+    const bool circle = first->Type() == GT_ELLIPSE, line = first->Type() == GT_LINE;
+    if (circle || line) {
+        auto build = [&](bool head) -> GGraph* {
+            return circle ? CircleLead(*static_cast<GEllipse*>(first), head)
+                          : LineLead(*static_cast<GLine*>(first), head);
+        };
+        if (m_lead.head_lead) {
+            if (GGraph* l = build(true)) {
+                l->SetColor(Color());
+                m_leads.AddHead(l);
+                m_process.AddHead(l);
+            }
+        }
+        for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
+            m_process.AddTail(*p);
+        if (m_lead.tail_lead) {
+            if (GGraph* l = build(false)) {
+                l->SetColor(Color());
+                m_leads.AddTail(l);
+                m_process.AddTail(l);
+            }
+        }
+    }
+    m_built = true;
+}
+
+GMix::GraphList& GMix::Items()
+{
+    return m_process.IsEmpty() ? m_members : m_process;
+}
+
+template <typename F> void GMix::ForEachItem(F f)
+{
+    BuildLeads();
+    GraphList& items = Items();
+    for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
+        f(*p);
+}
+
+const GMix::GraphList& GMix::ProcessList()
+{
+    BuildLeads();
+    return Items();
+}
+
+uint32_t GMix::ProcessCount() { return ProcessList().GetCount(); }
+
+GMix::ItemPos GMix::FirstItem()
+{
+    BuildLeads();
+    GraphList& items = Items();
+    for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
+        if ((*p)->IsValid())
+            return p;
+    return nullptr;
+}
+
+GMix::ItemPos GMix::LastItem(bool validOnly)
+{
+    BuildLeads();
+    GraphList& items = Items();
+    for (ItemPos p = items.GetTailPosition(); p; p = items.GetPrev(p))
+        if (!validOnly || (*p)->IsValid())
+            return p;
+    return nullptr;
+}
+
+GMix::ItemPos GMix::NextItem(ItemPos pos)
+{
+    BuildLeads();
+    GraphList& items = Items();
+    for (ItemPos p = pos ? items.GetNext(pos) : nullptr; p; p = items.GetNext(p))
+        if ((*p)->IsValid())
+            return p;
+    return nullptr;
+}
+
+GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
+{
+    BuildLeads();
+    GraphList& items = Items();
+    for (ItemPos p = items.GetPrev(pos); p; p = items.GetPrev(p))
+        if (!validOnly || (*p)->IsValid())
+            return p;
+    return nullptr;
+}
+
+void GMix::SetMixParams(const LeadParams& p)
+{
+    m_lead = p;
+    if (p.head_lead_type == 1 && p.head_lead_length > kTwoPi * p.head_lead_redius)
+        m_lead.head_lead_length = 0.9 * kTwoPi * p.head_lead_redius;
+    if (p.tail_lead_type == 1 && p.tail_lead_length > kTwoPi * p.tail_lead_redius)
+        m_lead.tail_lead_length = 0.9 * kTwoPi * p.tail_lead_redius;
+    StoreLabelPoint(LabelPointRef(), 0);
+    DropLeads();
+    delete m_cache;
+    m_cache = nullptr;
+    InvalidateBoxes();
+}
+
+GGraph* GMix::GetLead(bool head)
+{
+    if (m_groupMode || m_members.IsEmpty())
+        return nullptr;
+    GGraph* first = *m_members.GetHeadPosition();
+    const bool wantHead = head && m_lead.head_lead;
+    if (!wantHead && !m_lead.tail_lead)
+        return nullptr;
+    if (first->Type() == GT_ELLIPSE)
+        return CircleLead(*static_cast<GEllipse*>(first), wantHead);
+    if (first->Type() != GT_LINE)
+        return nullptr;
+    GLine& m = *static_cast<GLine*>(first);
+    GGraph* lead = LineLead(m, wantHead);
+    if (lead && m_lead.lead_method == 1) {
+        GPoint mark;
+        lead->GetMarkPoint(mark);
+        if (!m.Contains(mark)) {
+            delete lead;
+            return nullptr;
+        }
+    }
+    return lead;
+}
+
+void GMix::ExplodeMembers(GGroup* target)
+{
+    if (!IsValid() || !target)
+        return;
+    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p)) {
+        if ((*p)->Type() == GT_GROUP)
+            static_cast<GGroup*>(*p)->ExplodeAll(target);
+        else
+            (*p)->Explode(target, nullptr, 2);
+    }
+}
+
+GBox GMix::ProcessedBoundRect()
+{
+    GBox box;
+    bool first = true;
+    ForEachItem([&](GGraph* g) {
+        if (!g->IsValid() || !g->Process())
+            return;
+        GBox b;
+        g->GetBoundRect(b);
+        if (first) {
+            box = b;
+            first = false;
+            return;
+        }
+        box.min.x = std::fmin(box.min.x, b.min.x);
+        box.min.y = std::fmin(box.min.y, b.min.y);
+        box.max.x = std::fmax(box.max.x, b.max.x);
+        box.max.y = std::fmax(box.max.y, b.max.y);
+    });
+    return box;
+}
+
+// ---------------------------------------------------------------- transforms
+
+void GMix::AfterTransform() { InvalidateBoxes(); }
+
+void GMix::Move(double dx, double dy, double dz)
+{
+    if (!Transformable())
+        return;
+    GPoint& lp = LabelPointRef();
+    lp.x += dx;
+    lp.y += dy;
+    lp.z += dz;
+    ForEachItem([&](GGraph* g) { g->Move(dx, dy, dz); });
+    if (m_cache)
+        m_cache->Move(dx, dy, dz);
+    AfterTransform();
+}
+
+void GMix::Rotate(const GPoint& c, const double& angle)
+{
+    if (!Transformable())
+        return;
+    shapexf::Rotate(LabelPointRef(), c, std::cos(angle), std::sin(angle));
+    ForEachItem([&](GGraph* g) { g->Rotate(c, angle); });
+    if (m_cache)
+        m_cache->Rotate(c, angle);
+    AfterTransform();
+}
+
+void GMix::Shear(const GPoint& c, double kx, double ky)
+{
+    if (!Transformable() || (shapexf::NearZero(kx) && shapexf::NearZero(ky)))
+        return;
+    GPoint& lp = LabelPointRef();
+    if (!shapexf::NearZero(kx))
+        lp.x += (lp.y - c.y) * kx;
+    if (!shapexf::NearZero(ky))
+        lp.y += (lp.x - c.x) * ky;
+    ForEachItem([&](GGraph* g) { g->Shear(c, kx, ky); });
+    if (m_cache)
+        m_cache->Shear(c, kx, ky);
+    AfterTransform();
+}
+
+void GMix::Mirror(const GPoint& p1, const GPoint& p2)
+{
+    if (!Transformable() || PointsEqual(p1, p2))
+        return;
+    shapexf::Mirror(LabelPointRef(), p1, p2);
+    ForEachItem([&](GGraph* g) { g->Mirror(p1, p2); });
+    if (m_cache)
+        m_cache->Mirror(p1, p2);
+    AfterTransform();
+    UpdateShowText();
+}
+
+void GMix::Scale(const GPoint& c, double sx, double sy)
+{
+    if (!Transformable() || (shapexf::NearZero(sx) && shapexf::NearZero(sy)))
+        return;
+    shapexf::Scale(LabelPointRef(), c, sx, sy);
+    ForEachItem([&](GGraph* g) { g->Scale(c, sx, sy); });
+    if (m_cache)
+        m_cache->Scale(c, sx, sy);
+    AfterTransform();
+}
+
+// ---------------------------------------------------------------- explode
+
+void GMix::Explode(GGroup* target, Position after, uint32_t mode)
+{
+    if (!IsValid())
+        return;
+    if ((ExplodeMask() & mode) == 0) {
+        if (target) {
+            GMix* copy = new GMix(*this);
+            if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy)))
+                delete copy;
+        }
+        return;
+    }
+    if (!m_cache) {
+        GGroup* g = new GGroup();
+        g->SetDomain(Domain());
+        g->SetLayerId(LayerId());
+        ForEachItem([&](GGraph* item) {
+            if (item->Type() != GT_DRILL && item->Type() != GT_DELAY) {
+                GBox b;
+                item->GetBoundRect(b);
+                if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
+                    return;
+            }
+            item->Explode(g, nullptr, mode);
+        });
+        m_cache = g;
+    }
+    if (!target)
+        return;
+    Position pos = after;
+    auto copyFrom = [&](GGroup* from, auto& self) -> void {
+        for (Position p = from->FirstMember(true); p; p = from->NextMember(p, true)) {
+            GGraph* m = *p;
+            if (m->Type() == GT_GROUP) {
+                self(static_cast<GGroup*>(m), self);
+                continue;
+            }
+            if (m->Type() != GT_LINE)
+                continue;
+            GLine* c = new GLine(*static_cast<GLine*>(m));
+            c->SetLayerId(LayerId());
+            c->SetProcess(Process());
+            c->SetSelected(IsSelected());
+            c->SetUnit(Unit());
+            Position np = pos ? target->InsertAfter(pos, c) : target->AddTail(c);
+            if (!np)
+                delete c;
+            else if (pos)
+                pos = np;
+        }
+    };
+    copyFrom(m_cache, copyFrom);
+}
+
+GGroup* GMix::GetGeometry()
+{
+    if (!m_cache)
+        Explode(nullptr, nullptr, 2);
+    return m_cache;
+}
+
+// ---------------------------------------------------------------- queries
+
+int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+{
+    if (!IsValid())
+        return 0;
+    if (flags & 1) {
+        int hit = 0;
+        ForEachItem([&](GGraph* g) {
+            if (hit)
+                return;
+            double tol = tolerance;
+            uint32_t k = 1;
+            hit = g->HitTest(pt, tol, k, out);
+        });
+        flags = hit ? 1 : 0;
+        return hit ? 1 : 0;
+    }
+    double best = tolerance;
+    uint32_t kind = 0;
+    if ((flags & 2) && IsBoxValid()) {
+        const GPoint c = CachedBox().Centre();
+        const double d = shapexf::Dist(pt, c);
+        if (d <= best) {
+            if (out)
+                *out = c;
+            best = d;
+            kind = 8;
+        }
+    }
+    for (uint32_t bit : {4u, 8u}) {
+        if (!(flags & bit))
+            continue;
+        ForEachItem([&](GGraph* g) {
+            uint32_t k = bit;
+            if (g->HitTest(pt, best, k, out))
+                kind = bit;
+        });
+    }
+    tolerance = best;
+    flags = kind;
+    return kind ? 1 : 0;
+}
+
+void GMix::GetBoundRect(GBox& box)
+{
+    if (!IsBoxValid()) {
+        BuildLeads();
+        bool first = true;
+        GBox acc = CachedBox();
+        GraphList& items = Items();
+        for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p)) {
+            if (!(*p)->IsValid())
+                continue;
+            GBox b;
+            (*p)->GetBoundRect(b);
+            if (first) {
+                acc = b;
+                first = false;
+                continue;
+            }
+            acc.min.x = std::fmin(acc.min.x, b.min.x);
+            acc.min.y = std::fmin(acc.min.y, b.min.y);
+            acc.max.x = std::fmax(acc.max.x, b.max.x);
+            acc.max.y = std::fmax(acc.max.y, b.max.y);
+        }
+        StoreBox(acc);
+    }
+    box = CachedBox();
+}
+
+void GMix::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+{
+    // The path starts on its first item and ends on its last, leads included.
+    ItemPos first = FirstItem();
+    if (!first)
+        return;
+    GPoint unused;
+    (*first)->GetEndPoints(2, ref, start, unused);
+    if (ItemPos last = LastItem(true))
+        (*last)->GetEndPoints(2, ref, unused, end);
+}
+
+void GMix::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(mode, pt, start, end);
+}
+
+bool GMix::Contains(const GPoint& pt)
+{
+    if (!IsValid())
+        return false;
+    bool inside = false;
+    ForEachItem([&](GGraph* g) { inside = inside || (g->IsValid() && g->Contains(pt)); });
+    return inside;
+}
+
+void GMix::GetMarkPoint(GPoint& pt)
+{
+    ItemPos first = IsValid() ? FirstItem() : nullptr;
+    if (first)
+        (*first)->GetMarkPoint(pt);
+    else
+        pt = GPoint(0, 0, 0, 10000);
+}
+
+int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+{
+    if (!other)
+        return 0;
+    GBox theirs, mine;
+    other->GetBoundRect(theirs);
+    if (useOffset)
+        theirs.Offset(offset.x, offset.y);
+    GetBoundRect(mine);
+    if (!mine.Overlaps(theirs))
+        return 0;
+    for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
+        if (*p == other)
+            continue;
+        GVector o = offset;
+        if (int r = (*p)->Intersects(other, useOffset, o, crossing))
+            return r;
+    }
+    return 0;
+}
+
+int GMix::IntersectsMembers(GGraph* other, int useOffset, const GVector& offset)
+{
+    if (!other)
+        return 0;
+    GBox theirs, mine;
+    other->GetBoundRect(theirs);
+    if (useOffset)
+        theirs.Offset(offset.x, offset.y);
+    GetBoundRect(mine);
+    if (!mine.Overlaps(theirs))
+        return 0;
+    for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
+        if (*p == other || (*p)->IsSelected())
+            continue;
+        GVector o = offset;
+        if (int r = (*p)->Intersects(other, useOffset, o, nullptr))
+            return r;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- drawing and plain setters
+
+void GMix::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    ForEachItem([&](GGraph* g) {
+        g->SetSizeLabelSwitch(SizeLabelSwitch());
+        g->DrawPreview(scale, dc, ox, oy, w, h);
+    });
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
+}
+
+void GMix::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+                int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
+{
+    ForEachItem([&](GGraph* g) { g->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
+    DrawShowTextOfDraw(*this, dc, origin, mapDc, memDc);
+}
+
+void GMix::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h, int32_t mode,
+                       uint32_t background, const double query[4])
+{
+    if (!IsValid())
+        return;
+    GraphList& items = Items();
+    for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
+        (*p)->DrawHandles(scale, dc, ox, oy, w, h, mode, background, query);
+}
+
+void GMix::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    ForEachItem([&](GGraph* g) { g->SetDomain(domain); });
+}
+
+void GMix::SetUnit(double unit)
+{
+    ForEachItem([&](GGraph* g) { g->SetUnit(unit); });
+    StoreUnit(unit);
+}
+
+void GMix::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    ForEachItem([&](GGraph* g) { g->SetColor(color); });
+}
+
+void GMix::SetLayerId(uint32_t id)
+{
+    StoreLayerId(id);
+    ForEachItem([&](GGraph* g) { g->SetLayerId(id); });
+}

@@ -1,0 +1,191 @@
+#include "GOutlineShape.h"
+
+#include <cmath>
+
+#include "filter/core/GGroup.h"
+#include "GLine.h"
+#include "LineTypeParams.h"
+#include "ShowTextLabel.h"
+#include "SizeLabel.h"
+
+void GOutlineShape::InsertInto(GGroup* target, Position after, GGraph* g)
+{
+    Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
+    if (!pos)
+        delete g;
+}
+
+GLine* GOutlineShape::NewOutlineLine() const
+{
+    GLine* line = new GLine();
+    line->SetLayerId(LayerId());
+    line->SetColor(Color());
+    line->SetProcess(Process());
+    line->SetSelected(IsSelected());
+    line->SetUnit(Unit());
+    return line;
+}
+
+void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
+{
+    if (!target || !m_cache.Line())
+        return;
+    GLine* copy = new GLine(*m_cache.Line());
+    copy->SetLayerId(LayerId());
+    copy->SetProcess(Process());
+    copy->SetSelected(IsSelected());
+    copy->SetUnit(Unit());
+    InsertInto(target, after, copy);
+}
+
+bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode)
+{
+    if (!IsValid())
+        return true;
+    if ((ExplodeMask() & mode) == 0) {
+        if (target)
+            InsertInto(target, after, Clone());
+        return true;
+    }
+    if (m_cache.Valid()) {
+        ExplodeCachedOutline(target, after);
+        return true;
+    }
+    return false;
+}
+
+void GOutlineShape::StoreOutline(GLine* line, GGroup* target, Position after)
+{
+    line->SetDomain(Domain());
+    if (target)
+        InsertInto(target, after, new GLine(*line));
+    m_cache.Set(line, Domain());
+}
+
+void GOutlineShape::DropOutline()
+{
+    m_cache.Drop();
+    m_labelLength = m_labelArea = 0.0;
+}
+
+int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest)
+{
+    GGroup* g = GetGeometry();
+    if (!g)
+        return 0;
+    uint32_t kind = 1;
+    const int hit = g->HitTest(pt, tolerance, kind, nearest);
+    flags = kind;
+    return hit;
+}
+
+GLine* GOutlineShape::Outline()
+{
+    if (!m_cache.Valid())
+        Explode(nullptr, nullptr, 2);
+    return m_cache.Line();
+}
+
+void GOutlineShape::BuildContour(GGroup* target, Position after, const void* params32)
+{
+    if (!IsValid() || !target || !params32)
+        return;
+    GLine* line = Outline();
+    if (!line || !line->GetHeadPosition())
+        return;
+    InsertInto(target, after, GLine::ContourCopy(*line, *this, *static_cast<const LineTypeParams*>(params32)));
+}
+
+void GOutlineShape::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!IsValid())
+        return;
+    if (GGroup* g = GetGeometry())
+        g->DrawPreview(scale, dc, ox, oy, w, h);
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
+    DrawSizeLabel(scale, dc, ox, oy, w, h);
+}
+
+void GOutlineShape::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+                         int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t)
+{
+    if (GGroup* g = GetGeometry())
+        g->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, 0);
+    DrawShowTextOfDraw(*this, dc, origin, mapDc, memDc);
+}
+
+void GOutlineShape::MeasureLabelLength()
+{
+    if (m_cache.Line() && std::fabs(m_labelLength) <= 1e-5)
+        m_labelLength = m_cache.Line()->GetLength();
+}
+
+void GOutlineShape::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!SizeLabelSwitch() || !dc)
+        return;
+    SizeLabel::DrawAlongLine(dc, scale, ox, oy, w, h, *this, Outline(), m_labelLength, m_labelArea);
+}
+
+void GOutlineShape::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (m_cache.Valid())
+        m_cache.Group()->SetDomain(domain);
+}
+
+void GOutlineShape::GetBoundRect(GBox& box)
+{
+    if (!IsBoxValid()) {
+        GLine* line = Outline();
+        if (!line)
+            return;
+        GBox b;
+        line->GetBoundRect(b);
+        StoreBox(b);
+    }
+    box = CachedBox();
+}
+
+void GOutlineShape::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (m_cache.Line())
+        m_cache.Line()->SetColor(color);
+}
+
+void GOutlineShape::SetLayerId(uint32_t id)
+{
+    StoreLayerId(id);
+    if (m_cache.Line())
+        m_cache.Line()->SetLayerId(id);
+}
+
+bool GOutlineShape::Contains(const GPoint& pt)
+{
+    if (!IsValid())
+        return false;
+    GLine* line = Outline();
+    return line && line->Contains(pt);
+}
+
+void GOutlineShape::GetMarkPoint(GPoint& pt)
+{
+    if (GLine* line = Outline())
+        line->GetMarkPoint(pt);
+    else
+        pt = GPoint(0, 0, 0, 10000);
+}
+
+int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+{
+    if (!other)
+        return 0;
+    return ShapeCache::Intersects(Outline(), other, useOffset, offset, crossing);
+}
+
+GGroup* GOutlineShape::GetGeometry()
+{
+    Outline();
+    return m_cache.Group();
+}
