@@ -15,6 +15,7 @@ namespace {
 const qint64 kTokenLifetime = 30 * 24 * 3600;
 // A log-in must carry a time stamp this server handed out recently.
 const qint64 kVerifyCodeWindow = 600;
+const size_t kSettingsBodyLimit = 4 * 1024 * 1024;
 
 QString param(const httplib::Request &request, const char *name)
 {
@@ -138,9 +139,27 @@ void BackendServer::routes()
         response.set_content(content ? content->toStdString() : std::string("{}"), "application/json; charset=utf-8");
     });
 
-    server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {
-        const qint64 id = positiveNumber(param(request, "id"));
-        const QJsonDocument content = QJsonDocument::fromJson(param(request, "content").toUtf8());
+    // Settings records outgrow the library's 8 KB cap on form bodies, so this
+    // body is read here and parsed with the library's own form parser.
+    server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &, httplib::Response &response,
+                                                           const httplib::ContentReader &reader) {
+        std::string body;
+        const bool complete = reader([&body](const char *data, size_t length) {
+            body.append(data, length);
+            return body.size() <= kSettingsBodyLimit;
+        });
+        if (!complete || body.size() > kSettingsBodyLimit) {
+            response.status = 413;
+            return;
+        }
+        httplib::Params form;
+        httplib::detail::parse_query_text(body, form);
+        const auto field = [&form](const char *name) {
+            const auto it = form.find(name);
+            return it == form.end() ? QString() : QString::fromStdString(it->second);
+        };
+        const qint64 id = positiveNumber(field("id"));
+        const QJsonDocument content = QJsonDocument::fromJson(field("content").toUtf8());
         if (id == 0 || !content.isObject())
             return refuse(response, QStringLiteral("Invalid parameters"));
         std::lock_guard<std::mutex> lock(m_storeLock);

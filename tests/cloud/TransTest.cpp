@@ -30,6 +30,13 @@ void writeTable(const QString &path, const QString &lang, const QList<QPair<QStr
     file.write(QJsonDocument(QJsonObject{{"lang", lang}, {"trans", trans}}).toJson());
 }
 
+void writeRaw(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
 QSet<QString> shippedChineseKeys()
 {
     QFile file(QStringLiteral(DRAVO_CLOUD_TRANSLATIONS_DIR "/language_zh.json"));
@@ -91,10 +98,7 @@ TEST(Trans, FilesMergeOrderAndBadFiles)
     writeTable(folder.filePath("language_zh.json"), kChinese, {{"Name", "名称"}, {"Search", "旧"}});
     writeTable(folder.filePath("language_zh_more.json"), kChinese, {{"Search", "搜索"}, {"Delete", "删除"}});
     writeTable(folder.filePath("other.json"), "Italian", {{"Name", "Nome"}});
-    QFile broken(folder.filePath("language_broken.json"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("{ not json");
-    broken.close();
+    writeRaw(folder.filePath("language_broken.json"), "{ not json");
 
     Trans trans;
     QSignalSpy languages(&trans, &Trans::languagesChanged);
@@ -135,10 +139,7 @@ TEST(Trans, LaterFileWinsForASharedKey)
 TEST(Trans, LoadEdgeCases)
 {
     QTemporaryDir dir;
-    QFile array(dir.filePath("array.json"));
-    ASSERT_TRUE(array.open(QIODevice::WriteOnly));
-    array.write("[1, 2, 3]");
-    array.close();
+    writeRaw(dir.filePath("array.json"), "[1, 2, 3]");
 
     Trans trans;
     QSignalSpy loaded(&trans, &Trans::langLoaded);

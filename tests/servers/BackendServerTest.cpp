@@ -25,13 +25,14 @@ struct Answer
 };
 
 // A form POST with a plain Qt client, independent of the program's own builder.
-Answer post(const QString &url, const Form &form, const QString &token = QString())
+Answer post(const QString &url, const Form &form, const QString &token = QString(),
+            const QString &contentType = QStringLiteral("application/x-www-form-urlencoded"))
 {
     QByteArrayList pairs;
     for (const auto &field : form)
         pairs << QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
     QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setRawHeader("token", token.toUtf8());
     request.setTransferTimeout(10000);
     QNetworkAccessManager manager;
@@ -97,6 +98,15 @@ TEST_F(BackendServerTest, SettingsRecordIsAnsweredUnwrappedAndStored)
     EXPECT_EQ(stored.value(QStringLiteral("PlotSpeed")).toInt(), 7);
     EXPECT_EQ(stored.value(QStringLiteral("note")).toString(), QStringLiteral("a&b=c+d"));
 
+    // A whole settings record is larger than a small form.
+    QJsonObject large;
+    for (int i = 0; i < 2000; ++i)
+        large.insert(QStringLiteral("Key%1").arg(i), QStringLiteral("value & more = %1").arg(i));
+    const QString largeText = QString::fromUtf8(QJsonDocument(large).toJson(QJsonDocument::Indented));
+    ASSERT_GT(largeText.size(), 60000);
+    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "215"}, {"content", largeText}}).code(), 1);
+    EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "215"}}).json(), large);
+
     // What was stored survives a restart, and the demo password is not shown again.
     m_server->stop();
     m_server = std::make_unique<BackendProcess>(m_dir.path());
@@ -136,7 +146,9 @@ TEST_F(BackendServerTest, RefusalsComeAsHttp200WithAnotherCode)
 
 TEST_F(BackendServerTest, AdministratorParametersAndUpdateOffer)
 {
-    const Answer params = call(QStringLiteral("common/getAdminParams"), {{"admin_id", "214"}});
+    // The QML pages label their forms with a trailing ";".
+    const Answer params = post(m_server->apiBaseUrl() + QStringLiteral("common/getAdminParams"), {{"admin_id", "214"}},
+                               QString(), QStringLiteral("application/x-www-form-urlencoded;"));
     ASSERT_EQ(params.code(), 1);
     const QJsonObject data = params.json().value(QStringLiteral("data")).toObject();
     for (const char *key : {"view_version", "globalcolor", "login_btn_color", "language", "data_language", "video_auth", "routing"})
