@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QNetworkRequest>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
+
+struct HttpRequestPrivate;
+struct HttpRequestState;
+
+// Builds one back-end request in a fluent statement and sends it; the
+// callbacks run later on the GUI thread, after the builder is gone.
+class HttpRequest
+{
+public:
+    enum Verb { Get = 0, Post = 1, Put = 2, Delete = 3, Upload = 4 };
+
+    // Without a time-out an unanswered back end would keep a request for ever.
+    static constexpr int DefaultTransferTimeout = 30000;
+
+    static HttpRequest create(const QString &url);
+
+    HttpRequest(HttpRequest &&other) noexcept;
+    HttpRequest &operator=(HttpRequest &&other) noexcept;
+    HttpRequest(const HttpRequest &) = delete;
+    HttpRequest &operator=(const HttpRequest &) = delete;
+    ~HttpRequest();
+
+    HttpRequest &header(const QString &name, const QString &value);
+    HttpRequest &param(const QString &name, const QVariant &value);
+    HttpRequest &params(const QMap<QString, QVariant> &map);
+    HttpRequest &json(const QString &body);
+    HttpRequest &charset(const QString &codecName);
+    HttpRequest &manager(QNetworkAccessManager *networkManager);
+    HttpRequest &debug(bool on);
+    HttpRequest &timeout(int milliseconds);
+    HttpRequest &success(std::function<void(const QString &)> callback);
+    HttpRequest &fail(std::function<void(const QString &, int)> callback);
+    HttpRequest &complete(std::function<void()> callback);
+
+    void get();
+    void post();
+    void execute(int verb);
+
+    QNetworkRequest buildNetworkRequest(int verb);
+
+    // The window that parents the "Network Error" box of requests without a
+    // failure callback; the application object sets its main window here.
+    static void setMessageParent(QWidget *window);
+
+    static QString readReplyText(QIODevice *device, const QString &codecName);
+
+private:
+    explicit HttpRequest(const QString &url);
+
+    static void handleReply(const HttpRequestState &state, QNetworkReply *reply,
+                            const QString &replyText, const QString &errorText);
+    QByteArray formBody() const;
+    void logRequest() const;
+
+    std::unique_ptr<HttpRequestPrivate> d;
+};

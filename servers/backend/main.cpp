@@ -1,0 +1,92 @@
+#include "servers/backend/BackendServer.h"
+#include "servers/backend/BackendStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+BackendServer *runningServer = nullptr;
+
+void stopOnSignal(int)
+{
+    if (runningServer)
+        runningServer->stop();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dravo-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in back end of Dravo on loopback"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free port)."),
+                                        QStringLiteral("port"), QStringLiteral("8765"));
+    const QCommandLineOption databaseOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+                                            QStringLiteral("path"), QStringLiteral("dravo-backend.sqlite"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Request log file (default: standard error)."),
+                                       QStringLiteral("path"));
+    const QCommandLineOption releaseOption(QStringLiteral("release"),
+                                           QStringLiteral("Offer an update: the latest version and its download address."),
+                                           QStringLiteral("version=url"));
+    parser.addOptions({portOption, databaseOption, logOption, releaseOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const int port = parser.value(portOption).toInt(&portOk);
+    if (!portOk || port < 0 || port > 65535) {
+        std::fprintf(stderr, "invalid port: %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    BackendStore store;
+    if (!store.open(parser.value(databaseOption))) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(parser.value(databaseOption)), qPrintable(store.errorText()));
+        return 1;
+    }
+    const QString demoPassword = store.seed(214);
+    if (!demoPassword.isEmpty())
+        std::printf("demo account: demo password: %s (shown once)\n", qPrintable(demoPassword));
+
+    if (parser.isSet(releaseOption)) {
+        const QString release = parser.value(releaseOption);
+        const int split = release.indexOf(QLatin1Char('='));
+        if (split <= 0 || !store.setLatestRelease(214, release.left(split), release.mid(split + 1))) {
+            std::fprintf(stderr, "invalid release: %s\n", qPrintable(release));
+            return 2;
+        }
+    }
+
+    std::FILE *log = stderr;
+    if (parser.isSet(logOption)) {
+        log = std::fopen(parser.value(logOption).toLocal8Bit().constData(), "a");
+        if (!log) {
+            std::fprintf(stderr, "cannot open the request log %s\n", qPrintable(parser.value(logOption)));
+            return 1;
+        }
+    }
+
+    BackendServer server(store, log);
+    const int bound = server.bind(port);
+    if (bound < 0) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    runningServer = &server;
+    std::signal(SIGINT, stopOnSignal);
+    std::signal(SIGTERM, stopOnSignal);
+    std::printf("listening on http://127.0.0.1:%d/api/\n", bound);
+    std::fflush(stdout);
+    const bool ok = server.listen();
+    runningServer = nullptr;
+    if (log != stderr)
+        std::fclose(log);
+    return ok ? 0 : 1;
+}

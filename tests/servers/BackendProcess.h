@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The stand-in back end run as its own process on a free loopback port, with
+// its database and request log in a folder of the test.
+class BackendProcess
+{
+public:
+    explicit BackendProcess(const QString &folder, const QStringList &extraArguments = {})
+        : m_folder(folder)
+    {
+        m_process.setProgram(QStringLiteral(DRAVO_BACKEND_BINARY));
+        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                                           databasePath(), QStringLiteral("--log"), logPath()}
+                               + extraArguments);
+    }
+    ~BackendProcess() { stop(); }
+
+    // Starts the server and waits for its "listening" line; false on failure.
+    bool start()
+    {
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/"));
+        static const QRegularExpression demo(QStringLiteral("demo account: demo password: (\\S+)"));
+        QString output;
+        while (m_process.waitForReadyRead(10000)) {
+            output += QString::fromUtf8(m_process.readAllStandardOutput());
+            const QRegularExpressionMatch port = listening.match(output);
+            if (port.hasMatch()) {
+                m_port = port.captured(1).toInt();
+                m_demoPassword = demo.match(output).captured(1);
+                m_output = output;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    int exitCode() const { return m_process.exitCode(); }
+    int port() const { return m_port; }
+    QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port); }
+    QString demoPassword() const { return m_demoPassword; }
+    QString output() const { return m_output; }
+    QString databasePath() const { return QDir(m_folder).filePath(QStringLiteral("backend.sqlite")); }
+    QString logPath() const { return QDir(m_folder).filePath(QStringLiteral("requests.log")); }
+
+private:
+    QString m_folder;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_demoPassword;
+    QString m_output;
+};
