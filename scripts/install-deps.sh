@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # checks from outside used by the tests
   libxml2-utils hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
+  xvfb xauth
 )
 
 missing=()

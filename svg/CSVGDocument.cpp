@@ -78,6 +78,11 @@ void CSVGDocument::clear()
     m_history.clear();
     m_selection.clear();
     m_pickedElement = nullptr;
+    m_toolState.startedElement = nullptr;
+    m_toolState.startedAction = nullptr;
+    m_toolState.activeHandle = HighlightNode();
+    m_toolState.hoverHandle = HighlightNode();
+    m_toolState.selectionBoundsCache = QRectF();
     m_modified = false;
     m_sceneDirty = true;
 }
@@ -211,6 +216,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
     if (!element || element->isLocked())
         return;
+    m_toolState.selectionBoundsCache = QRectF();
     CSVGElement *target = element;
     if (element->parent() && element->parent() != m_root) {
         // The element picked inside a group is marked red for editing; the group is selected.
@@ -234,6 +240,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
+    m_toolState.selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -254,8 +261,10 @@ void CSVGDocument::clearSelection()
     m_selection.clear();
     m_highlights.clear();
     m_pickedElement = nullptr;
+    m_toolState.activeHandle = HighlightNode();
     endTransaction();
     m_textCursor = -1;
+    m_toolState.selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -440,4 +449,34 @@ bool CSVGDocument::hasTearLine() const
             return true;
     }
     return false;
+}
+
+void CSVGDocument::setShowGrid(bool on)
+{
+    m_showGrid = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowRule(bool on)
+{
+    m_showRuler = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setOrientation(bool on)
+{
+    m_toolState.orthogonal = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowPositionColor(bool on)
+{
+    m_showPositionColour = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowComment(bool on)
+{
+    m_showComment = on;
+    emit stateChanged();
 }

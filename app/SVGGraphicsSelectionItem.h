@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QGraphicsRectItem>
+#include <QObject>
+
+class CSVGDocument;
+
+// The dashed frame around the document's selection, with a mark at its centre.
+class SVGGraphicsSelectionItem : public QObject, public QGraphicsRectItem
+{
+    Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
+public:
+    explicit SVGGraphicsSelectionItem(CSVGDocument *document);
+
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+public slots:
+    void onItemChanged();
+
+private:
+    CSVGDocument *m_document;
+    QRectF m_bounds;
+};

@@ -1,0 +1,46 @@
+#include "CSVGUndoCommands.h"
+
+#include "CSVGSelectionQueries.h"
+#include "CSVGTools.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementPolyline.h"
+
+void CSVGUndoCommands::finish(CSVGDocument *document)
+{
+    CSVGTools::setTool(document, CSVGTools::Select);
+    document->emitChanged();
+    document->setSceneDirty(true, false);
+    document->clearSelection();
+}
+
+void CSVGUndoCommands::undo(CSVGDocument *document)
+{
+    const int tool = document->currentTool();
+    CSVGElement *first = CSVGSelectionQueries::firstSelected(document);
+    if ((tool == CSVGTools::PolylineNext || tool == CSVGTools::PolygonNext) && first &&
+        (first->tagName() == QLatin1String("polyline") || first->tagName() == QLatin1String("polygon"))) {
+        CSVGElementPolyline::PointList points = static_cast<CSVGElementPolyline *>(first)->pointList();
+        if (!points.isEmpty())
+            points.removeLast();
+        first->setAttribute(QStringLiteral("points"), CSVGElementPolyline::pointsText(points), true);
+        document->emitChanged();
+        document->highlightList().rebuildAll();
+        document->setSceneDirty(true, false);
+        document->highlightList().updateHighlight(first, -1);
+    } else {
+        // A drag or nudge still open would record its undone state as its new one
+        // and so lose the redo; it is closed first.
+        document->endTransaction();
+        document->history().undo();
+        document->emitChanged();
+        document->setSceneDirty(true, false);
+    }
+    finish(document);
+}
+
+void CSVGUndoCommands::redo(CSVGDocument *document)
+{
+    document->endTransaction();
+    document->history().redo();
+    finish(document);
+}
