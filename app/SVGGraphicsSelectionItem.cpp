@@ -22,7 +22,7 @@ void SVGGraphicsSelectionItem::onItemChanged()
     const QRectF bounds = CSVGSelectionQueries::selectedShapesBounds(m_document);
     QRectF r;
     QRectF b;
-    if (!bounds.isNull()) {
+    if (!m_document->selectedElements().isEmpty()) {
         const double m = 0.03 * std::max(bounds.width(), bounds.height());
         r = bounds.adjusted(-m, -m, m, m);
         b = r.adjusted(-2.54, -2.54, 2.54, 2.54);
