@@ -63,8 +63,18 @@ QRectF CSVGGraphicsItem::computeBounds() const
 
 QRectF CSVGGraphicsItem::boundingRect() const
 {
-    m_bounds = computeBounds();
+    // Qt asks for the rectangle many times per paint; it is recomputed when the
+    // shape changes (onElementChanged) or the tool or display flags do (refreshBounds).
     return m_bounds;
+}
+
+void CSVGGraphicsItem::refreshBounds()
+{
+    const QRectF bounds = computeBounds();
+    if (bounds != m_bounds) {
+        prepareGeometryChange();
+        m_bounds = bounds;
+    }
 }
 
 void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -79,11 +89,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
 
 void CSVGGraphicsItem::onElementChanged()
 {
-    const QRectF bounds = computeBounds();
-    if (bounds != m_bounds) {
-        prepareGeometryChange();
-        m_bounds = bounds;
-    }
+    refreshBounds();
     update();
 }
 

@@ -20,6 +20,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     CSVGElementShape *element() const;
     QString elementId() const { return m_elementId; }
+    // Recomputes the cached rectangle from the shape, the tool and the display flags.
+    void refreshBounds();
 
 signals:
     void itemChanged(QGraphicsItem::GraphicsItemChange change);
@@ -33,5 +35,5 @@ private:
 
     QString m_elementId;
     QPointer<CSVGDocument> m_document;
-    mutable QRectF m_bounds;
+    QRectF m_bounds;
 };

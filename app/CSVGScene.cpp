@@ -101,6 +101,19 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
 
 void CSVGScene::forceClearDeviceCache()
 {
+    // The move-point tool's handles (of selected shapes) and the comment display change
+    // what an item's rectangle holds.
+    const bool comments = m_document && m_document->isCommentShown();
+    if (comments != m_commentsShown) {
+        m_commentsShown = comments;
+        for (CSVGGraphicsItem *item : qAsConst(m_items))
+            item->refreshBounds();
+    } else if (m_document) {
+        for (CSVGElement *e : m_document->selectedElements()) {
+            if (CSVGGraphicsItem *item = m_items.value(e->isShape() ? e->toShape() : nullptr))
+                item->refreshBounds();
+        }
+    }
     for (QGraphicsItem *item : items()) {
         if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache)
             item->update();

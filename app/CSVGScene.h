@@ -48,4 +48,5 @@ private:
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     QMap<CSVGElementShape *, CSVGGraphicsItem *> m_items;
+    bool m_commentsShown = false;
 };

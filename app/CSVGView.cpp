@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -68,6 +69,9 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setCacheMode(QGraphicsView::CacheBackground);
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    // Every item keeps its painting as a device pixmap; Qt's 10 MB default holds the
+    // pixmaps of only a few hundred shapes, after which repaints redraw from scratch.
+    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kItemCacheKilobytes));
 
     const int seconds = CSVGContext::instance().value(QStringLiteral("AutoSaveInterval")).toInt();
     m_autosaveTimerId = startTimer(std::max(0, seconds) * 1000, Qt::CoarseTimer);

@@ -45,6 +45,8 @@ public:
     static constexpr double kWheelZoomIn = 1.122208506340478;
     static constexpr double kWheelZoomOut = 0.8911;
     static constexpr double kMinScale = 0.001;
+    // Room for the items' device pixmaps of a zoomed-in view of a large drawing.
+    static constexpr int kItemCacheKilobytes = 256 * 1024;
 
     QList<QGraphicsItem *> rulers() const { return m_rulers; }
     SelectRubberBand *rubberBand() const { return m_rubberBand; }
