@@ -1,6 +1,6 @@
 #include "SVGGraphicsSelectionItem.h"
 
-#include "edit/CSVGSelectionQueries.h"
+#include "svg/CSVGElementShape.h"
 #include "svg/CSVGDocument.h"
 
 #include <QPainter>
@@ -17,9 +17,34 @@ SVGGraphicsSelectionItem::SVGGraphicsSelectionItem(CSVGDocument *document)
     connect(document, &CSVGDocument::selectionChanged, this, &SVGGraphicsSelectionItem::onItemChanged);
 }
 
+QRectF SVGGraphicsSelectionItem::selectionBounds()
+{
+    const QList<CSVGElement *> selected = m_document->selectedElements();
+    // A band selection adds its shapes one by one, each with a signal: when the
+    // selection only grew, the new shapes are united into the last result instead
+    // of measuring the whole selection again.
+    const int known = m_unitedCount;
+    const bool grew = known > 0 && selected.size() > known && selected.at(known - 1) == m_lastUnited;
+    QRectF united = grew ? m_united : QRectF();
+    bool any = grew;
+    for (int i = grew ? known : 0; i < selected.size(); ++i) {
+        CSVGElement *e = selected.at(i);
+        if (!e->isShape())
+            continue;
+        const CSVGRect b = e->toShape()->bounds();
+        const QRectF r(b.x, b.y, b.width, b.height);
+        united = any ? united.united(r) : r;
+        any = true;
+    }
+    m_united = united;
+    m_unitedCount = selected.size();
+    m_lastUnited = selected.isEmpty() ? nullptr : selected.last();
+    return united;
+}
+
 void SVGGraphicsSelectionItem::onItemChanged()
 {
-    const QRectF bounds = CSVGSelectionQueries::selectedShapesBounds(m_document);
+    const QRectF bounds = selectionBounds();
     QRectF r;
     QRectF b;
     if (!m_document->selectedElements().isEmpty()) {

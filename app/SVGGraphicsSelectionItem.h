@@ -4,6 +4,7 @@
 #include <QObject>
 
 class CSVGDocument;
+class CSVGElement;
 
 // The dashed frame around the document's selection, with a mark at its centre.
 class SVGGraphicsSelectionItem : public QObject, public QGraphicsRectItem
@@ -20,6 +21,11 @@ public slots:
     void onItemChanged();
 
 private:
+    QRectF selectionBounds();
+
     CSVGDocument *m_document;
     QRectF m_bounds;
+    QRectF m_united;
+    int m_unitedCount = 0;
+    CSVGElement *m_lastUnited = nullptr;
 };

@@ -6,10 +6,13 @@
 #include "app/SVGCurveItem.h"
 #include "app/SVGGraphicsSelectionItem.h"
 #include "edit/CSVGSelectionCommands.h"
+#include "edit/CSVGTools.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QThread>
 
 namespace {
 
@@ -112,4 +115,54 @@ TEST_F(CanvasFixture, RulerLabelTicksAndEmptyRuler)
     curve.paint(&painter, nullptr, nullptr);
     painter.end();
     EXPECT_EQ(countColour(canvas, Qt::white, 0), 100 * 100);
+}
+
+// A canvas with a few shapes and a selection. With DRAVO_CANVAS_SCREENSHOT set
+// (run under an X server, for example xvfb-run) the window is grabbed from the
+// screen into that file.
+TEST_F(CanvasFixture, ScreenshotOfShapesAndSelection)
+{
+    view->resize(900, 560);
+    view->setTool(CSVGTools::Rect);
+    dragMouse({20, 20}, {70, 55});
+    view->setTool(CSVGTools::Ellipse);
+    dragMouse({90, 20}, {150, 60});
+    view->setTool(CSVGTools::Line);
+    dragMouse({20, 80}, {150, 95});
+    view->setTool(CSVGTools::PolygonFirst);
+    for (const QPointF &p : {QPointF(170, 20), QPointF(210, 30), QPointF(200, 80), QPointF(165, 70)}) {
+        move(p);
+        click(p);
+    }
+    press({165, 70}, Qt::RightButton);
+    release({165, 70}, Qt::RightButton);
+    click({45, 40});
+    click({120, 40}, Qt::ShiftModifier);
+    ASSERT_EQ(doc().rootElement()->childCount(), 4);
+    ASSERT_EQ(doc().selectedElements().size(), 2);
+    view->fitToContents();
+    QApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    // The dashed frame may be antialiased into lighter greens.
+    int frameGreen = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            frameGreen += c.green() > c.red() + 30 && c.green() > c.blue() + 60;
+        }
+    }
+    EXPECT_GT(frameGreen, 100);
+    const QString path = qEnvironmentVariable("DRAVO_CANVAS_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    view->window()->raise();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QScreen *screen = view->screen();
+    ASSERT_NE(screen, nullptr);
+    const QPixmap shot = screen->grabWindow(view->winId());
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(path));
 }
