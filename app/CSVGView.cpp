@@ -94,7 +94,7 @@ void CSVGView::repaint()
     if (m_document.isSceneDirty())
         CSVGIntersectionCheck::postIntersectionCheck(&m_document, false);
     if (m_frame) {
-        const QRectF b = CSVGSelectionQueries::selectedShapesBounds(&m_document);
+        const QRectF b = m_document.selectionBounds();
         m_frame->updateSizeFields(b.width(), b.height());
     }
 }
@@ -288,7 +288,7 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
             handleHit = CSVGSelectionQueries::handleAt(&m_document, p).element != nullptr;
         bool band = false;
         if (tool == CSVGTools::Select) {
-            const QRectF bounds = CSVGSelectionQueries::selectedShapesBounds(&m_document);
+            const QRectF bounds = m_document.selectionBounds();
             band = !(m_document.selectedElements().size() && p.x() >= bounds.left() && p.x() <= bounds.right() &&
                      p.y() >= bounds.top() && p.y() <= bounds.bottom());
         } else if (m_document.isDrawingTool() && tool != CSVGTools::Arrow && !handleHit) {
@@ -316,7 +316,7 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
         } else {
             m_lastMousePoint = event->pos();
             m_rightDown = true;
-            m_rotationCentre = CSVGSelectionQueries::selectedShapesBounds(&m_document).center();
+            m_rotationCentre = m_document.selectionBounds().center();
         }
     } else if (event->button() == Qt::MiddleButton) {
         if (!m_document.hasTearLine()) {

@@ -281,7 +281,7 @@ int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point,
         moveRubberVertex(document, p, ctrl, alt);
     }
     state.lastPoint = point;
-    state.selectionBoundsCache = QRectF();
+    document->resetSelectionBounds();
     emit document->selectionChanged();
     return code;
 }

@@ -213,7 +213,7 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
         if (mark.element)
             CSVGHandleDrag::moveHandle(document, QPointF(mark.position.x + dx, mark.position.y + dy), mark, false);
     }
-    state.selectionBoundsCache = QRectF();
+    document->resetSelectionBounds();
     emit document->selectionChanged();
     document->setSceneDirty(true, true);
 }

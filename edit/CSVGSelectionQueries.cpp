@@ -26,21 +26,6 @@ CSVGElement *CSVGSelectionQueries::firstSelected(CSVGDocument *document)
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-QRectF CSVGSelectionQueries::selectedShapesBounds(CSVGDocument *document)
-{
-    QRectF united;
-    bool any = false;
-    for (CSVGElement *e : document->selectedElements()) {
-        if (!e->isShape())
-            continue;
-        const CSVGRect b = e->toShape()->bounds();
-        const QRectF r(b.x, b.y, b.width, b.height);
-        united = any ? united.united(r) : r;
-        any = true;
-    }
-    return united;
-}
-
 QVector<CSVGElement *> CSVGSelectionQueries::shapesCrossingRect(CSVGDocument *document, const CSVGRect &rect)
 {
     QVector<CSVGElement *> found;

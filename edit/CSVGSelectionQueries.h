@@ -25,8 +25,6 @@ public:
     // present); null unless exactly one element is selected.
     static CSVGElement *singleSelection(CSVGDocument *document, bool preferPicked);
     static CSVGElement *firstSelected(CSVGDocument *document);
-    // Union of the bounds of the selected shapes; null without a selection.
-    static QRectF selectedShapesBounds(CSVGDocument *document);
     // Top-level shapes inside or crossing the rectangle, topmost first; a shape
     // that wholly encloses the rectangle is not found.
     static QVector<CSVGElement *> shapesCrossingRect(CSVGDocument *document, const CSVGRect &rect);

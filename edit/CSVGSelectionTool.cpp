@@ -60,9 +60,7 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
         document->selectElement(top, kGreen);
         return code;
     }
-    if (!document->selectedElements().isEmpty() && state.selectionBoundsCache.isEmpty())
-        state.selectionBoundsCache = CSVGSelectionQueries::selectedShapesBounds(document);
-    if (!containsWithEdges(state.selectionBoundsCache, p) || document->selectedElements().isEmpty()) {
+    if (document->selectedElements().isEmpty() || !containsWithEdges(document->selectionBounds(), p)) {
         document->clearSelection();
         state.band = CSVGRect(p.x(), p.y(), 0, 0);
     }
@@ -132,7 +130,7 @@ int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ct
     CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
     if (e && ctrl && document->selectedElements().contains(e) && state.clickedSelected) {
         document->deselectElement(e);
-        state.selectionBoundsCache = QRectF();
+        document->resetSelectionBounds();
     }
     return CSVGTools::ArrowCursor;
 }

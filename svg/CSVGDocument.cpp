@@ -5,6 +5,7 @@
 #include "CActionUnGroup.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
+#include "CSVGElementStyleable.h"
 #include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"
 
@@ -59,6 +60,7 @@ CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), kTy
 CSVGDocument::~CSVGDocument()
 {
     clear();
+    deleteRotation();
 }
 
 CSVGElement *CSVGDocument::ownerSVGElement()
@@ -68,6 +70,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 
 void CSVGDocument::clear()
 {
+    freeGrid();
     m_highlights.clear();
     m_idTable.clear();
     m_usedIds.clear();
@@ -77,12 +80,12 @@ void CSVGDocument::clear()
     m_openComposite = nullptr;
     m_history.clear();
     m_selection.clear();
+    m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
     m_toolState.startedElement = nullptr;
     m_toolState.startedAction = nullptr;
     m_toolState.activeHandle = HighlightNode();
     m_toolState.hoverHandle = HighlightNode();
-    m_toolState.selectionBoundsCache = QRectF();
     m_modified = false;
     m_sceneDirty = true;
 }
@@ -192,6 +195,8 @@ void CSVGDocument::ensureIds()
         if (e->getId().isEmpty())
             e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
     }
+    // Cells keep document order for the hit test's top-down walk.
+    sortGridCells();
 }
 
 CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
@@ -202,6 +207,8 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.removeAll(element);
+    m_selectionBoundsCache = QRectF();
+    dropFromCells(element);
     m_highlights.forgetElement(element);
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
@@ -216,7 +223,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
     if (!element || element->isLocked())
         return;
-    m_toolState.selectionBoundsCache = QRectF();
+    m_selectionBoundsCache = QRectF();
     CSVGElement *target = element;
     if (element->parent() && element->parent() != m_root) {
         // The element picked inside a group is marked red for editing; the group is selected.
@@ -240,7 +247,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
-    m_toolState.selectionBoundsCache = QRectF();
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -251,6 +258,7 @@ void CSVGDocument::deselectElement(CSVGElement *element)
     m_selection.removeAll(element);
     m_highlights.removeHighlight(element);
     element->emitChanged();
+    m_selectionBoundsCache = QRectF();
 }
 
 void CSVGDocument::clearSelection()
@@ -264,7 +272,7 @@ void CSVGDocument::clearSelection()
     m_toolState.activeHandle = HighlightNode();
     endTransaction();
     m_textCursor = -1;
-    m_toolState.selectionBoundsCache = QRectF();
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -367,6 +375,9 @@ void CSVGDocument::ungroupSelection()
         if (group->typeId() != kTypeG || !group->parent())
             continue;
         CSVGElement *parent = group->parent();
+        // Paint given in the group's "style" reaches the children as plain values.
+        if (group->isStyleable())
+            static_cast<CSVGElementStyleable *>(group)->flattenStyleAttributes();
         composite->add(new CActionUnGroup(this, group));
         const CSVGMatrix groupMatrix = group->transformMatrix();
         const QVector<CSVGElement *> children = group->children();

@@ -21,19 +21,6 @@ double settingNumber(const char *key, double fallback)
     return ok && std::isfinite(v) ? v : fallback;
 }
 
-bool lessByPosition(CSVGElement *a, CSVGElement *b)
-{
-    CSVGElementShape *sa = a->toShape();
-    CSVGElementShape *sb = b->toShape();
-    if (!sa || !sb)
-        return false;
-    const CSVGRect ra = sa->bounds();
-    const CSVGRect rb = sb->bounds();
-    if (std::fabs(ra.x - rb.x) < 0.001)
-        return ra.y < rb.y;
-    return ra.x < rb.x;
-}
-
 void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
 {
     for (CSVGElement *c : order)
@@ -74,13 +61,18 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
     CSVGRect clip;
     clip.fromQRectF(m_pageRect);
     clip = clip.transformed(m_pageMatrix);
+    return declaration() + plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+}
 
+QString CSVGDocument::plotText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                               int lastFrame, bool plotEnd)
+{
     const QString text = serialize();
     CSVGDocument copy;
     copy.loadFromText(text, false);
     CSVGElement *root = copy.rootElement();
     if (!root)
-        return declaration();
+        return QString();
 
     // Only the shapes wholly on the page are plotted.
     for (CSVGElement *c : QVector<CSVGElement *>(root->children())) {
@@ -129,7 +121,7 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
             buildCutPolylines(&copy, CSVGUtils::firstCutWindow(frameWidth), frameOverlap, firstFrame, lastFrame);
     }
 
-    QString result = declaration();
+    QString result;
     root->writeXml(result, 0, CSVGRect());
     return result;
 }

@@ -75,13 +75,17 @@ void CSVGDocument::writeRootNamespaces()
     }
 }
 
-QString CSVGDocument::toSvgText()
+QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
 {
-    return declaration() + serialize();
+    return declaration() + serialize(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
 }
 
-QString CSVGDocument::serialize()
+QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
 {
+    if (!clip.isEmpty())
+        return plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
     // Writing reports the drawing; it does not change whether it has unsaved edits.
     const bool wasModified = m_modified;
     writeRootNamespaces();

@@ -24,7 +24,6 @@ struct DocumentToolState
     HighlightNode hoverHandle;
     HighlightNode activeHandle;
     CSVGRect band{0, 0, 0, 0};
-    QRectF selectionBoundsCache;
     bool dragStarted = false;
     bool clickedSelected = false;
 
