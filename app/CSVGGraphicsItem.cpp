@@ -83,7 +83,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     if (!shape)
         return;
     const bool selected = m_document->selectedElements().contains(shape);
-    const bool intersected = m_document->intersectingIds().contains(shape->getId());
+    const bool intersected = m_document->isIntersected(shape);
     shape->paint(painter, CSVGMatrix(), selected, intersected, true, false);
 }
 

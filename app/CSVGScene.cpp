@@ -59,6 +59,8 @@ void CSVGScene::onDocumentChanged()
     if (!m_document || !m_document->rootElement())
         return;
     QMutexLocker locker(&canvasMutex());
+    // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
+    m_document->prepareForPainting();
     QMap<CSVGElementShape *, CSVGGraphicsItem *> kept;
     QVector<CSVGElementShape *> toCreate;
     for (CSVGElement *child : m_document->rootElement()->children()) {

@@ -2,6 +2,7 @@
 
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/CSVGGridCell.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QLineF>
@@ -157,12 +158,12 @@ CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int 
 
 CSVGElement *CSVGSelectionQueries::elementAt(CSVGDocument *document, int x, int y)
 {
-    CSVGElement *root = document->rootElement();
-    if (!root)
+    // The document's grid lists the shapes over each cell; the canvas keeps it up to date.
+    CSVGGridCell *cell = document->gridCellAt(x, y);
+    if (!cell)
         return nullptr;
-    const QVector<CSVGElement *> &children = root->children();
-    for (int i = children.size() - 1; i >= 0; --i) {
-        if (CSVGElement *hit = hitTestTree(children.at(i), x, y))
+    for (CSVGElement *e : cell->elements) {
+        if (CSVGElement *hit = hitTestTree(e, x, y))
             return hit;
     }
     return nullptr;

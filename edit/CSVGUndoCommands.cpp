@@ -29,8 +29,10 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
         document->highlightList().updateHighlight(first, -1);
     } else {
         // A drag or nudge still open would record its undone state as its new one
-        // and so lose the redo; it is closed first.
-        document->endTransaction();
+        // and so lose the redo: clearing the selection closes it first. The command
+        // ends with an empty selection anyway, and without highlights the actions
+        // do not rebuild one highlight per selected shape for every attribute.
+        document->clearSelection();
         document->history().undo();
         document->emitChanged();
         document->setSceneDirty(true, false);
@@ -40,7 +42,7 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
 
 void CSVGUndoCommands::redo(CSVGDocument *document)
 {
-    document->endTransaction();
+    document->clearSelection();
     document->history().redo();
     finish(document);
 }

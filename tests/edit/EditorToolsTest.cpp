@@ -113,6 +113,7 @@ TEST(SelectionQueries, ElementAtSkipsLockedShapesButFindsUnlockedMembers)
     CSVGElement *locked = addElement(doc, "rect", {{"x", "50"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
     g->setLocked(true);
     locked->setLocked(true);
+    doc.prepareForPainting();
     EXPECT_EQ(CSVGSelectionQueries::elementAt(&doc, 5, 5), member);
     EXPECT_EQ(CSVGSelectionQueries::elementAt(&doc, 55, 5), nullptr);
 }
