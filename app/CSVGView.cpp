@@ -69,6 +69,9 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setCacheMode(QGraphicsView::CacheBackground);
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    // The canvas's own handlers do all the work of the mouse; the scene's items take
+    // no input, and handing every press to the scene costs a position search over all items.
+    setInteractive(false);
     // Every item keeps its painting as a device pixmap; Qt's 10 MB default holds the
     // pixmaps of only a few hundred shapes, after which repaints redraw from scratch.
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kItemCacheKilobytes));

@@ -4,6 +4,8 @@
 #include "app/CSVGScene.h"
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
+#include "edit/CSVGPointQueries.h"
+#include "edit/CSVGSelectionQueries.h"
 #include "edit/CSVGUndoCommands.h"
 
 #include <QApplication>
@@ -104,8 +106,16 @@ int main(int argc, char **argv)
     view.centerOn(7600, 760);
     std::printf("%.1f ms (after a pan)\n", repaintMs(view));
 
-    // A click on one shape with the selection tool.
+    // A click on one shape with the selection tool: the document's queries alone, then
+    // the whole press and release through the canvas.
     const QPointF shape(500 * pitch + 5, 50 * pitch + 5);
+    timer.restart();
+    const int hits = CSVGPointQueries::shapesAtPoint(&doc, shape).size();
+    const double atPointMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const bool under = CSVGSelectionQueries::elementAt(&doc, int(shape.x()), int(shape.y())) != nullptr;
+    std::printf("shapes at the point: %.3f ms (%d), shape under the mouse: %.3f ms (%s)\n", atPointMs, hits,
+                timer.nsecsElapsed() / 1e6, under ? "found" : "none");
     timer.restart();
     mouse(view, QEvent::MouseButtonPress, shape, Qt::LeftButton);
     mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
