@@ -1,6 +1,7 @@
 // Real press, move, release, wheel and key events on the canvas viewport.
 #include "CanvasTestSupport.h"
 
+#include "app/CSVGRulerItem.h"
 #include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGHandleDrag.h"
 #include "edit/CSVGSelectionQueries.h"
@@ -224,4 +225,35 @@ TEST_F(CanvasFixture, ZoomStopsAtItsLimitsAndFitsTheContents)
                                      view->viewport()->height() / (h + 2 * grow));
     EXPECT_NEAR(view->transform().m11(), expected, 1e-9);
     EXPECT_LE((view->mapFromScene(QPointF(50, 25)) - view->viewport()->rect().center()).manhattanLength(), 2);
+}
+
+TEST_F(CanvasFixture, MiddleButtonPansWithoutMovingShapes)
+{
+    CSVGElement *r = addRect(40, 20, 20, 20);
+    click({50, 30});
+    const QPointF before = view->mapToScene(view->viewport()->rect().center());
+    press({50, 30}, Qt::MiddleButton);
+    EXPECT_TRUE(doc().toolState().panning);
+    move({30, 30});
+    release({30, 30}, Qt::MiddleButton);
+    EXPECT_FALSE(doc().toolState().panning);
+    EXPECT_NEAR(r->matrix().e, 0, 1e-9);
+    const QPointF after = view->mapToScene(view->viewport()->rect().center());
+    EXPECT_NEAR(after.x() - before.x(), 20, 0.5);
+}
+
+TEST_F(CanvasFixture, RulerToolMeasuresBetweenTwoClicks)
+{
+    view->setTool(CSVGTools::Ruler);
+    click({20, 20});
+    move({50, 20});
+    click({50, 20});
+    ASSERT_EQ(view->rulers().size(), 1);
+    auto *ruler = static_cast<CSVGRulerItem *>(view->rulers().first());
+    EXPECT_NEAR(ruler->line().length(), 30, 1e-9);
+    EXPECT_EQ(doc().rootElement()->childCount(), 0);
+    // A right click ends with the selection tool.
+    press({50, 20}, Qt::RightButton);
+    release({50, 20}, Qt::RightButton);
+    EXPECT_EQ(doc().currentTool(), CSVGTools::Select);
 }
