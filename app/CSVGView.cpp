@@ -69,6 +69,8 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setCacheMode(QGraphicsView::CacheBackground);
     setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    // Every item restores the painter itself; the view need not save it around each one.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
     // The canvas's own handlers do all the work of the mouse; the scene's items take
     // no input, and handing every press to the scene costs a position search over all items.
     setInteractive(false);

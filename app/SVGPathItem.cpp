@@ -36,10 +36,12 @@ void SVGPathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     const double off = length / 100;
     painter->fillRect(QRectF(std::trunc(h.x() - off), std::trunc(h.y() - off), side, side), Qt::red);
     painter->fillRect(QRectF(std::trunc(c2.x() - off), std::trunc(c2.y() - off), side, side), Qt::red);
+    painter->save();
     QPen pen = painter->pen();
     pen.setWidth(0);
     pen.setColor(Qt::blue);
     pen.setStyle(Qt::DashLine);
     painter->setPen(pen);
     painter->drawLine(QLineF(h, c2));
+    painter->restore();
 }
