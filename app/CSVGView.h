@@ -14,6 +14,7 @@ class CanvasHost;
 class CSVGRulerItem;
 class CSVGScene;
 class QGraphicsLineItem;
+class QGraphicsTextItem;
 class SelectRubberBand;
 class SVGCurveItem;
 class SVGPathItem;
@@ -53,6 +54,11 @@ public:
 
 public slots:
     void repaint();
+
+signals:
+    // Declared for the main window's text editing; the canvas emits neither.
+    void textInserted(QGraphicsTextItem *item);
+    void finishedTextEditor();
 
 protected:
     bool event(QEvent *event) override;

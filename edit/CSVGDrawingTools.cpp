@@ -309,7 +309,7 @@ int CSVGDrawingTools::drawToolRelease(CSVGDocument *document, const QPointF &poi
         emit document->stateChanged();
     else if (tool == CSVGTools::ZoomIn || tool == CSVGTools::ZoomOut) {
         zoomAbout(document, point, tool == CSVGTools::ZoomIn ? kZoomInFactor : kZoomOutFactor);
-        document->setSceneDirty(true, false);
+        document->releaseGraphicsItems();
     }
     if (tool != CSVGTools::Select)
         code = CSVGTools::toolCursor(tool);
