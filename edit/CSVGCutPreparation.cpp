@@ -8,21 +8,13 @@
 #include "CSVGShapeUtils.h"
 #include "geometry/CSVGUtils.h"
 #include "geometry/PolylineClip.h"
+#include "geometry/WarningPrompter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace CSVGCutPreparation {
-
-
-double segmentLengthSetting()
-{
-    bool ok = false;
-    const double v = CSVGContext::instance().value(QStringLiteral("SegmentLength")).toDouble(&ok);
-    return ok ? v : 500.0;
-}
-
 
 
 namespace {
@@ -36,53 +28,19 @@ void mergeWindows(std::vector<QVector<QPolygonF>> &into, const std::vector<QVect
         into[k] += from[k];
 }
 
-double boundsArea(CSVGElement *e)
+// Whether every polyline, moved left by shift, lies on the page (edges
+// included).
+bool allOnPage(const QVector<QPolygonF> &polylines, const QRectF &page, double shift)
 {
-    CSVGElementShape *s = e->toShape();
-    if (!s)
-        return 0.0;
-    const CSVGRect r = s->bounds();
-    return r.width * r.height;
-}
-
-void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
-{
-    QVector<CSVGElement *> rest;
-    for (CSVGElement *c : parent->children())
-        if (std::find(order.begin(), order.end(), c) == order.end())
-            rest.append(c);
-    for (CSVGElement *c : order)
-        parent->detachChild(c);
-    for (CSVGElement *c : rest)
-        parent->detachChild(c);
-    for (CSVGElement *c : order)
-        parent->addChild(c, false, false);
-    for (CSVGElement *c : rest)
-        parent->addChild(c, false, false);
-    parent->updateMatrix(parent->parent(), false);
+    for (const QPolygonF &p : polylines) {
+        const QRectF b = p.boundingRect().translated(-shift, 0.0);
+        if (b.left() < page.left() || b.top() < page.top() || b.right() > page.right() || b.bottom() > page.bottom())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
-
-
-void orderForCutting(CSVGElement *root, double segmentLength)
-{
-    std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
-    const std::vector<CSVGElement *> order = orderPiecesForCutting(buildPieceRecords(top, 0.5, segmentLength));
-    setChildOrder(root, order);
-    for (CSVGElement *piece : order) {
-        if (!piece->isShape() || piece->childCount() == 0)
-            continue;
-        std::vector<CSVGElement *> kids(piece->children().begin(), piece->children().end());
-        std::stable_sort(kids.begin(), kids.end(),
-                         [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
-        CSVGElement *largest = kids.back();
-        kids.pop_back();
-        std::vector<CSVGElement *> inner = orderPiecesForCutting(buildPieceRecords(kids, 0.5, segmentLength));
-        inner.push_back(largest);
-        setChildOrder(piece, inner);
-    }
-}
 
 QRectF contentBounds(CSVGDocument *document)
 {
@@ -122,7 +80,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
     for (CSVGElement *c : root->children())
         c->updateMatrix(root, false);
 
-    orderForCutting(root, segmentLengthSetting());
+    orderChildrenForCutting(root, cuttingSegmentLength(), false);
 
     if (endMark) {
         bool ok = false;
@@ -158,10 +116,15 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         for (const QPolygonF &p : windows[k])
             segment.addCutPolyline(p.translated(-double(k) * segmentLength, 0.0), document);
         CutSegment s;
-        if (CSVGDocument::warnPiecesIntersect(&segment))
-            s.svgText = segment.toSvgText();
-        else
+        // The border test only sees polylines crossing the page edge; one
+        // wholly above y 0 or below the page would still leave the material.
+        if (!CSVGDocument::warnPiecesIntersect(&segment))
             s.refused = true;
+        else if (!allOnPage(windows[k], segment.pageRect(), double(k) * segmentLength)) {
+            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
+            s.refused = true;
+        } else
+            s.svgText = segment.toSvgText();
         result.append(s);
     }
     return result;

@@ -27,13 +27,6 @@ struct CutSegment
 // polylines, clipped into consecutive windows of the segment length.
 namespace CSVGCutPreparation {
 
-// The "SegmentLength" setting (default 500).
-double segmentLengthSetting();
-
-// Reorders the children of root into cutting order; inside each top-level
-// group the largest child (by bounding-box area) comes last.
-void orderForCutting(CSVGElement *root, double segmentLength);
-
 // Union of the bounds of the root's top-level shapes.
 QRectF contentBounds(CSVGDocument *document);
 

@@ -14,7 +14,7 @@ namespace {
 
 bool isGroupElement(CSVGElement *e)
 {
-    return e->isGroup() || e->tagName() == QLatin1String("g");
+    return e->isGroup() || e->typeId() == CSVGElementType::G;
 }
 
 } // namespace

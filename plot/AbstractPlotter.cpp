@@ -1,5 +1,7 @@
 #include "AbstractPlotter.h"
 
+#include "svg/context/CSVGContext.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QtDebug>
@@ -11,11 +13,10 @@ AbstractPlotter::AbstractPlotter(const QByteArray &job, QObject *parent)
     : QObject(parent)
     , data(job)
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("serial"));
+    // The program's one settings file, where the user's "serial/buffer" is
+    // stored; a QSettings of the application's own name would miss it.
     bool ok = false;
-    const int buffer = settings.value(QStringLiteral("buffer"), -1).toInt(&ok);
-    settings.endGroup();
+    const int buffer = CSVGContext::openSettings()->value(QStringLiteral("serial/buffer"), -1).toInt(&ok);
     // Negative (or unreadable): the whole job in one write.
     chunkSize = (!ok || buffer < 0) ? data.size() : buffer;
 }

@@ -33,12 +33,8 @@ public:
 
 signals:
     void finished(int iRet);
-    void finished();
-    void error();
     void canceled();
     void progress(int percent);
-    void opened();
-    void closed();
     void statusUpdate(QString text, QColor textColor);
 
 public slots:

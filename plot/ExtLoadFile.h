@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QJsonObject>
 #include <QObject>
-#include <QPolygonF>
 #include <QString>
 
 // Worker that turns one SVG file into the HPGL job text: builds the option
@@ -29,8 +28,6 @@ public:
     QJsonObject device() const { return m_device; }
 
 signals:
-    void progress(int percent);
-    void newPolygon(QPolygonF poly);
     void finished();
     void statusUpdate(QString text, QColor textColor);
     void hpglData(QByteArray data);

@@ -9,34 +9,13 @@
 
 #include <QCommandLineParser>
 
-#include <mutex>
 #include <stdexcept>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
 // "没有找到路径。请将对象转换为路径。" in GBK.
 const char kNoPathGbk[] = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd\xc2\xb7\xbe\xb6\xa1\xa3\xc7\xeb\xbd\xab"
                           "\xb6\xd4\xcf\xf3\xd7\xaa\xbb\xbb\xce\xaa\xc2\xb7\xbe\xb6\xa1\xa3";
-
-// Lets the conversion's large buffers (file, job) come from the heap and the
-// memory of the freed document be reused instead of trimmed: fresh pages from
-// the kernel cost more on virtual machines than the conversion itself. These
-// are the limits glibc moves to by itself once a block of 32 MB has been
-// freed; they are only fixed from the start. Set once per process.
-void settleAllocator()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
 
 } // namespace
 
@@ -67,7 +46,7 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
     const double threshold =
         CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
     for (CSVGElement *element : elements) {
-        if (element == root || element->tagName() == QLatin1String("g") || !element->isShape())
+        if (element == root || element->typeId() == CSVGElementType::G || !element->isShape())
             continue;
         CSVGElementShape *shape = document.asShape(element);
         if (!shape)
@@ -79,7 +58,6 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
 
 QByteArray HpglOutput::encode(const QString &svgPath)
 {
-    settleAllocator();
     QVector<QPolygonF> outlines;
     double pageWidth = 0.0;
     double pageHeight = 0.0;

@@ -9,8 +9,6 @@
 
 namespace {
 
-enum : quint16 { TypeCircle = 20, TypeEllipse = 27, TypeLine = 65, TypeRect = 77, TypeSvg = 82 };
-
 double num(const QString &text)
 {
     return CSVGContext::textToNumber(text);
@@ -29,7 +27,7 @@ bool withinUnitDisc(double dx, double dy, double a, double b)
 
 // ---- rect ----
 
-CSVGElementRect::CSVGElementRect(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("rect"), TypeRect) {}
+CSVGElementRect::CSVGElementRect(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("rect"), CSVGElementType::Rect) {}
 CSVGElementRect::~CSVGElementRect() = default;
 
 void CSVGElementRect::setAttribute(const QString &name, const QString &value, bool markModified)
@@ -80,7 +78,7 @@ void CSVGElementRect::updateBounds()
 // ---- circle ----
 
 CSVGElementCircle::CSVGElementCircle(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("circle"), TypeCircle)
+    : CSVGElementShape(document, QStringLiteral("circle"), CSVGElementType::Circle)
 {
 }
 CSVGElementCircle::~CSVGElementCircle() = default;
@@ -127,7 +125,7 @@ void CSVGElementCircle::updateBounds()
 // ---- ellipse ----
 
 CSVGElementEllipse::CSVGElementEllipse(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("ellipse"), TypeEllipse)
+    : CSVGElementShape(document, QStringLiteral("ellipse"), CSVGElementType::Ellipse)
 {
 }
 CSVGElementEllipse::~CSVGElementEllipse() = default;
@@ -163,7 +161,7 @@ void CSVGElementEllipse::updateBounds()
 
 // ---- line ----
 
-CSVGElementLine::CSVGElementLine(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("line"), TypeLine) {}
+CSVGElementLine::CSVGElementLine(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("line"), CSVGElementType::Line) {}
 CSVGElementLine::~CSVGElementLine() = default;
 
 void CSVGElementLine::setAttribute(const QString &name, const QString &value, bool markModified)
@@ -213,7 +211,7 @@ void CSVGElementLine::updateBounds()
 // ---- svg root ----
 
 CSVGElementSVG::CSVGElementSVG(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("svg"), TypeSvg)
+    : CSVGElementShape(document, QStringLiteral("svg"), CSVGElementType::Svg)
     , m_namespace(QStringLiteral("http://www.w3.org/2000/svg"))
     , m_linkNamespace(QStringLiteral("http://www.w3.org/1999/xlink"))
 {

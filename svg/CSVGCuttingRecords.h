@@ -18,3 +18,15 @@ CuttingRecordSet buildPieceRecords(const std::vector<CSVGElement *> &shapes, dou
 // The window list of one element: its flattened outline clipped into windows
 // from window on, each extended by overlap beyond its right edge.
 std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRectF &window, double overlap);
+
+// The "SegmentLength" setting (default 500): the strip width of the cutting
+// order.
+double cuttingSegmentLength();
+
+// Puts the root's top-level shapes into cutting order and, inside each
+// top-level shape with children, those children into cutting order with the
+// largest (by bounding-box area) last. With positionFirst the shapes are
+// first sorted by their left, then top edge, so that ties of the cutting order
+// go by position. Elements that are not ordered keep their relative order
+// after the ordered ones.
+void orderChildrenForCutting(CSVGElement *root, double segmentLength, bool positionFirst);

@@ -15,9 +15,6 @@
 #include <limits>
 
 namespace {
-const quint16 kTypeDocument = 8;
-const quint16 kTypeG = 60;
-const quint16 kTypeSvg = 82;
 
 // Tags whose element classes carry their own type id; every other tag is a plain node of type 0.
 bool hasOwnClass(int typeId)
@@ -48,7 +45,7 @@ public:
 };
 } // namespace
 
-CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), kTypeDocument)
+CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), CSVGElementType::Document)
 {
     const QSize canvas = CSVGContext::instance().canvasSize();
     m_canvasWidth = canvas.width();
@@ -119,7 +116,7 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
     if (!m_idRegistrationOn || !element)
         return;
     // A style sheet that arrives with a pasted or imported subtree joins this document's list.
-    if (element->typeId() == 81)
+    if (element->typeId() == CSVGElementType::Style)
         addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
     // The element leaves the entry of its former id.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
@@ -235,7 +232,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
         m_highlights.addHighlight(element, QColor(255, 0, 0));
         CSVGElement *walk = element->parent();
         target = element;
-        while (walk && walk != m_root && walk->typeId() != kTypeSvg && walk->isShape()) {
+        while (walk && walk != m_root && walk->typeId() != CSVGElementType::Svg && walk->isShape()) {
             target = walk;
             walk = walk->parent();
         }
@@ -363,7 +360,7 @@ void CSVGDocument::ungroupSelection()
 {
     bool anyGroup = false;
     for (CSVGElement *e : m_selection)
-        anyGroup = anyGroup || e->typeId() == kTypeG;
+        anyGroup = anyGroup || e->typeId() == CSVGElementType::G;
     if (!anyGroup)
         return;
     auto *composite = new CActionComposite(this);
@@ -372,7 +369,7 @@ void CSVGDocument::ungroupSelection()
     clearSelection();
     for (int i = selected.size() - 1; i >= 0; --i) {
         CSVGElement *group = selected.at(i);
-        if (group->typeId() != kTypeG || !group->parent())
+        if (group->typeId() != CSVGElementType::G || !group->parent())
             continue;
         CSVGElement *parent = group->parent();
         // Paint given in the group's "style" reaches the children as plain values.

@@ -114,8 +114,6 @@ public:
     bool hasTearLine() const;
 
     static bool lessByOrder(const CSVGElement *a, const CSVGElement *b);
-    static bool rectLessX(const CSVGRect &a, const CSVGRect &b) { return a.x < b.x; }
-    static bool rectLessY(const CSVGRect &a, const CSVGRect &b) { return a.y < b.y; }
 
     // Reading.
     bool openFile(const QString &path);
@@ -267,7 +265,6 @@ private:
     // Plot output without the declaration: the pieces wholly inside clip (none when clip is empty).
     QString plotText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame, int lastFrame,
                      bool plotEnd);
-    void selectTarget(CSVGElement *element, const QColor &colour);
 
     bool m_idRegistrationOn = true;
     QMap<QString, CSVGElement *> m_idTable;

@@ -6,6 +6,71 @@
 #include "geometry/IntersectionSearch.h"
 #include "geometry/PolylineClip.h"
 #include "geometry/WarningPrompter.h"
+#include "svg/context/CSVGContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+double boundsArea(CSVGElement *e)
+{
+    CSVGElementShape *s = e->isShape() ? e->toShape() : nullptr;
+    if (!s)
+        return 0.0;
+    const CSVGRect r = s->bounds();
+    return r.width * r.height;
+}
+
+// The parent's children become order followed by the rest in their old order.
+void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
+{
+    const std::unordered_set<CSVGElement *> ordered(order.begin(), order.end());
+    std::vector<CSVGElement *> all(order);
+    for (CSVGElement *c : parent->children())
+        if (!ordered.count(c))
+            all.push_back(c);
+    for (CSVGElement *c : all)
+        parent->detachChild(c);
+    for (CSVGElement *c : all)
+        parent->addChild(c, false, false);
+    parent->updateMatrix(parent->parent(), false);
+}
+
+} // namespace
+
+double cuttingSegmentLength()
+{
+    bool ok = false;
+    const double v = CSVGContext::instance().value(QStringLiteral("SegmentLength")).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 500.0;
+}
+
+void orderChildrenForCutting(CSVGElement *root, double segmentLength, bool positionFirst)
+{
+    if (!root)
+        return;
+    std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
+    if (positionFirst)
+        std::stable_sort(top.begin(), top.end(), CSVGDocument::lessByPosition);
+    const std::vector<CSVGElement *> order = orderPiecesForCutting(buildPieceRecords(top, 0.5, segmentLength));
+    setChildOrder(root, order);
+    for (CSVGElement *piece : order) {
+        if (!piece->isShape() || piece->childCount() == 0)
+            continue;
+        std::vector<CSVGElement *> kids(piece->children().begin(), piece->children().end());
+        if (positionFirst)
+            std::stable_sort(kids.begin(), kids.end(), CSVGDocument::lessByPosition);
+        std::stable_sort(kids.begin(), kids.end(),
+                         [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
+        CSVGElement *largest = kids.back();
+        kids.pop_back();
+        std::vector<CSVGElement *> inner = orderPiecesForCutting(buildPieceRecords(kids, 0.5, segmentLength));
+        inner.push_back(largest);
+        setChildOrder(piece, inner);
+    }
+}
 
 CuttingRecordSet buildPieceRecords(const std::vector<CSVGElement *> &shapes, double factor, double stripWidth)
 {

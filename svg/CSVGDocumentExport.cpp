@@ -8,9 +8,7 @@
 #include "geometry/CSVGUtils.h"
 #include "geometry/PolylineClip.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -19,24 +17,6 @@ double settingNumber(const char *key, double fallback)
     bool ok = false;
     const double v = CSVGContext::instance().value(QString::fromLatin1(key)).toDouble(&ok);
     return ok && std::isfinite(v) ? v : fallback;
-}
-
-void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
-{
-    for (CSVGElement *c : order)
-        parent->detachChild(c);
-    for (CSVGElement *c : order)
-        parent->addChild(c, false, false);
-    parent->updateMatrix(parent->parent(), false);
-}
-
-double boundsArea(CSVGElement *e)
-{
-    CSVGElementShape *s = e->toShape();
-    if (!s)
-        return 0.0;
-    const CSVGRect r = s->bounds();
-    return r.width * r.height;
 }
 
 CSVGElement *addPath(CSVGDocument &doc, double x, double y0, double y1)
@@ -83,28 +63,7 @@ QString CSVGDocument::plotText(const CSVGRect &clip, int frameWidth, double fram
             root->deleteChild(c);
     }
 
-    const double segmentLength = settingNumber("SegmentLength", 500.0);
-    std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
-    std::stable_sort(top.begin(), top.end(), lessByPosition);
-    const std::vector<CSVGElement *> order = orderPiecesForCutting(buildPieceRecords(top, 0.5, segmentLength));
-    setChildOrder(root, order);
-    for (CSVGElement *piece : order) {
-        if (piece->childCount() == 0)
-            continue;
-        std::vector<CSVGElement *> kids(piece->children().begin(), piece->children().end());
-        std::stable_sort(kids.begin(), kids.end(), lessByPosition);
-        std::stable_sort(kids.begin(), kids.end(),
-                         [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
-        CSVGElement *largest = kids.back();
-        kids.pop_back();
-        std::vector<CSVGElement *> inner = orderPiecesForCutting(buildPieceRecords(kids, 0.5, segmentLength));
-        inner.push_back(largest);
-        // Children that are not shapes keep their place after the shapes.
-        for (CSVGElement *c : piece->children())
-            if (std::find(inner.begin(), inner.end(), c) == inner.end())
-                inner.push_back(c);
-        setChildOrder(piece, inner);
-    }
+    orderChildrenForCutting(root, cuttingSegmentLength(), true);
 
     if (plotEnd) {
         const double x = copy.contentBounds().right() + settingNumber("PlotEnd", 1.0);

@@ -2,6 +2,7 @@
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
 #include "CSVGGridCell.h"
+#include "svg/context/CSVGElementType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,11 @@ const double kGridReach = 30000.0;
 bool isContainer(const CSVGElement *element)
 {
     switch (element->typeId()) {
-    case 12: // a
-    case 60: // g
-    case 82: // svg
-    case 83: // switch
-    case 84: // symbol
+    case CSVGElementType::A:
+    case CSVGElementType::G:
+    case CSVGElementType::Svg:
+    case CSVGElementType::Switch:
+    case CSVGElementType::Symbol:
         return true;
     default:
         return false;

@@ -13,7 +13,6 @@
 #include <memory>
 
 namespace {
-const quint16 kTypeText = 85;
 
 // Attributes whose value names another element as url(#id).
 const char *const kUrlAttributes[] = {"fill",       "stroke",     "clip-path",  "mask",
@@ -82,7 +81,7 @@ void rewriteStyleText(CSVGElement *style, const QMap<QString, QString> &classRen
     };
     rewrite(style);
     for (CSVGElement *child : style->children()) {
-        if (child->typeId() == 3) // CDATA
+        if (child->typeId() == CSVGElementType::Cdata)
             rewrite(child);
     }
 }
@@ -172,7 +171,7 @@ bool CSVGDocument::importSvgFile(QByteArray data)
 CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
 {
     CSVGElement *editing = m_pickedElement ? m_pickedElement : m_selection.value(0);
-    if (m_textCursor >= 0 && m_selection.size() == 1 && editing && editing->typeId() == kTypeText) {
+    if (m_textCursor >= 0 && m_selection.size() == 1 && editing && editing->typeId() == CSVGElementType::Text) {
         auto *composite = new CActionComposite(this);
         m_history.push(composite);
         auto *action = new CActionValue(this, editing);

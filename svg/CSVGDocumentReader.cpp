@@ -10,9 +10,6 @@
 #include <cstring>
 
 namespace {
-const quint16 kTypeText = 85;
-const quint16 kTypeSvg = 82;
-const quint16 kTypeG = 60;
 
 bool isBlank(char16_t u)
 {
@@ -159,7 +156,6 @@ struct AsciiSource {
         return decodeReferences(run, 0, run.size());
     }
 };
-
 
 template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
@@ -311,7 +307,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
         if (opened && element) {
             stack.append(element);
             current = element;
-            if (element->typeId() == kTypeText &&
+            if (element->typeId() == CSVGElementType::Text &&
                 element->getAttribute(QStringLiteral("xml:space")) == QLatin1String("preserve"))
                 preserving = element;
         }
@@ -336,7 +332,7 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
 {
     m_root = nullptr;
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeSvg) {
+        if (child->typeId() == CSVGElementType::Svg) {
             m_root = child;
             break;
         }
@@ -407,7 +403,7 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
         const QVector<CSVGElement *> top = m_root->children();
         int groups = 0;
         for (int i = top.size() - 1; i >= 0; --i) {
-            if (top.at(i)->typeId() == kTypeG) {
+            if (top.at(i)->typeId() == CSVGElementType::G) {
                 selectElement(top.at(i), QColor(Qt::green));
                 ++groups;
             }

@@ -5,12 +5,11 @@
 #include "CSVGDocument.h"
 
 namespace {
-const quint16 kTypeText = 85;
 
 // Font switches toggle: asking again for the value a text already has switches it off.
 bool togglesOff(CSVGElement *target, const QString &name)
 {
-    if (target->typeId() != kTypeText)
+    if (target->typeId() != CSVGElementType::Text)
         return false;
     static const QPair<const char *, const char *> toggles[] = {
         {"font-weight", "bold"}, {"font-style", "italic"}, {"text-decoration", "underline"}};
@@ -64,7 +63,7 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
     for (CSVGElement *target : targets) {
         for (int i = 0; i < names.size(); ++i) {
             const QString &name = names.at(i);
-            const bool isText = target->typeId() == kTypeText;
+            const bool isText = target->typeId() == CSVGElementType::Text;
             // The text of a text element is no attribute: its undo records the text itself.
             CActionBase *action = (name == textContentName && isText)
                 ? static_cast<CActionBase *>(new CActionValue(this, target))
@@ -93,7 +92,7 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
                 m_defaultStrokeWidth = value;
             } else if (name == QLatin1String("fill")) {
                 CSVGElement *single = m_pickedElement ? m_pickedElement : m_selection.value(0);
-                if (m_selection.size() == 1 && single && single->typeId() == kTypeText)
+                if (m_selection.size() == 1 && single && single->typeId() == CSVGElementType::Text)
                     m_defaultTextFill = value;
                 else
                     m_defaultFill = value;

@@ -9,11 +9,6 @@ namespace {
 // One process-wide id counter; documents on worker threads draw from it too.
 std::atomic<quint64> g_idCounter{0};
 
-const quint16 kTypeCdata = 3;
-const quint16 kTypeComment = 7;
-const quint16 kTypeDoctype = 9;
-const quint16 kTypeG = 60;
-const quint16 kTypeSvg = 82;
 } // namespace
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -146,7 +141,7 @@ void CSVGElement::setText(const QString &text, bool markModified)
 CSVGElement *CSVGElement::ownerSVGElement()
 {
     for (CSVGElement *e = this; e; e = e->m_parent) {
-        if (e->m_typeId == kTypeSvg)
+        if (e->m_typeId == CSVGElementType::Svg)
             return e;
     }
     return nullptr;
@@ -154,7 +149,7 @@ CSVGElement *CSVGElement::ownerSVGElement()
 
 bool CSVGElement::keepsMarkup() const
 {
-    return m_typeId == kTypeCdata || m_typeId == kTypeComment || m_typeId == kTypeDoctype;
+    return m_typeId == CSVGElementType::Cdata || m_typeId == CSVGElementType::Comment || m_typeId == CSVGElementType::Doctype;
 }
 
 QString CSVGElement::escapeText(const QString &text)
@@ -305,7 +300,7 @@ void CSVGElement::normalizeTransform()
 bool CSVGElement::isTearLine() const
 {
     const QString tearLine = QStringLiteral("tear_line");
-    if (m_typeId == kTypeG || m_tag == QLatin1String("g")) {
+    if (m_typeId == CSVGElementType::G || m_tag == QLatin1String("g")) {
         for (CSVGElement *child : m_children) {
             if (child->getAttribute(tearLine) == QLatin1String("true"))
                 return true;

@@ -2,6 +2,7 @@
 
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
+#include "svg/context/CSVGElementType.h"
 
 #include <QMap>
 #include <QObject>

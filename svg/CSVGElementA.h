@@ -6,5 +6,5 @@
 class CSVGElementA : public CSVGElementG
 {
 public:
-    explicit CSVGElementA(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("a"), 12) {}
+    explicit CSVGElementA(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("a"), CSVGElementType::A) {}
 };

@@ -7,7 +7,7 @@ class CSVGElementDataSection : public CSVGElementComment
 {
 public:
     explicit CSVGElementDataSection(CSVGDocument *document)
-        : CSVGElementComment(document, QStringLiteral("[CDATA["), 3)
+        : CSVGElementComment(document, QStringLiteral("[CDATA["), CSVGElementType::Cdata)
     {
     }
 

@@ -6,7 +6,7 @@
 class CSVGElementDefs : public CSVGElement
 {
 public:
-    explicit CSVGElementDefs(CSVGDocument *document) : CSVGElement(document, QStringLiteral("defs"), 25)
+    explicit CSVGElementDefs(CSVGDocument *document) : CSVGElement(document, QStringLiteral("defs"), CSVGElementType::Defs)
     {
         setRendered(false);
     }

@@ -6,7 +6,7 @@
 class CSVGElementDoctype : public CSVGElementComment
 {
 public:
-    explicit CSVGElementDoctype(CSVGDocument *document) : CSVGElementComment(document, QStringLiteral("DOCTYPE"), 9) {}
+    explicit CSVGElementDoctype(CSVGDocument *document) : CSVGElementComment(document, QStringLiteral("DOCTYPE"), CSVGElementType::Doctype) {}
 
 protected:
     CSVGElementComment *createSame() const override { return new CSVGElementDoctype(ownerDocument()); }

@@ -6,11 +6,10 @@
 #include <QFileInfo>
 
 namespace {
-constexpr quint16 kTypeImage = 64;
 }
 
 CSVGElementImage::CSVGElementImage(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("image"), kTypeImage)
+    : CSVGElementShape(document, QStringLiteral("image"), CSVGElementType::Image)
 {
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr quint16 kTypePath = 72;
 constexpr double kTwoPi = 6.2831852;
 constexpr double kHalfPi = 1.5707963;
 
@@ -163,7 +162,7 @@ template <class T> T *CSVGElementPath::makeSeg(double x, double y)
 }
 
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("path"), kTypePath)
+    : CSVGElementShape(document, QStringLiteral("path"), CSVGElementType::Path)
 {
 }
 

@@ -6,8 +6,6 @@
 #include <algorithm>
 
 namespace {
-constexpr quint16 kTypePolygon = 74;
-constexpr quint16 kTypePolyline = 75;
 
 // "points" numbers may carry a leading "+", as SVG allows.
 double readNumber(const QString &token)
@@ -19,7 +17,7 @@ double readNumber(const QString &token)
 } // namespace
 
 CSVGElementPolyline::CSVGElementPolyline(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("polyline"), kTypePolyline)
+    : CSVGElementShape(document, QStringLiteral("polyline"), CSVGElementType::Polyline)
 {
 }
 
@@ -139,7 +137,7 @@ void CSVGElementPolyline::updateBounds()
 }
 
 CSVGElementPolygon::CSVGElementPolygon(CSVGDocument *document)
-    : CSVGElementPolyline(document, QStringLiteral("polygon"), kTypePolygon)
+    : CSVGElementPolyline(document, QStringLiteral("polygon"), CSVGElementType::Polygon)
 {
 }
 

@@ -6,5 +6,5 @@
 class CSVGElementScript : public CSVGElement
 {
 public:
-    explicit CSVGElementScript(CSVGDocument *document) : CSVGElement(document, QStringLiteral("script"), 78) {}
+    explicit CSVGElementScript(CSVGDocument *document) : CSVGElement(document, QStringLiteral("script"), CSVGElementType::Script) {}
 };

@@ -17,26 +17,13 @@
 
 namespace {
 
-enum : quint16 {
-    TypeA = 12,
-    TypeClipPath = 21,
-    TypeG = 60,
-    TypeImage = 64,
-    TypeSvg = 82,
-    TypeSwitch = 83,
-    TypeSymbol = 84,
-    TypeText = 85,
-    TypeUse = 90,
-    TypeTextContent = 94,
-};
-
 constexpr int kToolMarkVertices = 28;
 constexpr int kToolNodeEdit = 27;
 constexpr int kToolFrame = 10;
 
 bool isContainerType(quint16 t)
 {
-    return t == TypeG || t == TypeSvg || t == TypeSwitch || t == TypeSymbol || t == TypeText || t == TypeA;
+    return t == CSVGElementType::G || t == CSVGElementType::Svg || t == CSVGElementType::Switch || t == CSVGElementType::Symbol || t == CSVGElementType::Text || t == CSVGElementType::A;
 }
 
 CSVGElementShape *shapeOf(CSVGElement *e)
@@ -65,7 +52,7 @@ QTransform CSVGElementShape::toTransform(const CSVGMatrix &m)
 
 void CSVGElementShape::invalidateCache()
 {
-    if (typeId() == TypeG) {
+    if (typeId() == CSVGElementType::G) {
         for (CSVGElement *child : children()) {
             if (child->isShape())
                 child->invalidateCache();
@@ -302,7 +289,7 @@ QList<QPolygonF> CSVGElementShape::offsetOutline(double delta, double arcToleran
 
 QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
 {
-    if (typeId() == TypeG) {
+    if (typeId() == CSVGElementType::G) {
         for (CSVGElement *child : children()) {
             if (CSVGElementShape *shape = shapeOf(child))
                 shape->markVerticesInRect(rect);
@@ -370,7 +357,7 @@ void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
         painter->setWorldTransform(toTransform(full));
         CSVGElement *target =
             ownerDocument() ? ownerDocument()->getElementById(CSVGContext::urlTarget(v)) : nullptr;
-        if (target && target->typeId() == TypeClipPath) {
+        if (target && target->typeId() == CSVGElementType::ClipPath) {
             if (CSVGElementShape *clip = target->toShape()) {
                 clip->buildPath();
                 painter->setClipPath(clip->m_path, Qt::IntersectClip);
@@ -378,7 +365,7 @@ void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
         }
         painter->setWorldTransform(previous);
     }
-    if (parent() && parent()->typeId() == TypeG) {
+    if (parent() && parent()->typeId() == CSVGElementType::G) {
         if (CSVGElementShape *p = parent()->toShape())
             p->applyClipPath(painter, m);
     }
@@ -421,7 +408,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
     // with the same painter starts from the caller's state.
     painter->save();
 
-    if (typeId() == TypeUse && ownerDocument()) {
+    if (typeId() == CSVGElementType::Use && ownerDocument()) {
         CSVGElement *target = ownerDocument()->getElementById(
             CSVGContext::urlTarget(getAttribute(QStringLiteral("xlink:href"))));
         if (target && target != this) {
@@ -441,7 +428,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
 
     buildPath();
     QPainterPath outline = m_path;
-    if (typeId() == TypeImage) {
+    if (typeId() == CSVGElementType::Image) {
         painter->setWorldTransform(M, true);
         if (auto *image = dynamic_cast<CSVGElementImage *>(this)) {
             const QImage &picture = image->picture();
@@ -605,7 +592,7 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
         }
     }
 
-    if (typeId() != TypeTextContent && outline.elementCount() > 0) {
+    if (typeId() != CSVGElementType::TextContent && outline.elementCount() > 0) {
         // The first and the last element's points: the same as the path's points at 0 %
         // and 100 %, without measuring the path's length.
         const QPointF start = outline.elementAt(0);

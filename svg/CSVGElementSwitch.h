@@ -6,5 +6,5 @@
 class CSVGElementSwitch : public CSVGElementG
 {
 public:
-    explicit CSVGElementSwitch(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("switch"), 83) {}
+    explicit CSVGElementSwitch(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("switch"), CSVGElementType::Switch) {}
 };

@@ -6,7 +6,7 @@
 class CSVGElementSymbol : public CSVGElementG
 {
 public:
-    explicit CSVGElementSymbol(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("symbol"), 84)
+    explicit CSVGElementSymbol(CSVGDocument *document) : CSVGElementG(document, QStringLiteral("symbol"), CSVGElementType::Symbol)
     {
         setRendered(false);
     }

@@ -5,13 +5,9 @@
 #include "CSVGElementG.h"
 #include "CSVGElementUse.h"
 
-namespace {
-enum : quint16 { kTypeG = 60, kTypeUse = 90, kTypeClipPath = 21, kTypeComment = 7 };
-} // namespace
-
 // ---- groups ----
 
-CSVGElementG::CSVGElementG(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("g"), kTypeG) {}
+CSVGElementG::CSVGElementG(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("g"), CSVGElementType::G) {}
 
 CSVGElementG::CSVGElementG(CSVGDocument *document, const QString &tag, quint16 typeId)
     : CSVGElementShape(document, tag, typeId)
@@ -67,7 +63,7 @@ bool CSVGElementG::writeWhole(QString &out, int indent)
 
 // ---- use ----
 
-CSVGElementUse::CSVGElementUse(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("use"), kTypeUse) {}
+CSVGElementUse::CSVGElementUse(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("use"), CSVGElementType::Use) {}
 
 CSVGElementUse::~CSVGElementUse() = default;
 
@@ -127,7 +123,7 @@ void CSVGElementUse::buildPath()
             shape->updateMatrix(this, true);
         } else {
             if (!m_anchor)
-                m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), 0);
+                m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), CSVGElementType::ElementNode);
             CSVGMatrix offset;
             offset.translate(m_x, m_y);
             m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
@@ -164,7 +160,7 @@ bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &element
 // ---- clip path ----
 
 CSVGElementClipPath::CSVGElementClipPath(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("clipPath"), kTypeClipPath)
+    : CSVGElementShape(document, QStringLiteral("clipPath"), CSVGElementType::ClipPath)
 {
     setRendered(false);
 }
@@ -197,7 +193,7 @@ void CSVGElementClipPath::buildPath()
 // ---- nodes that keep their markup ----
 
 CSVGElementComment::CSVGElementComment(CSVGDocument *document)
-    : CSVGElement(document, QStringLiteral("comment"), kTypeComment)
+    : CSVGElement(document, QStringLiteral("comment"), CSVGElementType::Comment)
 {
 }
 

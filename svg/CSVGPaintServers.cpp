@@ -57,7 +57,7 @@ void CSVGElementGradient::setAttribute(const QString &name, const QString &value
 // ---- linear gradient ----
 
 CSVGElementLinearGradient::CSVGElementLinearGradient(CSVGDocument *document)
-    : CSVGElementGradient(document, QStringLiteral("linearGradient"), 66)
+    : CSVGElementGradient(document, QStringLiteral("linearGradient"), CSVGElementType::LinearGradient)
 {
 }
 
@@ -92,7 +92,7 @@ void CSVGElementLinearGradient::setAttribute(const QString &name, const QString 
 // ---- radial gradient ----
 
 CSVGElementRadialGradient::CSVGElementRadialGradient(CSVGDocument *document)
-    : CSVGElementGradient(document, QStringLiteral("radialGradient"), 76)
+    : CSVGElementGradient(document, QStringLiteral("radialGradient"), CSVGElementType::RadialGradient)
 {
 }
 
@@ -123,7 +123,7 @@ void CSVGElementRadialGradient::setAttribute(const QString &name, const QString 
 
 // ---- stop ----
 
-CSVGElementStop::CSVGElementStop(CSVGDocument *document) : CSVGElementStyleable(document, QStringLiteral("stop"), 80) {}
+CSVGElementStop::CSVGElementStop(CSVGDocument *document) : CSVGElementStyleable(document, QStringLiteral("stop"), CSVGElementType::Stop) {}
 
 CSVGElementStop::~CSVGElementStop() = default;
 
@@ -149,7 +149,7 @@ QString CSVGElementStop::getAttribute(const QString &name) const
 // ---- pattern ----
 
 CSVGElementPattern::CSVGElementPattern(CSVGDocument *document)
-    : CSVGElementStyleable(document, QStringLiteral("pattern"), 73)
+    : CSVGElementStyleable(document, QStringLiteral("pattern"), CSVGElementType::Pattern)
 {
     setRendered(false);
 }

@@ -13,23 +13,23 @@
 CSVGElement *createShapeElement(CSVGDocument *document, int typeId)
 {
     switch (typeId) {
-    case 20:
+    case CSVGElementType::Circle:
         return new CSVGElementCircle(document);
-    case 27:
+    case CSVGElementType::Ellipse:
         return new CSVGElementEllipse(document);
-    case 64:
+    case CSVGElementType::Image:
         return new CSVGElementImage(document);
-    case 65:
+    case CSVGElementType::Line:
         return new CSVGElementLine(document);
-    case 72:
+    case CSVGElementType::Path:
         return new CSVGElementPath(document);
-    case 74:
+    case CSVGElementType::Polygon:
         return new CSVGElementPolygon(document);
-    case 75:
+    case CSVGElementType::Polyline:
         return new CSVGElementPolyline(document);
-    case 77:
+    case CSVGElementType::Rect:
         return new CSVGElementRect(document);
-    case 82:
+    case CSVGElementType::Svg:
         return new CSVGElementSVG(document);
     default:
         return nullptr;

@@ -4,8 +4,6 @@
 #include "CSVGStyleRule.h"
 
 namespace {
-const quint16 kTypeStyle = 81;
-const quint16 kTypeCdata = 3;
 
 bool isBlank(QChar c)
 {
@@ -90,7 +88,7 @@ QStringList CSVGStyleRule::referencedIds() const
 // ---- CSVGElementStyle ----
 
 CSVGElementStyle::CSVGElementStyle(CSVGDocument *document)
-    : CSVGElement(document, QStringLiteral("style"), kTypeStyle)
+    : CSVGElement(document, QStringLiteral("style"), CSVGElementType::Style)
 {
     if (document)
         document->addStyleElement(this);
@@ -126,7 +124,7 @@ void CSVGElementStyle::finishParsing()
 {
     QString css = text();
     for (CSVGElement *child : children()) {
-        if (child->typeId() != kTypeCdata)
+        if (child->typeId() != CSVGElementType::Cdata)
             continue;
         QString part = child->text();
         part.remove(QStringLiteral("<![CDATA["));

@@ -12,7 +12,6 @@
 #include <cmath>
 
 namespace {
-enum : quint16 { kTypeText = 85, kTypeTspan = 89, kTypeTextContent = 94 };
 
 bool isBlankRect(const CSVGRect &r)
 {
@@ -64,7 +63,7 @@ void addChildOutline(QPainterPath &target, CSVGElementShape *child)
 // ---- textcontent ----
 
 CSVGElementTextContent::CSVGElementTextContent(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("textcontent"), kTypeTextContent),
+    : CSVGElementShape(document, QStringLiteral("textcontent"), CSVGElementType::TextContent),
       m_pixelSize(static_cast<int>(12 * CSVGContext::instance().pointsToPixels()))
 {
     setRendered(false);
@@ -183,7 +182,7 @@ void CSVGElementTextContent::layout(double x, double y)
 // ---- tspan ----
 
 CSVGElementTspan::CSVGElementTspan(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("tspan"), kTypeTspan)
+    : CSVGElementShape(document, QStringLiteral("tspan"), CSVGElementType::Tspan)
 {
     setRendered(false);
 }
@@ -234,7 +233,7 @@ void CSVGElementTspan::layout(double x, double y)
     if (!m_dyText.isEmpty())
         m_dy = CSVGContext::textToNumber(m_dyText);
     for (CSVGElement *child : children()) {
-        if (child->typeId() != kTypeTextContent)
+        if (child->typeId() != CSVGElementType::TextContent)
             continue;
         auto *line = static_cast<CSVGElementTextContent *>(child);
         line->layout(m_x + m_dx, m_y + m_dy);
@@ -248,7 +247,7 @@ void CSVGElementTspan::updateBounds()
 {
     CSVGRect r;
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeTextContent)
+        if (child->typeId() == CSVGElementType::TextContent)
             r = unite(r, child->toShape()->localBounds());
     }
     setBoundsRect(r);
@@ -257,7 +256,7 @@ void CSVGElementTspan::updateBounds()
 // ---- text ----
 
 CSVGElementText::CSVGElementText(CSVGDocument *document)
-    : CSVGElementShape(document, QStringLiteral("text"), kTypeText)
+    : CSVGElementShape(document, QStringLiteral("text"), CSVGElementType::Text)
 {
     CSVGElementStyleable::setAttribute(QStringLiteral("font-size"), QStringLiteral("12pt"), false);
 }
@@ -280,11 +279,11 @@ QString CSVGElementText::text() const
 {
     QString out;
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeTextContent) {
+        if (child->typeId() == CSVGElementType::TextContent) {
             out += child->text();
-        } else if (child->typeId() == kTypeTspan) {
+        } else if (child->typeId() == CSVGElementType::Tspan) {
             for (CSVGElement *line : child->children()) {
-                if (line->typeId() == kTypeTextContent)
+                if (line->typeId() == CSVGElementType::TextContent)
                     out += line->text();
             }
         }
@@ -329,16 +328,16 @@ void CSVGElementText::buildPath()
             dx = b.width;
     };
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeTspan) {
-            if (previous && previous->typeId() == kTypeTextContent)
+        if (child->typeId() == CSVGElementType::Tspan) {
+            if (previous && previous->typeId() == CSVGElementType::TextContent)
                 advance(previous);
             auto *span = static_cast<CSVGElementTspan *>(child);
             span->layout(px + dx, py + dy);
             px = span->x() + span->dx();
             py = span->y() + span->dy();
             addChildOutline(painterPath(), span);
-        } else if (child->typeId() == kTypeTextContent) {
-            if (previous && previous->typeId() == kTypeTspan)
+        } else if (child->typeId() == CSVGElementType::TextContent) {
+            if (previous && previous->typeId() == CSVGElementType::Tspan)
                 advance(previous);
             auto *line = static_cast<CSVGElementTextContent *>(child);
             line->layout(px + dx, py + dy);
@@ -353,7 +352,7 @@ void CSVGElementText::updateBounds()
 {
     CSVGRect r;
     for (CSVGElement *child : children()) {
-        if (child->typeId() == kTypeTextContent || child->typeId() == kTypeTspan)
+        if (child->typeId() == CSVGElementType::TextContent || child->typeId() == CSVGElementType::Tspan)
             r = unite(r, child->toShape()->localBounds());
     }
     if (isBlankRect(r)) {

@@ -17,17 +17,6 @@
 #include <cmath>
 
 namespace {
-enum : quint16 {
-    kTypeCircle = 20,
-    kTypeEllipse = 27,
-    kTypeImage = 64,
-    kTypeLine = 65,
-    kTypePath = 72,
-    kTypePolygon = 74,
-    kTypePolyline = 75,
-    kTypeRect = 77,
-    kTypeText = 85,
-};
 
 template <class Seg>
 bool endOf(const CSVGPathSeg *seg, double &x, double &y)
@@ -100,33 +89,33 @@ void ElementHighlight::rebuild(int activeIndex)
     auto num = [&](const char *name) { return m_element->getAttributeNumber(QString::fromLatin1(name)); };
 
     switch (m_element->typeId()) {
-    case kTypeLine:
+    case CSVGElementType::Line:
         node(num("x1"), num("y1"), 0);
         node(num("x2"), num("y2"), 1);
         break;
-    case kTypeRect:
-    case kTypeImage:
+    case CSVGElementType::Rect:
+    case CSVGElementType::Image:
         box(num("x"), num("y"), num("width"), num("height"), false);
         break;
-    case kTypeCircle: {
+    case CSVGElementType::Circle: {
         const double r = num("r");
         box(num("cx") - r, num("cy") - r, 2 * r, 2 * r, true);
         break;
     }
-    case kTypeEllipse: {
+    case CSVGElementType::Ellipse: {
         const double rx = num("rx"), ry = num("ry");
         box(num("cx") - rx, num("cy") - ry, 2 * rx, 2 * ry, true);
         break;
     }
-    case kTypePolygon:
-    case kTypePolyline:
+    case CSVGElementType::Polygon:
+    case CSVGElementType::Polyline:
         if (auto *poly = dynamic_cast<CSVGElementPolyline *>(m_element)) {
             const auto &points = poly->pointList();
             for (int i = 0; i < points.size(); ++i)
                 node(points.at(i).x, points.at(i).y, i);
         }
         break;
-    case kTypePath:
+    case CSVGElementType::Path:
         if (auto *path = dynamic_cast<CSVGElementPath *>(m_element)) {
             for (int i = 0; i < path->segmentCount(); ++i) {
                 CSVGPathSeg *seg = path->segmentAt(i);
@@ -146,7 +135,7 @@ void ElementHighlight::rebuild(int activeIndex)
             }
         }
         break;
-    case kTypeText:
+    case CSVGElementType::Text:
         if (CSVGElementShape *shape = m_element->toShape()) {
             const CSVGRect b = shape->localBounds();
             const CSVGPoint tl = M.map(CSVGPoint(b.x - 5, b.y - 5));

@@ -1,4 +1,5 @@
 #include "CSVGContext.h"
+#include "CSVGElementType.h"
 
 #include <QDateTime>
 
@@ -45,7 +46,7 @@ const char *const kStyleProperties[] = {
     "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-opacity",
     "stroke-width", "clip-path", "vxvisibility"};
 
-static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == 97, "tag vocabulary has 97 names");
+static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == CSVGElementType::Count, "one type id per tag name");
 static_assert(sizeof(kAttributeNames) / sizeof(kAttributeNames[0]) == 69, "attribute vocabulary has 69 names");
 static_assert(sizeof(kStyleProperties) / sizeof(kStyleProperties[0]) == 29, "29 style properties");
 } // namespace

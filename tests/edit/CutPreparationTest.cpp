@@ -2,6 +2,7 @@
 #include "edit/CSVGIntersectionCheck.h"
 #include "geometry/CSVGUtils.h"
 #include "EditTestSupport.h"
+#include "tests/support/XmlLint.h"
 
 #include <QFile>
 #include <QProcess>
@@ -35,17 +36,6 @@ QVector<QPolygonF> polylinesOf(const QString &svg)
     return out;
 }
 
-bool xmllintAccepts(const QString &text)
-{
-    QTemporaryDir dir;
-    QFile f(dir.filePath("s.svg"));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text.toUtf8());
-    f.close();
-    return QProcess::execute("xmllint", {"--noout", f.fileName()}) == 0;
-}
-
 } // namespace
 
 TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
@@ -64,7 +54,6 @@ TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
 
     const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 500, false);
     ASSERT_EQ(segments.size(), 3);
-    const bool haveXmllint = QProcess::execute("xmllint", {"--version"}) == 0;
     double total = 0;
     for (int k = 0; k < segments.size(); ++k) {
         EXPECT_FALSE(segments[k].refused);
@@ -78,7 +67,7 @@ TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
                 EXPECT_LE(pt.x(), 500 + 1e-5) << "segment " << k;
             }
         }
-        if (haveXmllint) {
+        if (haveXmllint()) {
             EXPECT_TRUE(xmllintAccepts(text)) << text.left(300).toStdString();
         }
     }
@@ -87,6 +76,7 @@ TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
 
     EXPECT_TRUE(CSVGCutPreparation::prepareCutDocument(&doc, 0, false).isEmpty());
     EXPECT_TRUE(CSVGCutPreparation::prepareCutDocument(&doc, 1300, false).isEmpty()) << "fits in one segment";
+    SKIP_WITHOUT_XMLLINT() << "; segments checked, well-formedness not";
 }
 
 // A segment refused by the border test is told apart from an empty window.
@@ -106,6 +96,46 @@ TEST(CutPreparation, RefusedSegmentIsReported)
     EXPECT_TRUE(segments[2].refused);
     EXPECT_TRUE(segments[2].svgText.isEmpty());
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
+}
+
+// Each segment is a page of the canvas size: its root carries that size, and
+// a piece that reaches above y 0 or below the canvas height refuses its
+// segment instead of sending the cutter off the material.
+TEST(CutPreparation, SegmentsArePagesOfTheCanvasSize)
+{
+    const struct {
+        const char *name;
+        double y, height;
+        bool refused;
+    } cases[] = {
+        {"inside", 100, 50, false},
+        {"on the top and bottom edges", 0, 1520, false},
+        {"across the top", -20, 50, true},
+        {"across the bottom", 1500, 100, true},
+        {"wholly above", -100, 50, true},
+        {"wholly below", 1600, 50, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CSVGDocument doc;
+        newDrawing(doc, 1500, 500);
+        addRect(doc, 10, 10, 100, 50);
+        addRect(doc, 1100, c.y, 50, c.height);
+        EditTestEnvironment::prompter.messages.clear();
+        const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&doc, 500, false);
+        ASSERT_EQ(segments.size(), 3);
+        EXPECT_FALSE(segments[0].refused);
+        EXPECT_EQ(segments[2].refused, c.refused);
+        EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), c.refused ? 1 : 0);
+        for (const CutSegment &s : segments) {
+            if (s.refused)
+                continue;
+            CSVGDocument page;
+            ASSERT_TRUE(page.loadFromText(s.svgText, false));
+            EXPECT_EQ(page.rootElement()->getAttribute("width"), "15000mm");
+            EXPECT_EQ(page.rootElement()->getAttribute("height"), "1520mm");
+        }
+    }
 }
 
 TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
@@ -132,7 +162,7 @@ TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
     // End line at the content's right edge plus "PlotEnd" (1), with a 1 mm gap at mid-height.
     EXPECT_TRUE(text.contains("M651.00 249.50 L651.00 0.00")) << text.toStdString();
     EXPECT_TRUE(text.contains("M651.00 250.50 L651.00 500.00"));
-    if (QProcess::execute("xmllint", {"--version"}) == 0) {
+    if (haveXmllint()) {
         EXPECT_TRUE(xmllintAccepts(text));
     }
 
@@ -141,6 +171,7 @@ TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
     EditTestEnvironment::prompter.messages.clear();
     EXPECT_TRUE(doc.exportSvgText(-1, 0, -1, -1, false).isEmpty());
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
+    SKIP_WITHOUT_XMLLINT() << "; plot text checked, well-formedness not";
 }
 
 TEST(ExportSvgText, FrameBands)

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "tests/support/TempSettings.h"
+
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "geometry/WarningPrompter.h"
 
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// Persistent settings in an empty folder, and a prompter that records
-// warnings instead of showing modal boxes.
+// A prompter that records warnings instead of showing modal boxes.
 class RecordingPrompter : public WarningPrompter
 {
 public:
@@ -23,23 +21,9 @@ public:
 class EditTestEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_dir = new QTemporaryDir;
-        qputenv("XDG_CONFIG_HOME", m_dir->path().toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
-        WarningPrompter::install(&prompter);
-    }
-    void TearDown() override
-    {
-        WarningPrompter::install(nullptr);
-        delete m_dir;
-    }
+    void SetUp() override { WarningPrompter::install(&prompter); }
+    void TearDown() override { WarningPrompter::install(nullptr); }
     static RecordingPrompter prompter;
-
-private:
-    QTemporaryDir *m_dir = nullptr;
 };
 
 inline RecordingPrompter EditTestEnvironment::prompter;

@@ -147,7 +147,7 @@ TEST(GroupedPiece, CuttingOrderPlacesTheGroupWithItsLargestChildLast)
     d.group->detachChild(outer);
     d.group->prependChild(outer, false, false);
     outer->updateMatrix(d.group, false);
-    CSVGCutPreparation::orderForCutting(root, 500);
+    orderChildrenForCutting(root, 500, false);
     ASSERT_EQ(d.group->childCount(), 2);
     EXPECT_EQ(d.group->childAt(1), outer);
     EXPECT_GT(boxArea(d.group->childAt(1)), boxArea(d.group->childAt(0)));

@@ -4,6 +4,7 @@
 
 #ifdef DRAVO_GEOMETRY_HAS_SETTINGS
 #include "svg/context/CSVGContext.h"
+#include "tests/support/TempSettings.h"
 #endif
 
 #include <algorithm>
@@ -358,14 +359,28 @@ TEST(FlattenPath, VanishingToleranceIsBoundedByDepth)
 }
 
 #ifdef DRAVO_GEOMETRY_HAS_SETTINGS
+// The overload without a tolerance follows the threshold stored in the
+// settings file, and a change of it.
 TEST(FlattenPath, SettingsOverloadUsesTheStoredThreshold)
 {
     QPainterPath path(QPointF(0, 0));
     path.cubicTo(0, 100, 100, 100, 100, 0);
     QTransform t;
     t.scale(3, 2);
-    const double threshold =
-        CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
-    EXPECT_EQ(CSVGUtils::flattenPath(path, t), CSVGUtils::flattenPath(path, t, threshold));
+    const QString key = QStringLiteral("BezierFlatteningThreshold");
+    const double stored = CSVGContext::instance().value(key).toDouble();
+    ASSERT_GT(stored, 0.0);
+    const QList<QPolygonF> before = CSVGUtils::flattenPath(path, t);
+    EXPECT_EQ(before, CSVGUtils::flattenPath(path, t, stored));
+
+    const double coarse = stored * 64;
+    CSVGContext::openSettings()->setValue(QStringLiteral("hpgl/") + key, coarse);
+    const QList<QPolygonF> after = CSVGUtils::flattenPath(path, t);
+    CSVGContext::openSettings()->remove(QStringLiteral("hpgl/") + key);
+    EXPECT_EQ(after, CSVGUtils::flattenPath(path, t, coarse));
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_LT(after.first().size(), before.first().size()) << "a coarser threshold gives fewer points";
+    EXPECT_EQ(CSVGUtils::flattenPath(path, t), before) << "removing the value restores the default";
 }
 #endif

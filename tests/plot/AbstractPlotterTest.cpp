@@ -1,6 +1,10 @@
 #include "plot/AbstractPlotter.h"
+#include "svg/context/CSVGContext.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -221,7 +225,9 @@ TEST(AbstractPlotter, PlotNextReturnsItsResult)
     EXPECT_TRUE(re.status.empty());
 }
 
-TEST(AbstractPlotter, ChunkSizeComesFromTheSettings)
+// The value the user stores in the program's settings file reaches the
+// driver, whatever the application's own name is.
+TEST(AbstractPlotter, ChunkSizeComesFromTheSettingsFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -234,7 +240,13 @@ TEST(AbstractPlotter, ChunkSizeComesFromTheSettings)
         FakePlotter p(megabyte(), 0);
         EXPECT_EQ(p.chunkBytes(), 1 << 20); // default -1: the whole job
     }
-    QSettings().setValue("serial/buffer", 1000);
+    const QString file = CSVGContext::openSettings()->fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        ini.write("[serial]\nbuffer=1000\n");
+    }
     {
         FakePlotter p(megabyte(), 0);
         EXPECT_EQ(p.chunkBytes(), 1000);
@@ -242,6 +254,13 @@ TEST(AbstractPlotter, ChunkSizeComesFromTheSettings)
         p.process();
         EXPECT_EQ(p.writes, (1 << 20) / 1000 + 1);
         EXPECT_EQ(r.results, QList<int>{0});
+    }
+    // A value of the application's own settings is not the user's setting.
+    QFile::remove(file);
+    QSettings().setValue("serial/buffer", 1000);
+    {
+        FakePlotter p(megabyte(), 0);
+        EXPECT_EQ(p.chunkBytes(), 1 << 20);
     }
     QSettings().remove("serial/buffer");
 }

@@ -8,7 +8,7 @@
 #include "svg/CActionValue.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
-#include "TempSettings.h"
+#include "tests/support/TempSettings.h"
 #include "TestShape.h"
 
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "svg/context/CSVGContext.h"
 #include "QtPrinters.h"
+#include "svg/context/CSVGElementType.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
 
@@ -18,6 +19,24 @@ TEST(Vocabulary, TagIds)
     EXPECT_EQ(ctx.tagId("clipPath"), 21);
     EXPECT_EQ(ctx.tagId("svg"), 82);
     EXPECT_EQ(ctx.tagId("vxlayout"), 96);
+}
+
+// The named type ids are the vocabulary's positions.
+TEST(Vocabulary, ElementTypeIdsNameTheirTags)
+{
+    using namespace CSVGElementType;
+    const struct {
+        Id id;
+        const char *tag;
+    } cases[] = {{Cdata, "[CDATA["}, {Comment, "comment_node"}, {Doctype, "DOCTYPE"}, {A, "a"},
+                 {ClipPath, "clipPath"}, {G, "g"}, {LinearGradient, "linearGradient"}, {Path, "path"},
+                 {Style, "style"}, {Svg, "svg"}, {Text, "text"}, {Tspan, "tspan"}, {Use, "use"},
+                 {TextContent, "textcontent"}, {VxLayout, "vxlayout"}};
+    CSVGContext &ctx = CSVGContext::instance();
+    for (const auto &c : cases) {
+        EXPECT_EQ(ctx.tagId(c.tag), c.id) << c.tag;
+        EXPECT_EQ(ctx.tagName(c.id), c.tag);
+    }
 }
 
 TEST(Vocabulary, StyleProperties)

@@ -1,10 +1,12 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
-#include "TempSettings.h"
+#include "tests/support/TempSettings.h"
 #include "TestShape.h"
 
 #include <QSignalSpy>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,7 @@ TEST(Element, DocumentHasNoIdAndNewDocumentHasRoot)
     EXPECT_EQ(doc.rootElement()->tagName(), "svg");
     EXPECT_EQ(doc.rootElement()->getAttribute("viewBox"), "0 0 15000 1520");
     CSVGElement *title = doc.createElement("title");
-    EXPECT_EQ(title->typeId(), 0);
+    EXPECT_EQ(title->typeId(), CSVGElementType::ElementNode);
     EXPECT_EQ(title->tagName(), "title");
     EXPECT_EQ(doc.createElement(""), nullptr);
     delete title;
@@ -277,4 +279,16 @@ TEST(Document, PageRectAndIdCounter)
     EXPECT_EQ(doc.rootElement()->getAttribute("width"), "1.23457e+06mm");
     EXPECT_DOUBLE_EQ(doc.documentHeight(), 100);
     doc.clearSelection();
+}
+
+// The factory gives each class of element the type id of its tag.
+TEST(Element, FactoryTypeIdsAreTheVocabularys)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    CSVGDocument doc;
+    for (const char *tag : {"g", "path", "text", "use", "polyline", "svg"}) {
+        std::unique_ptr<CSVGElement> e(doc.createElement(tag));
+        ASSERT_TRUE(e) << tag;
+        EXPECT_EQ(e->typeId(), ctx.tagId(tag)) << tag;
+    }
 }

@@ -1,7 +1,8 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
-#include "TempSettings.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/XmlLint.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,22 +18,6 @@ namespace {
 QString writeDoc(CSVGDocument &doc)
 {
     return doc.toSvgText();
-}
-
-bool xmllintAccepts(const QString &svg, QString *errors)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("out.svg");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(svg.toUtf8());
-    f.close();
-    QProcess p;
-    p.start("xmllint", {"--noout", path});
-    p.waitForFinished(30000);
-    *errors = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 int countElements(CSVGElement *e)
@@ -56,7 +41,6 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase>
 
 TEST_P(RoundTrip, SecondWriteIsIdenticalAndValid)
 {
-    const bool haveXmllint = !QStandardPaths::findExecutable("xmllint").isEmpty();
     CSVGDocument first;
     first.loadFromText(QString::fromUtf8(GetParam().svg), false);
     const QString text1 = writeDoc(first);
@@ -68,10 +52,16 @@ TEST_P(RoundTrip, SecondWriteIsIdenticalAndValid)
     CSVGDocument third;
     third.loadFromText(text2, false);
     EXPECT_EQ(writeDoc(third), text2);
-    if (haveXmllint) {
-        QString errors;
-        EXPECT_TRUE(xmllintAccepts(text1, &errors)) << errors.toStdString() << "\n" << text1.toStdString();
-    }
+}
+
+TEST_P(RoundTrip, WrittenTextIsWellFormed)
+{
+    SKIP_WITHOUT_XMLLINT();
+    CSVGDocument doc;
+    doc.loadFromText(QString::fromUtf8(GetParam().svg), false);
+    const QString text = writeDoc(doc);
+    QString errors;
+    EXPECT_TRUE(xmllintAccepts(text, &errors)) << errors.toStdString() << "\n" << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,11 +210,12 @@ TEST(Reader, RealWorldIconKeepsEveryElement)
         CSVGDocument again;
         again.loadFromText(text, false);
         EXPECT_EQ(countElements(again.rootElement()), startTags) << path.toStdString();
-        if (!QStandardPaths::findExecutable("xmllint").isEmpty()) {
+        if (haveXmllint()) {
             QString errors;
             EXPECT_TRUE(xmllintAccepts(text, &errors)) << path.toStdString() << errors.toStdString();
         }
     }
+    SKIP_WITHOUT_XMLLINT() << "; element counts checked, well-formedness not";
 }
 
 TEST(Reader, FileOfPlainBytesReadsLikeText)

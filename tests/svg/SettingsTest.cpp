@@ -1,9 +1,9 @@
 #include "svg/context/CSVGContext.h"
 #include "QtPrinters.h"
+#include "tests/support/TempSettings.h"
 
 #include <QJsonArray>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,11 +16,9 @@ class SettingsStore : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
         dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(dir->isValid());
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->path());
+        pointSettingsAt(dir->path());
         ctx().setUserSettings(QJsonObject());
         ctx().setUserInfo(QJsonObject());
     }

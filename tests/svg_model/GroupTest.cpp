@@ -114,11 +114,11 @@ TEST(Groups, MarkupNodesStayWhatTheyAreWhenCloned)
     CSVGElement *root = doc.rootElement();
     ASSERT_GE(root->childCount(), 2);
     CSVGElement *comment = root->childAt(0);
-    ASSERT_EQ(comment->typeId(), 7);
+    ASSERT_EQ(comment->typeId(), CSVGElementType::Comment);
     for (bool byAttributes : {false, true}) {
         CSVGElement *copy = byAttributes ? comment->cloneByAttributes(true) : comment->clone(true);
         ASSERT_TRUE(copy);
-        EXPECT_EQ(copy->typeId(), 7);
+        EXPECT_EQ(copy->typeId(), CSVGElementType::Comment);
         EXPECT_TRUE(dynamic_cast<CSVGElementComment *>(copy));
         EXPECT_EQ(copy->text(), QStringLiteral("<!-- note -->"));
         QString markup;
@@ -128,15 +128,15 @@ TEST(Groups, MarkupNodesStayWhatTheyAreWhenCloned)
     }
     CSVGElement *cdata = root->childAt(1)->childAt(0);
     ASSERT_TRUE(cdata);
-    EXPECT_EQ(cdata->typeId(), 3);
+    EXPECT_EQ(cdata->typeId(), CSVGElementType::Cdata);
     CSVGElement *cdataCopy = cdata->clone(true);
-    EXPECT_EQ(cdataCopy->typeId(), 3);
+    EXPECT_EQ(cdataCopy->typeId(), CSVGElementType::Cdata);
     EXPECT_EQ(cdataCopy->text(), cdata->text());
     delete cdataCopy;
 
     CSVGElement *group = root->childAt(1)->clone(true);
     ASSERT_EQ(group->childCount(), 1);
-    EXPECT_EQ(group->childAt(0)->typeId(), 3);
+    EXPECT_EQ(group->childAt(0)->typeId(), CSVGElementType::Cdata);
     delete group;
 }
 

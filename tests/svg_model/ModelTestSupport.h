@@ -1,13 +1,12 @@
 #pragma once
 
+#include "tests/support/TempSettings.h"
+
 #include "svg/context/CSVGContext.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 
-#include <QSettings>
-#include <QStandardPaths>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,25 +17,14 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// Empty persistent settings for the whole program, and the start-up points factor.
-class ModelEnvironment : public ::testing::Environment
+// The start-up points factor for the whole program.
+class PointsFactorEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        m_dir = new QTemporaryDir;
-        qputenv("XDG_CONFIG_HOME", m_dir->path().toUtf8());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
-        CSVGContext::instance().setPointsToPixels(1.333039388414818);
-    }
-    void TearDown() override { delete m_dir; }
-
-private:
-    QTemporaryDir *m_dir = nullptr;
+    void SetUp() override { CSVGContext::instance().setPointsToPixels(1.333039388414818); }
 };
 
-inline ::testing::Environment *const g_modelEnvironment = ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+inline ::testing::Environment *const g_pointsFactor = ::testing::AddGlobalTestEnvironment(new PointsFactorEnvironment);
 
 template <class T = CSVGElement>
 T *addElement(CSVGDocument &doc, CSVGElement *parent, const QString &tag,

@@ -44,7 +44,7 @@ TEST(Text, SetTextMakesOneLineWithBreaksAsBlanks)
     CSVGDocument doc;
     CSVGElementText *text = addText(doc, QStringLiteral("A\nB\tC\r"));
     ASSERT_EQ(text->childCount(), 1);
-    EXPECT_EQ(text->childAt(0)->typeId(), 94);
+    EXPECT_EQ(text->childAt(0)->typeId(), CSVGElementType::TextContent);
     EXPECT_EQ(text->text(), QStringLiteral("A B C"));
 }
 

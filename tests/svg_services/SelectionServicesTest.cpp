@@ -149,7 +149,7 @@ TEST(Rotation, OwnedByTheDocument)
     EXPECT_TRUE(second);
 }
 
-TEST(UndoHighlights, AttributeUndoRebuildsThePickedChildsNodes)
+TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)
 {
     CSVGDocument doc;
     auto *g = addElement(doc, nullptr, "g", {});
