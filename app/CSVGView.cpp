@@ -86,7 +86,12 @@ CSVGView::~CSVGView()
 {
     const QString folder = autosaveFolder();
     QDir().mkpath(folder);
-    if (!m_designName.isEmpty())
+    // Design names come from the account: one that is not a plain file name would
+    // reach outside the autosave folder and is never removed.
+    const bool plainName = !m_designName.isEmpty() && !m_designName.contains(QLatin1Char('/')) &&
+                           !m_designName.contains(QLatin1Char('\\')) && m_designName != QLatin1String(".") &&
+                           m_designName != QLatin1String("..");
+    if (plainName)
         QFile::remove(folder + QLatin1Char('/') + m_designName);
     // The scene's items refer to the document's shapes: they go before the document.
     setScene(nullptr);

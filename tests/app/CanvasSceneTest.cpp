@@ -9,7 +9,10 @@
 #include "edit/CSVGTools.h"
 #include "svg/context/CSVGContext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -165,4 +168,28 @@ TEST_F(CanvasFixture, ScreenshotOfShapesAndSelection)
     const QPixmap shot = screen->grabWindow(view->winId());
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(path));
+}
+
+TEST(CanvasAutosave, ClosingRemovesOnlyTheDesignsOwnAutosaveFile)
+{
+    RecordingHost host;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                           QStringLiteral("/autosave");
+    QDir().mkpath(folder);
+    const QString own = folder + QStringLiteral("/New File1");
+    const QString outside = folder + QStringLiteral("/../keep.svg");
+    for (const QString &path : {own, outside}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    auto *view = new CSVGView(&host);
+    view->setDesignName(QStringLiteral("New File1"));
+    delete view;
+    EXPECT_FALSE(QFile::exists(own));
+    view = new CSVGView(&host);
+    view->setDesignName(QStringLiteral("../keep.svg"));
+    delete view;
+    EXPECT_TRUE(QFile::exists(outside));
+    QFile::remove(outside);
 }
