@@ -6,6 +6,23 @@
 
 #include <QLineF>
 
+#include <cmath>
+
+namespace {
+
+// The own box mapped by the matrix holds the exact bounds and costs four point
+// mappings instead of mapping the whole outline: most shapes are ruled out by it.
+bool looseBoundsContain(CSVGElementShape *shape, const QPointF &point)
+{
+    if (shape->childCount() > 0)
+        return true;
+    const CSVGRect box = shape->localBounds().transformed(shape->matrix());
+    const double e = 1e-6 * (1.0 + std::fabs(point.x()) + std::fabs(point.y()));
+    return box.inflated(e, e).contains(CSVGPoint(point.x(), point.y()));
+}
+
+} // namespace
+
 namespace CSVGPointQueries {
 
 QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
@@ -18,7 +35,7 @@ QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
         CSVGElementShape *shape = child->toShape();
         if (!shape || !child->isShape())
             continue;
-        if (!shape->bounds().contains(CSVGPoint(point.x(), point.y())))
+        if (!looseBoundsContain(shape, point) || !shape->bounds().contains(CSVGPoint(point.x(), point.y())))
             continue;
         QString groupId, elementId;
         if (shape->hitTestOutline(point.x(), int(point.y()), groupId, elementId))

@@ -20,6 +20,7 @@ PACKAGES=(
   # checks from outside used by the tests
   libxml2-utils libpng-dev hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
   imagemagick potrace python3-numpy
+  xvfb xauth
 )
 
 missing=()

@@ -79,6 +79,10 @@ void CSVGDocument::clear()
     m_selection.clear();
     m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
+    m_toolState.startedElement = nullptr;
+    m_toolState.startedAction = nullptr;
+    m_toolState.activeHandle = HighlightNode();
+    m_toolState.hoverHandle = HighlightNode();
     m_modified = false;
     m_sceneDirty = true;
 }
@@ -262,6 +266,7 @@ void CSVGDocument::clearSelection()
     m_selection.clear();
     m_highlights.clear();
     m_pickedElement = nullptr;
+    m_toolState.activeHandle = HighlightNode();
     endTransaction();
     m_textCursor = -1;
     m_selectionBoundsCache = QRectF();
@@ -464,4 +469,34 @@ bool CSVGDocument::hasTearLine() const
             return true;
     }
     return false;
+}
+
+void CSVGDocument::setShowGrid(bool on)
+{
+    m_showGrid = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowRule(bool on)
+{
+    m_showRuler = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setOrientation(bool on)
+{
+    m_toolState.orthogonal = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowPositionColor(bool on)
+{
+    m_showPositionColour = on;
+    emit stateChanged();
+}
+
+void CSVGDocument::setShowComment(bool on)
+{
+    m_showComment = on;
+    emit stateChanged();
 }

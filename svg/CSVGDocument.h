@@ -2,6 +2,7 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
+#include "DocumentToolState.h"
 #include "ElementHighlightList.h"
 
 #include <QColor>
@@ -70,6 +71,8 @@ public:
     void beginTransaction();
     void endTransaction();
     CActionComposite *openComposite() const { return m_openComposite; }
+    // Makes an already pushed composite the open transaction.
+    void setOpenComposite(CActionComposite *composite) { m_openComposite = composite; }
     void groupSelection();
     void ungroupSelection();
     void pushGroupStyle(CActionComposite *composite, CSVGElement *group, CSVGElement *child);
@@ -84,6 +87,8 @@ public:
     // Stores a different tool id and emits toolChanged(). Finishing a shape that a drawing
     // tool left open belongs to the drawing tools' switch, which builds on this.
     void setTool(int tool);
+    // Changes the tool id without announcing it (a drawing tool passing to its next step).
+    void setToolSilently(int tool) { m_currentTool = tool; }
     bool isDrawingTool() const;
     bool isPositionColorShown() const { return m_showPositionColour; }
     bool isCommentShown() const { return m_showComment; }
@@ -191,6 +196,18 @@ public:
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
 
+    // State of the mouse tools and the canvas's display flags.
+    DocumentToolState &toolState() { return m_toolState; }
+    const DocumentToolState &toolState() const { return m_toolState; }
+    void setPickTolerance(double tolerance) { m_snapTolerance = tolerance; }
+    void setViewMatrix(const CSVGMatrix &m) { m_viewMatrix = m; }
+    // The display flags; each setter stores the value and emits stateChanged().
+    void setShowGrid(bool on);
+    void setShowRule(bool on);
+    void setOrientation(bool on);
+    void setShowPositionColor(bool on);
+    void setShowComment(bool on);
+
     // Spatial grid: 150-unit cells listing the rendered leaf shapes over them in document order.
     static const int GridCellSize = 150;
     QVector<CSVGGridCell *> gridCellsFor(const CSVGRect &rect);
@@ -296,6 +313,8 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
+    DocumentToolState m_toolState;
+
     QMap<qint64, CSVGGridCell *> m_gridCells;
     QVector<CSVGGridCell *> m_gridCellList;
     QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;

@@ -626,8 +626,10 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
     }
 
     if (typeId() != CSVGElementType::TextContent && outline.elementCount() > 0) {
-        const QPointF start = outline.pointAtPercent(0.0);
-        const QPointF end = outline.pointAtPercent(1.0);
+        // The first and the last element's points: the same as the path's points at 0 %
+        // and 100 %, without measuring the path's length.
+        const QPointF start = outline.elementAt(0);
+        const QPointF end = outline.elementAt(outline.elementCount() - 1);
         if (!(outline.elementCount() >= 3 && start == end)) {
             fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
             fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));

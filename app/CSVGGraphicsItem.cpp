@@ -1,0 +1,99 @@
+#include "CSVGGraphicsItem.h"
+
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+
+#include <algorithm>
+
+CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene)
+    : QObject(nullptr), QGraphicsItem(parent)
+{
+    if (scene && !parent)
+        scene->addItem(this);
+    setFlag(ItemIsSelectable, false);
+    setFlag(ItemIsMovable, false);
+    setFlag(ItemSendsGeometryChanges, true);
+    setCacheMode(DeviceCoordinateCache);
+    setAcceptDrops(false);
+    setAcceptHoverEvents(false);
+    connect(shape, &CSVGElement::changed, this, &CSVGGraphicsItem::onElementChanged);
+    connect(shape, &QObject::destroyed, this, &CSVGGraphicsItem::onElementDestroyed);
+    m_elementId = shape->getId();
+    m_document = shape->ownerDocument();
+    m_bounds = computeBounds();
+    if (shape->tagName() == QLatin1String("image"))
+        setZValue(-100);
+}
+
+CSVGElementShape *CSVGGraphicsItem::element() const
+{
+    if (!m_document)
+        return nullptr;
+    CSVGElement *e = m_document->getElementById(m_elementId);
+    return (e && e->isShape()) ? e->toShape() : nullptr;
+}
+
+QRectF CSVGGraphicsItem::computeBounds() const
+{
+    CSVGElementShape *shape = element();
+    if (!shape)
+        return QRectF();
+    const CSVGRect b = shape->bounds();
+    QRectF r(b.x, b.y, b.width, b.height);
+    const int tool = m_document->currentTool();
+    if (tool == 27) {
+        for (ElementHighlight *h : m_document->highlightList().highlights()) {
+            if (h->element() != shape)
+                continue;
+            for (const ElementHighlight::FrameLine &line : h->frameLines())
+                r = r.united(QRectF(QPointF(line.first.x, line.first.y), QPointF(line.second.x, line.second.y))
+                                 .normalized());
+            for (const HighlightNode &node : h->nodes())
+                r = r.united(QRectF(node.position.x, node.position.y, 0, 0));
+        }
+    } else if (tool != 10 && m_document->isCommentShown()) {
+        r = r.united(shape->labelRect());
+    }
+    const double grow = std::max(0.01 * std::max(r.width(), r.height()), 25.4);
+    return r.adjusted(-grow, -grow, grow, grow);
+}
+
+QRectF CSVGGraphicsItem::boundingRect() const
+{
+    // Qt asks for the rectangle many times per paint; it is recomputed when the
+    // shape changes (onElementChanged) or the tool or display flags do (refreshBounds).
+    return m_bounds;
+}
+
+void CSVGGraphicsItem::refreshBounds()
+{
+    const QRectF bounds = computeBounds();
+    if (bounds != m_bounds) {
+        prepareGeometryChange();
+        m_bounds = bounds;
+    }
+}
+
+void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    CSVGElementShape *shape = element();
+    if (!shape)
+        return;
+    const bool selected = m_document->selectedElements().contains(shape);
+    const bool intersected = m_document->isIntersected(shape);
+    shape->paint(painter, CSVGMatrix(), selected, intersected, true, false);
+}
+
+void CSVGGraphicsItem::onElementChanged()
+{
+    refreshBounds();
+    update();
+}
+
+void CSVGGraphicsItem::onElementDestroyed()
+{
+    m_document = nullptr;
+}

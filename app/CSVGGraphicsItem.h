@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QObject>
+#include <QPointer>
+
+class CSVGDocument;
+class CSVGElementShape;
+
+// The canvas item of one top-level shape. It finds its shape again by id each
+// time, so an item whose shape has gone paints nothing.
+class CSVGGraphicsItem : public QObject, public QGraphicsItem
+{
+    Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
+public:
+    CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    CSVGElementShape *element() const;
+    QString elementId() const { return m_elementId; }
+    // Recomputes the cached rectangle from the shape, the tool and the display flags.
+    void refreshBounds();
+
+signals:
+    void itemChanged(QGraphicsItem::GraphicsItemChange change);
+
+public slots:
+    void onElementChanged();
+    void onElementDestroyed();
+
+private:
+    QRectF computeBounds() const;
+
+    QString m_elementId;
+    QPointer<CSVGDocument> m_document;
+    QRectF m_bounds;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "svg/context/CSVGRect.h"
+
+#include <QGraphicsScene>
+#include <QMap>
+#include <QMutex>
+
+class CanvasHost;
+class CSVGDocument;
+class CSVGElementShape;
+class CSVGGraphicsItem;
+class SVGGraphicsSelectionItem;
+
+// The canvas scene of one document: one item per top-level shape, the page
+// background and the selection frame; rebuilt inside the document's changed().
+class CSVGScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit CSVGScene(CanvasHost *frame);
+    ~CSVGScene() override;
+
+    void setDocument(CSVGDocument *document);
+    CSVGDocument *document() const { return m_document; }
+    CSVGGraphicsItem *createItem(CSVGElementShape *shape, QGraphicsItem *parent);
+    QRectF canvasSceneRect() const;
+    // Union of the item rectangles made since the document was bound.
+    QRectF itemBounds() const { return m_itemBounds; }
+    const QMap<CSVGElementShape *, CSVGGraphicsItem *> &itemMap() const { return m_items; }
+    SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
+
+    // The process-wide lock of the rebuild and of the view's painting.
+    static QMutex &canvasMutex();
+
+public slots:
+    void onDocumentChanged();
+    void onElementAdded(CSVGElementShape *shape);
+    void onElementRemoved(CSVGElementShape *shape);
+    void forceClearDeviceCache();
+
+protected:
+    void drawBackground(QPainter *painter, const QRectF &exposed) override;
+
+private:
+    CanvasHost *m_frame;
+    CSVGDocument *m_document = nullptr;
+    QRectF m_itemBounds;
+    SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
+    QMap<CSVGElementShape *, CSVGGraphicsItem *> m_items;
+    bool m_commentsShown = false;
+};

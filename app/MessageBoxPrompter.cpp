@@ -1,0 +1,8 @@
+#include "MessageBoxPrompter.h"
+
+#include <QMessageBox>
+
+void MessageBoxPrompter::warning(const QString &title, const QString &text)
+{
+    QMessageBox::warning(m_parent, title, text, QMessageBox::Ok);
+}

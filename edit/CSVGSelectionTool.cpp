@@ -1,0 +1,136 @@
+#include "CSVGSelectionTool.h"
+
+#include "CSVGPointQueries.h"
+#include "CSVGSelectionQueries.h"
+#include "CSVGTools.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kGreen(0, 255, 0);
+
+double boundsArea(CSVGElement *e)
+{
+    const CSVGRect b = e->toShape()->bounds();
+    return b.width * b.height;
+}
+
+CSVGElement *outermostShape(CSVGElement *e, CSVGElement *root)
+{
+    while (e->parent() && e->parent() != root && e->parent()->isShape())
+        e = e->parent();
+    return e;
+}
+
+bool containsWithEdges(const QRectF &r, const QPointF &p)
+{
+    return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+}
+
+} // namespace
+
+int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
+{
+    DocumentToolState &state = document->toolState();
+    state.clickedSelected = false;
+    int code = CSVGTools::ArrowCursor;
+    QList<CSVGElement *> hits = CSVGPointQueries::shapesAtPoint(document, p);
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
+    CSVGElement *root = document->rootElement();
+    if (!hits.isEmpty()) {
+        if (additive) {
+            for (CSVGElement *hit : hits) {
+                CSVGElement *top = outermostShape(hit, root);
+                if (document->selectedElements().contains(top))
+                    state.clickedSelected = true;
+                else
+                    document->selectElement(top, kGreen);
+            }
+            return CSVGTools::ShapeCursor;
+        }
+        CSVGElement *top = outermostShape(hits.first(), root);
+        if (document->selectedElements().contains(top))
+            return CSVGTools::ShapeCursor;
+        document->clearSelection();
+        document->selectElement(top, kGreen);
+        return code;
+    }
+    if (document->selectedElements().isEmpty() || !containsWithEdges(document->selectionBounds(), p)) {
+        document->clearSelection();
+        state.band = CSVGRect(p.x(), p.y(), 0, 0);
+    }
+    return code;
+}
+
+int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
+{
+    DocumentToolState &state = document->toolState();
+    if (!state.buttonDown) {
+        CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
+        return (e && e->tagName() != QLatin1String("text")) ? CSVGTools::ShapeCursor : CSVGTools::ArrowCursor;
+    }
+    document->clearHoverHighlight();
+    const QList<CSVGElement *> selected = document->selectedElements();
+    if (!selected.isEmpty() && std::fabs(state.band.width) < 1.0) {
+        if (!state.dragStarted) {
+            if (std::fabs(p.x() - state.pressPoint.x()) <= kDragThreshold &&
+                std::fabs(p.y() - state.pressPoint.y()) <= kDragThreshold)
+                return CSVGTools::ShapeCursor;
+            state.dragStarted = true;
+            // The first step runs from the press, so the selection keeps up with the mouse.
+            state.lastPoint = state.pressPoint;
+        }
+        if (document->hasTearLine())
+            return CSVGTools::ShapeCursor;
+        document->beginTransaction();
+        const QPointF last = state.lastPoint;
+        QPointF d = p - last;
+        if (ctrl || state.orthogonal)
+            d = CSVGSelectionQueries::constrainToAxis(last, p) - last;
+        for (CSVGElement *e : selected) {
+            CSVGMatrix step;
+            step.translate(d.x(), d.y());
+            e->setAttribute(QStringLiteral("transform"), e->composeTransform(step).toString(), true);
+            e->updateMatrix(nullptr, true);
+            document->selectElement(e, kGreen);
+        }
+        return CSVGTools::ShapeCursor;
+    }
+    state.band.width = p.x() - state.pressPoint.x();
+    state.band.height = p.y() - state.pressPoint.y();
+    document->clearSelection();
+    for (CSVGElement *e : CSVGSelectionQueries::shapesCrossingRect(document, state.band))
+        document->selectElement(e, kGreen);
+    return CSVGTools::ArrowCursor;
+}
+
+void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
+{
+    DocumentToolState &state = document->toolState();
+    CSVGTools::nudgeOffset() = QPointF();
+    document->endTransaction();
+    if (std::fabs(state.band.width) >= 1.0 || std::fabs(state.band.height) >= 1.0)
+        state.band = CSVGRect(0, 0, 0, 0);
+    state.activeHandle = ElementMark();
+    state.buttonDown = false;
+}
+
+int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ctrl)
+{
+    DocumentToolState &state = document->toolState();
+    if (p != state.pressPoint) {
+        document->setSceneDirty(true, false);
+        return CSVGTools::ArrowCursor;
+    }
+    CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
+    if (e && ctrl && document->selectedElements().contains(e) && state.clickedSelected) {
+        document->deselectElement(e);
+        document->resetSelectionBounds();
+    }
+    return CSVGTools::ArrowCursor;
+}

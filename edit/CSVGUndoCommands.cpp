@@ -1,0 +1,48 @@
+#include "CSVGUndoCommands.h"
+
+#include "CSVGSelectionQueries.h"
+#include "CSVGTools.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementPolyline.h"
+
+void CSVGUndoCommands::finish(CSVGDocument *document)
+{
+    CSVGTools::setTool(document, CSVGTools::Select);
+    document->emitChanged();
+    document->setSceneDirty(true, false);
+    document->clearSelection();
+}
+
+void CSVGUndoCommands::undo(CSVGDocument *document)
+{
+    const int tool = document->currentTool();
+    CSVGElement *first = CSVGSelectionQueries::firstSelected(document);
+    if ((tool == CSVGTools::PolylineNext || tool == CSVGTools::PolygonNext) && first &&
+        (first->tagName() == QLatin1String("polyline") || first->tagName() == QLatin1String("polygon"))) {
+        CSVGElementPolyline::PointList points = static_cast<CSVGElementPolyline *>(first)->pointList();
+        if (!points.isEmpty())
+            points.removeLast();
+        first->setAttribute(QStringLiteral("points"), CSVGElementPolyline::pointsText(points), true);
+        document->emitChanged();
+        document->highlightList().rebuildAll();
+        document->setSceneDirty(true, false);
+        document->highlightList().updateHighlight(first, -1);
+    } else {
+        // A drag or nudge still open would record its undone state as its new one
+        // and so lose the redo: clearing the selection closes it first. The command
+        // ends with an empty selection anyway, and without highlights the actions
+        // do not rebuild one highlight per selected shape for every attribute.
+        document->clearSelection();
+        document->history().undo();
+        document->emitChanged();
+        document->setSceneDirty(true, false);
+    }
+    finish(document);
+}
+
+void CSVGUndoCommands::redo(CSVGDocument *document)
+{
+    document->clearSelection();
+    document->history().redo();
+    finish(document);
+}
