@@ -115,7 +115,11 @@ public:
 
     // Writing the whole drawing.
     QString toSvgText();
+    // The root's text, written once. For document output reading that text
+    // back into a copy and writing the copy gives the same characters, so the
+    // copy is not made; serializeThroughCopy() keeps that route to check it.
     QString serialize();
+    QString serializeThroughCopy();
     // Plot output: the top-level shapes wholly on the page in cutting order, optionally
     // closed by the end line and cut into frame-wide polyline bands; empty when pieces
     // on the page intersect.
@@ -188,6 +192,7 @@ signals:
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
+    QString writeDocumentText(bool throughCopy);
     friend class CSVGElement;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);

@@ -82,6 +82,16 @@ QString CSVGDocument::toSvgText()
 
 QString CSVGDocument::serialize()
 {
+    return writeDocumentText(false);
+}
+
+QString CSVGDocument::serializeThroughCopy()
+{
+    return writeDocumentText(true);
+}
+
+QString CSVGDocument::writeDocumentText(bool throughCopy)
+{
     // Writing reports the drawing; it does not change whether it has unsaved edits.
     const bool wasModified = m_modified;
     writeRootNamespaces();
@@ -103,7 +113,9 @@ QString CSVGDocument::serialize()
     m_root->writeXml(first, 0, CSVGRect());
 
     QString result;
-    {
+    if (!throughCopy) {
+        result = std::move(first);
+    } else {
         CSVGDocument copy;
         copy.loadFromText(first, false);
         copy.writeRootNamespaces();
