@@ -192,7 +192,7 @@ signals:
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
-    QString writeDocumentText(bool throughCopy);
+    QString writeDocumentText(bool throughCopy, const QString &prefix);
     friend class CSVGElement;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);

@@ -77,27 +77,29 @@ void CSVGDocument::writeRootNamespaces()
 
 QString CSVGDocument::toSvgText()
 {
-    return declaration() + serialize();
+    // The declaration goes first into the one text: appending the written
+    // text to it would hold the whole drawing's text twice.
+    return writeDocumentText(false, declaration());
 }
 
 QString CSVGDocument::serialize()
 {
-    return writeDocumentText(false);
+    return writeDocumentText(false, QString());
 }
 
 QString CSVGDocument::serializeThroughCopy()
 {
-    return writeDocumentText(true);
+    return writeDocumentText(true, QString());
 }
 
-QString CSVGDocument::writeDocumentText(bool throughCopy)
+QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
 {
     // Writing reports the drawing; it does not change whether it has unsaved edits.
     const bool wasModified = m_modified;
     writeRootNamespaces();
     if (!m_root) {
         m_modified = wasModified;
-        return QString();
+        return prefix;
     }
     m_idRegistrationOn = false;
 
@@ -109,10 +111,10 @@ QString CSVGDocument::writeDocumentText(bool throughCopy)
         binary = emptyBinaryJsonArray();
     m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
 
-    QString first;
+    QString first = throughCopy ? QString() : prefix;
     m_root->writeXml(first, 0, CSVGRect());
 
-    QString result;
+    QString result = throughCopy ? prefix : QString();
     if (!throughCopy) {
         result = std::move(first);
     } else {
@@ -124,7 +126,7 @@ QString CSVGDocument::writeDocumentText(bool throughCopy)
                 if (child->isShape())
                     child->updateMatrix(nullptr, true);
             }
-            result.reserve(first.size());
+            result.reserve(prefix.size() + first.size());
             root->writeXml(result, 0, CSVGRect());
         }
     }

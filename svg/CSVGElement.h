@@ -96,6 +96,9 @@ public:
 
     // Escapes the characters that would break an attribute value or text.
     static QString escapeText(const QString &text);
+    // Appends the text with the four markup characters escaped, without a
+    // copy of its own.
+    static void appendEscaped(QString &out, const QString &text);
 
 signals:
     void changed();
@@ -110,6 +113,7 @@ private:
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
     int indexOfChild(const CSVGElement *child) const;
+    void appendStartTag(QString &out) const;
 
     quint16 m_typeId;
     QString m_tag;
