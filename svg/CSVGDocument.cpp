@@ -407,14 +407,26 @@ void CSVGDocument::setPageRect(const QRectF &rect)
     m_root->setAttribute(QStringLiteral("height"), QStringLiteral("%1mm").arg(rect.height(), 0, 'g', 6), true);
 }
 
+QString CSVGDocument::pageSizeText(const QString &name) const
+{
+    if (!m_root)
+        return QString();
+    const QString text = m_root->getAttribute(name);
+    // A root without a size of its own (only a viewBox), or with a percentage, is as large
+    // as the canvas that the reader took from its viewBox.
+    if (text.isEmpty() || text.contains(QLatin1Char('%')))
+        return QString::number(name == QLatin1String("width") ? m_canvasWidth : m_canvasHeight);
+    return text;
+}
+
 double CSVGDocument::documentWidth() const
 {
-    return m_root ? CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("width"))) : 0.0;
+    return m_root ? CSVGContext::textToNumber(pageSizeText(QStringLiteral("width"))) : 0.0;
 }
 
 double CSVGDocument::documentHeight() const
 {
-    return m_root ? CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("height"))) : 0.0;
+    return m_root ? CSVGContext::textToNumber(pageSizeText(QStringLiteral("height"))) : 0.0;
 }
 
 void CSVGDocument::setFilePath(const QString &path)

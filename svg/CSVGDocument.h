@@ -43,6 +43,10 @@ public:
     void unregisterSubtree(CSVGElement *element);
     CSVGElement *getElementById(const QString &id) const;
     void ensureIds();
+    // Counts changes of geometry, of the tree and of ids anywhere in the drawing: outlines
+    // that show other elements through "use" are built again once it has moved on.
+    quint64 geometryGeneration() const { return m_geometryGeneration; }
+    void noteGeometryChange() { ++m_geometryGeneration; }
     bool isIdRegistrationOn() const { return m_idRegistrationOn; }
     void setIdRegistrationOn(bool on) { m_idRegistrationOn = on; }
     const QSet<QString> &usedIds() const { return m_usedIds; }
@@ -193,12 +197,15 @@ private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
     QString writeDocumentText(bool throughCopy, const QString &prefix);
+    // The root's "width" or "height" text; the canvas size when the root has none of its own.
+    QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
 
     bool m_idRegistrationOn = true;
+    quint64 m_geometryGeneration = 0;
     QMap<QString, CSVGElement *> m_idTable;
     QSet<QString> m_usedIds;
     QSet<QString> m_intersectingIds;

@@ -1,6 +1,7 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "CSVGElementTextNode.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -157,6 +158,25 @@ struct AsciiSource {
     }
 };
 
+
+// Every run of character data keeps its place among the children: a text or tspan gets one
+// line per run, an element with children so far a text node after them.
+void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &run)
+{
+    const quint16 type = current->typeId();
+    if (type == CSVGElementType::Text || type == CSVGElementType::Tspan) {
+        CSVGElement *line = document.createElement(QStringLiteral("textcontent"));
+        current->addChild(line, false, false);
+        line->setText(run, false);
+    } else if (current->childCount() == 0) {
+        current->setText(run, false);
+    } else {
+        CSVGElement *node = new CSVGElementTextNode(&document);
+        current->addChild(node, false, false);
+        node->setText(run, false);
+    }
+}
+
 template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
     const int n = text.size();
@@ -175,7 +195,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
     };
 
     while (pos < n) {
-        if (!preserving) {
+        const int runStart = pos;
+        // The program's own line element holds its text exactly as it was written.
+        if (!preserving && current->typeId() != CSVGElementType::TextContent) {
             while (pos < n && isBlank(text.at(pos)))
                 ++pos;
             if (pos >= n)
@@ -185,7 +207,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             const int lt = text.indexOf(u'<', pos);
             if (lt < 0)
                 break;
-            current->setText(text.decode(pos, lt - pos), false);
+            // A run after a child keeps the blanks that part its words from the child's.
+            const int from = current->childCount() > 0 || current->typeId() == CSVGElementType::TextContent ? runStart : pos;
+            appendTextRun(document, current, text.decode(from, lt - from));
             pos = lt;
             continue;
         }
@@ -257,8 +281,15 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                text.at(nameEnd) != u'>')
             ++nameEnd;
         CSVGElement *element = document.createElement(text.mid(pos + 1, nameEnd - pos - 1));
-        if (element)
+        if (element) {
             current->addChild(element, false, false);
+            // An svg element carries the page size only when the file gives one: a root with
+            // just a viewBox is written back without the canvas size as its width and height.
+            if (element->typeId() == CSVGElementType::Svg) {
+                element->removeAttribute(QStringLiteral("width"));
+                element->removeAttribute(QStringLiteral("height"));
+            }
+        }
         int p = nameEnd;
         bool opened = false;
         bool finished = false; // the tag ended, either way

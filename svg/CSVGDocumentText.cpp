@@ -32,14 +32,14 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
             const QString &value = values.at(i);
             if (names.at(i) == widthName) {
                 m_root->setAttribute(widthName, value, true);
-                const QString h = m_root->getAttribute(heightName);
+                const QString h = pageSizeText(heightName);
                 m_root->setAttribute(QStringLiteral("viewBox"), QStringLiteral("0 0 ") + value + QLatin1Char(' ') + h,
                                      true);
                 m_canvasWidth = static_cast<int>(CSVGContext::textToNumber(value));
                 m_canvasHeight = static_cast<int>(CSVGContext::textToNumber(h));
             } else if (names.at(i) == heightName) {
                 m_root->setAttribute(heightName, value, true);
-                const QString w = m_root->getAttribute(widthName);
+                const QString w = pageSizeText(widthName);
                 m_root->setAttribute(QStringLiteral("viewBox"), QStringLiteral("0 0 ") + w + QLatin1Char(' ') + value,
                                      true);
                 m_canvasWidth = static_cast<int>(CSVGContext::textToNumber(w));

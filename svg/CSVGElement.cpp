@@ -33,6 +33,7 @@ CSVGElement::~CSVGElement()
     // A deleted element never stays in its parent's list.
     if (m_parent) {
         m_parent->m_children.removeOne(this);
+        m_parent->markGeometryDirty();
         m_parent = nullptr;
     }
     const QVector<CSVGElement *> children = m_children;
@@ -87,10 +88,28 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
     if (key < 0)
         return;
     m_attributes.insert(static_cast<quint16>(key), value);
-    if (name == QLatin1String("id") && m_document)
+    if (name == QLatin1String("id") && m_document) {
         m_document->registerId(this, value);
+        // A "use" may name this element now or may have lost its target.
+        m_document->noteGeometryChange();
+    }
+    if (key == transformKey())
+        transformChanged();
     m_startTagCache.clear();
     markModifiedAndDirty(markModified);
+}
+
+int CSVGElement::transformKey()
+{
+    static const int key = CSVGContext::instance().attributeId(QStringLiteral("transform"));
+    return key;
+}
+
+void CSVGElement::transformChanged()
+{
+    // The element's place in its parent's coordinates is part of the parent's bounds.
+    if (m_parent)
+        m_parent->markGeometryDirty();
 }
 
 QString CSVGElement::getAttribute(const QString &name) const
@@ -110,14 +129,16 @@ bool CSVGElement::hasAttribute(const QString &name) const
 bool CSVGElement::removeAttribute(const QString &name)
 {
     const int key = CSVGContext::instance().attributeId(name);
-    if (key >= 0)
-        m_attributes.remove(static_cast<quint16>(key));
+    if (key >= 0 && m_attributes.remove(static_cast<quint16>(key)) > 0 && key == transformKey())
+        transformChanged();
     m_startTagCache.clear();
     return true;
 }
 
 bool CSVGElement::removeAllAttributes()
 {
+    if (m_attributes.contains(static_cast<quint16>(transformKey())))
+        transformChanged();
     m_attributes.clear();
     m_startTagCache.clear();
     return true;
@@ -212,14 +233,32 @@ void CSVGElement::writeIndent(QString &out, int count)
         out += QString(count, QLatin1Char(' '));
 }
 
+bool CSVGElement::holdsCharacterData() const
+{
+    if (m_typeId == CSVGElementType::Text || m_typeId == CSVGElementType::Tspan || !m_text.isEmpty())
+        return true;
+    for (const CSVGElement *child : m_children) {
+        if (child->m_typeId == CSVGElementType::TextNode)
+            return true;
+    }
+    return false;
+}
+
 bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
 {
+    // Inside character data every blank would be read back as part of the text.
+    const bool inlined = indent == InlineIndent;
+    if (m_typeId == CSVGElementType::TextNode) {
+        appendEscaped(out, m_text);
+        return true;
+    }
     if (keepsMarkup()) {
         // Comments, CDATA sections and document types carry their whole markup as text;
         // writing it unchanged keeps repeated saves from nesting it.
         writeIndent(out, indent);
         out += m_text;
-        out += QLatin1Char('\n');
+        if (!inlined)
+            out += QLatin1Char('\n');
         return true;
     }
     if (m_tag != QLatin1String("tspan") && m_tag != QLatin1String("textcontent"))
@@ -231,25 +270,24 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
     else
         out += m_startTagCache;
     if (m_children.isEmpty() && m_text.isEmpty()) {
-        out += QLatin1String("/>\n");
+        out += inlined ? QLatin1String("/>") : QLatin1String("/>\n");
         return true;
     }
     out += QLatin1Char('>');
     appendEscaped(out, m_text);
     const bool clipped = !clip.isEmpty();
+    const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {
         // With a clip rectangle only shapes are written; their bounds test belongs to the shape classes.
         if (clipped && !child->isShape())
             continue;
-        child->writeXml(out, indent + 1, CSVGRect());
+        child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
     }
-    // Text alone stands directly between the tags: an indent there would become part of
-    // the text when the file is read again.
-    if (!m_children.isEmpty() && m_tag != QLatin1String("text") && m_tag != QLatin1String("tspan"))
+    if (!contentInline && !m_children.isEmpty())
         writeIndent(out, indent);
     out += QLatin1String("</");
     out += m_tag;
-    out += QLatin1String(">\n");
+    out += inlined ? QLatin1String(">") : QLatin1String(">\n");
     return true;
 }
 
@@ -391,7 +429,7 @@ bool CSVGElement::isStyleAttribute(const QString &name)
 CSVGMatrix CSVGElement::transformMatrix() const
 {
     CSVGMatrix m;
-    const QString t = getAttribute(QStringLiteral("transform"));
+    const QString t = m_attributes.value(static_cast<quint16>(transformKey()));
     if (!t.isEmpty())
         m.setFromTransformList(t);
     return m;
@@ -423,6 +461,8 @@ void CSVGElement::markGeometryDirty()
 {
     for (CSVGElement *e = this; e; e = e->m_parent)
         e->m_geometryDirty = true;
+    if (m_document)
+        m_document->noteGeometryChange();
 }
 
 void CSVGElement::setRendered(bool rendered)
@@ -476,6 +516,7 @@ void CSVGElement::placeChild(CSVGElement *child)
     if (!m_rendered)
         child->m_rendered = false;
     child->setDirty(true);
+    markGeometryDirty();
 }
 
 bool CSVGElement::addChild(CSVGElement *child, bool registerIds, bool markModified)
@@ -583,6 +624,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);
+    markGeometryDirty();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -596,6 +638,7 @@ bool CSVGElement::detachChild(CSVGElement *child)
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);
+    markGeometryDirty();
     if (m_document)
         m_document->setModified(true);
     return true;
@@ -621,6 +664,8 @@ void CSVGElement::deleteAllChildren()
 {
     const QVector<CSVGElement *> children = m_children;
     m_children.clear();
+    if (!children.isEmpty())
+        markGeometryDirty();
     for (CSVGElement *child : children) {
         if (child->m_document)
             child->m_document->unregisterSubtree(child);

@@ -99,6 +99,8 @@ public:
     // Appends the text with the four markup characters escaped, without a
     // copy of its own.
     static void appendEscaped(QString &out, const QString &text);
+    // The indent that writeXml receives inside character data: no layout white space at all.
+    static constexpr int InlineIndent = -1;
 
 signals:
     void changed();
@@ -107,11 +109,16 @@ protected:
     void setRendered(bool rendered);
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
     bool keepsMarkup() const;
+    // Text elements and elements holding text runs: their content is written without the
+    // indents and line feeds of the layout, which a reader would take as characters.
+    bool holdsCharacterData() const;
 
 private:
     void placeChild(CSVGElement *child);
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
+    static int transformKey();
+    void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;
 

@@ -142,13 +142,48 @@ void CSVGElementShape::buildPath()
     finishBuildPath();
 }
 
+namespace {
+// Outline builds of this thread, for tests and benchmarks that count work.
+thread_local quint64 tl_outlineBuilds = 0;
+} // namespace
+
+quint64 CSVGElementShape::outlineBuilds()
+{
+    return tl_outlineBuilds;
+}
+
+bool CSVGElementShape::outlineCurrent() const
+{
+    if (isGeometryDirty())
+        return false;
+    if (!m_followsReferences)
+        return true;
+    const CSVGDocument *document = ownerDocument();
+    return !document || m_builtAt == document->geometryGeneration();
+}
+
 void CSVGElementShape::finishBuildPath()
 {
+    // Bounds are kept until the element or a descendant changes: a container asked again
+    // answers at once instead of walking its subtree, so nesting costs nothing extra.
+    if (outlineCurrent())
+        return;
+    ++tl_outlineBuilds;
     updateBounds();
+    m_followsReferences = typeId() == CSVGElementType::Use;
+    for (CSVGElement *child : children()) {
+        const CSVGElementShape *shape = shapeOf(child);
+        if (shape && shape->m_followsReferences) {
+            m_followsReferences = true;
+            break;
+        }
+    }
     if (isGeometryDirty()) {
         m_pathCache.setPath(m_path);
         setGeometryDirty(false);
     }
+    if (const CSVGDocument *document = ownerDocument())
+        m_builtAt = document->geometryGeneration();
 }
 
 void CSVGElementShape::normalize()
@@ -162,8 +197,6 @@ void CSVGElementShape::updateBounds()
     if (childCount() == 0)
         return;
     m_bounds.clear();
-    CSVGMatrix inv = matrix();
-    inv.invert();
     for (CSVGElement *child : children()) {
         CSVGElementShape *shape = shapeOf(child);
         if (!shape)
@@ -172,9 +205,9 @@ void CSVGElementShape::updateBounds()
         const CSVGRect r = shape->m_bounds;
         if (r.isEmpty())
             continue;
-        CSVGMatrix m = inv;
-        m.multiply(child->matrix());
-        const CSVGRect t = r.transformed(m);
+        // The child's own transform is the map into this element's coordinates: unlike the
+        // accumulated matrices it is never stale, so the kept bounds stay true.
+        const CSVGRect t = r.transformed(child->transformMatrix());
         if (m_bounds.isEmpty()) {
             m_bounds = t;
         } else {

@@ -66,6 +66,8 @@ public:
 
     // The accumulated matrix as a Qt transform.
     static QTransform toTransform(const CSVGMatrix &m);
+    // How many outlines and bounds this thread has built: the measure of nesting costs.
+    static quint64 outlineBuilds();
 
 protected:
     // One numeric geometry attribute of a basic shape: its name and the member it sets.
@@ -79,6 +81,9 @@ protected:
                               std::initializer_list<GeometryField> fields);
     // The base part of buildPath: bounds, then the path cache while the geometry is dirty.
     void finishBuildPath();
+    // The outline and bounds built last still hold: the geometry is clean and, when the
+    // subtree shows other elements through "use", nothing in the drawing changed since.
+    bool outlineCurrent() const;
     void setBoundsRect(const CSVGRect &r) { m_bounds = r; }
     CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath &painterPath() { return m_path; }
@@ -98,4 +103,8 @@ private:
     QPainterPath m_markedArea;
     QRectF m_labelRect;
     ShapePathCache m_pathCache;
+    // The document's geometry generation at the last build, and whether the subtree holds a
+    // "use", whose bounds follow elements elsewhere in the drawing.
+    quint64 m_builtAt = 0;
+    bool m_followsReferences = false;
 };

@@ -27,6 +27,9 @@ public:
     CSVGElementShape *target() const;
 
 private:
+    // Gives the target this element's matrix and styles, for painting it here.
+    void placeTarget();
+
     double m_x = 0.0;
     double m_y = 0.0;
     QString m_reference;

@@ -34,6 +34,8 @@ bool CSVGElementG::hitTestOutline(double x, int y, QString &groupId, QString &el
 
 void CSVGElementG::buildPath()
 {
+    if (outlineCurrent())
+        return;
     for (CSVGElement *child : children()) {
         if (child->isShape()) {
             if (CSVGElementShape *shape = child->toShape())
@@ -116,8 +118,14 @@ void CSVGElementUse::updateBounds()
 
 void CSVGElementUse::buildPath()
 {
-    if (m_busy)
+    if (m_busy || outlineCurrent())
         return;
+    placeTarget();
+    CSVGElementShape::buildPath();
+}
+
+void CSVGElementUse::placeTarget()
+{
     if (CSVGElementShape *shape = target()) {
         if (m_x == 0.0 && m_y == 0.0) {
             shape->updateMatrix(this, true);
@@ -132,7 +140,6 @@ void CSVGElementUse::buildPath()
         }
         shape->recomputeStyle(this);
     }
-    CSVGElementShape::buildPath();
 }
 
 void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
@@ -140,7 +147,11 @@ void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool sel
 {
     if (m_busy)
         return;
-    buildPath();
+    // Every use draws the shared target at its own place, even when the bounds are kept.
+    if (outlineCurrent())
+        placeTarget();
+    else
+        buildPath();
     m_busy = true;
     CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
     m_busy = false;

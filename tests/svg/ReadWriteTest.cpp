@@ -248,3 +248,150 @@ TEST(Reader, FileOfPlainBytesReadsLikeText)
         EXPECT_EQ(countElements(fromFile.rootElement()), countElements(fromText.rootElement())) << markup;
     }
 }
+
+TEST(Reader, ViewBoxOnlyRootIsWrittenWithoutPageSize)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 120 80\">"
+                     "<svg id=\"inner\" x=\"5\" viewBox=\"0 0 5 5\"/><rect width=\"10\" height=\"10\"/></svg>",
+                     false);
+    // Inside the program the canvas still serves as the page.
+    EXPECT_EQ(doc.canvasWidth(), 120);
+    EXPECT_EQ(doc.canvasHeight(), 80);
+    EXPECT_DOUBLE_EQ(doc.documentWidth(), 120.0);
+    EXPECT_DOUBLE_EQ(doc.documentHeight(), 80.0);
+
+    const QString text = doc.toSvgText();
+    const QRegularExpression svgTags("<svg[^>]*>");
+    auto tags = svgTags.globalMatch(text);
+    int count = 0;
+    while (tags.hasNext()) {
+        const QString tag = tags.next().captured(0);
+        EXPECT_FALSE(tag.contains(" width=") || tag.contains(" height=")) << tag.toStdString();
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+    CSVGDocument again;
+    again.loadFromText(text, false);
+    EXPECT_EQ(again.serialize(), doc.serialize());
+
+    // Setting one side of the page takes the other from the canvas.
+    doc.setTextElement({"width"}, {"300"}, false);
+    EXPECT_EQ(doc.rootElement()->getAttribute("viewBox"), "0 0 300 80");
+    EXPECT_EQ(doc.canvasWidth(), 300);
+    EXPECT_EQ(doc.canvasHeight(), 80);
+
+    // A drawing made in the program, and a file that gives its size, keep theirs.
+    CSVGDocument fresh;
+    EXPECT_TRUE(fresh.toSvgText().contains(" height=\"1520mm\"")) << fresh.toSvgText().toStdString();
+    CSVGDocument sized;
+    sized.loadFromText("<svg width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\"/>", false);
+    EXPECT_TRUE(sized.toSvgText().contains(" width=\"100mm\""));
+}
+
+namespace {
+CSVGElement *onlyChildOfType(CSVGElement *e, quint16 type)
+{
+    for (CSVGElement *c : e->children()) {
+        if (c->typeId() == type)
+            return c;
+    }
+    return nullptr;
+}
+} // namespace
+
+struct TextCase
+{
+    const char *name;
+    const char *body;
+    const char *id;       // element whose text is looked at
+    const char *expected; // CSVGElementText::text() of a text element, else the joined runs
+};
+
+class TextSurvivesSaving : public ::testing::TestWithParam<TextCase>
+{
+};
+
+// Runs of an element in order: its own text, then every text node and line among its children.
+QString joinedRuns(CSVGElement *e)
+{
+    if (e->typeId() == 85)
+        return e->text();
+    QString out = e->text();
+    for (CSVGElement *c : e->children()) {
+        if (c->typeId() == 2)
+            out += c->text();
+        else if (c->typeId() != 7)
+            out += joinedRuns(c);
+    }
+    return out;
+}
+
+TEST_P(TextSurvivesSaving, CharactersAndOrderStayAndTheSecondSaveIsTheFirst)
+{
+    const TextCase &c = GetParam();
+    CSVGDocument doc;
+    doc.loadFromText(QString::fromUtf8("<svg viewBox=\"0 0 100 100\">") + QString::fromUtf8(c.body) + "</svg>", false);
+    ASSERT_NE(doc.getElementById(c.id), nullptr);
+    EXPECT_EQ(joinedRuns(doc.getElementById(c.id)), QString::fromUtf8(c.expected));
+    const QString first = doc.toSvgText();
+    // Saving the same drawing again, and saving what was read back, change nothing.
+    EXPECT_EQ(doc.toSvgText(), first);
+    CSVGDocument back;
+    back.loadFromText(first, false);
+    ASSERT_NE(back.getElementById(c.id), nullptr) << first.toStdString();
+    EXPECT_EQ(joinedRuns(back.getElementById(c.id)), QString::fromUtf8(c.expected)) << first.toStdString();
+    const QString second = back.toSvgText();
+    EXPECT_EQ(second, first);
+    CSVGDocument third;
+    third.loadFromText(second, false);
+    EXPECT_EQ(third.toSvgText(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextSurvivesSaving,
+    ::testing::Values(
+        TextCase{"preserved_label", "<text id=\"t\" xml:space=\"preserve\" x=\"1\" y=\"9\">Hood  left</text>", "t",
+                 "Hood  left"},
+        TextCase{"inkscape_lines",
+                 "<text id=\"t\" xml:space=\"preserve\"><tspan sodipodi:role=\"line\" x=\"1\" y=\"9\">Line one</tspan>"
+                 "<tspan sodipodi:role=\"line\" x=\"1\" y=\"19\"> two </tspan></text>",
+                 "t", "Line one two "},
+        TextCase{"preserved_mixed", "<text id=\"t\" xml:space=\"preserve\"> a <tspan> b </tspan> c </text>", "t",
+                 " a  b  c "},
+        TextCase{"mixed_runs", "<text id=\"t\">  a  <tspan>b</tspan>  c  </text>", "t", "a  b  c  "},
+        TextCase{"pretty_printed", "<text id=\"t\">\n  <tspan>A</tspan>\n  <tspan>B</tspan>\n</text>", "t", "AB"},
+        TextCase{"flow_para", "<flowRoot><flowPara id=\"p\">Use <flowSpan>A</flowSpan> end.</flowPara></flowRoot>", "p",
+                 "Use A end."},
+        TextCase{"flow_para_runs",
+                 "<flowRoot>\n  <flowPara id=\"p\">x <flowSpan>1</flowSpan> y <!-- c --> z <flowSpan>2</flowSpan></flowPara>\n"
+                 "</flowRoot>",
+                 "p", "x 1 y  z 2"},
+        TextCase{"escaped_runs", "<desc id=\"d\">1 &lt; 2 <b>&amp;</b> 3 &gt; 2</desc>", "d", "1 < 2 & 3 > 2"}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
+TEST(Writer, NoLayoutWhiteSpaceInsideText)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><g id=\"g\"><text id=\"t\" xml:space=\"preserve\"><tspan id=\"s\">Hi</tspan></text>"
+                     "<flowPara id=\"p\">Use <flowSpan id=\"f\">A</flowSpan> end.</flowPara></g></svg>",
+                     false);
+    const QString text = doc.serialize();
+    // A preserved text keeps its one line: the writer's line feeds stay outside it.
+    CSVGElement *span = doc.getElementById("s");
+    ASSERT_NE(span, nullptr);
+    ASSERT_EQ(span->childCount(), 1);
+    const QString lineId = span->childAt(0)->getId();
+    EXPECT_TRUE(text.contains("><tspan id=\"s\"><textcontent id=\"" + lineId + "\">Hi</textcontent></tspan></text>\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("<flowPara id=\"p\">Use <flowSpan id=\"f\">A</flowSpan> end.</flowPara>\n"))
+        << text.toStdString();
+    // The elements around them keep the layout of one element per line.
+    EXPECT_TRUE(text.contains("\n </g>\n</svg>\n")) << text.toStdString();
+    // Reading it back keeps the line element, so a later save does not renumber it.
+    CSVGDocument back;
+    back.loadFromText(text, false);
+    ASSERT_NE(back.getElementById(lineId), nullptr) << text.toStdString();
+    EXPECT_EQ(back.getElementById(lineId)->text(), "Hi");
+    EXPECT_NE(onlyChildOfType(back.getElementById("p"), 2), nullptr);
+}

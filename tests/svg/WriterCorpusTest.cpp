@@ -39,6 +39,10 @@ const char *const kDrawings[] = {
     "viewBox=\"0 0 10 10\"><sodipodi:namedview id=\"nv\" inkscape:zoom=\"2\"/><metadata><rdf:RDF "
     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></metadata><g inkscape:label=\"Layer 1\" "
     "inkscape:groupmode=\"layer\"><path d=\"m 1,1 2,0 0,2 z\" sodipodi:nodetypes=\"cccc\"/></g></svg>",
+    // Inkscape text: preserved white space, tspans, mixed content.
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><text xml:space=\"preserve\" "
+    "x=\"1\" y=\"10\"><tspan x=\"1\" y=\"10\">Label  two</tspan></text><text xml:space=\"preserve\">  lone "
+    "</text><flowRoot><flowPara>Use <flowSpan>A</flowSpan> end.</flowPara></flowRoot></svg>",
 };
 
 // Both on one document: ids given to elements without one are drawn from a
