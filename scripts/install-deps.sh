@@ -16,7 +16,8 @@ PACKAGES=(
   libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # checks from outside used by the tests
-  libxml2-utils hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
+  libxml2-utils libpng-dev hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
+  imagemagick potrace python3-numpy
 )
 
 missing=()

@@ -116,6 +116,7 @@ QString CActionDel::undo()
         m_parent->insertBefore(m_element, nullptr, true, true);
     document()->ensureIds();
     document()->selectElement(m_element, kSelectColour);
+    document()->rebuildHighlights();
     markScene(document());
     m_owned = nullptr;
     return QString();
@@ -128,6 +129,7 @@ QString CActionDel::redo()
     document()->deselectElement(m_element);
     m_element->removeFromParent(true);
     markScene(document());
+    document()->rebuildHighlights();
     m_owned = m_element;
     return QString();
 }
@@ -148,6 +150,7 @@ void CActionAttr::apply(const QString &value)
     m_element->setAttribute(m_name, value, true);
     m_element->updateMatrix(nullptr, true);
     document()->selectElement(m_element, kSelectColour);
+    document()->rebuildHighlights();
     markScene(document());
 }
 
@@ -185,6 +188,7 @@ void CActionValue::apply(const QString &text)
     m_element->setText(text, true);
     m_element->updateMatrix(nullptr, true);
     document()->selectElement(m_element, kSelectColour);
+    document()->rebuildHighlights();
     markScene(document());
 }
 

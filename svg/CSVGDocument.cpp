@@ -5,6 +5,7 @@
 #include "CActionUnGroup.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
+#include "CSVGElementStyleable.h"
 #include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"
 
@@ -56,6 +57,7 @@ CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), CSV
 CSVGDocument::~CSVGDocument()
 {
     clear();
+    deleteRotation();
 }
 
 CSVGElement *CSVGDocument::ownerSVGElement()
@@ -65,6 +67,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 
 void CSVGDocument::clear()
 {
+    freeGrid();
     m_highlights.clear();
     m_idTable.clear();
     m_usedIds.clear();
@@ -74,6 +77,7 @@ void CSVGDocument::clear()
     m_openComposite = nullptr;
     m_history.clear();
     m_selection.clear();
+    m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
     m_modified = false;
     m_sceneDirty = true;
@@ -184,6 +188,8 @@ void CSVGDocument::ensureIds()
         if (e->getId().isEmpty())
             e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
     }
+    // Cells keep document order for the hit test's top-down walk.
+    sortGridCells();
 }
 
 CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
@@ -194,6 +200,8 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.removeAll(element);
+    m_selectionBoundsCache = QRectF();
+    dropFromCells(element);
     m_highlights.forgetElement(element);
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
@@ -208,6 +216,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
     if (!element || element->isLocked())
         return;
+    m_selectionBoundsCache = QRectF();
     CSVGElement *target = element;
     if (element->parent() && element->parent() != m_root) {
         // The element picked inside a group is marked red for editing; the group is selected.
@@ -231,6 +240,7 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -241,6 +251,7 @@ void CSVGDocument::deselectElement(CSVGElement *element)
     m_selection.removeAll(element);
     m_highlights.removeHighlight(element);
     element->emitChanged();
+    m_selectionBoundsCache = QRectF();
 }
 
 void CSVGDocument::clearSelection()
@@ -253,6 +264,7 @@ void CSVGDocument::clearSelection()
     m_pickedElement = nullptr;
     endTransaction();
     m_textCursor = -1;
+    m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
 
@@ -355,6 +367,9 @@ void CSVGDocument::ungroupSelection()
         if (group->typeId() != CSVGElementType::G || !group->parent())
             continue;
         CSVGElement *parent = group->parent();
+        // Paint given in the group's "style" reaches the children as plain values.
+        if (group->isStyleable())
+            static_cast<CSVGElementStyleable *>(group)->flattenStyleAttributes();
         composite->add(new CActionUnGroup(this, group));
         const CSVGMatrix groupMatrix = group->transformMatrix();
         const QVector<CSVGElement *> children = group->children();

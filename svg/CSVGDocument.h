@@ -9,12 +9,16 @@
 #include <QStringList>
 #include <QJsonArray>
 #include <QList>
+#include <QHash>
 #include <QMap>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSet>
 
 class CActionComposite;
 class CSVGElementImage;
+class CSVGGridCell;
+class CSVGRotation;
 class CSVGElementShape;
 class CSVGElementStyle;
 class CSVGStyleRule;
@@ -117,12 +121,16 @@ public:
     // Why the last openFile failed; empty after success.
     QString lastError() const { return m_lastError; }
 
-    // Writing the whole drawing.
-    QString toSvgText();
-    // The root's text, written once. For document output reading that text
+    // Writing. An empty clip rectangle writes the whole drawing; a clip rectangle writes the
+    // top-level shapes wholly inside it in cutting order, optionally closed by the end line
+    // and cut into frames of frameWidth (frames first to last, each extended by overlap).
+    QString toSvgText(const CSVGRect &clip = CSVGRect(), int frameWidth = -1, double frameOverlap = 0.0,
+                      int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
+    QString serialize(const CSVGRect &clip = CSVGRect(), int frameWidth = -1, double frameOverlap = 0.0,
+                      int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
+    // Document output is the root's text written once: reading that text
     // back into a copy and writing the copy gives the same characters, so the
     // copy is not made; serializeThroughCopy() keeps that route to check it.
-    QString serialize();
     QString serializeThroughCopy();
     // Plot output: the top-level shapes wholly on the page in cutting order, optionally
     // closed by the end line and cut into frame-wide polyline bands; empty when pieces
@@ -187,6 +195,48 @@ public:
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
 
+    // Spatial grid: 150-unit cells listing the rendered leaf shapes over them in document order.
+    static const int GridCellSize = 150;
+    QVector<CSVGGridCell *> gridCellsFor(const CSVGRect &rect);
+    void addToGrid(CSVGElement *element);
+    void removeFromGrid(CSVGElement *element);
+    void addSubtreeToGrid(CSVGElement *element);
+    void releaseGraphicsItems();
+    // The cell holding the point, or null when no element was ever entered there.
+    CSVGGridCell *gridCellAt(double x, double y) const;
+    const QMap<qint64, CSVGGridCell *> &gridCells() const { return m_gridCells; }
+    // The cells an element is entered in.
+    QVector<CSVGGridCell *> gridCellsOf(const CSVGElement *element) const;
+
+    // Selection services.
+    QRectF selectionBounds();
+    // Called by the tools after they moved the selection.
+    void resetSelectionBounds() { m_selectionBoundsCache = QRectF(); }
+    QString selectionToSvgText();
+    void rebuildHighlights();
+    static QPainterPath elementOutline(CSVGElement *element);
+    static void sortByArea(QList<CSVGElementShape *> &shapes);
+    static bool lessByLeft(CSVGElement *a, CSVGElement *b);
+    static bool lessByTop(CSVGElement *a, CSVGElement *b);
+    static bool lessByPosition(CSVGElement *a, CSVGElement *b);
+    bool isIntersected(CSVGElementShape *shape) const;
+
+    // References and the definitions a copied element needs.
+    void collectReferences();
+    bool isReferencedId(const QString &id) const { return m_referencedIds.contains(id); }
+    void writeElementDependencies(CSVGElement *element, QString &text);
+
+    // The interactive rotation of the editing layer (a QObject); the document owns it and
+    // deletes it with itself. Its class lives above this library, hence the template.
+    template <class Rotation = CSVGRotation>
+    Rotation *rotation() const
+    {
+        return static_cast<Rotation *>(m_rotation);
+    }
+    // Deletes the previous one.
+    void setRotation(QObject *rotation);
+    void deleteRotation() { setRotation(nullptr); }
+
 signals:
     void selectionChanged();
     void stateChanged();
@@ -203,6 +253,12 @@ private:
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
+    void freeGrid();
+    void dropFromCells(const CSVGElement *element);
+    void sortGridCells();
+    // Plot output without the declaration: the pieces wholly inside clip (none when clip is empty).
+    QString plotText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame, int lastFrame,
+                     bool plotEnd);
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
@@ -245,4 +301,10 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
+    QMap<qint64, CSVGGridCell *> m_gridCells;
+    QVector<CSVGGridCell *> m_gridCellList;
+    QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;
+    QRectF m_selectionBoundsCache;
+    QSet<QString> m_referencedIds;
+    QObject *m_rotation = nullptr;
 };

@@ -23,19 +23,6 @@ double boundsArea(CSVGElement *e)
     return r.width * r.height;
 }
 
-bool lessByPosition(CSVGElement *a, CSVGElement *b)
-{
-    CSVGElementShape *sa = a->toShape();
-    CSVGElementShape *sb = b->toShape();
-    if (!sa || !sb)
-        return false;
-    const CSVGRect ra = sa->bounds();
-    const CSVGRect rb = sb->bounds();
-    if (std::fabs(ra.x - rb.x) < 0.001)
-        return ra.y < rb.y;
-    return ra.x < rb.x;
-}
-
 // The parent's children become order followed by the rest in their old order.
 void setChildOrder(CSVGElement *parent, const std::vector<CSVGElement *> &order)
 {
@@ -66,7 +53,7 @@ void orderChildrenForCutting(CSVGElement *root, double segmentLength, bool posit
         return;
     std::vector<CSVGElement *> top(root->children().begin(), root->children().end());
     if (positionFirst)
-        std::stable_sort(top.begin(), top.end(), lessByPosition);
+        std::stable_sort(top.begin(), top.end(), CSVGDocument::lessByPosition);
     const std::vector<CSVGElement *> order = orderPiecesForCutting(buildPieceRecords(top, 0.5, segmentLength));
     setChildOrder(root, order);
     for (CSVGElement *piece : order) {
@@ -74,7 +61,7 @@ void orderChildrenForCutting(CSVGElement *root, double segmentLength, bool posit
             continue;
         std::vector<CSVGElement *> kids(piece->children().begin(), piece->children().end());
         if (positionFirst)
-            std::stable_sort(kids.begin(), kids.end(), lessByPosition);
+            std::stable_sort(kids.begin(), kids.end(), CSVGDocument::lessByPosition);
         std::stable_sort(kids.begin(), kids.end(),
                          [](CSVGElement *a, CSVGElement *b) { return boundsArea(a) < boundsArea(b); });
         CSVGElement *largest = kids.back();

@@ -41,13 +41,18 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
     CSVGRect clip;
     clip.fromQRectF(m_pageRect);
     clip = clip.transformed(m_pageMatrix);
+    return declaration() + plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+}
 
+QString CSVGDocument::plotText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                               int lastFrame, bool plotEnd)
+{
     const QString text = serialize();
     CSVGDocument copy;
     copy.loadFromText(text, false);
     CSVGElement *root = copy.rootElement();
     if (!root)
-        return declaration();
+        return QString();
 
     // Only the shapes wholly on the page are plotted.
     for (CSVGElement *c : QVector<CSVGElement *>(root->children())) {
@@ -75,7 +80,7 @@ QString CSVGDocument::exportSvgText(int frameWidth, double frameOverlap, int fir
             buildCutPolylines(&copy, CSVGUtils::firstCutWindow(frameWidth), frameOverlap, firstFrame, lastFrame);
     }
 
-    QString result = declaration();
+    QString result;
     root->writeXml(result, 0, CSVGRect());
     return result;
 }

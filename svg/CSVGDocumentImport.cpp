@@ -47,6 +47,44 @@ QString renameUrlReferences(const QString &text, const QMap<QString, QString> &r
     out += text.midRef(pos);
     return out;
 }
+
+// Every class selector .old whose name the map renames becomes .new.
+QString renameClassSelectors(const QString &text, const QMap<QString, QString> &renames)
+{
+    static const QRegularExpression selector(QStringLiteral("\\.([_a-zA-Z][_a-zA-Z0-9-]*)"));
+    QString out;
+    int pos = 0;
+    QRegularExpressionMatchIterator it = selector.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        auto renamed = renames.constFind(m.captured(1));
+        if (renamed == renames.constEnd())
+            continue;
+        out += text.midRef(pos, m.capturedStart(1) - pos);
+        out += renamed.value();
+        pos = m.capturedEnd(1);
+    }
+    out += text.midRef(pos);
+    return out;
+}
+
+// The written CSS of a style element (its text and its CDATA sections) follows the renamed
+// rules, so a saved or pasted drawing keeps its classes.
+void rewriteStyleText(CSVGElement *style, const QMap<QString, QString> &classRenames,
+                      const QMap<QString, QString> &idRenames)
+{
+    auto rewrite = [&](CSVGElement *node) {
+        const QString text = node->text();
+        const QString renamed = renameUrlReferences(renameClassSelectors(text, classRenames), idRenames);
+        if (renamed != text)
+            node->setText(renamed, false);
+    };
+    rewrite(style);
+    for (CSVGElement *child : style->children()) {
+        if (child->typeId() == CSVGElementType::Cdata)
+            rewrite(child);
+    }
+}
 } // namespace
 
 QRectF CSVGDocument::contentBounds()
@@ -245,6 +283,8 @@ void CSVGDocument::importStyles(QSet<QString> usedIds)
             }
         }
     }
+    for (CSVGElementStyle *style : m_styleElements)
+        rewriteStyleText(style, classRenames, idRenames);
 
     QVector<CSVGElement *> all;
     m_root->collectDescendants(all, true);

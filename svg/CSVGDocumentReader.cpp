@@ -158,7 +158,6 @@ struct AsciiSource {
     }
 };
 
-
 // Every run of character data keeps its place among the children: a text or tspan gets one
 // line per run, an element with children so far a text node after them.
 void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &run)
@@ -208,7 +207,9 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             if (lt < 0)
                 break;
             // A run after a child keeps the blanks that part its words from the child's.
-            const int from = current->childCount() > 0 || current->typeId() == CSVGElementType::TextContent ? runStart : pos;
+            const bool keepsBlanks =
+                current->childCount() > 0 || current->typeId() == CSVGElementType::TextContent;
+            const int from = keepsBlanks ? runStart : pos;
             appendTextRun(document, current, text.decode(from, lt - from));
             pos = lt;
             continue;

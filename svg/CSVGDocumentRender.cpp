@@ -74,11 +74,17 @@ void CSVGDocument::prepareForPainting()
         m_needsNumbering = false;
         ensureIds();
     }
-    if (m_root && m_root->isDirty()) {
+    if (!m_root)
+        return;
+    if (m_root->isDirty()) {
         m_root->setDirty(false);
         if (CSVGElementShape *shape = m_root->toShape())
             shape->buildPath();
+        addToGrid(m_root);
     }
+    // Shapes changed since the last pass take their new cells.
+    for (CSVGElement *child : m_root->children())
+        addSubtreeToGrid(child);
 }
 
 QImage CSVGDocument::renderToImage(int *elementCount, const QString &svgText, const QString &, int width, int height,

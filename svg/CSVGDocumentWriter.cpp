@@ -75,15 +75,21 @@ void CSVGDocument::writeRootNamespaces()
     }
 }
 
-QString CSVGDocument::toSvgText()
+QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
 {
+    if (!clip.isEmpty())
+        return declaration() + plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
     // The declaration goes first into the one text: appending the written
     // text to it would hold the whole drawing's text twice.
     return writeDocumentText(false, declaration());
 }
 
-QString CSVGDocument::serialize()
+QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
 {
+    if (!clip.isEmpty())
+        return plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
     return writeDocumentText(false, QString());
 }
 

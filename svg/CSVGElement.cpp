@@ -1,6 +1,7 @@
 #include "CSVGElement.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "CSVGElementShape.h"
 
 #include <atomic>
 
@@ -278,9 +279,12 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
     const bool clipped = !clip.isEmpty();
     const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {
-        // With a clip rectangle only shapes are written; their bounds test belongs to the shape classes.
-        if (clipped && !child->isShape())
-            continue;
+        // With a clip rectangle only the shapes wholly inside it are written.
+        if (clipped) {
+            CSVGElementShape *shape = child->toShape();
+            if (!shape || !clip.contains(shape->bounds()))
+                continue;
+        }
         child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
     }
     if (!contentInline && !m_children.isEmpty())
@@ -619,8 +623,11 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     if (at < 0)
         return false;
     // The whole removed subtree leaves the id table so no lookup reaches it afterwards.
-    if (child->m_document)
+    if (child->m_document) {
         child->m_document->unregisterSubtree(child);
+        if (child->isShape())
+            child->m_document->removeFromGrid(child);
+    }
     child->m_parent = nullptr;
     m_children.remove(at);
     setDirty(true);

@@ -31,11 +31,6 @@ CSVGElementShape *shapeOf(CSVGElement *e)
     return e ? e->toShape() : nullptr;
 }
 
-double areaOf(const CSVGRect &r)
-{
-    return r.width * r.height;
-}
-
 void fillSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
 {
     painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
@@ -515,18 +510,16 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
 void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                                       bool interactive)
 {
-    QVector<QPair<double, CSVGElementShape *>> shapes;
+    QList<CSVGElementShape *> shapes;
     for (CSVGElement *child : children()) {
         if (CSVGElementShape *shape = shapeOf(child))
-            shapes.append({areaOf(shape->bounds()), shape});
+            shapes.append(shape);
     }
-    std::sort(shapes.begin(), shapes.end(),
-              [](const QPair<double, CSVGElementShape *> &a, const QPair<double, CSVGElementShape *> &b) {
-                  return a.first < b.first;
-              });
+    // Small shapes are painted last, over the large ones.
+    CSVGDocument::sortByArea(shapes);
     bool first = true;
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
-        it->second->paint(painter, matrix, selected, intersecting, interactive, !first);
+        (*it)->paint(painter, matrix, selected, intersecting, interactive, !first);
         first = false;
     }
 }

@@ -1,107 +1,225 @@
-// Imports a generated plot file (100 MB unless told otherwise): reads it into
-// the drawing and writes the FLAT buffer, and prints the times, the reading
-// throughput and the peak memory.
+// Imports a plot file the way the library does (read into the drawing, FLAT
+// buffer written), in one piece and on all cores, and runs hp2xx's own
+// parser (`hp2xx -m hpgl -f /dev/null`) on the same file for comparison.
+// Each import runs in a child process of its own, so that its peak memory
+// is its own.
+//
 // Usage: bench_plt_import [megabytes] [file] [lines|moves] [flat-out]
-// "moves" writes pen-up moves only, which measures the scanner without the
-// cost of building objects. With flat-out the FLAT buffer is saved there, to
-// compare the output of two builds.
+// Without a file, or when the named file does not exist yet, a file of
+// polylines of 40 to 200 points (100 MB unless told otherwise) is generated
+// and removed afterwards; an existing file is only read, never written.
+// "moves" generates pen-up moves only, which measures the scanner without the
+// cost of building objects. flat-out saves the FLAT buffer of the import on
+// all cores (a new file; an existing one is left alone).
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/reader/LimitSets.h"
+#include "filter/reader/PltFile.h"
+#include "filter/reader/PltParallelReader.h"
 #include "filter/reader/PltReader.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Polylines of 40 points with a pen change now and then, as cutting plots are.
-void Generate(const std::string& path, long megabytes, bool movesOnly)
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Polylines of 40 to 200 points with a pen change now and then, as cutting
+// plots are. Written only into a file created here.
+bool Generate(const std::string& path, long megabytes, bool movesOnly)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "wb");
     long written = std::fprintf(f, "IN;SP1;");
-    char line[2048];
+    std::string line;
     for (unsigned i = 0; written < megabytes * 1024 * 1024; ++i) {
         int x = static_cast<int>(i % 40000), y = static_cast<int>((i / 40000) * 60);
-        int n = 0;
-        if (i % 997 == 0) n += std::snprintf(line + n, sizeof line - n, "SP%u;", 1 + i % 8);
-        n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;%s", x, y, movesOnly ? "" : "PD");
-        for (int k = 1; k <= 40; ++k) {
+        int points = 40 + static_cast<int>((i * 37) % 161);
+        line.clear();
+        char buf[64];
+        if (i % 997 == 0) line += "SP" + std::to_string(1 + i % 8) + ";";
+        std::snprintf(buf, sizeof buf, "PU%d,%d;%s", x, y, movesOnly ? "" : "PD");
+        line += buf;
+        for (int k = 1; k <= points; ++k) {
             int px = x + k * 10, py = y + (k % 2) * 50;
             if (movesOnly)
-                n += std::snprintf(line + n, sizeof line - n, "PU%d,%d;", px, py);
+                std::snprintf(buf, sizeof buf, "PU%d,%d;", px, py);
             else
-                n += std::snprintf(line + n, sizeof line - n, "%d,%d%c", px, py, k == 40 ? ';' : ',');
+                std::snprintf(buf, sizeof buf, "%d,%d%c", px, py, k == points ? ';' : ',');
+            line += buf;
         }
-        line[n++] = '\n';
-        written += static_cast<long>(std::fwrite(line, 1, static_cast<size_t>(n), f));
+        line += '\n';
+        written += static_cast<long>(std::fwrite(line.data(), 1, line.size(), f));
     }
-    std::fclose(f);
+    return std::fclose(f) == 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+struct Figures {
+    double load = 0, read = 0, flat = 0, total = 0;
+    double flatMb = 0, peakMb = 0;
+    unsigned objects = 0, parts = 0;
+};
+
+// One import, in this process: load, read, FLAT.
+Figures Import(const std::string& path, bool parallel, const char* flatOut)
 {
-    return std::chrono::duration<double>(b - a).count();
+    Figures r;
+    auto t0 = Clock::now();
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    if (PltFile::Load(path, &text, &size) != PltFile::Loaded) std::exit(1);
+    auto t1 = Clock::now();
+
+    LimitSets limits;
+    GDomain domain;
+    if (parallel) {
+        PltParallelReader reader(PltReader::Options(), &limits, nullptr, {});
+        reader.Scan(text.get(), size);
+        r.parts = static_cast<unsigned>(reader.PartCount());
+        domain.SetRootGroup(reader.TakeRoot());
+    } else {
+        PltReader reader(PltReader::Options(), &limits, nullptr, {});
+        reader.Scan(text.get(), size);
+        r.parts = 1;
+        domain.SetRootGroup(reader.TakeRoot());
+    }
+    text.reset(); // the library frees the text before the FLAT buffer is built
+    auto t2 = Clock::now();
+
+    uint8_t* flat = nullptr;
+    domain.WriteFlat(&flat);
+    auto t3 = Clock::now();
+    uint32_t flatSize = 0;
+    if (flat) std::memcpy(&flatSize, flat + 8, 4);
+    if (flat && flatOut) {
+        int fd = ::open(flatOut, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || ::write(fd, flat, flatSize) != static_cast<ssize_t>(flatSize)) std::perror(flatOut);
+        if (fd >= 0) ::close(fd);
+    }
+    std::free(flat);
+
+    GGroup* root = domain.GetRootGroup();
+    r.objects = root ? root->MemberCount() : 0u;
+    r.load = Seconds(t0, t1);
+    r.read = Seconds(t1, t2);
+    r.flat = Seconds(t2, t3);
+    r.total = Seconds(t0, t3);
+    r.flatMb = flatSize / 1e6;
+    return r;
+}
+
+// Runs the import in a child process and takes its peak memory from the kernel.
+bool InChild(const std::string& path, bool parallel, const char* flatOut, Figures* out)
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFd[0]);
+        Figures r = Import(path, parallel, flatOut);
+        ssize_t n = write(pipeFd[1], &r, sizeof r);
+        _exit(n == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    close(pipeFd[1]);
+    ssize_t n = read(pipeFd[0], out, sizeof *out);
+    close(pipeFd[0]);
+    int status = 0;
+    struct rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || n != static_cast<ssize_t>(sizeof *out)) return false;
+    out->peakMb = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// hp2xx parsing the file into its own HPGL output, thrown away.
+bool Hp2xx(const std::string& path, double* seconds, double* peakMb)
+{
+    auto t0 = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execlp("hp2xx", "hp2xx", "-q", "-m", "hpgl", "-f", "/dev/null", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
+    *seconds = Seconds(t0, Clock::now());
+    *peakMb = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Print(const char* name, double mb, const Figures& r)
+{
+    std::printf("%-10s load %.3f s, read %.3f s, FLAT %.3f s, total %.3f s (%.1f MB/s), %u parts, peak %.0f MB "
+                "(%.2f x FLAT)\n",
+                name, r.load, r.read, r.flat, r.total, mb / r.total, r.parts, r.peakMb, r.peakMb / r.flatMb);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Heaps of the import's threads grow in 32 MB steps: at glibc's 128 KB
+    // each step's address-space change holds up the page faults of all threads.
+    mallopt(M_TOP_PAD, 32 << 20);
     long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
-    std::string path = argc > 2 ? argv[2] : "/tmp/drawfilter_bench.plt";
     bool movesOnly = argc > 3 && std::strcmp(argv[3], "moves") == 0;
-    Generate(path, megabytes, movesOnly);
-
-    auto t0 = std::chrono::steady_clock::now();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    size_t size = static_cast<size_t>(std::ftell(f));
-    std::fseek(f, 0, SEEK_SET);
-    std::vector<char> text(size + 1);
-    if (std::fread(text.data(), 1, size, f) != size) return 1;
-    std::fclose(f);
-    text[size] = ';';
-    auto t1 = std::chrono::steady_clock::now();
-
-    LimitSets limits;
-    PltReader::Options options;
-    PltReader reader(options, &limits, nullptr, {});
-    reader.Scan(text.data(), size);
-    GDomain domain;
-    domain.SetRootGroup(reader.TakeRoot());
-    auto t2 = std::chrono::steady_clock::now();
-
-    uint8_t* flat = nullptr;
-    domain.WriteFlat(&flat);
-    auto t3 = std::chrono::steady_clock::now();
-    uint32_t flatSize = 0;
-    if (flat) std::memcpy(&flatSize, flat + 8, 4);
-    if (flat && argc > 4) {
-        FILE* out = std::fopen(argv[4], "wb");
-        if (!out || std::fwrite(flat, 1, flatSize, out) != flatSize) std::perror(argv[4]);
-        if (out) std::fclose(out);
+    const char* flatOut = argc > 4 ? argv[4] : nullptr;
+    std::string path;
+    bool generated = false;
+    struct stat st;
+    if (argc > 2 && ::stat(argv[2], &st) == 0) {
+        path = argv[2]; // the user's file: read only
+    } else {
+        path = argc > 2 ? argv[2] : "/tmp/drawfilter_bench_" + std::to_string(getpid()) + ".plt";
+        if (!Generate(path, megabytes, movesOnly)) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        generated = true;
     }
-    std::free(flat);
+    if (::stat(path.c_str(), &st) != 0) return 1;
+    const double mb = static_cast<double>(st.st_size) / 1e6;
 
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    double mb = static_cast<double>(size) / 1e6;
-    GGroup* root = domain.GetRootGroup();
-    std::printf("file %.1f MB, %u objects, FLAT %.1f MB\n", mb, root ? root->MemberCount() : 0u, flatSize / 1e6);
-    std::printf("load %.3f s, read %.3f s (%.1f MB/s), FLAT %.3f s, total %.3f s (%.1f MB/s)\n", Seconds(t0, t1),
-                Seconds(t1, t2), mb / Seconds(t1, t2), Seconds(t2, t3), Seconds(t0, t3), mb / Seconds(t0, t3));
-    std::printf("peak memory %.1f MB\n", usage.ru_maxrss / 1024.0);
-    std::remove(path.c_str());
+    Figures one, all;
+    if (!InChild(path, false, nullptr, &one) || !InChild(path, true, flatOut, &all)) {
+        std::fprintf(stderr, "import failed\n");
+        if (generated) std::remove(path.c_str());
+        return 1;
+    }
+    std::printf("file %.1f MB, %u objects, FLAT %.1f MB, %u cores\n", mb, all.objects, all.flatMb,
+                std::thread::hardware_concurrency());
+    Print("one piece", mb, one);
+    Print("all cores", mb, all);
+    double hpSeconds = 0, hpPeak = 0;
+    if (Hp2xx(path, &hpSeconds, &hpPeak)) {
+        std::printf("hp2xx      parse %.3f s (%.1f MB/s), peak %.0f MB\n", hpSeconds, mb / hpSeconds, hpPeak);
+        std::printf("import on all cores / hp2xx: %.2f of its time (one piece: %.2f)\n", all.total / hpSeconds,
+                    one.total / hpSeconds);
+    } else {
+        std::printf("hp2xx not run (not installed?)\n");
+    }
+    if (generated) std::remove(path.c_str());
     return 0;
 }

@@ -4,36 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include "FlatGraphRecord.h"
 #include "FlatLayerRecord.h"
 #include "GGroup.h"
 #include "GLayer.h"
+#include "HugePages.h"
 #include "GraphType.h"
 
-namespace {
-
-// A FLAT buffer runs to hundreds of megabytes, and faulting it in page by
-// page cost more than writing it. Asks for huge pages where the system has
-// them; the buffer stays an ordinary malloc block for the caller to free.
-void PreferHugePages(void* block, size_t size)
-{
-#ifdef __linux__
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    if (size < 4 * kHuge) return;
-    uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
-
-} // namespace
 
 GDomain::GDomain() = default;
 

@@ -140,7 +140,9 @@ void GGraph::CopyBase(const GGraph& o)
     m_locked = 0;
     m_valid = 1;
     m_boxValid = 0;
-    m_reservedFlag = 1;
+    m_defaultName = 1;
+    m_arrayRow = o.m_arrayRow;
+    m_arrayColumn = o.m_arrayColumn;
     m_numberLmt = 9999;
     m_copyNumber = 0;
     m_master = nullptr;
@@ -433,4 +435,20 @@ int SegmentIntersect(const GPoint& a, const GPoint& b, const GPoint& c, const GP
 int SegmentsCross(const GPoint& a, const GPoint& b, const GPoint& c, const GPoint& d, GPoint& out)
 {
     return SegmentIntersect(a, b, c, d, &out.x, &out.y);
+}
+
+int GGraph::IntersectSegment(GGraph* polyline, const GBox& box, int useOffset, const GVector& offset)
+{
+    if (!polyline) return 0;
+    GBox lineBox;
+    polyline->GetBoundRect(lineBox);
+    GBox b = box;
+    if (useOffset) b.Offset(offset.x, offset.y);
+    if (!lineBox.Overlaps(b)) return 0;
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!hooks.forEachSegment) return 0;
+    return hooks.forEachSegment(
+        polyline,
+        [](void* ctx, const GPoint& a, const GPoint& c) { return SegmentRectTest(a, c, *static_cast<const GBox*>(ctx)); },
+        &b);
 }

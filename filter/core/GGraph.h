@@ -138,6 +138,13 @@ public:
     uint32_t ShowTextFlag() const { return m_showTextFlag; }
     void SetShowTextFlag(uint32_t v) { m_showTextFlag = v; }
     uint32_t SizeLabelSwitch() const { return m_sizeLabelSwitch; }
+    // Flag that the name is still the default one (1 when made and after every copy).
+    uint32_t DefaultName() const { return m_defaultName; }
+    void SetDefaultName(uint32_t v) { m_defaultName = v; }
+    // Row and column of a copy that an array generated; 0xFFFFFFFF otherwise.
+    uint32_t ArrayRow() const { return m_arrayRow; }
+    uint32_t ArrayColumn() const { return m_arrayColumn; }
+    void SetArrayPosition(uint32_t row, uint32_t column) { m_arrayRow = row; m_arrayColumn = column; }
     void SetSizeLabelSwitch(uint32_t v) { m_sizeLabelSwitch = v; }
     GGroup* Owner() const { return m_owner; }
     GDomain* Domain() const { return m_domain; }
@@ -150,6 +157,17 @@ public:
     // ---- geometry helpers ----
     void GetSize(GVector& out);
     int IsInsideBox(const GBox& box);
+    // Whether a polyline runs through a box (moved by the offset when useOffset is
+    // set): the first non-zero SegmentRectTest of its segments, else 0.
+    static int IntersectSegment(GGraph* polyline, const GBox& box, int useOffset, const GVector& offset);
+
+    // ---- label ----
+    // Draws ShowText at the label point (or the box centre). previewFlag is set by
+    // Draw: no view culling, and with both mapDc and memDc the text is rendered on
+    // memDc and stretched onto dc at the mapped anchor.
+    void DrawShowText(double scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                      int32_t viewHeight, int32_t maxTextHeight, int32_t previewFlag, DrawContext* mapDc,
+                      DrawContext* memDc);
 
 protected:
     // From the common part of a record; the caller has checked that 2424 bytes are there.
@@ -198,7 +216,7 @@ private:
     GPoint m_labelPoint;
     GBox m_box;
     double m_unit = 50.0;
-    uint32_t m_reservedFlag = 1;
+    uint32_t m_defaultName = 1;
     uint32_t m_numberLmt = 9999;
     uint32_t m_copyNumber = 0;
     GGraph* m_master = nullptr;
@@ -226,6 +244,8 @@ private:
     GDomain* m_domain = nullptr;
     Position m_position = nullptr;
     uint32_t m_sizeLabelSwitch = 0;
+    uint32_t m_arrayRow = 0xFFFFFFFF;
+    uint32_t m_arrayColumn = 0xFFFFFFFF;
 };
 
 // Segment helpers on x and y.

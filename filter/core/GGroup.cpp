@@ -2,7 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <exception>
 #include <initializer_list>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "FilterText.h"
 #include "FlatGraphRecord.h"
@@ -363,18 +369,30 @@ uint32_t GGroup::CountMembers(bool recursive)
     return n;
 }
 
+namespace {
+
+// A member without extent (an empty label, an arc with no outline) leaves the
+// box it is given untouched; it must not pull the group's box to the origin.
+void MergeMemberBox(GGraph* m, GBox& acc, bool& first)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    GBox b(GPoint(inf, inf, inf), GPoint(-inf, -inf, -inf));
+    m->GetBoundRect(b);
+    if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) return;
+    if (first) { acc = b; first = false; return; }
+    if (b.min.x < acc.min.x) acc.min.x = b.min.x;
+    if (b.min.y < acc.min.y) acc.min.y = b.min.y;
+    if (b.max.x > acc.max.x) acc.max.x = b.max.x;
+    if (b.max.y > acc.max.y) acc.max.y = b.max.y;
+}
+
+} // namespace
+
 void GGroup::GetProcessBoundRect(GBox& box)
 {
     bool first = true;
     ForEachMember(true, [&](GGraph* m) {
-        if (!m->Process()) return;
-        GBox b;
-        m->GetBoundRect(b);
-        if (first) { box = b; first = false; return; }
-        if (b.min.x < box.min.x) box.min.x = b.min.x;
-        if (b.min.y < box.min.y) box.min.y = b.min.y;
-        if (b.max.x > box.max.x) box.max.x = b.max.x;
-        if (b.max.y > box.max.y) box.max.y = b.max.y;
+        if (m->Process()) MergeMemberBox(m, box, first);
     });
 }
 
@@ -601,13 +619,67 @@ uint32_t GGroup::WriteFlat(uint32_t capacity, uint8_t* buffer)
     tail.CombinationFlag = m_groupCombination;
     tail.reserved2428 = 0;
     std::memcpy(buffer, &tail, sizeof tail);
-    uint32_t off = kFlatSize;
+    WriteMembersFlat(buffer + kFlatSize, uint32_t(size) - kFlatSize);
+    return uint32_t(size);
+}
+
+// The members' records one after the other. Many of them are written on all
+// cores, each into its place: the offsets are the sums of the sizes before.
+void GGroup::WriteMembersFlat(uint8_t* out, uint32_t capacity)
+{
+    std::vector<GGraph*> members;
+    std::vector<uint32_t> offsets;
+    members.reserve(m_memberCount);
+    offsets.reserve(m_memberCount + 1);
+    uint32_t off = 0;
     ForEachMember(false, [&](GGraph* m) {
         uint32_t need = m->WriteFlat(0, nullptr);
-        if (need == 0 || need > uint32_t(size) - off) return;
-        off += m->WriteFlat(uint32_t(size) - off, buffer + off);
+        if (need == 0 || need > capacity - off) return;
+        members.push_back(m);
+        offsets.push_back(off);
+        off += need;
     });
-    return uint32_t(size);
+    offsets.push_back(off);
+    auto write = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) members[i]->WriteFlat(offsets[i + 1] - offsets[i], out + offsets[i]);
+    };
+    constexpr size_t kMinMembersPerThread = 2048;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>({cores, 8, members.size() / kMinMembersPerThread});
+    if (threads < 2) {
+        write(0, members.size());
+        return;
+    }
+    // Even shares of bytes, not of members: records differ a lot in size.
+    std::vector<size_t> cut(threads + 1, members.size());
+    cut[0] = 0;
+    for (size_t t = 1, i = 0; t < threads; ++t) {
+        const uint64_t target = uint64_t(off) * t / threads;
+        while (i < members.size() && offsets[i] < target) ++i;
+        cut[t] = i;
+    }
+    std::vector<std::thread> pool;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto share = [&](size_t t) {
+        try {
+            write(cut[t], cut[t + 1]);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureMutex);
+            failure = std::current_exception();
+        }
+    };
+    pool.reserve(threads);
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(share, t);
+        } catch (...) {
+            share(t); // no thread to be had: this one writes the share
+        }
+    }
+    share(0);
+    for (std::thread& th : pool) th.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void GGroup::Explode(GGroup* target, Position after, uint32_t mode)
@@ -684,20 +756,47 @@ void GGroup::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
         m->SetSizeLabelSwitch(SizeLabelSwitch());
         m->DrawPreview(scale, dc, ox, oy, w, h);
     });
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }
 
 void GGroup::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                   int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
 {
     ForEachMember(false, [&](GGraph* m) { m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
+    GBox box;
+    GetBoundRect(box);
+    const double side = std::fmin(box.Width(), box.Height()) / 5.0;
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, side < 2147483647.0 ? int32_t(side) : 0, 1, mapDc, memDc);
 }
 
+// Vertex handles through the polyline's own node marks, so that they show also
+// when more than one member is selected.
 void GGroup::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
                          int32_t mode, uint32_t background, const double query[4])
 {
-    if (!IsValid() || !m_groupCombination || mode == 0) return;
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!IsValid() || !m_groupCombination || mode == 0 || !hooks.drawNodeMarks) return;
     ForEachMember(false, [&](GGraph* m) {
-        if (IsLine(m)) m->DrawHandles(scale, dc, ox, oy, w, h, mode, background, query);
+        if (IsLine(m)) hooks.drawNodeMarks(m, scale, dc, ox, oy, w, h, mode, background, query);
+    });
+}
+
+void GGroup::ClearNodeSelection()
+{
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!m_groupCombination || !hooks.clearNodeSelection) return;
+    ForEachMember(false, [&](GGraph* m) {
+        if (IsLine(m)) hooks.clearNodeSelection(m);
+    });
+}
+
+void GGroup::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
+                          uint32_t background, const GVector& offset)
+{
+    const PolylineHooks& hooks = GetPolylineHooks();
+    if (!m_groupCombination || !dc || !hooks.drawNodeDrag) return;
+    ForEachMember(false, [&](GGraph* m) {
+        if (IsLine(m)) hooks.drawNodeDrag(m, scale, dc, ox, oy, w, h, background, offset);
     });
 }
 
@@ -712,15 +811,9 @@ void GGroup::GetBoundRect(GBox& box)
     if (!IsBoxValid()) {
         GBox acc = CachedBox();
         bool first = true;
-        ForEachMember(true, [&](GGraph* m) {
-            GBox b;
-            m->GetBoundRect(b);
-            if (first) { acc = b; first = false; return; }
-            if (b.min.x < acc.min.x) acc.min.x = b.min.x;
-            if (b.min.y < acc.min.y) acc.min.y = b.min.y;
-            if (b.max.x > acc.max.x) acc.max.x = b.max.x;
-            if (b.max.y > acc.max.y) acc.max.y = b.max.y;
-        });
+        ForEachMember(true, [&](GGraph* m) { MergeMemberBox(m, acc, first); });
+        // Members without extent only: the group has none either.
+        if (first) return;
         StoreBox(acc);
     }
     box = CachedBox();
@@ -797,3 +890,36 @@ int GGroup::IntersectsMembers(GGraph* other, int useOffset, const GVector& offse
 }
 
 GGroup* GGroup::GetGeometry() { return this; }
+
+void GGroup::TakeMembers(GGroup& other)
+{
+    if (&other == this) return;
+    if (!other.IsClosed()) SetClosed(0);
+    for (uint32_t i = 0; i < other.m_layerCount; ++i) {
+        const uint32_t id = other.m_firstUse[i];
+        AddLayerId(id);
+        MemberList* from = other.GetLayerBucket(id);
+        MemberList* to = GetLayerBucket(id);
+        for (Position p = from->GetHeadPosition(); p; p = from->GetNext(p)) {
+            GGraph* m = *p;
+            m->SetPosition(to->AddTail(m));
+            m->SetOwner(this);
+            m->SetDomain(Domain());
+        }
+        m_layerMembers[id] += other.m_layerMembers[id];
+    }
+    MemberList* mine[] = {&m_drills, &m_open, &m_lines, &m_solids, &m_selected, &m_closedList, &m_arrays, &m_groups};
+    MemberList* theirs[] = {&other.m_drills,   &other.m_open,       &other.m_lines,  &other.m_solids,
+                            &other.m_selected, &other.m_closedList, &other.m_arrays, &other.m_groups};
+    for (size_t k = 0; k < sizeof mine / sizeof mine[0]; ++k)
+        for (Position p = theirs[k]->GetHeadPosition(); p; p = theirs[k]->GetNext(p)) mine[k]->AddTail(*p);
+    uint32_t GGroup::*counts[] = {&GGroup::m_selectedDrillCount, &GGroup::m_openSolidCount,
+                                  &GGroup::m_selectedOpenSolidCount, &GGroup::m_selectedPolygonCount,
+                                  &GGroup::m_polygonCount, &GGroup::m_selectedLine1, &GGroup::m_selectedLine2,
+                                  &GGroup::m_selectedGroupCount, &GGroup::m_selectedArrayCount,
+                                  &GGroup::m_lockedCount, &GGroup::m_selectedLockedCount,
+                                  &GGroup::m_selectedClosedCount, &GGroup::m_memberCount};
+    for (uint32_t GGroup::*c : counts) this->*c += other.*c;
+    InvalidateBox();
+    other.Clear(false);
+}

@@ -58,7 +58,17 @@ public:
     bool AddLayerId(uint32_t id);
     void SortLayers();
     void ExplodeAll(GGroup* target);
+    // Moves every member of other to the end of this group as if each had been
+    // added here in other's order: per-layer order, category lists and counts
+    // come over as they stand. other is left empty.
+    void TakeMembers(GGroup& other);
+    void WriteMembersFlat(uint8_t* out, uint32_t capacity);
     int IntersectsMembers(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
+    // Vertex handles of the polyline members of a combined group: forget them, or
+    // draw the segments beside each selected vertex as if it were moved by offset.
+    void ClearNodeSelection();
+    void DrawNodeDrag(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                      int32_t viewHeight, uint32_t background, const GVector& offset);
 
     uint32_t GroupCombinationFlag() const { return m_groupCombination; }
     void SetCombinationFlag(uint32_t v) { m_groupCombination = v; SetCombinationFlagBase(v); }

@@ -19,6 +19,7 @@ struct BuiltIns {
 } g_builtIns;
 
 GraphKindHooks g_hooks = {nullptr, nullptr, nullptr};
+PolylineHooks g_lineHooks = {nullptr, nullptr, nullptr, nullptr};
 } // namespace
 
 void RegisterGraphFromFlat(uint32_t type, GraphFromFlatFn creator)
@@ -48,3 +49,6 @@ const GraphKindHooks& GetGraphKindHooks() { return g_hooks; }
 bool IsSolidLine(const GGraph* g) { return g && g_hooks.isSolidLine && g_hooks.isSolidLine(g); }
 bool IsPathLine(const GGraph* g) { return g && g_hooks.isPathLine && g_hooks.isPathLine(g); }
 bool IsBentOpenPath(const GGraph* g) { return g && g_hooks.isBentOpenPath && g_hooks.isBentOpenPath(g); }
+
+void SetPolylineHooks(const PolylineHooks& hooks) { g_lineHooks = hooks; }
+const PolylineHooks& GetPolylineHooks() { return g_lineHooks; }

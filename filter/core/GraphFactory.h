@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "GPoint.h"
+
 class GGraph;
+struct GVector;
+namespace drawfilter::platform { class DrawContext; }
 
 // Creation of graphs from FLAT records. Each graph class registers one creator for its
 // type code; the group reader and the stream reader create members only through here.
@@ -36,3 +40,20 @@ const GraphKindHooks& GetGraphKindHooks();
 bool IsSolidLine(const GGraph* g);
 bool IsPathLine(const GGraph* g);
 bool IsBentOpenPath(const GGraph* g);
+
+// What the core asks of a polyline (its class lives above the core and installs
+// the answers). Until then a polyline has no segments and no vertex handles.
+using SegmentVisitor = int (*)(void* context, const GPoint& a, const GPoint& b);
+struct PolylineHooks {
+    // Visits the segments in order; returns the first non-zero visitor result, else 0.
+    int (*forEachSegment)(GGraph* line, SegmentVisitor visit, void* context);
+    void (*drawNodeMarks)(GGraph* line, int32_t scale, drawfilter::platform::DrawContext* dc, double originX,
+                          double originY, int32_t viewWidth, int32_t viewHeight, int32_t mode, uint32_t background,
+                          const double query[4]);
+    void (*clearNodeSelection)(GGraph* line);
+    void (*drawNodeDrag)(GGraph* line, int32_t scale, drawfilter::platform::DrawContext* dc, double originX,
+                         double originY, int32_t viewWidth, int32_t viewHeight, uint32_t background,
+                         const GVector& offset);
+};
+void SetPolylineHooks(const PolylineHooks& hooks);
+const PolylineHooks& GetPolylineHooks();

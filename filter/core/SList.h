@@ -8,8 +8,9 @@
 
 // Doubly linked list. A position is the address of a node's element; the list owns its
 // nodes, never what the elements refer to. Positions stay valid until their node goes.
-// Nodes come from the list's own slab and all go back with RemoveAll(), so a
-// detached node may only be linked into the list it came from.
+// Nodes come from the list's own slab and go back with RemoveAll(). A node
+// detached from another list is linked with LinkAfter(after, node, from): the two
+// lists then share their node storage, which stays until both have let go of it.
 template <typename T>
 class SList {
 public:
@@ -87,6 +88,14 @@ public:
         ++m_count;
     }
 
+    // Links a node detached from the list 'from' (which may be this one).
+    void LinkAfter(Node* after, Node* n, SList& from)
+    {
+        if (!n) return;
+        if (&from != this) m_nodes.Share(from.m_nodes);
+        LinkAfter(after, n);
+    }
+
     void RemoveAll()
     {
         if (!std::is_trivially_destructible<T>::value) {
@@ -150,3 +159,15 @@ private:
     Node* m_tail;
     SSlab<Node> m_nodes;
 };
+
+// Frees every element of a list of plain heap blocks (from std::malloc), then its
+// nodes; the list is left empty.
+template <typename T>
+void FreePointerList(SList<T*>& list)
+{
+    for (auto pos = list.GetHeadPosition(); pos; pos = list.GetNext(pos)) {
+        std::free(const_cast<void*>(static_cast<const void*>(*pos)));
+        *pos = nullptr;
+    }
+    list.RemoveAll();
+}

@@ -30,8 +30,35 @@ bool lineFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol
     return true;
 }
 
+// Whether the segment ab and the arc of the circle (cx, cy, r) between the angles
+// t0 <= t1 (counted from 'start' in the arc's direction, as the caller measures
+// them) stay within tol of each other: the segment's nearest approach to the
+// centre must not fall inside the circle by more than tol, and samples of the arc,
+// spaced so that no arc point is farther than half a step from one, must lie
+// within tol of the segment.
+bool chordHugsArc(const Pt& a, const Pt& b, double cx, double cy, double r, double t0, double t1,
+                  double tol, double start, double dir)
+{
+    const Pt c{cx, cy};
+    if (r - distToSegment(c, a, b) > tol)
+        return false;
+    const double span = (t1 - t0) * r;
+    const int64_t steps = std::clamp<int64_t>(int64_t(std::ceil(span / (tol / 4.0))), 1, 256);
+    const double halfStep = span / double(steps) / 2.0;
+    if (halfStep >= tol)
+        return false;
+    for (int64_t s = 0; s <= steps; ++s) {
+        const double ang = start + dir * (t0 + (t1 - t0) * double(s) / double(steps));
+        const Pt q{cx + r * std::cos(ang), cy + r * std::sin(ang)};
+        if (distToSegment(q, a, b) + halfStep > tol)
+            return false;
+    }
+    return true;
+}
+
 // Circle through p[i], p[mid], p[j]; every point between must lie within tol of the
-// circle and progress monotonically along the arc from p[i] to p[j].
+// circle and progress monotonically along the arc from p[i] to p[j], and every
+// segment between them must stay within tol of its part of the arc.
 bool arcFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol,
              ArcFitter::Element* out)
 {
@@ -70,15 +97,26 @@ bool arcFits(const std::vector<Pt>& p, std::size_t i, std::size_t j, double tol,
     // Allow a point to fall back by what the tolerance permits.
     const double slack = std::min(tol / r, kPi / 8);
     double last = 0.0;
-    for (std::size_t k = i + 1; k < j; ++k) {
-        if (std::fabs(std::hypot(p[k].x - cx, p[k].y - cy) - r) > tol)
-            return false;
-        double t = along(p[k]);
-        if (t > 2 * kPi - slack && last < kPi)
-            t -= 2 * kPi;  // just behind the start
-        if (t < last - slack || t > total + slack)
+    double prevT = 0.0;
+    for (std::size_t k = i + 1; k <= j; ++k) {
+        double t = total;
+        if (k < j) {
+            if (std::fabs(std::hypot(p[k].x - cx, p[k].y - cy) - r) > tol)
+                return false;
+            t = along(p[k]);
+            if (t > 2 * kPi - slack && last < kPi)
+                t -= 2 * kPi;  // just behind the start
+            if (t < last - slack || t > total + slack)
+                return false;
+        }
+        // Between the two points the polyline and the arc must stay together, not
+        // only at the points: a sparse square fits a circle at its corners.
+        const double t0 = std::clamp(std::min(prevT, t), 0.0, total);
+        const double t1 = std::clamp(std::max(prevT, t), 0.0, total);
+        if (!chordHugsArc(p[k - 1], p[k], cx, cy, r, t0, t1, tol, start, dir))
             return false;
         last = std::max(last, t);
+        prevT = t;
     }
     if (out) {
         out->isArc = true;

@@ -12,6 +12,7 @@
 namespace drawfilter::platform {
 
 class DibImage;
+struct DibView;
 
 class DrawContext {
 public:
@@ -64,6 +65,11 @@ public:
     virtual void stretchImage(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
                               const DibImage& src, int32_t srcX, int32_t srcY,
                               int32_t srcW, int32_t srcH) = 0;
+    // StretchDIBits of a whole packed DIB onto the destination, nearest pixel, source copy.
+    virtual void stretchDib(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, const DibView& dib);
+    // TransparentBlt: the w x h block at the top left of src, without the pixels of one colour.
+    virtual void transparentCopy(int32_t dstX, int32_t dstY, int32_t w, int32_t h, const DibImage& src,
+                                 ColorRef transparent);
     // The pixels behind the context, when it has any (memory contexts).
     virtual const DibImage* surface() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "RecordingDrawContext.h"
 
+#include "DibView.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,7 +23,7 @@ std::vector<DrawCall> RecordingDrawContext::callsOf(DrawOp op) const
 
 DrawCall& RecordingDrawContext::record(DrawOp op, std::vector<int32_t> args, ColorRef color)
 {
-    calls_.push_back(DrawCall{op, std::move(args), color, {}, pen_, brush_, textColor_});
+    calls_.push_back(DrawCall{op, std::move(args), color, {}, pen_, brush_, textColor_, nullptr});
     return calls_.back();
 }
 
@@ -192,6 +194,19 @@ void RecordingDrawContext::stretchImage(int32_t dstX, int32_t dstY, int32_t dstW
                                         int32_t srcH)
 {
     record(DrawOp::StretchImage, {dstX, dstY, dstW, dstH, srcX, srcY, srcW, srcH});
+}
+
+void RecordingDrawContext::stretchDib(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, const DibView& dib)
+{
+    DrawCall& c = record(DrawOp::StretchDib, {dstX, dstY, dstW, dstH, dib.width, dib.height, dib.bitCount});
+    c.image = std::make_shared<const DibImage>(dib.toImage());
+}
+
+void RecordingDrawContext::transparentCopy(int32_t dstX, int32_t dstY, int32_t w, int32_t h, const DibImage& src,
+                                           ColorRef transparent)
+{
+    DrawCall& c = record(DrawOp::TransparentCopy, {dstX, dstY, w, h}, transparent);
+    c.image = std::make_shared<const DibImage>(src);
 }
 
 }  // namespace drawfilter::platform

@@ -3,6 +3,7 @@
 // and text colour in force, for tests of drawing code. Text metrics are synthetic:
 // a font of height h (16 for 0) has ascent 4h/5, descent h - ascent and characters
 // h/2 wide, so that results do not depend on installed fonts.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ enum class DrawOp : uint8_t {
     FillPolygon,
     TextOut,
     StretchImage,
+    StretchDib,
+    TransparentCopy,
 };
 
 struct DrawCall {
@@ -41,6 +44,7 @@ struct DrawCall {
     Pen pen;                    // pen in force when the call was made
     Brush brush;                // brush in force
     ColorRef textColor = 0;     // text colour in force
+    std::shared_ptr<const DibImage> image;  // the pixels a StretchDib or TransparentCopy brought
 };
 
 class RecordingDrawContext final : public DrawContext {
@@ -86,6 +90,9 @@ public:
     DevSize textExtent(std::u16string_view text) const override;
     void stretchImage(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, const DibImage& src,
                       int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH) override;
+    void stretchDib(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, const DibView& dib) override;
+    void transparentCopy(int32_t dstX, int32_t dstY, int32_t w, int32_t h, const DibImage& src,
+                         ColorRef transparent) override;
     const DibImage* surface() const override { return nullptr; }
 
 private:

@@ -1,6 +1,7 @@
 #include "ImportControl.h"
 
-#include "PltReader.h"
+#include "PltFile.h"
+#include "PltParallelReader.h"
 
 #include "filter/platform/FltHostWindow.h"
 #include "filter/core/GDomain.h"
@@ -12,11 +13,10 @@
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/text/TextOutlineHook.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <system_error>
 
 using drawfilter::platform::HostWindow;
 
@@ -92,7 +92,7 @@ ImportControl::~ImportControl()
 {
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
-        for (WorkerThread& w : workers_) w.job->cancel.store(true);
+        for (SWorkerThread& w : workers_) w.job->cancel.store(true);
     }
     ReapThreads(true);
     for (void* p : results_) std::free(p);
@@ -168,33 +168,48 @@ void ImportControl::Complete(Job& job, ImportState state)
 
 int ImportControl::ReadPltFile(Job& job)
 {
-    FILE* f = std::fopen(PathToUtf8(job.options.path).c_str(), "rb");
-    if (!f) {
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    PltFile::Result opened = PltFile::Load(PathToUtf8(job.options.path), &text, &size);
+    if (opened == PltFile::CannotOpen) {
         // The texts are taken before the host is called: once a cancel has
         // returned, the host may configure the library again.
-        std::u16string text, caption;
-        if (job.host && config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &text, &caption))
-            CallHost(job, [&] { HostWindow(job.host).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
+        std::u16string message, caption;
+        if (job.host &&
+            config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &message, &caption))
+            CallHost(job, [&] { HostWindow(job.host).messageBox(message, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
         Complete(job, Failed);
         return 0;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    char* text = nullptr;
-    bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        text = new (std::nothrow) char[static_cast<size_t>(size) + 1];
-        ok = text && (size == 0 || std::fread(text, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size));
-    }
-    std::fclose(f);
-    if (!ok) {
-        delete[] text;
+    if (opened != PltFile::Loaded) {
+        job.failed = opened == PltFile::NoMemory; // out of memory: the failure code
         Complete(job, Failed);
         return 0;
     }
-    text[size] = ';';
     progress_.store(0, std::memory_order_relaxed);
 
+    bool stored = false;
+    try {
+        stored = ReadAndStore(job, text.get(), size);
+    } catch (...) {
+        // Out of memory while building the drawing: the reader has freed what
+        // it held, the domain keeps its former drawing.
+        text.reset();
+        job.failed = true;
+        Complete(job, Failed);
+        return 0;
+    }
+    if (stored) {
+        Complete(job, Done);
+    } else {
+        progress_.store(0, std::memory_order_relaxed);
+        Complete(job, Idle);
+    }
+    return 1;
+}
+
+bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
+{
     std::vector<uint32_t> layers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -206,47 +221,44 @@ int ImportControl::ReadPltFile(Job& job)
     options.moveToOrigin = job.options.moveToOrigin;
     options.async = job.async;
     ReaderHooks hooks(*this, job);
-    PltReader reader(options, &limits_, &hooks, std::move(layers));
-    PltReader::Outcome outcome = reader.Scan(text, static_cast<size_t>(size));
-    delete[] text;
+    PltParallelReader reader(options, &limits_, &hooks, std::move(layers));
+    PltReader::Outcome outcome = reader.Scan(text, size);
+    if (outcome != PltReader::Finished || job.cancel.load()) return false;
 
-    bool stored = false;
-    if (outcome == PltReader::Finished && !job.cancel.load()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        bool inForce = job.async ? current_.get() == &job : true;
-        if (inForce) {
-            GDomain& domain = domain_;
-            for (const PltReader::LayerRequest& r : reader.Layers()) {
-                if (domain.LayerById(r.id)) continue;
-                FlatLayerRecord record;
-                InitFlatLayerRecord(&record);
-                GLayer* layer = r.fromPen ? new GLayer() : new GLayer(record);
-                layer->SetId(r.id);
-                if (r.fromPen) {
-                    layer->SetProcess(1);
-                    layer->SetVisible(1);
-                }
-                std::string digits = std::to_string(r.id);
-                layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
-                domain.AddLayer(layer);
-            }
-            domain.SetRootGroup(reader.TakeRoot());
-            stored = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool inForce = job.async ? current_.get() == &job : true;
+    if (!inForce) return false;
+    // Everything that can fail is made before the domain changes.
+    std::vector<std::unique_ptr<GLayer>> added;
+    for (const PltReader::LayerRequest& r : reader.Layers()) {
+        if (domain_.LayerById(r.id)) continue;
+        FlatLayerRecord record;
+        InitFlatLayerRecord(&record);
+        std::unique_ptr<GLayer> layer(r.fromPen ? new GLayer() : new GLayer(record));
+        layer->SetId(r.id);
+        if (r.fromPen) {
+            layer->SetProcess(1);
+            layer->SetVisible(1);
         }
+        std::string digits = std::to_string(r.id);
+        layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
+        added.push_back(std::move(layer));
     }
-    if (stored) {
-        Complete(job, Done);
-    } else {
-        progress_.store(0, std::memory_order_relaxed);
-        Complete(job, Idle);
-    }
-    return 1;
+    for (std::unique_ptr<GLayer>& layer : added) domain_.AddLayer(layer.release());
+    domain_.SetRootGroup(reader.TakeRoot());
+    return true;
 }
 
 uint32_t ImportControl::BuildResult(void** result)
 {
     uint8_t* buffer = nullptr;
-    uint32_t status = domain_.WriteFlat(&buffer);
+    uint32_t status = FLAT_FAILED;
+    try {
+        results_.reserve(results_.size() + 1); // so that keeping the buffer cannot fail
+        status = domain_.WriteFlat(&buffer);
+    } catch (...) {
+        status = FLAT_FAILED;
+    }
     if (status != FLAT_OK || !buffer) {
         *result = nullptr;
         return kFailure;
@@ -267,6 +279,10 @@ uint32_t ImportControl::SyncHandle(void** result)
         job = NewJob(false);
     }
     ReadPltFile(*job);
+    if (job->failed) {
+        *result = nullptr;
+        return kFailure;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return BuildResult(result);
 }
@@ -289,9 +305,9 @@ uint32_t ImportControl::AsyncStart(void*)
     if (!failNextThread_) {
         try {
             std::lock_guard<std::mutex> lock(workersMutex_);
-            workers_.push_back(WorkerThread{std::thread(&ImportControl::Worker, this, job), job});
+            workers_.push_back(SWorkerThread{std::thread(&ImportControl::ImportWorker, this, job), job});
             started = true;
-        } catch (const std::system_error&) {
+        } catch (...) { // no thread, or no room to keep it
         }
     }
     failNextThread_ = false;
@@ -304,17 +320,26 @@ uint32_t ImportControl::AsyncStart(void*)
     return kOk;
 }
 
-void ImportControl::Worker(std::shared_ptr<Job> job)
+void ImportControl::ImportWorker(std::shared_ptr<Job> job)
 {
     progress_.store(0, std::memory_order_relaxed);
-    ReadPltFile(*job);
-    Notify(*job, FLT_NOTIFY_FINISHED);
+    try {
+        ReadPltFile(*job);
+    } catch (...) {
+        // Nothing may leave the thread: the import ends as failed.
+        job->failed = true;
+        Complete(*job, Failed);
+    }
+    try {
+        Notify(*job, FLT_NOTIFY_FINISHED);
+    } catch (...) {
+    }
     job->exited.store(true, std::memory_order_release);
 }
 
 void ImportControl::ReapThreads(bool all)
 {
-    std::vector<WorkerThread> finished;
+    std::vector<SWorkerThread> finished;
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
         for (size_t i = 0; i < workers_.size();) {
@@ -326,7 +351,7 @@ void ImportControl::ReapThreads(bool all)
             }
         }
     }
-    for (WorkerThread& w : finished)
+    for (SWorkerThread& w : finished)
         if (w.thread.joinable()) w.thread.join();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,13 +59,17 @@ private:
         std::mutex mutex;
         std::condition_variable cv;
         bool done = false;
+        bool failed = false; // ended by running out of memory
     };
+
     class ReaderHooks;
 
     std::shared_ptr<Job> NewJob(bool async);
     // Reads the job's plot file; 1 when the read ran to its end or was cancelled.
     int ReadPltFile(Job& job);
-    void Worker(std::shared_ptr<Job> job);
+    // Reads the text into a drawing and installs it; false when cancelled or replaced.
+    bool ReadAndStore(Job& job, char* text, size_t size);
+    void ImportWorker(std::shared_ptr<Job> job);
     void Notify(Job& job, uint64_t wParam);
     template <typename F> void CallHost(Job& job, F call);
     // Ends a job: the state (when the job is still the import in force) and the completion.
@@ -79,11 +84,11 @@ private:
     std::atomic<uint32_t> state_{Idle};
     std::atomic<uint32_t> progress_{0};
     std::shared_ptr<Job> current_;
-    struct WorkerThread {
+    struct SWorkerThread {
         std::thread thread;
         std::shared_ptr<Job> job;
     };
-    std::vector<WorkerThread> workers_;
+    std::vector<SWorkerThread> workers_;
     std::mutex workersMutex_;
     std::vector<void*> results_; // every buffer handed out, freed at unload
     void* lastResult_ = nullptr;

@@ -130,7 +130,7 @@ void PltReader::Classify(GGraph* g)
 
 void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
 {
-    if (!limits_) return;
+    if (!limits_ || dry_) return;
     limits_->Refresh(&limitSnap_);
     if (limitSnap_.highest < 0 || !object || !mnemonic) return;
     if (lastMnemonic_[0] == 0) return;
@@ -175,6 +175,12 @@ void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
 
 void PltReader::OpenLine()
 {
+    if (dry_) {
+        lineOpen_ = 1;
+        linePoints_ = pendingStart_ ? 1 : 0;
+        lineLast_ = cur_;
+        return;
+    }
     GLine* line = new GLine();
     line->SetLayerId(pen_);
     if (pendingStart_) line->AddPointValue(cur_);
@@ -212,12 +218,21 @@ void PltReader::PointRule(const GPoint& pt)
         }
         return;
     }
-    if (line_) line_->AddPointValue(pt);
+    if (dry_) {
+        ++linePoints_;
+        lineLast_ = pt;
+    } else if (line_) {
+        line_->AddPointValue(pt);
+    }
     cur_ = pt;
 }
 
 void PltReader::DropEmptyLine()
 {
+    if (dry_) {
+        if (lineOpen_ && linePoints_ == 0) lineOpen_ = 0;
+        return;
+    }
     if (line_ && line_->GetPointCount() == 0) {
         GLine* empty = line_;
         if (GGroup* owner = empty->Owner()) owner->Remove(empty->GetPosition(), 0);
@@ -227,13 +242,14 @@ void PltReader::DropEmptyLine()
     }
 }
 
-size_t PltReader::CmdPD(size_t pos, bool pa)
+// Every pair of the parameters, in the mode given (1 absolute, 0 relative,
+// -1 the mode in force), is a point of a new or the open line.
+size_t PltReader::CmdDraw(size_t pos, int mode)
 {
     const char* p = text_ + pos + 2;
     uint32_t len = ParamsEnd(pos + 2);
     const char* end = p + len;
-    if (pa) absolute_ = 1;
-    if (!lineOpen_) OpenLine();
+    penDown_ = true;
     // All numbers first, so that the line makes room for its points at once.
     numbers_.clear();
     while (p < end) {
@@ -242,19 +258,78 @@ size_t PltReader::CmdPD(size_t pos, bool pa)
         if (PltScan::ParseNumber(p, end, &x, &l)) {
             numbers_.push_back(x);
             p += l;
-            if (pa && numbers_.size() == 2) break; // PA takes one point
         } else {
             ++p;
         }
     }
     const size_t pairs = numbers_.size() / 2;
-    if (line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    // PA and PR without a pair only set the mode.
+    if (mode >= 0 && pairs == 0) return pos + 2 + len;
+    if (!lineOpen_) OpenLine();
+    if (!dry_ && line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    const bool absolute = mode < 0 ? absolute_ != 0 : mode == 1;
     for (size_t i = 0; i < pairs; ++i) {
         double u = numbers_[2 * i], v = numbers_[2 * i + 1];
-        PointRule(absolute_ || pa ? Absolute(u, v) : Relative(u, v));
+        PointRule(absolute ? Absolute(u, v) : Relative(u, v));
     }
     DropEmptyLine();
     return pos + 2 + len;
+}
+
+// The pen goes through every pair without drawing. The next line starts
+// where it stops, unless that is the open line's end, which then goes on.
+size_t PltReader::CmdMove(size_t pos, bool absolute)
+{
+    uint32_t len = ParamsEnd(pos + 2);
+    const char* p = text_ + pos + 2;
+    const char* end = p + len;
+    bool moved = false;
+    double pair[2];
+    uint32_t k = 0;
+    while (p < end) {
+        double v;
+        uint32_t l;
+        if (!PltScan::ParseNumber(p, end, &v, &l)) {
+            ++p;
+            continue;
+        }
+        p += l;
+        pair[k++] = v;
+        if (k == 2) {
+            k = 0;
+            GPoint pt = absolute ? Absolute(pair[0], pair[1]) : Relative(pair[0], pair[1]);
+            if (Finite(pt)) cur_ = pt;
+            moved = true;
+        }
+    }
+    if (moved) MovedTo();
+    return pos + 2 + len;
+}
+
+// A command ends the open line where the pen is: the next line starts there.
+void PltReader::CloseLine()
+{
+    if (!lineOpen_) return;
+    lineOpen_ = 0;
+    pendingStart_ = 1;
+}
+
+const GPoint* PltReader::OpenLineEnd() const
+{
+    if (!lineOpen_) return nullptr;
+    if (dry_) return linePoints_ ? &lineLast_ : nullptr;
+    return LastPointOf(line_);
+}
+
+void PltReader::MovedTo()
+{
+    const GPoint* last = OpenLineEnd();
+    if (last && PointsEqual(*last, cur_)) {
+        pendingStart_ = 0;
+    } else {
+        pendingStart_ = 1;
+        lineOpen_ = 0;
+    }
 }
 
 size_t PltReader::CmdPU(size_t pos, bool* skipped)
@@ -264,38 +339,27 @@ size_t PltReader::CmdPU(size_t pos, bool* skipped)
         *skipped = true;
         return pos + 3;
     }
+    penDown_ = false;
     uint32_t len = ParamsEnd(pos + 2);
-    pendingStart_ = 0;
     double v[2];
-    uint32_t n = Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2);
-    if (n == 2) {
-        GPoint pt = absolute_ ? Absolute(v[0], v[1]) : Relative(v[0], v[1]);
-        if (Finite(pt)) cur_ = pt;
-        pendingStart_ = 1;
-        const GPoint* last = LastPointOf(line_);
-        if (last && PointsEqual(*last, cur_)) {
-            pendingStart_ = 0;
-        } else {
-            lineOpen_ = 0;
-        }
+    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) return CmdMove(pos, absolute_ != 0);
+    // No pair: the pen stays where the open line ends, so a later PD goes on
+    // with that line; elsewhere the next line starts at the pen.
+    const GPoint* last = OpenLineEnd();
+    if (last) {
+        cur_ = *last;
+        pendingStart_ = 0;
     } else {
-        if (const GPoint* last = LastPointOf(line_)) cur_ = *last;
+        pendingStart_ = 1;
         lineOpen_ = 0;
     }
     return pos + 2 + len;
 }
 
-size_t PltReader::CmdPR(size_t pos)
+size_t PltReader::CmdPA(size_t pos, bool relative)
 {
-    absolute_ = 0;
-    uint32_t len = ParamsEnd(pos + 2);
-    double v[2];
-    if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) {
-        GPoint pt = Relative(v[0], v[1]);
-        if (Finite(pt)) cur_ = pt;
-    }
-    lineOpen_ = 0;
-    return pos + 2 + len;
+    absolute_ = relative ? 0 : 1;
+    return penDown_ ? CmdDraw(pos, absolute_) : CmdMove(pos, !relative);
 }
 
 size_t PltReader::CmdSP(size_t pos)
@@ -317,6 +381,10 @@ size_t PltReader::CmdSP(size_t pos)
 
 void PltReader::CmdGS()
 {
+    if (dry_) {
+        ++dryGroups_;
+        return;
+    }
     GGroup* g = new GGroup();
     g->SetLayerId(pen_);
     openGroups_.push_back(g);
@@ -324,6 +392,10 @@ void PltReader::CmdGS()
 
 void PltReader::CmdGE()
 {
+    if (dry_) {
+        if (dryGroups_) --dryGroups_;
+        return;
+    }
     if (openGroups_.empty()) return;
     GGroup* g = openGroups_.back();
     openGroups_.pop_back();
@@ -360,7 +432,7 @@ size_t PltReader::CmdIR(size_t pos)
         p2y_ = cur_.y + v[3];
         if (xmax_ != xmin_) Rescale();
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -372,7 +444,7 @@ size_t PltReader::CmdSC(size_t pos)
     double* targets[4] = {&xmin_, &xmax_, &ymin_, &ymax_};
     for (uint32_t i = 0; i < n; ++i) *targets[i] = v[i];
     if (n == 4 && p2x_ != p1x_) Rescale();
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -390,7 +462,7 @@ size_t PltReader::CmdSI(size_t pos, bool relative)
         double h = relative ? std::fabs(p2y_ - p1y_) * (v[1] / 100.0) / h0 : v[1] * 10000.0 / h0;
         if (std::isfinite(h)) heightFactor_ = h;
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -409,7 +481,7 @@ size_t PltReader::CmdDI(size_t pos)
             direction_ = rise <= 0 ? 3 * kPi / 2 : kPi / 2;
         }
     }
-    lineOpen_ = 0;
+    CloseLine();
     return pos + 2 + len;
 }
 
@@ -418,7 +490,7 @@ size_t PltReader::CmdLB(size_t pos)
     const char* start = text_ + pos + 2;
     uint32_t rest = static_cast<uint32_t>(std::min<size_t>(end_ - start, 0xFFFFFFFFu));
     uint32_t n = PltScan::LabelTextLength(start, end_, rest, terminator_);
-    if (!(n == 1 && start[0] == ' ')) {
+    if (!dry_ && !(n == 1 && start[0] == ' ')) {
         TextParams params;
         InitHpglTextAttr(&params);
         // At most 1023 code units and the terminator; a longer label is cut.
@@ -438,7 +510,7 @@ size_t PltReader::CmdLB(size_t pos)
         Classify(text);
         AddObject(text);
     }
-    lineOpen_ = 0;
+    CloseLine();
     // The character that ended the label is stepped over with it.
     return pos + 2 + n + 1;
 }
@@ -449,7 +521,7 @@ void PltReader::CmdCI(size_t pos)
     uint32_t l;
     if (!PltScan::ParseNumber(text_ + pos + 2, end_, &n, &l)) return;
     double r = std::fabs(ConvX(n));
-    if (!std::isfinite(r)) return;
+    if (dry_ || !std::isfinite(r)) return;
     ArcParams a;
     a.center = cur_;
     a.radius_a = r;
@@ -468,6 +540,7 @@ void PltReader::CmdCI(size_t pos)
 size_t PltReader::CmdBZ(size_t pos, bool relative)
 {
     uint32_t len = ParamsEnd(pos + 2);
+    if (dry_) return pos + 2 + len; // the pen stays
     const char* p = text_ + pos + 2;
     const char* end = p + len;
     GBezier* b = new GBezier();
@@ -506,7 +579,9 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
         double sweep = std::max(-kMaxSweep, std::min(kMaxSweep, v[2]));
         double dx = cur_.x - c.x, dy = cur_.y - c.y;
         double radius = std::sqrt(dx * dx + dy * dy);
-        if (Finite(c) && std::isfinite(radius)) {
+        // No radius or no sweep draws nothing: such an arc would come out as a
+        // full circle or a dot at the centre, and the pen stays where it is.
+        if (Finite(c) && std::isfinite(radius) && radius > 0.0 && sweep != 0.0) {
             double start;
             if (dx == 0.0)
                 start = dy < 0 ? 3 * kPi / 2 : kPi / 2;
@@ -522,11 +597,19 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
             a.angle1 = start;
             a.angle2 = start + sweep * kPi / 180.0;
             a.deasil = sweep < 0 ? 1 : 0;
-            GEllipse* e = new GEllipse();
-            e->SetArc(a);
-            e->SetLayerId(pen_);
-            Classify(e);
-            AddObject(e);
+            if (!dry_) {
+                GEllipse* e = new GEllipse();
+                e->SetArc(a);
+                e->SetLayerId(pen_);
+                Classify(e);
+                AddObject(e);
+            }
+            // The pen ends where the arc does.
+            GPoint to(c.x + radius * std::cos(a.angle2), c.y + radius * std::sin(a.angle2));
+            if (Finite(to)) {
+                cur_ = to;
+                MovedTo();
+            }
         }
     }
     return pos + 2 + len;
@@ -549,7 +632,8 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
             double cy = ((x1 * x1 - x0 * x0 + y1 * y1 - y0 * y0) * (x2 - x0) +
                          (x0 * x0 - x2 * x2 + y0 * y0 - y2 * y2) * (x1 - x0)) / dyn;
             double r = std::hypot(cx - x0, cy - y0);
-            if (std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0) {
+            const bool circle = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0;
+            if (circle && !dry_) {
                 ArcParams a;
                 a.center = GPoint(cx, cy, 0, 10000);
                 a.radius_a = r;
@@ -568,6 +652,10 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
                 Classify(e);
                 AddObject(e);
             }
+            if (circle) {
+                cur_ = end; // the pen ends where the arc does
+                MovedTo();
+            }
         }
     }
     return pos + 2 + len;
@@ -575,41 +663,57 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
 
 // ---------------------------------------------------------------- scan
 
-PltReader::Outcome PltReader::Scan(char* text, size_t size)
+void PltReader::Begin(char* text, size_t size)
 {
     text_ = text;
     size_ = size;
     end_ = text + size + 1;
-    root_ = new GGroup();
-    root_->SetLayerId(0);
-
+    if (!dry_) {
+        root_ = new GGroup();
+        root_->SetLayerId(0);
+    }
     // The last three bytes never begin a command; a file of three bytes or
     // fewer is scanned not at all.
-    const size_t stop = size > 3 ? size - 3 : 0;
-    const double perByte = stop > 0 ? 10000.0 / static_cast<double>(stop) : 0.0;
-    size_t pos = 0;
-    bool ended = false;
+    stop_ = size > 3 ? size - 3 : 0;
+    perByte_ = stop_ > 0 ? 10000.0 / static_cast<double>(stop_) : 0.0;
+}
 
-    auto progress = [&](size_t at) {
-        if (!options_.async) return;
-        double p = static_cast<double>(at) * perByte;
-        if (p >= 10000.0) {
-            if (!progressDone_) {
-                progressDone_ = true;
-                hooks_->Progress(10000);
-            }
-            ended = true;
-            return;
-        }
-        uint32_t pi = static_cast<uint32_t>(p);
-        if (pi >= progressSent_ + 201) {
-            progressSent_ = pi;
-            hooks_->Progress(pi);
-        }
-    };
+PltReader::Outcome PltReader::Scan(char* text, size_t size)
+{
+    Begin(text, size);
+    if (Run(0, stop_) == Cancelled) return Cancelled;
+    if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+    Finish(true);
+    return Finished;
+}
 
-    while (pos < stop && !ended) {
+void PltReader::Progress(size_t at)
+{
+    if (!options_.async) return;
+    double p = static_cast<double>(at) * perByte_;
+    if (p >= 10000.0) {
+        if (!progressDone_) {
+            progressDone_ = true;
+            hooks_->Progress(10000);
+        }
+        ended_ = true;
+        return;
+    }
+    uint32_t pi = static_cast<uint32_t>(p);
+    if (pi >= progressSent_ + 201) {
+        progressSent_ = pi;
+        hooks_->Progress(pi);
+    }
+}
+
+PltReader::Outcome PltReader::Run(size_t pos, size_t to)
+{
+    while (pos < to && !ended_) {
         if (hooks_ && hooks_->CancelRequested()) return Cancelled;
+        if (dry_ && pos >= nextResume_ && CanResume()) {
+            resumes_.push_back(Save(pos));
+            nextResume_ = pos + resumeEvery_;
+        }
         const char c0 = text_[pos], c1 = text_[pos + 1];
         size_t next = pos;
         bool command = true;
@@ -621,15 +725,17 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
             switch ((c0 << 8) | c1) {
             case ('P' << 8) | 'D':
                 if (text_[pos + 2] == ';') {
+                    penDown_ = true; // a later PA or PR draws
                     command = false;
                     break;
                 }
                 ApplyLayerLimits(mn, object_);
-                next = CmdPD(pos, false);
+                next = CmdDraw(pos, -1);
                 break;
             case ('P' << 8) | 'A':
+            case ('P' << 8) | 'R':
                 ApplyLayerLimits(mn, object_);
-                next = CmdPD(pos, true);
+                next = CmdPA(pos, c1 == 'R');
                 break;
             case ('P' << 8) | 'U': {
                 ApplyLayerLimits(mn, object_);
@@ -638,10 +744,6 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
                 report = skipped;
                 break;
             }
-            case ('P' << 8) | 'R':
-                ApplyLayerLimits(mn, object_);
-                next = CmdPR(pos);
-                break;
             case ('S' << 8) | 'P':
                 ApplyLayerLimits(mn, object_);
                 next = CmdSP(pos);
@@ -723,25 +825,28 @@ PltReader::Outcome PltReader::Scan(char* text, size_t size)
         }
         if (!command) {
             pos += 1;
-            progress(pos);
+            Progress(pos);
             continue;
         }
         pos = next > pos ? next : pos + 1;
-        if (report) progress(pos);
+        if (report) Progress(pos);
     }
-    if (hooks_ && hooks_->CancelRequested()) return Cancelled;
-    Finish();
     return Finished;
 }
 
-void PltReader::Finish()
+void PltReader::FinalProgress()
 {
-    std::memset(lastMnemonic_, 1, 3);
-    ApplyLayerLimits("LB", object_);
     if (options_.async && !progressDone_) {
         progressDone_ = true;
         hooks_->Progress(10000);
     }
+}
+
+void PltReader::Finish(bool progress)
+{
+    std::memset(lastMnemonic_, 1, 3);
+    ApplyLayerLimits("LB", object_);
+    if (progress) FinalProgress();
     // Groups still open join the drawing, the lowest first. When the drawing
     // already has members, empty ones are dropped instead; none stays open
     // into the next import.
@@ -759,4 +864,97 @@ void PltReader::Finish()
         if (std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z))
             root_->Move(-box.min.x, -box.min.y, -box.min.z);
     }
+}
+
+// ---------------------------------------------------------------- parts
+
+// Where a line is closed, the next line starts at the pen and no group is
+// open, nothing read after depends on the objects made before: the text from
+// there can be read on its own from the pen, mode and scaling state alone.
+bool PltReader::CanResume() const { return !lineOpen_ && pendingStart_ && dryGroups_ == 0 && !uncertain_; }
+
+PltReader::Resume PltReader::Save(size_t pos) const
+{
+    Resume r;
+    r.pos = pos;
+    r.cur = cur_;
+    r.absolute = absolute_;
+    r.penDown = penDown_;
+    r.pen = pen_;
+    r.scale[0] = scaleX_;
+    r.scale[1] = scaleY_;
+    r.scale[2] = offsetX_;
+    r.scale[3] = offsetY_;
+    r.points[0] = p1x_;
+    r.points[1] = p1y_;
+    r.points[2] = p2x_;
+    r.points[3] = p2y_;
+    r.range[0] = xmin_;
+    r.range[1] = xmax_;
+    r.range[2] = ymin_;
+    r.range[3] = ymax_;
+    r.widthFactor = widthFactor_;
+    r.heightFactor = heightFactor_;
+    r.direction = direction_;
+    r.terminator = terminator_;
+    return r;
+}
+
+void PltReader::Restore(const Resume& r)
+{
+    cur_ = r.cur;
+    pendingStart_ = 1;
+    lineOpen_ = 0;
+    absolute_ = r.absolute;
+    penDown_ = r.penDown;
+    pen_ = r.pen;
+    scaleX_ = r.scale[0];
+    scaleY_ = r.scale[1];
+    offsetX_ = r.scale[2];
+    offsetY_ = r.scale[3];
+    p1x_ = r.points[0];
+    p1y_ = r.points[1];
+    p2x_ = r.points[2];
+    p2y_ = r.points[3];
+    xmin_ = r.range[0];
+    xmax_ = r.range[1];
+    ymin_ = r.range[2];
+    ymax_ = r.range[3];
+    widthFactor_ = r.widthFactor;
+    heightFactor_ = r.heightFactor;
+    direction_ = r.direction;
+    terminator_ = r.terminator;
+}
+
+PltReader::Outcome PltReader::FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out)
+{
+    dry_ = true;
+    resumeEvery_ = every > 0 ? every : 1;
+    nextResume_ = resumeEvery_;
+    Begin(text, size);
+    Outcome o = Run(0, stop_);
+    if (o == Finished && hooks_ && hooks_->CancelRequested()) o = Cancelled;
+    *out = std::move(resumes_);
+    return o;
+}
+
+PltReader::Outcome PltReader::ScanPart(char* text, size_t size, const Resume* from, size_t to)
+{
+    Begin(text, size);
+    if (from) Restore(*from);
+    return Run(from ? from->pos : 0, std::min(to, stop_));
+}
+
+void PltReader::Join(std::vector<std::unique_ptr<PltReader>>& rest)
+{
+    for (std::unique_ptr<PltReader>& part : rest) {
+        root_->TakeMembers(*part->root_);
+        for (const LayerRequest& r : part->layers_) NeedLayer(r.id, r.fromPen);
+    }
+    // Only the part at the end can hold open groups.
+    if (!rest.empty()) {
+        openGroups_.swap(rest.back()->openGroups_);
+        object_ = rest.back()->object_;
+    }
+    Finish(false);
 }

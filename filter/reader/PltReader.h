@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GGraph;
@@ -49,6 +50,32 @@ public:
     // Scans text[0..size); text must hold size + 1 bytes, the last one ";".
     Outcome Scan(char* text, size_t size);
 
+    // The pen, mode, scaling and label state at a position of the text from
+    // which the rest can be read without the objects made before it.
+    struct Resume {
+        size_t pos = 0;
+        GPoint cur;
+        int absolute = 1;
+        bool penDown = false;
+        uint32_t pen = 0;
+        double scale[4] = {1, 1, 0, 0}; // scale x, y, offset x, y
+        double points[4] = {};          // P1, P2
+        double range[4] = {};           // Xmin, Xmax, Ymin, Ymax
+        double widthFactor = 0, heightFactor = 0, direction = 0;
+        char terminator = 3;
+    };
+    // Reads the whole text without making objects, reporting progress and
+    // honouring cancel as Scan does, and notes resume points about every
+    // bytes apart.
+    Outcome FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out);
+    // Reads the text from a resume point (the start when from is null) up to
+    // the position to, which must be a resume point or the end.
+    Outcome ScanPart(char* text, size_t size, const Resume* from, size_t to);
+    // Appends the drawings of the parts that follow this one, in order, and
+    // ends the read as Scan does, without the final progress.
+    void Join(std::vector<std::unique_ptr<PltReader>>& rest);
+    void FinalProgress();
+
     // The drawing read; the caller owns it. Null after a cancel.
     GGroup* TakeRoot();
     const std::vector<LayerRequest>& Layers() const { return layers_; }
@@ -67,6 +94,14 @@ private:
     double ConvX(double v) const;
     double ConvY(double v) const;
 
+    void Begin(char* text, size_t size);
+    Outcome Run(size_t pos, size_t to);
+    void Progress(size_t at);
+    bool CanResume() const;
+    Resume Save(size_t pos) const;
+    void Restore(const Resume& r);
+    const GPoint* OpenLineEnd() const;
+
     GGroup* CurrentGroup() const;
     void NeedLayer(uint32_t id, bool fromPen);
     bool HasLayer(uint32_t id) const;
@@ -79,9 +114,12 @@ private:
     void ApplyLayerLimits(const char* mnemonic, GGraph* object);
     void AddObject(GGraph* g);
 
-    size_t CmdPD(size_t pos, bool absoluteOnly);
+    size_t CmdDraw(size_t pos, int mode);
+    size_t CmdMove(size_t pos, bool absolute);
+    void MovedTo();
+    void CloseLine();
     size_t CmdPU(size_t pos, bool* skipped);
-    size_t CmdPR(size_t pos);
+    size_t CmdPA(size_t pos, bool relative);
     size_t CmdSP(size_t pos);
     void CmdGS();
     void CmdGE();
@@ -95,7 +133,7 @@ private:
     size_t CmdAA(size_t pos, bool relative);
     size_t CmdAT(size_t pos, bool relative);
     void Rescale();
-    void Finish();
+    void Finish(bool progress);
 
     Options options_;
     const LimitSets* limits_;
@@ -114,6 +152,7 @@ private:
     GLine* line_ = nullptr;
     GGraph* object_ = nullptr;
     int absolute_ = 1;
+    bool penDown_ = false;
     uint32_t pen_ = 0;
     double scaleX_ = 1.0, scaleY_ = 1.0, offsetX_ = 0.0, offsetY_ = 0.0;
     double p1x_ = 0, p1y_ = 0, p2x_ = 0, p2y_ = 0;
@@ -132,4 +171,17 @@ private:
 
     uint32_t progressSent_ = 0;
     bool progressDone_ = false;
+    bool ended_ = false;
+    size_t stop_ = 0;
+    double perByte_ = 0.0;
+
+    // A dry read keeps only the state: the open line's point count and end
+    // stand in for the line, a count for the open groups.
+    bool dry_ = false;
+    uint32_t linePoints_ = 0;
+    GPoint lineLast_;
+    uint32_t dryGroups_ = 0;
+    bool uncertain_ = false; // the state past here depends on the drawing
+    size_t resumeEvery_ = 0, nextResume_ = 0;
+    std::vector<Resume> resumes_;
 };

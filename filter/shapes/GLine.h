@@ -163,6 +163,9 @@ public:
                        int32_t viewHeight);
     void DrawNodeMarks(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                        int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]);
+    // The segments beside every marked vertex, drawn as if the vertex were moved by offset.
+    void DrawNodeDrag(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                      int32_t viewHeight, uint32_t background, const GVector& offset);
     void ClearHandles() { m_handles.RemoveAll(); }
     uint32_t HandleCount() const { return m_handles.GetCount(); }
 

@@ -310,6 +310,7 @@ void GLine::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, in
             if (laserWay & (1u << head))
                 RenderPreview(scale, dc, ox + head * spacing * k, oy - 1.1 * offset * k, w, h);
     }
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
     DrawSizeLabel(scale, dc, ox, oy, w, h);
 }
 
@@ -337,7 +338,42 @@ void GLine::Draw(double /*scale*/, DrawContext* mapDc, DrawContext* dc, DrawCont
             poly.push_back(map(**p));
         dc->fillPolygon(poly.data(), poly.size(), FillMode::Alternate, Color());
     }
-    (void)memDc;
+    const double side = std::fmax(box.Width(), box.Height()) / 5.0;
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, shapedev::Trunc(side), 1, mapDc, memDc);
+}
+
+void GLine::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
+                         uint32_t background, const GVector& offset)
+{
+    if (!IsValid() || !dc || m_handles.IsEmpty())
+        return;
+    const View view{scale / 1000.0, ox, oy, w, h};
+    auto dev = [&](const GPoint& p, double dx, double dy) { return DevPoint{view.X(p.x + dx), view.Y(p.y + dy)}; };
+    Pen old = dc->selectPen(Pen{PenStyle::Solid, 0, shapedev::Inverse(background)});
+    for (auto hp = m_handles.GetHeadPosition(); hp; hp = m_handles.GetNext(hp)) {
+        PointPos at = *hp;
+        PointPos prev = m_points.GetPrev(at);
+        PointPos next = m_points.GetNext(at);
+        // A closed line's first and last point are one vertex.
+        if (IsClosed() && m_points.GetCount() > 2) {
+            if (!prev && at == m_points.GetHeadPosition())
+                prev = m_points.GetPrev(m_points.GetTailPosition());
+            if (!next && at == m_points.GetTailPosition())
+                next = m_points.GetNext(m_points.GetHeadPosition());
+        }
+        const DevPoint moved = dev(**at, offset.x, offset.y);
+        if (prev) {
+            const DevPoint a = dev(**prev, 0, 0);
+            dc->moveTo(a.x, a.y);
+            dc->lineTo(moved.x, moved.y);
+        }
+        if (next) {
+            const DevPoint b = dev(**next, 0, 0);
+            dc->moveTo(moved.x, moved.y);
+            dc->lineTo(b.x, b.y);
+        }
+    }
+    dc->selectPen(old);
 }
 
 void GLine::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h, int32_t mode,

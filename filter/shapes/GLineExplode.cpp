@@ -102,7 +102,9 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         GetLineType(own);
         out->SetLineType(own);
     } else if (m_workMethod == 1) {
+        // A copy has no drawing yet; the compensation table is the drawing's.
         out = new GLine(*this);
+        out->SetDomain(Domain() ? Domain() : target->Domain());
         out->ScanCompensate();
     } else {
         out = new GLine(*this);

@@ -101,6 +101,7 @@ private:
     GGroup* Outline();  // generates when needed; null when none could be made
     bool HasOutlineMembers() const;
     void DropOutline();
+    GPoint CrossingWith(GGraph* other, const GVector& offset);
     // Takes members out of the outline and files them again under newId: those
     // valid ones under oldId when onlyFrom is set, else every one not under newId.
     void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId);

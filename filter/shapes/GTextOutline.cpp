@@ -8,6 +8,7 @@
 #include "filter/core/GGroup.h"
 #include "GLine.h"
 #include "LineTypeParams.h"
+#include "ShapeDevice.h"
 
 namespace {
 // Inserts after `after` (or at the tail) and returns where it went, so that a run
@@ -222,21 +223,55 @@ void GText::GetMarkPoint(GPoint& pt)
     m_outline->GetMarkPoint(pt);
 }
 
+// The test is the base one of the text's box against the other polyline, whatever
+// the selection of the outline's members; the crossing point is where the other
+// polyline first meets a stroke of the outline, else the edge of the box.
 int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {
     if (!other)
         return 0;
     GBox mine;
     GetBoundRect(mine);
-    if (!IsBoxValid() || !m_outline)
+    if (!IsBoxValid())
         return 0;
-    GBox theirs;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    if (!CachedBox().Overlaps(theirs))
+    if (!IntersectSegment(other, CachedBox(), useOffset, offset))
         return 0;
-    return m_outline->IntersectsMembers(other, useOffset, offset, crossing);
+    if (crossing)
+        *crossing = CrossingWith(other, useOffset ? offset : GVector());
+    return 1;
+}
+
+GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
+{
+    std::vector<ShapeVertex> theirs;
+    if (auto line = dynamic_cast<GLine*>(other))
+        theirs = line->Vertices();
+    GPoint hit;
+    if (theirs.empty())
+        return hit;
+    // Outline coordinates: the text stands moved by the offset.
+    auto at = [&](size_t i) { return GPoint(theirs[i].x - offset.x, theirs[i].y - offset.y); };
+    auto found = [&](GPoint p) {
+        p.x += offset.x;
+        p.y += offset.y;
+        p.z = 0;
+        p.strength = 10000;
+        return p;
+    };
+    if (m_outline)
+        for (size_t i = 0; i + 1 < theirs.size(); ++i)
+            for (GGraph* m : MembersOf(m_outline, true))
+                if (auto stroke = dynamic_cast<GLine*>(m))
+                    if (stroke->IntersectsSegment(at(i), at(i + 1), &hit))
+                        return found(hit);
+    const GBox& b = CachedBox();
+    const GPoint corners[5] = {GPoint(b.min.x, b.min.y), GPoint(b.max.x, b.min.y), GPoint(b.max.x, b.max.y),
+                               GPoint(b.min.x, b.max.y), GPoint(b.min.x, b.min.y)};
+    for (size_t i = 0; i + 1 < theirs.size(); ++i)
+        for (int e = 0; e < 4; ++e)
+            if (SegmentIntersect(at(i), at(i + 1), corners[e], corners[e + 1], &hit.x, &hit.y))
+                return found(hit);
+    return found(at(0));
 }
 
 GGroup* GText::GetGeometry() { return Outline(); }
@@ -294,8 +329,14 @@ void GText::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, in
 void GText::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                  int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
 {
-    if (GGroup* outline = Outline())
-        outline->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill);
+    GGroup* outline = Outline();
+    if (!outline)
+        return;
+    outline->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill);
+    GBox box;
+    GetBoundRect(box);
+    const double side = std::fmin(box.Width(), box.Height()) / 5.0;
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, shapedev::Trunc(side), 1, mapDc, memDc);
 }
 
 void GText::DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t, const double*) {}

@@ -27,6 +27,38 @@ bool IsBent(const GGraph* g)
     auto l = dynamic_cast<const GLine*>(g);
     return l && l->GetPointCount() >= 2 && !l->IsStraight();
 }
+
+int ForEachSegment(GGraph* g, SegmentVisitor visit, void* context)
+{
+    auto l = dynamic_cast<GLine*>(g);
+    if (!l)
+        return 0;
+    for (auto p = l->GetHeadPosition(); p; p = l->GetNextPosition(p)) {
+        auto q = l->GetNextPosition(p);
+        if (!q)
+            break;
+        if (int r = visit(context, **p, **q))
+            return r;
+    }
+    return 0;
+}
+void DrawNodeMarks(GGraph* g, int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
+                   int32_t mode, uint32_t background, const double query[4])
+{
+    if (auto l = dynamic_cast<GLine*>(g))
+        l->DrawNodeMarks(scale, dc, ox, oy, w, h, mode, background, query);
+}
+void ClearNodeSelection(GGraph* g)
+{
+    if (auto l = dynamic_cast<GLine*>(g))
+        l->ClearHandles();
+}
+void DrawNodeDrag(GGraph* g, int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
+                  uint32_t background, const GVector& offset)
+{
+    if (auto l = dynamic_cast<GLine*>(g))
+        l->DrawNodeDrag(scale, dc, ox, oy, w, h, background, offset);
+}
 } // namespace
 
 void RegisterShapeClasses()
@@ -41,6 +73,7 @@ void RegisterShapeClasses()
     if (!hooks.isBentOpenPath)
         hooks.isBentOpenPath = IsBent;
     SetGraphKindHooks(hooks);
+    SetPolylineHooks(PolylineHooks{ForEachSegment, DrawNodeMarks, ClearNodeSelection, DrawNodeDrag});
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "filter/core/SHashMap.h"
@@ -158,4 +159,59 @@ TEST(SSlab, ReserveKeepsTheRestAndOwnsWhatItGave)
     slab.Release();
     EXPECT_TRUE(slab.IsEmpty());
     EXPECT_FALSE(slab.Owns(got[0]));
+}
+
+// Nodes moved between lists stay valid whichever list goes first; ASan sees a
+// node used after its storage went back.
+TEST(SList, DetachedNodesMoveToAnotherList)
+{
+    for (int order = 0; order < 3; ++order) {
+        auto a = std::make_unique<SList<int>>();
+        auto b = std::make_unique<SList<int>>();
+        auto c = std::make_unique<SList<int>>();
+        for (int i = 0; i < 40; ++i) a->AddTail(i);
+        c->AddTail(-1);
+        // Move every even element of a to b, and one of them on to c.
+        using Node = SList<int>::Node;
+        Node* n = nullptr;
+        a->GetHeadNode(n);
+        while (n) {
+            Node* next = n->next;
+            if (n->elem % 2 == 0) {
+                a->Detach(n);
+                Node* tail = nullptr;
+                b->GetTailNode(tail);
+                b->LinkAfter(tail, n, *a);
+            }
+            n = next;
+        }
+        Node* moved = nullptr;
+        b->GetHeadNode(moved);
+        b->Detach(moved);
+        c->LinkAfter(nullptr, moved, *b);
+        EXPECT_EQ(a->GetCount(), 20u);
+        EXPECT_EQ(b->GetCount(), 19u);
+        EXPECT_EQ(c->GetCount(), 2u);
+        EXPECT_EQ(*c->GetHeadPosition(), 0);
+
+        std::vector<std::unique_ptr<SList<int>>*> lists = {&a, &b, &c};
+        std::rotate(lists.begin(), lists.begin() + order, lists.end());
+        lists[0]->reset();
+        // The others still read, grow and shrink.
+        for (size_t k = 1; k < lists.size(); ++k) {
+            SList<int>& l = **lists[k];
+            int sum = 0;
+            for (auto p = l.GetHeadPosition(); p; p = l.GetNext(p)) sum += *p;
+            EXPECT_NE(sum, 12345);
+            for (int i = 0; i < 100; ++i) l.AddTail(i);
+            for (auto p = l.GetHeadPosition(); p;) p = (*p % 3 == 0) ? l.RemoveAt(p) : l.GetNext(p);
+        }
+        lists[1]->reset();
+        SList<int>& last = **lists[2];
+        for (int i = 0; i < 1000; ++i) last.AddTail(i);
+        EXPECT_GE(last.GetCount(), 1000u);
+        last.RemoveAll();
+        last.AddTail(7);
+        EXPECT_EQ(*last.GetHeadPosition(), 7);
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -406,4 +407,24 @@ TEST(FlatStream, DeepNestingIsRefused)
     }
     GDomain d;
     EXPECT_EQ(Read(d, s), FLAT_FAILED);
+}
+
+TEST(GGraph, ArrayPositionIsCopiedAndNotStored)
+{
+    GGroup g;
+    EXPECT_EQ(g.ArrayRow(), 0xFFFFFFFFu);
+    EXPECT_EQ(g.ArrayColumn(), 0xFFFFFFFFu);
+    EXPECT_EQ(g.DefaultName(), 1u);
+    g.SetArrayPosition(2, 3);
+    g.SetDefaultName(0);
+    GGroup copy(g);
+    EXPECT_EQ(copy.ArrayRow(), 2u);
+    EXPECT_EQ(copy.ArrayColumn(), 3u);
+    EXPECT_EQ(copy.DefaultName(), 1u);
+    std::vector<uint8_t> rec(g.WriteFlat(0, nullptr));
+    g.WriteFlat(uint32_t(rec.size()), rec.data());
+    std::unique_ptr<GGroup> read(GGroup::FromFlat(rec.data(), uint32_t(rec.size()), 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ArrayRow(), 0xFFFFFFFFu);
+    EXPECT_EQ(read->ArrayColumn(), 0xFFFFFFFFu);
 }

@@ -2,12 +2,15 @@
  * drives its seven exported functions the way an outside host would. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "filter/drawfilter.h"
@@ -135,17 +138,36 @@ static void reset_messages(void)
     pthread_mutex_unlock(&lock);
 }
 
+/* Every wait on the worker has a deadline: a lost message fails the check
+ * instead of hanging the run. Called with the lock held. */
+#define WAIT_SECONDS 300
+static int wait_until(int (*ready)(void*), void* arg)
+{
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += WAIT_SECONDS;
+    while (!ready(arg))
+        if (pthread_cond_timedwait(&cond, &lock, &deadline) == ETIMEDOUT) return ready(arg);
+    return 1;
+}
+
+static int message_seen(void* arg)
+{
+    uint64_t wParam = *(const uint64_t*)arg;
+    for (int i = 0; i < messageCount; ++i)
+        if (messages[i] == wParam) return 1;
+    return 0;
+}
+static int worker_blocked(void* arg) { (void)arg; return blocked; }
+static int progress_reached(void* arg) { return lastProgress >= *(const uint32_t*)arg; }
+
 static void wait_for_message(uint64_t wParam)
 {
     pthread_mutex_lock(&lock);
-    for (;;) {
-        int seen = 0;
-        for (int i = 0; i < messageCount; ++i)
-            if (messages[i] == wParam) seen = 1;
-        if (seen) break;
-        pthread_cond_wait(&cond, &lock);
-    }
+    int seen = wait_until(message_seen, &wParam);
     pthread_mutex_unlock(&lock);
+    if (!seen) fprintf(stderr, "no message 0x%llx within %d s\n", (unsigned long long)wParam, WAIT_SECONDS);
+    CHECK(seen);
 }
 
 /* ------------------------------------------------------------------ helpers */
@@ -336,6 +358,89 @@ static void test_sync_import(void)
     CHECK_EQ(pResult(&kept), FLT_STATUS_NOTHING);
 }
 
+/* A directory, a device or a pipe fails to open as a missing file does, and
+ * the pipe is not waited on. */
+static void test_not_a_regular_file(void)
+{
+    char fifo[512];
+    snprintf(fifo, sizeof fifo, "%s/fifo.plt", dir);
+    CHECK(mkfifo(fifo, 0600) == 0);
+    const char* paths[] = {dir, "/dev/null", fifo};
+    for (int i = 0; i < 3; ++i) {
+        messageBoxes = 0;
+        CHECK_EQ(configure(paths[i], "1016", 0, 0), FLT_STATUS_OK);
+        void* kept = NULL;
+        CHECK_EQ(pSync(&kept), FLT_STATUS_OK);
+        if (kept) check_small_flat(kept);
+        CHECK_EQ(messageBoxes, 1);
+        CHECK_EQ(pResult(&kept), FLT_STATUS_FAILURE);
+        CHECK_EQ(pResult(&kept), FLT_STATUS_NOTHING);
+    }
+    unlink(fifo);
+}
+
+/* Run under an address-space cap: imports that need more memory than the cap
+ * end with the failure code, synchronous and asynchronous, and the process
+ * goes on to import a small file. */
+static void import_expecting_failure(const char* path)
+{
+    void* r = NULL;
+    CHECK_EQ(configure(path, "1016", 0, 0), FLT_STATUS_OK);
+    CHECK_EQ(pSync(&r), FLT_STATUS_FAILURE);
+    CHECK(r == NULL);
+    CHECK_EQ(pResult(&r), FLT_STATUS_FAILURE);
+    CHECK_EQ(pResult(&r), FLT_STATUS_NOTHING);
+
+    reset_messages();
+    CHECK_EQ(pStart(NULL), FLT_STATUS_OK);
+    wait_for_message(FLT_NOTIFY_FINISHED);
+    CHECK_EQ(pResult(&r), FLT_STATUS_FAILURE);
+    CHECK_EQ(pResult(&r), FLT_STATUS_NOTHING);
+}
+
+static int run_memory_cap(void)
+{
+    char groupsPath[512], pointsPath[512];
+    snprintf(groupsPath, sizeof groupsPath, "%s/groups.plt", dir);
+    snprintf(pointsPath, sizeof pointsPath, "%s/points.plt", dir);
+    FILE* f = fopen(groupsPath, "wb");
+    for (int i = 0; i < 1000000; ++i) fputs("GS;\n", f);
+    fclose(f);
+    f = fopen(pointsPath, "wb");
+    fputs("PU0,0;PD", f);
+    for (int i = 0; i < 2500000; ++i) fputs("10,10,0,0,", f);
+    fputs("0,10;\n", f);
+    fclose(f);
+
+    /* A sparse file of 1 GB: its text alone does not fit. */
+    char sparsePath[512];
+    snprintf(sparsePath, sizeof sparsePath, "%s/sparse.plt", dir);
+    f = fopen(sparsePath, "wb");
+    CHECK(f != NULL && ftruncate(fileno(f), 1L << 30) == 0);
+    if (f) fclose(f);
+
+    import_expecting_failure(groupsPath);
+    import_expecting_failure(pointsPath);
+    import_expecting_failure(sparsePath);
+
+    void* r = NULL;
+    CHECK_EQ(configure(smallPath, "1016", 0, 0), FLT_STATUS_OK);
+    CHECK_EQ(pSync(&r), FLT_STATUS_OK);
+    if (r) check_small_flat(r);
+    CHECK_EQ(pCancel(), FLT_STATUS_OK);
+    reset_messages();
+    CHECK_EQ(pStart(NULL), FLT_STATUS_OK);
+    wait_for_message(FLT_NOTIFY_FINISHED);
+    r = NULL;
+    CHECK_EQ(pResult(&r), FLT_STATUS_OK);
+    if (r) check_small_flat(r);
+
+    unlink(groupsPath);
+    unlink(pointsPath);
+    unlink(sparsePath);
+    return failures;
+}
+
 static void make_big_file(void)
 {
     FILE* f = fopen(bigPath, "wb");
@@ -375,8 +480,8 @@ static void test_async_import(void)
     pthread_mutex_unlock(&lock);
 
     void* result = NULL;
-    uint32_t r;
-    while ((r = pResult(&result)) == FLT_STATUS_BUSY) usleep(1000);
+    /* The state is set before the end message goes out. */
+    uint32_t r = pResult(&result);
     CHECK_EQ(r, FLT_STATUS_OK);
     CHECK(result != NULL);
     if (result) {
@@ -402,7 +507,7 @@ static void test_cancel(void)
     pthread_mutex_unlock(&lock);
     CHECK_EQ(pStart(NULL), FLT_STATUS_OK);
     pthread_mutex_lock(&lock);
-    while (!blocked) pthread_cond_wait(&cond, &lock);
+    CHECK(wait_until(worker_blocked, NULL));
     pthread_mutex_unlock(&lock);
     void* r = NULL;
     uint32_t size = 0;
@@ -417,7 +522,8 @@ static void test_cancel(void)
     pthread_mutex_lock(&lock);
     blockAtProgress = 0;
     pthread_cond_broadcast(&cond);
-    while (lastProgress < 5000) pthread_cond_wait(&cond, &lock);
+    uint32_t half = 5000;
+    CHECK(wait_until(progress_reached, &half));
     pthread_mutex_unlock(&lock);
     CHECK_EQ(pCancel(), FLT_STATUS_OK);
     wait_for_message(FLT_NOTIFY_FINISHED);
@@ -442,7 +548,6 @@ static void test_cancel(void)
     CHECK_EQ(pStart(NULL), FLT_STATUS_OK);
     wait_for_message(FLT_NOTIFY_FINISHED);
     CHECK_EQ(cancelInCallbackResult, FLT_STATUS_OK);
-    while (pResult(&r) == FLT_STATUS_BUSY) usleep(1000);
     CHECK_EQ(pResult(&r), FLT_STATUS_NOTHING);
     CHECK_EQ(configure(missingPath, "1016", 0, 0), FLT_STATUS_OK);
     CHECK_EQ(pSync(&kept), FLT_STATUS_OK);
@@ -484,9 +589,7 @@ static void test_state_machine(void)
     reset_messages();
     CHECK_EQ(pStart(NULL), FLT_STATUS_OK);
     wait_for_message(FLT_NOTIFY_FINISHED);
-    uint32_t s;
-    while ((s = pResult(&r)) == FLT_STATUS_BUSY) usleep(1000);
-    CHECK_EQ(s, FLT_STATUS_FAILURE);
+    CHECK_EQ(pResult(&r), FLT_STATUS_FAILURE);
     CHECK_EQ(pResult(&r), FLT_STATUS_NOTHING);
     /* A cancel with nothing running after a failed open does not wait. */
     CHECK_EQ(pCancel(), FLT_STATUS_NOTHING);
@@ -539,11 +642,19 @@ int main(int argc, char** argv)
     snprintf(bigPath, sizeof bigPath, "%s/big.plt", dir);
     snprintf(missingPath, sizeof missingPath, "%s/missing.plt", dir);
     write_file(smallPath, "SP1;PU0,0;PD100,0,100,100;PU;");
+    if (argc > 2 && strcmp(argv[2], "--memory-cap") == 0) {
+        run_memory_cap();
+        unlink(smallPath);
+        rmdir(dir);
+        if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
+        return failures ? 1 : 0;
+    }
     make_big_file();
 
     test_exports(libPath, lib);
     test_describe_and_configure();
     test_sync_import();
+    test_not_a_regular_file();
     test_async_import();
     test_cancel();
     test_label_import();

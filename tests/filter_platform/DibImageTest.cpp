@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -74,7 +76,7 @@ TEST(DibImage, RefusesMalformedInput)
 TEST(DibImage, FileRoundTrip)
 {
     DibImage img(3, 2, rgb(10, 20, 30));
-    const std::string path = testing::TempDir() + "/dib_roundtrip.bmp";
+    const std::string path = testing::TempDir() + "/dib_roundtrip_" + std::to_string(getpid()) + ".bmp";
     ASSERT_TRUE(img.saveBmpFile(path));
     DibImage back;
     ASSERT_TRUE(DibImage::loadBmpFile(path, &back));

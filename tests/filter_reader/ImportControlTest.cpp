@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -17,9 +19,33 @@
 
 namespace {
 
+// Waits on the worker end at a deadline instead of hanging the run.
+constexpr std::chrono::seconds kDeadline{300};
+
+// A flag that one thread raises and another waits for, with a deadline.
+struct Signal {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool raised = false;
+    void Raise()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            raised = true;
+        }
+        cv.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, kDeadline, [&] { return raised; });
+    }
+};
+
 struct Host {
     FltHostWindow window{};
     std::mutex mutex;
+    std::condition_variable cv;
     std::vector<uint64_t> messages;
     ImportControl* control = nullptr;
     bool cancelOnProgress = false;
@@ -39,6 +65,7 @@ struct Host {
                     self->cancelOnProgress = false;
                     cancel = true;
                 }
+                self->cv.notify_all();
             }
             if (cancel) self->cancelResult = self->control->AsyncCancel();
             return 0;
@@ -51,12 +78,10 @@ struct Host {
     }
     bool WaitFinished()
     {
-        for (int i = 0; i < 20000; ++i) {
-            for (uint64_t m : Messages())
-                if (m == FLT_NOTIFY_FINISHED) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, kDeadline, [&] {
+            return std::find(messages.begin(), messages.end(), FLT_NOTIFY_FINISHED) != messages.end();
+        });
     }
 };
 
@@ -81,8 +106,8 @@ std::string BigFile(const char* name)
 
 TEST(ImportControl, WorkerThatCannotStartLeavesFailed)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     Configure(c, h, "/nonexistent.plt");
     c.FailNextThreadStart();
@@ -99,8 +124,8 @@ TEST(ImportControl, WorkerThatCannotStartLeavesFailed)
 
 TEST(ImportControl, CancelAfterFailedOpenReturns)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     Configure(c, h, "/nonexistent.plt");
     EXPECT_EQ(0u, c.AsyncStart(nullptr));
@@ -112,16 +137,17 @@ TEST(ImportControl, CancelAfterFailedOpenReturns)
 
 TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
-    static std::atomic<bool> boxShown{false};
-    static std::atomic<bool> released{false};
-    boxShown = false;
-    released = false;
+    static Signal* boxShown;
+    static Signal* released;
+    Signal shown, release;
+    boxShown = &shown;
+    released = &release;
     h.window.messageBox = [](void*, const uint16_t*, const uint16_t*, uint32_t) -> int32_t {
-        boxShown = true;
-        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        boxShown->Raise();
+        released->Wait();
         return FLT_IDOK;
     };
     std::string lang = "<?xml version=\"1.0\"?>\r\n<text id=\"7\" name=\"Error\"/>\r\n<text id=\"9\" name=\"No file\"/>\r\n";
@@ -131,18 +157,18 @@ TEST(ImportControl, CancelDoesNotWaitForAMessageBoxThatNeedsTheCaller)
                               static_cast<uint32_t>(xml.size()), reinterpret_cast<const uint8_t*>(lang.data()),
                               static_cast<uint32_t>(lang.size())));
     ASSERT_EQ(0u, c.AsyncStart(nullptr));
-    while (!boxShown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(shown.Wait());
     // The box stays up until this thread is free again: the cancel must return first.
     EXPECT_EQ(0u, c.AsyncCancel());
-    released = true;
+    release.Raise();
     ASSERT_TRUE(h.WaitFinished());
     EXPECT_EQ(ImportControl::Idle, c.State());
 }
 
 TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     std::string path = Configure(c, h, BigFile("control_notify.plt"));
     h.cancelOnProgress = true;
@@ -155,17 +181,16 @@ TEST(ImportControl, CancelFromTheNotificationDoesNotDeadlock)
     { std::lock_guard<std::mutex> lock(h.mutex); h.messages.clear(); }
     EXPECT_EQ(0u, c.AsyncStart(nullptr));
     ASSERT_TRUE(h.WaitFinished());
-    uint32_t s;
-    while ((s = c.GetResult(&r)) == FilterConfig::kBusy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(0u, s);
+    // The state is set before the end message goes out.
+    EXPECT_EQ(0u, c.GetResult(&r));
     EXPECT_NE(nullptr, r);
     std::remove(path.c_str());
 }
 
 TEST(ImportControl, ConcurrentCancelAndStatePolling)
 {
+    Host h; // outlives the control, which joins the worker that calls it
     ImportControl c;
-    Host h;
     h.control = &c;
     std::string path = Configure(c, h, BigFile("control_poll.plt"));
     for (int round = 0; round < 5; ++round) {

@@ -2,6 +2,8 @@
 // drawing's extent matches what hp2xx reads from the same file.
 #include "filter/reader/PltReader.h"
 
+#include "Hp2xx.h"
+
 #include "filter/core/GBox.h"
 #include "filter/core/GGroup.h"
 
@@ -18,45 +20,9 @@
 
 namespace {
 
-bool Have(const char* tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// hp2xx's "Coordinate range: (x0, y0) ... (x1, y1)" of the first page.
-bool Hp2xxRange(const std::string& path, GBox* box)
-{
-    std::string out = Shell("hp2xx -m hpgl -f /dev/null '" + path + "' 2>&1");
-    size_t at = out.find("Coordinate range:");
-    if (at == std::string::npos) return false;
-    double x0, y0, x1, y1;
-    if (std::sscanf(out.c_str() + at, "Coordinate range: (%lf, %lf) ... (%lf, %lf)", &x0, &y0, &x1, &y1) != 4)
-        return false;
-    box->min = GPoint(x0, y0);
-    box->max = GPoint(x1, y1);
-    return true;
-}
+using hp2xx::Have;
+using hp2xx::Shell;
+using hp2xx::Slurp;
 
 // Imports in plot units as they stand.
 std::unique_ptr<GGroup> Import(const std::string& plt)
@@ -85,7 +51,7 @@ void CompareWithHp2xx(const std::string& path)
             std::fprintf(stderr, "type %u box (%g, %g) - (%g, %g)\n", (*p)->Type(), b.min.x, b.min.y, b.max.x, b.max.y);
         }
     GBox theirs;
-    ASSERT_TRUE(Hp2xxRange(path, &theirs));
+    ASSERT_TRUE(hp2xx::Range(path, &theirs));
     EXPECT_NEAR(theirs.min.x, ours.min.x, 1.0);
     EXPECT_NEAR(theirs.min.y, ours.min.y, 1.0);
     EXPECT_NEAR(theirs.max.x, ours.max.x, 1.0);

@@ -122,33 +122,95 @@ TEST(PltReader, PenDownContinuations)
 
 TEST(PltReader, ContinuationNeverDestroysArcOrText)
 {
-    // The member before the empty line is a circle: it stays, and the
-    // points go on into the new line.
-    Result r = Read(P("PU0,0;PD100,0;PU;\nCI50;PD100,0,200,0;"));
+    // At the start no line is pending: the new line's first point equals the
+    // pen, and the member before the empty line is a circle or a label. They
+    // stay, and the points go on into the new line.
+    Result r = Read(P("CI50;PD0,0,100,0;"));
     int lines = 0, circles = 0;
     for (const Obj& o : r.objects) {
         lines += o.type == GT_LINE;
         circles += o.type == GT_ELLIPSE;
     }
     EXPECT_EQ(1, circles);
-    EXPECT_EQ(2, lines);
-    Result t = Read(P("PU0,0;PD100,0;PU;\nLBX\003PD100,0,200,0;"));
+    EXPECT_EQ(1, lines);
+    Result t = Read(P("LBX\003PD0,0,100,0;"));
     int texts = 0;
     for (const Obj& o : t.objects) texts += o.type == GT_TEXT;
     EXPECT_EQ(1, texts);
 }
 
-TEST(PltReader, AbsoluteAndRelative)
+namespace {
+
+std::vector<const Obj*> LinesOf(const Result& r)
 {
-    Result pa = Read(P("PU0,0;PA100,100,200,200;"));
-    ASSERT_EQ(1u, pa.objects.size());
-    ExpectPoints(pa.objects[0], {{0, 0}, {2500, 2500}}); // only the first pair
-    Result pr = Read(P("PU40,0;PR;PD40,0,0,40;"));
-    ASSERT_EQ(1u, pr.objects.size());
-    ExpectPoints(pr.objects[0], {{1000, 0}, {2000, 0}, {2000, 1000}});
-    Result pe = Read(P("PU0,0;PR10,10;PA;PD10,0;")); // PR moves without drawing
-    ASSERT_EQ(1u, pe.objects.size());
-    ExpectPoints(pe.objects[0], {{250, 250}, {250, 0}});
+    std::vector<const Obj*> out;
+    for (const Obj& o : r.objects)
+        if (o.type == GT_LINE) out.push_back(&o);
+    return out;
+}
+
+} // namespace
+
+// Pen state, every pair of PU, PD, PA and PR, and the pen after arcs and
+// line breaks, in plot units as they stand.
+TEST(PltReader, PenMovesAndPairs)
+{
+    using Pts = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* plt;
+        std::vector<Pts> lines;
+        int arcs;
+    } cases[] = {
+        {"PU0,0;PD;PA2000,0,2000,1000;", {{{0, 0}, {2000, 0}, {2000, 1000}}}, 0},
+        {"PU;PA100,100;", {}, 0},
+        {"PU0,0;PA100,100,200,200;", {}, 0},
+        {"PU0,0;PD;PR10,0,0,10;", {{{0, 0}, {10, 0}, {10, 10}}}, 0},
+        {"PU40,0;PR;PD40,0,0,40;", {{{40, 0}, {80, 0}, {80, 40}}}, 0},
+        {"PU0,0;PR10,10;PA;PD10,0;", {{{10, 10}, {10, 0}}}, 0},
+        {"PU0,0;PU10,0,20,0;PD20,10;", {{{20, 0}, {20, 10}}}, 0},
+        {"PR;PU10,0,10,0;PD0,10;", {{{20, 0}, {20, 10}}}, 0},
+        {"PU0,0;PD;PA10,0;PU;PA20,0;PD;PA30,0;", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}}, 0},
+        {"PU0,0;PD100,0;PU;\nPD200,0;", {{{0, 0}, {100, 0}, {200, 0}}}, 0},
+        {"PU0,0;PD100,0;PU;\nPD100,0,200,0;", {{{0, 0}, {100, 0}, {200, 0}}}, 0},
+        {"PU0,0;PD100,0;SI1,1;PD200,0;", {{{0, 0}, {100, 0}}, {{100, 0}, {200, 0}}}, 0},
+        {"PU1000,0;AA0,0,90;PD0,2000;", {{{0, 1000}, {0, 2000}}}, 1},
+        {"PU0,0;PD1000,0;AR-1000,0,90;PD0,2000;", {{{0, 0}, {1000, 0}}, {{0, 1000}, {0, 2000}}}, 1},
+        {"PU1000,0;AT0,1000,-1000,0;PD-1000,-500;", {{{-1000, 0}, {-1000, -500}}}, 1},
+        {"PU1000,0;RT-1000,1000,-2000,0;PD-1000,-500;", {{{-1000, 0}, {-1000, -500}}}, 1},
+        {"PU0,0;PD10,0;LBAB\003PD20,0;", {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plt);
+        Result r = Read(P(c.plt), 25400.0);
+        std::vector<const Obj*> lines = LinesOf(r);
+        ASSERT_EQ(c.lines.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) ExpectPoints(*lines[i], c.lines[i]);
+        int arcs = 0;
+        for (const Obj& o : r.objects) arcs += o.type == GT_ELLIPSE;
+        EXPECT_EQ(c.arcs, arcs);
+    }
+}
+
+TEST(PltReader, ObjectsWithoutExtentKeepTheBounds)
+{
+    // An empty label, an arc of no radius and one of no sweep neither pull
+    // the drawing to the origin nor stop it being moved there.
+    for (const char* plt : {"PU1000,2000;PD3000,4000;LB\003", "PU1000,2000;PD3000,4000;PU5000,5000;LB\003",
+                            "PU0,0;AA0,0,90;PU1000,2000;PD3000,4000;", "PU5000,0;AA0,0,0;PU1000,2000;PD3000,4000;",
+                            "GS;\nLB\003GE;\nPU1000,2000;PD3000,4000;"}) {
+        SCOPED_TRACE(plt);
+        Result r = Read(P(plt), 25400.0);
+        GBox b;
+        r.root->GetBoundRect(b);
+        EXPECT_NEAR(1000, b.min.x, 1e-6);
+        EXPECT_NEAR(2000, b.min.y, 1e-6);
+        EXPECT_NEAR(3000, b.max.x, 1e-6);
+        Result moved = Read(P(plt), 25400.0, nullptr, 1);
+        moved.root->GetBoundRect(b);
+        EXPECT_NEAR(0, b.min.x, 1e-6);
+        EXPECT_NEAR(0, b.min.y, 1e-6);
+        EXPECT_NEAR(2000, b.max.x, 1e-6);
+    }
 }
 
 TEST(PltReader, PenSelection)

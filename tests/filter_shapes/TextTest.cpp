@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 constexpr double kPi = 3.141592653589793238463;
 
@@ -213,7 +215,9 @@ TEST(GTextRecord, LayoutReadByPythonStruct)
     GText t;
     t.SetTextParams(SampleParams());
     auto rec = Record(t);
-    const std::string path = testing::TempDir() + "gtext_record.bin";
+    // Named per process: other builds on this machine run the same test.
+    const std::string stem = testing::TempDir() + "gtext_record_" + std::to_string(getpid());
+    const std::string path = stem + ".bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rec.data()), rec.size());
     const std::string script =
         "import struct,sys\n"
@@ -236,7 +240,7 @@ TEST(GTextRecord, LayoutReadByPythonStruct)
         "assert struct.unpack_from('<II',b,5848)==(1,0)\n"
         "assert struct.unpack_from('<dII',b,5856)==(100.0,2,0)\n"
         "assert struct.unpack_from('<dII',b,5872)==(3000.0,1,0)\n";
-    const std::string scriptPath = testing::TempDir() + "gtext_record.py";
+    const std::string scriptPath = stem + ".py";
     std::ofstream(scriptPath) << script;
     EXPECT_EQ(std::system(("python3 " + scriptPath + " " + path).c_str()), 0);
     std::remove(path.c_str());

@@ -1,5 +1,7 @@
 // libFuzzer entry point: the plot-file reader on arbitrary bytes, with the
 // options and size classes taken from the first byte, then the FLAT write.
+// Without size classes the import on several threads, split at every place
+// it can be, must give the same FLAT bytes and layers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +11,28 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/reader/LimitSets.h"
+#include "filter/reader/PltParallelReader.h"
 #include "filter/reader/PltReader.h"
 
 // fontconfig keeps its process-wide configuration until exit.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
+}
+
+static std::vector<uint8_t> Flat(GGroup* root)
+{
+    GDomain domain;
+    domain.SetRootGroup(root);
+    uint8_t* out = nullptr;
+    std::vector<uint8_t> bytes;
+    if (domain.WriteFlat(&out) == 0x4200) {
+        uint32_t size = 0;
+        std::memcpy(&size, out + 8, 4);
+        bytes.assign(out, out + size);
+        std::free(out);
+    }
+    return bytes;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,11 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         limits.Set(1, 5.0, 1e9, 300); // an id no group can hold
     }
     PltReader reader(options, &limits, nullptr, {});
-    if (reader.Scan(text.data(), text.size() - 1) == PltReader::Finished) {
-        GDomain domain;
-        domain.SetRootGroup(reader.TakeRoot());
-        uint8_t* out = nullptr;
-        if (domain.WriteFlat(&out) == 0x4200) std::free(out);
-    }
+    if (reader.Scan(text.data(), text.size() - 1) != PltReader::Finished) return 0;
+    std::vector<uint8_t> flat = Flat(reader.TakeRoot());
+    if (mode & 8) return 0;
+
+    PltParallelReader::Tuning tuning;
+    tuning.minParallelBytes = 0;
+    tuning.partBytes = 1 + (mode >> 4) * 5;
+    tuning.threads = 2;
+    PltParallelReader parallel(options, &limits, nullptr, {}, tuning);
+    if (parallel.Scan(text.data(), text.size() - 1) != PltReader::Finished) __builtin_trap();
+    const std::vector<PltReader::LayerRequest>& a = reader.Layers();
+    const std::vector<PltReader::LayerRequest>& b = parallel.Layers();
+    if (a.size() != b.size()) __builtin_trap();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].fromPen != b[i].fromPen) __builtin_trap();
+    if (Flat(parallel.TakeRoot()) != flat) __builtin_trap();
     return 0;
 }

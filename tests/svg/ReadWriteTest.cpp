@@ -315,13 +315,13 @@ class TextSurvivesSaving : public ::testing::TestWithParam<TextCase>
 // Runs of an element in order: its own text, then every text node and line among its children.
 QString joinedRuns(CSVGElement *e)
 {
-    if (e->typeId() == 85)
+    if (e->typeId() == CSVGElementType::Text)
         return e->text();
     QString out = e->text();
     for (CSVGElement *c : e->children()) {
-        if (c->typeId() == 2)
+        if (c->typeId() == CSVGElementType::TextNode)
             out += c->text();
-        else if (c->typeId() != 7)
+        else if (c->typeId() != CSVGElementType::Comment)
             out += joinedRuns(c);
     }
     return out;
@@ -393,5 +393,5 @@ TEST(Writer, NoLayoutWhiteSpaceInsideText)
     back.loadFromText(text, false);
     ASSERT_NE(back.getElementById(lineId), nullptr) << text.toStdString();
     EXPECT_EQ(back.getElementById(lineId)->text(), "Hi");
-    EXPECT_NE(onlyChildOfType(back.getElementById("p"), 2), nullptr);
+    EXPECT_NE(onlyChildOfType(back.getElementById("p"), CSVGElementType::TextNode), nullptr);
 }

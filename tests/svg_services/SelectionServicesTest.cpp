@@ -1,0 +1,174 @@
+#include "svg/CActionAttr.h"
+#include "svg/ElementHighlight.h"
+#include "../svg_model/ModelTestSupport.h"
+
+#include <QPainterPath>
+
+namespace {
+CSVGElementShape *rect(CSVGDocument &doc, double x, double y, double w, double h, CSVGElement *parent = nullptr)
+{
+    return addElement<CSVGElementShape>(doc, parent, "rect",
+                                        {{"x", QByteArray::number(x).constData()},
+                                         {"y", QByteArray::number(y).constData()},
+                                         {"width", QByteArray::number(w).constData()},
+                                         {"height", QByteArray::number(h).constData()}});
+}
+} // namespace
+
+TEST(SelectionBounds, UnionOfSelectedShapesCachedUntilTheSelectionChanges)
+{
+    CSVGDocument doc;
+    auto *a = addElement(doc, nullptr, "line", {{"x1", "10"}, {"y1", "20"}, {"x2", "50"}, {"y2", "20"}});
+    auto *b = addElement(doc, nullptr, "line", {{"x1", "30"}, {"y1", "60"}, {"x2", "90"}, {"y2", "60"}});
+    auto *defs = addElement(doc, nullptr, "defs", {});
+    EXPECT_TRUE(doc.selectionBounds().isNull());
+    doc.selectElement(a, Qt::green);
+    doc.selectElement(b, Qt::green);
+    doc.selectElement(defs, Qt::green);
+    // Two lines of zero height: the box covers both.
+    EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 80, 40));
+    // Moving a selected shape keeps the cached box until the tools reset it.
+    b->setAttribute("transform", "translate(100,0)", true);
+    b->updateMatrix(nullptr, false);
+    EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 80, 40));
+    doc.resetSelectionBounds();
+    EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 180, 40));
+    doc.deselectElement(b);
+    EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 40, 0));
+    doc.clearSelection();
+    EXPECT_TRUE(doc.selectionBounds().isNull());
+}
+
+TEST(ElementOutline, EachDescendantOnceInDocumentCoordinates)
+{
+    CSVGDocument doc;
+    auto *g = addElement(doc, nullptr, "g", {{"transform", "translate(100,0)"}});
+    rect(doc, 0, 0, 10, 10, g);
+    auto *inner = addElement(doc, g, "g", {});
+    rect(doc, 20, 0, 10, 10, inner);
+    g->updateMatrix(nullptr, false);
+    const QPainterPath outline = CSVGDocument::elementOutline(g);
+    EXPECT_EQ(outline.toSubpathPolygons().size(), 2);
+    EXPECT_EQ(outline.boundingRect(), QRectF(100, 0, 30, 10));
+    EXPECT_TRUE(CSVGDocument::elementOutline(nullptr).isEmpty());
+}
+
+TEST(ShapeOrder, AreaAndPositionOrderings)
+{
+    CSVGDocument doc;
+    auto *big = rect(doc, 0, 50, 3, 3);
+    auto *small = rect(doc, 100, 0, 1, 1);
+    auto *middle = rect(doc, 0.0005, 10, 2, 2);
+    QList<CSVGElementShape *> list{big, small, middle};
+    CSVGDocument::sortByArea(list);
+    EXPECT_EQ(list, (QList<CSVGElementShape *>{small, middle, big}));
+
+    struct Case {
+        CSVGElement *a, *b;
+        bool left, top, position;
+    } cases[] = {
+        {big, small, true, false, true},
+        {small, big, false, true, false},
+        // Left edges 0.0005 apart count as one column: the top edge decides.
+        {middle, big, false, true, true},
+        {big, middle, true, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CSVGDocument::lessByLeft(c.a, c.b), c.left);
+        EXPECT_EQ(CSVGDocument::lessByTop(c.a, c.b), c.top);
+        EXPECT_EQ(CSVGDocument::lessByPosition(c.a, c.b), c.position);
+    }
+    auto *defs = addElement(doc, nullptr, "defs", {});
+    EXPECT_FALSE(CSVGDocument::lessByLeft(defs, big));
+    EXPECT_FALSE(CSVGDocument::lessByTop(big, defs));
+    // Shapes before everything else, so sorting mixed lists stays well defined.
+    EXPECT_TRUE(CSVGDocument::lessByPosition(big, defs));
+    EXPECT_FALSE(CSVGDocument::lessByPosition(defs, big));
+    EXPECT_FALSE(CSVGDocument::lessByPosition(defs, defs));
+}
+
+TEST(Ungroup, GroupStyleReachesTheChildrenAsPlainValues)
+{
+    CSVGDocument doc;
+    auto *g = addElement(doc, nullptr, "g", {{"style", "fill:#ff0000;stroke:#0000ff"}});
+    auto *plain = rect(doc, 0, 0, 10, 10, g);
+    auto *own = addElement(doc, g, "rect", {{"width", "5"}, {"height", "5"}, {"fill", "#00ff00"}});
+    doc.selectElement(g, Qt::green);
+    doc.ungroupSelection();
+    ASSERT_EQ(plain->parent(), doc.rootElement());
+    EXPECT_EQ(plain->getAttribute("fill"), "#ff0000");
+    EXPECT_EQ(plain->getAttribute("stroke"), "#0000ff");
+    EXPECT_EQ(own->getAttribute("fill"), "#00ff00");
+    const QString text = doc.serialize();
+    EXPECT_TRUE(text.contains("fill=\"#ff0000\"")) << text.toStdString();
+    // Undo brings the group back with its children.
+    doc.history().undo();
+    EXPECT_EQ(plain->parent(), g);
+}
+
+TEST(References, CollectedFromPaintLinksAndClassRules)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(
+        svgText("<defs><linearGradient id=\"lg\"/><radialGradient id=\"rg\"/><linearGradient id=\"unused\"/>"
+                "<symbol id=\"sym\"/><clipPath id=\"cp\"/></defs>"
+                "<style>.k{fill:url(#rg)}</style>"
+                "<rect width=\"5\" height=\"5\" style=\"stroke:url(#lg)\" clip-path=\"url(#cp)\"/>"
+                "<use xlink:href=\"#sym\"/>"),
+        false));
+    doc.collectReferences();
+    for (const char *id : {"lg", "rg", "sym", "cp"})
+        EXPECT_TRUE(doc.isReferencedId(id)) << id;
+    EXPECT_FALSE(doc.isReferencedId("unused"));
+}
+
+namespace {
+class FakeRotation : public QObject
+{
+public:
+    explicit FakeRotation(bool *deleted) : m_deleted(deleted) {}
+    ~FakeRotation() override { *m_deleted = true; }
+
+private:
+    bool *m_deleted;
+};
+} // namespace
+
+TEST(Rotation, OwnedByTheDocument)
+{
+    bool first = false, second = false;
+    {
+        CSVGDocument doc;
+        EXPECT_EQ(doc.rotation<FakeRotation>(), nullptr);
+        doc.setRotation(new FakeRotation(&first));
+        doc.setRotation(new FakeRotation(&second));
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+        EXPECT_NE(doc.rotation<FakeRotation>(), nullptr);
+    }
+    EXPECT_TRUE(second);
+}
+
+TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)
+{
+    CSVGDocument doc;
+    auto *g = addElement(doc, nullptr, "g", {});
+    auto *r = rect(doc, 0, 0, 10, 10, g);
+    doc.selectElement(r, Qt::green);
+    auto *action = new CActionAttr(&doc, g, "transform");
+    doc.history().push(action);
+    g->setAttribute("transform", "translate(100,0)", true);
+    g->updateMatrix(nullptr, true);
+    action->recordNewState();
+    doc.history().undo();
+    doc.history().redo();
+    const ElementHighlight *picked = nullptr;
+    for (const ElementHighlight *h : doc.highlightList().highlights()) {
+        if (h->element() == r)
+            picked = h;
+    }
+    ASSERT_TRUE(picked);
+    ASSERT_FALSE(picked->nodes().isEmpty());
+    // The picked rectangle's first node moved with the group.
+    EXPECT_EQ(picked->nodes().first().position, CSVGPoint(100, 0));
+}
