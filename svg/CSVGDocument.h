@@ -133,6 +133,10 @@ public:
                       int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
     QString serialize(const CSVGRect &clip = CSVGRect(), int frameWidth = -1, double frameOverlap = 0.0,
                       int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
+    // Document output is the root's text written once: reading that text
+    // back into a copy and writing the copy gives the same characters, so the
+    // copy is not made; serializeThroughCopy() keeps that route to check it.
+    QString serializeThroughCopy();
     // Plot output: the top-level shapes wholly on the page in cutting order, optionally
     // closed by the end line and cut into frame-wide polyline bands; empty when pieces
     // on the page intersect.
@@ -259,6 +263,7 @@ signals:
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
+    QString writeDocumentText(bool throughCopy, const QString &prefix);
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;

@@ -78,7 +78,11 @@ void CSVGDocument::writeRootNamespaces()
 QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
                                 int lastFrame, bool plotEnd)
 {
-    return declaration() + serialize(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    if (!clip.isEmpty())
+        return declaration() + plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    // The declaration goes first into the one text: appending the written
+    // text to it would hold the whole drawing's text twice.
+    return writeDocumentText(false, declaration());
 }
 
 QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
@@ -86,12 +90,22 @@ QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double fra
 {
     if (!clip.isEmpty())
         return plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    return writeDocumentText(false, QString());
+}
+
+QString CSVGDocument::serializeThroughCopy()
+{
+    return writeDocumentText(true, QString());
+}
+
+QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
+{
     // Writing reports the drawing; it does not change whether it has unsaved edits.
     const bool wasModified = m_modified;
     writeRootNamespaces();
     if (!m_root) {
         m_modified = wasModified;
-        return QString();
+        return prefix;
     }
     m_idRegistrationOn = false;
 
@@ -103,11 +117,13 @@ QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double fra
         binary = emptyBinaryJsonArray();
     m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
 
-    QString first;
+    QString first = throughCopy ? QString() : prefix;
     m_root->writeXml(first, 0, CSVGRect());
 
-    QString result;
-    {
+    QString result = throughCopy ? prefix : QString();
+    if (!throughCopy) {
+        result = std::move(first);
+    } else {
         CSVGDocument copy;
         copy.loadFromText(first, false);
         copy.writeRootNamespaces();
@@ -116,7 +132,7 @@ QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double fra
                 if (child->isShape())
                     child->updateMatrix(nullptr, true);
             }
-            result.reserve(first.size());
+            result.reserve(prefix.size() + first.size());
             root->writeXml(result, 0, CSVGRect());
         }
     }

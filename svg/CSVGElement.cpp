@@ -175,48 +175,56 @@ bool CSVGElement::keepsMarkup() const
 
 QString CSVGElement::escapeText(const QString &text)
 {
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        const ushort u = text.at(i).unicode();
-        if (u == '&' || u == '<' || u == '>' || u == '"')
-            break;
-        ++i;
-    }
-    if (i == n)
-        return text;
-    QString out = text.left(i);
-    out.reserve(n + 16);
-    for (; i < n; ++i) {
-        const QChar ch = text.at(i);
-        switch (ch.unicode()) {
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
+    return out;
+}
+
+void CSVGElement::appendEscaped(QString &out, const QString &text)
+{
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *run = begin;
+    for (const QChar *p = begin; p != end; ++p) {
+        const ushort u = p->unicode();
+        if (u != '&' && u != '<' && u != '>' && u != '"')
+            continue;
+        out.append(run, int(p - run));
+        switch (u) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += ch;
+        default: out += QLatin1String("&quot;"); break;
         }
+        run = p + 1;
     }
-    return out;
+    out.append(run, int(end - run));
+}
+
+void CSVGElement::appendStartTag(QString &out) const
+{
+    const CSVGContext &ctx = CSVGContext::instance();
+    out += QLatin1Char('<');
+    out += m_tag;
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const QString name = ctx.attributeName(it.key());
+        if (name.isEmpty())
+            continue;
+        out += QLatin1Char(' ');
+        out += name;
+        out += QLatin1String("=\"");
+        appendEscaped(out, it.value());
+        out += QLatin1Char('"');
+    }
 }
 
 QString CSVGElement::startTag()
 {
-    if (m_startTagCache.isEmpty()) {
-        const CSVGContext &ctx = CSVGContext::instance();
-        QString tag = QLatin1Char('<') + m_tag;
-        for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
-            const QString name = ctx.attributeName(it.key());
-            if (name.isEmpty() || it.value().isEmpty())
-                continue;
-            tag += QLatin1Char(' ');
-            tag += name;
-            tag += QLatin1String("=\"");
-            tag += escapeText(it.value());
-            tag += QLatin1Char('"');
-        }
-        m_startTagCache = tag;
-    }
+    if (m_startTagCache.isEmpty())
+        appendStartTag(m_startTagCache);
     return m_startTagCache;
 }
 
@@ -242,7 +250,7 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
     // Inside character data every blank would be read back as part of the text.
     const bool inlined = indent == InlineIndent;
     if (m_typeId == CSVGElementType::TextNode) {
-        out += escapeText(m_text);
+        appendEscaped(out, m_text);
         return true;
     }
     if (keepsMarkup()) {
@@ -256,13 +264,18 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
     }
     if (m_tag != QLatin1String("tspan") && m_tag != QLatin1String("textcontent"))
         writeIndent(out, indent);
-    out += startTag();
+    // Straight into the output: a kept copy of every start tag would cost as
+    // much memory as the written text.
+    if (m_startTagCache.isEmpty())
+        appendStartTag(out);
+    else
+        out += m_startTagCache;
     if (m_children.isEmpty() && m_text.isEmpty()) {
         out += inlined ? QLatin1String("/>") : QLatin1String("/>\n");
         return true;
     }
     out += QLatin1Char('>');
-    out += escapeText(m_text);
+    appendEscaped(out, m_text);
     const bool clipped = !clip.isEmpty();
     const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {

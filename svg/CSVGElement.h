@@ -96,6 +96,9 @@ public:
 
     // Escapes the characters that would break an attribute value or text.
     static QString escapeText(const QString &text);
+    // Appends the text with the four markup characters escaped, without a
+    // copy of its own.
+    static void appendEscaped(QString &out, const QString &text);
     // The indent that writeXml receives inside character data: no layout white space at all.
     static constexpr int InlineIndent = -1;
 
@@ -117,6 +120,7 @@ private:
     static int transformKey();
     void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
+    void appendStartTag(QString &out) const;
 
     quint16 m_typeId;
     QString m_tag;

@@ -130,6 +130,61 @@ void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
 constexpr std::size_t kFirstBlock = 512;
 constexpr std::size_t kLargestBlock = 64 * 1024;
 
+// Room a segment of the class takes in a block.
+template <class T> constexpr std::size_t slotOf()
+{
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return (sizeof(T) + align - 1) / align * align;
+}
+
+int groupsOf(int numbers, int size)
+{
+    return (numbers + size - 1) / size;
+}
+
+// One command of path data and where its numbers stand in the shared list.
+struct PathCommand
+{
+    char16_t command;
+    int first;
+    int count;
+};
+
+// The segments one command makes and the room they take, as runCommand
+// makes them.
+std::size_t commandBytes(char16_t command, int total, bool afterOthers, int &segments)
+{
+    const char16_t upper = command >= 'a' && command <= 'z' ? char16_t(command - 'a' + 'A') : command;
+    auto make = [&segments](int n, std::size_t slot) {
+        segments += n;
+        return std::size_t(n) * slot;
+    };
+    switch (upper) {
+    case 'M':
+        return (afterOthers ? make(1, slotOf<CSVGPathSegClosePath>()) : 0) + make(1, slotOf<CSVGPathSegMoveto>())
+            + make(total > 2 ? groupsOf(total - 2, 2) : 0, slotOf<CSVGPathSegLineto>());
+    case 'L':
+        return make(groupsOf(total, 2), slotOf<CSVGPathSegLineto>());
+    case 'H':
+    case 'V':
+        return make(total, slotOf<CSVGPathSegLineto>());
+    case 'C':
+        return make(groupsOf(total, 6), slotOf<CSVGPathSegCurvetoCubic>());
+    case 'S':
+        return make(groupsOf(total, 4), slotOf<CSVGPathSegCurvetoCubicSmooth>());
+    case 'Q':
+        return make(groupsOf(total, 4), slotOf<CSVGPathSegCurvetoQuadratic>());
+    case 'T':
+        return make(groupsOf(total, 2), slotOf<CSVGPathSegCurvetoQuadraticSmooth>());
+    case 'A':
+        return make(total == 6 ? 1 : groupsOf(total, 7), slotOf<CSVGPathSegArc>());
+    case 'Z':
+        return make(1, slotOf<CSVGPathSegClosePath>());
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void *CSVGElementPath::allocateSegment(std::size_t size)
@@ -137,8 +192,9 @@ void *CSVGElementPath::allocateSegment(std::size_t size)
     constexpr std::size_t align = alignof(std::max_align_t);
     size = (size + align - 1) / align * align;
     if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
-        const std::size_t next = m_blocks.empty() ? std::max(kFirstBlock, m_nextBlockSize)
-                                                  : std::min(2 * m_blockSize, kLargestBlock);
+        const std::size_t next = !m_blocks.empty() ? std::min(2 * m_blockSize, kLargestBlock)
+            : m_nextBlockSize > 0                  ? m_nextBlockSize
+                                                   : kFirstBlock;
         m_blockSize = std::max(size, next);
         m_blocks.emplace_back(new unsigned char[m_blockSize]);
         m_blockUsed = 0;
@@ -296,23 +352,19 @@ void CSVGElementPath::parsePathData(const QString &input)
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     const char16_t *const end = p + text.size();
     auto startsNumber = [](char16_t c) { return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.'; };
-    CSVGPoint current;
-    CSVGPoint subpathStart;
-    // One buffer for every command: its capacity outlives the commands.
-    std::vector<double> numbers;
-    // Written coordinates take some eight characters a segment or more: room for
-    // them at once, trimmed afterwards, instead of a dozen regrowths; denser data
-    // grows as usual. The first block of segments is sized the same way.
-    const qint64 expected = std::min<qint64>(text.size() / 8 + 2, 1 << 20);
-    m_segments.reserve(static_cast<int>(expected));
-    m_nextBlockSize = static_cast<std::size_t>(expected / 2) * sizeof(CSVGPathSegLineto);
+    // First the commands and their numbers, then the segments: so the
+    // segment list and the one block of segments are sized exactly, instead
+    // of a second block and a regrowth per path.
+    thread_local std::vector<double> numbers;
+    thread_local std::vector<PathCommand> commands;
+    numbers.clear();
+    commands.clear();
     while (true) {
         while (p < end && !isAsciiLetter(*p))
             ++p;
         if (p >= end)
             break;
-        const char16_t command = *p++;
-        numbers.clear();
+        PathCommand c{*p++, int(numbers.size()), 0};
         if (p < end && !isAsciiLetter(*p)) {
             while (p < end && !startsNumber(*p))
                 ++p;
@@ -324,9 +376,25 @@ void CSVGElementPath::parsePathData(const QString &input)
                     break;
             }
         }
-        runCommand(command, numbers, current, subpathStart);
+        c.count = int(numbers.size()) - c.first;
+        commands.push_back(c);
     }
-    m_segments.squeeze();
+    std::size_t bytes = 0;
+    int segments = 0;
+    for (const PathCommand &c : commands)
+        bytes += commandBytes(c.command, c.count, segments > 0, segments);
+    m_segments.reserve(segments);
+    m_nextBlockSize = bytes;
+
+    CSVGPoint current;
+    CSVGPoint subpathStart;
+    // runCommand may add a number (an arc's missing flag): each command gets
+    // a copy of its own.
+    thread_local std::vector<double> own;
+    for (const PathCommand &c : commands) {
+        own.assign(numbers.begin() + c.first, numbers.begin() + c.first + c.count);
+        runCommand(c.command, own, current, subpathStart);
+    }
 }
 
 void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CSVGPoint &cur, CSVGPoint &start)

@@ -1,0 +1,173 @@
+// Side by side on the same generated file: the model reading a drawing and
+// writing it back as text, and Qt's QSvgRenderer only loading it. Each run
+// is a child process of its own, so that its peak resident size is its own.
+// Arguments: [path count, default 100000] [runs, default 3]; a count of
+// "scale" measures 10,000, 100,000 and 1,000,000 paths.
+#include "bench/support/AllocatorTuning.h"
+#include "svg/CSVGDocument.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Paths of lines, cubic and quadratic curves and arcs, with transforms and
+// style attributes, about 320 bytes each.
+QByteArray drawing(int paths)
+{
+    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000mm\" height=\"1000mm\" "
+                     "viewBox=\"0 0 2000 1000\">\n";
+    svg.reserve(int(std::min<qint64>(qint64(paths) * 340 + 200, 0x7fffff00)));
+    char buf[512];
+    for (int i = 0; i < paths; ++i) {
+        const double x = (i % 200) * 10.0 + (i % 7) * 0.125;
+        const double y = ((i / 200) % 100) * 10.0 + (i % 5) * 0.25;
+        const int n = std::snprintf(
+            buf, sizeof buf,
+            "<path id=\"p%d\" fill=\"none\" stroke=\"#1f2d3a\" stroke-width=\"0.5\" "
+            "transform=\"translate(%.3f,%.3f) rotate(%d)\" "
+            "d=\"M0 0 L4.25 0.5 C5.5 1.25 6.75 3.5 6.5 5.125 Q5.25 7.5 3 7.75 "
+            "A2.5 2.5 0 0 1 0.5 5.25 L0.25 2.5 c0.5 -0.75 1.25 -1 2 -0.5 s1 1.5 0.25 2 "
+            "q-0.75 0.5 -1.5 -0.25 a1 1 0 1 0 -0.5 -1.5 Z\"/>\n",
+            i, x, y, (i * 37) % 360);
+        svg.append(buf, n);
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One measured run in this process: prints "<ms> <peak kB> <output size>".
+int runChild(const char *what, const QString &path)
+{
+    QElapsedTimer timer;
+    qint64 outputSize = 0;
+    if (std::strcmp(what, "model") == 0) {
+        timer.start();
+        {
+            CSVGDocument document;
+            if (!document.openFile(path))
+                return 2;
+            const QString text = document.toSvgText();
+            outputSize = text.size();
+        }
+    } else {
+        timer.start();
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return 2;
+        outputSize = renderer.viewBox().width();
+    }
+    const qint64 ms = timer.elapsed();
+    std::printf("%lld %ld %lld\n", static_cast<long long>(ms), peakKilobytes(), static_cast<long long>(outputSize));
+    return 0;
+}
+
+struct Figure
+{
+    qint64 ms = -1;
+    long kilobytes = 0;
+};
+
+// The fastest of the runs and the largest peak of them.
+Figure measure(const QString &self, const char *what, const QString &path, int runs)
+{
+    Figure best;
+    for (int r = 0; r < runs; ++r) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "%s run failed\n", what);
+            return best;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() < 2)
+            return best;
+        const qint64 ms = f[0].toLongLong();
+        if (best.ms < 0 || ms < best.ms)
+            best.ms = ms;
+        best.kilobytes = std::max(best.kilobytes, f[1].toLong());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tuneAllocatorForLargeDocuments();
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return runChild(argv[2], QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
+        counts = {10000, 100000, 1000000};
+    else
+        counts = {argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000};
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    QTemporaryDir dir;
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("%10s %9s | %12s %10s | %12s %10s | %6s %6s\n", "paths", "MB", "model ms", "model MB", "Qt load ms",
+                "Qt MB", "time", "memory");
+    Figure firstModel, firstQt;
+    int firstCount = 0;
+    for (int count : counts) {
+        const QString path = dir.filePath(QStringLiteral("bench_%1.svg").arg(count));
+        {
+            const QByteArray svg = drawing(count);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+        }
+        const double megabytes = QFile(path).size() / 1e6;
+        const Figure model = measure(self, "model", path, runs);
+        const Figure qt = measure(self, "qt", path, runs);
+        QFile::remove(path);
+        if (model.ms < 0 || qt.ms < 0)
+            return 1;
+        std::printf("%10d %9.1f | %12lld %10.1f | %12lld %10.1f | %6.2f %6.2f\n", count, megabytes,
+                    static_cast<long long>(model.ms), model.kilobytes / 1024.0, static_cast<long long>(qt.ms),
+                    qt.kilobytes / 1024.0, double(model.ms) / std::max<qint64>(1, qt.ms),
+                    double(model.kilobytes) / std::max(1L, qt.kilobytes));
+        if (firstCount == 0) {
+            firstCount = count;
+            firstModel = model;
+            firstQt = qt;
+        } else {
+            const double factor = double(count) / firstCount;
+            std::printf("%10s growth for %.0fx the paths: model %.1fx, Qt %.1fx\n", "", factor,
+                        double(model.ms) / std::max<qint64>(1, firstModel.ms),
+                        double(qt.ms) / std::max<qint64>(1, firstQt.ms));
+        }
+        std::fflush(stdout);
+    }
+    std::printf("time and memory columns: model / Qt (below 1: the model is faster or smaller)\n");
+    return 0;
+}
