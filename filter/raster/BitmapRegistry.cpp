@@ -2,14 +2,17 @@
 
 #include "filter/core/GraphFactory.h"
 #include "GBitmap.h"
+#include "GFill.h"
 
 namespace {
 GGraph* BitmapFromFlat(const uint8_t* r, uint32_t size, int depth) { return GBitmap::FromFlat(r, size, depth); }
+GGraph* FillFromFlat(const uint8_t* r, uint32_t size, int depth) { return GFill::FromFlat(r, size, depth); }
 } // namespace
 
 void RegisterRasterClasses()
 {
     RegisterGraphFromFlat(GT_BITMAP, BitmapFromFlat);
+    RegisterGraphFromFlat(GT_FILL, FillFromFlat);
 }
 
 namespace {

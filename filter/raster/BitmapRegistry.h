@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the bitmap record (type 6) with the record factory. Safe to call more
+// Registers the raster and dot-pattern records (bitmap 6, fill 9) with the record factory. Safe to call more
 // than once; the library does it when it loads.
 void RegisterRasterClasses();

@@ -1,0 +1,378 @@
+#include "GFill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "filter/core/FilterText.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/ShapeRecordIO.h"
+
+using namespace shaperec;
+
+GFill::GFill()
+{
+    StoreType(GT_FILL);
+    StoreExplodeMask(0xF1);
+    StoreClosed(0);
+    StoreMovable(1);
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBox();
+}
+
+GFill::GFill(const GFill& other) : GFill() { CopyFrom(other); }
+
+GFill::GFill(const uint8_t* r) : GGraph(r)
+{
+    StoreType(GT_FILL);
+    sweep_dir = U32(r, 2424);
+    sweep_prec = F64(r, 2432);
+    ascent = F64(r, 2440);
+    start_corner = U32(r, 2448);
+    if (sweep_dir == 0 || sweep_dir > 4) sweep_dir = 1;
+    // Written so that a NaN ends at the lower bound.
+    if (!(sweep_prec > 10)) sweep_prec = 10;
+    if (!(sweep_prec < 5080)) sweep_prec = 5080;
+    if (!(ascent > 0)) ascent = 0;
+    if (!(ascent < 3000)) ascent = 3000;
+    InvalidateBox();
+}
+
+GFill* GFill::FromFlat(const uint8_t* record, uint32_t size, int)
+{
+    if (!record || size < kFixedSize || U32(record, 4) != GT_FILL) return nullptr;
+    GFill* f = new GFill(record);
+    // No more edges than the record holds.
+    const uint64_t fit = (size - kFixedSize) / kEdgeSize;
+    const uint64_t count = std::min<uint64_t>(U32(record, 2452), fit);
+    f->edges.Reserve(uint32_t(count));
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* e = record + kFixedSize + i * kEdgeSize;
+        LineSeg* s = new LineSeg(Point(e, 0), Point(e, 32));
+        s->tag = U32(e, 64);
+        f->edges.AddTail(s);
+    }
+    return f;
+}
+
+GFill::~GFill()
+{
+    ClearEdges();
+}
+
+void GFill::DropHatch()
+{
+    delete hatchGroup;
+    hatchGroup = nullptr;
+    hatchBuilt = 0;
+}
+
+void GFill::ClearEdges()
+{
+    delete attachedGroup;
+    attachedGroup = nullptr;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+    edges.RemoveAll();
+    DropHatch();
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+}
+
+void GFill::AddEdge(const LineSeg& e)
+{
+    edges.AddTail(new LineSeg(e));
+}
+
+void GFill::CopyFrom(const GFill& o)
+{
+    if (this == &o) return;
+    DropHatch();
+    ClearEdges();
+    const uint32_t defaultName = DefaultName();
+    const uint32_t pathOpt = EnablePathOpt();
+    CopyBaseInPlace(o);
+    SetDefaultName(defaultName);
+    SetEnablePathOpt(pathOpt);
+    // Nesting data is copied whole for a fill.
+    SetNumberLmt(o.NumberLmt());
+    SetTotalNumber(o.TotalNumber());
+    SetNestFlag(o.NestFlag());
+    SetNestAngleIdx(o.NestAngleIdx());
+    SetNestType(o.NestType());
+    SetCopyNumber(o.CopyNumber());
+    SetMaster(o.Master());
+    sweep_dir = o.sweep_dir;
+    sweep_prec = o.sweep_prec;
+    ascent = o.ascent;
+    start_corner = o.start_corner;
+    if (o.Name()) SetName(o.Name());
+    if (o.PathName()) SetPathName(o.PathName());
+    if (o.ShopId()) SetShopId(o.ShopId());
+    if (o.ShowText()) SetShowText(o.ShowText());
+    edges.Reserve(o.edges.GetCount());
+    for (auto pos = o.edges.GetHeadPosition(); pos; pos = o.edges.GetNext(pos)) edges.AddTail(new LineSeg(**pos));
+}
+
+GGraph* GFill::Clone() const { return new GFill(*this); }
+
+void GFill::SetFillParams(const FillParams& p)
+{
+    sweep_dir = p.sweep_dir;
+    sweep_prec = p.sweep_prec;
+    ascent = p.ascent;
+    start_corner = (p.start_corner == 0 || p.start_corner > 4) ? 1 : p.start_corner;
+    DropHatch();
+    InvalidateBoxes();
+}
+
+void GFill::GetFillParams(FillParams& p) const
+{
+    p.sweep_dir = sweep_dir;
+    p.sweep_prec = sweep_prec;
+    p.ascent = ascent;
+    p.start_corner = start_corner;
+}
+
+void GFill::AddAttached(GGraph* g)
+{
+    if (!g) return;
+    if (!attachedGroup) {
+        attachedGroup = new GGroup();
+        attachedGroup->SetDomain(Domain());
+        attachedGroup->SetLayerId(LayerId());
+    }
+    attachedGroup->AddTail(g);
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+}
+
+GGraph::Position GFill::FirstAttached()
+{
+    return attachedGroup ? attachedGroup->FirstMember() : nullptr;
+}
+
+uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer)
+{
+    if (!IsValid()) return 0;
+    // 64-bit size: a huge edge count must not wrap past the buffer check.
+    const uint64_t size = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * edges.GetCount();
+    if (size > kMaxRecord) return 0;
+    if (!buffer || capacity < size) return uint32_t(size);
+    std::memset(buffer + 2424, 0, kFixedSize - 2424);
+    WriteFlatCommon(buffer, uint32_t(size));
+    PutU32(buffer, 2424, sweep_dir);
+    PutF64(buffer, 2432, sweep_prec);
+    PutF64(buffer, 2440, ascent);
+    PutU32(buffer, 2448, start_corner);
+    PutU32(buffer, 2452, edges.GetCount());
+    uint8_t* e = buffer + kFixedSize;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos), e += kEdgeSize) {
+        std::memset(e, 0, kEdgeSize);
+        PutPoint(e, 0, (*pos)->start);
+        PutPoint(e, 32, (*pos)->end);
+        PutU32(e, 64, (*pos)->tag);
+    }
+    return uint32_t(size);
+}
+
+void GFill::GetBoundRect(GBox& box)
+{
+    if (!IsBoxValid()) {
+        GBox b = CachedBox();
+        bool first = true;
+        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+            const GPoint& p = (*pos)->start;
+            if (first) {
+                b.min = b.max = p;
+                first = false;
+                continue;
+            }
+            if (p.x < b.min.x) b.min.x = p.x;
+            if (p.y < b.min.y) b.min.y = p.y;
+            if (p.x > b.max.x) b.max.x = p.x;
+            if (p.y > b.max.y) b.max.y = p.y;
+        }
+        StoreBox(b);
+    }
+    box = CachedBox();
+}
+
+template <typename F>
+void GFill::ForEachPoint(F f)
+{
+    if (IsLabelPointSet()) f(LabelPointRef());
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        f((*pos)->start);
+        f((*pos)->end);
+    }
+}
+
+void GFill::Move(double dx, double dy, double dz)
+{
+    if (!CanTransform()) return;
+    ForEachPoint([&](GPoint& p) { p.x += dx; p.y += dy; p.z += dz; });
+    if (hatchGroup) hatchGroup->Move(dx, dy, dz);
+    if (attachedGroup) attachedGroup->Move(dx, dy, dz);
+    InvalidateBoxes();
+}
+
+void GFill::Rotate(const GPoint& c, const double& angle)
+{
+    if (!CanTransform()) return;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    ForEachPoint([&](GPoint& p) {
+        const double x = p.x - c.x, y = p.y - c.y;
+        p.x = c.x + cs * x - sn * y;
+        p.y = c.y + sn * x + cs * y;
+    });
+    DropHatch();
+    if (attachedGroup) attachedGroup->Rotate(c, angle);
+    InvalidateBoxes();
+}
+
+void GFill::Shear(const GPoint& c, double k0, double k1)
+{
+    if (!CanTransform()) return;
+    if (ApproxEqual(k0, 0) && ApproxEqual(k1, 0)) return;
+    ForEachPoint([&](GPoint& p) {
+        if (!ApproxEqual(k0, 0)) p.x += (p.y - c.y) * k0;
+        if (!ApproxEqual(k1, 0)) p.y += (p.x - c.x) * k1;
+    });
+    DropHatch();
+    if (attachedGroup) attachedGroup->Shear(c, k0, k1);
+    InvalidateBoxes();
+}
+
+void GFill::Mirror(const GPoint& p, const GPoint& q)
+{
+    if (!CanTransform()) return;
+    if (PointsEqual(p, q)) return;
+    if (ApproxEqual(p.x, q.x)) {
+        ForEachPoint([&](GPoint& v) { v.x = 2 * p.x - v.x; });
+    } else {
+        const double k = (q.y - p.y) / (q.x - p.x), b = p.y - k * p.x, d = 1 + k * k;
+        ForEachPoint([&](GPoint& v) {
+            const double x = v.x, y = v.y;
+            v.x = ((1 - k * k) * x + 2 * k * y - 2 * k * b) / d;
+            v.y = (2 * k * x - (1 - k * k) * y + 2 * b) / d;
+        });
+    }
+    if (hatchGroup) hatchGroup->Mirror(p, q);
+    if (attachedGroup) attachedGroup->Mirror(p, q);
+    InvalidateBoxes();
+    UpdateShowText();
+}
+
+void GFill::Scale(const GPoint& c, double sx, double sy)
+{
+    if (!CanTransform()) return;
+    if (ApproxEqual(sx, 0) && ApproxEqual(sy, 0)) return;
+    ForEachPoint([&](GPoint& p) {
+        p.x = c.x + (p.x - c.x) * sx;
+        p.y = c.y + (p.y - c.y) * sy;
+    });
+    DropHatch();
+    if (attachedGroup) attachedGroup->Scale(c, sx, sy);
+    InvalidateBoxes();
+}
+
+void GFill::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (hatchGroup) hatchGroup->SetDomain(domain);
+}
+
+void GFill::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (hatchBuilt && hatchGroup) {
+        GGraph::Position pos = hatchGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetColor(color);
+    }
+}
+
+void GFill::SetLayerId(uint32_t layerId)
+{
+    StoreLayerId(layerId);
+    if (hatchBuilt && hatchGroup) {
+        GGraph::Position pos = hatchGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetLayerId(layerId);
+    }
+}
+
+void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+{
+    GBox b;
+    GetBoundRect(b);
+    const GPoint a = b.min, c = b.max;
+    const GPoint lxgy(b.min.x, b.max.y, 0, 10000), gxly(b.max.x, b.min.y, 0, 10000);
+    if (mode != 2 && EnablePathOpt() != 0) {
+        const GPoint cand[4] = {a, lxgy, c, gxly};
+        const GPoint opp[4] = {c, gxly, a, lxgy};
+        auto dist = [&](const GPoint& p) { return std::hypot(p.x - ref.x, p.y - ref.y); };
+        int best = 0;
+        for (int i = 1; i < 4; ++i)
+            if (dist(cand[i]) < dist(cand[best])) best = i;
+        start = cand[best];
+        end = opp[best];
+        return;
+    }
+    switch (start_corner) {
+    case 2: start = a; end = c; break;
+    case 1: start = lxgy; end = gxly; break;
+    case 3: start = c; end = a; break;
+    case 4: start = gxly; end = lxgy; break;
+    default: break;
+    }
+}
+
+void GFill::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(EnablePathOpt() == 0 ? 2 : mode, pt, start, end);
+}
+
+void GFill::SetStartNear(const GPoint& pt)
+{
+    const uint32_t before = start_corner;
+    start_corner = 2;
+    GBox b;
+    GetBoundRect(b);
+    auto dist = [&](double x, double y) { return std::hypot(x - pt.x, y - pt.y); };
+    double best = dist(b.min.x, b.min.y);
+    const struct { uint32_t corner; double x, y; } tries[3] = {
+        {1, b.min.x, b.max.y}, {3, b.max.x, b.max.y}, {4, b.max.x, b.min.y}};
+    for (const auto& t : tries) {
+        const double d = dist(t.x, t.y);
+        if (d < best) { best = d; start_corner = t.corner; }
+    }
+    if (hatchBuilt && start_corner != before) DropHatch();
+}
+
+bool GFill::Contains(const GPoint& pt)
+{
+    if (!IsValid()) return false;
+    GBox b;
+    GetBoundRect(b);
+    return b.min.x < pt.x && pt.x < b.max.x && b.min.y < pt.y && pt.y < b.max.y;
+}
+
+void GFill::GetMarkPoint(GPoint& pt)
+{
+    GBox b;
+    GetBoundRect(b);
+    pt = GPoint(b.min.x, b.min.y, 0, 10000);
+}
+
+int GFill::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)
+{
+    GBox b;
+    GetBoundRect(b);
+    if (!other) return 0;
+    return IntersectSegment(other, b, useOffset, offset);
+}
+
+GGroup* GFill::GetGeometry()
+{
+    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
+    return hatchGroup;
+}

@@ -1,0 +1,268 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GBitmap.h"
+#include "GFill.h"
+#include "HatchSweep.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/ShapeRecordIO.h"
+
+using namespace shaperec;
+
+void GFill::AppendTo(GGroup* target, Position after, GGraph* g)
+{
+    if (after) target->InsertAfter(after, g);
+    else target->AddTail(g);
+}
+
+void GFill::HandOut(GLine* line, GGroup* target, Position after, uint32_t mask)
+{
+    if (sweep_dir == 1) line->Explode(target, after, mask);
+    else AppendTo(target, after, new GLine(*line));
+}
+
+void GFill::Explode(GGroup* target, Position after, uint32_t mask)
+{
+    if (!IsValid()) return;
+    if ((ExplodeMask() & mask) == 0) {
+        if (target) AppendTo(target, after, new GFill(*this));
+        return;
+    }
+    GBox box;
+    GetBoundRect(box);
+    if (mask == 1) {
+        if (!hatchBuilt) BuildHatch(nullptr, nullptr, mask);
+    } else if (mask == 0x10 || mask == 0x80) {
+        if (!hatchBuilt) {
+            BuildHatch(target, after, mask);
+        } else if (!target) {
+            return;
+        } else if (ascent > 0) {
+            GGroup temp;
+            RasterRoute(&temp, nullptr, 0x10);
+            GGraph::Position pos = temp.FirstMember();
+            if (pos && *pos) (*pos)->Explode(target, after, mask);
+        } else if (hatchGroup) {
+            GGraph::Position pos = hatchGroup->FirstMember();
+            if (pos && *pos) HandOut(static_cast<GLine*>(*pos), target, after, mask);
+        }
+    } else if (mask == 0x20) {
+        RasterRoute(target, after, 0);
+    }
+}
+
+void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
+{
+    GBox box = CachedBox();
+    const GPoint c = box.Centre();
+    const double d = 25400.0 / sweep_prec;
+
+    SList<LineSeg*> work;
+    work.Reserve(edges.GetCount());
+    auto flip = [&](GPoint& p) {
+        if (start_corner == 1 || start_corner == 3) p.y = 2 * c.y - p.y;
+        if (start_corner == 3 || start_corner == 4) p.x = 2 * c.x - p.x;
+    };
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        LineSeg* s = new LineSeg(**pos);
+        flip(s->start);
+        flip(s->end);
+        work.AddTail(s);
+    }
+
+    GLine* line = new GLine();
+    line->SetLayerId(LayerId());
+    line->SetProcess(Process());
+    line->SetColor(Color());
+    line->SetDomain(Domain());
+    line->SetWorkMethod(sweep_dir);
+    line->SetLineTypeValue(2);
+    line->SetClosed(0);
+    line->SetExplodeMaskValue(0xF0);
+
+    const bool columns = sweep_dir == 3 || sweep_dir == 4;
+    const bool alternate = sweep_dir == 1 || sweep_dir == 3;
+    uint64_t r = 0, n = 0;
+    const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
+    if (sweep_dir >= 1 && sweep_dir <= 4 && hatchsweep::LineCountUsable(lo, hi, d)) {
+        SPointList hits;
+        // The walk ends when the position stops advancing or leaves the finite range.
+        for (double v = lo + d; v < hi; ) {
+            hatchsweep::Collect(work, v, columns, true, hits);
+            if (hits.GetCount() >= 2) {
+                ++r;
+                hatchsweep::Order(hits, columns, !alternate || (r & 1) != 0);
+                if (n + hits.GetCount() > hatchsweep::kMaxPoints) {
+                    line->RemoveAllPoints();
+                    hits.RemoveAll();
+                    break;
+                }
+                for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
+                    GPoint p = *pos;
+                    flip(p);
+                    p.strength = (n & 1) ? 10000 : 0;
+                    line->AddPointValue(p);
+                    ++n;
+                }
+            }
+            hits.RemoveAll();
+            const double next = v + d;
+            if (!(next > v)) break;
+            v = next;
+        }
+    }
+    hatchsweep::FreeEdges(work);
+
+    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+    hatchGroup = new GGroup();
+    hatchGroup->SetDomain(Domain());
+    if (!hatchGroup->AddTail(line)) delete line;
+    hatchBuilt = 1;
+}
+
+void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
+{
+    if (!target) return;
+    const GBox box = CachedBox();
+    const double d = 25400.0 / sweep_prec;
+    if (!hatchsweep::PitchUsable(d)) return;
+    const double px = d > 100 ? 100 : d;
+    const double fw = std::trunc((box.max.x - box.min.x) / px + 0.5);
+    const double fh = std::trunc((box.max.y - box.min.y) / d + 0.5);
+    // Sizes in 64 bits, bounded by the bitmaps' raster limit and the record's size field.
+    if (!(fw >= 0 && fh >= 0) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
+    if (!hatchsweep::LineCountUsable(box.min.y, box.max.y, d)) return;
+    const uint64_t w = uint64_t(fw), h = uint64_t(fh);
+    const uint64_t rowBytes = ((w + 31) / 32) * 4;
+    const uint64_t imageBytes = rowBytes * h;
+    const uint64_t recSize = 2764 + imageBytes;
+    if (recSize > 0xFFFFFFFFull || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return;
+
+    std::vector<uint8_t> rec(size_t(recSize), 0);
+    uint8_t* b = rec.data();
+    std::memcpy(b, "FLAT", 4);
+    PutU32(b, 4, GT_BITMAP);
+    PutU32(b, 8, uint32_t(recSize));
+    PutU32(b, 16, LayerId());
+    PutU32(b, 20, flagsWord);
+    PutU32(b, 36, Process());
+    PutU32(b, 48, 1);
+    const GPoint corners[4] = {GPoint(box.min.x, box.min.y, 0, 0), GPoint(box.max.x, box.min.y, 0, 0),
+                               GPoint(box.max.x, box.max.y, 0, 0), GPoint(box.min.x, box.max.y, 0, 0)};
+    for (int i = 0; i < 4; ++i) PutPoint(b, 2424 + 32 * i, corners[i]);
+    const GPoint c = box.Centre();
+    PutPoint(b, 2552, GPoint(c.x, c.y, 0, 0));
+    PutU32(b, 2588, uint32_t(imageBytes));
+    PutU32(b, 2592, 2764);
+    PutU32(b, 2596, 2);
+    PutU32(b, 2600, sweep_dir);
+    PutU32(b, 2604, 1);
+    const double precClamped = std::fmin(std::fmax(sweep_prec, 0.0), 2147483647.0);
+    const uint32_t prec = uint32_t(int32_t(precClamped));
+    PutU32(b, 2608, prec);
+    PutU32(b, 2612, prec);
+    PutU32(b, 2616, prec);
+    PutF64(b, 2624, ascent);
+    uint8_t* hdr = b + 2712;
+    PutU32(hdr, 0, 40);
+    PutU32(hdr, 4, uint32_t(w));
+    PutU32(hdr, 8, uint32_t(h));
+    hdr[12] = 1;
+    hdr[14] = 1;
+    PutU32(hdr, 20, uint32_t(imageBytes));
+    PutU32(hdr, 24, uint32_t(int32_t(std::fmin(1000000.0 / px, 2147483647.0))));
+    PutU32(hdr, 28, uint32_t(int32_t(std::fmin(1000000.0 / d, 2147483647.0))));
+    PutU32(hdr, 32, 2);
+    b[2752] = b[2753] = b[2754] = 255;
+    uint8_t* pixels = b + 2764;
+
+    SList<LineSeg*> work;
+    work.Reserve(edges.GetCount());
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) work.AddTail(new LineSeg(**pos));
+    SPointList hits;
+    uint64_t k = 0;
+    for (double y = box.min.y + d; y < box.max.y; ) {
+        hatchsweep::Collect(work, y, false, true, hits);
+        if (hits.GetCount() >= 2) {
+            hatchsweep::Order(hits, false, true);
+            const GPoint* prev = nullptr;
+            for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos), ++k) {
+                if ((k & 1) && prev && w > 0 && h > 0) {
+                    double row = std::trunc((pos->y - box.min.y) / d);
+                    if (row > double(h - 1)) row = double(h - 1);
+                    // An open outline can put a crossing left of the box.
+                    double first = std::trunc((prev->x - box.min.x) / px);
+                    if (!(first > 0)) first = 0;
+                    double last = std::trunc((pos->x - box.min.x) / px);
+                    if (last > double(w - 1)) last = double(w - 1);
+                    const uint64_t ry = uint64_t(row);
+                    if (ry != 0 && ry != h - 1 && row >= 0) {
+                        uint8_t* line = pixels + ry * rowBytes;
+                        for (uint64_t col = uint64_t(first); double(col) < last; ++col)
+                            if (col != 0 && col != w - 1) line[col / 8] |= uint8_t(0x80u >> (col % 8));
+                    }
+                }
+                prev = pos;
+            }
+        }
+        hits.RemoveAll();
+        const double next = y + d;
+        if (!(next > y)) break;
+        y = next;
+    }
+    hatchsweep::FreeEdges(work);
+
+    if (GBitmap* bmp = GBitmap::FromFlat(b, uint32_t(recSize))) AppendTo(target, after, bmp);
+}
+
+int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+{
+    if (!IsValid()) return 0;
+    if ((flags & 1) == 0) {
+        flags = 0;
+        return 0;
+    }
+    SPointList hits;
+    hatchsweep::Collect(edges, pt.y, false, false, hits);
+    int inside = 0;
+    if (hits.GetCount() >= 2) {
+        hatchsweep::Order(hits, false, true);
+        const GPoint* prev = nullptr;
+        uint32_t k = 0;
+        for (auto pos = hits.GetHeadPosition(); pos && !inside; pos = hits.GetNext(pos), ++k) {
+            if ((k & 1) && prev->x < pt.x && pos->x > pt.x) inside = 1;
+            prev = pos;
+        }
+    }
+    flags = inside ? 1 : 0;
+    return inside;
+}
+
+void GFill::DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                        int32_t viewHeight)
+{
+    if (!IsValid()) return;
+    GBox b;
+    GetBoundRect(b);
+    const double s = scale / 1000.0;
+    if (s * b.max.x < originX || s * b.min.x > originX + viewWidth) return;
+    if (s * b.max.y < originY || s * b.min.y > originY + viewHeight) return;
+    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (hatchGroup) hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
+    DrawShowText(scale, dc, originX, originY, viewWidth, viewHeight, 30, 0, nullptr, nullptr);
+}
+
+void GFill::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
+                 int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t)
+{
+    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (!hatchGroup) return;
+    hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
+    GBox b;
+    GetBoundRect(b);
+    const double side = std::fmin(b.Width(), b.Height()) / 5;
+    const int32_t labelSize = side >= 0 && side < 2147483647.0 ? int32_t(side) : 0;
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, labelSize, 1, mapDc, memDc);
+}

@@ -1,0 +1,40 @@
+#include "HatchSweep.h"
+
+namespace hatchsweep {
+
+void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out)
+{
+    using Node = SList<LineSeg*>::Node;
+    Node* n = nullptr;
+    edges.GetHeadNode(n);
+    while (n) {
+        LineSeg* e = n->elem;
+        const double a0 = columns ? e->start.x : e->start.y, a1 = columns ? e->end.x : e->end.y;
+        const double b0 = columns ? e->start.y : e->start.x, b1 = columns ? e->end.y : e->end.x;
+        const double lo = a0 < a1 ? a0 : a1, hi = a0 < a1 ? a1 : a0;
+        if (hi < v) {
+            if (prune) {
+                delete e;
+                edges.RemoveNode(n);
+                continue;
+            }
+        } else if (lo < v) {
+            const double c = (v - a0) * ((b1 - b0) / (a1 - a0)) + b0;
+            out.AddTail(columns ? GPoint(v, c, 0, 10000) : GPoint(c, v, 0, 10000));
+        }
+        n = n->next;
+    }
+}
+
+void Order(SPointList& crossings, bool columns, bool ascending)
+{
+    crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
+}
+
+void FreeEdges(SList<LineSeg*>& edges)
+{
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+    edges.RemoveAll();
+}
+
+} // namespace hatchsweep

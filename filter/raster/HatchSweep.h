@@ -1,0 +1,37 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "LineSeg.h"
+#include "filter/core/SList.h"
+#include "filter/core/SPointList.h"
+
+// Scan-line crossings of an outline of straight edges, shared by the hatch
+// fill, its raster route and its hit test.
+namespace hatchsweep {
+
+// Most points that one object generates; a field that would need more stays empty.
+constexpr uint64_t kMaxPoints = 20000000;
+
+// A pitch that lays lines: positive and finite.
+inline bool PitchUsable(double d) { return std::isfinite(d) && d > 0; }
+
+// Lines at lo + d, lo + 2d, ... below hi: a usable pitch, a finite range and no
+// more lines than the point limit allows (a tiny pitch would walk for ages).
+inline bool LineCountUsable(double lo, double hi, double d)
+{
+    if (!PitchUsable(d) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
+    return (hi - lo) / d <= double(kMaxPoints);
+}
+
+// Crossings of the line at v (y for rows, x for columns) with the edges, by the
+// rule lesser < v <= greater. With prune, edges that lie wholly before v leave
+// the list and are freed.
+void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out);
+
+// Sorts a crossing list by x (rows) or y (columns), ascending or descending.
+void Order(SPointList& crossings, bool columns, bool ascending);
+
+void FreeEdges(SList<LineSeg*>& edges);
+
+} // namespace hatchsweep

@@ -1,0 +1,300 @@
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RasterTestSupport.h"
+#include "filter/core/GGroup.h"
+#include "filter/raster/GBitmap.h"
+#include "filter/raster/GFill.h"
+#include "filter/shapes/GLine.h"
+
+using namespace rastertest;
+
+namespace {
+
+using Ring = std::vector<GPoint>;
+
+void AddRing(GFill& f, const Ring& r)
+{
+    for (size_t i = 0; i < r.size(); ++i) f.AddEdge(LineSeg(r[i], r[(i + 1) % r.size()]));
+}
+
+Ring Square(double x0, double y0, double x1, double y1)
+{
+    return {GPoint(x0, y0), GPoint(x1, y0), GPoint(x1, y1), GPoint(x0, y1)};
+}
+
+std::unique_ptr<GFill> Fill(const std::vector<Ring>& rings, uint32_t dir, uint32_t corner, double prec = 508.0)
+{
+    auto f = std::make_unique<GFill>();
+    f->SetLayerId(0);   // a group takes no member of layer above 255
+    for (const Ring& r : rings) AddRing(*f, r);
+    FillParams p;
+    p.sweep_dir = dir;
+    p.start_corner = corner;
+    p.sweep_prec = prec;
+    f->SetFillParams(p);
+    return f;
+}
+
+std::vector<GPoint> HatchPoints(GFill& f)
+{
+    std::vector<GPoint> pts;
+    GGroup* g = f.GetGeometry();
+    if (!g) return pts;
+    GGraph::Position pos = g->FirstMember();
+    if (!pos) return pts;
+    auto* line = static_cast<GLine*>(*pos);
+    for (auto p = line->GetHeadPosition(); p; p = line->GetNextPosition(p)) pts.push_back(**p);
+    return pts;
+}
+
+TEST(Hatch, SquareRowsAlternate)
+{
+    auto f = Fill({Square(0, 0, 1000, 1000)}, 1, 2);
+    const std::vector<GPoint> p = HatchPoints(*f);
+    ASSERT_EQ(p.size(), 38u);
+    const double want[4][3] = {{0, 50, 0}, {1000, 50, 10000}, {1000, 100, 0}, {0, 100, 10000}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(p[size_t(i)].x, want[i][0]) << i;
+        EXPECT_DOUBLE_EQ(p[size_t(i)].y, want[i][1]) << i;
+        EXPECT_EQ(p[size_t(i)].strength, uint32_t(want[i][2])) << i;
+    }
+    EXPECT_DOUBLE_EQ(p.back().y, 950);
+    GGraph* line = *f->HatchGroup()->FirstMember();
+    EXPECT_EQ(line->ExplodeMask(), 0xF0u);
+    EXPECT_EQ(static_cast<GLine*>(line)->GetWorkMethod(), 1u);
+}
+
+TEST(Hatch, DirectionsAndCorners)
+{
+    const struct { uint32_t dir, corner; double x0, y0, x1, y1; } cases[] = {
+        {2, 2, 0, 50, 1000, 50}, {3, 2, 50, 0, 50, 1000}, {4, 2, 50, 0, 50, 1000},
+        {1, 3, 1000, 950, 0, 950}, {1, 1, 0, 950, 1000, 950}, {1, 4, 1000, 50, 0, 50},
+    };
+    for (const auto& c : cases) {
+        auto f = Fill({Square(0, 0, 1000, 1000)}, c.dir, c.corner);
+        const std::vector<GPoint> p = HatchPoints(*f);
+        ASSERT_EQ(p.size(), 38u);
+        EXPECT_DOUBLE_EQ(p[0].x, c.x0) << c.dir << "/" << c.corner;
+        EXPECT_DOUBLE_EQ(p[0].y, c.y0) << c.dir << "/" << c.corner;
+        EXPECT_DOUBLE_EQ(p[1].x, c.x1) << c.dir << "/" << c.corner;
+        EXPECT_DOUBLE_EQ(p[1].y, c.y1) << c.dir << "/" << c.corner;
+        if (c.dir == 2 || c.dir == 4)
+            for (size_t i = 0; i + 1 < p.size(); i += 2) {
+                EXPECT_DOUBLE_EQ(p[i].x, p[0].x == 0 ? (c.dir == 2 ? 0 : p[i].x) : p[i].x);
+                EXPECT_LT(c.dir == 2 ? p[i].x : p[i].y, c.dir == 2 ? p[i + 1].x : p[i + 1].y);
+            }
+    }
+}
+
+TEST(Hatch, EdgeCasesOfTheSweep)
+{
+    // A box lower than one pitch, and a sweep_dir outside 1..4: empty but built.
+    auto low = Fill({Square(0, 0, 1000, 40)}, 1, 2);
+    EXPECT_TRUE(HatchPoints(*low).empty());
+    EXPECT_TRUE(low->IsHatchBuilt());
+    auto odd = Fill({Square(0, 0, 1000, 1000)}, 9, 2);
+    EXPECT_TRUE(HatchPoints(*odd).empty());
+    // Ring: lines through the hole draw two segments with a move over the hole.
+    auto ring = Fill({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 2, 2);
+    const std::vector<GPoint> p = HatchPoints(*ring);
+    size_t through = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i].y == 500) ++through;
+    EXPECT_EQ(through, 4u);
+    // A diamond: the line through the side vertices counts each once (two crossings);
+    // the top vertex at 1000 is never on a line.
+    auto diamond = Fill({{GPoint(500, 0), GPoint(1000, 500), GPoint(500, 1000), GPoint(0, 500)}}, 2, 2);
+    const std::vector<GPoint> d = HatchPoints(*diamond);
+    EXPECT_EQ(d.size() % 2, 0u);
+    for (size_t i = 0; i < d.size(); i += 2) EXPECT_EQ(d[i].strength, 0u);
+    // A local top of the outline at y 500 is counted twice; a notch bottom not at all.
+    auto vee = Fill({{GPoint(0, 0), GPoint(250, 0), GPoint(500, 500), GPoint(750, 0), GPoint(1000, 0),
+                      GPoint(1000, 1000), GPoint(0, 1000)}}, 2, 2);
+    const std::vector<GPoint> v = HatchPoints(*vee);
+    std::vector<double> at500;
+    for (const GPoint& q : v)
+        if (q.y == 500) at500.push_back(q.x);
+    ASSERT_EQ(at500.size(), 4u);
+    EXPECT_EQ(at500[1], 500);
+    EXPECT_EQ(at500[2], 500);
+    auto notch = Fill({{GPoint(0, 0), GPoint(1000, 0), GPoint(1000, 1000), GPoint(500, 500), GPoint(0, 1000)}}, 2, 2);
+    size_t notch500 = 0;
+    for (const GPoint& q : HatchPoints(*notch))
+        if (q.y == 500) ++notch500;
+    EXPECT_EQ(notch500, 2u);
+}
+
+TEST(Hatch, ExplodeMasksAndCache)
+{
+    auto f = Fill({Square(0, 0, 1000, 1000)}, 2, 2);
+    GGroup out;
+    f->Explode(&out, nullptr, 0x40);
+    EXPECT_EQ(out.CountMembers(false), 0u);
+    f->Explode(&out, nullptr, 2);
+    ASSERT_EQ(out.CountMembers(false), 1u);
+    EXPECT_EQ((*out.FirstMember())->Type(), uint32_t(GT_FILL));
+    out.Clear(true);
+    f->Explode(nullptr, nullptr, 1);
+    GGroup* built = f->HatchGroup();
+    f->Explode(nullptr, nullptr, 1);
+    EXPECT_EQ(f->HatchGroup(), built);
+    f->Explode(&out, nullptr, 0x10);
+    f->Explode(&out, nullptr, 0x10);
+    EXPECT_EQ(out.CountMembers(false), 2u);
+    EXPECT_EQ(f->HatchGroup(), built);
+    // With ascent the cached hatch goes out through a one-bit bitmap's scan lines.
+    out.Clear(true);
+    f->ascent = 100;
+    f->Explode(&out, nullptr, 0x80);
+    ASSERT_EQ(out.CountMembers(false), 1u);
+    EXPECT_EQ((*out.FirstMember())->Type(), uint32_t(GT_BITMAP));
+}
+
+TEST(Hatch, RasterRouteSquare)
+{
+    auto f = Fill({Square(0, 0, 1000, 1000)}, 1, 2);
+    GGroup out;
+    f->Explode(&out, nullptr, 0x20);
+    ASSERT_EQ(out.CountMembers(false), 1u);
+    auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->ImageWidth(), 20);
+    EXPECT_EQ(bmp->ImageHeight(), 20);
+    EXPECT_EQ(bmp->ImageSize(), 80u);
+    const uint8_t* px = bmp->Pixels();
+    auto bit = [&](int x, int y) { return (px[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
+    int set = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (x == 0 || y == 0 || x == 19 || y == 19) {
+                EXPECT_EQ(bit(x, y), 0) << x << "," << y;
+            }
+            set += bit(x, y);
+        }
+    EXPECT_EQ(set, 18 * 18);
+    EXPECT_FALSE(f->IsHatchBuilt());
+
+    GGroup out2;
+    auto wide = Fill({Square(0, 0, 1000, 1000)}, 1, 2, 100);
+    wide->Explode(&out2, nullptr, 0x20);
+    auto* b2 = dynamic_cast<GBitmap*>(*out2.FirstMember());
+    ASSERT_TRUE(b2);
+    int32_t ppm;
+    std::memcpy(&ppm, b2->Info() + 24, 4);
+    EXPECT_EQ(ppm, 10000);
+    EXPECT_EQ(b2->ImageWidth(), 10);
+    EXPECT_EQ(b2->ImageHeight(), 4);
+}
+
+// An unclosed outline whose crossing lies left of the box (start points only)
+// must not write before the row.
+TEST(Hatch, RasterRouteOpenOutlineStaysInRow)
+{
+    GFill f;
+    f.SetLayerId(0);
+    f.AddEdge(LineSeg(GPoint(0, 0), GPoint(1000, 0)));
+    f.AddEdge(LineSeg(GPoint(1000, 0), GPoint(1000, 1000)));
+    f.AddEdge(LineSeg(GPoint(1000, 1000), GPoint(-5000, 0)));
+    f.AddEdge(LineSeg(GPoint(0, 1000), GPoint(0, 1000)));
+    GGroup out;
+    f.Explode(&out, nullptr, 0x20);
+    ASSERT_EQ(out.CountMembers(false), 1u);
+}
+
+TEST(Hatch, HitTestOnRing)
+{
+    auto f = Fill({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 1, 2);
+    const struct { double x, y; int in; } cases[] = {{500, 500, 0}, {100, 500, 1}, {0, 500, 0}, {850, 200, 1}, {1200, 500, 0}};
+    for (const auto& c : cases) {
+        double tol = 0;
+        uint32_t flags = 1;
+        EXPECT_EQ(f->HitTest(GPoint(c.x, c.y), tol, flags, nullptr), c.in) << c.x << "," << c.y;
+        EXPECT_EQ(flags, uint32_t(c.in));
+    }
+    double tol = 0;
+    uint32_t flags = 0;
+    EXPECT_EQ(f->HitTest(GPoint(100, 500), tol, flags, nullptr), 0);
+}
+
+// Zero, negative, tiny, NaN and infinite line densities end at once.
+TEST(Hatch, DegeneratePitchesEndAtOnce)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double prec : {0.0, -508.0, 1e-300, 1e300, nan, inf, -inf}) {
+        auto f = Fill({Square(0, 0, 1000, 1000)}, 1, 2, prec);
+        const std::vector<GPoint> p = HatchPoints(*f);
+        EXPECT_LE(p.size(), 40u) << prec;
+        GGroup out;
+        f->Explode(&out, nullptr, 0x20);
+        EXPECT_LE(out.CountMembers(false), 1u);
+    }
+    // A box with NaN corners.
+    auto f = Fill({{GPoint(0, nan), GPoint(1000, 0), GPoint(1000, 1000)}}, 1, 2);
+    EXPECT_TRUE(HatchPoints(*f).empty());
+    auto g = Fill({{GPoint(nan, 0), GPoint(1000, 0), GPoint(1000, 1000)}}, 1, 2);
+    EXPECT_LE(HatchPoints(*g).size(), 40u);
+}
+
+// Outside truth: every drawn stretch inside, drawn length x pitch = area.
+void CheckWithShapely(const std::vector<Ring>& rings, uint32_t dir, uint32_t corner, const std::string& name)
+{
+    auto f = Fill(rings, dir, corner);
+    const std::vector<GPoint> p = HatchPoints(*f);
+    ASSERT_FALSE(p.empty()) << name;
+    const std::string path = TempPath(name + ".txt");
+    std::ofstream o(path);
+    o.precision(17);
+    for (const Ring& r : rings) {
+        o << "R";
+        for (const GPoint& q : r) o << " " << q.x << " " << q.y;
+        o << "\n";
+    }
+    for (size_t i = 1; i < p.size(); ++i)
+        if (p[i].strength == 10000) o << "S " << p[i - 1].x << " " << p[i - 1].y << " " << p[i].x << " " << p[i].y << "\n";
+    o << "P " << 25400.0 / f->sweep_prec << "\n";
+    o.close();
+    std::string out;
+    EXPECT_EQ(rastertest::Run(std::string("/usr/bin/python3 ") + DRAVO_SOURCE_DIR + "/tests/filter_raster/hatch_check.py " + path + " 2>&1",
+                  &out), 0)
+        << name << "\n" << out;
+}
+
+TEST(Hatch, AgreesWithShapely)
+{
+    if (rastertest::Run("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0) GTEST_SKIP() << "shapely missing";
+    CheckWithShapely({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 1, 3, "ring");
+    Ring star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * M_PI / 5, r = (i % 2) ? 400 : 1000;
+        star.emplace_back(2000 + r * std::cos(a), 1500 + r * std::sin(a));
+    }
+    CheckWithShapely({star}, 3, 1, "star");
+    Ring ellipse;
+    for (int i = 0; i < 10000; ++i) {
+        const double a = i * 2 * M_PI / 10000;
+        ellipse.emplace_back(3000 * std::cos(a), 1000 * std::sin(a));
+    }
+    CheckWithShapely({ellipse}, 1, 2, "ellipse");
+    // Random simple polygons: star-shaped about the origin with random radii.
+    std::mt19937 rng(11);
+    for (int k = 0; k < 5; ++k) {
+        Ring r;
+        const int n = 5 + int(rng() % 40);
+        for (int i = 0; i < n; ++i) {
+            const double a = i * 2 * M_PI / n, rad = 200 + double(rng() % 2000);
+            r.emplace_back(rad * std::cos(a), rad * std::sin(a));
+        }
+        CheckWithShapely({r}, 1 + uint32_t(k % 4), 1 + uint32_t(k % 4), "random" + std::to_string(k));
+    }
+}
+
+} // namespace
