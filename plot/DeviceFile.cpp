@@ -80,6 +80,22 @@ qint64 DeviceFile::write(const QByteArray &bytes, int &error)
     return done;
 }
 
+qint64 DeviceFile::read(char *buffer, qint64 size, int &error)
+{
+    error = 0;
+    if (fd < 0) {
+        error = usb ? ENOTSUP : EBADF;
+        return -1;
+    }
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, size_t(size));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        error = errno;
+    return n;
+}
+
 bool DeviceFile::close()
 {
     if (usb) {

@@ -27,6 +27,8 @@ public:
     bool isOpen() const;
     // All of the bytes, or fewer on failure (`error` then holds the code).
     qint64 write(const QByteArray &bytes, int &error);
+    // Up to `size` bytes from a file node; raw USB nodes are write-only.
+    qint64 read(char *buffer, qint64 size, int &error);
     bool close();
 
     static QString nodeOfPath(const QString &path);
