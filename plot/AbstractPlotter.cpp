@@ -23,6 +23,11 @@ AbstractPlotter::AbstractPlotter(const QByteArray &job, QObject *parent)
 
 AbstractPlotter::~AbstractPlotter() = default;
 
+void AbstractPlotter::report(const QString &text)
+{
+    emit statusUpdate(text, QColor(Qt::black));
+}
+
 void AbstractPlotter::cancel()
 {
     cancelRequested = true;
@@ -62,6 +67,9 @@ int AbstractPlotter::sendChunks()
             written = -1;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // A driver that gave up its wait because of the cancel took nothing.
+        if (written < 1 && cancelRequested)
+            break;
         if (written < 1) {
             qWarning() << "Failed to write data to device.";
             emit statusUpdate(tr("Failed to write data to device."), QColor(Qt::red));

@@ -31,11 +31,16 @@ public:
     int chunkBytes() const { return chunkSize; }
     bool isCanceled() const { return cancelRequested; }
 
+    // A progress text for the status line, in black.
+    void report(const QString &text);
+
 signals:
     void finished(int iRet);
     void canceled();
     void progress(int percent);
     void statusUpdate(QString text, QColor textColor);
+    void opened();
+    void closed();
 
 public slots:
     void process();

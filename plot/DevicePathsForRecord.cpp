@@ -1,0 +1,62 @@
+#include "DevicePathsForRecord.h"
+
+#include "CSearchDevice.h"
+
+#include <QtDebug>
+
+QList<QUuid> interfaceClassesOfFactory(const QString &factory)
+{
+    QList<QUuid> classes;
+    for (QString entry : factory.split(QLatin1Char(';'))) {
+        entry.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+        const QStringList groups = entry.split(QLatin1Char('-'));
+        if (groups.size() != 5 || groups.at(3).size() != 4 || groups.at(4).size() != 12)
+            continue;
+        const uint l = groups.at(0).toUInt(nullptr, 16);
+        const ushort w1 = groups.at(1).toUShort(nullptr, 16);
+        const ushort w2 = groups.at(2).toUShort(nullptr, 16);
+        const QString tail = groups.at(3) + groups.at(4);
+        uchar b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = uchar(tail.mid(2 * i, 2).toUShort(nullptr, 16));
+        classes << QUuid(l, w1, w2, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    }
+    return classes;
+}
+
+namespace {
+
+// "vid_1a86" from "1A86", "0x1a86" or "1a86"; empty when it is no id.
+QString idTag(const char *prefix, const QString &text)
+{
+    bool ok = false;
+    const uint id = text.trimmed().toUInt(&ok, 16);
+    if (!ok || id == 0 || id > 0xFFFF)
+        return {};
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QStringList devicePathsForRecord(const DeviceRecord &record)
+{
+    QStringList found;
+    CSearchDevice searcher;
+    for (const QUuid &id : interfaceClassesOfFactory(record.factory())) {
+        searcher.search(id, found);
+        if (!found.isEmpty())
+            break;
+    }
+
+    QStringList paths;
+    const QString vid = idTag("vid_", record.vid());
+    const QString pid = idTag("pid_", record.pid());
+    if (!vid.isEmpty()) {
+        for (const QString &path : found) {
+            if (path.contains(vid, Qt::CaseInsensitive) && (pid.isEmpty() || path.contains(pid, Qt::CaseInsensitive)))
+                paths << path;
+        }
+    }
+    qDebug() << "Device paths:" << paths;
+    return paths;
+}
