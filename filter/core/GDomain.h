@@ -7,8 +7,10 @@
 class GGraph;
 class GGroup;
 class GLayer;
-class GMix;
+class GEllipse;
 class GGPath;
+class GLine;
+class GMix;
 
 // The drawing: layers, the root group, the unit and the drawing-wide values.
 class GDomain {
@@ -67,6 +69,13 @@ public:
     static void ReadMixElement(uint32_t& objectCount, const SXmlElem& element, GGraph* parent, GMix& mix);
     static void WritePathElement(GGPath& path, SXmlElem& element);
     static void ReadPathElement(const SXmlElem& element, GGraph* parent, GGPath& path);
+
+    // Project-file attributes of "line" and "ellipse" elements; the caller has set
+    // "GraphPathName". The parent's layer id, lock and process are the defaults.
+    static void ReadLineElement(const SXmlElem& element, const GGraph* parent, GLine& line);
+    static void WriteLineElement(const GGraph* parent, GLine& line, SXmlElem& element);
+    static void ReadEllipseElement(const SXmlElem& element, const GGraph* parent, GEllipse& ellipse);
+    static void WriteEllipseElement(const GGraph* parent, GEllipse& ellipse, SXmlElem& element);
 
     uint32_t MultiHeadPreview() const { return m_multiHead; }
     void SetMultiHeadPreview(uint32_t v) { m_multiHead = v; }

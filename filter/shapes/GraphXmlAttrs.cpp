@@ -1,5 +1,6 @@
 #include "GraphXmlAttrs.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,9 @@ void SetText(SXmlElem& e, const char* name, const char16_t* text, uint32_t maxBy
     e.SetAttr(name, buf.c_str());
 }
 
-void SetInt(SXmlElem& e, const char* name, int32_t v)
-{
-    SString s;
-    s.Format("%d", v);
-    e.SetAttr(name, s.CStr());
-}
+void SetInt(SXmlElem& e, const char* name, int32_t v) { GraphXmlAttrs::WriteInt(e, name, v); }
 
-void SetBool(SXmlElem& e, const char* name, uint32_t v) { e.SetAttr(name, v ? "true" : "false"); }
+void SetBool(SXmlElem& e, const char* name, uint32_t v) { GraphXmlAttrs::WriteBool(e, name, v); }
 
 // An attribute as UTF-16 of at most maxUnits units; null when it is missing or empty.
 std::u16string Wide(const SXmlElem& e, const char* name, uint32_t maxUnits)
@@ -58,7 +54,7 @@ double ToDouble(const std::string& s) { return SString(s.c_str()).ToDouble(); }
 int32_t ToInt(const std::string& s) { return SString(s.c_str()).ToInt(); }
 } // namespace
 
-void GraphXmlAttrs::WriteCommon(GGraph& g, SXmlElem& e)
+void GraphXmlAttrs::WriteCommon(GGraph& g, SXmlElem& e, bool pathName)
 {
     SetInt(e, "layer_id", int32_t(g.LayerId()));
     SetBool(e, "lock", g.IsLocked());
@@ -95,7 +91,13 @@ void GraphXmlAttrs::WriteCommon(GGraph& g, SXmlElem& e)
     SetInt(e, "NestType", int32_t(g.NestType()));
     SetInt(e, "NestColor", int32_t(g.NestColor()));
     SetInt(e, "NestLayerNum", int32_t(g.NestLayerNum()));
-    SetText(e, "GraphPathName", g.PathName(), 260);
+    if (pathName)
+        WritePathName(g, e, 260);
+}
+
+void GraphXmlAttrs::WritePathName(GGraph& g, SXmlElem& e, uint32_t maxBytes)
+{
+    SetText(e, "GraphPathName", g.PathName(), maxBytes);
 }
 
 void GraphXmlAttrs::ReadCommon(const SXmlElem& e, const GGraph* parent, GGraph& g)
@@ -154,9 +156,9 @@ void GraphXmlAttrs::ReadCommon(const SXmlElem& e, const GGraph* parent, GGraph& 
 
 void GraphXmlAttrs::WriteLead(const LeadParams& p, SXmlElem& e)
 {
-    SetInt(e, "overlap_length", int32_t(p.overlap_length));
-    SetInt(e, "head_lead_length", int32_t(p.head_lead_length));
-    SetInt(e, "tail_lead_length", int32_t(p.tail_lead_length));
+    SetInt(e, "overlap_length", Truncate(p.overlap_length));
+    SetInt(e, "head_lead_length", Truncate(p.head_lead_length));
+    SetInt(e, "tail_lead_length", Truncate(p.tail_lead_length));
     SetBool(e, "auto_lead", p.auto_lead);
     SetBool(e, "head_lead", p.head_lead);
     SetBool(e, "tail_lead", p.tail_lead);
@@ -166,11 +168,8 @@ void GraphXmlAttrs::WriteLead(const LeadParams& p, SXmlElem& e)
                                                       {"tail_lead_angle", p.tail_lead_angle},
                                                       {"head_lead_redius", p.head_lead_redius},
                                                       {"tail_lead_redius", p.tail_lead_redius}};
-    for (const auto& [name, v] : doubles) {
-        SString s;
-        s.Format("%.6f", v);
-        e.SetAttr(name, s.CStr());
-    }
+    for (const auto& [name, v] : doubles)
+        WriteNumber(e, name, "%.6f", v);
     SetInt(e, "head_lead_type", int32_t(p.head_lead_type));
     SetInt(e, "tail_lead_type", int32_t(p.tail_lead_type));
 }
@@ -198,4 +197,31 @@ LeadParams GraphXmlAttrs::ReadLead(const SXmlElem& e)
     p.head_lead_type = i32("head_lead_type", 0);
     p.tail_lead_type = i32("tail_lead_type", 0);
     return p;
+}
+
+void GraphXmlAttrs::WriteInt(SXmlElem& e, const char* name, int32_t v)
+{
+    SString s;
+    s.Format("%d", v);
+    e.SetAttr(name, s.CStr());
+}
+
+void GraphXmlAttrs::WriteBool(SXmlElem& e, const char* name, uint32_t v) { e.SetAttr(name, v ? "true" : "false"); }
+
+void GraphXmlAttrs::WriteNumber(SXmlElem& e, const char* name, const char* format, double v)
+{
+    SString s;
+    s.Format(format, v);
+    e.SetAttr(name, s.CStr());
+}
+
+int32_t GraphXmlAttrs::Truncate(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
 }

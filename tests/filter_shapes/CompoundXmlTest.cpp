@@ -1,6 +1,9 @@
 #include "CompoundTestUtil.h"
 #include "filter/core/GDomain.h"
+#include "filter/core/SXmlDoc.h"
 #include "filter/core/SXmlElem.h"
+#include "filter/shapes/ArcParams.h"
+#include "filter/shapes/GEllipse.h"
 #include "filter/shapes/GGPath.h"
 #include "filter/shapes/GMix.h"
 #include "filter/shapes/ProjectText.h"
@@ -8,11 +11,66 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 using namespace ctest;
 
 namespace {
 std::string Attr(const SXmlElem& e, const char* n) { return e.PickupAttr(n).CStr(); }
+
+// The members' values all travel exactly: whole numbers throughout, since the text
+// conversion weighs fraction digits by a single-precision tenth.
+GMix* MixWithMembers()
+{
+    auto* mix = new GMix();
+    mix->SetLayerId(2);
+    auto* line = new GLine();
+    line->SetPathName(u"cut/outer");
+    line->SetName(u"edge");
+    line->SetWorkMethod(1);
+    line->SetCornerKP(4);
+    line->SetFitParams(1.0, 2.0, 1);
+    line->SetCustomizeFlag(3);
+    LineTypeParams lt{};
+    lt.line_type = 3;
+    lt.blank_length = 1500;
+    lt.segment_length = 700;
+    lt.drill_time = 20;
+    lt.Smooth_Dash = 0;
+    line->SetLineType(lt);
+    LeadParams lead;
+    InitLeadParams(&lead);
+    lead.head_lead = 1;
+    lead.head_lead_length = 300;
+    lead.head_lead_redius = 50;
+    lead.auto_angle = 0;
+    lead.head_lead_angle = 1.0;
+    line->SetLeadParams(lead);
+    line->AddPoint(new GPoint(0, 0, 0, 0));
+    line->AddPoint(new GPoint(1000, 0, 0, 10000));
+    line->AddPoint(new GPoint(1000, 500, 0, 10100));
+    line->AddPoint(new GPoint(2000, 500, 0, 10100));
+    line->AddPoint(new GPoint(2000, 1500, 0, 10000));
+    line->SetObjectId(1);
+    mix->AddMember(line);
+    auto* arc = new GEllipse();
+    ArcParams ap;
+    InitArcParams(&ap);
+    ap.center = GPoint(2000, 1000);
+    ap.radius_a = 500;
+    ap.radius_b = 250;
+    ap.rotate = 1.0;
+    ap.angle1 = -1.0;
+    ap.angle2 = 2.0;
+    ap.deasil = 1;
+    arc->SetArc(ap);
+    arc->SetPathName(u"cut/arc");
+    arc->SetCustomizeFlag(7);
+    arc->SetObjectId(2);
+    mix->AddMember(arc);
+    return mix;
+}
 } // namespace
 
 TEST(CompoundXml, MixWithoutAttributesTakesTheParentsDefaults)
@@ -143,4 +201,179 @@ TEST(CompoundXml, TextHelpers)
     std::string t = "  1,2;3  ";
     StripBlankEnds(t);
     EXPECT_EQ(t, "1,2;3");
+}
+
+TEST(CompoundXml, MixMembersSurviveTheProjectFile)
+{
+    std::unique_ptr<GMix> mix(MixWithMembers());
+    SXmlDoc doc;
+    SXmlElem* e = doc.AddElement("Mix", "", SXmlElem::Element);
+    GDomain::WriteMixElement(*mix, *e);
+    ASSERT_EQ(e->ChildCount(), 2u);
+    const SXmlElem* line = e->FindChild("line");
+    const SXmlElem* arc = e->FindChild("ellipse");
+    ASSERT_TRUE(line && arc);
+    EXPECT_EQ(Attr(*line, "axis"), "x,y,p");
+    // Strength 0 first; a repeated 10100 goes first in its group.
+    EXPECT_EQ(Attr(*line, "points"), "0,0;1000,0,10000;1000,500,10100;10100,500,2000;2000,1500,10000;");
+    EXPECT_EQ(Attr(*line, "FitError"), "1.000");
+    EXPECT_EQ(Attr(*line, "GraphPathName"), "cut/outer");
+    EXPECT_EQ(Attr(*arc, "center"), "2000,1000");
+    EXPECT_EQ(Attr(*arc, "begin"), "2.000000");
+    EXPECT_EQ(Attr(*arc, "end"), "-1.000000");
+    EXPECT_EQ(Attr(*arc, "deasil"), "true");
+
+    // Through the text of the file and back.
+    std::vector<char> text(doc.Serialize(nullptr, 0));
+    ASSERT_EQ(doc.Serialize(text.data(), uint32_t(text.size())), text.size());
+    SXmlDoc parsed;
+    ASSERT_GT(parsed.Parse(text.data(), uint32_t(text.size())), 0u);
+    const SXmlElem* read = parsed.FindChild("Mix");
+    ASSERT_NE(read, nullptr);
+    GMix back;
+    uint32_t count = 0;
+    GDomain::ReadMixElement(count, *read, nullptr, back);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(back.Members().GetCount(), 2u);
+    // The first point's strength 0 comes back as 10000: the file keeps no other.
+    static_cast<GLine*>(*mix->Members().GetHeadPosition())->GetHeadPosition()[0]->strength = 10000;
+    const auto a = Record(back), b = Record(*mix);
+    const long d = FirstDifference(a, b);
+    EXPECT_EQ(d, -1);
+}
+
+TEST(CompoundXml, MalformedMemberChildrenAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> attrs;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"line", {}, false},                                    // no points
+        {"line", {{"axis", "x,y,p"}, {"points", "12,3"}}, false},  // a group without its ';'
+        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"FitError", "1e999"}}, false},
+        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"head_lead_redius", "-9e400"}}, false},
+        {"line", {{"axis", "@x@y@z@p@q"}, {"points", "x;;,,,,,,,;99999999999999999999,-;"}}, true},
+        {"ellipse", {{"center", "5,6"}, {"rotate", "1e999"}}, false},
+        {"ellipse", {{"center", "5,6"}, {"begin", "9e999"}, {"end", "-9e999"}}, false},
+        {"ellipse", {{"center", ",,,x,"}, {"radius_a", "-7"}}, true},
+        {"bezier", {{"points", "1,2;"}}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SXmlElem e("Mix");
+        SXmlElem* c = e.AddElement(cases[i].name, "", SXmlElem::Element);
+        for (const auto& [n, v] : cases[i].attrs)
+            c->SetAttr(n, v);
+        e.AddText("text", 4);
+        GMix mix;
+        uint32_t count = 5;
+        GDomain::ReadMixElement(count, e, nullptr, mix);
+        EXPECT_EQ(mix.Members().GetCount(), cases[i].kept ? 1u : 0u) << i;
+        EXPECT_EQ(count, cases[i].kept ? 6u : 5u) << i;
+        if (cases[i].kept) {
+            EXPECT_EQ((*mix.Members().GetHeadPosition())->ObjectId(), 6) << i;
+        }
+    }
+}
+
+TEST(CompoundXml, LinePointGroups)
+{
+    // Strengths, the swapped form, offset strengths and closure.
+    struct Case {
+        const char* axis;
+        const char* points;
+        std::vector<std::array<double, 3>> want;   // x, y, strength
+        uint32_t closed;
+    };
+    const std::vector<Case> cases = {
+        {"x,y,p", "0,0;1000,0,10000;1000,500;0,500;0,0;",
+         {{0, 0, 10000}, {1000, 0, 10000}, {1000, 500, 10000}, {0, 500, 10000}, {0, 0, 10000}}, 1},
+        {"x,y,p", "10,20,10100;10100,40,30;", {{10, 20, 10100}, {30, 40, 10100}}, 0},
+        {"x,y,p", "10,20,10100;30,40,10000;", {{10, 20, 10100}, {30, 40, 10000}}, 0},
+        {"x,y,@p", "7,8,-10000;9,9,5;", {{7, 8, 0}, {9, 9, 10005}}, 0},
+        {"", "1,2;3,4;", {{0, 0, 10000}, {0, 0, 10000}}, 1},
+        {"x,y,p", "5,5;", {{5, 5, 10000}}, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SXmlElem e("line");
+        e.SetAttr("axis", cases[i].axis);
+        e.SetAttr("points", cases[i].points);
+        GLine line;
+        GDomain::ReadLineElement(e, nullptr, line);
+        auto got = Points(&line);
+        ASSERT_EQ(got.size(), cases[i].want.size()) << i;
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].x, cases[i].want[k][0]) << i << "/" << k;
+            EXPECT_EQ(got[k].y, cases[i].want[k][1]) << i << "/" << k;
+            EXPECT_EQ(double(got[k].strength), cases[i].want[k][2]) << i << "/" << k;
+        }
+        EXPECT_EQ(line.IsClosed(), cases[i].closed) << i;
+    }
+
+    // Defaults of a bare element, clamped CornerKP, automatic angles drop the angles.
+    SXmlElem e("line");
+    e.SetAttr("CornerKP", "9");
+    e.SetAttr("head_lead_angle", "0.5");
+    e.SetAttr("blank_length", "1500.75");
+    GLine line;
+    GDomain::ReadLineElement(e, nullptr, line);
+    EXPECT_EQ(line.GetCornerKP(), 5u);
+    EXPECT_EQ(line.GetFitError(), 0.1);
+    EXPECT_EQ(line.GetFitLenError(), 0.003);
+    LineTypeParams lt;
+    line.GetLineType(lt);
+    EXPECT_EQ(lt.line_type, 0u);
+    EXPECT_EQ(lt.blank_length, 1500.0);
+    EXPECT_EQ(lt.segment_length, 1000.0);
+    EXPECT_EQ(lt.drill_time, 1000000u);
+    EXPECT_EQ(lt.Smooth_Dash, 1u);
+    LeadParams lp;
+    line.GetLeadParams(lp);
+    EXPECT_EQ(lp.auto_angle, 1u);
+    EXPECT_EQ(lp.head_lead_angle, 0.0);
+
+    // Coordinates are truncated toward zero, far ones held in range; three decimals of fitting.
+    GLine out;
+    out.SetFitParams(0.25, 0.004, 0);
+    out.AddPoint(new GPoint(12.9, -12.9, 0, 10000));
+    out.AddPoint(new GPoint(1e12, -1e12, 0, 10000));
+    SXmlElem w("line");
+    GDomain::WriteLineElement(nullptr, out, w);
+    EXPECT_EQ(Attr(w, "points"), "12,-12,10000;2147483647,-2147483648;");
+    EXPECT_EQ(Attr(w, "FitError"), "0.250");
+    EXPECT_EQ(Attr(w, "FitLenError"), "0.004");
+    GLine in;
+    GDomain::ReadLineElement(w, nullptr, in);
+    EXPECT_NEAR(in.GetFitError(), 0.25, 1e-7);
+    EXPECT_NEAR(in.GetFitLenError(), 0.004, 1e-7);
+}
+
+TEST(CompoundXml, EllipseElementValues)
+{
+    GEllipse in;
+    ArcParams ap;
+    InitArcParams(&ap);
+    ap.radius_a = 0.5;
+    ap.radius_b = 20.7;
+    in.SetArc(ap);
+    SXmlElem e("ellipse");
+    GDomain::WriteEllipseElement(nullptr, in, e);
+    EXPECT_EQ(Attr(e, "radius_a"), "0");
+    EXPECT_EQ(Attr(e, "radius_b"), "20");
+    GEllipse back;
+    GDomain::ReadEllipseElement(e, nullptr, back);
+    EXPECT_EQ(back.RadiusA(), 0.01);
+    EXPECT_EQ(back.RadiusB(), 20.0);
+
+    // Only a centre: a full ellipse of the smallest radii from pi/4; one number keeps y 0.
+    SXmlElem only("ellipse");
+    only.SetAttr("center", "-40");
+    GEllipse c;
+    GDomain::ReadEllipseElement(only, nullptr, c);
+    EXPECT_EQ(c.Center().x, -40.0);
+    EXPECT_EQ(c.Center().y, 0.0);
+    EXPECT_EQ(c.RadiusA(), 0.01);
+    EXPECT_NEAR(c.Begin(), kPi / 4, 1e-12);
+    EXPECT_EQ(c.IsClosed(), 1u);
 }
