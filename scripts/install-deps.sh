@@ -12,6 +12,8 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   libboost1.74-dev libboost-system1.74-dev
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
+  # nesting: libnest2d is header-only and names no dependencies
+  libnest2d-dev libnlopt-cxx-dev
   # filter library
   libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei
