@@ -14,6 +14,8 @@ PACKAGES=(
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
   # stand-in back end
   libcpp-httplib-dev libsqlite3-dev libssl-dev
+  # nesting: libnest2d is header-only and names no dependencies
+  libnest2d-dev libnlopt-cxx-dev
   # filter library
   libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei

@@ -1,0 +1,437 @@
+#include "nesting/NestingEngine.h"
+
+#include "nesting/ExactNoFitPolygon.h"
+#include "nesting/NestingUnits.h"
+#include "nesting/PlacementCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <thread>
+
+namespace nesting {
+
+std::vector<double> rotationsForStep(double degrees)
+{
+    const double pi = 3.14159265358979323846;
+    if (degrees == 90.0)
+        return {0.0, pi / 2, pi, 3 * pi / 2};
+    if (degrees == 180.0)
+        return {0.0, pi};
+    return {0.0};
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using libnest2d::Item;
+namespace sl = libnest2d::shapelike;
+
+// Two engine units (nanometres) of slack keep a piece exactly as wide as
+// the material inside it after rotated vertices are rounded.
+constexpr ClipperLib::cInt kSlack = 2;
+constexpr double kOutlineTolerance = 0.005;
+
+struct Candidate
+{
+    std::vector<int> order;    // piece indexes in placing order
+    std::vector<int> rotation; // per piece: index into its allowed rotations
+};
+
+struct Evaluated
+{
+    Candidate candidate;
+    NestingResult result;
+};
+
+struct StopSearch
+{
+};
+
+void douglasPeucker(const ClipperLib::Path &p, std::size_t a, std::size_t b, double tolerance, std::vector<bool> &keep)
+{
+    const double ax = double(p[a].X), ay = double(p[a].Y);
+    const double dx = double(p[b % p.size()].X) - ax, dy = double(p[b % p.size()].Y) - ay;
+    const double len = std::hypot(dx, dy);
+    double worst = -1.0;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+        const double px = double(p[i].X) - ax, py = double(p[i].Y) - ay;
+        const double d = len > 0 ? std::fabs(px * dy - py * dx) / len : std::hypot(px, py);
+        if (d > worst) {
+            worst = d;
+            at = i;
+        }
+    }
+    if (worst > tolerance) {
+        keep[at] = true;
+        douglasPeucker(p, a, at, tolerance, keep);
+        douglasPeucker(p, at, b, tolerance, keep);
+    }
+}
+
+// Finely flattened arcs (a grown outline has hundreds of vertices per
+// corner) make every no-fit polygon huge. Fewer vertices within a tolerance,
+// then grown by it, so the nested outline still holds the piece's.
+ClipperLib::Path simplifiedAround(const ClipperLib::Path &ring)
+{
+    // Plain outlines stay exact.
+    if (ring.size() <= 64)
+        return ring;
+    const double tolerance = double(toEngineUnits(kOutlineTolerance));
+    std::vector<bool> keep(ring.size(), false);
+    keep[0] = true;
+    douglasPeucker(ring, 0, ring.size(), tolerance, keep);
+    ClipperLib::Path fewer;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        if (keep[i])
+            fewer.push_back(ring[i]);
+    if (fewer.size() < 3)
+        return ring;
+    if (!ClipperLib::Orientation(fewer))
+        ClipperLib::ReversePath(fewer);
+    ClipperLib::ClipperOffset offset(4.0);
+    offset.AddPath(fewer, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    offset.Execute(grown, tolerance);
+    ClipperLib::Path best;
+    double bestArea = 0.0;
+    for (ClipperLib::Path &g : grown) {
+        const double a = std::fabs(ClipperLib::Area(g));
+        if (a > bestArea) {
+            bestArea = a;
+            best = std::move(g);
+        }
+    }
+    return best.size() < 3 ? ring : best;
+}
+
+ClipperLib::Path contourOf(const NestPiece &piece)
+{
+    ClipperLib::Path path;
+    for (const NestPoint &p : piece.outline) {
+        const ClipperLib::IntPoint v(toEngineUnits(p.x), toEngineUnits(p.y));
+        if (path.empty() || !(path.back() == v))
+            path.push_back(v);
+    }
+    while (path.size() > 1 && path.front() == path.back())
+        path.pop_back();
+    // A self-crossing outline is nested by its largest simple part.
+    ClipperLib::Paths simple;
+    ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+    ClipperLib::Path best;
+    double bestArea = 0.0;
+    for (ClipperLib::Path &p : simple) {
+        const double a = std::fabs(ClipperLib::Area(p));
+        if (a > bestArea) {
+            bestArea = a;
+            best = std::move(p);
+        }
+    }
+    best = simplifiedAround(best);
+    if (best.size() < 3)
+        return {};
+    if (ClipperLib::Orientation(best))
+        ClipperLib::ReversePath(best); // libnest2d: clockwise
+    best.push_back(best.front());
+    return best;
+}
+
+} // namespace
+
+struct NestingEngine::Impl
+{
+    NestingRequest request;
+    std::vector<Item> prototypes;
+    std::vector<std::vector<double>> allowed; // rotations that fit, per piece
+    double pieceArea = 0.0;
+    ClipperLib::cInt width = 0;
+    libnest2d::Box bin;
+    NoFitPolygonCache cache;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<int> active{0};
+    std::atomic<std::uint64_t> evaluations{0};
+    Clock::time_point deadline;
+    std::vector<std::thread> workers;
+    bool started = false;
+
+    mutable std::mutex mutex;
+    std::vector<Evaluated> elite; // best first
+    std::uint64_t serial = 0;
+    std::string error;
+
+    bool prepare(const NestingRequest &r);
+    Candidate firstCandidate() const;
+    Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
+    bool evaluate(const Candidate &c, NestingResult &out);
+    void offer(const Candidate &c, const NestingResult &result);
+    void work(unsigned index);
+};
+
+bool NestingEngine::Impl::prepare(const NestingRequest &r)
+{
+    if (r.pieces.empty() || !(r.width > 0.0) || !(r.budgetSeconds > 0.0))
+        return false;
+    request = r;
+    width = toEngineUnits(r.width);
+    double length = 0.0;
+    for (const NestPiece &piece : r.pieces) {
+        ClipperLib::Path contour = contourOf(piece);
+        if (contour.empty())
+            return false;
+        std::vector<double> fit;
+        for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations)
+            if (fitsWidth(piece, rot, r.width))
+                fit.push_back(rot);
+        if (fit.empty())
+            return false;
+        prototypes.emplace_back(std::move(contour));
+        const libnest2d::Box bb = prototypes.back().boundingBox();
+        length += fromEngineUnits(double(std::max(bb.width(), bb.height())));
+        allowed.push_back(std::move(fit));
+        pieceArea += piece.area;
+    }
+    if (r.length > 0.0)
+        length = r.length;
+    bin = libnest2d::Box({0, 0}, {toEngineUnits(length) + kSlack, width + kSlack});
+    return true;
+}
+
+Candidate NestingEngine::Impl::firstCandidate() const
+{
+    Candidate c;
+    c.order.resize(prototypes.size());
+    std::iota(c.order.begin(), c.order.end(), 0);
+    std::stable_sort(c.order.begin(), c.order.end(),
+                     [this](int a, int b) { return prototypes[a].area() > prototypes[b].area(); });
+    c.rotation.assign(prototypes.size(), 0);
+    return c;
+}
+
+Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng) const
+{
+    Candidate c = parent;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double rate = 0.02 + 0.13 * unit(rng);
+    for (std::size_t i = 0; i + 1 < c.order.size(); ++i)
+        if (unit(rng) < rate)
+            std::swap(c.order[i], c.order[i + 1]);
+    for (std::size_t i = 0; i < c.rotation.size(); ++i)
+        if (allowed[i].size() > 1 && unit(rng) < rate)
+            c.rotation[i] = std::uniform_int_distribution<int>(0, int(allowed[i].size()) - 1)(rng);
+    return c;
+}
+
+bool NestingEngine::Impl::evaluate(const Candidate &c, NestingResult &out)
+{
+    using Placer = libnest2d::NfpPlacer;
+    Placer::Config config;
+    config.rotations = {0.0}; // the search picks each piece's turn
+    config.alignment = Placer::Config::Alignment::DONT_ALIGN;
+    config.starting_point = Placer::Config::Alignment::BOTTOM_LEFT;
+    config.parallel = false; // the workers are the parallelism
+    config.explore_holes = true;
+
+    // Shortest strip first, then as far left and towards y = 0 as it goes.
+    auto pile = std::make_shared<libnest2d::Box>();
+    const double w = double(width);
+    config.before_packing = [pile](const libnest2d::nfp::Shapes<libnest2d::PolygonImpl> &merged, const auto &, const auto &) {
+        *pile = sl::boundingBox(merged);
+    };
+    config.object_function = [pile, w](const Item &item) {
+        const libnest2d::Box ibb = item.boundingBox();
+        const double right = double(std::max(pile->maxCorner().X, ibb.maxCorner().X));
+        double score = (right + 0.25 * double(ibb.center().X) + 0.05 * double(ibb.center().Y)) / w;
+        const double below = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().Y));
+        const double above = double(std::max<ClipperLib::cInt>(0, ibb.maxCorner().Y - ClipperLib::cInt(w)));
+        const double left = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().X));
+        return score + 10.0 * (below + above + left) / w;
+    };
+
+    std::vector<Item> items;
+    items.reserve(c.order.size());
+    for (int index : c.order) {
+        items.push_back(prototypes[index]);
+        items.back().rotation(allowed[index][c.rotation[index]]);
+    }
+    Placer placer(bin);
+    placer.configure(config);
+    for (Item &item : items) {
+        if (stopping.load() || Clock::now() >= deadline)
+            throw StopSearch();
+        if (!placer.pack(item))
+            return false;
+    }
+
+    std::vector<ClipperLib::Path> placed(request.pieces.size());
+    NestingResult result;
+    ClipperLib::cInt right = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int index = c.order[k];
+        const libnest2d::PolygonImpl &shape = items[k].transformedShape();
+        placed[index] = shape.Contour;
+        for (const auto &v : shape.Contour)
+            right = std::max(right, v.X);
+        const auto t = items[k].translation();
+        result.placements[request.pieces[index].id] = {double(items[k].rotation()), fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
+    }
+    if (!checkPlacement(placed, width + kSlack).sound())
+        return false;
+    result.valid = true;
+    result.usedLength = fromEngineUnits(double(right));
+    result.efficiency = result.usedLength > 0.0 ? pieceArea / (request.width * result.usedLength) : 0.0;
+    out = std::move(result);
+    return true;
+}
+
+void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const bool better = elite.empty() || result.usedLength < elite.front().result.usedLength;
+    elite.push_back({c, result});
+    std::stable_sort(elite.begin(), elite.end(),
+                     [](const Evaluated &a, const Evaluated &b) { return a.result.usedLength < b.result.usedLength; });
+    if (elite.size() > 8)
+        elite.pop_back();
+    if (better)
+        ++serial;
+}
+
+void NestingEngine::Impl::work(unsigned index)
+{
+    NoFitPolygonCache::setCurrent(&cache);
+    std::mt19937 rng(12345u + index);
+    try {
+        const Candidate first = firstCandidate();
+        bool tryFirst = index == 0;
+        while (!stopping.load() && Clock::now() < deadline) {
+            Candidate c;
+            if (tryFirst) {
+                c = first;
+                tryFirst = false;
+            } else {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (elite.empty()) {
+                    lock.unlock();
+                    c = mutate(first, rng);
+                } else {
+                    const std::size_t pick = std::uniform_int_distribution<std::size_t>(0, elite.size() - 1)(rng);
+                    const Candidate parent = elite[std::min(pick, std::uniform_int_distribution<std::size_t>(0, elite.size() - 1)(rng))].candidate;
+                    lock.unlock();
+                    c = mutate(parent, rng);
+                }
+            }
+            NestingResult result;
+            const bool sound = evaluate(c, result);
+            ++evaluations;
+            if (sound)
+                offer(c, result);
+        }
+    } catch (const StopSearch &) {
+    } catch (const std::exception &e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        error = e.what();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        error = "unknown error";
+    }
+    NoFitPolygonCache::setCurrent(nullptr);
+    --active;
+}
+
+NestingEngine::NestingEngine()
+    : d(new Impl)
+{
+}
+
+NestingEngine::~NestingEngine()
+{
+    stop();
+}
+
+bool NestingEngine::fitsWidth(const NestPiece &piece, double rotation, double width)
+{
+    if (piece.outline.size() < 3)
+        return false;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    double lo = 0.0, hi = 0.0;
+    bool first = true;
+    for (const NestPoint &p : piece.outline) {
+        const double y = p.x * s + p.y * c;
+        lo = first ? y : std::min(lo, y);
+        hi = first ? y : std::max(hi, y);
+        first = false;
+    }
+    return toEngineUnits(hi) - toEngineUnits(lo) <= toEngineUnits(width);
+}
+
+bool NestingEngine::start(const NestingRequest &request)
+{
+    if (d->started)
+        return false;
+    if (!d->prepare(request)) {
+        d.reset(new Impl);
+        return false;
+    }
+    d->started = true;
+    const double budget = std::min(request.budgetSeconds, 1e7);
+    d->deadline = Clock::now() + std::chrono::microseconds(std::int64_t(budget * 1e6));
+    unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, std::thread::hardware_concurrency());
+    d->active = int(threads);
+    for (unsigned i = 0; i < threads; ++i)
+        d->workers.emplace_back([this, i] { d->work(i); });
+    return true;
+}
+
+void NestingEngine::stop(const std::function<void()> &whileWaiting)
+{
+    d->stopping = true;
+    while (whileWaiting && d->active.load() > 0) {
+        whileWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::thread &t : d->workers)
+        if (t.joinable())
+            t.join();
+    d->workers.clear();
+}
+
+bool NestingEngine::started() const
+{
+    return d->started;
+}
+
+bool NestingEngine::running() const
+{
+    return d->started && d->active.load() > 0;
+}
+
+NestingResult NestingEngine::best() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->elite.empty() ? NestingResult() : d->elite.front().result;
+}
+
+std::uint64_t NestingEngine::bestSerial() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->serial;
+}
+
+std::uint64_t NestingEngine::evaluations() const
+{
+    return d->evaluations.load();
+}
+
+std::string NestingEngine::lastError() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->error;
+}
+
+} // namespace nesting

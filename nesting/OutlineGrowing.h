@@ -1,0 +1,23 @@
+#pragma once
+
+#include "nesting/Point3D.h"
+
+#include <vector>
+
+namespace Nubex {
+namespace Placement {
+
+// Clipper works on integers: 10^4 of them per drawing unit, coordinates
+// truncated towards zero.
+constexpr double kGrowingUnitsPerUnit = 10000.0;
+
+// The outline grown by half the spacing with round corners (miter limit 2,
+// arc tolerance 0.25 growing units); the outline itself for a spacing not
+// above 0, empty when growing leaves nothing.
+std::vector<Point3D> growOutline(const std::vector<Point3D> &outline, double spacing);
+
+// Half the absolute shoelace sum.
+double outlineArea(const std::vector<Point3D> &outline);
+
+} // namespace Placement
+} // namespace Nubex
