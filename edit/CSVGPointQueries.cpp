@@ -71,8 +71,7 @@ QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
     if (!root || root->isDirty())
         return shapesAtPointByScan(document, point);
     // Shapes changed since the last paint take their new cells first.
-    for (CSVGElement *child : root->children())
-        document->addSubtreeToGrid(child);
+    document->refreshGrid();
     QVector<CSVGElement *> tops;
     addTopLevelShapes(document->gridCellAt(point.x(), point.y()), root, tops);
     // The hit tests look at the row truncated towards zero, which may lie in the next cell.
