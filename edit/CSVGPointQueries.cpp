@@ -2,10 +2,12 @@
 
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/CSVGGridCell.h"
 #include "CSVGShapeUtils.h"
 
 #include <QLineF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,26 +23,70 @@ bool looseBoundsContain(CSVGElementShape *shape, const QPointF &point)
     return box.inflated(e, e).contains(CSVGPoint(point.x(), point.y()));
 }
 
+bool hitsShape(CSVGElement *child, const QPointF &point)
+{
+    CSVGElementShape *shape = child->toShape();
+    if (!shape || !child->isShape())
+        return false;
+    if (!looseBoundsContain(shape, point) || !shape->bounds().contains(CSVGPoint(point.x(), point.y())))
+        return false;
+    QString groupId, elementId;
+    return shape->hitTestOutline(point.x(), int(point.y()), groupId, elementId);
+}
+
+// The top-level shapes over the leaves entered in a cell.
+void addTopLevelShapes(const CSVGGridCell *cell, const CSVGElement *root, QVector<CSVGElement *> &tops)
+{
+    if (!cell)
+        return;
+    for (CSVGElement *e : cell->elements) {
+        while (e && e->parent() != root)
+            e = e->parent();
+        if (e && !tops.contains(e))
+            tops.append(e);
+    }
+}
+
 } // namespace
 
 namespace CSVGPointQueries {
 
-QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
+QList<CSVGElement *> shapesAtPointByScan(CSVGDocument *document, const QPointF &point)
 {
     QList<CSVGElement *> hits;
     CSVGElement *root = document ? document->rootElement() : nullptr;
     if (!root)
         return hits;
     for (CSVGElement *child : root->children()) {
-        CSVGElementShape *shape = child->toShape();
-        if (!shape || !child->isShape())
-            continue;
-        if (!looseBoundsContain(shape, point) || !shape->bounds().contains(CSVGPoint(point.x(), point.y())))
-            continue;
-        QString groupId, elementId;
-        if (shape->hitTestOutline(point.x(), int(point.y()), groupId, elementId))
+        if (hitsShape(child, point))
             hits.append(child);
     }
+    return hits;
+}
+
+QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
+{
+    CSVGElement *root = document ? document->rootElement() : nullptr;
+    // The root stays dirty until the first paint has entered every shape in the grid.
+    if (!root || root->isDirty())
+        return shapesAtPointByScan(document, point);
+    // Shapes changed since the last paint take their new cells first.
+    document->refreshGrid();
+    QVector<CSVGElement *> tops;
+    addTopLevelShapes(document->gridCellAt(point.x(), point.y()), root, tops);
+    // The hit tests look at the row truncated towards zero, which may lie in the next cell.
+    const double row = int(point.y());
+    if (document->gridCellAt(point.x(), row) != document->gridCellAt(point.x(), point.y()))
+        addTopLevelShapes(document->gridCellAt(point.x(), row), root, tops);
+    QList<CSVGElement *> hits;
+    for (CSVGElement *top : qAsConst(tops)) {
+        if (hitsShape(top, point))
+            hits.append(top);
+    }
+    if (hits.size() > 1)
+        std::sort(hits.begin(), hits.end(), [root](CSVGElement *a, CSVGElement *b) {
+            return root->children().indexOf(a) < root->children().indexOf(b);
+        });
     return hits;
 }
 

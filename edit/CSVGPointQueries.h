@@ -22,8 +22,11 @@ struct MarkedOutline
 namespace CSVGPointQueries {
 
 // Top-level shapes whose bounds contain the point (edges included) and
-// whose hit test reports a hit, in child order.
+// whose hit test reports a hit, in child order. Candidates come from the
+// document's grid once it has been built (after the first paint).
 QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point);
+// The same answer by testing every top-level shape.
+QList<CSVGElement *> shapesAtPointByScan(CSVGDocument *document, const QPointF &point);
 
 // Snaps point onto the start (preferred) or end of the first open path
 // whose end lies closer than tolerance; returns the path's top-level

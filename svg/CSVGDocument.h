@@ -199,6 +199,9 @@ public:
     static int printSelectedImages(CSVGDocument *document, const QString &folder);
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
+    // Enters shapes changed since the last pass in the grid; a no-op while none changed.
+    void refreshGrid();
+    void markGridStale() { m_gridCurrent = false; }
 
     // State of the mouse tools and the canvas's display flags.
     DocumentToolState &toolState() { return m_toolState; }
@@ -321,6 +324,8 @@ private:
     DocumentToolState m_toolState;
 
     QMap<qint64, CSVGGridCell *> m_gridCells;
+    // False from any shape's change until the next pass over the tree.
+    bool m_gridCurrent = false;
     QVector<CSVGGridCell *> m_gridCellList;
     QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;
     QRectF m_selectionBoundsCache;

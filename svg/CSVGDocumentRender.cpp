@@ -74,7 +74,12 @@ void CSVGDocument::prepareForPainting()
         m_needsNumbering = false;
         ensureIds();
     }
-    if (!m_root)
+    refreshGrid();
+}
+
+void CSVGDocument::refreshGrid()
+{
+    if (!m_root || m_gridCurrent)
         return;
     if (m_root->isDirty()) {
         m_root->setDirty(false);
@@ -85,6 +90,7 @@ void CSVGDocument::prepareForPainting()
     // Shapes changed since the last pass take their new cells.
     for (CSVGElement *child : m_root->children())
         addSubtreeToGrid(child);
+    m_gridCurrent = true;
 }
 
 QImage CSVGDocument::renderToImage(int *elementCount, const QString &svgText, const QString &, int width, int height,

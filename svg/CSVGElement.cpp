@@ -449,8 +449,11 @@ CSVGMatrix CSVGElement::composeTransform(const CSVGMatrix &base) const
 void CSVGElement::setDirty(bool dirty)
 {
     m_dirty = dirty;
-    if (dirty)
+    if (dirty) {
+        if (m_document)
+            m_document->markGridStale();
         markDescendantsDirty();
+    }
 }
 
 void CSVGElement::markDescendantsDirty()

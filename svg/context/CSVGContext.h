@@ -4,6 +4,7 @@
 #include "CSVGPoint.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QColor>
 #include <QJsonObject>
 #include <QMap>
@@ -79,6 +80,7 @@ public:
     QString loginToken() const;
 
     // The per-user INI settings of the organisation and application "BRIVANTO".
+    // Whoever opens them may write, so value() reads the file again afterwards.
     static std::unique_ptr<QSettings> openSettings();
 
     // --- colours (CSVGContextColors.cpp) ---
@@ -100,6 +102,7 @@ private:
     void initAttributes();
     void initStyleProperties();
     QJsonObject buildPositionColors() const;
+    void refreshFileValues() const;
 
     // Vocabulary. Reads take the shared lock; only attributeId's growth writes.
     mutable QReadWriteLock m_vocabularyLock;
@@ -119,6 +122,12 @@ private:
     mutable QJsonObject m_defaults;
     QJsonObject m_userInfo;
     QString m_loginToken;
+    // The group "hpgl" of the settings file, kept in memory while neither the file's
+    // stamp (inode, size, modification time) nor the count of openSettings() calls changes.
+    mutable QHash<QString, QVariant> m_fileValues;
+    mutable QString m_settingsFile;
+    mutable QByteArray m_settingsFileStamp;
+    mutable quint64 m_fileValuesGeneration = ~quint64(0);
 
     // Colour keyword to its "rgb(r,g,b)" text; filled once, read without locks.
     QMap<QString, QString> m_colorKeywords;

@@ -3,9 +3,13 @@
 #include "CSVGContext.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QSettings>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -61,13 +65,54 @@ struct PositionGroup
     QVector<const char *> names;
 };
 
+// Counts openSettings() calls: each may write the file through its own QSettings.
+std::atomic<quint64> g_settingsOpenings{0};
+
+std::unique_ptr<QSettings> makeSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication));
+}
+
+// Changes whenever the file is replaced, resized or touched; empty while it is missing.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    const qint64 parts[] = {static_cast<qint64>(st.st_dev), static_cast<qint64>(st.st_ino),
+                            static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec),
+                            static_cast<qint64>(st.st_mtim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char *>(parts), sizeof parts);
+}
+
 const char *const kCipherKeyDefault = "ZHJhdm8gbG9jYWwgdGV4dCBjaXBoZXIga2V5IGZvciBhdXRvc2F2ZSE";
 } // namespace
 
 std::unique_ptr<QSettings> CSVGContext::openSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QString::fromLatin1(kOrganisation), QString::fromLatin1(kApplication));
+    ++g_settingsOpenings;
+    return makeSettings();
+}
+
+// Called with m_settingsLock held. Opening the INI file on every lookup cost a file
+// system round trip per painted shape.
+void CSVGContext::refreshFileValues() const
+{
+    const quint64 generation = g_settingsOpenings.load();
+    if (generation == m_fileValuesGeneration && !m_settingsFile.isEmpty()
+        && fileStamp(m_settingsFile) == m_settingsFileStamp)
+        return;
+    std::unique_ptr<QSettings> settings = makeSettings();
+    m_settingsFile = settings->fileName();
+    // Stamped before reading: a write in between makes the next lookup read again.
+    m_settingsFileStamp = fileStamp(m_settingsFile);
+    m_fileValuesGeneration = generation;
+    m_fileValues.clear();
+    settings->beginGroup(QStringLiteral("hpgl"));
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys)
+        m_fileValues.insert(key, settings->value(key));
 }
 
 void CSVGContext::initDefaults()
@@ -167,14 +212,11 @@ QJsonObject CSVGContext::buildPositionColors() const
 
 QVariant CSVGContext::value(const QString &key) const
 {
-    {
-        std::unique_ptr<QSettings> settings = openSettings();
-        settings->beginGroup(QStringLiteral("hpgl"));
-        if (settings->contains(key))
-            return settings->value(key);
-        settings->endGroup();
-    }
     QMutexLocker locker(&m_settingsLock);
+    refreshFileValues();
+    auto stored = m_fileValues.constFind(key);
+    if (stored != m_fileValues.constEnd())
+        return stored.value();
     auto user = m_userSettings.constFind(key);
     if (user != m_userSettings.constEnd() && acceptableUserValue(key, user.value()))
         return user.value().toVariant();

@@ -4,6 +4,8 @@
 #include "svg/CActionComposite.h"
 #include "EditTestSupport.h"
 
+#include <random>
+
 TEST(DataRepair, OpenPiecesJoinIntoClosedPieceWithHoleAndUndoRestores)
 {
     CSVGDocument doc;
@@ -151,4 +153,68 @@ TEST(PointQueries, SnapAndBoundary)
     EXPECT_FALSE(CSVGPointQueries::markBoundaryPoint(m, -7, 1, unchanged)) << "no read outside the polygon";
     EXPECT_FALSE(CSVGPointQueries::markBoundaryPoint(MarkedOutline(), 0, 1, unchanged));
     EXPECT_EQ(unchanged, QPointF(-1, -1));
+}
+
+// The click query through the document's grid answers as the scan of every top-level
+// shape, on random drawings across negative cell edges, before and after shapes change
+// without a repaint in between.
+TEST(PointQueries, GridAnswersAsTheFullScan)
+{
+    std::mt19937 random(14);
+    std::uniform_real_distribution<double> coord(-400, 1200), size(1, 300), angle(0, 360);
+    for (int drawing = 0; drawing < 4; ++drawing) {
+        CSVGDocument doc;
+        QVector<CSVGElement *> movable;
+        for (int i = 0; i < 80; ++i) {
+            const double x = coord(random), y = coord(random), w = size(random), h = size(random);
+            CSVGElement *e = nullptr;
+            switch (i % 5) {
+            case 0:
+                e = addRect(doc, x, y, w, h);
+                break;
+            case 1:
+                e = addElement(doc, "circle", {{"cx", QString::number(x)}, {"cy", QString::number(y)},
+                                               {"r", QString::number(w / 2)}});
+                break;
+            case 2:
+                e = addPath(doc, QStringLiteral("M%1 %2 L%3 %4 L%5 %6 Z").arg(x).arg(y).arg(x + w).arg(y)
+                                     .arg(x + w / 2).arg(y + h));
+                break;
+            case 3: {
+                CSVGElement *g = addElement(doc, "g", {});
+                addRect(doc, x, y, w / 3, h / 3, g);
+                addPath(doc, QStringLiteral("M%1 %2 L%3 %4 L%5 %6 Z").arg(x + w).arg(y).arg(x + 2 * w).arg(y + h)
+                                 .arg(x + w).arg(y + h), g);
+                e = g;
+                break;
+            }
+            default:
+                e = addElement(doc, "rect", {{"x", QString::number(x)}, {"y", QString::number(y)},
+                                             {"width", QString::number(w)}, {"height", QString::number(h)},
+                                             {"transform", QStringLiteral("rotate(%1 %2 %3)").arg(angle(random)).arg(x).arg(y)}});
+            }
+            if (i % 5 == 0)
+                movable.append(e);
+        }
+        const auto compare = [&](const char *stage) {
+            int found = 0;
+            for (int k = 0; k < 400; ++k) {
+                const QPointF p(coord(random), coord(random));
+                const QList<CSVGElement *> scanned = CSVGPointQueries::shapesAtPointByScan(&doc, p);
+                EXPECT_EQ(CSVGPointQueries::shapesAtPoint(&doc, p), scanned)
+                    << stage << " drawing " << drawing << " at " << p.x() << "," << p.y();
+                found += scanned.isEmpty() ? 0 : 1;
+            }
+            EXPECT_GT(found, 100) << stage;
+        };
+        compare("before the first paint");
+        doc.prepareForPainting();
+        compare("after the paint");
+        for (CSVGElement *e : qAsConst(movable)) {
+            e->setAttribute(QStringLiteral("x"), QString::number(coord(random)), true);
+            e->setAttribute(QStringLiteral("y"), QString::number(coord(random)), true);
+        }
+        addRect(doc, coord(random), coord(random), size(random), size(random));
+        compare("after changes");
+    }
 }

@@ -44,6 +44,29 @@ TEST_F(SettingsStore, SourcesAnswerInOrder)
     EXPECT_DOUBLE_EQ(ctx().value("PlotOvercut").toDouble(), 2.5);
 }
 
+// Lookups are served from memory, yet a write through the store or by another
+// program into the file is seen by the next lookup.
+TEST_F(SettingsStore, ChangedFileIsSeen)
+{
+    const QString file = CSVGContext::openSettings()->fileName();
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 2);
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 2);
+    CSVGContext::openSettings()->setValue("hpgl/LineWidth", 5);
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[hpgl]\nLineWidth=12\nPlotOvercut=4\n");
+    f.close();
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 12);
+    EXPECT_DOUBLE_EQ(ctx().value("PlotOvercut").toDouble(), 4);
+
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 2);
+    EXPECT_DOUBLE_EQ(ctx().value("PlotOvercut").toDouble(), 2.5);
+}
+
 TEST_F(SettingsStore, DefaultsTheModelReads)
 {
     EXPECT_EQ(ctx().value("CuttingLength").toInt(), 20);
