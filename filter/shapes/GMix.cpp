@@ -5,6 +5,7 @@
 
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
+#include "GBoxUnion.h"
 #include "GEllipse.h"
 #include "GLine.h"
 #include "ShapeRecordIO.h"
@@ -418,24 +419,15 @@ void GMix::ExplodeMembers(GGroup* target)
 
 GBox GMix::ProcessedBoundRect()
 {
-    GBox box;
-    bool first = true;
+    GBoxUnion box;
     ForEachItem([&](GGraph* g) {
         if (!g->IsValid() || !g->Process())
             return;
         GBox b;
         g->GetBoundRect(b);
-        if (first) {
-            box = b;
-            first = false;
-            return;
-        }
-        box.min.x = std::fmin(box.min.x, b.min.x);
-        box.min.y = std::fmin(box.min.y, b.min.y);
-        box.max.x = std::fmax(box.max.x, b.max.x);
-        box.max.y = std::fmax(box.max.y, b.max.y);
+        box.Add(b);
     });
-    return box;
+    return box.Box();
 }
 
 // ---------------------------------------------------------------- transforms
