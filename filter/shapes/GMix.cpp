@@ -178,45 +178,21 @@ GMix::ItemPos GMix::Adopt(GGraph* g, ItemPos at, bool after)
     return pos;
 }
 
-GMix::ItemPos GMix::AddMember(GGraph* g)
+GMix::ItemPos GMix::Admit(GGraph* g, ItemPos at, bool after, bool mayClose)
 {
     if (!g || !g->IsValid())
         return nullptr;
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, nullptr, true);
-}
-
-GMix::ItemPos GMix::AddHead(GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, nullptr, false);
-}
-
-GMix::ItemPos GMix::InsertAfter(ItemPos pos, GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (g->IsClosed() && !IsClosed())
+    if (mayClose && g->IsClosed() && !IsClosed())
         SetClosed(1);
     if (!g->IsClosed())
         SetClosed(0);
-    return Adopt(g, pos, true);
+    return Adopt(g, at, after);
 }
 
-GMix::ItemPos GMix::InsertBefore(ItemPos pos, GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (g->IsClosed() && !IsClosed())
-        SetClosed(1);
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, pos, false);
-}
+GMix::ItemPos GMix::AddMember(GGraph* g) { return Admit(g, nullptr, true, false); }
+GMix::ItemPos GMix::AddHead(GGraph* g) { return Admit(g, nullptr, false, false); }
+GMix::ItemPos GMix::InsertAfter(ItemPos pos, GGraph* g) { return Admit(g, pos, true, true); }
+GMix::ItemPos GMix::InsertBefore(ItemPos pos, GGraph* g) { return Admit(g, pos, false, true); }
 
 GMix::ItemPos GMix::PositionOf(GGraph* g) const
 {
