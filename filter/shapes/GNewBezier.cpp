@@ -544,14 +544,8 @@ void GNewBezier::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
-    ForEachPoint([&](GPoint& p) {
-        p.x += dx;
-        p.y += dy;
-        p.z += dz;
-    });
-    if (m_cache.Valid())
-        m_cache.Group()->Move(dx, dy, dz);
-    InvalidateBoxes();
+    ForEachPoint([&](GPoint& p) { shapexf::Translate(p, dx, dy, dz); });
+    MoveOutline(dx, dy, dz);
 }
 
 void GNewBezier::Rotate(const GPoint& c, const double& angle)
@@ -560,9 +554,7 @@ void GNewBezier::Rotate(const GPoint& c, const double& angle)
         return;
     const double ca = std::cos(angle), sa = std::sin(angle);
     ForEachPoint([&](GPoint& p) { shapexf::Rotate(p, c, ca, sa); });
-    if (m_cache.Valid())
-        m_cache.Group()->Rotate(c, angle);
-    InvalidateBoxes();
+    RotateOutline(c, angle);
 }
 
 void GNewBezier::Shear(const GPoint& c, double kx, double ky)

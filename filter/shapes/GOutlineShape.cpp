@@ -62,6 +62,20 @@ void GOutlineShape::StoreOutline(GLine* line, GGroup* target, Position after)
     m_cache.Set(line, Domain());
 }
 
+void GOutlineShape::MoveOutline(double dx, double dy, double dz)
+{
+    if (m_cache.Valid())
+        m_cache.Group()->Move(dx, dy, dz);
+    InvalidateBoxes();
+}
+
+void GOutlineShape::RotateOutline(const GPoint& c, double angle)
+{
+    if (m_cache.Valid())
+        m_cache.Group()->Rotate(c, angle);
+    InvalidateBoxes();
+}
+
 void GOutlineShape::DropOutline()
 {
     m_cache.Drop();
