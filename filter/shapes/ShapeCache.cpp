@@ -38,3 +38,13 @@ void ShapeCache::Drop()
     m_line = nullptr;
     m_lineInGroup = false;
 }
+
+bool ShapeCache::Contains(GLine* line, const GPoint& pt) { return line && line->Contains(pt); }
+
+void ShapeCache::MarkPoint(GLine* line, GPoint& pt)
+{
+    if (line)
+        line->GetMarkPoint(pt);
+    else
+        pt = GPoint(0, 0, 0, 10000);
+}
