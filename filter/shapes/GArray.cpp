@@ -6,6 +6,7 @@
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GraphFactory.h"
+#include "BoundsMeet.h"
 #include "GBoxUnion.h"
 #include "GLine.h"
 #include "ShapeDevice.h"
@@ -715,12 +716,7 @@ int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoi
     GGroup* c = GetCache();
     if (!c)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    c->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*c, *other, useOffset, offset))
         return 0;
     for (Position p = c->FirstMember(true); p; p = c->NextMember(p, true)) {
         GVector o = offset;

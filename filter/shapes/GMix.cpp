@@ -5,6 +5,7 @@
 
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
+#include "BoundsMeet.h"
 #include "GBoxUnion.h"
 #include "GEllipse.h"
 #include "GLine.h"
@@ -646,12 +647,7 @@ int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint
 {
     if (!other)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*this, *other, useOffset, offset))
         return 0;
     for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
         if (*p == other)
@@ -667,12 +663,7 @@ int GMix::IntersectsMembers(GGraph* other, int useOffset, const GVector& offset)
 {
     if (!other)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*this, *other, useOffset, offset))
         return 0;
     for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
         if (*p == other || (*p)->IsSelected())
