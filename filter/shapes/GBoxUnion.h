@@ -7,6 +7,9 @@
 // it stands, so an empty walk leaves the starting box.
 class GBoxUnion {
 public:
+    GBoxUnion() = default;
+    explicit GBoxUnion(const GBox& start) : m_box(start) {}
+
     void Add(const GBox& b)
     {
         if (m_empty) {

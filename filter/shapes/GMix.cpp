@@ -585,25 +585,16 @@ void GMix::GetBoundRect(GBox& box)
 {
     if (!IsBoxValid()) {
         BuildLeads();
-        bool first = true;
-        GBox acc = CachedBox();
+        GBoxUnion acc(CachedBox());
         GraphList& items = Items();
         for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p)) {
             if (!(*p)->IsValid())
                 continue;
             GBox b;
             (*p)->GetBoundRect(b);
-            if (first) {
-                acc = b;
-                first = false;
-                continue;
-            }
-            acc.min.x = std::fmin(acc.min.x, b.min.x);
-            acc.min.y = std::fmin(acc.min.y, b.min.y);
-            acc.max.x = std::fmax(acc.max.x, b.max.x);
-            acc.max.y = std::fmax(acc.max.y, b.max.y);
+            acc.Add(b);
         }
-        StoreBox(acc);
+        StoreBox(acc.Box());
     }
     box = CachedBox();
 }
