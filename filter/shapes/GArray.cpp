@@ -6,6 +6,8 @@
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GraphFactory.h"
+#include "BoundsMeet.h"
+#include "GBoxUnion.h"
 #include "GLine.h"
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
@@ -403,22 +405,13 @@ GPoint GArray::UnitCentre(uint32_t strength)
 
 GBox GArray::GroupBox(GGroup* g)
 {
-    GBox box(GPoint(0, 0), GPoint(0, 0));
-    bool first = true;
+    GBoxUnion box;
     ForEachIn(g, false, [&](GGraph* m) {
         GBox b;
         m->GetBoundRect(b);
-        if (first) {
-            box = b;
-            first = false;
-            return;
-        }
-        box.min.x = std::fmin(box.min.x, b.min.x);
-        box.min.y = std::fmin(box.min.y, b.min.y);
-        box.max.x = std::fmax(box.max.x, b.max.x);
-        box.max.y = std::fmax(box.max.y, b.max.y);
+        box.Add(b);
     });
-    return box;
+    return box.Box();
 }
 
 GBox GArray::UnitBox() { return m_unitBox = GroupBox(m_main); }
@@ -723,12 +716,7 @@ int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoi
     GGroup* c = GetCache();
     if (!c)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    c->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*c, *other, useOffset, offset))
         return 0;
     for (Position p = c->FirstMember(true); p; p = c->NextMember(p, true)) {
         GVector o = offset;

@@ -488,21 +488,9 @@ void GBezier::SetStartNear(const GPoint& P)
     }
 }
 
-bool GBezier::Contains(const GPoint& pt)
-{
-    if (!IsValid())
-        return false;
-    GLine* l = GeneratedLine();
-    return l && l->Contains(pt);
-}
+bool GBezier::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GBezier::GetMarkPoint(GPoint& pt)
-{
-    if (GLine* l = GeneratedLine())
-        l->GetMarkPoint(pt);
-    else
-        pt = GPoint(0, 0, 0, 10000);
-}
+void GBezier::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
 int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

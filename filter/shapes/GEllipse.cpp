@@ -659,22 +659,9 @@ void GEllipse::SetStartNear(const GPoint& P, int orient, const GPoint& R)
         Reverse();
 }
 
-bool GEllipse::Contains(const GPoint& pt)
-{
-    if (!IsValid())
-        return false;
-    GLine* l = GeneratedLine();
-    return l && l->Contains(pt);
-}
+bool GEllipse::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GEllipse::GetMarkPoint(GPoint& pt)
-{
-    GLine* l = GeneratedLine();
-    if (l)
-        l->GetMarkPoint(pt);
-    else
-        pt = GPoint(0, 0, 0, 10000);
-}
+void GEllipse::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
 int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

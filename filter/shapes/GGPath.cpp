@@ -540,23 +540,14 @@ void GGPath::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
-    for (GPoint* p : {&LabelPointRef(), &m_center}) {
-        p->x += dx;
-        p->y += dy;
-        p->z += dz;
-    }
+    for (GPoint* p : {&LabelPointRef(), &m_center})
+        shapexf::Translate(*p, dx, dy, dz);
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
         (*p)->Move(dx, dy);
-    if (m_cache.Valid())
-        m_cache.Group()->Move(dx, dy, dz);
     for (SPointList* l : {m_leadIn, m_leadOut})
-        if (l && l->GetHeadPosition()) {
-            GPoint* q = l->GetHeadPosition();
-            q->x += dx;
-            q->y += dy;
-            q->z += dz;
-        }
-    InvalidateBoxes();
+        if (l && l->GetHeadPosition())
+            shapexf::Translate(*l->GetHeadPosition(), dx, dy, dz);
+    MoveOutline(dx, dy, dz);
 }
 
 void GGPath::Rotate(const GPoint& c, const double& angle)
@@ -578,9 +569,7 @@ void GGPath::Rotate(const GPoint& c, const double& angle)
         turn(e.end_x, e.end_y);
         turn(e.center_x, e.center_y);
     }
-    if (m_cache.Valid())
-        m_cache.Group()->Rotate(c, angle);
-    InvalidateBoxes();
+    RotateOutline(c, angle);
 }
 
 void GGPath::Shear(const GPoint& c, double kx, double ky)

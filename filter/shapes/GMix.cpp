@@ -5,6 +5,8 @@
 
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
+#include "BoundsMeet.h"
+#include "GBoxUnion.h"
 #include "GEllipse.h"
 #include "GLine.h"
 #include "ShapeRecordIO.h"
@@ -177,45 +179,21 @@ GMix::ItemPos GMix::Adopt(GGraph* g, ItemPos at, bool after)
     return pos;
 }
 
-GMix::ItemPos GMix::AddMember(GGraph* g)
+GMix::ItemPos GMix::Admit(GGraph* g, ItemPos at, bool after, bool mayClose)
 {
     if (!g || !g->IsValid())
         return nullptr;
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, nullptr, true);
-}
-
-GMix::ItemPos GMix::AddHead(GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, nullptr, false);
-}
-
-GMix::ItemPos GMix::InsertAfter(ItemPos pos, GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (g->IsClosed() && !IsClosed())
+    if (mayClose && g->IsClosed() && !IsClosed())
         SetClosed(1);
     if (!g->IsClosed())
         SetClosed(0);
-    return Adopt(g, pos, true);
+    return Adopt(g, at, after);
 }
 
-GMix::ItemPos GMix::InsertBefore(ItemPos pos, GGraph* g)
-{
-    if (!g || !g->IsValid())
-        return nullptr;
-    if (g->IsClosed() && !IsClosed())
-        SetClosed(1);
-    if (!g->IsClosed())
-        SetClosed(0);
-    return Adopt(g, pos, false);
-}
+GMix::ItemPos GMix::AddMember(GGraph* g) { return Admit(g, nullptr, true, false); }
+GMix::ItemPos GMix::AddHead(GGraph* g) { return Admit(g, nullptr, false, false); }
+GMix::ItemPos GMix::InsertAfter(ItemPos pos, GGraph* g) { return Admit(g, pos, true, true); }
+GMix::ItemPos GMix::InsertBefore(ItemPos pos, GGraph* g) { return Admit(g, pos, false, true); }
 
 GMix::ItemPos GMix::PositionOf(GGraph* g) const
 {
@@ -418,24 +396,15 @@ void GMix::ExplodeMembers(GGroup* target)
 
 GBox GMix::ProcessedBoundRect()
 {
-    GBox box;
-    bool first = true;
+    GBoxUnion box;
     ForEachItem([&](GGraph* g) {
         if (!g->IsValid() || !g->Process())
             return;
         GBox b;
         g->GetBoundRect(b);
-        if (first) {
-            box = b;
-            first = false;
-            return;
-        }
-        box.min.x = std::fmin(box.min.x, b.min.x);
-        box.min.y = std::fmin(box.min.y, b.min.y);
-        box.max.x = std::fmax(box.max.x, b.max.x);
-        box.max.y = std::fmax(box.max.y, b.max.y);
+        box.Add(b);
     });
-    return box;
+    return box.Box();
 }
 
 // ---------------------------------------------------------------- transforms
@@ -616,25 +585,16 @@ void GMix::GetBoundRect(GBox& box)
 {
     if (!IsBoxValid()) {
         BuildLeads();
-        bool first = true;
-        GBox acc = CachedBox();
+        GBoxUnion acc(CachedBox());
         GraphList& items = Items();
         for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p)) {
             if (!(*p)->IsValid())
                 continue;
             GBox b;
             (*p)->GetBoundRect(b);
-            if (first) {
-                acc = b;
-                first = false;
-                continue;
-            }
-            acc.min.x = std::fmin(acc.min.x, b.min.x);
-            acc.min.y = std::fmin(acc.min.y, b.min.y);
-            acc.max.x = std::fmax(acc.max.x, b.max.x);
-            acc.max.y = std::fmax(acc.max.y, b.max.y);
+            acc.Add(b);
         }
-        StoreBox(acc);
+        StoreBox(acc.Box());
     }
     box = CachedBox();
 }
@@ -678,12 +638,7 @@ int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint
 {
     if (!other)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*this, *other, useOffset, offset))
         return 0;
     for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
         if (*p == other)
@@ -699,12 +654,7 @@ int GMix::IntersectsMembers(GGraph* other, int useOffset, const GVector& offset)
 {
     if (!other)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*this, *other, useOffset, offset))
         return 0;
     for (ItemPos p = FirstItem(); p; p = NextItem(p)) {
         if (*p == other || (*p)->IsSelected())

@@ -98,6 +98,8 @@ private:
     void DropDerived();
     void DropLeads();
     ItemPos Adopt(GGraph* g, ItemPos at, bool after);
+    // Checks and takes a new member; an inserted closed one may close an open mix.
+    ItemPos Admit(GGraph* g, ItemPos at, bool after, bool mayClose);
     ItemPos PositionOf(GGraph* g) const;
     void AfterTransform();
     // Lead builders by the first member's kind; null when no lead results.

@@ -111,6 +111,14 @@ std::vector<GNewBezier::PointPos> GNewBezier::Chain() const
     return v;
 }
 
+GNewBezier::PointPos GNewBezier::PositionOf(const GPoint* existing) const
+{
+    for (PointPos q = m_points.GetHeadPosition(); existing && q; q = m_points.GetNext(q))
+        if (*q == existing)
+            return q;
+    return nullptr;
+}
+
 std::vector<GPoint> GNewBezier::ControlPoints() const
 {
     std::vector<GPoint> v;
@@ -178,10 +186,7 @@ GNewBezier::PointPos GNewBezier::InsertAfterPoint(const GPoint* existing, GPoint
         StoreLabelPoint(*p, 0);
         pos = m_points.AddTail(p);
     } else {
-        PointPos at = nullptr;
-        for (PointPos q = m_points.GetHeadPosition(); existing && q && !at; q = m_points.GetNext(q))
-            if (*q == existing)
-                at = q;
+        PointPos at = PositionOf(existing);
         pos = at ? m_points.InsertAfter(at, p) : m_points.AddTail(p);
     }
     PointsChanged();
@@ -192,10 +197,7 @@ GNewBezier::PointPos GNewBezier::InsertAfterPointOrFront(const GPoint* existing,
 {
     if (!p)
         return nullptr;
-    PointPos at = nullptr;
-    for (PointPos q = m_points.GetHeadPosition(); existing && q && !at; q = m_points.GetNext(q))
-        if (*q == existing)
-            at = q;
+    PointPos at = PositionOf(existing);
     PointPos pos = at ? m_points.InsertAfter(at, p) : m_points.AddHead(p);
     PointsChanged();
     return pos;
@@ -544,14 +546,8 @@ void GNewBezier::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
-    ForEachPoint([&](GPoint& p) {
-        p.x += dx;
-        p.y += dy;
-        p.z += dz;
-    });
-    if (m_cache.Valid())
-        m_cache.Group()->Move(dx, dy, dz);
-    InvalidateBoxes();
+    ForEachPoint([&](GPoint& p) { shapexf::Translate(p, dx, dy, dz); });
+    MoveOutline(dx, dy, dz);
 }
 
 void GNewBezier::Rotate(const GPoint& c, const double& angle)
@@ -560,9 +556,7 @@ void GNewBezier::Rotate(const GPoint& c, const double& angle)
         return;
     const double ca = std::cos(angle), sa = std::sin(angle);
     ForEachPoint([&](GPoint& p) { shapexf::Rotate(p, c, ca, sa); });
-    if (m_cache.Valid())
-        m_cache.Group()->Rotate(c, angle);
-    InvalidateBoxes();
+    RotateOutline(c, angle);
 }
 
 void GNewBezier::Shear(const GPoint& c, double kx, double ky)

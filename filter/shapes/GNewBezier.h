@@ -103,6 +103,8 @@ private:
     // After a point edit: no outline, boxes and label point to be placed anew, closure re-read.
     void PointsChanged();
     std::vector<PointPos> Chain() const;
+    // The position holding this very point; null for a null or foreign point.
+    PointPos PositionOf(const GPoint* existing) const;
     PointPos FindEqual(const GPoint& p, uint32_t& index) const;
     // The k-th point after (or before) the position; from the start (end) for none.
     int PointAt(PointPos pos, GPoint& out, uint32_t k, bool forwards) const;

@@ -62,6 +62,20 @@ void GOutlineShape::StoreOutline(GLine* line, GGroup* target, Position after)
     m_cache.Set(line, Domain());
 }
 
+void GOutlineShape::MoveOutline(double dx, double dy, double dz)
+{
+    if (m_cache.Valid())
+        m_cache.Group()->Move(dx, dy, dz);
+    InvalidateBoxes();
+}
+
+void GOutlineShape::RotateOutline(const GPoint& c, double angle)
+{
+    if (m_cache.Valid())
+        m_cache.Group()->Rotate(c, angle);
+    InvalidateBoxes();
+}
+
 void GOutlineShape::DropOutline()
 {
     m_cache.Drop();
@@ -161,21 +175,9 @@ void GOutlineShape::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-bool GOutlineShape::Contains(const GPoint& pt)
-{
-    if (!IsValid())
-        return false;
-    GLine* line = Outline();
-    return line && line->Contains(pt);
-}
+bool GOutlineShape::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(Outline(), pt); }
 
-void GOutlineShape::GetMarkPoint(GPoint& pt)
-{
-    if (GLine* line = Outline())
-        line->GetMarkPoint(pt);
-    else
-        pt = GPoint(0, 0, 0, 10000);
-}
+void GOutlineShape::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(Outline(), pt); }
 
 int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

@@ -53,6 +53,9 @@ protected:
     // a copy of the outline once it exists. True when nothing is left to build.
     bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
     void DropOutline();
+    // The built outline follows the shape's own points; the boxes are stale after.
+    void MoveOutline(double dx, double dy, double dz);
+    void RotateOutline(const GPoint& c, double angle);
     // HitTest of the outline group with kind 1 and a copy of the tolerance; the kind it reports.
     int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest);
     // The outline's length for the size label, measured once while it is 0.

@@ -134,14 +134,9 @@ void GPolygon::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
-    for (GPoint* p : {&LabelPointRef(), &m_center}) {
-        p->x += dx;
-        p->y += dy;
-        p->z += dz;
-    }
-    if (m_cache.Valid())
-        m_cache.Group()->Move(dx, dy, dz);
-    InvalidateBoxes();
+    for (GPoint* p : {&LabelPointRef(), &m_center})
+        shapexf::Translate(*p, dx, dy, dz);
+    MoveOutline(dx, dy, dz);
 }
 
 void GPolygon::Rotate(const GPoint& c, const double& angle)
@@ -152,9 +147,7 @@ void GPolygon::Rotate(const GPoint& c, const double& angle)
     shapexf::Rotate(LabelPointRef(), c, ca, sa);
     shapexf::Rotate(m_center, c, ca, sa);
     m_rotate += angle;
-    if (m_cache.Valid())
-        m_cache.Group()->Rotate(c, angle);
-    InvalidateBoxes();
+    RotateOutline(c, angle);
 }
 
 void GPolygon::Mirror(const GPoint& p1, const GPoint& p2)

@@ -283,14 +283,9 @@ void GRectangle::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
-    for (GPoint* p : MovingPoints()) {
-        p->x += dx;
-        p->y += dy;
-        p->z += dz;
-    }
-    if (m_cache.Valid())
-        m_cache.Group()->Move(dx, dy, dz);
-    InvalidateBoxes();
+    for (GPoint* p : MovingPoints())
+        shapexf::Translate(*p, dx, dy, dz);
+    MoveOutline(dx, dy, dz);
 }
 
 void GRectangle::Rotate(const GPoint& c, const double& angle)
@@ -300,9 +295,7 @@ void GRectangle::Rotate(const GPoint& c, const double& angle)
     const double ca = std::cos(angle), sa = std::sin(angle);
     for (GPoint* p : MovingPoints())
         shapexf::Rotate(*p, c, ca, sa);
-    if (m_cache.Valid())
-        m_cache.Group()->Rotate(c, angle);
-    InvalidateBoxes();
+    RotateOutline(c, angle);
 }
 
 void GRectangle::Shear(const GPoint& c, double kx, double ky)

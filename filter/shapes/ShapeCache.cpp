@@ -1,6 +1,7 @@
 #include "ShapeCache.h"
 
 #include "filter/core/GGroup.h"
+#include "BoundsMeet.h"
 #include "GLine.h"
 
 void ShapeCache::Set(GLine* line, GDomain* domain)
@@ -16,12 +17,7 @@ int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVec
 {
     if (!line)
         return 0;
-    GBox theirs, mine;
-    other->GetBoundRect(theirs);
-    if (useOffset)
-        theirs.Offset(offset.x, offset.y);
-    line->GetBoundRect(mine);
-    if (!mine.Overlaps(theirs))
+    if (!BoundsMeet(*line, *other, useOffset, offset))
         return 0;
     return line->Intersects(other, useOffset, offset, crossing);
 }
@@ -37,4 +33,14 @@ void ShapeCache::Drop()
     m_group = nullptr;
     m_line = nullptr;
     m_lineInGroup = false;
+}
+
+bool ShapeCache::Contains(GLine* line, const GPoint& pt) { return line && line->Contains(pt); }
+
+void ShapeCache::MarkPoint(GLine* line, GPoint& pt)
+{
+    if (line)
+        line->GetMarkPoint(pt);
+    else
+        pt = GPoint(0, 0, 0, 10000);
 }

@@ -29,6 +29,10 @@ public:
     // A curved shape's crossing test through its generated polyline, which must
     // overlap the other object's box (moved by offset when asked) to be asked.
     static int Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
+    // Inside test and mark point of a curved shape through its generated polyline;
+    // without one nothing is inside and the mark point is the origin.
+    static bool Contains(GLine* line, const GPoint& pt);
+    static void MarkPoint(GLine* line, GPoint& pt);
 
 private:
     GGroup* m_group = nullptr;

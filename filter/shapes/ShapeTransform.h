@@ -36,6 +36,13 @@ inline double MirrorLineAngle(const GPoint& p1, const GPoint& p2)
     return m > 0 ? std::atan(m) : std::atan(m) + std::acos(-1.0);
 }
 
+inline void Translate(GPoint& p, double dx, double dy, double dz)
+{
+    p.x += dx;
+    p.y += dy;
+    p.z += dz;
+}
+
 inline bool NearZero(double v) { return std::fabs(v) <= 1e-5; }
 
 inline void Scale(GPoint& p, const GPoint& c, double sx, double sy)
