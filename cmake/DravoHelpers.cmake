@@ -9,10 +9,11 @@ function(dravo_add_gtest)
   find_package(GTest REQUIRED)
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE dravo_qt_test_main GTest::gtest GTest::gmock ${T_LIBS})
-    target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   endif()
+  # Fontconfig keeps its caches for the life of the process, in filter tests too.
+  target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
   target_compile_definitions(${T_NAME} PRIVATE
     DRAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRAVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
