@@ -12,13 +12,6 @@
 
 using namespace drawfilter::platform;
 
-// fontconfig keeps its process-wide configuration until exit; leak checking in
-// sanitizer builds would report it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 const char* kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";

@@ -16,13 +16,6 @@
 #include <string>
 #include <vector>
 
-// fontconfig keeps its process-wide configuration until exit; leak checking
-// would report it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

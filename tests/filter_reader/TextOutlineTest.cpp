@@ -16,13 +16,6 @@
 
 using namespace shxbytes;
 
-// fontconfig keeps its process-wide configuration until exit; leak checking
-// would report it.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
