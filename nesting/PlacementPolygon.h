@@ -1,13 +1,25 @@
 #pragma once
 
 #include "nesting/Matrix4x4.h"
-#include "nesting/PieceInfo.h"
 #include "nesting/Point3D.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Nubex {
 namespace Placement {
+
+// What the caller tags a polygon with, handed back with its placement.
+struct PieceInfo
+{
+    PieceInfo() = default;
+    PieceInfo(std::int32_t index_, std::int32_t reserved_, std::int32_t serial_)
+        : index(index_), reserved(reserved_), serial(serial_) {}
+
+    std::int32_t index = 0;
+    std::int32_t reserved = 0;
+    std::int32_t serial = 0;
+};
 
 class PlacementPolygon
 {
