@@ -39,6 +39,29 @@ const GPoint* LastPointOf(const GLine* line)
     return p ? *p : nullptr;
 }
 
+// Hands each full group of N numbers of a parameter list to fn; characters
+// that are no number are stepped over, a short last group is dropped.
+template <size_t N, typename Fn>
+void ForEachGroup(const char* p, const char* end, Fn fn)
+{
+    double group[N];
+    size_t k = 0;
+    while (p < end) {
+        double v;
+        uint32_t l;
+        if (!PltScan::ParseNumber(p, end, &v, &l)) {
+            ++p;
+            continue;
+        }
+        p += l;
+        group[k++] = v;
+        if (k == N) {
+            k = 0;
+            fn(group);
+        }
+    }
+}
+
 } // namespace
 
 PltReader::PltReader(const Options& options, const LimitSets* limits, Hooks* hooks,
@@ -284,24 +307,11 @@ size_t PltReader::CmdMove(size_t pos, bool absolute)
     const char* p = text_ + pos + 2;
     const char* end = p + len;
     bool moved = false;
-    double pair[2];
-    uint32_t k = 0;
-    while (p < end) {
-        double v;
-        uint32_t l;
-        if (!PltScan::ParseNumber(p, end, &v, &l)) {
-            ++p;
-            continue;
-        }
-        p += l;
-        pair[k++] = v;
-        if (k == 2) {
-            k = 0;
-            GPoint pt = absolute ? Absolute(pair[0], pair[1]) : Relative(pair[0], pair[1]);
-            if (Finite(pt)) cur_ = pt;
-            moved = true;
-        }
-    }
+    ForEachGroup<2>(p, end, [&](const double* pair) {
+        GPoint pt = absolute ? Absolute(pair[0], pair[1]) : Relative(pair[0], pair[1]);
+        if (Finite(pt)) cur_ = pt;
+        moved = true;
+    });
     if (moved) MovedTo();
     return pos + 2 + len;
 }
@@ -547,24 +557,11 @@ size_t PltReader::CmdBZ(size_t pos, bool relative)
     b->SetLayerId(pen_);
     b->AddPoint(new GPoint(cur_));
     GPoint origin = cur_;
-    double group[6];
-    uint32_t k = 0;
-    while (p < end) {
-        double v;
-        uint32_t l;
-        if (!PltScan::ParseNumber(p, end, &v, &l)) {
-            ++p;
-            continue;
-        }
-        p += l;
-        group[k++] = v;
-        if (k == 6) {
-            k = 0;
-            GPoint pt = relative ? GPoint(origin.x + offsetX_ + ConvX(group[4]), origin.y + offsetY_ + ConvY(group[5]))
-                                 : Absolute(group[4], group[5]);
-            if (Finite(pt)) b->AddPoint(new GPoint(pt));
-        }
-    }
+    ForEachGroup<6>(p, end, [&](const double* group) {
+        GPoint pt = relative ? GPoint(origin.x + offsetX_ + ConvX(group[4]), origin.y + offsetY_ + ConvY(group[5]))
+                             : Absolute(group[4], group[5]);
+        if (Finite(pt)) b->AddPoint(new GPoint(pt));
+    });
     Classify(b);
     AddObject(b);
     return pos + 2 + len;
