@@ -1,5 +1,6 @@
 #include "servers/backend/BackendServer.h"
 
+#include "servers/backend/CuttingRoutes.h"
 #include "servers/backend/PasswordHash.h"
 
 #include <QDateTime>
@@ -131,6 +132,7 @@ void BackendServer::logRequest(const httplib::Request &request, const httplib::R
 void BackendServer::routes()
 {
     httplib::Server &server = *m_server;
+    addCuttingRoutes(server, m_store, m_storeLock);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {

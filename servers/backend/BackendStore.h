@@ -49,6 +49,9 @@ public:
     bool addToken(qint64 userId, const QString &token, qint64 expires);
     bool dropTokens(qint64 userId);
 
+    // The open database, for the stores of other records in the same file.
+    sqlite3 *database() const { return m_db; }
+
 private:
     bool exec(const char *sql);
     std::optional<User> userWhere(const char *sql, const QString &text, qint64 number);

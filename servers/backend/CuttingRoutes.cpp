@@ -1,0 +1,170 @@
+#include "servers/backend/CuttingRoutes.h"
+
+#include "servers/backend/BackendStore.h"
+#include "servers/backend/CuttingStore.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QPair>
+
+#include <httplib.h>
+
+namespace {
+
+const size_t kObjectLimit = 64 * 1024 * 1024;
+const int kKeyLimit = 512;
+
+QString param(const httplib::Request &request, const char *name)
+{
+    return QString::fromStdString(request.get_param_value(name));
+}
+
+void sendEnvelope(httplib::Response &response, int code, const QString &msg, const QJsonValue &data = QJsonValue())
+{
+    response.set_content(QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"data", data}})
+                             .toJson(QJsonDocument::Compact)
+                             .toStdString(),
+                         "application/json; charset=utf-8");
+}
+
+std::optional<BackendStore::User> sessionUser(BackendStore &store, const httplib::Request &request)
+{
+    return store.userByToken(QString::fromStdString(request.get_header_value("token")),
+                             QDateTime::currentSecsSinceEpoch());
+}
+
+int boundedNumber(const QString &text, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? qBound(low, value, high) : fallback;
+}
+
+QByteArray fromUrlSafe(QByteArray text)
+{
+    return text.replace('-', '+').replace('_', '/');
+}
+
+// The bucket and key under which a signed upload may store its object, or empty texts
+// when the token is not one of this service's: the access key must be known,
+// the signature must be the policy's under its secret, and the policy must
+// still be valid, name the bucket and carry the key.
+QPair<QString, QString> admittedKey(CuttingStore &cuts, const QString &token)
+{
+    const QStringList parts = token.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return {};
+    const std::optional<QString> secret = cuts.secretKey(parts[0]);
+    if (!secret)
+        return {};
+    const QByteArray policyText = fromUrlSafe(parts[2].toLatin1());
+    const QByteArray expected = QMessageAuthenticationCode::hash(policyText, secret->toUtf8(), QCryptographicHash::Sha1)
+                                    .toBase64();
+    if (fromUrlSafe(parts[1].toLatin1()) != expected)
+        return {};
+    const QJsonObject policy = QJsonDocument::fromJson(QByteArray::fromBase64(policyText)).object();
+    const QString bucket = policy.value(QStringLiteral("scope")).toString();
+    const QString key = policy.value(QStringLiteral("saveKey")).toString();
+    if (policy.value(QStringLiteral("deadline")).toDouble() < QDateTime::currentSecsSinceEpoch() || bucket.isEmpty()
+        || key.isEmpty() || key.size() > kKeyLimit)
+        return {};
+    return {bucket, key};
+}
+
+} // namespace
+
+void addCuttingRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock)
+{
+    {
+        std::lock_guard<std::mutex> lock(storeLock);
+        CuttingStore(store.database()).prepare();
+    }
+
+    server.Post("/api/user/printer_lists", [&store, &storeLock](const httplib::Request &request,
+                                                                httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        const auto user = sessionUser(store, request);
+        if (!user)
+            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+        sendEnvelope(response, 1, QStringLiteral("ok"),
+                     QJsonObject{{"data", CuttingStore(store.database()).machines(user->id)}});
+    });
+
+    server.Post("/api/template/cutNew", [&store, &storeLock](const httplib::Request &request,
+                                                             httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        const auto user = sessionUser(store, request);
+        if (!user)
+            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+        CuttingStore::Cut cut;
+        cut.mediaArea = boundedNumber(param(request, "media_area"), 0, 0, 1000);
+        cut.type = boundedNumber(param(request, "type"), 1, 0, 1000);
+        cut.machine = param(request, "machine");
+        cut.area = param(request, "area");
+        cut.name = param(request, "name");
+        cut.image = param(request, "image");
+        cut.url = param(request, "url");
+        if (cut.url.isEmpty() || cut.image.isEmpty())
+            return sendEnvelope(response, 0, QStringLiteral("Invalid parameters"));
+        if (!CuttingStore(store.database()).addCut(user->id, cut))
+            return sendEnvelope(response, 0, QStringLiteral("Saving failed"));
+        sendEnvelope(response, 1, QStringLiteral("ok"));
+    });
+
+    server.Post("/api/template/cutlogNew", [&store, &storeLock](const httplib::Request &request,
+                                                                httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        const auto user = sessionUser(store, request);
+        if (!user)
+            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+        qint64 total = 0;
+        const QJsonArray rows = CuttingStore(store.database())
+                                    .cuts(user->id, param(request, "keywords"),
+                                          boundedNumber(param(request, "limit"), 10, 1, 100),
+                                          boundedNumber(param(request, "page"), 1, 1, 1000000), &total);
+        sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"total", total}, {"data", rows}});
+    });
+
+    // The storage service's form upload: a "token" part and the file part.
+    // The program names the file part with a trailing ";", which the
+    // library's form parser reads as a part without a name.
+    server.Post("/storage/upload", [&store, &storeLock](const httplib::Request &request, httplib::Response &response) {
+        const auto file = request.files.count("file") ? request.files.find("file") : request.files.find("");
+        if (!request.is_multipart_form_data() || !request.has_file("token") || file == request.files.end()) {
+            response.status = 400;
+            return;
+        }
+        if (file->second.content.size() > kObjectLimit) {
+            response.status = 413;
+            return;
+        }
+        std::lock_guard<std::mutex> lock(storeLock);
+        CuttingStore cuts(store.database());
+        const auto [bucket, key] = admittedKey(cuts, QString::fromStdString(request.get_file_value("token").content));
+        if (key.isEmpty()) {
+            response.status = 401;
+            response.set_content("{\"error\":\"invalid token\"}", "application/json");
+            return;
+        }
+        const QByteArray data = QByteArray::fromStdString(file->second.content);
+        if (!cuts.putObject(bucket, key, data)) {
+            response.status = 500;
+            return;
+        }
+        response.set_content(QJsonDocument(QJsonObject{{"key", key}}).toJson(QJsonDocument::Compact).toStdString(),
+                             "application/json");
+    });
+
+    server.Get(R"(/storage/(.+))", [&store, &storeLock](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        const std::optional<QByteArray> data
+            = CuttingStore(store.database()).object(QString::fromStdString(request.matches[1].str()));
+        if (!data) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(data->toStdString(), "application/octet-stream");
+    });
+}
