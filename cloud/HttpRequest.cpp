@@ -1,4 +1,5 @@
 #include "cloud/HttpRequest.h"
+#include "cloud/HttpRequestPrivate.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -9,35 +10,6 @@
 #include <QPointer>
 #include <QTextStream>
 #include <QWidget>
-
-struct HttpRequestPrivate
-{
-    QString url;
-    QString body;
-    // Kept as typed: QUrlQuery would read "%41" in a value as an escape.
-    QList<QPair<QString, QString>> parameters;
-    QString charset = QStringLiteral("UTF-8");
-    QHash<QString, QString> headers;
-    QNetworkAccessManager *networkManager = nullptr;
-    bool jsonMode = false;
-    bool debug = false;
-    bool ownManager = true;
-    int transferTimeout = HttpRequest::DefaultTransferTimeout;
-    std::function<void(const QString &)> successCallback;
-    std::function<void(const QString &, int)> failCallback;
-    std::function<void()> completeCallback;
-};
-
-struct HttpRequestState
-{
-    std::function<void(const QString &)> successCallback;
-    std::function<void(const QString &, int)> failCallback;
-    std::function<void()> completeCallback;
-    bool debug = false;
-    bool ownManager = true;
-    QString charset;
-    QNetworkAccessManager *networkManager = nullptr;
-};
 
 namespace {
 
@@ -204,7 +176,7 @@ QNetworkRequest HttpRequest::buildNetworkRequest(int verb)
     return request;
 }
 
-void HttpRequest::execute(int verb)
+HttpRequestState HttpRequest::takeState()
 {
     HttpRequestState state;
     state.successCallback = d->successCallback;
@@ -214,7 +186,19 @@ void HttpRequest::execute(int verb)
     state.ownManager = d->ownManager || !d->networkManager;
     state.charset = d->charset;
     state.networkManager = state.ownManager ? new QNetworkAccessManager : d->networkManager;
+    return state;
+}
 
+void HttpRequest::connectReply(const HttpRequestState &state, QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply]() {
+        handleReply(state, reply, readReplyText(reply, state.charset), reply->errorString());
+    }, Qt::DirectConnection);
+}
+
+void HttpRequest::execute(int verb)
+{
+    const HttpRequestState state = takeState();
     const QNetworkRequest request = buildNetworkRequest(verb);
     const QByteArray body = d->jsonMode ? d->body.toUtf8() : formBody();
     QNetworkReply *reply = nullptr;
@@ -224,9 +208,7 @@ void HttpRequest::execute(int verb)
     case Delete: reply = state.networkManager->deleteResource(request); break;
     default: reply = state.networkManager->get(request); break;
     }
-    QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply]() {
-        handleReply(state, reply, readReplyText(reply, state.charset), reply->errorString());
-    }, Qt::DirectConnection);
+    connectReply(state, reply);
 }
 
 QString HttpRequest::readReplyText(QIODevice *device, const QString &codecName)

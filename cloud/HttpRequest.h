@@ -51,6 +51,17 @@ public:
 
     QNetworkRequest buildNetworkRequest(int verb);
 
+    // Form upload to the object-storage service at the builder's URL: data is
+    // stored under keyPrefix + objectName in the bucket. The data travels
+    // in memory, so no shared temporary file can be read or swapped by others.
+    void uploadData(const QString &objectName, const QString &bucket, const QString &keyPrefix,
+                    const QByteArray &data);
+    // Standard Base64 of the HMAC-SHA1 of message under key.
+    static QString hmacSha1(const QByteArray &key, const QByteArray &message);
+    // The storage service's upload token for the bucket and key, signed with
+    // the key pair of the settings, valid for an hour from now.
+    static QString uploadToken(const QString &bucket, const QString &saveKey, qint64 now);
+
     // The window that parents the "Network Error" box of requests without a
     // failure callback; the application object sets its main window here.
     static void setMessageParent(QWidget *window);
@@ -60,6 +71,8 @@ public:
 private:
     explicit HttpRequest(const QString &url);
 
+    HttpRequestState takeState();
+    static void connectReply(const HttpRequestState &state, QNetworkReply *reply);
     static void handleReply(const HttpRequestState &state, QNetworkReply *reply,
                             const QString &replyText, const QString &errorText);
     QByteArray formBody() const;
