@@ -178,6 +178,8 @@ void DlgPlot::handleMachineList(const QString &replyText)
         replyText, devices, CSVGContext::instance().value(QStringLiteral("ExtraPlotter")).toString());
     for (const PlotMachineItem &item : items)
         ui->comboBox_serialPort->addItem(item.text, item.record);
+    if (items.isEmpty())
+        handle_newConsoleText(tr("No cutter of your account is attached to this computer."), QColor(Qt::darkRed));
 
     const QString selected = CSVGContext::openSettings()->value(QStringLiteral("plot/selected_device")).toString();
     int index = -1;

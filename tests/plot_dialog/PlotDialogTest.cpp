@@ -1,0 +1,300 @@
+#include "PlotDialogSupport.h"
+
+#include "../plot/PtyPair.h"
+
+#include "edit/CSVGCutPreparation.h"
+#include "plot/DeviceRecord.h"
+#include "plot/DialogProgress.h"
+#include "plot/DlgPlot.h"
+#include "plot/ExtLoadFile.h"
+#include "plot/RewriteForModel.h"
+#include "plot/SerialPortCatalog.h"
+#include "plot/UICut.h"
+#include "plot/UsbDeviceSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PtyCatalog : public SerialPortCatalog
+{
+public:
+    explicit PtyCatalog(const QString &location)
+    {
+        ports.append({QStringLiteral("ttyS0"), QStringLiteral("/dev/null"), false, 0});
+        ports.append({QStringLiteral("ttyFake0"), location, true, 0x1a86});
+        SerialPortCatalog::setCurrent(this);
+    }
+    ~PtyCatalog() override { SerialPortCatalog::setCurrent(nullptr); }
+    QList<SerialPortEntry> availablePorts() const override { return ports; }
+    QList<SerialPortEntry> ports;
+};
+
+class FakeUsb : public UsbDeviceSource
+{
+public:
+    FakeUsb() { UsbDeviceSource::setCurrent(this); }
+    ~FakeUsb() override { UsbDeviceSource::setCurrent(nullptr); }
+    QList<UsbDeviceEntry> presentDevices() const override { return devices; }
+    QList<UsbDeviceEntry> devices;
+};
+
+QJsonObject lineMachine(int section = 0)
+{
+    return QJsonObject{{"name", "Line"},       {"id", 7},          {"type", 99},           {"vid", "1a86"},
+                       {"pidvidcon", "1a86,7523"}, {"firstletter", "L"}, {"start_code", "START;"}, {"end_code", "END;"},
+                       {"section", section}};
+}
+
+// The job text of one SVG text as the conversion makes it.
+QByteArray converted(const QString &svgText, const QJsonObject &record)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.svg"));
+    file.open();
+    file.write(svgText.toUtf8());
+    file.close();
+    ExtLoadFile converter(file.fileName(), record);
+    return converter.convert(file.fileName(), record).toUtf8();
+}
+
+// The record as the job completes it for the conversion.
+QJsonObject jobRecord(QJsonObject record, const DlgPlot &dialog)
+{
+    record.insert(QStringLiteral("is_serial_device"), true);
+    record.insert(QStringLiteral("windowcutting"), QStringLiteral("false"));
+    record.insert(QStringLiteral("CuttingLength"), dialog.form()->doubleSpinBox_dash->value());
+    record.insert(QStringLiteral("CuttingGap"), dialog.form()->doubleSpinBox_gap->value());
+    return record;
+}
+
+class PlotDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pty = std::make_unique<PtyPair>();
+        if (!pty->ready())
+            GTEST_SKIP() << "socat is not available";
+        catalog = std::make_unique<PtyCatalog>(pty->near());
+        standIn = std::make_unique<StandIn>();
+        ASSERT_TRUE(standIn->start());
+        CSVGContext::instance().setUserInfo(QJsonObject{{"media_area", 1}, {"auth_window", 1}});
+        CSVGContext::instance().setUserSettings(QJsonObject{{"CutInterval", 0}});
+        CSVGContext::openSettings()->setValue(QStringLiteral("serial/buffer"), 64);
+    }
+    void TearDown() override
+    {
+        CSVGContext::instance().setUserInfo({});
+        CSVGContext::instance().setUserSettings({});
+        CSVGContext::openSettings()->remove(QStringLiteral("serial/buffer"));
+        CSVGContext::openSettings()->remove(QStringLiteral("cutting"));
+        CSVGContext::openSettings()->remove(QStringLiteral("plot/selected_device"));
+    }
+
+    // The dialog shown, its machine list and material area arrived.
+    std::unique_ptr<DlgPlot> openDialog(CSVGDocument *document, int expectedMachines = 1)
+    {
+        auto dialog = std::make_unique<DlgPlot>(document, QStringLiteral("sign"), nullptr);
+        dialog->show();
+        const bool ready = waitUntil([&] {
+            return dialog->form()->comboBox_serialPort->count() == expectedMachines
+                   && dialog->form()->labelConsumptionArea->text() != QLatin1String("...");
+        });
+        EXPECT_TRUE(ready);
+        if (expectedMachines > 0)
+            dialog->form()->comboBox_serialPort->setCurrentIndex(0);
+        return dialog;
+    }
+
+    // Acts on the cutting progress dialog as soon as it shows.
+    void whenCutting(std::function<void(DialogProgress *)> act)
+    {
+        auto *timer = new QTimer(&watch);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<DialogProgress *>(window);
+                if (progress && progress->isVisible() && progress->windowTitle() == QLatin1String("Plotting Progress")) {
+                    timer->stop();
+                    act(progress);
+                    return;
+                }
+            }
+        });
+        timer->start(5);
+    }
+
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<PtyCatalog> catalog;
+    std::unique_ptr<StandIn> standIn;
+    FakeUsb noUsbDevices;
+    QObject watch;
+};
+
+TEST_F(PlotDialog, JobOverASerialLineWithCutLog)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
+    const auto dialog = openDialog(document.get());
+    EXPECT_EQ(dialog->form()->comboBox_serialPort->itemText(0), QStringLiteral("Line (ttyFake0)"));
+    EXPECT_EQ(dialog->form()->labelConsumptionArea->text(), QStringLiteral("0.0025"));
+    dialog->form()->comboBox_2->setCurrentIndex(0); // "End Directly"
+
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    ASSERT_TRUE(answers.saw(QStringLiteral("Data Transmission Completed"))) << answers.texts.join('|').toStdString();
+    EXPECT_EQ(dialog->form()->label_status->text(), QStringLiteral("Finished!"));
+    EXPECT_TRUE(dialog->form()->okButton->isEnabled());
+
+    // Start code, the converted job ending at the drawing's right edge (60 mm), end code.
+    const QJsonObject record = jobRecord(lineMachine(), *dialog);
+    QByteArray job = converted(dialog->ownCopy()->exportSvgText(-1, 0.0, 0, 2147483646, false), record);
+    const int end = job.lastIndexOf("SP0;PU0,0;IN;");
+    ASSERT_GE(end, 0);
+    job.replace(end, 13, "PU2400,0;");
+    rewriteForModel(job, DeviceRecord(record));
+    const QByteArray expected = "START;" + job + "END;";
+    ASSERT_TRUE(pty->waitFor(expected.size()));
+    EXPECT_EQ(pty->received(), expected);
+    EXPECT_TRUE(job.contains("PD"));
+
+    // The cut log: listed in the account's history, preview and design stored.
+    QJsonArray cuts;
+    ASSERT_TRUE(waitUntil([&] { return !(cuts = standIn->cuts()).isEmpty(); }));
+    const QJsonObject cut = cuts.first().toObject();
+    EXPECT_EQ(cut["machine"].toString(), QStringLiteral("Line (ttyFake0)"));
+    EXPECT_EQ(cut["name"].toString(), QStringLiteral("sign"));
+    EXPECT_EQ(cut["area"].toString(), QStringLiteral("0.0025"));
+    QByteArray preview, design;
+    ASSERT_TRUE(waitUntil([&] {
+        preview = StandIn::fetch(standIn->storageUrl(cut["image"].toString().mid(1)));
+        design = StandIn::fetch(standIn->storageUrl(cut["turl"].toString().mid(1)));
+        return !preview.isEmpty() && !design.isEmpty();
+    }));
+    EXPECT_TRUE(preview.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(preview).size(), QSize(300, 300));
+    EXPECT_TRUE(design.contains("<rect") || design.contains("<path")) << design.left(300).toStdString();
+}
+
+TEST_F(PlotDialog, DecliningTheConfirmationChangesNothing)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
+    const auto dialog = openDialog(document.get());
+    ModalAnswerer answers(false);
+    dialog->form()->okButton->click();
+    EXPECT_TRUE(answers.saw(QStringLiteral("Cutting will be start, do you want to continue?")));
+    EXPECT_TRUE(dialog->plotData().isEmpty());
+    EXPECT_EQ(dialog->plotter(), nullptr);
+    EXPECT_TRUE(dialog->form()->okButton->isEnabled());
+    QTest::qWait(200);
+    EXPECT_TRUE(pty->received().isEmpty());
+}
+
+std::unique_ptr<CSVGDocument> manyCircles()
+{
+    QString shapes;
+    for (int i = 0; i < 60; ++i)
+        shapes += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"4\"/>").arg(10 + (i % 10) * 12).arg(10 + (i / 10) * 12);
+    return drawing(shapes);
+}
+
+TEST_F(PlotDialog, AbortEndsWithAPrefixAndNoCutLog)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    const auto document = manyCircles();
+    const auto dialog = openDialog(document.get());
+    whenCutting([](DialogProgress *progress) { progress->buttonBox()->button(QDialogButtonBox::Abort)->click(); });
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    EXPECT_TRUE(answers.saw(QStringLiteral("Data Transmission Failed")));
+    EXPECT_FALSE(answers.saw(QStringLiteral("Data Transmission Completed")));
+    EXPECT_EQ(dialog->form()->label_status->text(), QStringLiteral("Bailing out of plot, canceled!"));
+    QTest::qWait(300);
+    const QByteArray received = pty->received();
+    EXPECT_LT(received.size(), dialog->plotData().size());
+    EXPECT_TRUE(dialog->plotData().startsWith(received));
+    EXPECT_TRUE(standIn->cuts().isEmpty());
+}
+
+TEST_F(PlotDialog, ALineThatGoesDeadIsAFailure)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    const auto document = manyCircles();
+    const auto dialog = openDialog(document.get());
+    whenCutting([this](DialogProgress *) { pty->cut(); });
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    EXPECT_TRUE(answers.saw(QStringLiteral("Data Transmission Failed"))) << answers.texts.join('|').toStdString();
+    EXPECT_FALSE(answers.saw(QStringLiteral("Data Transmission Completed")));
+    EXPECT_NE(dialog->form()->label_status->text(), QStringLiteral("Finished!"));
+    QTest::qWait(300);
+    EXPECT_TRUE(standIn->cuts().isEmpty());
+}
+
+TEST_F(PlotDialog, SegmentedJobIsTheSegmentsInOrder)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine(2)));
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"
+                                                 "<circle cx=\"130\" cy=\"40\" r=\"15\"/>"
+                                                 "<rect x=\"210\" y=\"20\" width=\"30\" height=\"60\"/>"));
+    const auto dialog = openDialog(document.get());
+    dialog->form()->gb_segmented->setChecked(true);
+    dialog->form()->doubleSpinBox_frame->setValue(100.0);
+    dialog->form()->comboBox_2->setCurrentIndex(2); // "Automatically Cut-off": the end stays
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    ASSERT_TRUE(answers.saw(QStringLiteral("Data Transmission Completed"))) << answers.texts.join('|').toStdString();
+
+    const QJsonObject record = jobRecord(lineMachine(2), *dialog);
+    CSVGDocument copy;
+    copy.loadFromText(document->exportSvgText(-1, 0.0, -1, -1, false), false);
+    copy.setPageRect(document->pageRect());
+    const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&copy, 100.0, true);
+    ASSERT_EQ(segments.size(), 3);
+    QByteArray job;
+    for (const CutSegment &segment : segments) {
+        ASSERT_FALSE(segment.refused);
+        job += converted(segment.svgText, record);
+    }
+    rewriteForModel(job, DeviceRecord(record));
+    EXPECT_EQ(job.count("SP0;PU0,0;IN;"), 3);
+    const QByteArray expected = "START;" + job + "END;";
+    ASSERT_TRUE(pty->waitFor(expected.size()));
+    EXPECT_EQ(pty->received(), expected);
+}
+
+TEST_F(PlotDialog, UsbMachinesOnlyWithTheirDeviceAttached)
+{
+    ASSERT_TRUE(standIn->addMachine(QJsonObject{{"name", "Usb cutter"}, {"id", 3}, {"type", 0}, {"pidvidcon", "0483,5740"}}));
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
+    {
+        const auto dialog = openDialog(document.get(), 0);
+        EXPECT_TRUE(waitUntil([&] {
+            return dialog->form()->label_status->text() == QLatin1String("No cutter of your account is attached to this computer.");
+        }));
+    }
+    UsbDeviceEntry cutter;
+    cutter.vendorId = 0x0483;
+    cutter.productId = 0x5740;
+    cutter.description = QStringLiteral("cutter");
+    cutter.properties << QStringLiteral("Hardware ID:\tUSB\\VID_0483&PID_5740&REV_0100");
+    noUsbDevices.devices << cutter;
+    const auto dialog = openDialog(document.get(), 1);
+    const QJsonObject record = dialog->currentMachine();
+    EXPECT_TRUE(record["is_usb_device"].toBool());
+    EXPECT_EQ(record["vid"].toString(), QStringLiteral("0483"));
+    EXPECT_EQ(record["pid"].toString(), QStringLiteral("5740"));
+}
+
+} // namespace
