@@ -3,6 +3,7 @@
 #include "../plot/PtyPair.h"
 
 #include "edit/CSVGCutPreparation.h"
+#include "geometry/WarningPrompter.h"
 #include "plot/DeviceRecord.h"
 #include "plot/DialogProgress.h"
 #include "plot/DlgPlot.h"
@@ -272,6 +273,58 @@ TEST_F(PlotDialog, SegmentedJobIsTheSegmentsInOrder)
     const QByteArray expected = "START;" + job + "END;";
     ASSERT_TRUE(pty->waitFor(expected.size()));
     EXPECT_EQ(pty->received(), expected);
+}
+
+class RecordingPrompter : public WarningPrompter
+{
+public:
+    RecordingPrompter() { WarningPrompter::install(this); }
+    ~RecordingPrompter() override { WarningPrompter::install(nullptr); }
+    void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
+    QStringList messages;
+};
+
+TEST_F(PlotDialog, ARefusedSegmentStopsTheJob)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine(2)));
+    // The middle piece lies below the segments' material: its segment is refused.
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"
+                                                 "<rect x=\"110\" y=\"2100\" width=\"30\" height=\"30\"/>"
+                                                 "<rect x=\"210\" y=\"10\" width=\"30\" height=\"30\"/>"),
+                                  300, 2500);
+    const auto dialog = openDialog(document.get());
+    dialog->form()->gb_segmented->setChecked(true);
+    dialog->form()->doubleSpinBox_frame->setValue(100.0);
+    RecordingPrompter prompter;
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    EXPECT_TRUE(prompter.messages.contains(QStringLiteral("Warning: Some pieces has intersected!")));
+    EXPECT_TRUE(dialog->plotData().isEmpty());
+    EXPECT_EQ(dialog->plotter(), nullptr);
+    EXPECT_TRUE(dialog->form()->okButton->isEnabled());
+    QTest::qWait(200);
+    EXPECT_TRUE(pty->received().isEmpty());
+}
+
+TEST_F(PlotDialog, TheEndPositionWaitsForTheDrawingLength)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    QString shapes = QStringLiteral("<rect x=\"10\" y=\"10\" width=\"150\" height=\"100\"/>");
+    for (int i = 0; i < 300; ++i)
+        shapes += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"2\"/>").arg(20 + (i % 20) * 6).arg(20 + (i / 20) * 6);
+    const auto document = drawing(shapes);
+    // Built and gone at once: the area worker must not outlive the copy it reads.
+    { DlgPlot gone(document.get(), QStringLiteral("sign"), nullptr); }
+
+    DlgPlot dialog(document.get(), QStringLiteral("sign"), nullptr);
+    dialog.show();
+    // Only the machine list is waited for, not the area.
+    ASSERT_TRUE(waitUntil([&] { return dialog.form()->comboBox_serialPort->count() == 1; }));
+    dialog.form()->comboBox_serialPort->setCurrentIndex(0);
+    dialog.form()->comboBox_2->setCurrentIndex(0);
+    ModalAnswerer answers;
+    dialog.form()->okButton->click();
+    EXPECT_TRUE(dialog.plotData().contains("PU6400,0;END;")) << dialog.plotData().right(40).toStdString();
 }
 
 TEST_F(PlotDialog, UsbMachinesOnlyWithTheirDeviceAttached)
