@@ -11,6 +11,8 @@
 
 #include <httplib.h>
 
+#include <functional>
+
 namespace {
 
 const size_t kObjectLimit = 64 * 1024 * 1024;
@@ -29,10 +31,21 @@ void sendEnvelope(httplib::Response &response, int code, const QString &msg, con
                          "application/json; charset=utf-8");
 }
 
-std::optional<BackendStore::User> sessionUser(BackendStore &store, const httplib::Request &request)
+using SessionHandler = std::function<void(qint64 userId, CuttingStore &cuts, const httplib::Request &request,
+                                           httplib::Response &response)>;
+
+// A path of the logged-in user: the header "token" must name a live session.
+httplib::Server::Handler inSession(BackendStore &store, std::mutex &storeLock, SessionHandler handler)
 {
-    return store.userByToken(QString::fromStdString(request.get_header_value("token")),
-                             QDateTime::currentSecsSinceEpoch());
+    return [&store, &storeLock, handler](const httplib::Request &request, httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        const auto user = store.userByToken(QString::fromStdString(request.get_header_value("token")),
+                                            QDateTime::currentSecsSinceEpoch());
+        if (!user)
+            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+        CuttingStore cuts(store.database());
+        handler(user->id, cuts, request, response);
+    };
 }
 
 int boundedNumber(const QString &text, int fallback, int low, int high)
@@ -82,50 +95,39 @@ void addCuttingRoutes(httplib::Server &server, BackendStore &store, std::mutex &
         CuttingStore(store.database()).prepare();
     }
 
-    server.Post("/api/user/printer_lists", [&store, &storeLock](const httplib::Request &request,
-                                                                httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(storeLock);
-        const auto user = sessionUser(store, request);
-        if (!user)
-            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
-        sendEnvelope(response, 1, QStringLiteral("ok"),
-                     QJsonObject{{"data", CuttingStore(store.database()).machines(user->id)}});
-    });
+    server.Post("/api/user/printer_lists",
+                inSession(store, storeLock, [](qint64 userId, CuttingStore &cuts, const httplib::Request &,
+                                               httplib::Response &response) {
+                    sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"data", cuts.machines(userId)}});
+                }));
 
-    server.Post("/api/template/cutNew", [&store, &storeLock](const httplib::Request &request,
-                                                             httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(storeLock);
-        const auto user = sessionUser(store, request);
-        if (!user)
-            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
-        CuttingStore::Cut cut;
-        cut.mediaArea = boundedNumber(param(request, "media_area"), 0, 0, 1000);
-        cut.type = boundedNumber(param(request, "type"), 1, 0, 1000);
-        cut.machine = param(request, "machine");
-        cut.area = param(request, "area");
-        cut.name = param(request, "name");
-        cut.image = param(request, "image");
-        cut.url = param(request, "url");
-        if (cut.url.isEmpty() || cut.image.isEmpty())
-            return sendEnvelope(response, 0, QStringLiteral("Invalid parameters"));
-        if (!CuttingStore(store.database()).addCut(user->id, cut))
-            return sendEnvelope(response, 0, QStringLiteral("Saving failed"));
-        sendEnvelope(response, 1, QStringLiteral("ok"));
-    });
+    server.Post("/api/template/cutNew",
+                inSession(store, storeLock, [](qint64 userId, CuttingStore &cuts, const httplib::Request &request,
+                                               httplib::Response &response) {
+                    CuttingStore::Cut cut;
+                    cut.mediaArea = boundedNumber(param(request, "media_area"), 0, 0, 1000);
+                    cut.type = boundedNumber(param(request, "type"), 1, 0, 1000);
+                    cut.machine = param(request, "machine");
+                    cut.area = param(request, "area");
+                    cut.name = param(request, "name");
+                    cut.image = param(request, "image");
+                    cut.url = param(request, "url");
+                    if (cut.url.isEmpty() || cut.image.isEmpty())
+                        return sendEnvelope(response, 0, QStringLiteral("Invalid parameters"));
+                    if (!cuts.addCut(userId, cut))
+                        return sendEnvelope(response, 0, QStringLiteral("Saving failed"));
+                    sendEnvelope(response, 1, QStringLiteral("ok"));
+                }));
 
-    server.Post("/api/template/cutlogNew", [&store, &storeLock](const httplib::Request &request,
-                                                                httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(storeLock);
-        const auto user = sessionUser(store, request);
-        if (!user)
-            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
-        qint64 total = 0;
-        const QJsonArray rows = CuttingStore(store.database())
-                                    .cuts(user->id, param(request, "keywords"),
-                                          boundedNumber(param(request, "limit"), 10, 1, 100),
-                                          boundedNumber(param(request, "page"), 1, 1, 1000000), &total);
-        sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"total", total}, {"data", rows}});
-    });
+    server.Post("/api/template/cutlogNew",
+                inSession(store, storeLock, [](qint64 userId, CuttingStore &cuts, const httplib::Request &request,
+                                               httplib::Response &response) {
+                    qint64 total = 0;
+                    const QJsonArray rows = cuts.cuts(userId, param(request, "keywords"),
+                                                      boundedNumber(param(request, "limit"), 10, 1, 100),
+                                                      boundedNumber(param(request, "page"), 1, 1, 1000000), &total);
+                    sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"total", total}, {"data", rows}});
+                }));
 
     // The storage service's form upload: a "token" part and the file part.
     // The program names the file part with a trailing ";", which the

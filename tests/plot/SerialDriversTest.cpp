@@ -1,4 +1,5 @@
 #include "DriverTestSupport.h"
+#include "PtyCatalog.h"
 #include "PtyPair.h"
 
 #include "plot/CutterPlotter.h"
@@ -15,17 +16,6 @@
 
 namespace {
 
-// The pty's near end listed as a serial port with a USB vendor id, as the
-// system list would show the cutter's adapter.
-class PtyCatalog : public SerialPortCatalog
-{
-public:
-    explicit PtyCatalog(const QString &location) { ports.append({QStringLiteral("ttyFake0"), location, true, 0x1a86}); }
-    ~PtyCatalog() override { SerialPortCatalog::setCurrent(nullptr); }
-    QList<SerialPortEntry> availablePorts() const override { return ports; }
-    QList<SerialPortEntry> ports;
-};
-
 QJsonObject adapterRecord(int id = 1)
 {
     return QJsonObject{{"vid", "1a86"}, {"id", id}};
@@ -40,9 +30,6 @@ protected:
         if (!pty->ready())
             GTEST_SKIP() << "socat is not available";
         catalog = std::make_unique<PtyCatalog>(pty->near());
-        // A port without a vendor id goes first: it must never be taken.
-        catalog->ports.prepend({QStringLiteral("ttyS0"), QStringLiteral("/dev/null"), false, 0});
-        SerialPortCatalog::setCurrent(catalog.get());
     }
 
     std::unique_ptr<PtyPair> pty;
@@ -119,7 +106,6 @@ TEST_F(SerialDrivers, DeadLineIsAFailureNotFinished)
         PtyPair line;
         ASSERT_TRUE(line.ready());
         PtyCatalog lineCatalog(line.near());
-        SerialPortCatalog::setCurrent(&lineCatalog);
         QObject dialog;
         std::unique_ptr<AbstractPlotter> driver;
         if (kind == 0)

@@ -1,5 +1,6 @@
 #include "PlotDialogSupport.h"
 
+#include "../plot/PtyCatalog.h"
 #include "../plot/PtyPair.h"
 
 #include "edit/CSVGCutPreparation.h"
@@ -27,20 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class PtyCatalog : public SerialPortCatalog
-{
-public:
-    explicit PtyCatalog(const QString &location)
-    {
-        ports.append({QStringLiteral("ttyS0"), QStringLiteral("/dev/null"), false, 0});
-        ports.append({QStringLiteral("ttyFake0"), location, true, 0x1a86});
-        SerialPortCatalog::setCurrent(this);
-    }
-    ~PtyCatalog() override { SerialPortCatalog::setCurrent(nullptr); }
-    QList<SerialPortEntry> availablePorts() const override { return ports; }
-    QList<SerialPortEntry> ports;
-};
 
 class FakeUsb : public UsbDeviceSource
 {
