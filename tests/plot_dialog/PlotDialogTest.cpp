@@ -136,6 +136,9 @@ TEST_F(PlotDialog, JobOverASerialLineWithCutLog)
     const auto dialog = openDialog(document.get());
     EXPECT_EQ(dialog->form()->comboBox_serialPort->itemText(0), QStringLiteral("Line (ttyFake0)"));
     EXPECT_EQ(dialog->form()->labelConsumptionArea->text(), QStringLiteral("0.0025"));
+    // 2500 mm² of 200 mm material up to the right edge at 60 mm.
+    EXPECT_TRUE(dialog->form()->labelAreaPercentage->text().startsWith(
+        QStringLiteral("Tips:Cut Area as A Percentage Of Canvas 20.833")));
     dialog->form()->comboBox_2->setCurrentIndex(0); // "End Directly"
 
     ModalAnswerer answers;
@@ -260,6 +263,28 @@ TEST_F(PlotDialog, SegmentedJobIsTheSegmentsInOrder)
     const QByteArray expected = "START;" + job + "END;";
     ASSERT_TRUE(pty->waitFor(expected.size()));
     EXPECT_EQ(pty->received(), expected);
+}
+
+TEST_F(PlotDialog, FormFromTheSettingsInInches)
+{
+    const std::unique_ptr<QSettings> settings = CSVGContext::openSettings();
+    settings->setValue(QStringLiteral("cutting/overlap"), 2.54);
+    settings->setValue(QStringLiteral("cutting/end_position"), 2);
+    settings->setValue(QStringLiteral("cutting/segmented"), true);
+    settings->setValue(QStringLiteral("serial/frame"), 254.0);
+    CSVGContext::instance().setUnit(1);
+    CSVGContext::instance().setUserInfo(QJsonObject{{"auth_window", 0}});
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
+    const auto dialog = openDialog(document.get(), 0);
+    CSVGContext::instance().setUnit(0);
+    const UICut *form = dialog->form();
+    EXPECT_DOUBLE_EQ(form->doubleSpinBox_overlap->value(), 0.1);
+    EXPECT_EQ(form->doubleSpinBox_overlap->suffix(), QStringLiteral("in"));
+    EXPECT_DOUBLE_EQ(form->doubleSpinBox_frame->value(), 10.0);
+    EXPECT_EQ(form->comboBox_2->currentIndex(), 2);
+    EXPECT_EQ(form->comboBox_2->currentData().toInt(), 0);
+    EXPECT_TRUE(form->gb_segmented->isChecked());
+    EXPECT_TRUE(form->widgetWindow->isHidden());
 }
 
 class RecordingPrompter : public WarningPrompter
