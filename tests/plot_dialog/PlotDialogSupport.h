@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../servers/BackendProcess.h"
+#include "../support/TempSettings.h"
 
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
