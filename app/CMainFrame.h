@@ -19,6 +19,7 @@ class CTabWidgetEx;
 class CToolButtonColorMenu;
 class CToolButtonComboxMenu;
 class MainFrameHost;
+class PastePreview;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -46,6 +47,7 @@ public:
     void updateSizeFields(double length, double height) override;
     void showCoordinates(const QPointF &point) override;
     void updateActions() override;
+    PastePreview *pastePreview() override;
 
     void retranslateUi();
     void adjustToolbarWidths();
@@ -57,6 +59,10 @@ public:
     bool confirmCloseAll();
 
     CTabWidgetEx *tabs() const { return m_tabs; }
+
+    // The article-list key of the video list; a setting whose default is the build's key.
+    static const char *const CmsApiKeyKey;
+    static const char *const DefaultCmsApiKey;
 
     // Buttons above the window, set by start-up.
     QPushButton *dataCenterButton = nullptr;
@@ -304,6 +310,14 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
+    bool askToContinue(const QString &text);
+    QList<QAction *> managedActions() const;
+    QList<QWidget *> managedWidgets() const;
+    void setManagedEnabled(bool enabled);
+    CSVGView *insertView(const QString &text, const QString &toolTip);
+    void selectTool(int tool);
+    void selectToolWithSelection(int tool);
     void createFileToolBar();
     void createEditMenu();
     void createDrawToolBar();
@@ -312,7 +326,8 @@ private:
     void createColorToolBar();
     void fillModelAlbum(const QJsonArray &urls);
     void recoverAutosaved();
-    void applyRights();
+    void applyUserRecord(const QString &body);
+    void showVideoList(const QString &body);
     void requestAlbum(const QString &address, bool reportFailure);
     void downloadDesign(const QString &address, const QString &name, bool reportFailure, bool plainSvg);
 

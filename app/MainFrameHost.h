@@ -4,6 +4,7 @@
 
 class CMainFrame;
 class PastePreview;
+class QWidget;
 
 // What the main window asks of the application object: the back end's
 // coordinates, the login token, the language and the application-wide paste
@@ -26,4 +27,7 @@ public:
 
     // The window registers itself here once it is built.
     virtual void setMainWindow(CMainFrame *window) = 0;
+
+    // The tutorial list window; none where the front end does not provide one.
+    virtual QWidget *createVideoWidget(QWidget *parent) { (void)parent; return nullptr; }
 };

@@ -59,7 +59,6 @@ QGraphicsPathItem *PastePreview::begin(CSVGDocument &document)
     m_item = new OutlineItem(this, outline);
     QPen pen = m_item->pen();
     pen.setWidthF(0);
-    pen.setCosmetic(true);
     m_item->setPen(pen);
     const QString text = document.selectionToSvgText();
     if (!text.isEmpty())
