@@ -457,7 +457,7 @@ void CMainFrame::adjustToolbarWidths()
     const int cjkWidth = QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("\u5fae"));
     const double factor = m_host.language().compare(QLatin1String("zh_CN"), Qt::CaseInsensitive) == 0 ? 5.5 : 8.0;
     const int toolWidth = static_cast<int>(factor * cjkWidth);
-    qDebug() << "current font: " + QApplication::font().family() + "max tool width: " + QString::number(toolWidth) +
+    qDebug().noquote() << "current font: " + QApplication::font().family() + "max tool width: " + QString::number(toolWidth) +
                     "px";
     auto fit = [](QToolBar *bar, int width) {
         if (!bar)

@@ -196,6 +196,24 @@ TEST_F(AccountBridgeFixture, PlainSvgFileOpensUnchangedAndBadKindsDoNothing)
     EXPECT_EQ(view->document().rootElement()->childAt(0)->getAttribute(QStringLiteral("width")), QStringLiteral("50"));
 }
 
+TEST_F(AccountBridgeFixture, Base64DataOpensAtOnceInTheEmptyDrawing)
+{
+    server.answer("/api/template_new/getImagesByCode", R"({"code":1,"data":["http://img/a.jpg"]})");
+    CSVGView *empty = frame->currentView;
+    frame->sendata(QString::fromLatin1(QByteArray(svgText).toBase64()), QStringLiteral("Hood"));
+    EXPECT_EQ(frame->currentView, empty);
+    EXPECT_EQ(frame->tabs()->tabText(frame->tabs()->currentIndex()), QStringLiteral("Hood"));
+    EXPECT_EQ(empty->document().rootElement()->childCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return frame->albumUrls.size() == 1; }));
+
+    // A second design does not replace a drawing that has content.
+    frame->sendata(QString::fromLatin1(QByteArray(svgText).toBase64()), QStringLiteral("Roof"));
+    EXPECT_NE(frame->currentView, empty);
+    EXPECT_EQ(frame->tabs()->tabText(frame->tabs()->currentIndex()), QStringLiteral("Roof"));
+    EXPECT_EQ(frame->currentView->albumUrls().size(), 1);
+    EXPECT_TRUE(frame->actionModelAlbum->isChecked());
+}
+
 TEST_F(AccountBridgeFixture, FailedDesignDownloadIsReportedAndOpensNothing)
 {
     server.answer("/api/template_new/getImagesByCode", R"({"data":[]})");

@@ -12,6 +12,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QEvent>
+#include <QHoverEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -232,4 +235,29 @@ TEST_F(MainFrameFixture, ModelAlbumActionShowsAndHidesTheDock)
     EXPECT_FALSE(frame->currentView->isModelAlbumShown());
     frame->showPreview();
     EXPECT_TRUE(frame->modelAlbumDock->isVisible());
+}
+
+TEST_F(MainFrameFixture, HoveringThenReactivatingBringsTheEditorBack)
+{
+    auto *designCenter = new QPushButton(frame);
+    frame->designCenterButton = designCenter;
+    QSignalSpy clicked(designCenter, &QPushButton::clicked);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(frame, &activate);
+    EXPECT_EQ(clicked.count(), 0);
+
+    QHoverEvent hover(QEvent::HoverMove, QPointF(5, 5), QPointF(4, 4));
+    QApplication::sendEvent(frame, &hover);
+    EXPECT_TRUE(frame->property("is_shown").toBool());
+    QApplication::sendEvent(frame, &activate);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().at(0).toBool(), false);
+}
+
+TEST_F(MainFrameFixture, ABackEndOnLoopbackCountsAsANetwork)
+{
+    host.baseUrl = QStringLiteral("http://127.0.0.1:8080/api/");
+    EXPECT_TRUE(frame->isInternetConnected());
+    host.baseUrl = QStringLiteral("http://localhost:8080/api/");
+    EXPECT_TRUE(frame->isInternetConnected());
 }
