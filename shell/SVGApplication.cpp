@@ -1,5 +1,6 @@
 #include "shell/SVGApplication.h"
 
+#include "app/CMainFrame.h"
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/LoginTokenStore.h"
@@ -76,19 +77,19 @@ SVGApplication *SVGApplication::instance()
     return qobject_cast<SVGApplication *>(QCoreApplication::instance());
 }
 
-QString SVGApplication::apiBaseUrl()
+QString SVGApplication::apiBaseUrl() const
 {
     return BackendService::apiBaseUrl();
 }
 
-QString SVGApplication::cmsListUrl()
+QString SVGApplication::cmsListUrl() const
 {
     QString url = apiBaseUrl();
     url.remove(QStringLiteral("api/"), Qt::CaseSensitive);
     return url + QStringLiteral("addons/cms/api/arclist");
 }
 
-QString SVGApplication::token()
+QString SVGApplication::token() const
 {
     return LoginTokenStore::instance().token();
 }
@@ -142,7 +143,7 @@ void SVGApplication::loadTranslators(const QString &language)
     }
 }
 
-QString SVGApplication::updaterFor(const QString &url)
+QString SVGApplication::updaterFor(const QString &url) const
 {
     // The reply names what to download; only an address on the back end's
     // own host is handed on, and only to an updater that is really there.
@@ -162,7 +163,7 @@ void SVGApplication::checkUpdate()
     HttpRequest::create(apiBaseUrl() + QStringLiteral("common/checkUpdate"))
         .param(QStringLiteral("_version"), applicationVersion())
         .param(QStringLiteral("_id"), AdminId)
-        .success([](const QString &text) {
+        .success([this](const QString &text) {
             const QJsonObject reply = parseObject(text);
             if (reply.isEmpty() || reply.value(QStringLiteral("code")).toInt() != 1)
                 return;
@@ -212,7 +213,7 @@ void SVGApplication::fetchServerSettings()
     // A failed fetch must not leave a wait that only Escape ends; start-up
     // goes on with the built-in defaults.
     if (*failed)
-        QMessageBox::about(m_mainWindowWidget, tr("Warning"), tr("Network Error"));
+        QMessageBox::about(m_mainWindow, tr("Warning"), tr("Network Error"));
 }
 
 void SVGApplication::pushServerSettings(int id, const QJsonObject &settings)
@@ -279,9 +280,8 @@ bool SVGApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-void SVGApplication::setMainWindow(CMainFrame *window, QWidget *asWidget)
+void SVGApplication::setMainWindow(CMainFrame *window)
 {
     m_mainWindow = window;
-    m_mainWindowWidget = asWidget;
-    HttpRequest::setMessageParent(asWidget);
+    HttpRequest::setMessageParent(window);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/MainFrameHost.h"
+#include "app/PastePreview.h"
+
 #include <QApplication>
 #include <QJsonObject>
 #include <QPointer>
@@ -12,7 +15,7 @@ class QWidget;
 // The program's application object and its process-wide service: identity,
 // settings format, language and translators, the log file, and the back
 // end's coordinates.
-class SVGApplication : public QApplication
+class SVGApplication : public QApplication, public MainFrameHost
 {
     Q_OBJECT
 public:
@@ -25,14 +28,15 @@ public:
 
     static SVGApplication *instance();
 
-    static QString apiBaseUrl();
-    static QString cmsListUrl();
-    static QString token();
+    QString apiBaseUrl() const override;
+    QString cmsListUrl() const override;
+    QString token() const override;
     static int adminId() { return AdminId; }
     static int userType() { return UserType; }
 
-    QString language() const { return m_language; }
-    void setLanguage(const QString &language);
+    QString language() const override { return m_language; }
+    void setLanguage(const QString &language) override;
+    PastePreview &pastePreview() override { return m_pastePreview; }
 
     void checkUpdate();
     void fetchServerSettings();
@@ -43,11 +47,11 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
     CMainFrame *mainWindow() const { return m_mainWindow; }
-    void setMainWindow(CMainFrame *window, QWidget *asWidget);
+    void setMainWindow(CMainFrame *window) override;
 
     // The path of the updater that an update reply starts, or empty when
     // none may be started for this address.
-    static QString updaterFor(const QString &url);
+    QString updaterFor(const QString &url) const;
 
 signals:
     void languageChanged();
@@ -56,9 +60,9 @@ private:
     void loadTranslators(const QString &language);
     void applyLocale(const QString &name);
 
+    PastePreview m_pastePreview;
     QString m_language;
     CMainFrame *m_mainWindow = nullptr;
-    QPointer<QWidget> m_mainWindowWidget;
     QTranslator *m_qtTranslator = nullptr;
     QTranslator *m_translator = nullptr;
 };
