@@ -17,6 +17,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -55,6 +57,33 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// A back end that answers the administrator parameters it is given and
+// refuses everything else.
+class AdminParamsServer
+{
+public:
+    explicit AdminParamsServer(const QByteArray &adminReply)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, adminReply]() {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, adminReply]() {
+                const QByteArray request = socket->readAll();
+                const QByteArray body = request.contains("/api/common/getAdminParams ")
+                                            ? adminReply
+                                            : QByteArray(R"({"code":0,"msg":"refused","data":null})");
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
 class LoginPageTest : public ::testing::Test
 {
 protected:
@@ -82,7 +111,7 @@ protected:
         qInstallMessageHandler(m_previousHandler);
     }
 
-    void openPage()
+    void openPage(const QString &api = QString())
     {
         m_view = std::make_unique<QQuickView>();
         QQmlContext *context = m_view->rootContext();
@@ -92,7 +121,7 @@ protected:
         context->setContextProperty(QStringLiteral("$appVersion"), QStringLiteral("6.5.3"));
         context->setContextProperty(QStringLiteral("tokenStore"), &LoginTokenStore::instance());
         context->setContextProperty(QStringLiteral("$usertype"), 1);
-        context->setContextProperty(QStringLiteral("$api"), m_server->apiBaseUrl());
+        context->setContextProperty(QStringLiteral("$api"), api.isEmpty() ? m_server->apiBaseUrl() : api);
         context->setContextProperty(QStringLiteral("$mac"), QStringLiteral("AA:BB:CC:DD:EE:FF;AA:BB:CC:DD:EE:FF"));
         context->setContextProperty(QStringLiteral("$admin_id"), 214);
         context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));
@@ -105,6 +134,11 @@ protected:
         m_view->show();
         m_view->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void openForm(const QString &api = QString())
+    {
+        openPage(api);
         ASSERT_TRUE(QTest::qWaitFor([&]() { return item("loginForm")->isVisible(); }, 10000))
             << qPrintable(g_messages.join('\n'));
     }
@@ -191,7 +225,7 @@ protected:
 
 TEST_F(LoginPageTest, LogsInKeepsTokenOutOfTheSettingsFileAndCallsAfterLogin)
 {
-    openPage();
+    openForm();
     ASSERT_TRUE(logIn(QStringLiteral("demo"), m_server->demoPassword())) << qPrintable(g_messages.join('\n'));
 
     EXPECT_EQ(m_mainWindow.calls.count(QStringLiteral("afterLogin")), 1);
@@ -224,7 +258,7 @@ TEST_F(LoginPageTest, LogsInKeepsTokenOutOfTheSettingsFileAndCallsAfterLogin)
 
 TEST_F(LoginPageTest, RefusalShowsTheBackEndsMessage)
 {
-    openPage();
+    openForm();
     EXPECT_FALSE(logIn(QStringLiteral("demo"), QStringLiteral("not-the-password")));
     EXPECT_EQ(item("errorText")->property("text").toString(), QStringLiteral("Account or password error"));
     EXPECT_TRUE(m_mainWindow.calls.filter(QStringLiteral("afterLogin")).isEmpty());
@@ -233,7 +267,7 @@ TEST_F(LoginPageTest, RefusalShowsTheBackEndsMessage)
 
 TEST_F(LoginPageTest, EmptyPasswordSendsNothing)
 {
-    openPage();
+    openForm();
     type("accountField", QStringLiteral("demo"));
     click("loginButton");
     ASSERT_TRUE(QTest::qWaitFor([&]() { return item("errorText")->isVisible(); }, 5000));
@@ -260,9 +294,56 @@ TEST_F(LoginPageTest, PasswordWithFormCharactersLogsIn)
                   .value(QStringLiteral("code")).toInt(),
               1);
 
-    openPage();
+    openForm();
     EXPECT_TRUE(logIn(QStringLiteral("demo"), tricky)) << qPrintable(item("errorText")->property("text").toString());
     EXPECT_EQ(m_mainWindow.calls.count(QStringLiteral("afterLogin")), 1);
+}
+
+TEST_F(LoginPageTest, OfferedLanguagesChooseButtonsAndTheAppliedLanguage)
+{
+    const struct
+    {
+        const char *offered;
+        const char *stored;
+        QStringList shown;
+        const char *applied;
+    } cases[] = {
+        {"2,10", "", {"en", "spa"}, "en"},
+        {"5", "", {}, "ko"},
+        {"1,9", "ita", {"zh_cn", "ita"}, "ita"},
+        {"1,2", "xx", {"zh_cn", "en"}, "zh_cn"},
+    };
+    const QStringList codes = {"zh_cn", "en", "ru", "ar", "ko", "ger", "kaz", "tu", "ita", "spa"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offered);
+        QSettings().setValue(QStringLiteral("lang"), QLatin1String(c.stored));
+        m_mainWindow.calls.clear();
+        AdminParamsServer server(QStringLiteral(R"({"code":1,"msg":"ok","data":{"language":"%1","data_language":"2"}})")
+                                     .arg(QLatin1String(c.offered))
+                                     .toUtf8());
+        openForm(server.apiBaseUrl());
+
+        EXPECT_EQ(item("languageRow")->isVisible(), !c.shown.isEmpty());
+        for (const QString &code : codes) {
+            QQuickItem *button = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("language_") + code);
+            ASSERT_NE(button, nullptr) << qPrintable(code);
+            EXPECT_EQ(button->isVisible(), c.shown.contains(code)) << qPrintable(code);
+        }
+        EXPECT_EQ(m_mainWindow.calls.filter(QStringLiteral("changeLanguage:")),
+                  QStringList{QStringLiteral("changeLanguage:") + QLatin1String(c.applied)});
+        EXPECT_EQ(QSettings().value(QStringLiteral("lang")).toString(), QLatin1String(c.applied));
+        EXPECT_EQ(QSettings().value(QStringLiteral("data_lang")).toString(), QStringLiteral("en"));
+        m_view.reset();
+    }
+}
+
+TEST_F(LoginPageTest, RefusedAdministratorParametersKeepTheFormHidden)
+{
+    AdminParamsServer server(R"({"code":0,"msg":"Invalid administrator","data":null})");
+    openPage(server.apiBaseUrl());
+    QTest::qWait(1000);
+    EXPECT_TRUE(item("loadingText")->isVisible());
+    EXPECT_FALSE(item("loginForm")->isVisible());
 }
 
 } // namespace
