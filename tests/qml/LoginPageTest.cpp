@@ -325,7 +325,10 @@ TEST_F(LoginPageTest, OfferedLanguagesChooseButtonsAndTheAppliedLanguage)
 
         EXPECT_EQ(item("languageRow")->isVisible(), !c.shown.isEmpty());
         for (const QString &code : codes) {
-            QQuickItem *button = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("language_") + code);
+            QQuickItem *button = nullptr;
+            for (QQuickItem *child : item("languageRow")->childItems())
+                if (child->objectName() == QStringLiteral("language_") + code)
+                    button = child;
             ASSERT_NE(button, nullptr) << qPrintable(code);
             EXPECT_EQ(button->isVisible(), c.shown.contains(code)) << qPrintable(code);
         }
