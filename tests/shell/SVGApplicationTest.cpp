@@ -104,6 +104,8 @@ TEST_F(SVGApplicationTest, LocalGroupOverBackEndRecordOverBuiltInDefaults)
     EXPECT_EQ(CSVGContext::instance().value(QStringLiteral("NestingMaxJob")).toInt(), 4);
     EXPECT_EQ(CSVGContext::instance().value(QStringLiteral("NestingInterval")).toInt(), 1);
     EXPECT_TRUE(shownBoxes().isEmpty()) << qPrintable(shownBoxes().join('\n'));
+    // Closes the requests' keep-alive connections, which the stand-in would await on stopping.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SVGApplicationTest, FailedSettingsFetchEndsTheWaitWithNetworkErrorAndDefaults)
