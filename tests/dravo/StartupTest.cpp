@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -119,6 +120,8 @@ TEST(Startup, AgainstTheStandInShowsNoNetworkError)
     EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_TRUE(machine.boxes(QStringLiteral("first")).isEmpty()) << qPrintable(machine.boxes(QStringLiteral("first")).join('\n'));
     EXPECT_GE(countIn(server.logPath(), QStringLiteral("common/checkUpdate")), 1);
+    // The log folder is made with its parents, so the log handler has somewhere to write.
+    EXPECT_TRUE(QFileInfo(machine.path("data") + QStringLiteral("/BRIVANTO/BRIVANTO")).isDir());
     stop(*program);
 }
 

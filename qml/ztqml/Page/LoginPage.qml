@@ -119,7 +119,8 @@ Rectangle {
         postForm(baseAddress() + "/api/common/checkUpdate",
                  Ajax.form([["_id", admin_id], ["_version", $appVersion]]),
                  function(status, json) {
-                     if (status === 200 && json.code === 1 && json.url) {
+                     // Only a web address goes to the browser, never a local file or program.
+                     if (status === 200 && json.code === 1 && /^https?:\/\//i.test(String(json.url || ""))) {
                          updateUrl = String(json.url);
                          updateDialog.open();
                      }
