@@ -25,6 +25,7 @@ PACKAGES=(
   imagemagick potrace python3-numpy
   xvfb xauth
   xdotool
+  gnome-keyring libsecret-1-0 dbus
 )
 
 missing=()
