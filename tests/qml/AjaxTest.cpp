@@ -1,11 +1,10 @@
 // The pages' request helpers, run in a QML engine against a scripted server.
 #include "qml/FrontEndResources.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -14,42 +13,6 @@
 #include <memory>
 
 namespace {
-
-// Answers each request with the given status and body; keeps the last request.
-class ScriptedServer
-{
-public:
-    ScriptedServer(int status, const QByteArray &body)
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this, status, body]() {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, body]() {
-                m_request += socket->readAll();
-                const int end = m_request.indexOf("\r\n\r\n");
-                if (end < 0 || m_request.size() - end - 4 < contentLength())
-                    return;
-                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-
-    QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_server.serverPort()); }
-    QByteArray requestBody() const { return m_request.mid(m_request.indexOf("\r\n\r\n") + 4); }
-    int contentLength() const
-    {
-        for (const QByteArray &line : m_request.left(m_request.indexOf("\r\n\r\n")).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                return line.mid(15).trimmed().toInt();
-        return 0;
-    }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_request;
-};
 
 // Posts one form through the helpers; the outcome lands in "result".
 std::unique_ptr<QObject> postThroughAjax(QQmlEngine &engine, const QString &api, const QString &value)
@@ -83,16 +46,16 @@ TEST(Ajax, FormValuesArrivePercentEncodedWithTheirByteCount)
 {
     initFrontEndResources();
     QQmlEngine engine;
-    ScriptedServer server(200, R"({"code":1})");
+    ScriptedHttpServer server(200, R"({"code":1})");
     const QString value = QStringLiteral("a&b=c+d %41 搜索");
     std::unique_ptr<QObject> object = postThroughAjax(engine, server.apiBaseUrl(), value);
     ASSERT_NE(object, nullptr);
 
     EXPECT_EQ(object->property("result").toString(), QStringLiteral(R"(success|{"code":1}|{"code":1})"));
-    const QUrlQuery form(QString::fromUtf8(server.requestBody()));
+    const QUrlQuery form(QString::fromUtf8(server.lastBody()));
     EXPECT_EQ(form.queryItemValue(QStringLiteral("word"), QUrl::FullyDecoded), value);
     EXPECT_EQ(form.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
-    EXPECT_EQ(server.contentLength(), server.requestBody().size());
+    EXPECT_EQ(server.lastContentLength(), server.lastBody().size());
 }
 
 TEST(Ajax, OtherStatusReachesTheFailureCallbackAndNonJsonTheSuccessOne)
@@ -100,13 +63,13 @@ TEST(Ajax, OtherStatusReachesTheFailureCallbackAndNonJsonTheSuccessOne)
     initFrontEndResources();
     QQmlEngine engine;
     {
-        ScriptedServer server(500, "broken");
+        ScriptedHttpServer server(500, "broken");
         std::unique_ptr<QObject> object = postThroughAjax(engine, server.apiBaseUrl(), QStringLiteral("x"));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->property("result").toString(), QStringLiteral("failure|broken|500"));
     }
     {
-        ScriptedServer server(200, "not json");
+        ScriptedHttpServer server(200, "not json");
         std::unique_ptr<QObject> object = postThroughAjax(engine, server.apiBaseUrl(), QStringLiteral("x"));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->property("result").toString(), QStringLiteral("success|not json|{}"));

@@ -4,6 +4,7 @@
 #include "qml/FrontEndResources.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
+#include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TempSettings.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -59,30 +58,12 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
 
 // A back end that answers the administrator parameters it is given and
 // refuses everything else.
-class AdminParamsServer
+ScriptedHttpServer::Reply adminParamsOnly(const QByteArray &request, const QByteArray &adminReply)
 {
-public:
-    explicit AdminParamsServer(const QByteArray &adminReply)
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this, adminReply]() {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, adminReply]() {
-                const QByteArray request = socket->readAll();
-                const QByteArray body = request.contains("/api/common/getAdminParams ")
-                                            ? adminReply
-                                            : QByteArray(R"({"code":0,"msg":"refused","data":null})");
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-};
+    if (request.contains("/api/common/getAdminParams "))
+        return {200, adminReply};
+    return {200, R"({"code":0,"msg":"refused","data":null})"};
+}
 
 class LoginPageTest : public ::testing::Test
 {
@@ -318,9 +299,10 @@ TEST_F(LoginPageTest, OfferedLanguagesChooseButtonsAndTheAppliedLanguage)
         SCOPED_TRACE(c.offered);
         QSettings().setValue(QStringLiteral("lang"), QLatin1String(c.stored));
         m_mainWindow.calls.clear();
-        AdminParamsServer server(QStringLiteral(R"({"code":1,"msg":"ok","data":{"language":"%1","data_language":"2"}})")
-                                     .arg(QLatin1String(c.offered))
-                                     .toUtf8());
+        const QByteArray params = QStringLiteral(R"({"code":1,"msg":"ok","data":{"language":"%1","data_language":"2"}})")
+                                      .arg(QLatin1String(c.offered))
+                                      .toUtf8();
+        ScriptedHttpServer server([&](const QByteArray &request) { return adminParamsOnly(request, params); });
         openForm(server.apiBaseUrl());
 
         EXPECT_EQ(item("languageRow")->isVisible(), !c.shown.isEmpty());
@@ -342,7 +324,7 @@ TEST_F(LoginPageTest, OfferedLanguagesChooseButtonsAndTheAppliedLanguage)
 
 TEST_F(LoginPageTest, RefusedAdministratorParametersKeepTheFormHidden)
 {
-    AdminParamsServer server(R"({"code":0,"msg":"Invalid administrator","data":null})");
+    ScriptedHttpServer server(200, R"({"code":0,"msg":"Invalid administrator","data":null})");
     openPage(server.apiBaseUrl());
     QTest::qWait(1000);
     EXPECT_TRUE(item("loadingText")->isVisible());

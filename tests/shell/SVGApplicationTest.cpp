@@ -4,6 +4,7 @@
 #include "shell/SVGApplication.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
+#include "tests/support/ScriptedHttpServer.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,29 +41,6 @@ public:
 
 private:
     QString m_previous;
-};
-
-// Answers every HTTP request on loopback with one fixed body.
-class OneReplyServer
-{
-public:
-    explicit OneReplyServer(const QByteArray &body)
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this, body]() {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body]() {
-                socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
 };
 
 int countIn(const QString &path, const QString &what)
@@ -126,7 +103,7 @@ TEST_F(SVGApplicationTest, FailedSettingsFetchEndsTheWaitWithNetworkErrorAndDefa
 TEST_F(SVGApplicationTest, SettingsReplyThatIsNoObjectChangesNothing)
 {
     CSVGContext::instance().setUserSettings(QJsonObject{{"NestingMaxJob", 3}});
-    OneReplyServer server("[]");
+    ScriptedHttpServer server(200, "[]");
     ApiBase base(server.apiBaseUrl());
 
     app().fetchServerSettings();
@@ -137,7 +114,7 @@ TEST_F(SVGApplicationTest, SettingsReplyThatIsNoObjectChangesNothing)
 
 TEST_F(SVGApplicationTest, RefusedSettingsPushShowsTheBackEndsMessage)
 {
-    OneReplyServer server(R"({"code":0,"msg":"Saving failed","data":null})");
+    ScriptedHttpServer server(200, R"({"code":0,"msg":"Saving failed","data":null})");
     ApiBase base(server.apiBaseUrl());
 
     app().pushServerSettings(SVGApplication::AdminId, QJsonObject{{"CanvasWidth", 1}});
