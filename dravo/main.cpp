@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 #include "cloud/LoginTokenStore.h"
+#include "cloud/NetworkCheck.h"
 #include "cloud/Trans.h"
 #include "cloud/HttpRequest.h"
 #include "qml/FrontEndResources.h"
@@ -80,7 +81,7 @@ int main(int argc, char *argv[])
     LoginTokenStore::instance().restore();
 
     CMainFrame mainFrame(app);
-    if (!PlatformChecks::isInternetConnected(QUrl(app.apiBaseUrl()))) {
+    if (!NetworkCheck::isOnline(QUrl(app.apiBaseUrl()))) {
         QMessageBox::about(&mainFrame, QObject::tr("Warning"), QObject::tr("Network Error"));
         return kRefused;
     }

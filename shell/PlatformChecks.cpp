@@ -1,9 +1,6 @@
 #include "shell/PlatformChecks.h"
 
-#include <QHostAddress>
-#include <QNetworkConfigurationManager>
 #include <QOperatingSystemVersion>
-#include <QTcpSocket>
 
 namespace PlatformChecks {
 
@@ -11,31 +8,6 @@ bool windowsVersionSupported()
 {
     const QOperatingSystemVersion current = QOperatingSystemVersion::current();
     return current.type() != QOperatingSystemVersion::Windows || current.majorVersion() >= 10;
-}
-
-namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-} // namespace
-
-bool isInternetConnected(const QUrl &backend, int timeoutMs)
-{
-    if (isLoopbackHost(backend.host())) {
-        QTcpSocket socket;
-        socket.connectToHost(backend.host(), quint16(backend.port(backend.scheme() == QLatin1String("https") ? 443 : 80)));
-        return socket.waitForConnected(timeoutMs);
-    }
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return QNetworkConfigurationManager().isOnline();
-    QT_WARNING_POP
 }
 
 } // namespace PlatformChecks

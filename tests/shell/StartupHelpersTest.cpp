@@ -1,3 +1,4 @@
+#include "cloud/NetworkCheck.h"
 #include "shell/MacAddressList.h"
 #include "shell/PlatformChecks.h"
 #include "shell/SaveTextFile.h"
@@ -83,14 +84,14 @@ TEST(SingleInstance, OneHolderAtATime)
     EXPECT_TRUE(second.acquire());
 }
 
-TEST(PlatformChecks, LoopbackBackEndCountsWhenItListens)
+TEST(NetworkCheck, LoopbackBackEndCountsWhenItListens)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.serverPort()));
-    EXPECT_TRUE(PlatformChecks::isInternetConnected(url));
+    EXPECT_TRUE(NetworkCheck::isOnline(url));
     server.close();
-    EXPECT_FALSE(PlatformChecks::isInternetConnected(url));
+    EXPECT_FALSE(NetworkCheck::isOnline(url));
     EXPECT_TRUE(PlatformChecks::windowsVersionSupported());
 }
 
