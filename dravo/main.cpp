@@ -3,6 +3,7 @@
 #include "cloud/NetworkCheck.h"
 #include "cloud/Trans.h"
 #include "cloud/HttpRequest.h"
+#include "qml/FrontEndContext.h"
 #include "qml/FrontEndResources.h"
 #include "shell/MacAddressList.h"
 #include "shell/PlatformChecks.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QScreen>
@@ -125,18 +125,17 @@ int main(int argc, char *argv[])
 
     // Every context property is in place before the pages load, so that no
     // binding starts from an unknown name.
-    QQmlContext *context = view->rootContext();
-    context->setContextProperty(QStringLiteral("mw"), &mainFrame);
-    context->setContextProperty(QStringLiteral("view"), view);
-    context->setContextProperty(QStringLiteral("$appVersion"), QCoreApplication::applicationVersion());
-    context->setContextProperty(QStringLiteral("tokenStore"), &LoginTokenStore::instance());
-    context->setContextProperty(QStringLiteral("$usertype"), SVGApplication::UserType);
-    context->setContextProperty(QStringLiteral("$api"), app.apiBaseUrl());
-    context->setContextProperty(QStringLiteral("$mac"), macAddressList());
-    context->setContextProperty(QStringLiteral("$admin_id"), SVGApplication::AdminId);
-    context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));
-    context->setContextProperty(QStringLiteral("databtn"), dataCenter);
-    context->setContextProperty(QStringLiteral("databtn1"), designCenter);
+    FrontEndContext frontEnd;
+    frontEnd.mainWindow = &mainFrame;
+    frontEnd.view = view;
+    frontEnd.dataCenterButton = dataCenter;
+    frontEnd.designCenterButton = designCenter;
+    frontEnd.appVersion = QCoreApplication::applicationVersion();
+    frontEnd.userType = SVGApplication::UserType;
+    frontEnd.apiBaseUrl = app.apiBaseUrl();
+    frontEnd.macAddresses = macAddressList();
+    frontEnd.adminId = SVGApplication::AdminId;
+    frontEnd.publish(view->rootContext());
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/ztqml/main.qml")));

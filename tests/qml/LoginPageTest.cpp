@@ -1,6 +1,7 @@
 // The log-in page against the real stand-in back end, driven by mouse and keys.
 #include "cloud/LoginTokenStore.h"
 #include "cloud/Trans.h"
+#include "qml/FrontEndContext.h"
 #include "qml/FrontEndResources.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
@@ -95,19 +96,16 @@ protected:
     void openPage(const QString &api = QString())
     {
         m_view = std::make_unique<QQuickView>();
-        QQmlContext *context = m_view->rootContext();
-        m_trans.attach(context, QString());
-        context->setContextProperty(QStringLiteral("mw"), &m_mainWindow);
-        context->setContextProperty(QStringLiteral("view"), m_view.get());
-        context->setContextProperty(QStringLiteral("$appVersion"), QStringLiteral("6.5.3"));
-        context->setContextProperty(QStringLiteral("tokenStore"), &LoginTokenStore::instance());
-        context->setContextProperty(QStringLiteral("$usertype"), 1);
-        context->setContextProperty(QStringLiteral("$api"), api.isEmpty() ? m_server->apiBaseUrl() : api);
-        context->setContextProperty(QStringLiteral("$mac"), QStringLiteral("AA:BB:CC:DD:EE:FF;AA:BB:CC:DD:EE:FF"));
-        context->setContextProperty(QStringLiteral("$admin_id"), 214);
-        context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));
-        context->setContextProperty(QStringLiteral("databtn"), &m_dataButton);
-        context->setContextProperty(QStringLiteral("databtn1"), &m_designButton);
+        m_trans.attach(m_view->rootContext(), QString());
+        FrontEndContext frontEnd;
+        frontEnd.mainWindow = &m_mainWindow;
+        frontEnd.view = m_view.get();
+        frontEnd.dataCenterButton = &m_dataButton;
+        frontEnd.designCenterButton = &m_designButton;
+        frontEnd.appVersion = QStringLiteral("6.5.3");
+        frontEnd.apiBaseUrl = api.isEmpty() ? m_server->apiBaseUrl() : api;
+        frontEnd.macAddresses = QStringLiteral("AA:BB:CC:DD:EE:FF;AA:BB:CC:DD:EE:FF");
+        frontEnd.publish(m_view->rootContext());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setSource(QUrl(QStringLiteral("qrc:/ztqml/main.qml")));
         ASSERT_EQ(m_view->status(), QQuickView::Ready) << qPrintable(g_messages.join('\n'));
