@@ -1,7 +1,7 @@
 #include "cloud/NetworkCheck.h"
 
 #include <QHostAddress>
-#include <QNetworkConfigurationManager>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 
 namespace NetworkCheck {
@@ -25,10 +25,15 @@ bool isOnline(const QUrl &backend, int timeoutMs)
         socket.connectToHost(backend.host(), quint16(backend.port(backend.scheme() == QLatin1String("https") ? 443 : 80)));
         return socket.waitForConnected(timeoutMs);
     }
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return QNetworkConfigurationManager().isOnline();
-    QT_WARNING_POP
+    // An interface that is up, running, not loopback and has an address stands for "online".
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+            && !(flags & QNetworkInterface::IsLoopBack) && !interface.addressEntries().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace NetworkCheck

@@ -1,6 +1,5 @@
 #include "app/CMainFrame.h"
 #include "cloud/LoginTokenStore.h"
-#include "cloud/NetworkCheck.h"
 #include "cloud/Trans.h"
 #include "cloud/HttpRequest.h"
 #include "qml/FrontEndContext.h"
@@ -81,7 +80,7 @@ int main(int argc, char *argv[])
     LoginTokenStore::instance().restore();
 
     CMainFrame mainFrame(app);
-    if (!NetworkCheck::isOnline(QUrl(app.apiBaseUrl()))) {
+    if (!mainFrame.isInternetConnected()) {
         QMessageBox::about(&mainFrame, QObject::tr("Warning"), QObject::tr("Network Error"));
         return kRefused;
     }
