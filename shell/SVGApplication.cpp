@@ -213,7 +213,7 @@ void SVGApplication::fetchServerSettings()
     // A failed fetch must not leave a wait that only Escape ends; start-up
     // goes on with the built-in defaults.
     if (*failed)
-        QMessageBox::about(m_mainWindow, tr("Warning"), tr("Network Error"));
+        QMessageBox::about(m_mainWindow.data(), tr("Warning"), tr("Network Error"));
 }
 
 void SVGApplication::pushServerSettings(int id, const QJsonObject &settings)
@@ -278,6 +278,11 @@ bool SVGApplication::notify(QObject *receiver, QEvent *event)
         qDebug() << "There seems to be something abnormal.";
     }
     return false;
+}
+
+CMainFrame *SVGApplication::mainWindow() const
+{
+    return m_mainWindow.data();
 }
 
 void SVGApplication::setMainWindow(CMainFrame *window)

@@ -46,7 +46,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    CMainFrame *mainWindow() const { return m_mainWindow; }
+    CMainFrame *mainWindow() const;
     void setMainWindow(CMainFrame *window) override;
 
     // The path of the updater that an update reply starts, or empty when
@@ -62,7 +62,8 @@ private:
 
     PastePreview m_pastePreview;
     QString m_language;
-    CMainFrame *m_mainWindow = nullptr;
+    // The window may go before the application object (tests make several).
+    QPointer<CMainFrame> m_mainWindow;
     QTranslator *m_qtTranslator = nullptr;
     QTranslator *m_translator = nullptr;
 };

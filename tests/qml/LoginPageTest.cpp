@@ -5,6 +5,7 @@
 #include "qml/FrontEndResources.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
+#include "tests/support/QuickInput.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TempSettings.h"
 
@@ -129,19 +130,11 @@ protected:
         return found;
     }
 
-    void click(const char *name)
-    {
-        QQuickItem *target = item(name);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    void click(const char *name) { QuickInput::click(*m_view, item(name)); }
 
     void type(const char *field, const QString &text)
     {
-        click(field);
-        item(field)->setProperty("text", QString());
-        for (const QChar ch : text)
-            QTest::keyClick(m_view.get(), ch.toLatin1());
+        QuickInput::type(*m_view, item(field), text);
         EXPECT_EQ(item(field)->property("text").toString(), text);
     }
 
