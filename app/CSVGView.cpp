@@ -409,8 +409,11 @@ void CSVGView::toolPress(QMouseEvent *event)
     QMutexLocker locker(&m_viewMutex);
     try {
         const QPointF p = mapToScene(event->pos());
-        const int tool = m_document.currentTool();
+        int tool = m_document.currentTool();
         const Qt::KeyboardModifiers mods = modifiersOf(event);
+        // A pending copy is placed first; the press then goes on as a selection press.
+        if (tool == CSVGTools::PlaceCopy && placeCopy(p))
+            tool = CSVGTools::Select;
         if (tool == CSVGTools::CustomShape) {
             m_document.importAtPosition(QApplication::clipboard()->text(), CSVGPoint(p.x(), p.y()));
         } else if (tool != CSVGTools::Text) {
@@ -446,6 +449,8 @@ void CSVGView::toolMove(QMouseEvent *event)
     try {
         const QPointF p = mapToScene(event->pos());
         const Qt::KeyboardModifiers mods = modifiersOf(event);
+        if (m_document.currentTool() == CSVGTools::PlaceCopy)
+            followCopy(p);
         applyCursor(CSVGDrawingTools::drawToolMove(&m_document, p, mods & Qt::ControlModifier, mods & Qt::AltModifier));
         if (m_frame)
             m_frame->showCoordinates(p);

@@ -3,6 +3,7 @@
 #include "svg/CSVGDocument.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QGraphicsView>
 #include <QList>
 #include <QMutex>
@@ -31,9 +32,22 @@ public:
     CSVGDocument &document() { return m_document; }
     CSVGScene *svgScene() const { return m_scene; }
     QString designName() const { return m_designName; }
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    QPointF copyPoint() const { return m_copyPoint; }
+
+    // Loading a drawing into this canvas (CSVGViewFile.cpp).
+    void openFile(const QString &path);
+    void openData(const QByteArray &data);
     void setDesignName(const QString &name) { m_designName = name; }
 
     bool hasSelection(bool warn);
+
+    // The album of the design shown here and whether the album dock is shown for it.
+    QJsonArray albumUrls() const { return m_albumUrls; }
+    void setAlbumUrls(const QJsonArray &urls) { m_albumUrls = urls; }
+    bool isModelAlbumShown() const { return m_modelAlbumShown; }
+    void setModelAlbumShown(bool shown) { m_modelAlbumShown = shown; }
     void setTool(int tool);
 
     // Physical zoom: 1.0 shows one document millimetre as one millimetre on the primary screen.
@@ -54,6 +68,9 @@ public:
 
 public slots:
     void repaint();
+    // The application-wide copy (CSVGViewClipboard.cpp).
+    void OnCopy();
+    void OnPaste();
 
 signals:
     // Declared for the main window's text editing; the canvas emits neither.
@@ -83,6 +100,8 @@ private:
     void refreshPickTolerance();
     void clampZoom(double &sx, double &sy) const;
     void endBand();
+    bool placeCopy(const QPointF &point);
+    void followCopy(const QPointF &point);
 
     SelectRubberBand *m_rubberBand = nullptr;
     QPoint m_pressPoint;
@@ -101,6 +120,9 @@ private:
     CanvasHost *m_frame;
     QString m_filePath;
     QString m_designName;
+    QJsonArray m_albumUrls;
+    QPointF m_copyPoint;
+    bool m_modelAlbumShown = false;
     CSVGDocument m_document;
     QDateTime m_blinkClock;
     int m_autosaveTimerId = 0;

@@ -11,6 +11,7 @@ PACKAGES=(
   qtbase5-dev qtdeclarative5-dev libqt5serialport5-dev libqt5svg5-dev
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   libboost1.74-dev libboost-system1.74-dev
+  qt5keychain-dev qml-module-qt-labs-settings
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
   # stand-in back end
   libcpp-httplib-dev libsqlite3-dev libssl-dev
@@ -23,6 +24,8 @@ PACKAGES=(
   libxml2-utils libpng-dev hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
   imagemagick potrace python3-numpy
   xvfb xauth
+  xdotool
+  gnome-keyring libsecret-1-0 dbus
 )
 
 missing=()

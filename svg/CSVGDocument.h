@@ -81,6 +81,9 @@ public:
     // Flags and simple state.
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
+    // Set by the online nesting while a job for this drawing runs.
+    QString nestingJobText() const { return m_nestingJobText; }
+    void setNestingJobText(const QString &text) { m_nestingJobText = text; }
     bool isSceneDirty() const { return m_sceneDirty; }
     void setSceneDirty(bool dirty, bool notify);
     int currentTool() const { return m_currentTool; }
@@ -296,6 +299,7 @@ private:
     QString m_defaultStrokeDashArray;
     QString m_documentLocation;
     bool m_modified = false;
+    QString m_nestingJobText;
     int m_canvasWidth = 15000;
     int m_canvasHeight = 1520;
     int m_idCounter = 0;

@@ -1,0 +1,336 @@
+#pragma once
+
+#include "app/CanvasHost.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QJsonArray>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+
+#include <string>
+
+class CSVGView;
+class CTabWidgetEx;
+class CToolButtonColorMenu;
+class CToolButtonComboxMenu;
+class MainFrameHost;
+class PastePreview;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+
+// The editor's window: one tab per open drawing, the toolbars whose actions
+// drive the editing commands, the size fields and the cursor coordinates.
+// The QML pages reach it by name as "mw".
+class CMainFrame : public QMainWindow, public CanvasHost
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(MainFrameHost &host, QWidget *parent = nullptr);
+    ~CMainFrame() override;
+
+    MainFrameHost &host() const { return m_host; }
+
+    // CanvasHost
+    CSVGRect canvasRect() const override;
+    void updateSizeFields(double length, double height) override;
+    void showCoordinates(const QPointF &point) override;
+    void updateActions() override;
+    PastePreview *pastePreview() override;
+
+    void retranslateUi();
+    void adjustToolbarWidths();
+
+    void openDocument(const QString &path);
+    void openDocumentData(const QString &data, const QString &name);
+    void updateTabTitle(CSVGView *view);
+    bool confirmCloseTab(QWidget *page);
+    bool confirmCloseAll();
+
+    CTabWidgetEx *tabs() const { return m_tabs; }
+
+    // The article-list key of the video list; a setting whose default is the build's key.
+    static const char *const CmsApiKeyKey;
+    static const char *const DefaultCmsApiKey;
+
+    // Buttons above the window, set by start-up.
+    QPushButton *dataCenterButton = nullptr;
+    QPushButton *designCenterButton = nullptr;
+    QPushButton *tutorialButton = nullptr;
+
+    CSVGView *currentView = nullptr;
+    bool removingTab = false;
+    QRectF canvasRectangle;
+    QJsonArray albumUrls;
+    QList<QAction *> hiddenActions;
+    QDockWidget *modelAlbumDock = nullptr;
+    QMap<QString, QByteArray> albumImageCache;
+    QMainWindow *imageWindow = nullptr;
+    // The tutorial list window, created on first use.
+    QWidget *videoWidget = nullptr;
+
+    // Actions, one per command.
+    QAction *actionImport = nullptr;
+    QAction *actionShare = nullptr;
+    QAction *actionColor = nullptr;
+    QAction *actionExport = nullptr;
+    QAction *actionSave = nullptr;
+    QAction *actionNote = nullptr;
+    QAction *actionCutting = nullptr;
+    QAction *actionPrinting = nullptr;
+    QAction *actionRefresh = nullptr;
+    QAction *actionFillComment = nullptr;
+    QAction *actionCopy = nullptr;
+    QAction *actionDelete = nullptr;
+    QAction *actionMirror = nullptr;
+    QAction *actionUndo = nullptr;
+    QAction *actionRedo = nullptr;
+    QAction *actionMeasure = nullptr;
+    QAction *actionCancelMeasure = nullptr;
+    QAction *actionScale = nullptr;
+    QAction *actionText = nullptr;
+    QAction *actionAlignLeftTop = nullptr;
+    QAction *actionImageContour = nullptr;
+    QAction *actionVectorEngine = nullptr;
+    QAction *actionSeparationLine = nullptr;
+    QAction *actionPrintImage = nullptr;
+    QAction *actionBottom = nullptr;
+    QAction *actionNestKit = nullptr;
+    QAction *actionDelFeature = nullptr;
+    QAction *actionCombine = nullptr;
+    QAction *actionUngroup = nullptr;
+    QAction *actionSplit = nullptr;
+    QAction *actionUnion = nullptr;
+    QAction *actionOrientation = nullptr;
+    QAction *actionRectangle = nullptr;
+    QAction *actionCircle = nullptr;
+    QAction *actionEllipse = nullptr;
+    QAction *actionImage = nullptr;
+    QAction *actionCanvas = nullptr;
+    QAction *actionImportFile = nullptr;
+    QAction *actionAutoGroup = nullptr;
+    QAction *actionModelAlbum = nullptr;
+    QAction *actionProjection = nullptr;
+    QAction *actionExpand = nullptr;
+    QAction *actionInsetExpansion = nullptr;
+    QAction *actionMovePoint = nullptr;
+    QAction *actionPen = nullptr;
+    QAction *actionCropping = nullptr;
+    QAction *actionDelNode = nullptr;
+    QAction *actionAddNode = nullptr;
+    QAction *actionLine = nullptr;
+    QAction *actionPolyline = nullptr;
+    QAction *actionPolygon = nullptr;
+    QAction *actionAlignTop = nullptr;
+    QAction *actionAlignBottom = nullptr;
+    QAction *actionAlignLeft = nullptr;
+    QAction *actionAlignRight = nullptr;
+    QAction *actionAlignVertically = nullptr;
+    QAction *actionAlignHorizontal = nullptr;
+    QAction *actionSameHorizontalSpacing = nullptr;
+    QAction *actionSameVerticalSpacing = nullptr;
+    QAction *actionSameWidth = nullptr;
+    QAction *actionSameHeight = nullptr;
+    QAction *actionSameSize = nullptr;
+    QAction *actionShowRule = nullptr;
+    QAction *actionShowGrid = nullptr;
+    QAction *actionLock = nullptr;
+    QAction *actionUnlock = nullptr;
+    QAction *actionBold = nullptr;
+    QAction *actionItalics = nullptr;
+    QAction *actionUnderline = nullptr;
+    QAction *actionQuit = nullptr;
+    QAction *actionClear = nullptr;
+    QAction *actionPaste = nullptr;
+
+    // Toolbars: the two rows of each block of "File", the left "Edit" toolbar, "Font".
+    QToolBar *fileToolBar = nullptr;
+    QToolBar *block1Upper = nullptr;
+    QToolBar *block1Lower = nullptr;
+    QToolBar *block2Upper = nullptr;
+    QToolBar *block2Lower = nullptr;
+    QToolBar *editToolBar = nullptr;
+    QToolBar *drawToolBar = nullptr;
+    QToolBar *fontToolBar = nullptr;
+    QMenu *importMenu = nullptr;
+    QMenu *editMenu = nullptr;
+
+    QFontComboBox *fontCombo = nullptr;
+    QComboBox *sizeCombo = nullptr;
+    CToolButtonColorMenu *textColorButton = nullptr;
+    CToolButtonColorMenu *strokeColorButton = nullptr;
+    CToolButtonColorMenu *fillColorButton = nullptr;
+    CToolButtonComboxMenu *strokeWidthButton = nullptr;
+    CToolButtonComboxMenu *dashButton = nullptr;
+
+    QLabel *lengthLabel = nullptr;
+    QLabel *heightLabel = nullptr;
+    QLineEdit *lengthEdit = nullptr;
+    QLineEdit *heightEdit = nullptr;
+    QLabel *coordinatesLabel = nullptr;
+
+    // The invokable methods of the QML pages.
+    Q_INVOKABLE void sendata(QString str, QString name);
+    Q_INVOKABLE void sendfiledata(QString str, QString name);
+    Q_INVOKABLE void sendnewfiledata(QString str, QString name);
+    Q_INVOKABLE void fileSaveQita(QString strPath);
+    Q_INVOKABLE void changeLanguage(QString lang);
+    Q_INVOKABLE void sendfiledataImage(QString str, QString name, QString image);
+
+signals:
+    void newsendtoupload(QString str);
+    void sendtoupload(QString info, QString code);
+
+public slots:
+    void getShareData(int kind, QString str1, QString str2);
+    void afterLogin();
+    bool isInternetConnected();
+    void fileNew();
+    void fileOpen();
+    void fileUploadOpen();
+    void fileSave();
+    void fileShare();
+    void fileSaveAs();
+    void fileSaveASPng();
+    void fileSaveASJpg();
+    void fileSaveASDxf();
+    void filePlot();
+    void filePrint();
+    void canvasSettings();
+    void preferences();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+    void Delete();
+    void Clear();
+    void drawline();
+    void drawrect();
+    void drawcircle();
+    void drawellipse();
+    void drawpolyline();
+    void drawpolygon();
+    void drawpath();
+    void drawtext();
+    void drawtextfinished();
+    void drawimage();
+    void printimage();
+    void drawcontinue();
+    void showModelAlbum(bool b);
+    void createTemplate();
+    void drawcustom(QString strText);
+    void arrow();
+    void arrowmatrix();
+    void DeleteFeature();
+    void zoomout();
+    void zoomin();
+    void Orientation(bool checked);
+    void MovePoint();
+    void expand();
+    void offset();
+    void layertop();
+    void DeletePoint();
+    void CheckOpen(bool b);
+    void CutCurve();
+    void mirrorright();
+    void mirrorbottom();
+    void SplitShape();
+    void PartialExpand();
+    void alignleft();
+    void aligntop();
+    void alignright();
+    void alignverline();
+    void alignhorline();
+    void alignbottom();
+    void alignhorspace();
+    void alignverspace();
+    void alignsamewidth();
+    void alignsameheight();
+    void alignsamesize();
+    void OntextBold();
+    void OntextItalic();
+    void OntextUnderLine();
+    void OntextColor(QColor clr);
+    void OntextFamily(const QString &family);
+    void OntextSize(const QString &size);
+    void OnShowRule();
+    void OnShowGrid();
+    void OnLock();
+    void OnUnlock();
+    void ruler();
+    void OnCancelRuler();
+    void tabClose(int index);
+    void tabcurrentChanged(int index);
+    void OnAlignLeftTop();
+    void OnAlignLeftBottom();
+    void OnGroup();
+    void OnAutoGroup();
+    void OnUnGroup();
+    void OnRepairData();
+    void OnMergeShapes();
+    void OnStrokeWidth(int nIndex);
+    void OnStrokeDashType(int nIndex);
+    void OnStrokeColor(QColor clr);
+    void OnFillColor(QColor clr);
+    void OnFillUrl(const std::wstring &str);
+    void OncustomContextMenuRequested(QPoint pt);
+    void OpenFolder(QAction *action);
+    void OpenByDefault(QAction *action);
+    void ReLoadFile(QAction *action);
+    void OnCloseTab(QAction *action);
+    void OnCloseAllTab(QAction *action);
+    void OnCloseRightTab(QAction *action);
+    void OnPositionColor(bool checked);
+    void OnComment(bool checked);
+    void OnImageContour();
+    void OnVectorEngine();
+    void OnAbout();
+    void NestKit();
+    void createTearLine(bool b);
+    void showPreview();
+    void newuploadFiles();
+    void uploadFiles();
+    void genetePdbPng(QString path, QString pngpath);
+    void uploadFilesQiniu();
+    void openVideo();
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
+    bool askToContinue(const QString &text);
+    QList<QAction *> managedActions() const;
+    QList<QWidget *> managedWidgets() const;
+    void setManagedEnabled(bool enabled);
+    CSVGView *insertView(const QString &text, const QString &toolTip);
+    void selectTool(int tool);
+    void selectToolWithSelection(int tool);
+    void createFileToolBar();
+    void createEditMenu();
+    void createDrawToolBar();
+    void createFontToolBar();
+    void createAlignToolBar();
+    void createColorToolBar();
+    void fillModelAlbum(const QJsonArray &urls);
+    void recoverAutosaved();
+    void applyUserRecord(const QString &body);
+    void showVideoList(const QString &body);
+    void requestAlbum(const QString &address, bool reportFailure);
+    void downloadDesign(const QString &address, const QString &name, bool reportFailure, bool plainSvg);
+
+    MainFrameHost &m_host;
+    CTabWidgetEx *m_tabs = nullptr;
+};

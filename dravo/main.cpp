@@ -1,0 +1,172 @@
+#include "app/CMainFrame.h"
+#include "cloud/LoginTokenStore.h"
+#include "cloud/Trans.h"
+#include "cloud/HttpRequest.h"
+#include "qml/FrontEndContext.h"
+#include "qml/FrontEndResources.h"
+#include "shell/MacAddressList.h"
+#include "shell/PlatformChecks.h"
+#include "shell/SVGApplication.h"
+#include "shell/SingleInstance.h"
+#include "svg/context/CSVGContext.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+// The start-up refusals end the process with this code.
+constexpr int kRefused = 1;
+
+// 96/25.4 and 0.3527 in single precision, multiplied as doubles.
+constexpr double kPointsToPixels = 1.333039388414818;
+
+QFont applicationFont()
+{
+    const QStringList families = QFontDatabase().families();
+    QFont font;
+    font.setPointSize(10);
+    if (families.contains(QStringLiteral("微软雅黑")))
+        font.setFamily(QStringLiteral("微软雅黑"));
+    else if (families.contains(QStringLiteral("WenQuanYi Micro Hei")))
+        font.setFamily(QStringLiteral("WenQuanYi Micro Hei"));
+    else
+        font.setFamily(QStringLiteral("Arial"));
+    return font;
+}
+
+QPushButton *topButton(const char *text, const QRect &geometry, const QFont &font)
+{
+    auto *button = new QPushButton(QString::fromLatin1(text));
+    button->resize(geometry.size());
+    button->move(geometry.topLeft());
+    button->setFont(font);
+    return button;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    initFrontEndResources();
+    SVGApplication app(argc, argv);
+    // The log handler writes only into an existing folder.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+
+    if (!PlatformChecks::windowsVersionSupported()) {
+        QMessageBox::warning(nullptr, QObject::tr("Warning"), QObject::tr("This program requires Windows 10 or greater."),
+                             QMessageBox::Ok);
+        return kRefused;
+    }
+
+    QApplication::setFont(applicationFont());
+
+    SingleInstance instance(QStringLiteral("__DRAVO_ENDUSER__"));
+    if (!instance.acquire()) {
+        QMessageBox::warning(nullptr, QObject::tr("Warning"), QObject::tr("Application is running!"), QMessageBox::Ok);
+        return kRefused;
+    }
+
+    CSVGContext::instance().setPointsToPixels(kPointsToPixels);
+    LoginTokenStore::instance().restore();
+
+    CMainFrame mainFrame(app);
+    if (!mainFrame.isInternetConnected()) {
+        QMessageBox::about(&mainFrame, QObject::tr("Warning"), QObject::tr("Network Error"));
+        return kRefused;
+    }
+
+    // The window container takes the view over.
+    auto *view = new QQuickView;
+    Trans trans;
+    trans.attach(view->rootContext(), QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("translations")));
+
+    QFont buttonFont = QApplication::font();
+    buttonFont.setWeight(75);
+    buttonFont.setPixelSize(16);
+
+    app.fetchServerSettings();
+
+    QPushButton *dataCenter = topButton("Data Center", QRect(10, 20, 120, 40), buttonFont);
+    QPushButton *designCenter = topButton("Design Center", QRect(135, 20, 120, 40), buttonFont);
+    QPushButton *tutorial = topButton("Tutorial", QRect(260, 20, 140, 40), buttonFont);
+
+    HttpRequest::create(app.apiBaseUrl() + QStringLiteral("common/getAdminParams"))
+        .param(QStringLiteral("admin_id"), SVGApplication::AdminId)
+        .success([designCenter, tutorial](const QString &text) {
+            QJsonParseError error;
+            const QJsonDocument reply = QJsonDocument::fromJson(text.toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError)
+                return;
+            const QString colour = reply.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("page_btn_color")).toString();
+            if (colour.isEmpty())
+                return;
+            const QString style = QStringLiteral("background-color:%1; color: rgb(255,255,255);font-size:16px").arg(colour);
+            designCenter->setStyleSheet(style);
+            tutorial->setStyleSheet(style);
+        })
+        .post();
+
+    mainFrame.dataCenterButton = dataCenter;
+    mainFrame.designCenterButton = designCenter;
+    mainFrame.tutorialButton = tutorial;
+
+    QObject::connect(view->engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
+
+    // Every context property is in place before the pages load, so that no
+    // binding starts from an unknown name.
+    FrontEndContext frontEnd;
+    frontEnd.mainWindow = &mainFrame;
+    frontEnd.view = view;
+    frontEnd.dataCenterButton = dataCenter;
+    frontEnd.designCenterButton = designCenter;
+    frontEnd.appVersion = QCoreApplication::applicationVersion();
+    frontEnd.userType = SVGApplication::UserType;
+    frontEnd.apiBaseUrl = app.apiBaseUrl();
+    frontEnd.macAddresses = macAddressList();
+    frontEnd.adminId = SVGApplication::AdminId;
+    frontEnd.publish(view->rootContext());
+
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/ztqml/main.qml")));
+    QWidget *container = QWidget::createWindowContainer(view);
+    container->resize(1350, 750);
+    container->setWindowTitle(QCoreApplication::applicationName());
+
+    QScreen *screen = mainFrame.screen() ? mainFrame.screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    mainFrame.resize(available.width(), available.height() - 80);
+    mainFrame.setParent(container);
+    mainFrame.move(0, 80);
+    mainFrame.show();
+    for (QPushButton *button : {dataCenter, designCenter, tutorial})
+        button->setParent(container);
+    dataCenter->hide();
+    designCenter->hide();
+
+    QObject::connect(dataCenter, &QPushButton::clicked, [&mainFrame, view, dataCenter, designCenter]() {
+        view->show();
+        dataCenter->hide();
+        designCenter->hide();
+        mainFrame.setProperty("is_shown", false);
+    });
+    QObject::connect(designCenter, &QPushButton::clicked, [view, dataCenter, designCenter, tutorial]() {
+        view->hide();
+        dataCenter->show();
+        designCenter->show();
+        tutorial->setVisible(CSVGContext::instance().userInfoValue(QStringLiteral("video_auth")).toInt() != 0);
+    });
+    QObject::connect(tutorial, &QPushButton::clicked, &mainFrame, &CMainFrame::openVideo);
+
+    container->show();
+    return app.exec();
+}

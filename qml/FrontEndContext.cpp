@@ -1,0 +1,22 @@
+#include "qml/FrontEndContext.h"
+
+#include "cloud/LoginTokenStore.h"
+
+#include <QQmlContext>
+#include <QQuickView>
+
+void FrontEndContext::publish(QQmlContext *context) const
+{
+    context->setContextProperty(QStringLiteral("mw"), mainWindow);
+    context->setContextProperty(QStringLiteral("view"), view);
+    context->setContextProperty(QStringLiteral("$appVersion"), appVersion);
+    // The log-in page hands the token here; it never goes to the settings file.
+    context->setContextProperty(QStringLiteral("tokenStore"), &LoginTokenStore::instance());
+    context->setContextProperty(QStringLiteral("$usertype"), userType);
+    context->setContextProperty(QStringLiteral("$api"), apiBaseUrl);
+    context->setContextProperty(QStringLiteral("$mac"), macAddresses);
+    context->setContextProperty(QStringLiteral("$admin_id"), adminId);
+    context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));
+    context->setContextProperty(QStringLiteral("databtn"), dataCenterButton);
+    context->setContextProperty(QStringLiteral("databtn1"), designCenterButton);
+}

@@ -1,0 +1,159 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../ztQuick"
+
+// The front end after log-in: title bar, side menu and content area.
+Rectangle {
+    id: mainPage
+    objectName: "mainPage"
+    color: root.globalcolor
+
+    // The pages of the side menu, by entry; each is created anew when chosen.
+    property var menuEntries: [
+        {"title": "Data Center", "page": "DataCenterPage.qml"},
+        {"title": "Saved Versions", "page": "SavedVersionsPage.qml"},
+        {"title": "Crop Records", "page": "CropRecordsPage.qml"},
+        {"title": "Personal Information", "page": "PersonalInfoPage.qml"}
+    ]
+    property int currentEntry: 0
+    property bool userMenuShown: true
+
+    function showEntry(index) {
+        currentEntry = index;
+        content.setSource("");
+        content.setSource(menuEntries[index].page);
+    }
+
+    function showEditor() {
+        mw.show();
+        view.hide();
+        databtn1.show();
+        databtn.show();
+    }
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/ztimages/flower.jpg"
+        fillMode: Image.Stretch
+        opacity: 0.1
+    }
+
+    Rectangle {
+        id: titleBar
+        objectName: "titleBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 60
+        color: root.page_menu_color
+
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Specialized Vehicle Data") + trans.transString
+            color: "white"
+            font.pixelSize: 28
+            font.bold: true
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            CusTextButton {
+                objectName: "dataCenterButton"
+                width: 120
+                height: 40
+                text: qsTr("Data Center") + trans.transString
+                selected: mainPage.userMenuShown
+                selectedColor: root.page_btn_color
+                normalColor: "#dddddd"
+                normalTextColor: "black"
+                onClicked: {
+                    mainPage.userMenuShown = true;
+                    mainPage.showEntry(0);
+                }
+            }
+            CusTextButton {
+                objectName: "designCenterButton"
+                width: 120
+                height: 40
+                text: qsTr("Design center") + trans.transString
+                normalColor: "white"
+                normalTextColor: "black"
+                onClicked: mainPage.showEditor()
+            }
+            CusTextButton {
+                objectName: "tutorialButton"
+                width: 120
+                height: 40
+                visible: root.video_show === 1
+                text: qsTr("Tutorial") + trans.transString
+                normalColor: "white"
+                normalTextColor: "black"
+                onClicked: mw.openVideo()
+            }
+        }
+    }
+
+    Rectangle {
+        id: sideMenu
+        objectName: "sideMenu"
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: 220
+        color: root.page_siderbar_color
+
+        Rectangle {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 1
+            color: "#e5e5e5"
+        }
+        Column {
+            anchors.top: parent.top
+            anchors.topMargin: 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            Repeater {
+                model: mainPage.menuEntries
+                CusTextButton {
+                    objectName: "menu_" + index
+                    width: 220
+                    height: 50
+                    text: qsTr(modelData.title) + trans.transString
+                    selected: mainPage.currentEntry === index
+                    selectedColor: Qt.rgba(0, 0, 0, 0)
+                    background: Rectangle {
+                        color: root.page_btn_color
+                        opacity: mainPage.currentEntry === index ? 0.8 : 0
+                    }
+                    onClicked: mainPage.showEntry(index)
+                }
+            }
+        }
+        Rectangle {
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            width: 1
+            color: "black"
+        }
+    }
+
+    Loader {
+        id: content
+        objectName: "content"
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: sideMenu.right
+        anchors.leftMargin: 10
+        anchors.right: parent.right
+    }
+
+    Component.onCompleted: showEntry(0)
+}

@@ -1,0 +1,54 @@
+// Request helpers of the pages: form POSTs to the back end at $api.
+
+// Form values are percent-encoded, so that "&", "=" or "+" in a password or
+// a search word stays inside its own field.
+function form(pairs) {
+    var parts = [];
+    for (var i = 0; i < pairs.length; ++i)
+        parts.push(encodeURIComponent(pairs[i][0]) + "=" + encodeURIComponent(pairs[i][1] === undefined ? "" : String(pairs[i][1])));
+    return parts.join("&");
+}
+
+function handle(xhr, success, failure) {
+    xhr.onreadystatechange = function() {
+        if (xhr.readyState !== XMLHttpRequest.DONE)
+            return;
+        if (xhr.status === 200) {
+            var json = {};
+            try {
+                json = JSON.parse(xhr.responseText);
+            } catch (e) {
+                json = {};
+            }
+            if (json === null || typeof json !== "object")
+                json = {};
+            if (success)
+                success(xhr.responseText, json);
+        } else if (failure) {
+            failure(xhr.responseText, xhr.status);
+        }
+    };
+}
+
+// Bodies may hold passwords: the log names the address and the size only.
+function post(url, arg, token, success, failure) {
+    var xhr = new XMLHttpRequest();
+    handle(xhr, success, failure);
+    xhr.open("POST", $api + url);
+    xhr.setRequestHeader("token", token === undefined ? "" : token);
+    xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded;");
+    console.log("POST", $api + url, "body bytes:", unescape(encodeURIComponent(arg)).length);
+    xhr.send(arg);
+}
+
+function get(url, success, failure) {
+    var xhr = new XMLHttpRequest();
+    handle(xhr, success, failure);
+    xhr.open("GET", $api + url);
+    console.log("GET", $api + url);
+    xhr.send();
+}
+
+function getLocalTime(seconds) {
+    return Qt.formatDateTime(new Date(seconds * 1000), "yyyy-MM-dd HH:mm:ss");
+}

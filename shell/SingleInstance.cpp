@@ -1,0 +1,26 @@
+#include "shell/SingleInstance.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+SingleInstance::SingleInstance(const QString &key, const QString &folder)
+{
+    QString dir = folder;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    m_path = QDir(dir).filePath(key + QStringLiteral(".lock"));
+    m_lock = std::make_unique<QLockFile>(m_path);
+    // Age alone never makes a lock stale: the first instance may run for days.
+    // QLockFile still takes over a lock whose process is gone.
+    m_lock->setStaleLockTime(0);
+}
+
+bool SingleInstance::acquire()
+{
+    if (m_lock->isLocked())
+        return true;
+    return m_lock->tryLock(0);
+}

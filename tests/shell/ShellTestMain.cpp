@@ -1,0 +1,59 @@
+// Test entry of the shell: the program's own application object around the
+// GoogleTest run, with its settings in a temporary folder. Message boxes are
+// recorded and closed as they open.
+#include "tests/shell/ShellTestSupport.h"
+
+#include "shell/SVGApplication.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+QStringList &shownBoxes()
+{
+    static QStringList boxes;
+    return boxes;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir folder;
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+    qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    {
+        // Nothing listens on port 1: the update check at construction fails at once.
+        QSettings settings(QDir(folder.path()).filePath(QStringLiteral("BRIVANTO/BRIVANTO.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("network/api_base_url"), QStringLiteral("http://127.0.0.1:1/api/"));
+        settings.setValue(QStringLiteral("lang"), QStringLiteral("en"));
+    }
+
+    SVGApplication app(argc, argv);
+    QTimer recorder;
+    QObject::connect(&recorder, &QTimer::timeout, []() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                shownBoxes() << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->done(0);
+            }
+        }
+    });
+    recorder.start(20);
+    if (!QTest::qWaitFor([]() { return !shownBoxes().isEmpty(); }, 10000))
+        return 2;
+    shownBoxes().clear();
+    return RUN_ALL_TESTS();
+}
