@@ -233,7 +233,12 @@ public:
     // Called by the tools after they moved the selection.
     void resetSelectionBounds() { m_selectionBoundsCache = QRectF(); }
     QString selectionToSvgText();
+    // Rebuilds every highlight; inside a highlight batch only notes that one is due.
     void rebuildHighlights();
+    // A step of many actions (an undo or redo of a compound step) rebuilds the
+    // highlights once at its end instead of once per action. Batches nest.
+    void beginHighlightBatch() { ++m_highlightBatchDepth; }
+    void endHighlightBatch();
     static QPainterPath elementOutline(CSVGElement *element);
     static void sortByArea(QList<CSVGElementShape *> &shapes);
     static bool lessByLeft(CSVGElement *a, CSVGElement *b);
@@ -321,6 +326,8 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
+    int m_highlightBatchDepth = 0;
+    bool m_highlightRebuildDue = false;
     DocumentToolState m_toolState;
 
     QMap<qint64, CSVGGridCell *> m_gridCells;
