@@ -16,6 +16,9 @@ class CSVGGraphicsItem : public QObject, public QGraphicsItem
 public:
     CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene);
 
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     CSVGElementShape *element() const;

@@ -75,8 +75,10 @@ void CSVGScene::onDocumentChanged()
             toCreate.append(shape);
         }
     }
-    for (CSVGGraphicsItem *item : qAsConst(m_items))
+    for (CSVGGraphicsItem *item : qAsConst(m_items)) {
+        noteShapeArea(item->boundingRect());
         delete item;
+    }
     m_items.clear();
     for (CSVGElementShape *shape : toCreate) {
         if (CSVGGraphicsItem *item = createItem(shape, nullptr))
@@ -84,6 +86,7 @@ void CSVGScene::onDocumentChanged()
     }
     for (CSVGGraphicsItem *item : qAsConst(kept))
         item->update();
+    emit allShapesChanged();
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         m_items.insert(it.key(), it.value());
     m_document->setSceneDirty(false, false);
@@ -95,6 +98,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this);
     item->setData(0, kSceneMark);
+    noteShapeArea(item->boundingRect());
     const CSVGRect b = shape->bounds();
     const QRectF r = QRectF(b.x, b.y, b.width, b.height).adjusted(-25.4, -25.4, 25.4, 25.4);
     m_itemBounds = m_itemBounds.isEmpty() ? r : m_itemBounds.united(r);
@@ -120,6 +124,7 @@ void CSVGScene::forceClearDeviceCache()
         if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache)
             item->update();
     }
+    emit allShapesChanged();
 }
 
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
@@ -135,6 +140,7 @@ void CSVGScene::onElementRemoved(CSVGElementShape *shape)
         if (item->data(0).toByteArray() != kSceneMark || !canvasItem || canvasItem->element() != shape)
             break;
         m_items.remove(shape);
+        noteShapeArea(item->boundingRect());
         removeItem(item);
         delete canvasItem;
         break;

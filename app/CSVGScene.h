@@ -33,6 +33,15 @@ public:
     // The process-wide lock of the rebuild and of the view's painting.
     static QMutex &canvasMutex();
 
+    // Above every shape: the selection frame, rulers and previews.
+    static constexpr double kOverlayZ = 1e6;
+    // Tells the views that the painting of shapes within this rectangle changed.
+    void noteShapeArea(const QRectF &sceneRect) { emit shapeAreaChanged(sceneRect); }
+
+signals:
+    void shapeAreaChanged(const QRectF &sceneRect);
+    void allShapesChanged();
+
 public slots:
     void onDocumentChanged();
     void onElementAdded(CSVGElementShape *shape);
