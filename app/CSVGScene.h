@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 
 class CanvasHost;
 class CSVGDocument;
@@ -52,10 +53,16 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &exposed) override;
 
 private:
+    void dropItem(CSVGGraphicsItem *item);
+
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     QMap<CSVGElementShape *, CSVGGraphicsItem *> m_items;
     bool m_commentsShown = false;
+    // The rebuild's count, stamped on the items it found.
+    quint32 m_pass = 0;
+    QSet<QString> m_intersecting;
+    QSet<CSVGGraphicsItem *> m_showingOthers;
 };

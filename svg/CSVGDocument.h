@@ -201,6 +201,17 @@ public:
     void prepareForPainting();
     // Enters shapes changed since the last pass in the grid; a no-op while none changed.
     void refreshGrid();
+    // What a canvas must paint again: the top-level shapes marked changed since it last
+    // asked, and whether something outside them (definitions, styles) changed, which
+    // may change any shape. Recorded only while a canvas asks for it.
+    struct PaintChanges
+    {
+        QSet<const CSVGElement *> shapes;
+        bool everything = false;
+    };
+    void setPaintChangeTracking(bool on) { m_trackPaintChanges = on; }
+    PaintChanges takePaintChanges();
+    void notePaintChange(const CSVGElement *element);
     void markGridStale() { m_gridCurrent = false; }
 
     // State of the mouse tools and the canvas's display flags.
@@ -326,6 +337,8 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
+    bool m_trackPaintChanges = false;
+    PaintChanges m_paintChanges;
     int m_highlightBatchDepth = 0;
     bool m_highlightRebuildDue = false;
     DocumentToolState m_toolState;

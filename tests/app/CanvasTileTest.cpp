@@ -15,14 +15,16 @@ QImage grabCanvas(CSVGView *view, bool tiled)
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels that differ between the two ways of painting; a failing case leaves both
-// images in the temporary folder.
+// Pixels that differ between the canvas painted from the squares it kept through the
+// last change and every item painted afresh; a failing case leaves both images in the
+// temporary folder. The squares are painted again for the next step.
 int differingPixels(CSVGView *view, const char *step)
 {
     QApplication::processEvents();
     const QImage tiled = grabCanvas(view, true);
+    view->svgScene()->forceClearDeviceCache();
     const QImage perItem = grabCanvas(view, false);
-    view->setTileCaching(true);
+    grabCanvas(view, true);
     if (tiled.size() != perItem.size())
         return -1;
     int n = 0;
@@ -92,6 +94,22 @@ TEST_F(CanvasFixture, SquaresPaintLikeEveryItemThroughMoveDeleteAndUndo)
     CSVGUndoCommands::undo(&doc());
     EXPECT_EQ(differingPixels(view, "undone-move"), 0);
     EXPECT_EQ(grabCanvas(view, true), grabCanvas(view, false));
+
+    // A nudge of the small group paints again only the squares it left and entered.
+    click({150, 30});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    QApplication::processEvents();
+    grabCanvas(view, true);
+    CanvasTileCache *tiles = view->tileCache();
+    const int inView = tiles->tileCount();
+    const int builtBefore = tiles->tilesBuilt();
+    key(Qt::Key_Right);
+    QApplication::processEvents();
+    grabCanvas(view, true);
+    const int built = tiles->tilesBuilt() - builtBefore;
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, inView / 2) << inView;
+    EXPECT_EQ(differingPixels(view, "nudged"), 0);
 
     // A pan keeps the squares; another zoom paints them again.
     view->centerOn(130, 60);
