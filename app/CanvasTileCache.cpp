@@ -115,16 +115,28 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (area.isEmpty())
         return;
     const QRect range = tileRange(area.translated(-offset));
-    ItemImages shared;
+    QVector<QPoint> missing;
+    QRect missingRange;
     for (int row = range.top(); row <= range.bottom(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
-            const quint64 key = tileKey(column, row);
-            auto it = m_tiles.find(key);
-            if (it == m_tiles.end()) {
-                it = m_tiles.insert(key, buildTile(column, row, shared));
-                ++m_built;
+            if (!m_tiles.contains(tileKey(column, row))) {
+                missing.append(QPoint(column, row));
+                missingRange |= QRect(column, row, 1, 1);
             }
-            painter.drawImage(QPoint(column * kTileSize, row * kTileSize) + offset, it.value());
+        }
+    }
+    // Squares close together are painted in one pass over their shapes; scattered
+    // ones each on their own, so that one pass does not walk the shapes between them.
+    if (missingRange.width() * missingRange.height() <= 2 * missing.size()) {
+        buildTiles(missing);
+    } else {
+        for (const QPoint &tile : qAsConst(missing))
+            buildTiles({tile});
+    }
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+        for (int column = range.left(); column <= range.right(); ++column) {
+            const QPoint at(column * kTileSize + offset.x(), row * kTileSize + offset.y());
+            painter.drawImage(at, m_tiles.value(tileKey(column, row)));
         }
     }
     dropFarTiles(range);
@@ -160,41 +172,61 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
     return own;
 }
 
-QImage CanvasTileCache::buildTile(int column, int row, ItemImages &shared) const
+void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
 {
     const int t = kTileSize;
-    const QTransform toTile = m_zoom * QTransform::fromTranslate(-column * t, -row * t);
-    const QTransform fromTile = toTile.inverted();
-    QImage image(t, t, QImage::Format_RGB32);
-    QPainter painter(&image);
-    // The page as the view's cached background holds it: the viewport's ground, then
-    // the scene's background with a fresh painter's settings.
+    QVector<QRect> squares;
+    QVector<QImage> images;
+    QRect covered;
     QWidget *viewport = m_view->viewport();
-    painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
-    painter.save();
-    painter.setTransform(toTile);
-    m_view->drawBackground(&painter, fromTile.mapRect(QRectF(-1, -1, t + 2, t + 2)));
-    painter.restore();
+    for (const QPoint &tile : tiles) {
+        const QRect square(tile.x() * t, tile.y() * t, t, t);
+        squares.append(square);
+        covered |= square;
+        // The page as the view's cached background holds it: the viewport's ground,
+        // then the scene's background with a fresh painter's settings.
+        QImage image(t, t, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
+        const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
+        painter.setTransform(toTile);
+        m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
+        painter.end();
+        images.append(image);
+    }
 
     // Each shape alone on a transparent ground, blended in stacking order. The stroker
     // and rasterizer clip to the painted image, which changes antialiased edges a little:
-    // a shape is painted on an image of all its pixels, as the scene's device cache does,
-    // and one reaching past this square is kept for the next squares of this repaint.
-    const QList<QGraphicsItem *> items = m_view->scene()->items(
-        fromTile.mapRect(QRectF(-2, -2, t + 4, t + 4)), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, m_zoom);
-    const QRect square(column * t, row * t, t, t);
+    // a shape is painted on an image of all its pixels, as the scene's device cache
+    // does, once for all the squares it reaches.
+    QVector<QPainter *> painters;
+    for (QImage &image : images)
+        painters.append(new QPainter(&image));
+    const QList<QGraphicsItem *> items =
+        m_view->scene()->items(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))),
+                               Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, m_zoom);
     for (QGraphicsItem *item : items) {
         if (!isTiledItem(item) || !item->isVisible())
             continue;
-        auto known = shared.constFind(item);
-        const ItemImage own = known != shared.cend() ? known.value() : paintItem(item, square);
-        if (own.pixels.intersects(square))
-            painter.drawImage(own.pixels.topLeft() - square.topLeft(), own.image);
-        // Whole and reaching into other squares: they take it as it is.
-        if (known == shared.cend() && own.whole && !square.contains(own.pixels))
-            shared.insert(item, own);
+        const QRect reach =
+            item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+        ItemImage own;
+        bool painted = false;
+        for (int i = 0; i < squares.size(); ++i) {
+            if (!reach.intersects(squares.at(i)))
+                continue;
+            if (!painted || !own.whole) {
+                own = paintItem(item, squares.at(i));
+                painted = true;
+            }
+            if (!own.image.isNull())
+                painters.at(i)->drawImage(own.pixels.topLeft() - squares.at(i).topLeft(), own.image);
+        }
     }
-    return image;
+    qDeleteAll(painters);
+    for (int i = 0; i < tiles.size(); ++i)
+        m_tiles.insert(tileKey(tiles.at(i).x(), tiles.at(i).y()), images.at(i));
+    m_built += tiles.size();
 }
 
 void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform,

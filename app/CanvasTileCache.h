@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QVector>
 #include <QRectF>
 #include <QTransform>
 
@@ -48,9 +50,8 @@ private:
         // False when only the part near one square was painted.
         bool whole = true;
     };
-    using ItemImages = QHash<const QGraphicsItem *, ItemImage>;
 
-    QImage buildTile(int column, int row, ItemImages &shared) const;
+    void buildTiles(const QVector<QPoint> &tiles);
     ItemImage paintItem(QGraphicsItem *item, const QRect &square) const;
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene) const;
     void dropFarTiles(const QRect &visible);

@@ -105,6 +105,20 @@ int main(int argc, char **argv)
     std::printf("%.1f ms (again), ", best);
     view.centerOn(7600, 760);
     std::printf("%.1f ms (after a pan)\n", repaintMs(view));
+    // The same view painted by the scene item by item, without the canvas's squares.
+    view.setTileCaching(false);
+    std::printf("  painting every item instead: %.1f ms (first), ", repaintMs(view));
+    best = 1e9;
+    for (int i = 0; i < 5; ++i)
+        best = std::min(best, repaintMs(view));
+    std::printf("%.1f ms (again)\n", best);
+    view.setTileCaching(true);
+    // One shape changed in view: only the squares under it are painted again.
+    CSVGElement *one = doc.getElementById(QStringLiteral("p50520"));
+    one->setAttribute(QStringLiteral("transform"), QStringLiteral("translate(3,2)"), true);
+    one->updateMatrix(nullptr, true);
+    doc.emitChanged();
+    std::printf("repaint after one shape in view moved: %.1f ms\n", repaintMs(view));
 
     // A click on one shape with the selection tool: the document's queries alone, then
     // the whole press and release through the canvas.
