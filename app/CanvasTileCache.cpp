@@ -174,6 +174,9 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
 
 void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
 {
+    // Without squares the pass below would still ask the scene for shapes about the origin.
+    if (tiles.isEmpty())
+        return;
     const int t = kTileSize;
     QVector<QRect> squares;
     QVector<QImage> images;
@@ -229,14 +232,29 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
     m_built += tiles.size();
 }
 
-void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform,
-                                    const QRectF &exposedScene) const
+void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene)
 {
-    // The scene's list without its ordering pass: the overlays are few, the shapes many.
+    // The scene's list without its ordering pass. Looking at each of many thousand items
+    // costs more than the rest of a repaint: the overlays found are kept until an item
+    // comes or goes, which changes the count or the hash of the addresses.
+    const QList<QGraphicsItem *> all = m_view->scene()->items(Qt::SortOrder(-1));
+    quint64 hash = 0;
+    for (const QGraphicsItem *item : all) {
+        quint64 h = quint64(quintptr(item)) * 0x9E3779B97F4A7C15ULL;
+        hash += h ^ (h >> 29);
+    }
+    if (all.size() != m_listedCount || hash != m_listedHash) {
+        m_overlays.clear();
+        for (QGraphicsItem *item : all) {
+            if (!item->parentItem() && !isTiledItem(item))
+                m_overlays.append(item);
+        }
+        m_listedCount = all.size();
+        m_listedHash = hash;
+    }
     QList<QGraphicsItem *> overlays;
-    for (QGraphicsItem *item : m_view->scene()->items(Qt::SortOrder(-1))) {
-        if (!item->parentItem() && !isTiledItem(item) && item->isVisible() &&
-            item->sceneBoundingRect().intersects(exposedScene))
+    for (QGraphicsItem *item : qAsConst(m_overlays)) {
+        if (!item->parentItem() && item->isVisible() && item->sceneBoundingRect().intersects(exposedScene))
             overlays.append(item);
     }
     std::stable_sort(overlays.begin(), overlays.end(),

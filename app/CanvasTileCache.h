@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -53,7 +54,7 @@ private:
 
     void buildTiles(const QVector<QPoint> &tiles);
     ItemImage paintItem(QGraphicsItem *item, const QRect &square) const;
-    void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene) const;
+    void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
 
     CSVGView *m_view;
@@ -63,4 +64,9 @@ private:
     QRectF m_page;
     QHash<quint64, QImage> m_tiles;
     int m_built = 0;
+    // The scene's items other than shapes, and the count and address hash of the item
+    // list they were found in.
+    QList<QGraphicsItem *> m_overlays;
+    int m_listedCount = -1;
+    quint64 m_listedHash = 0;
 };
