@@ -1,5 +1,6 @@
 #include "CSVGGraphicsItem.h"
 
+#include "CSVGScene.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 
@@ -89,7 +90,13 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
 
 void CSVGGraphicsItem::onElementChanged()
 {
+    // The canvas's cached squares under the old and the new painting go.
+    auto *canvas = qobject_cast<CSVGScene *>(scene());
+    if (canvas)
+        canvas->noteShapeArea(m_bounds);
     refreshBounds();
+    if (canvas)
+        canvas->noteShapeArea(m_bounds);
     update();
 }
 

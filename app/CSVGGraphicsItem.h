@@ -16,12 +16,18 @@ class CSVGGraphicsItem : public QObject, public QGraphicsItem
 public:
     CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene);
 
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
+
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     CSVGElementShape *element() const;
     QString elementId() const { return m_elementId; }
     // Recomputes the cached rectangle from the shape, the tool and the display flags.
     void refreshBounds();
+    // The scene's last rebuild that found this item's shape in the drawing.
+    quint32 scenePass() const { return m_scenePass; }
+    void setScenePass(quint32 pass) { m_scenePass = pass; }
 
 signals:
     void itemChanged(QGraphicsItem::GraphicsItemChange change);
@@ -36,4 +42,5 @@ private:
     QString m_elementId;
     QPointer<CSVGDocument> m_document;
     QRectF m_bounds;
+    quint32 m_scenePass = 0;
 };

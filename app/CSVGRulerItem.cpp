@@ -1,5 +1,6 @@
 #include "CSVGRulerItem.h"
 
+#include "CSVGScene.h"
 #include "CSVGView.h"
 #include "svg/context/CSVGContext.h"
 
@@ -33,7 +34,10 @@ QPointF rotated(const QPointF &v, double degrees)
 
 } // namespace
 
-CSVGRulerItem::CSVGRulerItem(const QLineF &line, CSVGView *view) : QGraphicsLineItem(line), m_view(view) {}
+CSVGRulerItem::CSVGRulerItem(const QLineF &line, CSVGView *view) : QGraphicsLineItem(line), m_view(view)
+{
+    setZValue(CSVGScene::kOverlayZ);
+}
 
 QString CSVGRulerItem::lengthText() const
 {

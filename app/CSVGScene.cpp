@@ -31,6 +31,7 @@ CSVGScene::~CSVGScene()
     for (CSVGGraphicsItem *item : qAsConst(m_items))
         delete item;
     m_items.clear();
+    m_showingOthers.clear();
     delete m_selectionFrame;
 }
 
@@ -44,6 +45,7 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_itemBounds = QRectF();
     if (!document)
         return;
+    document->setPaintChangeTracking(true);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
@@ -54,6 +56,20 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_selectionFrame->onItemChanged();
 }
 
+namespace {
+// A shape that shows other elements ("use") paints differently when they change.
+bool showsOtherElements(const CSVGElement *element)
+{
+    if (element->typeId() == CSVGElementType::Use)
+        return true;
+    for (const CSVGElement *child : element->children()) {
+        if (showsOtherElements(child))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void CSVGScene::onDocumentChanged()
 {
     if (!m_document || !m_document->rootElement())
@@ -61,32 +77,86 @@ void CSVGScene::onDocumentChanged()
     QMutexLocker locker(&canvasMutex());
     // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
     m_document->prepareForPainting();
-    QMap<CSVGElementShape *, CSVGGraphicsItem *> kept;
+    const CSVGDocument::PaintChanges changes = m_document->takePaintChanges();
+    QSet<const CSVGElement *> repaint = changes.shapes;
+    // Shapes that entered or left the intersection marking.
+    if (m_document->intersectingIds() != m_intersecting) {
+        QSet<QString> flipped = m_document->intersectingIds();
+        flipped.unite(m_intersecting).subtract(QSet<QString>(m_document->intersectingIds()).intersect(m_intersecting));
+        for (const QString &id : qAsConst(flipped)) {
+            if (const CSVGElement *e = m_document->getElementById(id))
+                repaint.insert(e);
+        }
+        m_intersecting = m_document->intersectingIds();
+    }
+    if (!repaint.isEmpty()) {
+        for (const CSVGGraphicsItem *item : qAsConst(m_showingOthers)) {
+            if (const CSVGElement *e = item->element())
+                repaint.insert(e);
+        }
+    }
+
+    ++m_pass;
     QVector<CSVGElementShape *> toCreate;
+    int seen = 0;
     for (CSVGElement *child : m_document->rootElement()->children()) {
         if (!child->isShape())
             continue;
         CSVGElementShape *shape = child->toShape();
         auto it = m_items.find(shape);
-        if (it != m_items.end()) {
-            kept.insert(shape, it.value());
-            m_items.remove(shape);
-        } else {
+        // An item whose shape went and another took its address is made anew.
+        if (it != m_items.end() && repaint.contains(shape) && it.value()->element() != shape) {
+            dropItem(it.value());
+            m_items.erase(it);
+            it = m_items.end();
+        }
+        if (it == m_items.end()) {
             toCreate.append(shape);
+            continue;
+        }
+        CSVGGraphicsItem *item = it.value();
+        item->setScenePass(m_pass);
+        ++seen;
+        if (!changes.everything && repaint.contains(shape)) {
+            item->onElementChanged();
+            if (showsOtherElements(shape))
+                m_showingOthers.insert(item);
+            else
+                m_showingOthers.remove(item);
         }
     }
-    for (CSVGGraphicsItem *item : qAsConst(m_items))
-        delete item;
-    m_items.clear();
-    for (CSVGElementShape *shape : toCreate) {
-        if (CSVGGraphicsItem *item = createItem(shape, nullptr))
-            m_items.insert(shape, item);
+    if (seen != m_items.size()) {
+        for (auto it = m_items.begin(); it != m_items.end();) {
+            if (it.value()->scenePass() == m_pass) {
+                ++it;
+                continue;
+            }
+            dropItem(it.value());
+            it = m_items.erase(it);
+        }
     }
-    for (CSVGGraphicsItem *item : qAsConst(kept))
-        item->update();
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        m_items.insert(it.key(), it.value());
+    for (CSVGElementShape *shape : toCreate) {
+        if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
+            item->setScenePass(m_pass);
+            m_items.insert(shape, item);
+        }
+    }
+    // A change of definitions or styles may reach any shape.
+    if (changes.everything) {
+        for (CSVGGraphicsItem *item : qAsConst(m_items)) {
+            item->refreshBounds();
+            item->update();
+        }
+        emit allShapesChanged();
+    }
     m_document->setSceneDirty(false, false);
+}
+
+void CSVGScene::dropItem(CSVGGraphicsItem *item)
+{
+    noteShapeArea(item->boundingRect());
+    m_showingOthers.remove(item);
+    delete item;
 }
 
 CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *parent)
@@ -95,6 +165,9 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this);
     item->setData(0, kSceneMark);
+    noteShapeArea(item->boundingRect());
+    if (showsOtherElements(shape))
+        m_showingOthers.insert(item);
     const CSVGRect b = shape->bounds();
     const QRectF r = QRectF(b.x, b.y, b.width, b.height).adjusted(-25.4, -25.4, 25.4, 25.4);
     m_itemBounds = m_itemBounds.isEmpty() ? r : m_itemBounds.united(r);
@@ -120,6 +193,7 @@ void CSVGScene::forceClearDeviceCache()
         if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache)
             item->update();
     }
+    emit allShapesChanged();
 }
 
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
@@ -136,7 +210,7 @@ void CSVGScene::onElementRemoved(CSVGElementShape *shape)
             break;
         m_items.remove(shape);
         removeItem(item);
-        delete canvasItem;
+        dropItem(canvasItem);
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 
 class CanvasHost;
 class CSVGDocument;
@@ -33,6 +34,15 @@ public:
     // The process-wide lock of the rebuild and of the view's painting.
     static QMutex &canvasMutex();
 
+    // Above every shape: the selection frame, rulers and previews.
+    static constexpr double kOverlayZ = 1e6;
+    // Tells the views that the painting of shapes within this rectangle changed.
+    void noteShapeArea(const QRectF &sceneRect) { emit shapeAreaChanged(sceneRect); }
+
+signals:
+    void shapeAreaChanged(const QRectF &sceneRect);
+    void allShapesChanged();
+
 public slots:
     void onDocumentChanged();
     void onElementAdded(CSVGElementShape *shape);
@@ -43,10 +53,16 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &exposed) override;
 
 private:
+    void dropItem(CSVGGraphicsItem *item);
+
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     QMap<CSVGElementShape *, CSVGGraphicsItem *> m_items;
     bool m_commentsShown = false;
+    // The rebuild's count, stamped on the items it found.
+    quint32 m_pass = 0;
+    QSet<QString> m_intersecting;
+    QSet<CSVGGraphicsItem *> m_showingOthers;
 };

@@ -1,5 +1,6 @@
 #include "CSVGView.h"
 
+#include "CanvasTileCache.h"
 #include "CSVGRulerItem.h"
 #include "CSVGScene.h"
 #include "CanvasHost.h"
@@ -80,6 +81,15 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
 
     const int seconds = CSVGContext::instance().value(QStringLiteral("AutoSaveInterval")).toInt();
     m_autosaveTimerId = startTimer(std::max(0, seconds) * 1000, Qt::CoarseTimer);
+    m_tiles = new CanvasTileCache(this);
+    connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
+    connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
+}
+
+void CSVGView::setTileCaching(bool on)
+{
+    m_tiled = on;
+    viewport()->update();
 }
 
 CSVGView::~CSVGView()
@@ -94,9 +104,11 @@ CSVGView::~CSVGView()
     if (plainName)
         QFile::remove(folder + QLatin1Char('/') + m_designName);
     // The scene's items refer to the document's shapes: they go before the document.
+    disconnect(m_scene, nullptr, this, nullptr);
     setScene(nullptr);
     delete m_scene;
     m_scene = nullptr;
+    delete m_tiles;
 }
 
 void CSVGView::repaint()
@@ -209,7 +221,10 @@ void CSVGView::paintEvent(QPaintEvent *event)
     setRenderHint(QPainter::TextAntialiasing, smooth);
     QMutexLocker locker(&CSVGScene::canvasMutex());
     try {
-        QGraphicsView::paintEvent(event);
+        if (m_tiled)
+            m_tiles->paint(event->region());
+        else
+            QGraphicsView::paintEvent(event);
     } catch (...) {
         // The next paint starts afresh.
     }

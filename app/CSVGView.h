@@ -12,6 +12,7 @@
 #include <QPointF>
 
 class CanvasHost;
+class CanvasTileCache;
 class CSVGRulerItem;
 class CSVGScene;
 class QGraphicsLineItem;
@@ -62,6 +63,13 @@ public:
     static constexpr double kMinScale = 0.001;
     // Room for the items' device pixmaps of a zoomed-in view of a large drawing.
     static constexpr int kItemCacheKilobytes = 256 * 1024;
+
+    // On (the default), the page and shapes are painted from cached squares of the
+    // zoomed drawing; off, the scene paints every visible item (the squares are kept
+    // up to date meanwhile).
+    void setTileCaching(bool on);
+    bool isTileCaching() const { return m_tiled; }
+    CanvasTileCache *tileCache() const { return m_tiles; }
 
     QList<QGraphicsItem *> rulers() const { return m_rulers; }
     SelectRubberBand *rubberBand() const { return m_rubberBand; }
@@ -127,4 +135,7 @@ private:
     QDateTime m_blinkClock;
     int m_autosaveTimerId = 0;
     CSVGScene *m_scene = nullptr;
+    CanvasTileCache *m_tiles = nullptr;
+    bool m_tiled = true;
+    friend class CanvasTileCache;
 };

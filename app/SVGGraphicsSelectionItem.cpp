@@ -1,5 +1,6 @@
 #include "SVGGraphicsSelectionItem.h"
 
+#include "CSVGScene.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/CSVGDocument.h"
 
@@ -12,6 +13,7 @@ SVGGraphicsSelectionItem::SVGGraphicsSelectionItem(CSVGDocument *document)
     : QObject(nullptr), QGraphicsRectItem(nullptr), m_document(document)
 {
     setFlag(ItemSendsGeometryChanges, true);
+    setZValue(CSVGScene::kOverlayZ);
     setAcceptDrops(false);
     setAcceptHoverEvents(false);
     connect(document, &CSVGDocument::selectionChanged, this, &SVGGraphicsSelectionItem::onItemChanged);

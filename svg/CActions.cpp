@@ -19,6 +19,27 @@ void markScene(CSVGDocument *doc)
         doc->setSceneDirty(true, false);
 }
 
+// Holds the document's highlight rebuilds until a compound step has run.
+class HighlightBatch
+{
+public:
+    explicit HighlightBatch(CSVGDocument *doc) : m_doc(doc)
+    {
+        if (m_doc)
+            m_doc->beginHighlightBatch();
+    }
+    ~HighlightBatch()
+    {
+        if (m_doc)
+            m_doc->endHighlightBatch();
+    }
+    HighlightBatch(const HighlightBatch &) = delete;
+    HighlightBatch &operator=(const HighlightBatch &) = delete;
+
+private:
+    CSVGDocument *m_doc;
+};
+
 // Deletes an element an action owns, unless something put it back into a tree meanwhile.
 void releaseOwned(CSVGElement *&owned)
 {
@@ -41,6 +62,7 @@ CActionComposite::~CActionComposite()
 
 QString CActionComposite::undo()
 {
+    const HighlightBatch batch(document());
     for (auto it = m_actions.rbegin(); it != m_actions.rend(); ++it)
         (*it)->undo();
     return QString();
@@ -48,6 +70,7 @@ QString CActionComposite::undo()
 
 QString CActionComposite::redo()
 {
+    const HighlightBatch batch(document());
     for (CActionBase *action : m_actions)
         action->redo();
     return QString();

@@ -207,6 +207,7 @@ void CSVGDocument::forgetElement(CSVGElement *element)
     m_selectionBoundsCache = QRectF();
     dropFromCells(element);
     m_highlights.forgetElement(element);
+    m_paintChanges.shapes.remove(element);
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
     if (!element->m_registeredId.isEmpty()) {

@@ -204,6 +204,17 @@ public:
     void prepareForPainting();
     // Enters shapes changed since the last pass in the grid; a no-op while none changed.
     void refreshGrid();
+    // What a canvas must paint again: the top-level shapes marked changed since it last
+    // asked, and whether something outside them (definitions, styles) changed, which
+    // may change any shape. Recorded only while a canvas asks for it.
+    struct PaintChanges
+    {
+        QSet<const CSVGElement *> shapes;
+        bool everything = false;
+    };
+    void setPaintChangeTracking(bool on) { m_trackPaintChanges = on; }
+    PaintChanges takePaintChanges();
+    void notePaintChange(const CSVGElement *element);
     void markGridStale() { m_gridCurrent = false; }
 
     // State of the mouse tools and the canvas's display flags.
@@ -236,7 +247,12 @@ public:
     // Called by the tools after they moved the selection.
     void resetSelectionBounds() { m_selectionBoundsCache = QRectF(); }
     QString selectionToSvgText();
+    // Rebuilds every highlight; inside a highlight batch only notes that one is due.
     void rebuildHighlights();
+    // A step of many actions (an undo or redo of a compound step) rebuilds the
+    // highlights once at its end instead of once per action. Batches nest.
+    void beginHighlightBatch() { ++m_highlightBatchDepth; }
+    void endHighlightBatch();
     static QPainterPath elementOutline(CSVGElement *element);
     static void sortByArea(QList<CSVGElementShape *> &shapes);
     static bool lessByLeft(CSVGElement *a, CSVGElement *b);
@@ -325,6 +341,10 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
+    bool m_trackPaintChanges = false;
+    PaintChanges m_paintChanges;
+    int m_highlightBatchDepth = 0;
+    bool m_highlightRebuildDue = false;
     DocumentToolState m_toolState;
 
     QMap<qint64, CSVGGridCell *> m_gridCells;

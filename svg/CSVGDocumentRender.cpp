@@ -93,6 +93,30 @@ void CSVGDocument::refreshGrid()
     m_gridCurrent = true;
 }
 
+void CSVGDocument::notePaintChange(const CSVGElement *element)
+{
+    // The root is marked when its list of children changes; the canvas follows that by
+    // its items, not by painting every shape again.
+    if (!m_trackPaintChanges || !element || element == m_root || element == this)
+        return;
+    const CSVGElement *top = element;
+    while (top->parent() && top->parent() != m_root)
+        top = top->parent();
+    if (!m_root || top->parent() != m_root)
+        return;
+    if (top->isShape())
+        m_paintChanges.shapes.insert(top);
+    else
+        m_paintChanges.everything = true;
+}
+
+CSVGDocument::PaintChanges CSVGDocument::takePaintChanges()
+{
+    PaintChanges taken;
+    std::swap(taken, m_paintChanges);
+    return taken;
+}
+
 QImage CSVGDocument::renderToImage(int *elementCount, const QString &svgText, const QString &, int width, int height,
                                    QRectF *frame, int frameCount)
 {

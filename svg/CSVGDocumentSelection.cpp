@@ -57,7 +57,18 @@ QRectF CSVGDocument::selectionBounds()
 
 void CSVGDocument::rebuildHighlights()
 {
+    if (m_highlightBatchDepth > 0) {
+        m_highlightRebuildDue = true;
+        return;
+    }
+    m_highlightRebuildDue = false;
     m_highlights.rebuildAll();
+}
+
+void CSVGDocument::endHighlightBatch()
+{
+    if (m_highlightBatchDepth > 0 && --m_highlightBatchDepth == 0 && m_highlightRebuildDue)
+        rebuildHighlights();
 }
 
 QPainterPath CSVGDocument::elementOutline(CSVGElement *element)

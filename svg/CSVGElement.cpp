@@ -450,8 +450,10 @@ void CSVGElement::setDirty(bool dirty)
 {
     m_dirty = dirty;
     if (dirty) {
-        if (m_document)
+        if (m_document) {
             m_document->markGridStale();
+            m_document->notePaintChange(this);
+        }
         markDescendantsDirty();
     }
 }

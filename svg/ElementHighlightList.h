@@ -3,6 +3,7 @@
 #include "svg/context/CSVGRect.h"
 #include "ElementHighlight.h"
 
+#include <QHash>
 #include <QList>
 
 // The document's highlights of selected and edited elements, and the nodes picked by a rectangle.
@@ -32,5 +33,8 @@ private:
     void refreshPicked(const ElementHighlight *highlight);
 
     QList<ElementHighlight *> m_highlights;
+    // The highlight of each element in m_highlights: a band of thousands of shapes
+    // looks each one up once per selection.
+    QHash<const CSVGElement *, ElementHighlight *> m_byElement;
     QVector<HighlightNode> m_picked;
 };

@@ -162,11 +162,7 @@ ElementHighlightList::~ElementHighlightList()
 
 ElementHighlight *ElementHighlightList::find(const CSVGElement *element) const
 {
-    for (ElementHighlight *h : m_highlights) {
-        if (h->element() == element)
-            return h;
-    }
-    return nullptr;
+    return m_byElement.value(element, nullptr);
 }
 
 void ElementHighlightList::refreshPicked(const ElementHighlight *highlight)
@@ -193,6 +189,7 @@ ElementHighlight *ElementHighlightList::addHighlight(CSVGElement *element, const
     } else {
         h = new ElementHighlight(element, colour);
         m_highlights.append(h);
+        m_byElement.insert(element, h);
         h->rebuild(-1);
     }
     for (int i = 0; i < element->childCount(); ++i) {
@@ -214,6 +211,7 @@ ElementHighlight *ElementHighlightList::updateHighlight(CSVGElement *element, in
     }
     auto *h = new ElementHighlight(element, QColor(0, 255, 0));
     m_highlights.append(h);
+    m_byElement.insert(element, h);
     h->rebuild(activeIndex);
     for (int i = 0; i < element->childCount(); ++i) {
         CSVGElement *child = element->childAt(static_cast<quint32>(i));
@@ -231,6 +229,7 @@ void ElementHighlightList::removeHighlight(CSVGElement *element)
     if (!h)
         return;
     m_highlights.removeOne(h);
+    m_byElement.remove(element);
     delete h;
     for (int i = 0; i < element->childCount(); ++i) {
         CSVGElement *child = element->childAt(static_cast<quint32>(i));
@@ -241,9 +240,9 @@ void ElementHighlightList::removeHighlight(CSVGElement *element)
 
 void ElementHighlightList::forgetElement(const CSVGElement *element)
 {
-    for (int i = m_highlights.size() - 1; i >= 0; --i) {
-        if (m_highlights.at(i)->element() == element)
-            delete m_highlights.takeAt(i);
+    if (ElementHighlight *h = m_byElement.take(element)) {
+        m_highlights.removeOne(h);
+        delete h;
     }
     for (int i = m_picked.size() - 1; i >= 0; --i) {
         if (m_picked.at(i).element == element)
@@ -261,6 +260,7 @@ void ElementHighlightList::clear()
 {
     qDeleteAll(m_highlights);
     m_highlights.clear();
+    m_byElement.clear();
     m_picked.clear();
 }
 

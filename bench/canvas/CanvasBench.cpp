@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -34,12 +35,36 @@ void mouse(CSVGView &view, QEvent::Type type, const QPointF &scenePoint, Qt::Mou
     QApplication::sendEvent(view.viewport(), &e);
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The processor time of the last repaint: on a loaded machine the wall time
+// holds the waits for a core.
+double lastRepaintCpuMs = 0;
+
 double repaintMs(CSVGView &view)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuMs();
     view.viewport()->repaint();
+    lastRepaintCpuMs = threadCpuMs() - cpu;
     return t.nsecsElapsed() / 1e6;
+}
+
+// The fastest of five repaints of an unchanged view, wall and processor time.
+void printRepeatedRepaint(CSVGView &view)
+{
+    double best = 1e9, bestCpu = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        best = std::min(best, repaintMs(view));
+        bestCpu = std::min(bestCpu, lastRepaintCpuMs);
+    }
+    std::printf("%.1f ms (again; processor %.1f ms), ", best, bestCpu);
 }
 
 } // namespace
@@ -99,12 +124,22 @@ int main(int argc, char **argv)
     view.scale(scale, scale);
     view.centerOn(7500, 760);
     std::printf("repaint zoomed in on a tenth of the page: %.1f ms (first), ", repaintMs(view));
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, repaintMs(view));
-    std::printf("%.1f ms (again), ", best);
+    printRepeatedRepaint(view);
     view.centerOn(7600, 760);
     std::printf("%.1f ms (after a pan)\n", repaintMs(view));
+    // The same view painted by the scene item by item, without the canvas's squares.
+    view.setTileCaching(false);
+    std::printf("  painting every item instead: %.1f ms (first), ", repaintMs(view));
+    printRepeatedRepaint(view);
+    std::printf("\n");
+    view.setTileCaching(true);
+    // One shape changed in view: only the squares under it are painted again.
+    if (CSVGElement *one = doc.getElementById(QStringLiteral("p%1").arg(std::min(count - 1, 50520)))) {
+        one->setAttribute(QStringLiteral("transform"), QStringLiteral("translate(3,2)"), true);
+        one->updateMatrix(nullptr, true);
+        doc.emitChanged();
+    }
+    std::printf("repaint after one shape in view moved: %.1f ms\n", repaintMs(view));
 
     // A click on one shape with the selection tool: the document's queries alone, then
     // the whole press and release through the canvas.

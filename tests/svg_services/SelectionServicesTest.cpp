@@ -1,3 +1,5 @@
+#include "svg/CActionComposite.h"
+#include "svg/CActionDel.h"
 #include "svg/CActionAttr.h"
 #include "svg/ElementHighlight.h"
 #include "../svg_model/ModelTestSupport.h"
@@ -171,4 +173,83 @@ TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)
     ASSERT_FALSE(picked->nodes().isEmpty());
     // The picked rectangle's first node moved with the group.
     EXPECT_EQ(picked->nodes().first().position, CSVGPoint(100, 0));
+}
+
+namespace {
+// The selection in order and every highlight with its colour, nodes and frame lines.
+QStringList selectionState(CSVGDocument &doc)
+{
+    QStringList out;
+    for (CSVGElement *e : doc.selectedElements())
+        out << QStringLiteral("selected %1").arg(e->getId());
+    for (const ElementHighlight *h : doc.highlightList().highlights()) {
+        QString line = QStringLiteral("highlight %1 %2:").arg(h->element()->getId(), h->colour().name());
+        for (const HighlightNode &n : h->nodes())
+            line += QStringLiteral(" %1,%2#%3").arg(n.position.x).arg(n.position.y).arg(n.index);
+        for (const ElementHighlight::FrameLine &f : h->frameLines())
+            line += QStringLiteral(" [%1,%2-%3,%4]").arg(f.first.x).arg(f.first.y).arg(f.second.x).arg(f.second.y);
+        out << line;
+    }
+    return out;
+}
+
+// A group with a picked member and five shapes; one compound step moves four
+// shapes and the group and deletes a fifth shape.
+struct CompoundStep
+{
+    CompoundStep()
+    {
+        doc.loadFromText(QStringLiteral("<svg width=\"300mm\" height=\"200mm\" viewBox=\"0 0 300 200\">"
+                                        "<g id=\"g\"><rect id=\"m\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+                                        "<circle id=\"n\" cx=\"30\" cy=\"5\" r=\"5\"/></g>"
+                                        "<rect id=\"a\" x=\"20\" y=\"20\" width=\"10\" height=\"10\"/>"
+                                        "<ellipse id=\"b\" cx=\"60\" cy=\"60\" rx=\"8\" ry=\"4\"/>"
+                                        "<line id=\"c\" x1=\"0\" y1=\"90\" x2=\"40\" y2=\"95\"/>"
+                                        "<path id=\"d\" d=\"M100 100L120 100C130 100 130 110 120 110Z\"/>"
+                                        "<rect id=\"e\" x=\"150\" y=\"150\" width=\"5\" height=\"5\"/></svg>"),
+                         false);
+        doc.selectElement(doc.getElementById("m"), Qt::green);
+        doc.selectElement(doc.getElementById("b"), Qt::green);
+        step = new CActionComposite(&doc);
+        doc.history().push(step);
+        for (const char *id : {"g", "a", "b", "c", "d"}) {
+            CSVGElement *e = doc.getElementById(id);
+            auto *action = new CActionAttr(&doc, e, "transform");
+            e->setAttribute("transform", "translate(7,3)", true);
+            e->updateMatrix(nullptr, true);
+            action->recordNewState();
+            step->add(action);
+        }
+        CSVGElement *gone = doc.getElementById("e");
+        step->add(new CActionDel(&doc, gone));
+        gone->removeFromParent(true);
+    }
+    CSVGDocument doc;
+    CActionComposite *step = nullptr;
+};
+} // namespace
+
+TEST(UndoHighlights, CompoundStepLeavesTheSameSelectionAsItsActionsOneByOne)
+{
+    CompoundStep batched;
+    CompoundStep single;
+    ASSERT_EQ(selectionState(batched.doc), selectionState(single.doc));
+
+    batched.doc.history().undo();
+    const std::vector<CActionBase *> &actions = single.step->actions();
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+        (*it)->undo();
+    const QStringList afterUndo = selectionState(single.doc);
+    EXPECT_EQ(selectionState(batched.doc), afterUndo);
+    // Every shape of the step is selected again, back in its old place.
+    EXPECT_EQ(batched.doc.selectedElements().size(), 6);
+    EXPECT_TRUE(afterUndo.contains(QStringLiteral("highlight a #00ff00: 20,20#10000 25,20#10001 30,20#10002 "
+                                                  "30,25#10003 30,30#10004 25,30#10005 20,30#10006 20,25#10007")));
+
+    batched.doc.history().redo();
+    for (CActionBase *action : actions)
+        action->redo();
+    EXPECT_EQ(selectionState(batched.doc), selectionState(single.doc));
+    EXPECT_FALSE(batched.doc.selectedElements().contains(batched.doc.getElementById("e")));
+    EXPECT_TRUE(batched.doc.selectedElements().contains(batched.doc.getElementById("d")));
 }

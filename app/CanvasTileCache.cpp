@@ -1,0 +1,310 @@
+#include "CanvasTileCache.h"
+
+#include "CSVGGraphicsItem.h"
+#include "CSVGScene.h"
+#include "CSVGView.h"
+
+#include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+quint64 tileKey(int column, int row)
+{
+    return (quint64(quint32(column)) << 32) | quint32(row);
+}
+
+int columnOf(quint64 key)
+{
+    return int(qint32(quint32(key >> 32)));
+}
+
+int rowOf(quint64 key)
+{
+    return int(qint32(quint32(key)));
+}
+
+int floorDiv(int value, int step)
+{
+    return value >= 0 ? value / step : -((-value + step - 1) / step);
+}
+
+// The square range covering a pixel rectangle.
+QRect tileRange(const QRect &pixels)
+{
+    const int t = CanvasTileCache::kTileSize;
+    return QRect(QPoint(floorDiv(pixels.left(), t), floorDiv(pixels.top(), t)),
+                 QPoint(floorDiv(pixels.right(), t), floorDiv(pixels.bottom(), t)));
+}
+
+QStyleOptionGraphicsItem optionFor(const QGraphicsItem *item, QWidget *widget)
+{
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    option.rect = option.exposedRect.toAlignedRect();
+    option.state = QStyle::State_None;
+    if (item->isEnabled())
+        option.state |= QStyle::State_Enabled;
+    if (item->isSelected())
+        option.state |= QStyle::State_Selected;
+    if (widget)
+        option.palette = widget->palette();
+    return option;
+}
+
+// An item and its children in stacking order, as the scene paints items without a cache.
+void paintItemTree(QPainter *painter, QGraphicsItem *item, const QTransform &viewTransform, QWidget *widget)
+{
+    if (!item->isVisible())
+        return;
+    const QList<QGraphicsItem *> children = item->childItems();
+    auto behind = [](const QGraphicsItem *child) {
+        return (child->flags() & QGraphicsItem::ItemStacksBehindParent) || child->zValue() < 0;
+    };
+    for (QGraphicsItem *child : children) {
+        if (behind(child))
+            paintItemTree(painter, child, viewTransform, widget);
+    }
+    painter->save();
+    painter->setWorldTransform(item->deviceTransform(viewTransform));
+    painter->setOpacity(item->effectiveOpacity());
+    const QStyleOptionGraphicsItem option = optionFor(item, widget);
+    item->paint(painter, &option, widget);
+    painter->restore();
+    for (QGraphicsItem *child : children) {
+        if (!behind(child))
+            paintItemTree(painter, child, viewTransform, widget);
+    }
+}
+
+} // namespace
+
+CanvasTileCache::CanvasTileCache(CSVGView *view) : m_view(view) {}
+
+bool CanvasTileCache::isTiledItem(const QGraphicsItem *item)
+{
+    return item && item->type() == CSVGGraphicsItem::Type;
+}
+
+void CanvasTileCache::paint(const QRegion &exposed)
+{
+    QWidget *viewport = m_view->viewport();
+    QPainter painter(viewport);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(m_view->renderHints(), true);
+    painter.setClipRegion(exposed);
+    CSVGScene *scene = m_view->svgScene();
+    if (!scene)
+        return;
+
+    const QTransform zoom = m_view->transform();
+    const QRectF page = scene->canvasSceneRect();
+    if (zoom != m_zoom || m_view->renderHints() != m_hints || page != m_page) {
+        m_tiles.clear();
+        m_zoom = zoom;
+        m_hints = m_view->renderHints();
+        m_page = page;
+    }
+    // The view scrolls by whole pixels: the viewport shows the zoomed drawing moved by offset.
+    const QTransform viewTransform = m_view->viewportTransform();
+    const QPoint offset(qRound(viewTransform.dx() - zoom.dx()), qRound(viewTransform.dy() - zoom.dy()));
+    const QRect area = exposed.boundingRect().intersected(viewport->rect());
+    if (area.isEmpty())
+        return;
+    const QRect range = tileRange(area.translated(-offset));
+    QVector<QPoint> missing;
+    QRect missingRange;
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+        for (int column = range.left(); column <= range.right(); ++column) {
+            if (!m_tiles.contains(tileKey(column, row))) {
+                missing.append(QPoint(column, row));
+                missingRange |= QRect(column, row, 1, 1);
+            }
+        }
+    }
+    // Squares close together are painted in one pass over their shapes; scattered
+    // ones each on their own, so that one pass does not walk the shapes between them.
+    if (missingRange.width() * missingRange.height() <= 2 * missing.size()) {
+        buildTiles(missing);
+    } else {
+        for (const QPoint &tile : qAsConst(missing))
+            buildTiles({tile});
+    }
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+        for (int column = range.left(); column <= range.right(); ++column) {
+            const QPoint at(column * kTileSize + offset.x(), row * kTileSize + offset.y());
+            painter.drawImage(at, m_tiles.value(tileKey(column, row)));
+        }
+    }
+    dropFarTiles(range);
+
+    const QRectF exposedScene = viewTransform.inverted().mapRect(QRectF(area));
+    painter.setWorldTransform(viewTransform);
+    paintOverlays(&painter, viewTransform, exposedScene);
+    m_view->drawForeground(&painter, exposedScene);
+}
+
+CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square) const
+{
+    const QTransform itemToPixels = item->deviceTransform(m_zoom);
+    ItemImage own;
+    own.pixels = itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+    // A shape far larger than the viewport is painted near this square only, as the
+    // scene paints only the visible part of such an item.
+    const QSize limit = m_view->viewport()->size() * 1.2;
+    if (own.pixels.width() > limit.width() || own.pixels.height() > limit.height()) {
+        own.pixels &= square.adjusted(-kTileSize, -kTileSize, kTileSize, kTileSize);
+        own.whole = false;
+    }
+    if (own.pixels.isEmpty())
+        return own;
+    own.image = QImage(own.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    own.image.fill(Qt::transparent);
+    QPainter painter(&own.image);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(m_hints, true);
+    painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
+    const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
+    item->paint(&painter, &option, nullptr);
+    return own;
+}
+
+void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
+{
+    // Without squares the pass below would still ask the scene for shapes about the origin.
+    if (tiles.isEmpty())
+        return;
+    const int t = kTileSize;
+    QVector<QRect> squares;
+    QVector<QImage> images;
+    QRect covered;
+    QWidget *viewport = m_view->viewport();
+    for (const QPoint &tile : tiles) {
+        const QRect square(tile.x() * t, tile.y() * t, t, t);
+        squares.append(square);
+        covered |= square;
+        // The page as the view's cached background holds it: the viewport's ground,
+        // then the scene's background with a fresh painter's settings.
+        QImage image(t, t, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
+        const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
+        painter.setTransform(toTile);
+        m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
+        painter.end();
+        images.append(image);
+    }
+
+    // Each shape alone on a transparent ground, blended in stacking order. The stroker
+    // and rasterizer clip to the painted image, which changes antialiased edges a little:
+    // a shape is painted on an image of all its pixels, as the scene's device cache
+    // does, once for all the squares it reaches.
+    QVector<QPainter *> painters;
+    for (QImage &image : images)
+        painters.append(new QPainter(&image));
+    const QList<QGraphicsItem *> items =
+        m_view->scene()->items(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))),
+                               Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, m_zoom);
+    for (QGraphicsItem *item : items) {
+        if (!isTiledItem(item) || !item->isVisible())
+            continue;
+        const QRect reach =
+            item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+        ItemImage own;
+        bool painted = false;
+        for (int i = 0; i < squares.size(); ++i) {
+            if (!reach.intersects(squares.at(i)))
+                continue;
+            if (!painted || !own.whole) {
+                own = paintItem(item, squares.at(i));
+                painted = true;
+            }
+            if (!own.image.isNull())
+                painters.at(i)->drawImage(own.pixels.topLeft() - squares.at(i).topLeft(), own.image);
+        }
+    }
+    qDeleteAll(painters);
+    for (int i = 0; i < tiles.size(); ++i)
+        m_tiles.insert(tileKey(tiles.at(i).x(), tiles.at(i).y()), images.at(i));
+    m_built += tiles.size();
+}
+
+void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene)
+{
+    // The scene's list without its ordering pass. Looking at each of many thousand items
+    // costs more than the rest of a repaint: the overlays found are kept until an item
+    // comes or goes, which changes the count or the hash of the addresses.
+    const QList<QGraphicsItem *> all = m_view->scene()->items(Qt::SortOrder(-1));
+    quint64 hash = 0;
+    for (const QGraphicsItem *item : all) {
+        quint64 h = quint64(quintptr(item)) * 0x9E3779B97F4A7C15ULL;
+        hash += h ^ (h >> 29);
+    }
+    if (all.size() != m_listedCount || hash != m_listedHash) {
+        m_overlays.clear();
+        for (QGraphicsItem *item : all) {
+            if (!item->parentItem() && !isTiledItem(item))
+                m_overlays.append(item);
+        }
+        m_listedCount = all.size();
+        m_listedHash = hash;
+    }
+    QList<QGraphicsItem *> overlays;
+    for (QGraphicsItem *item : qAsConst(m_overlays)) {
+        if (!item->parentItem() && item->isVisible() && item->sceneBoundingRect().intersects(exposedScene))
+            overlays.append(item);
+    }
+    std::stable_sort(overlays.begin(), overlays.end(),
+                     [](const QGraphicsItem *a, const QGraphicsItem *b) { return a->zValue() < b->zValue(); });
+    for (QGraphicsItem *item : qAsConst(overlays))
+        paintItemTree(painter, item, viewTransform, m_view->viewport());
+}
+
+void CanvasTileCache::dropFarTiles(const QRect &visible)
+{
+    const int keep = visible.width() * visible.height() + kSpareTiles;
+    if (m_tiles.size() <= keep)
+        return;
+    const QPointF centre = QRectF(visible).center();
+    QVector<QPair<double, quint64>> byDistance;
+    byDistance.reserve(m_tiles.size());
+    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+        const double dx = columnOf(it.key()) - centre.x(), dy = rowOf(it.key()) - centre.y();
+        byDistance.append({dx * dx + dy * dy, it.key()});
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    for (int i = keep; i < byDistance.size(); ++i)
+        m_tiles.remove(byDistance.at(i).second);
+}
+
+void CanvasTileCache::invalidate(const QRectF &sceneRect)
+{
+    if (m_tiles.isEmpty() || sceneRect.isNull())
+        return;
+    const QRectF mapped = m_zoom.mapRect(sceneRect);
+    // Beyond the range of pixel coordinates (or not numbers): everything goes.
+    const double limit = 1e9;
+    if (!(std::fabs(mapped.left()) < limit && std::fabs(mapped.right()) < limit && std::fabs(mapped.top()) < limit &&
+          std::fabs(mapped.bottom()) < limit)) {
+        m_tiles.clear();
+        return;
+    }
+    // A device cache reaches one pixel beyond the rounded bounds; one more for rounding.
+    const QRect range = tileRange(mapped.toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (qint64(range.width()) * range.height() > m_tiles.size()) {
+        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+            if (range.contains(columnOf(it.key()), rowOf(it.key())))
+                it = m_tiles.erase(it);
+            else
+                ++it;
+        }
+        return;
+    }
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+        for (int column = range.left(); column <= range.right(); ++column)
+            m_tiles.remove(tileKey(column, row));
+    }
+}

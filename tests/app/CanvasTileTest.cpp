@@ -1,0 +1,120 @@
+// The canvas painted from its cached squares against the scene painting every item.
+#include "CanvasTestSupport.h"
+
+#include "app/CanvasTileCache.h"
+#include "edit/CSVGSelectionCommands.h"
+#include "edit/CSVGUndoCommands.h"
+
+#include <QImage>
+
+namespace {
+
+QImage grabCanvas(CSVGView *view, bool tiled)
+{
+    view->setTileCaching(tiled);
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels that differ between the canvas painted from the squares it kept through the
+// last change and every item painted afresh; a failing case leaves both images in the
+// temporary folder. The squares are painted again for the next step.
+int differingPixels(CSVGView *view, const char *step)
+{
+    QApplication::processEvents();
+    const QImage tiled = grabCanvas(view, true);
+    view->svgScene()->forceClearDeviceCache();
+    const QImage perItem = grabCanvas(view, false);
+    grabCanvas(view, true);
+    if (tiled.size() != perItem.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < tiled.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(tiled.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(perItem.constScanLine(y));
+        for (int x = 0; x < tiled.width(); ++x)
+            n += a[x] != b[x];
+    }
+    if (n) {
+        tiled.save(QStringLiteral("/tmp/canvas-tiled-%1.png").arg(QLatin1String(step)));
+        perItem.save(QStringLiteral("/tmp/canvas-per-item-%1.png").arg(QLatin1String(step)));
+    }
+    return n;
+}
+
+int inkPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    }
+    return n;
+}
+
+const char *const kDrawing =
+    "<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+    "<rect id=\"r\" x=\"40\" y=\"20\" width=\"50\" height=\"30\" fill=\"#3060C0\" fill-opacity=\"0.5\" stroke=\"#000000\"/>"
+    "<ellipse id=\"e\" cx=\"90\" cy=\"50\" rx=\"30\" ry=\"18\" fill=\"#C04020\" fill-opacity=\"0.6\" "
+    "stroke=\"#000000\" stroke-width=\"2\"/>"
+    "<path id=\"p\" d=\"M100 60L140 62C160 64 160 90 140 92L104 95Z\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<polyline id=\"l\" points=\"60,70 80,90 95,72 120,100\" fill=\"none\" stroke=\"#008000\" stroke-width=\"3\"/>"
+    "<line id=\"k\" x1=\"20\" y1=\"10\" x2=\"150\" y2=\"90\" stroke=\"#000000\"/>"
+    "<g id=\"g\"><circle id=\"c\" cx=\"150\" cy=\"30\" r=\"12\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<rect id=\"s\" x=\"160\" y=\"35\" width=\"20\" height=\"14\" fill=\"#20A0A0\" fill-opacity=\"0.4\"/></g>"
+    "</svg>";
+
+} // namespace
+
+TEST_F(CanvasFixture, SquaresPaintLikeEveryItemThroughMoveDeleteAndUndo)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
+    doc().emitChanged();
+    ASSERT_EQ(view->svgScene()->itemMap().size(), 6);
+    // Zoomed so that the antialiased edges of shapes fall across the squares' borders.
+    view->setTransform(QTransform::fromScale(4.7, 4.7));
+    view->centerOn(100, 55);
+    click({65, 35});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    const QImage first = grabCanvas(view, true);
+    EXPECT_GT(inkPixels(first), 2000);
+    EXPECT_EQ(differingPixels(view, "selected"), 0);
+
+    // A drag of the selected rectangle across the squares.
+    dragMouse({65, 35}, {83.3, 47.9});
+    EXPECT_EQ(differingPixels(view, "moved"), 0);
+    EXPECT_NE(grabCanvas(view, true), first);
+
+    CSVGSelectionCommands::deleteSelection(&doc());
+    ASSERT_EQ(view->svgScene()->itemMap().size(), 5);
+    EXPECT_EQ(differingPixels(view, "deleted"), 0);
+
+    CSVGUndoCommands::undo(&doc());
+    ASSERT_EQ(view->svgScene()->itemMap().size(), 6);
+    EXPECT_EQ(differingPixels(view, "undone"), 0);
+    CSVGUndoCommands::undo(&doc());
+    EXPECT_EQ(differingPixels(view, "undone-move"), 0);
+    EXPECT_EQ(grabCanvas(view, true), grabCanvas(view, false));
+
+    // A nudge of the small group paints again only the squares it left and entered.
+    click({150, 30});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    QApplication::processEvents();
+    grabCanvas(view, true);
+    CanvasTileCache *tiles = view->tileCache();
+    const int inView = tiles->tileCount();
+    const int builtBefore = tiles->tilesBuilt();
+    key(Qt::Key_Right);
+    QApplication::processEvents();
+    grabCanvas(view, true);
+    const int built = tiles->tilesBuilt() - builtBefore;
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, inView / 2) << inView;
+    EXPECT_EQ(differingPixels(view, "nudged"), 0);
+
+    // A pan keeps the squares; another zoom paints them again.
+    view->centerOn(130, 60);
+    EXPECT_EQ(differingPixels(view, "panned"), 0);
+    view->setTransform(QTransform::fromScale(1.7, 1.7));
+    view->centerOn(100, 55);
+    EXPECT_EQ(differingPixels(view, "zoomed"), 0);
+}
