@@ -1,0 +1,398 @@
+#include "GLightGuide.h"
+
+#include <cstring>
+
+#include "HatchSweep.h"
+#include "OutlineInsideTest.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/ShapeRecordIO.h"
+
+using namespace shaperec;
+
+namespace {
+// Largest record written (the size field is 32 bits).
+constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
+
+GBezier* NewCurve(const SPointList& points)
+{
+    GBezier* b = new GBezier();
+    b->SetLayerId(0);
+    for (auto pos = points.GetHeadPosition(); pos; pos = points.GetNext(pos)) b->AddPoint(new GPoint(*pos));
+    return b;
+}
+} // namespace
+
+GLightGuide::GLightGuide()
+{
+    StoreType(GT_LIGHTGUIDE);
+    StoreExplodeMask(0xF1);
+    StoreClosed(0);
+    StoreMovable(1);
+    InvalidateBox();
+    DefaultCurves();
+    RebuildCurves();
+}
+
+GLightGuide::GLightGuide(const GLightGuide& other) : GEdgeOutline()
+{
+    StoreType(GT_LIGHTGUIDE);
+    StoreExplodeMask(0xF1);
+    CopyFrom(other);
+}
+
+void GLightGuide::DefaultCurves()
+{
+    const double w = width / 2, h = height / 2;
+    const struct { double a, b, c, v; bool three; } spec[7] = {
+        {-w, 0, w, 1000, true}, {-h, 0, h, 1000, true}, {-w, 0, w, 2000, true}, {-h, 0, h, 2000, true},
+        {0, radius, 0, 1000, false}, {0, radius, 0, 1000, false}, {0, radius, 0, 2000, false}};
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        curves[i] = new GBezier();
+        curves[i]->SetLayerId(0);
+        curves[i]->AddPoint(new GPoint(spec[i].a, spec[i].v, 0, 0));
+        curves[i]->AddPoint(new GPoint(spec[i].b, spec[i].v, 0, 0));
+        if (spec[i].three) curves[i]->AddPoint(new GPoint(spec[i].c, spec[i].v, 0, 0));
+    }
+}
+
+GLightGuide::GLightGuide(const uint8_t* r) : GEdgeOutline(r)
+{
+    StoreType(GT_LIGHTGUIDE);
+    start_corner = U32(r, 2424);
+    work_mode = U32(r, 2428);
+    center = Point(r, 2432);
+    width = F64(r, 2464);
+    height = F64(r, 2472);
+    sizex = F64(r, 2480);
+    sizey = F64(r, 2488);
+    intervalx = F64(r, 2496);
+    intervaly = F64(r, 2504);
+    row_mismatch = U32(r, 2512);
+    column_mismatch = U32(r, 2516);
+    uint32_t* areas[9] = {&area_ld, &area_dc, &area_rd, &area_lc, &area_c, &area_rc, &area_lu, &area_uc, &area_ru};
+    for (int i = 0; i < 9; ++i) *areas[i] = U32(r, 2520 + 4 * i);
+    can_circle = U32(r, 2556);
+    radius = F64(r, 2560);
+    size = F64(r, 2568);
+    blank = F64(r, 2576);
+    interval = F64(r, 2584);
+    InvalidateBox();
+}
+
+GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
+{
+    if (!record || size < kFixedSize || U32(record, 4) != GT_LIGHTGUIDE) return nullptr;
+    // Every count is checked against the size before a single point is read.
+    const uint64_t edgesCount = U32(record, 2592);
+    uint64_t points = 2 * edgesCount;
+    for (int i = 0; i < 7; ++i) points += U32(record, 2596 + 4 * i);
+    if (uint64_t(kFixedSize) + kPointSize * points > size) return nullptr;
+    GLightGuide* g = new GLightGuide(record);
+    const uint8_t* at = record + kFixedSize;
+    g->ReadEdges(at, edgesCount, 2 * kPointSize, false);
+    at += edgesCount * 2 * kPointSize;
+    for (int i = 0; i < 7; ++i) {
+        const uint32_t n = U32(record, 2596 + 4 * i);
+        GBezier* b = new GBezier();
+        b->SetLayerId(0);
+        for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
+        g->curves[i] = b;
+    }
+    g->RebuildCurves();
+    return g;
+}
+
+GLightGuide::~GLightGuide() { Release(); }
+
+void GLightGuide::DropOutput()
+{
+    if (patternBuilt) delete patternGroup;
+    patternGroup = nullptr;
+    patternBuilt = 0;
+    delete dotLine;
+    dotLine = nullptr;
+}
+
+void GLightGuide::Release()
+{
+    FreeEdges();
+    DropOutput();
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        delete flatCurves[i];
+        curves[i] = nullptr;
+        flatCurves[i] = nullptr;
+        curveX[i].clear();
+        curveY[i].clear();
+    }
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+}
+
+void GLightGuide::CopyFrom(const GLightGuide& o)
+{
+    if (this == &o) return;
+    Release();
+    const uint32_t locked = IsLocked();
+    CopyCommonWhole(o, false);
+    SetLock(locked);
+    start_corner = o.start_corner;
+    LightGuideParams p;
+    o.GetParams(p);
+    CopyValuesFrom(p);
+    CopyEdgesFrom(o);
+    for (int i = 0; i < 7; ++i) {
+        curves[i] = new GBezier();
+        if (o.curves[i]) curves[i]->CopyFrom(*o.curves[i]);
+    }
+    RebuildCurves();
+}
+
+GGraph* GLightGuide::Clone() const { return new GLightGuide(*this); }
+
+void GLightGuide::CopyValuesFrom(const LightGuideParams& p)
+{
+    work_mode = p.work_mode;
+    center = p.center;
+    width = p.width;
+    height = p.height;
+    sizex = p.sizex;
+    sizey = p.sizey;
+    intervalx = p.intervalx;
+    intervaly = p.intervaly;
+    row_mismatch = p.row_mismatch;
+    column_mismatch = p.column_mismatch;
+    area_ld = p.area_ld;
+    area_dc = p.area_dc;
+    area_rd = p.area_rd;
+    area_lc = p.area_lc;
+    area_c = p.area_c;
+    area_rc = p.area_rc;
+    area_lu = p.area_lu;
+    area_uc = p.area_uc;
+    area_ru = p.area_ru;
+    can_circle = p.can_circle;
+    radius = p.radius;
+    size = p.size;
+    blank = p.blank;
+    interval = p.interval;
+}
+
+void GLightGuide::GetParams(LightGuideParams& p) const
+{
+    p.work_mode = work_mode;
+    p.center = center;
+    p.width = width;
+    p.height = height;
+    p.sizex = sizex;
+    p.sizey = sizey;
+    p.intervalx = intervalx;
+    p.intervaly = intervaly;
+    p.row_mismatch = row_mismatch;
+    p.column_mismatch = column_mismatch;
+    p.area_ld = area_ld;
+    p.area_dc = area_dc;
+    p.area_rd = area_rd;
+    p.area_lc = area_lc;
+    p.area_c = area_c;
+    p.area_rc = area_rc;
+    p.area_lu = area_lu;
+    p.area_uc = area_uc;
+    p.area_ru = area_ru;
+    p.can_circle = can_circle;
+    p.radius = radius;
+    p.size = size;
+    p.blank = blank;
+    p.interval = interval;
+    for (int i = 0; i < 7; ++i) {
+        p.curves[i].RemoveAll();
+        if (!curves[i]) continue;
+        for (const ShapeVertex& v : curves[i]->Vertices()) p.curves[i].AddTail(GPoint(v.x, v.y, v.z, v.strength));
+    }
+}
+
+void GLightGuide::SetParams(const LightGuideParams& p)
+{
+    CopyValuesFrom(p);
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        curves[i] = NewCurve(p.curves[i]);
+    }
+    DropOutput();
+    RebuildCurves();
+}
+
+void GLightGuide::RebuildCurves()
+{
+    for (int i = 0; i < 7; ++i) {
+        delete flatCurves[i];
+        flatCurves[i] = nullptr;
+        // A curve of fewer than two points has no polyline: its flattened curve is
+        // empty, so every position reads the curve's default value.
+        GLine* line = curves[i] ? curves[i]->GeneratedLine() : nullptr;
+        flatCurves[i] = line ? new GLine(*line) : new GLine();
+        curveX[i].clear();
+        curveY[i].clear();
+        for (auto pos = flatCurves[i]->GetHeadPosition(); pos; pos = flatCurves[i]->GetNextPosition(pos)) {
+            curveX[i].push_back((*pos)->x);
+            curveY[i].push_back((*pos)->y);
+        }
+        curveRising[i] = true;
+        for (size_t k = 1; k < curveX[i].size(); ++k)
+            if (!(curveX[i][k - 1] <= curveX[i][k])) curveRising[i] = false;
+    }
+}
+
+uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
+{
+    if (!IsValid()) return 0;
+    uint64_t points = 2 * uint64_t(edges.GetCount());
+    uint32_t counts[7];
+    for (int i = 0; i < 7; ++i) {
+        counts[i] = curves[i] ? curves[i]->GetPointCount() : 0;
+        points += counts[i];
+    }
+    // 64-bit size: a huge count must not wrap past the buffer check.
+    const uint64_t recordSize = kFixedSize + kPointSize * points;
+    if (recordSize > kMaxRecord) return 0;
+    if (!buffer || capacity < recordSize) return uint32_t(recordSize);
+    std::memset(buffer + 2424, 0, recordSize - 2424);
+    WriteFlatCommon(buffer, uint32_t(recordSize));
+    PutU32(buffer, 2424, start_corner);
+    PutU32(buffer, 2428, work_mode);
+    PutPoint(buffer, 2432, center);
+    PutF64(buffer, 2464, width);
+    PutF64(buffer, 2472, height);
+    PutF64(buffer, 2480, sizex);
+    PutF64(buffer, 2488, sizey);
+    PutF64(buffer, 2496, intervalx);
+    PutF64(buffer, 2504, intervaly);
+    PutU32(buffer, 2512, row_mismatch);
+    PutU32(buffer, 2516, column_mismatch);
+    const uint32_t areas[9] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
+    for (int i = 0; i < 9; ++i) PutU32(buffer, 2520 + 4 * i, areas[i]);
+    PutU32(buffer, 2556, can_circle);
+    PutF64(buffer, 2560, radius);
+    PutF64(buffer, 2568, size);
+    PutF64(buffer, 2576, blank);
+    PutF64(buffer, 2584, interval);
+    PutU32(buffer, 2592, edges.GetCount());
+    for (int i = 0; i < 7; ++i) PutU32(buffer, 2596 + 4 * i, counts[i]);
+    uint8_t* at = buffer + kFixedSize;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        PutPoint(at, 0, (*pos)->start);
+        PutPoint(at, kPointSize, (*pos)->end);
+        at += 2 * kPointSize;
+    }
+    for (int i = 0; i < 7; ++i) {
+        if (!curves[i]) continue;
+        for (const ShapeVertex& v : curves[i]->Vertices()) {
+            PutPoint(at, 0, GPoint(v.x, v.y, v.z, v.strength));
+            at += kPointSize;
+        }
+    }
+    return uint32_t(recordSize);
+}
+
+void GLightGuide::Move(double dx, double dy, double dz)
+{
+    if (!IsValid() || IsLocked()) return;
+    GPoint& label = LabelPointRef();
+    label.x += dx;
+    label.y += dy;
+    label.z += dz;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        for (GPoint* p : {&(*pos)->start, &(*pos)->end}) {
+            p->x += dx;
+            p->y += dy;
+            p->z += dz;
+        }
+    }
+    center.x += dx;
+    center.y += dy;
+    center.z += dz;
+    if (patternBuilt && patternGroup) patternGroup->Move(dx, dy, dz);
+    if (dotLine) dotLine->Move(dx, dy, dz);
+    if (IsBoxValid()) {
+        if (Owner()) Owner()->InvalidateBox();
+        GBox b = CachedBox();
+        for (GPoint* p : {&b.min, &b.max}) {
+            p->x += dx;
+            p->y += dy;
+            p->z += dz;
+        }
+        StoreBox(b);
+    }
+}
+
+void GLightGuide::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (patternGroup) patternGroup->SetDomain(domain);
+}
+
+void GLightGuide::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (patternBuilt && patternGroup) {
+        GGraph::Position pos = patternGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetColor(color);
+    }
+    if (dotLine) dotLine->SetColor(color);
+}
+
+void GLightGuide::SetLayerId(uint32_t layerId)
+{
+    StoreLayerId(layerId);
+    if (patternBuilt && patternGroup) {
+        GGraph::Position pos = patternGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetLayerId(layerId);
+    }
+}
+
+void GLightGuide::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+{
+    CornerEndPoints(mode, ref, start_corner, start, end);
+}
+
+void GLightGuide::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(EnablePathOpt() ? mode : 2, pt, start, end);
+}
+
+void GLightGuide::SetStartNear(const GPoint& pt)
+{
+    const uint32_t before = start_corner;
+    start_corner = NearestCorner(pt);
+    if (patternBuilt && start_corner != before) {
+        delete patternGroup;
+        patternGroup = nullptr;
+        patternBuilt = 0;
+    }
+}
+
+int GLightGuide::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+{
+    if (!IsValid()) return 0;
+    if ((flags & 1) == 0) {
+        flags = 0;
+        return 0;
+    }
+    const int inside = OutlineInsideTest::InsideByWalk(edges, pt.x, pt.y, false) ? 1 : 0;
+    flags = uint32_t(inside);
+    return inside;
+}
+
+int GLightGuide::IsInside(const GPoint& p) const
+{
+    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, true) ? 1 : 0;
+}
+
+GGroup* GLightGuide::GetGeometry()
+{
+    if (!patternBuilt) Explode(nullptr, nullptr, 1);
+    return patternGroup;
+}

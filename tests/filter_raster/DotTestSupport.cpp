@@ -1,0 +1,56 @@
+#include "DotTestSupport.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "RasterTestSupport.h"
+
+namespace dottest {
+
+Ring Square(double x0, double y0, double x1, double y1)
+{
+    return {GPoint(x0, y0), GPoint(x1, y0), GPoint(x1, y1), GPoint(x0, y1)};
+}
+
+Ring Star(double cx, double cy, double outer, double inner, int tips)
+{
+    Ring r;
+    for (int i = 0; i < 2 * tips; ++i) {
+        const double a = i * M_PI / tips, rad = (i % 2) ? inner : outer;
+        r.emplace_back(cx + rad * std::cos(a), cy + rad * std::sin(a));
+    }
+    return r;
+}
+
+Ring Ellipse(double rx, double ry, int n)
+{
+    Ring r;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n;
+        r.emplace_back(rx * std::cos(a), ry * std::sin(a));
+    }
+    return r;
+}
+
+bool HaveShapely() { return rastertest::Run("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
+
+int CheckDotsWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& dots, double cell, double band,
+                         const std::string& name, std::string& out)
+{
+    const std::string path = rastertest::TempPath(name + ".txt");
+    std::ofstream o(path);
+    o.precision(17);
+    for (const Ring& r : rings) {
+        o << "R";
+        for (const GPoint& q : r) o << " " << q.x << " " << q.y;
+        o << "\n";
+    }
+    for (const GPoint& d : dots) o << "D " << d.x << " " << d.y << "\n";
+    o << "C " << cell << " " << band << "\n";
+    o.close();
+    return rastertest::Run(std::string("/usr/bin/python3 ") + DRAVO_SOURCE_DIR + "/tests/filter_raster/dots_check.py " +
+                               path + " 2>&1",
+                           &out);
+}
+
+} // namespace dottest
