@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
 
 using namespace shaperec;
@@ -163,4 +164,19 @@ void GEdgeOutline::CornerEndPoints(uint32_t mode, const GPoint& ref, uint32_t co
     if (corner > 3) return;
     start = CornerPoint(b, corner);
     end = CornerPoint(b, (corner + 2) % 4);
+}
+
+GLine* GEdgeOutline::MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const
+{
+    GLine* line = new GLine();
+    line->SetWorkMethod(workMethod);
+    line->SetLineTypeValue(lineType);
+    line->SetLayerId(LayerId());
+    line->SetProcess(Process());
+    line->SetColor(Color());
+    line->SetExplodeMaskValue(flagsWord);
+    line->SetCombinationFlag(0);
+    if (withDomain) line->SetDomain(Domain());
+    line->SetClosed(0);
+    return line;
 }

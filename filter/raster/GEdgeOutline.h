@@ -5,6 +5,8 @@
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
 
+class GLine;
+
 // Base of the objects that fill an outline of straight edges with generated
 // geometry (light-guide plates, dot lattices): the owned edge list, the box over
 // the edges' start points and the box queries, the four start corners
@@ -56,7 +58,13 @@ protected:
     // not selected, not locked, valid. Texts o has replace ours. With keepOwn, the
     // default-name and path-optimisation flags stay ours.
     void CopyCommonWhole(const GEdgeOutline& o, bool keepOwn);
+    // Appends to the target after the node (at the tail without one); a graph the
+    // group refuses, or that has no target, is destroyed.
     static void AppendTo(GGroup* target, Position after, GGraph* g);
+    // A new output polyline: this object's layer, process and colour, open, no
+    // direction arrow, the given flags word, work method and line type, and with
+    // withDomain this object's domain.
+    GLine* MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const;
 
     EdgeList edges;
 };

@@ -15,6 +15,36 @@ namespace {
 // Largest record written (the size field is 32 bits).
 constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
 
+// Every plain value of the parameter block, between the block and the object (same names).
+template <typename To, typename From>
+void CopyValues(To& t, const From& f)
+{
+    t.work_mode = f.work_mode;
+    t.center = f.center;
+    t.width = f.width;
+    t.height = f.height;
+    t.sizex = f.sizex;
+    t.sizey = f.sizey;
+    t.intervalx = f.intervalx;
+    t.intervaly = f.intervaly;
+    t.row_mismatch = f.row_mismatch;
+    t.column_mismatch = f.column_mismatch;
+    t.area_ld = f.area_ld;
+    t.area_dc = f.area_dc;
+    t.area_rd = f.area_rd;
+    t.area_lc = f.area_lc;
+    t.area_c = f.area_c;
+    t.area_rc = f.area_rc;
+    t.area_lu = f.area_lu;
+    t.area_uc = f.area_uc;
+    t.area_ru = f.area_ru;
+    t.can_circle = f.can_circle;
+    t.radius = f.radius;
+    t.size = f.size;
+    t.blank = f.blank;
+    t.interval = f.interval;
+}
+
 GBezier* NewCurve(const SPointList& points)
 {
     GBezier* b = new GBezier();
@@ -140,9 +170,7 @@ void GLightGuide::CopyFrom(const GLightGuide& o)
     CopyCommonWhole(o, false);
     SetLock(locked);
     start_corner = o.start_corner;
-    LightGuideParams p;
-    o.GetParams(p);
-    CopyValuesFrom(p);
+    CopyValues(*this, o);
     CopyEdgesFrom(o);
     for (int i = 0; i < 7; ++i) {
         curves[i] = new GBezier();
@@ -153,60 +181,11 @@ void GLightGuide::CopyFrom(const GLightGuide& o)
 
 GGraph* GLightGuide::Clone() const { return new GLightGuide(*this); }
 
-void GLightGuide::CopyValuesFrom(const LightGuideParams& p)
-{
-    work_mode = p.work_mode;
-    center = p.center;
-    width = p.width;
-    height = p.height;
-    sizex = p.sizex;
-    sizey = p.sizey;
-    intervalx = p.intervalx;
-    intervaly = p.intervaly;
-    row_mismatch = p.row_mismatch;
-    column_mismatch = p.column_mismatch;
-    area_ld = p.area_ld;
-    area_dc = p.area_dc;
-    area_rd = p.area_rd;
-    area_lc = p.area_lc;
-    area_c = p.area_c;
-    area_rc = p.area_rc;
-    area_lu = p.area_lu;
-    area_uc = p.area_uc;
-    area_ru = p.area_ru;
-    can_circle = p.can_circle;
-    radius = p.radius;
-    size = p.size;
-    blank = p.blank;
-    interval = p.interval;
-}
+void GLightGuide::CopyValuesFrom(const LightGuideParams& p) { CopyValues(*this, p); }
 
 void GLightGuide::GetParams(LightGuideParams& p) const
 {
-    p.work_mode = work_mode;
-    p.center = center;
-    p.width = width;
-    p.height = height;
-    p.sizex = sizex;
-    p.sizey = sizey;
-    p.intervalx = intervalx;
-    p.intervaly = intervaly;
-    p.row_mismatch = row_mismatch;
-    p.column_mismatch = column_mismatch;
-    p.area_ld = area_ld;
-    p.area_dc = area_dc;
-    p.area_rd = area_rd;
-    p.area_lc = area_lc;
-    p.area_c = area_c;
-    p.area_rc = area_rc;
-    p.area_lu = area_lu;
-    p.area_uc = area_uc;
-    p.area_ru = area_ru;
-    p.can_circle = can_circle;
-    p.radius = radius;
-    p.size = size;
-    p.blank = blank;
-    p.interval = interval;
+    CopyValues(p, *this);
     for (int i = 0; i < 7; ++i) {
         p.curves[i].RemoveAll();
         if (!curves[i]) continue;

@@ -93,7 +93,6 @@ private:
     void BuildGradedDots(bool elliptical);
     void BuildRings();
     void BuildHatchLines(GGroup* target, Position after);
-    GLine* MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const;
     GLine* BuildOutput();
     void HandOutHatch(GGroup* target, Position after, uint32_t mask);
 

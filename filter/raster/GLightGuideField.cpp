@@ -206,20 +206,6 @@ void GLightGuide::BuildRings()
     if (overflow) dotLine->RemoveAllPoints();
 }
 
-GLine* GLightGuide::MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const
-{
-    GLine* line = new GLine();
-    line->SetWorkMethod(workMethod);
-    line->SetLineTypeValue(lineType);
-    line->SetLayerId(LayerId());
-    line->SetProcess(Process());
-    line->SetColor(Color());
-    line->SetExplodeMaskValue(flagsWord);
-    line->SetCombinationFlag(0);
-    if (withDomain) line->SetDomain(Domain());
-    line->SetClosed(0);
-    return line;
-}
 
 void GLightGuide::BuildHatchLines(GGroup* target, Position after)
 {
