@@ -34,23 +34,48 @@ Ring Ellipse(double rx, double ry, int n)
 
 bool HaveShapely() { return rastertest::Run("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
 
-int CheckDotsWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& dots, double cell, double band,
-                         const std::string& name, std::string& out)
+namespace {
+void WriteRings(std::ofstream& o, const std::vector<Ring>& rings)
 {
-    const std::string path = rastertest::TempPath(name + ".txt");
-    std::ofstream o(path);
     o.precision(17);
     for (const Ring& r : rings) {
         o << "R";
         for (const GPoint& q : r) o << " " << q.x << " " << q.y;
         o << "\n";
     }
-    for (const GPoint& d : dots) o << "D " << d.x << " " << d.y << "\n";
-    o << "C " << cell << " " << band << "\n";
-    o.close();
+}
+
+int RunCheck(const std::string& path, std::string& out)
+{
     return rastertest::Run(std::string("/usr/bin/python3 ") + DRAVO_SOURCE_DIR + "/tests/filter_raster/dots_check.py " +
                                path + " 2>&1",
                            &out);
+}
+} // namespace
+
+int CheckStrokesWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& line, const std::string& name,
+                            std::string& out)
+{
+    const std::string path = rastertest::TempPath(name + ".txt");
+    std::ofstream o(path);
+    WriteRings(o, rings);
+    for (size_t i = 1; i < line.size(); ++i)
+        if (line[i].strength > 0)
+            o << "S " << line[i - 1].x << " " << line[i - 1].y << " " << line[i].x << " " << line[i].y << "\n";
+    o.close();
+    return RunCheck(path, out);
+}
+
+int CheckDotsWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& dots, double cell, double band,
+                         const std::string& name, std::string& out)
+{
+    const std::string path = rastertest::TempPath(name + ".txt");
+    std::ofstream o(path);
+    WriteRings(o, rings);
+    for (const GPoint& d : dots) o << "D " << d.x << " " << d.y << "\n";
+    o << "C " << cell << " " << band << "\n";
+    o.close();
+    return RunCheck(path, out);
 }
 
 } // namespace dottest

@@ -16,6 +16,10 @@ Ring Ellipse(double rx, double ry, int n);
 // returns its exit status, its output in out.
 int CheckDotsWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& dots, double cell, double band,
                          const std::string& name, std::string& out);
+// Every drawn stretch of a move/stroke polyline (a point of strength > 0 and the
+// point before it) must have its midpoint in the outline.
+int CheckStrokesWithShapely(const std::vector<Ring>& rings, const std::vector<GPoint>& line, const std::string& name,
+                            std::string& out);
 bool HaveShapely();
 
 } // namespace dottest

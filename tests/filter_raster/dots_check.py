@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Checks a dot field against shapely. Input lines: 'R x0 y0 x1 y1 ...' (one
 closed ring; the outline is their even-odd union), 'D x y' (a dot centre) and
-'C cell band' (the area one dot stands for, and the width of the border band).
-Every centre must lie in the outline (covers), and count x cell must match the
+'C cell band' (the area one dot stands for, and the width of the border band)
+and 'S x0 y0 x1 y1' (a drawn stroke). Every centre and every stroke's midpoint
+must lie in the outline (covers); with a 'C' line, count x cell must match the
 area within perimeter x band. Prints the figures and 'ok'."""
 import sys
-from shapely.geometry import Point, Polygon
+from shapely.geometry import LineString, Point, Polygon
 
-rings, dots, cell, band = [], [], None, None
+rings, dots, segs, cell, band = [], [], [], None, None
 for line in open(sys.argv[1]):
     parts = line.split()
     if not parts:
@@ -17,6 +18,8 @@ for line in open(sys.argv[1]):
         rings.append(list(zip(vals[0::2], vals[1::2])))
     elif parts[0] == 'D':
         dots.append(vals)
+    elif parts[0] == 'S':
+        segs.append(vals)
     elif parts[0] == 'C':
         cell, band = vals
 
@@ -30,7 +33,12 @@ for r in rings:
 
 for x, y in dots:
     assert shape.covers(Point(x, y)), ('outside', x, y)
-covered = len(dots) * cell
-print('dots', len(dots), 'area', shape.area, 'covered', covered, 'band', perimeter * band)
-assert abs(covered - shape.area) <= perimeter * band, 'area mismatch'
+tol = shape.buffer(1e-6)
+for x0, y0, x1, y1 in segs:
+    s = LineString([(x0, y0), (x1, y1)])
+    assert tol.covers(s.interpolate(0.5, normalized=True)), ('stroke outside', x0, y0, x1, y1)
+if cell is not None:
+    covered = len(dots) * cell
+    print('dots', len(dots), 'area', shape.area, 'covered', covered, 'band', perimeter * band)
+    assert abs(covered - shape.area) <= perimeter * band, 'area mismatch'
 print('ok')
