@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "HatchSweep.h"
 #include "filter/platform/DrawContext.h"
@@ -74,20 +75,25 @@ void SortedRow(const std::vector<GPoint>& pts, std::vector<size_t>& idx, size_t 
 void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, const Grade& grade, GLine& out)
 {
     for (GPoint& p : dots) frame.Apply(p);
-    auto key = [&](size_t i) { return columns ? dots[i].x : dots[i].y; };
-    std::vector<size_t> idx;
-    idx.reserve(dots.size());
-    for (size_t i = 0; i < dots.size(); ++i)
-        if (std::isfinite(key(i))) idx.push_back(i);
     // Taking the least remaining key and every key within 1e-5 of it, again and
-    // again, takes consecutive runs of the keys in ascending order.
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    // again, takes consecutive runs of the keys in ascending order; equal keys
+    // keep list order.
+    std::vector<std::pair<double, size_t>> keyed;
+    keyed.reserve(dots.size());
+    for (size_t i = 0; i < dots.size(); ++i) {
+        const double k = columns ? dots[i].x : dots[i].y;
+        if (std::isfinite(k)) keyed.emplace_back(k, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<size_t> idx(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) idx[i] = keyed[i].second;
+    out.ReservePoints(uint32_t(std::min<size_t>(2 * idx.size(), 0xFFFFFFFFu)));
     SPointList row;
     uint64_t number = 0;
     for (size_t i = 0; i < idx.size();) {
-        const double base = key(idx[i]);
+        const double base = keyed[i].first;
         size_t j = i;
-        while (j < idx.size() && std::fabs(key(idx[j]) - base) <= 1e-5) ++j;
+        while (j < idx.size() && std::fabs(keyed[j].first - base) <= 1e-5) ++j;
         ++number;
         const bool ascending = (number & 1) != 0;
         SortedRow(dots, idx, i, j, columns, ascending, row);
@@ -164,6 +170,7 @@ void ScanEllipses(const std::vector<GPoint>& dots, const Frame& frame, const Sca
 void DashStrokes(const std::vector<GPoint>& dashes, GLine& out)
 {
     const double pi = 3.14159265358979323846;
+    out.ReservePoints(uint32_t(std::min<size_t>(2 * dashes.size(), 0xFFFFFFFFu)));
     for (const GPoint& p : dashes) {
         const double l = p.strength / 1000.0, t = p.z;
         out.AddPointValue(GPoint(p.x + l * std::cos(t + pi), p.y + l * std::sin(t + pi), 0, 0));
