@@ -5,7 +5,8 @@
 // The dot field is also built by a plain transcription of the generation rules
 // (every dot against every edge, each output row by a fresh search for the least
 // remaining y) on a smaller plate, and both outputs must be identical.
-// Optional argument: the size factor of the plate (default 1).
+// Optional arguments: the size factor of the plate (default 1) and that of the
+// plate the reference runs on (default half of it).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,8 @@ int Compare(double factor)
 {
     GLightGuide* g = Plate(2e6 * factor, 1e6 * factor);
     auto t0 = std::chrono::steady_clock::now();
+    g->Explode(nullptr, nullptr, 1);
+    const double tb = Seconds(t0);
     const std::vector<GPoint> fast = Output(*g);
     const double tf = Seconds(t0);
     const size_t dots = g->DotLine()->GetPointCount();
@@ -198,9 +201,10 @@ int Compare(double factor)
     const std::vector<GPoint> naive = NaiveOutput(naiveDots, least, most);
     const double to = Seconds(t0);
     const bool same = Same(fast, naive) && Same(naiveDots, PointsOf(g->DotLine()));
-    std::printf("reference on %.2f m x %.2f m (%zu dots): fast %.3f s, reference %.3f s (dots %.3f s, rows %.3f s), "
-                "%.1f times faster, outputs %s\n",
-                2 * factor, factor, dots, tf, td + to, td, to, (td + to) / tf, same ? "identical" : "DIFFERENT");
+    std::printf("reference on %.2f m x %.2f m (%zu dots): fast %.3f s (dots %.3f s), reference %.3f s (dots %.3f s, "
+                "rows %.3f s); %.1f times faster, dots alone %.1f times; outputs %s\n",
+                2 * factor, factor, dots, tf, tb, td + to, td, to, (td + to) / tf, td / tb,
+                same ? "identical" : "DIFFERENT");
     delete g;
     return same ? 0 : 1;
 }
@@ -266,10 +270,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "size factor must be above 0 and at most 4\n");
         return 1;
     }
+    const double reference = argc > 2 ? std::atof(argv[2]) : factor / 2;
+    if (!(reference > 0 && reference <= factor)) {
+        std::fprintf(stderr, "the reference's size factor must be above 0 and at most the plate's\n");
+        return 1;
+    }
     int failed = 0;
     failed |= InChild(DotField, factor / 2);
     failed |= InChild(DotField, factor);
-    failed |= InChild(Compare, factor / 4);
+    failed |= InChild(Compare, reference);
     failed |= InChild(Lattice, factor);
     failed |= InChild(Fill, factor);
     return failed;

@@ -113,10 +113,9 @@ void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, cons
     }
 }
 
-void ScanEllipses(const std::vector<GPoint>& dots, const Frame& frame, const ScanSpec& spec, GLine& out)
+void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSpec& spec, GLine& out)
 {
     if (!hatchsweep::LineCountUsable(spec.lo, spec.hi, spec.pitch)) return;
-    std::vector<GPoint> pts(dots);
     for (GPoint& p : pts) frame.Apply(p);
     const bool cols = spec.columns;
     auto centre = [&](const GPoint& p) { return cols ? p.x : p.y; };

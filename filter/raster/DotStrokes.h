@@ -69,7 +69,7 @@ struct ScanSpec {
     bool stepwise = false;
     bool alternate = true;
 };
-void ScanEllipses(const std::vector<GPoint>& dots, const Frame& frame, const ScanSpec& spec, GLine& out);
+void ScanEllipses(std::vector<GPoint> dots, const Frame& frame, const ScanSpec& spec, GLine& out);
 
 // One stroke per dash (x, y, direction z, half length strength / 1000).
 void DashStrokes(const std::vector<GPoint>& dashes, GLine& out);

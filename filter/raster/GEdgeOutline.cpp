@@ -2,13 +2,120 @@
 
 #include <cmath>
 
+#include "OutlineInsideTest.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
+#include "filter/shapes/ShapeDomain.h"
 #include "filter/shapes/ShapeRecordIO.h"
 
 using namespace shaperec;
 
-GEdgeOutline::~GEdgeOutline() { FreeEdges(); }
+GEdgeOutline::~GEdgeOutline()
+{
+    FreeEdges();
+    DropOutput(true);
+}
+
+void GEdgeOutline::DropOutput(bool points)
+{
+    if (outputBuilt) delete outputGroup;
+    outputGroup = nullptr;
+    outputBuilt = 0;
+    if (!points) return;
+    delete pointLine;
+    pointLine = nullptr;
+}
+
+bool GEdgeOutline::MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift)
+{
+    return ShapeDomain::MultiHead(g.Domain(), g.LayerId(), laserWay, spacing, lift);
+}
+
+void GEdgeOutline::Move(double dx, double dy, double dz)
+{
+    if (!IsValid() || IsLocked()) return;
+    auto shift = [&](GPoint& p) {
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+    };
+    shift(LabelPointRef());
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        shift((*pos)->start);
+        shift((*pos)->end);
+    }
+    shift(center);
+    if (outputBuilt && outputGroup) outputGroup->Move(dx, dy, dz);
+    if (pointLine) pointLine->Move(dx, dy, dz);
+    if (IsBoxValid()) {
+        if (Owner()) Owner()->InvalidateBox();
+        GBox b = CachedBox();
+        shift(b.min);
+        shift(b.max);
+        StoreBox(b);
+    }
+}
+
+int GEdgeOutline::InsideOutline(const GPoint& p) const
+{
+    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, false) ? 1 : 0;
+}
+
+int GEdgeOutline::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+{
+    if (!IsValid()) return 0;
+    if ((flags & 1) == 0) {
+        flags = 0;
+        return 0;
+    }
+    const int inside = InsideOutline(pt);
+    flags = uint32_t(inside);
+    return inside;
+}
+
+void GEdgeOutline::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (outputGroup) outputGroup->SetDomain(domain);
+}
+
+void GEdgeOutline::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (outputBuilt && outputGroup) {
+        GGraph::Position pos = outputGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetColor(color);
+    }
+    if (pointLine) pointLine->SetColor(color);
+}
+
+void GEdgeOutline::SetLayerId(uint32_t layerId)
+{
+    StoreLayerId(layerId);
+    if (outputBuilt && outputGroup) {
+        GGraph::Position pos = outputGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetLayerId(layerId);
+    }
+}
+
+void GEdgeOutline::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(EnablePathOpt() == 0 ? 2 : mode, pt, start, end);
+}
+
+void GEdgeOutline::SetStartNear(const GPoint& pt)
+{
+    const uint32_t before = start_corner;
+    start_corner = NearestCorner(pt);
+    // A new corner changes the output lines, never the dots.
+    if (outputBuilt && start_corner != before) DropOutput(false);
+}
+
+GGroup* GEdgeOutline::GetGeometry()
+{
+    if (!outputBuilt) Explode(nullptr, nullptr, 1);
+    return outputGroup;
+}
 
 void GEdgeOutline::FreeEdges()
 {
@@ -156,10 +263,11 @@ uint32_t GEdgeOutline::NearestCorner(const GPoint& pt)
     return NearestOf(b, pt, order);
 }
 
-void GEdgeOutline::CornerEndPoints(uint32_t mode, const GPoint& ref, uint32_t corner, GPoint& start, GPoint& end)
+void GEdgeOutline::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
 {
     GBox b;
     GetBoundRect(b);
+    uint32_t corner = start_corner;
     if (mode != 2 && EnablePathOpt() != 0) corner = NearestCorner(ref);
     if (corner > 3) return;
     start = CornerPoint(b, corner);

@@ -118,19 +118,10 @@ GLattice* GLattice::FromFlat(const uint8_t* record, uint32_t size, int)
 
 GLattice::~GLattice() { ClearEdges(); }
 
-void GLattice::DropCaches()
-{
-    if (latticeBuilt) delete latticeGroup;
-    latticeGroup = nullptr;
-    latticeBuilt = 0;
-    delete speckLine;
-    speckLine = nullptr;
-}
-
 void GLattice::ClearEdges()
 {
     FreeEdges();
-    DropCaches();
+    DropOutput(true);
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
 }
@@ -138,7 +129,7 @@ void GLattice::ClearEdges()
 void GLattice::CopyFrom(const GLattice& o)
 {
     if (this == &o) return;
-    DropCaches();
+    DropOutput(true);
     ClearEdges();
     CopyCommonWhole(o, true);
     start_corner = o.start_corner;
@@ -153,7 +144,7 @@ void GLattice::GetParams(LatticeParams& p) const { CopyValues(p, *this); }
 void GLattice::SetParams(const LatticeParams& p)
 {
     CopyValues(*this, p);
-    DropCaches();
+    DropOutput(true);
 }
 
 uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
@@ -189,99 +180,5 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
         PutU32(e, 64, (*pos)->tag);
     }
     return uint32_t(recordSize);
-}
-
-void GLattice::Move(double dx, double dy, double dz)
-{
-    if (!IsValid() || IsLocked()) return;
-    auto shift = [&](GPoint& p) {
-        p.x += dx;
-        p.y += dy;
-        p.z += dz;
-    };
-    shift(LabelPointRef());
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-        shift((*pos)->start);
-        shift((*pos)->end);
-    }
-    shift(center);
-    if (latticeBuilt && latticeGroup) latticeGroup->Move(dx, dy, dz);
-    if (speckLine) speckLine->Move(dx, dy, dz);
-    if (IsBoxValid()) {
-        if (Owner()) Owner()->InvalidateBox();
-        GBox b = CachedBox();
-        shift(b.min);
-        shift(b.max);
-        StoreBox(b);
-    }
-}
-
-void GLattice::SetDomain(GDomain* domain)
-{
-    StoreDomain(domain);
-    if (latticeGroup) latticeGroup->SetDomain(domain);
-}
-
-void GLattice::SetColor(uint32_t color)
-{
-    StoreColor(color);
-    if (latticeBuilt && latticeGroup) {
-        GGraph::Position pos = latticeGroup->FirstMember();
-        if (pos && *pos) (*pos)->SetColor(color);
-    }
-    if (speckLine) speckLine->SetColor(color);
-}
-
-void GLattice::SetLayerId(uint32_t layerId)
-{
-    StoreLayerId(layerId);
-    if (latticeBuilt && latticeGroup) {
-        GGraph::Position pos = latticeGroup->FirstMember();
-        if (pos && *pos) (*pos)->SetLayerId(layerId);
-    }
-}
-
-void GLattice::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
-{
-    CornerEndPoints(mode, ref, start_corner, start, end);
-}
-
-void GLattice::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
-{
-    GetEndPoints(EnablePathOpt() == 0 ? 2 : mode, pt, start, end);
-}
-
-void GLattice::SetStartNear(const GPoint& pt)
-{
-    const uint32_t before = start_corner;
-    start_corner = NearestCorner(pt);
-    if (latticeBuilt && start_corner != before) {
-        delete latticeGroup;
-        latticeGroup = nullptr;
-        latticeBuilt = 0;
-    }
-}
-
-int GLattice::InsideOutline(const GPoint& p) const
-{
-    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, false) ? 1 : 0;
-}
-
-int GLattice::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
-{
-    if (!IsValid()) return 0;
-    if ((flags & 1) == 0) {
-        flags = 0;
-        return 0;
-    }
-    const int inside = InsideOutline(pt);
-    flags = uint32_t(inside);
-    return inside;
-}
-
-GGroup* GLattice::GetGeometry()
-{
-    if (!latticeBuilt) Explode(nullptr, nullptr, 1);
-    return latticeGroup;
 }
 

@@ -28,34 +28,22 @@ public:
     void SetParams(const LatticeParams& p);
     void ClearEdges();
 
-    int InsideOutline(const GPoint& p) const;
     void DrawSpecks(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                     int32_t viewHeight);
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
-    void Move(double dx, double dy, double dz) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
-    void SetDomain(GDomain* domain) override;
-    void SetColor(uint32_t color) override;
-    void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
-    void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
-                    int allowReverse) override;
-    void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
 
-    GLine* SpeckLine() const { return speckLine; }
-    GGroup* LatticeGroup() const { return latticeGroup; }
-    bool IsLatticeBuilt() const { return latticeBuilt != 0; }
+    GLine* SpeckLine() const { return pointLine; }
+    GGroup* LatticeGroup() const { return outputGroup; }
+    bool IsLatticeBuilt() const { return outputBuilt != 0; }
     double SpeckWidthMin() const { return speckWidthMin; }
     double SpeckWidthMax() const { return speckWidthMax; }
 
-    uint32_t start_corner = 2;
     uint32_t work_mode = 0;
     uint32_t sweep_dir = 1;
     double sweep_prec = 1016.0;
@@ -67,7 +55,6 @@ public:
     double rcolumn_interval_base = 1000.0, rcolumn_interval_grads = 100.0;
     double center_offset_x = 0.0, center_offset_y = 0.0;
     uint32_t row_mismatch = 1, column_mismatch = 0, can_circle = 0;
-    GPoint center;
     double radius = 0.0, rotate = 0.0;
     uint32_t edge = 1;
     // Not set by the construction the format describes; a new lattice takes these.
@@ -77,7 +64,6 @@ public:
 
 private:
     explicit GLattice(const uint8_t* record);
-    void DropCaches();
     // GLatticeSpecks.cpp
     void LaySpecks();
     void LayRings();
@@ -86,7 +72,4 @@ private:
     void BuildGradedHatch(GGroup* target, Position after);
 
     double speckWidthMin = 100000.0, speckWidthMax = 0.0;
-    GGroup* latticeGroup = nullptr;
-    uint32_t latticeBuilt = 0;
-    GLine* speckLine = nullptr;
 };

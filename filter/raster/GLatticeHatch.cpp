@@ -25,8 +25,8 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
             work.AddTail(s);
         }
     };
-    latticeGroup = new GGroup();
-    latticeGroup->SetDomain(Domain());
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
     bool overflow = false;
@@ -136,7 +136,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
-        if (!latticeGroup->AddTail(line)) delete line;
+        if (!outputGroup->AddTail(line)) delete line;
     }
-    latticeBuilt = 1;
+    outputBuilt = 1;
 }

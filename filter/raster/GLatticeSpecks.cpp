@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "DotStrokes.h"
@@ -8,7 +9,6 @@
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
-#include "filter/shapes/ShapeDomain.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -75,8 +75,8 @@ void GLattice::LaySpecks()
 {
     speckWidthMin = 100000.0;
     speckWidthMax = 0.0;
-    speckLine = new GLine();
-    speckLine->SetColor(Color());
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
     const GBox box = CachedBox();
     const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
     const double cy = (box.min.y + box.max.y) / 2 + center_offset_y;
@@ -90,7 +90,7 @@ void GLattice::LaySpecks()
         if (row_mismatch && rowStaggered) x += e / 2;
         if (column_mismatch && colStaggered) y += d / 2;
         if (!inside.Inside(x, y, false)) return;
-        speckLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
+        pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
         if (sz.w < speckWidthMin) speckWidthMin = sz.w;
         if (sz.w > speckWidthMax) speckWidthMax = sz.w;
     };
@@ -110,14 +110,14 @@ void GLattice::LaySpecks()
         });
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
-    if (walker.Overflow()) speckLine->RemoveAllPoints();
+    if (walker.Overflow()) pointLine->RemoveAllPoints();
 }
 
 void GLattice::LayRings()
 {
     if (edge == 2) return;
-    speckLine = new GLine();
-    speckLine->SetColor(Color());
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
     if (edge == 0) return;
     double r = interval_base, d = interval_base, s = speck_base, g = blank_base;
     uint64_t k = 0, count = 0, steps = 0;
@@ -140,7 +140,7 @@ void GLattice::LayRings()
                 for (uint64_t i = 0; i < n; ++i) {
                     double t = 2 * kPi * double(i) / double(n) + phi;
                     if (k & 1) t += kPi / double(n);
-                    speckLine->AddPointValue(
+                    pointLine->AddPointValue(
                         GPoint(center.x + r * std::cos(t), center.y + r * std::sin(t), t + kPi / 2, strength));
                 }
                 count += n;
@@ -166,7 +166,7 @@ void GLattice::LayRings()
                 const double dir = a0 + kPi / m + kPi / 2;
                 for (uint64_t i = 0; i < q; ++i) {
                     const double t = double(4 * i + ((k & 1) ? 1 : 3)) / double(4 * q);
-                    speckLine->AddPointValue(
+                    pointLine->AddPointValue(
                         GPoint(p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, dir, strength));
                 }
                 count += q;
@@ -186,17 +186,17 @@ void GLattice::LayRings()
         }
         r = nr;
     }
-    if (overflow) speckLine->RemoveAllPoints();
+    if (overflow) pointLine->RemoveAllPoints();
 }
 
 GLine* GLattice::BuildOutput()
 {
-    if (!speckLine) {
+    if (!pointLine) {
         if (work_mode == 3) LayRings();
         else LaySpecks();
     }
     const GBox box = CachedBox();
-    const std::vector<GPoint> specks = speckLine ? dotstroke::PointsOf(*speckLine) : std::vector<GPoint>();
+    std::vector<GPoint> specks = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
     const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
     GLine* line;
     if (work_mode == 3) {
@@ -206,7 +206,7 @@ GLine* GLattice::BuildOutput()
         const bool columns = sweep_dir != 1;
         line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
         const dotstroke::Grade grade{speckWidthMin, speckWidthMax, 9998.0, 1.0};
-        dotstroke::RowStrokes(specks, frame, columns, grade, *line);
+        dotstroke::RowStrokes(std::move(specks), frame, columns, grade, *line);
     } else {
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
         if (sweep_dir >= 1 && sweep_dir <= 4) {
@@ -217,7 +217,7 @@ GLine* GLattice::BuildOutput()
             spec.hi = spec.columns ? box.max.x : box.max.y;
             spec.pitch = 25400.0 / sweep_prec;
             spec.alternate = sweep_dir == 1 || sweep_dir == 3;
-            dotstroke::ScanEllipses(specks, frame, spec, *line);
+            dotstroke::ScanEllipses(std::move(specks), frame, spec, *line);
         }
     }
     line->SetClosed(0);
@@ -235,23 +235,23 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask == 1) {
         if (work_mode == 2) {
-            if (!latticeBuilt) BuildGradedHatch(target, after);
-        } else if (!speckLine) {
+            if (!outputBuilt) BuildGradedHatch(target, after);
+        } else if (!pointLine) {
             if (work_mode == 3) LayRings();
             else LaySpecks();
         }
         return;
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
-    if (work_mode == 2 && !latticeBuilt) BuildGradedHatch(nullptr, nullptr);
-    if (latticeBuilt) {
-        if (!target || !latticeGroup) return;
-        GGraph::Position first = latticeGroup->FirstMember();
+    if (work_mode == 2 && !outputBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (outputBuilt) {
+        if (!target || !outputGroup) return;
+        GGraph::Position first = outputGroup->FirstMember();
         if (!first || !*first) return;
         if (sweep_dir == 1) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
-        if (latticeGroup->MemberCount() == 2) {
-            GGraph::Position last = latticeGroup->LastMember();
+        if (outputGroup->MemberCount() == 2) {
+            GGraph::Position last = outputGroup->LastMember();
             if (GLine* l = last ? dynamic_cast<GLine*>(*last) : nullptr) AppendTo(target, after, new GLine(*l));
         }
         return;
@@ -261,10 +261,10 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
         if (work_mode != 3 && sweep_dir == 1) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
-    latticeGroup = new GGroup();
-    latticeGroup->SetDomain(Domain());
-    if (!latticeGroup->AddTail(out)) delete out;
-    latticeBuilt = 1;
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
+    if (!outputGroup->AddTail(out)) delete out;
+    outputBuilt = 1;
 }
 
 void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -277,10 +277,10 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
     if (b.min.y * s > oy ? !(b.min.y * s <= oy + h) : !(b.max.y * s >= oy)) return;
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
-    if (!speckLine) Explode(nullptr, nullptr, 1);
-    if (speckLine) {
+    if (!pointLine) Explode(nullptr, nullptr, 1);
+    if (pointLine) {
         using dotstroke::ViewRound;
-        for (auto pos = speckLine->GetHeadPosition(); pos; pos = speckLine->GetNextPosition(pos)) {
+        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
             const double sw = p.z, sh = p.strength / 10000.0;
             const int64_t left = ViewRound((p.x - sw / 2) * s - ox);
@@ -298,17 +298,10 @@ void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy,
 {
     if (!IsValid()) return;
     if (work_mode == 2 || work_mode == 3) {
-        if (!latticeBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
-        if (latticeGroup) latticeGroup->DrawPreview(scale, dc, ox, oy, w, h);
+        if (!outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
+        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
-        DrawSpecks(scale, dc, ox, oy, w, h);
-        uint32_t laserWay = 0;
-        double spacing = 0, lift = 0;
-        if (ShapeDomain::MultiHead(Domain(), LayerId(), laserWay, spacing, lift)) {
-            const double s = scale / 1000.0;
-            for (int head = 0; head < 4; ++head)
-                if (laserWay & (1u << head)) DrawSpecks(scale, dc, ox + head * spacing * s, oy - 1.1 * lift * s, w, h);
-        }
+        DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });
     }
     DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }

@@ -137,19 +137,10 @@ GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
 
 GLightGuide::~GLightGuide() { Release(); }
 
-void GLightGuide::DropOutput()
-{
-    if (patternBuilt) delete patternGroup;
-    patternGroup = nullptr;
-    patternBuilt = 0;
-    delete dotLine;
-    dotLine = nullptr;
-}
-
 void GLightGuide::Release()
 {
     FreeEdges();
-    DropOutput();
+    DropOutput(true);
     for (int i = 0; i < 7; ++i) {
         delete curves[i];
         delete flatCurves[i];
@@ -200,7 +191,7 @@ void GLightGuide::SetParams(const LightGuideParams& p)
         delete curves[i];
         curves[i] = NewCurve(p.curves[i]);
     }
-    DropOutput();
+    DropOutput(true);
     RebuildCurves();
 }
 
@@ -276,102 +267,8 @@ uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
     return uint32_t(recordSize);
 }
 
-void GLightGuide::Move(double dx, double dy, double dz)
-{
-    if (!IsValid() || IsLocked()) return;
-    GPoint& label = LabelPointRef();
-    label.x += dx;
-    label.y += dy;
-    label.z += dz;
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-        for (GPoint* p : {&(*pos)->start, &(*pos)->end}) {
-            p->x += dx;
-            p->y += dy;
-            p->z += dz;
-        }
-    }
-    center.x += dx;
-    center.y += dy;
-    center.z += dz;
-    if (patternBuilt && patternGroup) patternGroup->Move(dx, dy, dz);
-    if (dotLine) dotLine->Move(dx, dy, dz);
-    if (IsBoxValid()) {
-        if (Owner()) Owner()->InvalidateBox();
-        GBox b = CachedBox();
-        for (GPoint* p : {&b.min, &b.max}) {
-            p->x += dx;
-            p->y += dy;
-            p->z += dz;
-        }
-        StoreBox(b);
-    }
-}
-
-void GLightGuide::SetDomain(GDomain* domain)
-{
-    StoreDomain(domain);
-    if (patternGroup) patternGroup->SetDomain(domain);
-}
-
-void GLightGuide::SetColor(uint32_t color)
-{
-    StoreColor(color);
-    if (patternBuilt && patternGroup) {
-        GGraph::Position pos = patternGroup->FirstMember();
-        if (pos && *pos) (*pos)->SetColor(color);
-    }
-    if (dotLine) dotLine->SetColor(color);
-}
-
-void GLightGuide::SetLayerId(uint32_t layerId)
-{
-    StoreLayerId(layerId);
-    if (patternBuilt && patternGroup) {
-        GGraph::Position pos = patternGroup->FirstMember();
-        if (pos && *pos) (*pos)->SetLayerId(layerId);
-    }
-}
-
-void GLightGuide::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
-{
-    CornerEndPoints(mode, ref, start_corner, start, end);
-}
-
-void GLightGuide::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
-{
-    GetEndPoints(EnablePathOpt() ? mode : 2, pt, start, end);
-}
-
-void GLightGuide::SetStartNear(const GPoint& pt)
-{
-    const uint32_t before = start_corner;
-    start_corner = NearestCorner(pt);
-    if (patternBuilt && start_corner != before) {
-        delete patternGroup;
-        patternGroup = nullptr;
-        patternBuilt = 0;
-    }
-}
-
-int GLightGuide::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
-{
-    if (!IsValid()) return 0;
-    if ((flags & 1) == 0) {
-        flags = 0;
-        return 0;
-    }
-    const int inside = OutlineInsideTest::InsideByWalk(edges, pt.x, pt.y, false) ? 1 : 0;
-    flags = uint32_t(inside);
-    return inside;
-}
-
 int GLightGuide::IsInside(const GPoint& p) const
 {
     return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, true) ? 1 : 0;
 }
 
-GGroup* GLightGuide::GetGeometry()
-{
-    if (!patternBuilt) Explode(nullptr, nullptr, 1);
-    return patternGroup;
-}

@@ -40,20 +40,10 @@ public:
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
-    void Move(double dx, double dy, double dz) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
-    void SetDomain(GDomain* domain) override;
-    void SetColor(uint32_t color) override;
-    void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
-    void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
-                    int allowReverse) override;
-    void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
 
     GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? curves[i] : nullptr; }
     GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? flatCurves[i] : nullptr; }
@@ -64,15 +54,13 @@ public:
     GBezier* curveSize() const { return curves[CurveSize]; }
     GBezier* curveBlank() const { return curves[CurveBlank]; }
     GBezier* curveInterval() const { return curves[CurveInterval]; }
-    GLine* DotLine() const { return dotLine; }
-    GGroup* PatternGroup() const { return patternGroup; }
-    bool IsPatternBuilt() const { return patternBuilt != 0; }
+    GLine* DotLine() const { return pointLine; }
+    GGroup* PatternGroup() const { return outputGroup; }
+    bool IsPatternBuilt() const { return outputBuilt != 0; }
     double MinDotSize() const { return minDotSize; }
     double MaxDotSize() const { return maxDotSize; }
 
-    uint32_t start_corner = 2;
     uint32_t work_mode = 0;
-    GPoint center;
     double width = 100000.0, height = 100000.0;
     double sizex = 2000.0, sizey = 2000.0;
     double intervalx = 5000.0, intervaly = 5000.0;
@@ -85,7 +73,6 @@ public:
 private:
     explicit GLightGuide(const uint8_t* record);
     void DefaultCurves();
-    void DropOutput();
     void CopyValuesFrom(const LightGuideParams& p);
 
     // GLightGuideField.cpp
@@ -102,7 +89,4 @@ private:
     std::vector<double> curveX[7], curveY[7];
     bool curveRising[7] = {};
     double minDotSize = 100000.0, maxDotSize = 0.0;
-    GGroup* patternGroup = nullptr;
-    uint32_t patternBuilt = 0;
-    GLine* dotLine = nullptr;
 };

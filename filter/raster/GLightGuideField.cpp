@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <deque>
 
 #include "DotStrokes.h"
@@ -9,7 +10,6 @@
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
-#include "filter/shapes/ShapeDomain.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -71,7 +71,7 @@ double GLightGuide::AreaFactor(double dx, double dy) const
 
 void GLightGuide::BuildDots()
 {
-    if (dotLine) return;
+    if (pointLine) return;
     if (work_mode == 0) BuildGradedDots(false);
     else if (work_mode == 1) BuildGradedDots(true);
     else if (work_mode == 3) BuildRings();
@@ -83,8 +83,8 @@ void GLightGuide::BuildGradedDots(bool elliptical)
         minDotSize = 100000.0;
         maxDotSize = 0.0;
     }
-    dotLine = new GLine();
-    dotLine->SetColor(Color());
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
     OutlineInsideTest inside(edges);
     uint64_t steps = 0;
     bool overflow = false;
@@ -140,7 +140,7 @@ void GLightGuide::BuildGradedDots(bool elliptical)
                             if (d < minDotSize) minDotSize = d;
                             if (d > maxDotSize) maxDotSize = d;
                         }
-                        dotLine->AddPointValue(dot);
+                        pointLine->AddPointValue(dot);
                     }
                     if (!elliptical) lastD = d;
                     // A spacing that is not positive, or too small to move x, ends the half row.
@@ -158,13 +158,13 @@ void GLightGuide::BuildGradedDots(bool elliptical)
         }
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
-    if (overflow) dotLine->RemoveAllPoints();
+    if (overflow) pointLine->RemoveAllPoints();
 }
 
 void GLightGuide::BuildRings()
 {
-    dotLine = new GLine();
-    dotLine->SetColor(Color());
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
     double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
     double r = step;
     uint64_t ring = 0, count = 0;
@@ -192,7 +192,7 @@ void GLightGuide::BuildRings()
             for (uint64_t i = 0; i < n; ++i) {
                 double t = 2 * kPi * double(i) / double(n) + offset;
                 if (odd) t += kPi / double(n);
-                dotLine->AddPointValue(GPoint(r * std::cos(t) + center.x, r * std::sin(t) + center.y, t + kPi / 2, strength));
+                pointLine->AddPointValue(GPoint(r * std::cos(t) + center.x, r * std::sin(t) + center.y, t + kPi / 2, strength));
             }
             count += n;
         }
@@ -203,7 +203,7 @@ void GLightGuide::BuildRings()
         if (!Advances(r, nr, 1)) break;
         r = nr;
     }
-    if (overflow) dotLine->RemoveAllPoints();
+    if (overflow) pointLine->RemoveAllPoints();
 }
 
 
@@ -226,8 +226,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
         }
     };
     mirrorEdges(start_corner);
-    patternGroup = new GGroup();
-    patternGroup->SetDomain(Domain());
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
 
     bool toggle = false, overflow = false;
     uint64_t steps = 0;
@@ -309,21 +309,21 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
-        if (!patternGroup->AddTail(line)) delete line;
+        if (!outputGroup->AddTail(line)) delete line;
     }
-    patternBuilt = 1;
+    outputBuilt = 1;
 }
 
 GLine* GLightGuide::BuildOutput()
 {
     BuildDots();
     const GBox box = CachedBox();
-    const std::vector<GPoint> dots = dotLine ? dotstroke::PointsOf(*dotLine) : std::vector<GPoint>();
+    std::vector<GPoint> dots = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
     GLine* line;
     if (work_mode == 0) {
         line = MakeOutputLine(0xF0, 1, 1, true);
         const dotstroke::Grade grade{minDotSize, maxDotSize, 9997.0, 2.0};
-        dotstroke::RowStrokes(dots, dotstroke::CornerFrame(box, start_corner), false, grade, *line);
+        dotstroke::RowStrokes(std::move(dots), dotstroke::CornerFrame(box, start_corner), false, grade, *line);
     } else if (work_mode == 1) {
         line = MakeOutputLine(0xF0, 1, 0, true);
         dotstroke::ScanSpec spec;
@@ -332,7 +332,7 @@ GLine* GLightGuide::BuildOutput()
         spec.hi = box.max.y;
         spec.pitch = 50.0;
         spec.stepwise = true;
-        dotstroke::ScanEllipses(dots, dotstroke::CornerFrame(box, start_corner), spec, *line);
+        dotstroke::ScanEllipses(std::move(dots), dotstroke::CornerFrame(box, start_corner), spec, *line);
     } else {
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(dots, *line);
@@ -343,8 +343,8 @@ GLine* GLightGuide::BuildOutput()
 
 void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
 {
-    if (!target || !patternGroup) return;
-    for (GGraph::Position m = patternGroup->FirstMember(); m; m = patternGroup->NextMember(m)) {
+    if (!target || !outputGroup) return;
+    for (GGraph::Position m = outputGroup->FirstMember(); m; m = outputGroup->NextMember(m)) {
         GLine* member = dynamic_cast<GLine*>(*m);
         if (!member) continue;
         if (mask != 0x20) {
@@ -377,7 +377,7 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask == 1) {
         if (work_mode == 2) {
-            if (!patternBuilt) BuildHatchLines(target, after);
+            if (!outputBuilt) BuildHatchLines(target, after);
         } else {
             BuildDots();
         }
@@ -385,14 +385,14 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
     if (work_mode == 2) {
-        if (!patternBuilt) BuildHatchLines(nullptr, nullptr);
+        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);
         return;
     }
     if (work_mode > 3) return;
-    if (patternBuilt) {
-        if (!target || !patternGroup) return;
-        GGraph::Position first = patternGroup->FirstMember();
+    if (outputBuilt) {
+        if (!target || !outputGroup) return;
+        GGraph::Position first = outputGroup->FirstMember();
         if (!first || !*first) return;
         if (work_mode == 0) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
@@ -403,10 +403,10 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
         if (work_mode == 3) AppendTo(target, after, new GLine(*out));
         else out->Explode(target, after, mask);
     }
-    patternGroup = new GGroup();
-    patternGroup->SetDomain(Domain());
-    if (!patternGroup->AddTail(out)) delete out;
-    patternBuilt = 1;
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
+    if (!outputGroup->AddTail(out)) delete out;
+    outputBuilt = 1;
 }
 
 void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -419,9 +419,9 @@ void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy,
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
     BuildDots();
-    if (dotLine) {
+    if (pointLine) {
         using dotstroke::ViewRound;
-        for (auto pos = dotLine->GetHeadPosition(); pos; pos = dotLine->GetNextPosition(pos)) {
+        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
             int64_t left, right, bottom, top;
             if (work_mode == 3) {
@@ -450,17 +450,10 @@ void GLightGuide::DrawPreview(int32_t scale, DrawContext* dc, double ox, double 
     if (work_mode == 2) {
         GBox box;
         GetBoundRect(box);
-        if (!patternBuilt) BuildHatchLines(nullptr, nullptr);
-        if (patternGroup) patternGroup->DrawPreview(scale, dc, ox, oy, w, h);
+        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
-        DrawDots(scale, dc, ox, oy, w, h);
-        uint32_t laserWay = 0;
-        double spacing = 0, lift = 0;
-        if (ShapeDomain::MultiHead(Domain(), LayerId(), laserWay, spacing, lift)) {
-            const double k = scale / 1000.0;
-            for (int head = 0; head < 4; ++head)
-                if (laserWay & (1u << head)) DrawDots(scale, dc, ox + head * spacing * k, oy - 1.1 * lift * k, w, h);
-        }
+        DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawDots(scale, dc, x, y, w, h); });
     }
     DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
 }
