@@ -83,7 +83,7 @@ GLattice::GLattice()
 
 GLattice::GLattice(const GLattice& other) : GLattice() { CopyFrom(other); }
 
-GLattice::GLattice(const uint8_t* r) : GEdgeOutline(r)
+GLattice::GLattice(const uint8_t* r) : GDotPattern(r)
 {
     StoreType(GT_LATTICE);
     start_corner = U32(r, 2424);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GEdgeOutline.h"
+#include "GDotPattern.h"
 #include "LatticeParams.h"
 
 class GLine;
@@ -10,7 +10,7 @@ class OutlineInsideTest;
 // Dot lattice: an outline of straight edges filled with graded specks, graded
 // hatch lines or rings of dashes. The laid specks and the output lines are
 // caches built on demand and dropped when a parameter changes.
-class GLattice : public GEdgeOutline {
+class GLattice : public GDotPattern {
 public:
     static constexpr uint32_t kFixedSize = 2688;
     static constexpr uint32_t kEdgeSize = 72;

@@ -65,7 +65,7 @@ GLightGuide::GLightGuide()
     RebuildCurves();
 }
 
-GLightGuide::GLightGuide(const GLightGuide& other) : GEdgeOutline()
+GLightGuide::GLightGuide(const GLightGuide& other) : GDotPattern()
 {
     StoreType(GT_LIGHTGUIDE);
     StoreExplodeMask(0xF1);
@@ -88,7 +88,7 @@ void GLightGuide::DefaultCurves()
     }
 }
 
-GLightGuide::GLightGuide(const uint8_t* r) : GEdgeOutline(r)
+GLightGuide::GLightGuide(const uint8_t* r) : GDotPattern(r)
 {
     StoreType(GT_LIGHTGUIDE);
     start_corner = U32(r, 2424);

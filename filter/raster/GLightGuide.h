@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GEdgeOutline.h"
+#include "GDotPattern.h"
 #include "LightGuideParams.h"
 
 class GBezier;
@@ -11,7 +11,7 @@ class GLine;
 // Light-guide plate: a boundary of straight edges and a plate about a centre whose
 // seven grading curves and nine area percentages give the size and spacing of a
 // field of dots, elliptical dots, rings of dashes or hatch lines.
-class GLightGuide : public GEdgeOutline {
+class GLightGuide : public GDotPattern {
 public:
     static constexpr uint32_t kFixedSize = 2624;
     static constexpr uint32_t kPointSize = 32;

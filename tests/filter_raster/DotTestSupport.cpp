@@ -3,9 +3,45 @@
 #include <cmath>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "RasterTestSupport.h"
+#include "filter/core/GGroup.h"
+#include "filter/raster/BitmapRegistry.h"
+#include "filter/shapes/GLine.h"
 
 namespace dottest {
+
+std::vector<uint8_t> Record(GGraph& g)
+{
+    std::vector<uint8_t> r(g.WriteFlat(0, nullptr));
+    if (!r.empty()) {
+        EXPECT_EQ(g.WriteFlat(uint32_t(r.size()), r.data()), r.size());
+    }
+    return r;
+}
+
+FlatCreate ReadGraph(const std::vector<uint8_t>& r, uint32_t size, GGraph*& out)
+{
+    RegisterRasterClasses();
+    out = nullptr;
+    return CreateGraphFromFlat(r.data(), size ? size : uint32_t(r.size()), 0, &out);
+}
+
+std::vector<GPoint> Points(const GLine* l)
+{
+    std::vector<GPoint> v;
+    if (!l) return v;
+    for (auto p = l->GetHeadPosition(); p; p = l->GetNextPosition(p)) v.push_back(**p);
+    return v;
+}
+
+std::vector<GLine*> Lines(GGroup& g)
+{
+    std::vector<GLine*> v;
+    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p)) v.push_back(dynamic_cast<GLine*>(*p));
+    return v;
+}
 
 Ring Square(double x0, double y0, double x1, double y1)
 {

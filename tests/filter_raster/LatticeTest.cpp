@@ -30,25 +30,6 @@ namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<uint8_t> Record(GGraph& g)
-{
-    std::vector<uint8_t> r(g.WriteFlat(0, nullptr));
-    if (!r.empty()) {
-        EXPECT_EQ(g.WriteFlat(uint32_t(r.size()), r.data()), r.size());
-    }
-    return r;
-}
-
-FlatCreate ReadBack(const std::vector<uint8_t>& r, std::unique_ptr<GLattice>& out, uint32_t size = 0)
-{
-    RegisterRasterClasses();
-    GGraph* g = nullptr;
-    const FlatCreate c = CreateGraphFromFlat(r.data(), size ? size : uint32_t(r.size()), 0, &g);
-    out.reset(dynamic_cast<GLattice*>(g));
-    if (g && !out) delete g;
-    return c;
-}
-
 std::unique_ptr<GLattice> Lattice(const std::vector<Ring>& rings, uint32_t mode = 0)
 {
     auto l = std::make_unique<GLattice>();
@@ -57,21 +38,6 @@ std::unique_ptr<GLattice> Lattice(const std::vector<Ring>& rings, uint32_t mode 
         for (size_t i = 0; i < r.size(); ++i) l->AddEdge(LineSeg(r[i], r[(i + 1) % r.size()]));
     l->work_mode = mode;
     return l;
-}
-
-std::vector<GPoint> Points(const GLine* l)
-{
-    std::vector<GPoint> v;
-    if (!l) return v;
-    for (auto p = l->GetHeadPosition(); p; p = l->GetNextPosition(p)) v.push_back(**p);
-    return v;
-}
-
-std::vector<GLine*> Lines(GGroup& g)
-{
-    std::vector<GLine*> v;
-    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p)) v.push_back(dynamic_cast<GLine*>(*p));
-    return v;
 }
 
 std::vector<GPoint> Output(GLattice& l, uint32_t mask = 0x80)

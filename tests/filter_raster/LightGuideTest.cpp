@@ -29,25 +29,6 @@ namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<uint8_t> Record(GGraph& g)
-{
-    std::vector<uint8_t> r(g.WriteFlat(0, nullptr));
-    if (!r.empty()) {
-        EXPECT_EQ(g.WriteFlat(uint32_t(r.size()), r.data()), r.size());
-    }
-    return r;
-}
-
-FlatCreate ReadBack(const std::vector<uint8_t>& r, std::unique_ptr<GLightGuide>& out, uint32_t size = 0)
-{
-    RegisterRasterClasses();
-    GGraph* g = nullptr;
-    const FlatCreate c = CreateGraphFromFlat(r.data(), size ? size : uint32_t(r.size()), 0, &g);
-    out.reset(dynamic_cast<GLightGuide*>(g));
-    if (g && !out) delete g;
-    return c;
-}
-
 void AddRing(GLightGuide& g, const Ring& r)
 {
     for (size_t i = 0; i < r.size(); ++i) g.AddEdge(LineSeg(r[i], r[(i + 1) % r.size()]));
@@ -60,21 +41,6 @@ std::unique_ptr<GLightGuide> Plate(const std::vector<Ring>& rings, uint32_t mode
     for (const Ring& r : rings) AddRing(*g, r);
     g->work_mode = mode;
     return g;
-}
-
-std::vector<GPoint> Points(const GLine* l)
-{
-    std::vector<GPoint> v;
-    if (!l) return v;
-    for (auto p = l->GetHeadPosition(); p; p = l->GetNextPosition(p)) v.push_back(**p);
-    return v;
-}
-
-std::vector<GLine*> Lines(GGroup& g)
-{
-    std::vector<GLine*> v;
-    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p)) v.push_back(dynamic_cast<GLine*>(*p));
-    return v;
 }
 
 void SetCurve(LightGuideParams& p, int i, std::vector<std::pair<double, double>> pts)
