@@ -43,7 +43,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         const double highGrads = columns ? rcolumn_interval_grads : urow_interval_grads;
         double d = lowBase, v = c - d / 2;
         while (v > lo) {
-            if (++steps > kMaxPoints) {
+            if (++steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
                 return;
             }
@@ -61,7 +61,8 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         uint64_t line = 0;
         SPointList hits;
         while (v < hi) {
-            if (++steps > kMaxPoints) {
+            steps += 1 + edges.GetCount();
+            if (steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
                 return;
             }

@@ -76,6 +76,10 @@ private:
     void CopyValuesFrom(const LightGuideParams& p);
 
     // GLightGuideField.cpp
+    // What one reading of a curve adds to a position's step against the work
+    // limit: nothing for a curve read by binary search, its point count for one
+    // whose x falls somewhere (read by a walk over its points).
+    uint64_t CurveWork(int i) const;
     void BuildDots();
     void BuildGradedDots(bool elliptical);
     void BuildRings();

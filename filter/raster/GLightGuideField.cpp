@@ -56,6 +56,11 @@ double GLightGuide::CurveValue(int axis, int which, double position) const
     return ys[k] + (ys[k + 1] - ys[k]) * (position - xs[k]) / (xs[k + 1] - xs[k]);
 }
 
+uint64_t GLightGuide::CurveWork(int i) const
+{
+    return curveRising[i] ? 0 : curveX[i].size();
+}
+
 double GLightGuide::AreaFactor(double dx, double dy) const
 {
     const bool right = dx >= 0, upper = dy >= 0;
@@ -94,7 +99,8 @@ void GLightGuide::BuildGradedDots(bool elliptical)
         double y = 0;
         int64_t r = 0;
         for (;;) {
-            if (++steps > kMaxPoints) {
+            steps += 1 + CurveWork(CurveSizeY) + CurveWork(CurveIntervalY);
+            if (steps > kMaxPoints) {
                 overflow = true;
                 break;
             }
@@ -115,7 +121,8 @@ void GLightGuide::BuildGradedDots(bool elliptical)
                 double x = 0;
                 int64_t c = 0;
                 for (;;) {
-                    if (++steps > kMaxPoints) {
+                    steps += 1 + CurveWork(CurveSizeX) + CurveWork(CurveIntervalX);
+                    if (steps > kMaxPoints) {
                         overflow = true;
                         break;
                     }
@@ -167,13 +174,14 @@ void GLightGuide::BuildRings()
     pointLine->SetColor(Color());
     double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
     double r = step;
-    uint64_t ring = 0, count = 0;
+    uint64_t ring = 0, count = 0, steps = 0;
     bool overflow = false;
     for (;;) {
         if (!(r <= radius)) break;
         // A value that is not finite would keep the rings going.
         if (!std::isfinite(step) || !std::isfinite(sz) || !std::isfinite(bl) || step < 10.0 || sz < 10.0) break;
-        if (++ring > kMaxPoints) {
+        steps += 1 + CurveWork(CurveSize) + CurveWork(CurveBlank) + CurveWork(CurveInterval);
+        if (++ring > kMaxPoints || steps > kMaxPoints) {
             overflow = true;
             break;
         }
@@ -243,7 +251,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
             uint64_t number = 0;
             SPointList hits;
             while (dir < 0 ? v >= lo : v <= hi) {
-                if (++steps > kMaxPoints) {
+                steps += 1 + edges.GetCount() + CurveWork(columns ? CurveIntervalX : CurveIntervalY);
+                if (steps > hatchsweep::kMaxEdgeTests) {
                     overflow = true;
                     break;
                 }
