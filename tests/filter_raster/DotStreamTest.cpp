@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
+#include "filter/platform/RecordingDrawContext.h"
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/raster/GFill.h"
 #include "filter/raster/GLattice.h"
@@ -68,6 +70,36 @@ TEST(DotStream, FillLatticeAndPlateSurviveTheDrawingStream)
     if (const char* seed = std::getenv("DRAVO_WRITE_DOT_SEED")) rastertest::WriteFile(seed, a);
     std::free(first);
     std::free(second);
+}
+
+// Streams the fuzzer found slow (a curve read by a walk over many points at every
+// dot position): read, generated, handed out and previewed as the fuzz target does.
+TEST(DotStream, FuzzFindingsRunToTheirEnd)
+{
+    RegisterRasterClasses();
+    const std::string dir = std::string(DRAVO_SOURCE_DIR) + "/tests/filter_raster/dot_fuzz_findings";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::vector<uint8_t> in = rastertest::ReadFile(entry.path().string());
+        GDomain d;
+        const uint8_t* p = in.data();
+        d.ReadFlat(&p, uint32_t(in.size()));
+        std::vector<GGroup*> groups = {d.GetRootGroup()};
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (!groups[i]) continue;
+            for (GGraph::Position m = groups[i]->FirstMember(); m; m = groups[i]->NextMember(m)) {
+                GGraph* g = *m;
+                if (g->Type() == GT_GROUP) groups.push_back(static_cast<GGroup*>(g));
+                if (g->Type() != GT_FILL && g->Type() != GT_LATTICE && g->Type() != GT_LIGHTGUIDE) continue;
+                GGroup out;
+                for (uint32_t mask : {1u, 0x10u, 0x20u, 0x80u}) g->Explode(&out, nullptr, mask);
+                drawfilter::platform::RecordingDrawContext dc(32, 32);
+                g->DrawPreview(1, &dc, 0, 0, 32, 32);
+            }
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 2);
 }
 
 } // namespace
