@@ -233,6 +233,34 @@ TEST(LightGuide, DefaultPlateDots)
     EXPECT_GT(out[100].x, out[101].x);   // the second row runs back
 }
 
+TEST(LightGuide, EllipticalDotsAndTheirScanLines)
+{
+    auto g = Plate({Square(-6000, -6000, 6000, 6000)}, 1);
+    g->width = g->height = 10000;
+    g->start_corner = 0;
+    g->Explode(nullptr, nullptr, 1);
+    const std::vector<GPoint> dots = Points(g->DotLine());
+    ASSERT_EQ(dots.size(), 36u);   // rows and columns at +-1000, +-3000, +-5000 (x staggered by 500)
+    for (const GPoint& d : dots) {
+        EXPECT_EQ(d.z, 1000.0);
+        EXPECT_EQ(d.strength, 1000000u);   // 1000 high
+        EXPECT_EQ(std::fmod(std::fabs(d.y), 2000.0), 1000.0);
+    }
+    GGroup t;
+    g->Explode(&t, nullptr, 0x10);
+    const std::vector<GPoint> out = Points(Lines(t).at(0));
+    // Scan lines every 50 from -5950: 19 strictly inside each dot's height.
+    ASSERT_EQ(out.size(), 2u * 36u * 19u);
+    double longest = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i].strength, 0u);
+        EXPECT_EQ(out[i + 1].y, out[i].y);
+        longest = std::max(longest, std::fabs(out[i + 1].x - out[i].x));
+    }
+    EXPECT_NEAR(longest, 1000.0, 1e-9);   // the line through a centre crosses the whole width
+    EXPECT_LT(out[0].x, out[1].x);        // first scan line ascending
+}
+
 TEST(LightGuide, CurveValuesAndAreaFactor)
 {
     GLightGuide g;
