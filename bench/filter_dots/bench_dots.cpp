@@ -6,7 +6,8 @@
 // (every dot against every edge, each output row by a fresh search for the least
 // remaining y) on a smaller plate, and both outputs must be identical.
 // Optional arguments: the size factor of the plate (default 1) and that of the
-// plate the reference runs on (default half of it).
+// plate the reference runs on (default a quarter of it; the reference's row
+// search grows with the square of the dots, so half of it takes many minutes).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,7 +271,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "size factor must be above 0 and at most 4\n");
         return 1;
     }
-    const double reference = argc > 2 ? std::atof(argv[2]) : factor / 2;
+    const double reference = argc > 2 ? std::atof(argv[2]) : factor / 4;
     if (!(reference > 0 && reference <= factor)) {
         std::fprintf(stderr, "the reference's size factor must be above 0 and at most the plate's\n");
         return 1;
