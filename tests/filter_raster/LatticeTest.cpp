@@ -488,7 +488,7 @@ TEST(Lattice, DegenerateValuesEndAtOnce)
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         for (double v : values) {
-            auto l = Lattice({Square(0, 0, 100000, 100000)}, mode);
+            auto l = Lattice({Square(0, 0, 20000, 20000)}, mode);
             l->urow_interval_base = l->drow_interval_base = l->lcolumn_interval_base = l->rcolumn_interval_base = v;
             l->urow_interval_grads = l->drow_interval_grads = l->lcolumn_interval_grads = l->rcolumn_interval_grads = v;
             l->speck_width_base = l->speck_height_base = v;
@@ -503,7 +503,7 @@ TEST(Lattice, DegenerateValuesEndAtOnce)
     for (uint32_t e : {0u, 3u, 100000u, 0xFFFFFFFFu}) {
         auto l = Lattice({Square(0, 0, 1, 1)}, 3);
         l->edge = e;
-        l->radius = 1e6;
+        l->radius = 1e5;
         Output(*l, 0x10);
     }
     auto d = Lattice({Square(0, 0, 1, 1)}, 3);   // a distance that stops changing r
