@@ -15,6 +15,19 @@ namespace {
 // Largest record written (the size field is 32 bits).
 constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
 
+// Where the record keeps its counts: the edges, then the points of each curve in order.
+enum CountField : uint32_t {
+    edge_count = 2592,
+    sizex_count = 2596,
+    sizey_count = 2600,
+    intervalx_count = 2604,
+    intervaly_count = 2608,
+    size_count = 2612,
+    blank_count = 2616,
+    interval_count = 2620,
+};
+static_assert(interval_count == sizex_count + 4 * 6, "the seven curve counts follow each other");
+
 // Every plain value of the parameter block, between the block and the object (same names).
 template <typename To, typename From>
 void CopyValues(To& t, const From& f)
@@ -116,16 +129,16 @@ GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
 {
     if (!record || size < kFixedSize || U32(record, 4) != GT_LIGHTGUIDE) return nullptr;
     // Every count is checked against the size before a single point is read.
-    const uint64_t edgesCount = U32(record, 2592);
+    const uint64_t edgesCount = U32(record, edge_count);
     uint64_t points = 2 * edgesCount;
-    for (int i = 0; i < 7; ++i) points += U32(record, 2596 + 4 * i);
+    for (int i = 0; i < 7; ++i) points += U32(record, sizex_count + 4 * i);
     if (uint64_t(kFixedSize) + kPointSize * points > size) return nullptr;
     GLightGuide* g = new GLightGuide(record);
     const uint8_t* at = record + kFixedSize;
     g->ReadEdges(at, edgesCount, 2 * kPointSize, false);
     at += edgesCount * 2 * kPointSize;
     for (int i = 0; i < 7; ++i) {
-        const uint32_t n = U32(record, 2596 + 4 * i);
+        const uint32_t n = U32(record, sizex_count + 4 * i);
         GBezier* b = new GBezier();
         b->SetLayerId(0);
         for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
@@ -249,8 +262,8 @@ uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
     PutF64(buffer, 2568, size);
     PutF64(buffer, 2576, blank);
     PutF64(buffer, 2584, interval);
-    PutU32(buffer, 2592, edges.GetCount());
-    for (int i = 0; i < 7; ++i) PutU32(buffer, 2596 + 4 * i, counts[i]);
+    PutU32(buffer, edge_count, edges.GetCount());
+    for (int i = 0; i < 7; ++i) PutU32(buffer, sizex_count + 4 * i, counts[i]);
     uint8_t* at = buffer + kFixedSize;
     for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
         PutPoint(at, 0, (*pos)->start);
