@@ -22,7 +22,7 @@ GFill::GFill()
 
 GFill::GFill(const GFill& other) : GFill() { CopyFrom(other); }
 
-GFill::GFill(const uint8_t* r) : GGraph(r)
+GFill::GFill(const uint8_t* r) : GEdgeOutline(r)
 {
     StoreType(GT_FILL);
     sweep_dir = U32(r, 2424);
@@ -45,13 +45,7 @@ GFill* GFill::FromFlat(const uint8_t* record, uint32_t size, int)
     // No more edges than the record holds.
     const uint64_t fit = (size - kFixedSize) / kEdgeSize;
     const uint64_t count = std::min<uint64_t>(U32(record, 2452), fit);
-    f->edges.Reserve(uint32_t(count));
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* e = record + kFixedSize + i * kEdgeSize;
-        LineSeg* s = new LineSeg(Point(e, 0), Point(e, 32));
-        s->tag = U32(e, 64);
-        f->edges.AddTail(s);
-    }
+    f->ReadEdges(record + kFixedSize, count, kEdgeSize, true);
     return f;
 }
 
@@ -71,16 +65,10 @@ void GFill::ClearEdges()
 {
     delete attachedGroup;
     attachedGroup = nullptr;
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
-    edges.RemoveAll();
+    FreeEdges();
     DropHatch();
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
-}
-
-void GFill::AddEdge(const LineSeg& e)
-{
-    edges.AddTail(new LineSeg(e));
 }
 
 void GFill::CopyFrom(const GFill& o)
@@ -88,29 +76,13 @@ void GFill::CopyFrom(const GFill& o)
     if (this == &o) return;
     DropHatch();
     ClearEdges();
-    const uint32_t defaultName = DefaultName();
-    const uint32_t pathOpt = EnablePathOpt();
-    CopyBaseInPlace(o);
-    SetDefaultName(defaultName);
-    SetEnablePathOpt(pathOpt);
     // Nesting data is copied whole for a fill.
-    SetNumberLmt(o.NumberLmt());
-    SetTotalNumber(o.TotalNumber());
-    SetNestFlag(o.NestFlag());
-    SetNestAngleIdx(o.NestAngleIdx());
-    SetNestType(o.NestType());
-    SetCopyNumber(o.CopyNumber());
-    SetMaster(o.Master());
+    CopyCommonWhole(o, true);
     sweep_dir = o.sweep_dir;
     sweep_prec = o.sweep_prec;
     ascent = o.ascent;
     start_corner = o.start_corner;
-    if (o.Name()) SetName(o.Name());
-    if (o.PathName()) SetPathName(o.PathName());
-    if (o.ShopId()) SetShopId(o.ShopId());
-    if (o.ShowText()) SetShowText(o.ShowText());
-    edges.Reserve(o.edges.GetCount());
-    for (auto pos = o.edges.GetHeadPosition(); pos; pos = o.edges.GetNext(pos)) edges.AddTail(new LineSeg(**pos));
+    CopyEdgesFrom(o);
 }
 
 GGraph* GFill::Clone() const { return new GFill(*this); }
@@ -173,28 +145,6 @@ uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer)
         PutU32(e, 64, (*pos)->tag);
     }
     return uint32_t(size);
-}
-
-void GFill::GetBoundRect(GBox& box)
-{
-    if (!IsBoxValid()) {
-        GBox b = CachedBox();
-        bool first = true;
-        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-            const GPoint& p = (*pos)->start;
-            if (first) {
-                b.min = b.max = p;
-                first = false;
-                continue;
-            }
-            if (p.x < b.min.x) b.min.x = p.x;
-            if (p.y < b.min.y) b.min.y = p.y;
-            if (p.x > b.max.x) b.max.x = p.x;
-            if (p.y > b.max.y) b.max.y = p.y;
-        }
-        StoreBox(b);
-    }
-    box = CachedBox();
 }
 
 template <typename F>
@@ -346,29 +296,6 @@ void GFill::SetStartNear(const GPoint& pt)
         if (d < best) { best = d; start_corner = t.corner; }
     }
     if (hatchBuilt && start_corner != before) DropHatch();
-}
-
-bool GFill::Contains(const GPoint& pt)
-{
-    if (!IsValid()) return false;
-    GBox b;
-    GetBoundRect(b);
-    return b.min.x < pt.x && pt.x < b.max.x && b.min.y < pt.y && pt.y < b.max.y;
-}
-
-void GFill::GetMarkPoint(GPoint& pt)
-{
-    GBox b;
-    GetBoundRect(b);
-    pt = GPoint(b.min.x, b.min.y, 0, 10000);
-}
-
-int GFill::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)
-{
-    GBox b;
-    GetBoundRect(b);
-    if (!other) return 0;
-    return IntersectSegment(other, b, useOffset, offset);
 }
 
 GGroup* GFill::GetGeometry()

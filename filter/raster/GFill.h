@@ -2,17 +2,14 @@
 #include <cstdint>
 
 #include "FillParams.h"
-#include "LineSeg.h"
-#include "filter/core/GGraph.h"
-#include "filter/core/SList.h"
+#include "GEdgeOutline.h"
 
 class GLine;
 
 // Hatch fill: an outline of straight edges filled with parallel scan lines,
 // cached as one polyline in a group of its own.
-class GFill : public GGraph {
+class GFill : public GEdgeOutline {
 public:
-    using EdgeList = SList<LineSeg*>;
     static constexpr uint32_t kFixedSize = 2456;
     static constexpr uint32_t kEdgeSize = 72;
     // Largest record written (the size field is 32 bits).
@@ -29,12 +26,9 @@ public:
     void SetFillParams(const FillParams& p);
     void GetFillParams(FillParams& p) const;
     void ClearEdges();
-    // Takes a copy of the edge.
-    void AddEdge(const LineSeg& e);
     void AddAttached(GGraph* g);
     GGraph::Position FirstAttached();
     GGroup* GetAttachedGroup() const { return attachedGroup; }
-    const EdgeList& Edges() const { return edges; }
     bool IsHatchBuilt() const { return hatchBuilt != 0; }
     GGroup* HatchGroup() const { return hatchGroup; }
 
@@ -47,26 +41,18 @@ public:
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
-    void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
               int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
-    void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
-                     const double*) override {}
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
-    void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
     void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() override;
 
     uint32_t sweep_dir = 1;
@@ -83,9 +69,7 @@ private:
     void HandOut(GLine* line, GGroup* target, Position after, uint32_t mask);
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
-    static void AppendTo(GGroup* target, Position after, GGraph* g);
 
-    EdgeList edges;
     GGroup* hatchGroup = nullptr;
     uint32_t hatchBuilt = 0;
     GGroup* attachedGroup = nullptr;

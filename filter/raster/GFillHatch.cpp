@@ -11,12 +11,6 @@
 
 using namespace shaperec;
 
-void GFill::AppendTo(GGroup* target, Position after, GGraph* g)
-{
-    if (after) target->InsertAfter(after, g);
-    else target->AddTail(g);
-}
-
 void GFill::HandOut(GLine* line, GGroup* target, Position after, uint32_t mask)
 {
     if (sweep_dir == 1) line->Explode(target, after, mask);

@@ -109,6 +109,7 @@ void GLine::CopyFrom(const GLine& other)
     m_reserved1 = other.m_reserved1;
     m_reserved2 = other.m_reserved2;
     m_customizeFlag = other.m_customizeFlag;
+    ReservePoints(other.m_points.GetCount());
     for (PointPos p = other.m_points.GetHeadPosition(); p; p = other.m_points.GetNext(p))
         m_points.AddTail(NewPoint(**p));
     DropPattern();

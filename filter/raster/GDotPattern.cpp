@@ -1,0 +1,173 @@
+#include "GDotPattern.h"
+
+#include <cmath>
+
+#include "OutlineInsideTest.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/ShapeDomain.h"
+
+GDotPattern::~GDotPattern() { DropOutput(true); }
+
+void GDotPattern::DropOutput(bool points)
+{
+    if (outputBuilt) delete outputGroup;
+    outputGroup = nullptr;
+    outputBuilt = 0;
+    if (!points) return;
+    delete pointLine;
+    pointLine = nullptr;
+}
+
+bool GDotPattern::MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift)
+{
+    return ShapeDomain::MultiHead(g.Domain(), g.LayerId(), laserWay, spacing, lift);
+}
+
+void GDotPattern::Move(double dx, double dy, double dz)
+{
+    if (!IsValid() || IsLocked()) return;
+    auto shift = [&](GPoint& p) {
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+    };
+    shift(LabelPointRef());
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        shift((*pos)->start);
+        shift((*pos)->end);
+    }
+    shift(center);
+    if (outputBuilt && outputGroup) outputGroup->Move(dx, dy, dz);
+    if (pointLine) pointLine->Move(dx, dy, dz);
+    if (IsBoxValid()) {
+        if (Owner()) Owner()->InvalidateBox();
+        GBox b = CachedBox();
+        shift(b.min);
+        shift(b.max);
+        StoreBox(b);
+    }
+}
+
+int GDotPattern::InsideOutline(const GPoint& p) const
+{
+    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, false) ? 1 : 0;
+}
+
+int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+{
+    if (!IsValid()) return 0;
+    if ((flags & 1) == 0) {
+        flags = 0;
+        return 0;
+    }
+    const int inside = InsideOutline(pt);
+    flags = uint32_t(inside);
+    return inside;
+}
+
+void GDotPattern::SetDomain(GDomain* domain)
+{
+    StoreDomain(domain);
+    if (outputGroup) outputGroup->SetDomain(domain);
+}
+
+void GDotPattern::SetColor(uint32_t color)
+{
+    StoreColor(color);
+    if (outputBuilt && outputGroup) {
+        GGraph::Position pos = outputGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetColor(color);
+    }
+    if (pointLine) pointLine->SetColor(color);
+}
+
+void GDotPattern::SetLayerId(uint32_t layerId)
+{
+    StoreLayerId(layerId);
+    if (outputBuilt && outputGroup) {
+        GGraph::Position pos = outputGroup->FirstMember();
+        if (pos && *pos) (*pos)->SetLayerId(layerId);
+    }
+}
+
+void GDotPattern::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
+{
+    GetEndPoints(EnablePathOpt() == 0 ? 2 : mode, pt, start, end);
+}
+
+void GDotPattern::SetStartNear(const GPoint& pt)
+{
+    const uint32_t before = start_corner;
+    start_corner = NearestCorner(pt);
+    // A new corner changes the output lines, never the dots.
+    if (outputBuilt && start_corner != before) DropOutput(false);
+}
+
+GGroup* GDotPattern::GetGeometry()
+{
+    if (!outputBuilt) Explode(nullptr, nullptr, 1);
+    return outputGroup;
+}
+
+GPoint GDotPattern::CornerPoint(const GBox& b, uint32_t corner)
+{
+    switch (corner) {
+    case 0: return b.min;
+    case 1: return GPoint(b.min.x, b.max.y, 0, 10000);
+    case 2: return b.max;
+    default: return GPoint(b.max.x, b.min.y, 0, 10000);
+    }
+}
+
+uint32_t GDotPattern::NearestOf(const GBox& box, const GPoint& p, const uint32_t order[4])
+{
+    auto dist = [&](uint32_t c) {
+        const GPoint q = CornerPoint(box, c);
+        return std::hypot(q.x - p.x, q.y - p.y);
+    };
+    uint32_t best = order[0];
+    double bestDist = dist(best);
+    for (int i = 1; i < 4; ++i) {
+        const double d = dist(order[i]);
+        if (d < bestDist) {
+            bestDist = d;
+            best = order[i];
+        }
+    }
+    return best;
+}
+
+uint32_t GDotPattern::NearestCorner(const GPoint& pt)
+{
+    GBox b;
+    GetBoundRect(b);
+    static const uint32_t order[4] = {0, 1, 2, 3};
+    return NearestOf(b, pt, order);
+}
+
+void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+{
+    GBox b;
+    GetBoundRect(b);
+    uint32_t corner = start_corner;
+    if (mode != 2 && EnablePathOpt() != 0) corner = NearestCorner(ref);
+    if (corner > 3) return;
+    start = CornerPoint(b, corner);
+    end = CornerPoint(b, (corner + 2) % 4);
+}
+
+GLine* GDotPattern::MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const
+{
+    GLine* line = new GLine();
+    line->SetWorkMethod(workMethod);
+    line->SetLineTypeValue(lineType);
+    line->SetLayerId(LayerId());
+    line->SetProcess(Process());
+    line->SetColor(Color());
+    line->SetExplodeMaskValue(flagsWord);
+    line->SetCombinationFlag(0);
+    if (withDomain) line->SetDomain(Domain());
+    line->SetClosed(0);
+    return line;
+}

@@ -1,0 +1,121 @@
+#include "GEdgeOutline.h"
+
+#include <cmath>
+
+#include "filter/core/GGroup.h"
+#include "filter/shapes/ShapeRecordIO.h"
+
+using namespace shaperec;
+
+GEdgeOutline::~GEdgeOutline() { FreeEdges(); }
+
+void GEdgeOutline::FreeEdges()
+{
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+    edges.RemoveAll();
+}
+
+void GEdgeOutline::AddEdge(const LineSeg& e)
+{
+    edges.AddTail(new LineSeg(e));
+    InvalidateBoxes();
+}
+
+void GEdgeOutline::ReadEdges(const uint8_t* at, uint64_t count, uint32_t stride, bool withTag)
+{
+    edges.Reserve(uint32_t(count));
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* e = at + i * stride;
+        LineSeg* s = new LineSeg(Point(e, 0), Point(e, 32));
+        if (withTag) s->tag = U32(e, 64);
+        edges.AddTail(s);
+    }
+}
+
+void GEdgeOutline::CopyEdgesFrom(const GEdgeOutline& o)
+{
+    edges.Reserve(o.edges.GetCount());
+    for (auto pos = o.edges.GetHeadPosition(); pos; pos = o.edges.GetNext(pos)) edges.AddTail(new LineSeg(**pos));
+}
+
+void GEdgeOutline::CopyCommonWhole(const GEdgeOutline& o, bool keepOwn)
+{
+    const uint32_t defaultName = DefaultName();
+    const uint32_t pathOpt = EnablePathOpt();
+    CopyBaseInPlace(o);
+    if (keepOwn) {
+        SetDefaultName(defaultName);
+        SetEnablePathOpt(pathOpt);
+    } else {
+        SetDefaultName(o.DefaultName());
+    }
+    SetNumberLmt(o.NumberLmt());
+    SetTotalNumber(o.TotalNumber());
+    SetNestFlag(o.NestFlag());
+    SetNestAngleIdx(o.NestAngleIdx());
+    SetNestType(o.NestType());
+    SetCopyNumber(o.CopyNumber());
+    SetMaster(o.Master());
+    if (o.Name()) SetName(o.Name());
+    if (o.PathName()) SetPathName(o.PathName());
+    if (o.ShopId()) SetShopId(o.ShopId());
+    if (o.ShowText()) SetShowText(o.ShowText());
+}
+
+void GEdgeOutline::AppendTo(GGroup* target, Position after, GGraph* g)
+{
+    if (!target) {
+        delete g;
+        return;
+    }
+    const Position at = after ? target->InsertAfter(after, g) : target->AddTail(g);
+    // A group refuses members it cannot file (an invalid layer id): nothing may leak.
+    if (!at) delete g;
+}
+
+void GEdgeOutline::GetBoundRect(GBox& box)
+{
+    if (!IsBoxValid()) {
+        GBox b = CachedBox();
+        bool first = true;
+        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+            if (!*pos) continue;
+            const GPoint& p = (*pos)->start;
+            if (first) {
+                b.min = b.max = p;
+                first = false;
+                continue;
+            }
+            if (p.x < b.min.x) b.min.x = p.x;
+            if (p.y < b.min.y) b.min.y = p.y;
+            if (p.x > b.max.x) b.max.x = p.x;
+            if (p.y > b.max.y) b.max.y = p.y;
+        }
+        StoreBox(b);
+    }
+    box = CachedBox();
+}
+
+bool GEdgeOutline::Contains(const GPoint& pt)
+{
+    if (!IsValid()) return false;
+    GBox b;
+    GetBoundRect(b);
+    return b.min.x < pt.x && pt.x < b.max.x && b.min.y < pt.y && pt.y < b.max.y;
+}
+
+void GEdgeOutline::GetMarkPoint(GPoint& pt)
+{
+    GBox b;
+    GetBoundRect(b);
+    pt = GPoint(b.min.x, b.min.y, 0, 10000);
+}
+
+int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)
+{
+    GBox b;
+    GetBoundRect(b);
+    if (!other) return 0;
+    return IntersectSegment(other, b, useOffset, offset);
+}
+

@@ -1,0 +1,307 @@
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "DotStrokes.h"
+#include "GLattice.h"
+#include "HatchSweep.h"
+#include "OutlineInsideTest.h"
+#include "filter/core/GGroup.h"
+#include "filter/platform/DrawContext.h"
+#include "filter/shapes/GLine.h"
+
+using drawfilter::platform::Brush;
+using drawfilter::platform::Pen;
+using drawfilter::platform::PenStyle;
+using dotstroke::Advances;
+using hatchsweep::kMaxPoints;
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+struct Sizes {
+    double h, w;
+};
+
+// One walk away from a centre line: running distance d from its base, first
+// position centre -+ d / 2, d raised to 200 at each position, ending beyond the
+// box, when its next step is not positive, or when the position stops advancing.
+struct Walk {
+    double base, grads, centre, dir, bound;
+    bool staggerOdd;   // which walk indices are the staggered rows or columns
+};
+
+class SpeckWalker {
+public:
+    SpeckWalker(double heightGrads, double widthGrads) : m_hg(heightGrads), m_wg(widthGrads) {}
+    bool Overflow() const { return m_overflow; }
+
+    // use(position, stagger distance, staggered, sizes) at each position.
+    template <typename F>
+    void Run(const Walk& w, Sizes& sz, F use)
+    {
+        double d = w.base, pos = w.centre + w.dir * d / 2;
+        for (uint64_t idx = 0; !m_overflow; ++idx) {
+            if (++m_steps > kMaxPoints) {
+                m_overflow = true;
+                break;
+            }
+            if (d < 200) d = 200;
+            if (!std::isfinite(pos) || !std::isfinite(d)) break;
+            if (w.dir < 0 ? pos < w.bound : pos > w.bound) break;
+            if (sz.h < 50) sz.h = 50;
+            if (sz.w < 50) sz.w = 50;
+            use(pos, d, ((idx & 1) != 0) == w.staggerOdd, sz);
+            if (std::fabs(w.grads) > 0.000009) {
+                sz.h += m_hg;
+                sz.w += m_wg;
+            }
+            d += w.grads;
+            if (!(d > 0)) break;
+            const double next = pos + w.dir * d;
+            if (!Advances(pos, next, w.dir)) break;
+            pos = next;
+        }
+    }
+
+private:
+    double m_hg, m_wg;
+    uint64_t m_steps = 0;
+    bool m_overflow = false;
+};
+} // namespace
+
+void GLattice::LaySpecks()
+{
+    speckWidthMin = 100000.0;
+    speckWidthMax = 0.0;
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
+    const GBox box = CachedBox();
+    const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
+    const double cy = (box.min.y + box.max.y) / 2 + center_offset_y;
+    const Walk rows[2] = {{drow_interval_base, drow_interval_grads, cy, -1, box.min.y, true},
+                          {urow_interval_base, urow_interval_grads, cy, 1, box.max.y, false}};
+    const Walk cols[2] = {{lcolumn_interval_base, lcolumn_interval_grads, cx, -1, box.min.x, true},
+                          {rcolumn_interval_base, rcolumn_interval_grads, cx, 1, box.max.x, false}};
+    OutlineInsideTest inside(edges);
+    SpeckWalker walker(speck_height_grads, speck_width_grads);
+    auto place = [&](double x, double e, bool colStaggered, double y, double d, bool rowStaggered, const Sizes& sz) {
+        if (row_mismatch && rowStaggered) x += e / 2;
+        if (column_mismatch && colStaggered) y += d / 2;
+        if (!inside.Inside(x, y, false)) return;
+        pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
+        if (sz.w < speckWidthMin) speckWidthMin = sz.w;
+        if (sz.w > speckWidthMax) speckWidthMax = sz.w;
+    };
+    const bool columnsFirst = work_mode == 0 && sweep_dir == 3;
+    const Walk* outer = columnsFirst ? cols : rows;
+    const Walk* inner = columnsFirst ? rows : cols;
+    for (int o = 0; o < 2; ++o) {
+        Sizes outerSizes{speck_height_base, speck_width_base};
+        walker.Run(outer[o], outerSizes, [&](double u, double du, bool uStag, Sizes& usz) {
+            for (int i = 0; i < 2; ++i) {
+                Sizes innerSizes = usz;
+                walker.Run(inner[i], innerSizes, [&](double v, double dv, bool vStag, Sizes& vsz) {
+                    if (columnsFirst) place(u, du, uStag, v, dv, vStag, vsz);
+                    else place(v, dv, vStag, u, du, uStag, vsz);
+                });
+            }
+        });
+    }
+    // More positions than the point limit leave the field empty rather than exhaust memory.
+    if (walker.Overflow()) pointLine->RemoveAllPoints();
+}
+
+void GLattice::LayRings()
+{
+    if (edge == 2) return;
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
+    if (edge == 0) return;
+    double r = interval_base, d = interval_base, s = speck_base, g = blank_base;
+    uint64_t k = 0, count = 0, steps = 0;
+    bool overflow = false;
+    const uint32_t m = edge;
+    while (r < radius) {
+        // A value that is not finite would keep the rings going.
+        if (!std::isfinite(r) || !std::isfinite(d) || !std::isfinite(s) || !std::isfinite(g)) break;
+        if (d < 0 || s < 10 || g < 10) break;
+        const uint32_t strength = dotstroke::Strength(s * 500);
+        if (m == 1) {
+            const double phi = kPi / 18 * double(k + 1);
+            const double nd = r * 2 * kPi / (g + s);
+            if (nd >= 3) {
+                if (nd > double(kMaxPoints - count)) {
+                    overflow = true;
+                    break;
+                }
+                const uint64_t n = uint64_t(nd);
+                for (uint64_t i = 0; i < n; ++i) {
+                    double t = 2 * kPi * double(i) / double(n) + phi;
+                    if (k & 1) t += kPi / double(n);
+                    pointLine->AddPointValue(
+                        GPoint(center.x + r * std::cos(t), center.y + r * std::sin(t), t + kPi / 2, strength));
+                }
+                count += n;
+            }
+        } else {
+            // Every side costs a step, so billions of sides end at the limit.
+            if (double(m) > double(kMaxPoints - steps)) {
+                overflow = true;
+                break;
+            }
+            steps += m;
+            for (uint32_t j = 0; j < m && !overflow; ++j) {
+                const double a0 = rotate + j * 2 * kPi / m, a1 = a0 + 2 * kPi / m;
+                const GPoint p0(center.x + r * std::cos(a0), center.y + r * std::sin(a0));
+                const GPoint p1(center.x + r * std::cos(a1), center.y + r * std::sin(a1));
+                const double qd = std::hypot(p1.x - p0.x, p1.y - p0.y) / (g + s) + 0.5;
+                if (!(qd >= 1)) continue;
+                if (qd > double(kMaxPoints - count)) {
+                    overflow = true;
+                    break;
+                }
+                const uint64_t q = uint64_t(qd);
+                const double dir = a0 + kPi / m + kPi / 2;
+                for (uint64_t i = 0; i < q; ++i) {
+                    const double t = double(4 * i + ((k & 1) ? 1 : 3)) / double(4 * q);
+                    pointLine->AddPointValue(
+                        GPoint(p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, dir, strength));
+                }
+                count += q;
+            }
+            if (overflow) break;
+        }
+        s += speck_grads;
+        g += blank_grads;
+        d += interval_grads;
+        const double nr = r + d;
+        ++k;
+        // Rings at one radius again only while the distance can still grow.
+        if (!Advances(r, nr, 1) && !(interval_grads > 0)) break;
+        if (k > kMaxPoints) {
+            overflow = true;
+            break;
+        }
+        r = nr;
+    }
+    if (overflow) pointLine->RemoveAllPoints();
+}
+
+GLine* GLattice::BuildOutput()
+{
+    if (!pointLine) {
+        if (work_mode == 3) LayRings();
+        else LaySpecks();
+    }
+    const GBox box = CachedBox();
+    std::vector<GPoint> specks = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
+    const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
+    GLine* line;
+    if (work_mode == 3) {
+        line = MakeOutputLine(0, 0, 1, false);
+        dotstroke::DashStrokes(specks, *line);
+    } else if (work_mode == 0) {
+        const bool columns = sweep_dir != 1;
+        line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
+        const dotstroke::Grade grade{speckWidthMin, speckWidthMax, 9998.0, 1.0};
+        dotstroke::RowStrokes(std::move(specks), frame, columns, grade, *line);
+    } else {
+        line = MakeOutputLine(0xF0, sweep_dir, 0, true);
+        if (sweep_dir >= 1 && sweep_dir <= 4) {
+            dotstroke::ScanSpec spec;
+            spec.heightDivisor = 10000;
+            spec.columns = sweep_dir >= 3;
+            spec.lo = spec.columns ? box.min.x : box.min.y;
+            spec.hi = spec.columns ? box.max.x : box.max.y;
+            spec.pitch = 25400.0 / sweep_prec;
+            spec.alternate = sweep_dir == 1 || sweep_dir == 3;
+            dotstroke::ScanEllipses(std::move(specks), frame, spec, *line);
+        }
+    }
+    line->SetClosed(0);
+    return line;
+}
+
+void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
+{
+    if (!IsValid()) return;
+    GBox box;
+    GetBoundRect(box);
+    if ((ExplodeMask() & mask) == 0) {
+        if (target) AppendTo(target, after, new GLattice(*this));
+        return;
+    }
+    if (mask == 1) {
+        if (work_mode == 2) {
+            if (!outputBuilt) BuildGradedHatch(target, after);
+        } else if (!pointLine) {
+            if (work_mode == 3) LayRings();
+            else LaySpecks();
+        }
+        return;
+    }
+    if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
+    if (work_mode == 2 && !outputBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (outputBuilt) {
+        if (!target || !outputGroup) return;
+        GGraph::Position first = outputGroup->FirstMember();
+        if (!first || !*first) return;
+        if (sweep_dir == 1) (*first)->Explode(target, after, mask);
+        else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
+        if (outputGroup->MemberCount() == 2) {
+            GGraph::Position last = outputGroup->LastMember();
+            if (GLine* l = last ? dynamic_cast<GLine*>(*last) : nullptr) AppendTo(target, after, new GLine(*l));
+        }
+        return;
+    }
+    GLine* out = BuildOutput();
+    if (target) {
+        if (work_mode != 3 && sweep_dir == 1) out->Explode(target, after, mask);
+        else AppendTo(target, after, new GLine(*out));
+    }
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
+    if (!outputGroup->AddTail(out)) delete out;
+    outputBuilt = 1;
+}
+
+void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!dc) return;
+    const double s = scale / 1000.0;
+    GBox b;
+    GetBoundRect(b);
+    if (b.min.x * s > ox ? !(b.min.x * s <= ox + w) : !(b.max.x * s >= ox)) return;
+    if (b.min.y * s > oy ? !(b.min.y * s <= oy + h) : !(b.max.y * s >= oy)) return;
+    const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
+    const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
+    if (!pointLine) Explode(nullptr, nullptr, 1);
+    if (pointLine) {
+        using dotstroke::ViewRound;
+        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
+            const GPoint& p = **pos;
+            const double sw = p.z, sh = p.strength / 10000.0;
+            const int64_t left = ViewRound((p.x - sw / 2) * s - ox);
+            const int64_t right = left + ViewRound(sw * s);
+            const int64_t bottom = ViewRound((p.y - sh / 2) * s - oy);
+            const int64_t top = bottom + ViewRound(sh * s);
+            dotstroke::DrawDotBox(dc, Color(), left, right, bottom, top, w, h);
+        }
+    }
+    dc->selectPen(oldPen);
+    dc->selectBrush(oldBrush);
+}
+
+void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!IsValid()) return;
+    if (work_mode == 2 || work_mode == 3) {
+        if (!outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
+        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
+    } else {
+        DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });
+    }
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
+}

@@ -1,0 +1,287 @@
+#include "GLightGuide.h"
+
+#include <cstring>
+
+#include "HatchSweep.h"
+#include "OutlineInsideTest.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/ShapeRecordIO.h"
+
+using namespace shaperec;
+
+namespace {
+// Largest record written (the size field is 32 bits).
+constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
+
+// Where the record keeps its counts: the edges, then the points of each curve in order.
+enum CountField : uint32_t {
+    edge_count = 2592,
+    sizex_count = 2596,
+    sizey_count = 2600,
+    intervalx_count = 2604,
+    intervaly_count = 2608,
+    size_count = 2612,
+    blank_count = 2616,
+    interval_count = 2620,
+};
+static_assert(interval_count == sizex_count + 4 * 6, "the seven curve counts follow each other");
+
+// Every plain value of the parameter block, between the block and the object (same names).
+template <typename To, typename From>
+void CopyValues(To& t, const From& f)
+{
+    t.work_mode = f.work_mode;
+    t.center = f.center;
+    t.width = f.width;
+    t.height = f.height;
+    t.sizex = f.sizex;
+    t.sizey = f.sizey;
+    t.intervalx = f.intervalx;
+    t.intervaly = f.intervaly;
+    t.row_mismatch = f.row_mismatch;
+    t.column_mismatch = f.column_mismatch;
+    t.area_ld = f.area_ld;
+    t.area_dc = f.area_dc;
+    t.area_rd = f.area_rd;
+    t.area_lc = f.area_lc;
+    t.area_c = f.area_c;
+    t.area_rc = f.area_rc;
+    t.area_lu = f.area_lu;
+    t.area_uc = f.area_uc;
+    t.area_ru = f.area_ru;
+    t.can_circle = f.can_circle;
+    t.radius = f.radius;
+    t.size = f.size;
+    t.blank = f.blank;
+    t.interval = f.interval;
+}
+
+GBezier* NewCurve(const SPointList& points)
+{
+    GBezier* b = new GBezier();
+    b->SetLayerId(0);
+    for (auto pos = points.GetHeadPosition(); pos; pos = points.GetNext(pos)) b->AddPoint(new GPoint(*pos));
+    return b;
+}
+} // namespace
+
+GLightGuide::GLightGuide()
+{
+    StoreType(GT_LIGHTGUIDE);
+    StoreExplodeMask(0xF1);
+    StoreClosed(0);
+    StoreMovable(1);
+    InvalidateBox();
+    DefaultCurves();
+    RebuildCurves();
+}
+
+GLightGuide::GLightGuide(const GLightGuide& other) : GDotPattern()
+{
+    StoreType(GT_LIGHTGUIDE);
+    StoreExplodeMask(0xF1);
+    CopyFrom(other);
+}
+
+void GLightGuide::DefaultCurves()
+{
+    const double w = width / 2, h = height / 2;
+    const struct { double a, b, c, v; bool three; } spec[7] = {
+        {-w, 0, w, 1000, true}, {-h, 0, h, 1000, true}, {-w, 0, w, 2000, true}, {-h, 0, h, 2000, true},
+        {0, radius, 0, 1000, false}, {0, radius, 0, 1000, false}, {0, radius, 0, 2000, false}};
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        curves[i] = new GBezier();
+        curves[i]->SetLayerId(0);
+        curves[i]->AddPoint(new GPoint(spec[i].a, spec[i].v, 0, 0));
+        curves[i]->AddPoint(new GPoint(spec[i].b, spec[i].v, 0, 0));
+        if (spec[i].three) curves[i]->AddPoint(new GPoint(spec[i].c, spec[i].v, 0, 0));
+    }
+}
+
+GLightGuide::GLightGuide(const uint8_t* r) : GDotPattern(r)
+{
+    StoreType(GT_LIGHTGUIDE);
+    start_corner = U32(r, 2424);
+    work_mode = U32(r, 2428);
+    center = Point(r, 2432);
+    width = F64(r, 2464);
+    height = F64(r, 2472);
+    sizex = F64(r, 2480);
+    sizey = F64(r, 2488);
+    intervalx = F64(r, 2496);
+    intervaly = F64(r, 2504);
+    row_mismatch = U32(r, 2512);
+    column_mismatch = U32(r, 2516);
+    uint32_t* areas[9] = {&area_ld, &area_dc, &area_rd, &area_lc, &area_c, &area_rc, &area_lu, &area_uc, &area_ru};
+    for (int i = 0; i < 9; ++i) *areas[i] = U32(r, 2520 + 4 * i);
+    can_circle = U32(r, 2556);
+    radius = F64(r, 2560);
+    size = F64(r, 2568);
+    blank = F64(r, 2576);
+    interval = F64(r, 2584);
+    InvalidateBox();
+}
+
+GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
+{
+    if (!record || size < kFixedSize || U32(record, 4) != GT_LIGHTGUIDE) return nullptr;
+    // Every count is checked against the size before a single point is read.
+    const uint64_t edgesCount = U32(record, edge_count);
+    uint64_t points = 2 * edgesCount;
+    for (int i = 0; i < 7; ++i) points += U32(record, sizex_count + 4 * i);
+    if (uint64_t(kFixedSize) + kPointSize * points > size) return nullptr;
+    GLightGuide* g = new GLightGuide(record);
+    const uint8_t* at = record + kFixedSize;
+    g->ReadEdges(at, edgesCount, 2 * kPointSize, false);
+    at += edgesCount * 2 * kPointSize;
+    for (int i = 0; i < 7; ++i) {
+        const uint32_t n = U32(record, sizex_count + 4 * i);
+        GBezier* b = new GBezier();
+        b->SetLayerId(0);
+        for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
+        g->curves[i] = b;
+    }
+    g->RebuildCurves();
+    return g;
+}
+
+GLightGuide::~GLightGuide() { Release(); }
+
+void GLightGuide::Release()
+{
+    FreeEdges();
+    DropOutput(true);
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        delete flatCurves[i];
+        curves[i] = nullptr;
+        flatCurves[i] = nullptr;
+        curveX[i].clear();
+        curveY[i].clear();
+    }
+    StoreLabelPoint(LabelPointRef(), 0);
+    InvalidateBoxes();
+}
+
+void GLightGuide::CopyFrom(const GLightGuide& o)
+{
+    if (this == &o) return;
+    Release();
+    const uint32_t locked = IsLocked();
+    CopyCommonWhole(o, false);
+    SetLock(locked);
+    start_corner = o.start_corner;
+    CopyValues(*this, o);
+    CopyEdgesFrom(o);
+    for (int i = 0; i < 7; ++i) {
+        curves[i] = new GBezier();
+        if (o.curves[i]) curves[i]->CopyFrom(*o.curves[i]);
+    }
+    RebuildCurves();
+}
+
+GGraph* GLightGuide::Clone() const { return new GLightGuide(*this); }
+
+void GLightGuide::CopyValuesFrom(const LightGuideParams& p) { CopyValues(*this, p); }
+
+void GLightGuide::GetParams(LightGuideParams& p) const
+{
+    CopyValues(p, *this);
+    for (int i = 0; i < 7; ++i) {
+        p.curves[i].RemoveAll();
+        if (!curves[i]) continue;
+        for (const ShapeVertex& v : curves[i]->Vertices()) p.curves[i].AddTail(GPoint(v.x, v.y, v.z, v.strength));
+    }
+}
+
+void GLightGuide::SetParams(const LightGuideParams& p)
+{
+    CopyValuesFrom(p);
+    for (int i = 0; i < 7; ++i) {
+        delete curves[i];
+        curves[i] = NewCurve(p.curves[i]);
+    }
+    DropOutput(true);
+    RebuildCurves();
+}
+
+void GLightGuide::RebuildCurves()
+{
+    for (int i = 0; i < 7; ++i) {
+        delete flatCurves[i];
+        flatCurves[i] = nullptr;
+        // A curve of fewer than two points has no polyline: its flattened curve is
+        // empty, so every position reads the curve's default value.
+        GLine* line = curves[i] ? curves[i]->GeneratedLine() : nullptr;
+        flatCurves[i] = line ? new GLine(*line) : new GLine();
+        curveX[i].clear();
+        curveY[i].clear();
+        for (auto pos = flatCurves[i]->GetHeadPosition(); pos; pos = flatCurves[i]->GetNextPosition(pos)) {
+            curveX[i].push_back((*pos)->x);
+            curveY[i].push_back((*pos)->y);
+        }
+        curveRising[i] = true;
+        for (size_t k = 1; k < curveX[i].size(); ++k)
+            if (!(curveX[i][k - 1] <= curveX[i][k])) curveRising[i] = false;
+    }
+}
+
+uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
+{
+    if (!IsValid()) return 0;
+    uint64_t points = 2 * uint64_t(edges.GetCount());
+    uint32_t counts[7];
+    for (int i = 0; i < 7; ++i) {
+        counts[i] = curves[i] ? curves[i]->GetPointCount() : 0;
+        points += counts[i];
+    }
+    // 64-bit size: a huge count must not wrap past the buffer check.
+    const uint64_t recordSize = kFixedSize + kPointSize * points;
+    if (recordSize > kMaxRecord) return 0;
+    if (!buffer || capacity < recordSize) return uint32_t(recordSize);
+    std::memset(buffer + 2424, 0, recordSize - 2424);
+    WriteFlatCommon(buffer, uint32_t(recordSize));
+    PutU32(buffer, 2424, start_corner);
+    PutU32(buffer, 2428, work_mode);
+    PutPoint(buffer, 2432, center);
+    PutF64(buffer, 2464, width);
+    PutF64(buffer, 2472, height);
+    PutF64(buffer, 2480, sizex);
+    PutF64(buffer, 2488, sizey);
+    PutF64(buffer, 2496, intervalx);
+    PutF64(buffer, 2504, intervaly);
+    PutU32(buffer, 2512, row_mismatch);
+    PutU32(buffer, 2516, column_mismatch);
+    const uint32_t areas[9] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
+    for (int i = 0; i < 9; ++i) PutU32(buffer, 2520 + 4 * i, areas[i]);
+    PutU32(buffer, 2556, can_circle);
+    PutF64(buffer, 2560, radius);
+    PutF64(buffer, 2568, size);
+    PutF64(buffer, 2576, blank);
+    PutF64(buffer, 2584, interval);
+    PutU32(buffer, edge_count, edges.GetCount());
+    for (int i = 0; i < 7; ++i) PutU32(buffer, sizex_count + 4 * i, counts[i]);
+    uint8_t* at = buffer + kFixedSize;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        PutPoint(at, 0, (*pos)->start);
+        PutPoint(at, kPointSize, (*pos)->end);
+        at += 2 * kPointSize;
+    }
+    for (int i = 0; i < 7; ++i) {
+        if (!curves[i]) continue;
+        for (const ShapeVertex& v : curves[i]->Vertices()) {
+            PutPoint(at, 0, GPoint(v.x, v.y, v.z, v.strength));
+            at += kPointSize;
+        }
+    }
+    return uint32_t(recordSize);
+}
+
+int GLightGuide::IsInside(const GPoint& p) const
+{
+    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, true) ? 1 : 0;
+}
+

@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "GDotPattern.h"
+#include "LightGuideParams.h"
+
+class GBezier;
+class GLine;
+
+// Light-guide plate: a boundary of straight edges and a plate about a centre whose
+// seven grading curves and nine area percentages give the size and spacing of a
+// field of dots, elliptical dots, rings of dashes or hatch lines.
+class GLightGuide : public GDotPattern {
+public:
+    static constexpr uint32_t kFixedSize = 2624;
+    static constexpr uint32_t kPointSize = 32;
+    enum Curve { CurveSizeX, CurveSizeY, CurveIntervalX, CurveIntervalY, CurveSize, CurveBlank, CurveInterval };
+
+    GLightGuide();
+    GLightGuide(const GLightGuide& other);
+    GLightGuide& operator=(const GLightGuide& other) { CopyFrom(other); return *this; }
+    ~GLightGuide() override;
+    // Null when the record is shorter than its fixed part, not of type 17, or its
+    // points do not fit its size.
+    static GLightGuide* FromFlat(const uint8_t* record, uint32_t size, int depth = 0);
+    void CopyFrom(const GLightGuide& other);
+    void Release();
+
+    void GetParams(LightGuideParams& p) const;
+    void SetParams(const LightGuideParams& p);
+    void RebuildCurves();
+
+    // ---- dot field ----
+    double CurveValue(int axis, int which, double position) const;
+    double AreaFactor(double dx, double dy) const;
+    int IsInside(const GPoint& p) const;
+    void DrawDots(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                  int32_t viewHeight);
+
+    // ---- virtual operations ----
+    GGraph* Clone() const override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
+                     int32_t viewHeight) override;
+
+    GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? curves[i] : nullptr; }
+    GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? flatCurves[i] : nullptr; }
+    GBezier* curveSizeX() const { return curves[CurveSizeX]; }
+    GBezier* curveSizeY() const { return curves[CurveSizeY]; }
+    GBezier* curveIntervalX() const { return curves[CurveIntervalX]; }
+    GBezier* curveIntervalY() const { return curves[CurveIntervalY]; }
+    GBezier* curveSize() const { return curves[CurveSize]; }
+    GBezier* curveBlank() const { return curves[CurveBlank]; }
+    GBezier* curveInterval() const { return curves[CurveInterval]; }
+    GLine* DotLine() const { return pointLine; }
+    GGroup* PatternGroup() const { return outputGroup; }
+    bool IsPatternBuilt() const { return outputBuilt != 0; }
+    double MinDotSize() const { return minDotSize; }
+    double MaxDotSize() const { return maxDotSize; }
+
+    uint32_t work_mode = 0;
+    double width = 100000.0, height = 100000.0;
+    double sizex = 2000.0, sizey = 2000.0;
+    double intervalx = 5000.0, intervaly = 5000.0;
+    uint32_t row_mismatch = 1, column_mismatch = 0;
+    uint32_t area_ld = 100, area_dc = 100, area_rd = 100, area_lc = 100, area_c = 100, area_rc = 100, area_lu = 100,
+             area_uc = 100, area_ru = 100;
+    uint32_t can_circle = 0;
+    double radius = 50000.0, size = 2000.0, blank = 2000.0, interval = 5000.0;
+
+private:
+    explicit GLightGuide(const uint8_t* record);
+    void DefaultCurves();
+    void CopyValuesFrom(const LightGuideParams& p);
+
+    // GLightGuideField.cpp
+    // What one reading of a curve adds to a position's step against the work
+    // limit: nothing for a curve read by binary search, its point count for one
+    // whose x falls somewhere (read by a walk over its points).
+    uint64_t CurveWork(int i) const;
+    void BuildDots();
+    void BuildGradedDots(bool elliptical);
+    void BuildRings();
+    void BuildHatchLines(GGroup* target, Position after);
+    GLine* BuildOutput();
+    void HandOutHatch(GGroup* target, Position after, uint32_t mask);
+
+    GBezier* curves[7] = {};
+    GLine* flatCurves[7] = {};
+    // The flattened curves as (x, value) pairs, and whether their x never falls.
+    std::vector<double> curveX[7], curveY[7];
+    bool curveRising[7] = {};
+    double minDotSize = 100000.0, maxDotSize = 0.0;
+};

@@ -1,0 +1,468 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <deque>
+
+#include "DotStrokes.h"
+#include "GLightGuide.h"
+#include "HatchSweep.h"
+#include "OutlineInsideTest.h"
+#include "filter/core/GGroup.h"
+#include "filter/platform/DrawContext.h"
+#include "filter/shapes/GLine.h"
+
+using drawfilter::platform::Brush;
+using drawfilter::platform::Pen;
+using drawfilter::platform::PenStyle;
+using hatchsweep::kMaxPoints;
+
+using dotstroke::Advances;
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+double GLightGuide::CurveValue(int axis, int which, double position) const
+{
+    int i;
+    double fallback;
+    if (axis == 0) {
+        i = which == 0 ? CurveSizeX : CurveSizeY;
+        fallback = 1000;
+    } else if (axis == 1) {
+        i = which == 0 ? CurveIntervalX : CurveIntervalY;
+        fallback = 2000;
+    } else {
+        i = which == 0 ? CurveSize : which == 1 ? CurveBlank : CurveInterval;
+        fallback = which == 0 || which == 1 ? 1000 : 2000;
+    }
+    const std::vector<double>& xs = curveX[i];
+    const std::vector<double>& ys = curveY[i];
+    const size_t n = xs.size();
+    if (n < 2) return fallback;
+    size_t k = n;   // first point of the first pair with x[k] <= position < x[k + 1]
+    if (curveRising[i]) {
+        // Rising x: that pair is the one just before the first x beyond the position.
+        const size_t ub = size_t(std::upper_bound(xs.begin(), xs.end(), position) - xs.begin());
+        if (ub >= 1 && ub < n) k = ub - 1;
+    } else {
+        for (size_t j = 0; j + 1 < n; ++j)
+            if (xs[j] <= position && position < xs[j + 1]) {
+                k = j;
+                break;
+            }
+    }
+    if (k >= n) return fallback;
+    return ys[k] + (ys[k + 1] - ys[k]) * (position - xs[k]) / (xs[k + 1] - xs[k]);
+}
+
+uint64_t GLightGuide::CurveWork(int i) const
+{
+    return curveRising[i] ? 0 : curveX[i].size();
+}
+
+double GLightGuide::AreaFactor(double dx, double dy) const
+{
+    const bool right = dx >= 0, upper = dy >= 0;
+    const double c = area_c / 100.0;
+    const double h = (right ? area_rc : area_lc) / 100.0;
+    const double v = (upper ? area_uc : area_dc) / 100.0;
+    const double k = (upper ? (right ? area_ru : area_lu) : (right ? area_rd : area_ld)) / 100.0;
+    const double fx = 2 * std::fabs(dx) / width, fy = 2 * std::fabs(dy) / height;
+    const double mid = c + (h - c) * fx;
+    const double edge = v + (k - v) * fx;
+    return mid + (edge - mid) * fy;
+}
+
+void GLightGuide::BuildDots()
+{
+    if (pointLine) return;
+    if (work_mode == 0) BuildGradedDots(false);
+    else if (work_mode == 1) BuildGradedDots(true);
+    else if (work_mode == 3) BuildRings();
+}
+
+void GLightGuide::BuildGradedDots(bool elliptical)
+{
+    if (!elliptical) {
+        minDotSize = 100000.0;
+        maxDotSize = 0.0;
+    }
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
+    OutlineInsideTest inside(edges);
+    uint64_t steps = 0;
+    bool overflow = false;
+    double lastD = 0;
+    for (int half = 0; half < 2 && !overflow; ++half) {
+        const double dir = half == 0 ? 1 : -1;
+        double y = 0;
+        int64_t r = 0;
+        for (;;) {
+            steps += 1 + CurveWork(CurveSizeY) + CurveWork(CurveIntervalY);
+            if (steps > kMaxPoints) {
+                overflow = true;
+                break;
+            }
+            const double sy = CurveValue(0, 1, y);
+            double iy = CurveValue(1, 1, y);
+            if (!elliptical) {
+                if (!(std::fabs(y) <= height / 2 - 100)) break;
+                if (!(iy > 500)) iy = 500;
+            } else {
+                if (!(std::fabs(y) <= height / 2 - sy / 2)) break;
+                if (!(iy > sy)) iy = sy;
+            }
+            const double rowY = y + dir * iy / 2;
+            const int64_t R = half == 0 ? r : -1 - r;
+            for (int side = 0; side < 2 && !overflow; ++side) {
+                const double sdir = side == 0 ? 1 : -1;
+                if (!elliptical && !(width / 2 - lastD / 2 >= 0)) continue;
+                double x = 0;
+                int64_t c = 0;
+                for (;;) {
+                    steps += 1 + CurveWork(CurveSizeX) + CurveWork(CurveIntervalX);
+                    if (steps > kMaxPoints) {
+                        overflow = true;
+                        break;
+                    }
+                    const double sx = CurveValue(0, 0, x);
+                    double d, s = CurveValue(1, 0, x);
+                    if (!elliptical) {
+                        d = AreaFactor(x, y) * (sx + sy) / 2;
+                        if (!(s > d)) s = d;
+                    } else {
+                        if (!(std::fabs(x) <= width / 2 - sx / 2)) break;
+                        d = sx;
+                        if (!(s > sx)) s = sx;
+                    }
+                    const int64_t Q = side == 0 ? c : -1 - c;
+                    double dx = x + sdir * s / 2, dy = rowY;
+                    if (row_mismatch) dx += (R % 2 == 0) ? -s / 4 : s / 4;
+                    if (column_mismatch) dy += (Q % 2 == 0) ? -iy / 4 : iy / 4;
+                    const GPoint dot(dx + center.x, dy + center.y, d + center.z,
+                                     elliptical ? dotstroke::Strength(sy * 1000) : 10000);
+                    if (inside.Inside(dot.x, dot.y, true)) {
+                        if (!elliptical) {
+                            if (d < minDotSize) minDotSize = d;
+                            if (d > maxDotSize) maxDotSize = d;
+                        }
+                        pointLine->AddPointValue(dot);
+                    }
+                    if (!elliptical) lastD = d;
+                    // A spacing that is not positive, or too small to move x, ends the half row.
+                    const double nx = x + sdir * s;
+                    if (!Advances(x, nx, sdir)) break;
+                    x = nx;
+                    ++c;
+                    if (!elliptical && !(std::fabs(x) <= width / 2 - d / 2)) break;
+                }
+            }
+            const double ny = y + dir * iy;
+            if (!Advances(y, ny, dir)) break;
+            y = ny;
+            ++r;
+        }
+    }
+    // More positions than the point limit leave the field empty rather than exhaust memory.
+    if (overflow) pointLine->RemoveAllPoints();
+}
+
+void GLightGuide::BuildRings()
+{
+    pointLine = new GLine();
+    pointLine->SetColor(Color());
+    double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
+    double r = step;
+    uint64_t ring = 0, count = 0, steps = 0;
+    bool overflow = false;
+    for (;;) {
+        if (!(r <= radius)) break;
+        // A value that is not finite would keep the rings going.
+        if (!std::isfinite(step) || !std::isfinite(sz) || !std::isfinite(bl) || step < 10.0 || sz < 10.0) break;
+        steps += 1 + CurveWork(CurveSize) + CurveWork(CurveBlank) + CurveWork(CurveInterval);
+        if (++ring > kMaxPoints || steps > kMaxPoints) {
+            overflow = true;
+            break;
+        }
+        const double offset = double(ring) * 0.17453292519943295;
+        const double a = 2 * std::asin(bl / (2 * r)) + 2 * std::asin(sz / (2 * r));
+        const double nd = 2 * kPi / a;
+        // A pitch that is not positive and finite lays no dashes.
+        if (a > 0 && std::isfinite(nd) && nd >= 3) {
+            if (nd > double(kMaxPoints - count)) {
+                overflow = true;
+                break;
+            }
+            const uint64_t n = uint64_t(nd);
+            const bool odd = ((ring - 1) & 1) != 0;
+            const uint32_t strength = dotstroke::Strength(sz * 500);
+            for (uint64_t i = 0; i < n; ++i) {
+                double t = 2 * kPi * double(i) / double(n) + offset;
+                if (odd) t += kPi / double(n);
+                pointLine->AddPointValue(GPoint(r * std::cos(t) + center.x, r * std::sin(t) + center.y, t + kPi / 2, strength));
+            }
+            count += n;
+        }
+        sz = CurveValue(2, 0, r);
+        bl = CurveValue(2, 1, r);
+        step = CurveValue(2, 2, r);
+        const double nr = r + step;
+        if (!Advances(r, nr, 1)) break;
+        r = nr;
+    }
+    if (overflow) pointLine->RemoveAllPoints();
+}
+
+
+void GLightGuide::BuildHatchLines(GGroup* target, Position after)
+{
+    const GBox box = CachedBox();
+    // The hatch is laid from the top right: corner 0 mirrors x and y, 1 x, 3 y.
+    auto frameFor = [&](uint32_t corner) {
+        return dotstroke::MirrorFrame(box, corner == 0 || corner == 1, corner == 0 || corner == 3);
+    };
+    SList<LineSeg*> work;
+    auto mirrorEdges = [&](uint32_t corner) {
+        hatchsweep::FreeEdges(work);
+        const dotstroke::Frame f = frameFor(corner);
+        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+            LineSeg* s = new LineSeg(**pos);
+            f.Apply(s->start);
+            f.Apply(s->end);
+            work.AddTail(s);
+        }
+    };
+    mirrorEdges(start_corner);
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
+
+    bool toggle = false, overflow = false;
+    uint64_t steps = 0;
+    // One set of lines: each half walks away from the centre line; the lower (left)
+    // half is appended, the upper (right) half put in front one point at a time.
+    auto lay = [&](bool columns, std::deque<GPoint>& out) {
+        const double c = columns ? center.x : center.y;
+        const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
+        const double first = CurveValue(1, columns ? 0 : 1, 0);
+        for (int half = 0; half < 2 && !overflow; ++half) {
+            const double dir = half == 0 ? -1 : 1;
+            double v = c + dir * first / 2;
+            uint64_t number = 0;
+            SPointList hits;
+            while (dir < 0 ? v >= lo : v <= hi) {
+                steps += 1 + edges.GetCount() + CurveWork(columns ? CurveIntervalX : CurveIntervalY);
+                if (steps > hatchsweep::kMaxEdgeTests) {
+                    overflow = true;
+                    break;
+                }
+                hits.RemoveAll();
+                CollectEdgeCrossings(work, v, columns, hits);
+                if (hits.GetCount() >= 2) {
+                    ++number;
+                    hits.Sort((number & 1) ? 0 : 1, columns ? ComparePointY : ComparePointX);
+                    for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
+                        GPoint p = *pos;
+                        if (half == 0) {
+                            p.strength = toggle ? 10000 : 0;
+                            out.push_back(p);
+                        } else {
+                            p.strength = toggle ? 0 : 10000;
+                            out.push_front(p);
+                        }
+                        toggle = !toggle;
+                    }
+                }
+                double step = CurveValue(1, columns ? 0 : 1, v - c);
+                if (!(step > 500)) step = 500;
+                const double nv = v + dir * step;
+                if (!Advances(v, nv, dir)) break;
+                v = nv;
+            }
+        }
+    };
+    auto finish = [&](std::deque<GPoint>& pts, uint32_t corner, GLine* line) {
+        const dotstroke::Frame f = frameFor(corner);
+        for (GPoint& p : pts) {
+            f.Apply(p);
+            line->AddPointValue(p);
+        }
+        line->SetClosed(0);
+    };
+
+    GLine* rows = nullptr;
+    GLine* cols = nullptr;
+    uint32_t corner = start_corner;
+    if (row_mismatch) {
+        std::deque<GPoint> pts;
+        lay(false, pts);
+        if (overflow) pts.clear();
+        rows = MakeOutputLine(0, 1, 1, false);
+        finish(pts, start_corner, rows);
+        if (!pts.empty()) {
+            // The columns start at the corner nearest the end of the rows: 2, then 0, 1, 3.
+            static const uint32_t order[4] = {2, 0, 1, 3};
+            corner = NearestOf(box, pts.back(), order);
+        }
+    }
+    if (column_mismatch && !overflow) {
+        if (corner != start_corner) mirrorEdges(corner);
+        std::deque<GPoint> pts;
+        lay(true, pts);
+        if (overflow) pts.clear();
+        cols = MakeOutputLine(0, 3, 1, false);
+        finish(pts, corner, cols);
+    }
+    if (overflow && rows) rows->RemoveAllPoints();
+    hatchsweep::FreeEdges(work);
+    for (GLine* line : {rows, cols}) {
+        if (!line) continue;
+        if (target) AppendTo(target, after, new GLine(*line));
+        if (!outputGroup->AddTail(line)) delete line;
+    }
+    outputBuilt = 1;
+}
+
+GLine* GLightGuide::BuildOutput()
+{
+    BuildDots();
+    const GBox box = CachedBox();
+    std::vector<GPoint> dots = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
+    GLine* line;
+    if (work_mode == 0) {
+        line = MakeOutputLine(0xF0, 1, 1, true);
+        const dotstroke::Grade grade{minDotSize, maxDotSize, 9997.0, 2.0};
+        dotstroke::RowStrokes(std::move(dots), dotstroke::CornerFrame(box, start_corner), false, grade, *line);
+    } else if (work_mode == 1) {
+        line = MakeOutputLine(0xF0, 1, 0, true);
+        dotstroke::ScanSpec spec;
+        spec.heightDivisor = 1000;
+        spec.lo = box.min.y;
+        spec.hi = box.max.y;
+        spec.pitch = 50.0;
+        spec.stepwise = true;
+        dotstroke::ScanEllipses(std::move(dots), dotstroke::CornerFrame(box, start_corner), spec, *line);
+    } else {
+        line = MakeOutputLine(0, 0, 1, false);
+        dotstroke::DashStrokes(dots, *line);
+    }
+    line->SetClosed(0);
+    return line;
+}
+
+void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
+{
+    if (!target || !outputGroup) return;
+    for (GGraph::Position m = outputGroup->FirstMember(); m; m = outputGroup->NextMember(m)) {
+        GLine* member = dynamic_cast<GLine*>(*m);
+        if (!member) continue;
+        if (mask != 0x20) {
+            AppendTo(target, after, new GLine(*member));
+            continue;
+        }
+        // Split at the moves: each pen-down run becomes a polyline of its own.
+        GLine* run = nullptr;
+        for (auto pos = member->GetHeadPosition(); pos; pos = member->GetNextPosition(pos)) {
+            if ((*pos)->strength == 0) {
+                if (run) AppendTo(target, after, run);
+                run = new GLine();
+                run->SetLayerId(LayerId());
+                run->SetProcess(1);
+            }
+            if (run) run->AddPointValue(**pos);
+        }
+        if (run) AppendTo(target, after, run);
+    }
+}
+
+void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
+{
+    if (!IsValid()) return;
+    GBox box;
+    GetBoundRect(box);
+    if ((ExplodeMask() & mask) == 0) {
+        if (target) AppendTo(target, after, new GLightGuide(*this));
+        return;
+    }
+    if (mask == 1) {
+        if (work_mode == 2) {
+            if (!outputBuilt) BuildHatchLines(target, after);
+        } else {
+            BuildDots();
+        }
+        return;
+    }
+    if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
+    if (work_mode == 2) {
+        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
+        HandOutHatch(target, after, mask);
+        return;
+    }
+    if (work_mode > 3) return;
+    if (outputBuilt) {
+        if (!target || !outputGroup) return;
+        GGraph::Position first = outputGroup->FirstMember();
+        if (!first || !*first) return;
+        if (work_mode == 0) (*first)->Explode(target, after, mask);
+        else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
+        return;
+    }
+    GLine* out = BuildOutput();
+    if (target) {
+        if (work_mode == 3) AppendTo(target, after, new GLine(*out));
+        else out->Explode(target, after, mask);
+    }
+    outputGroup = new GGroup();
+    outputGroup->SetDomain(Domain());
+    if (!outputGroup->AddTail(out)) delete out;
+    outputBuilt = 1;
+}
+
+void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!dc) return;
+    const double k = scale / 1000.0;
+    GBox b;
+    GetBoundRect(b);
+    if (b.max.x * k < ox || b.min.x * k > ox + w || b.max.y * k < oy || b.min.y * k > oy + h) return;
+    const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
+    const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
+    BuildDots();
+    if (pointLine) {
+        using dotstroke::ViewRound;
+        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
+            const GPoint& p = **pos;
+            int64_t left, right, bottom, top;
+            if (work_mode == 3) {
+                const double e = p.strength / 1000.0;
+                left = ViewRound((p.x - e) * k - ox);
+                bottom = ViewRound((p.y - e) * k - oy);
+                right = left + 2 * ViewRound(e * k);
+                top = bottom + 2 * ViewRound(e * k);
+            } else {
+                const double dw = p.z, dh = work_mode == 1 ? p.strength / 1000.0 : p.z;
+                left = ViewRound((p.x - dw / 2) * k - ox);
+                right = left + ViewRound(dw * k);
+                bottom = ViewRound((p.y - dh / 2) * k - oy);
+                top = bottom + ViewRound(dh * k);
+            }
+            dotstroke::DrawDotBox(dc, Color(), left, right, bottom, top, w, h);
+        }
+    }
+    dc->selectPen(oldPen);
+    dc->selectBrush(oldBrush);
+}
+
+void GLightGuide::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
+{
+    if (!IsValid()) return;
+    if (work_mode == 2) {
+        GBox box;
+        GetBoundRect(box);
+        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
+    } else {
+        DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawDots(scale, dc, x, y, w, h); });
+    }
+    DrawShowText(scale, dc, ox, oy, w, h, 30, 0, nullptr, nullptr);
+}

@@ -1,0 +1,482 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DotTestSupport.h"
+#include "RasterTestSupport.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/core/GLayer.h"
+#include "filter/core/GraphFactory.h"
+#include "filter/platform/RecordingDrawContext.h"
+#include "filter/raster/BitmapRegistry.h"
+#include "filter/raster/GLightGuide.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/shapes/GLine.h"
+
+using namespace dottest;
+
+namespace {
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+void AddRing(GLightGuide& g, const Ring& r)
+{
+    for (size_t i = 0; i < r.size(); ++i) g.AddEdge(LineSeg(r[i], r[(i + 1) % r.size()]));
+}
+
+std::unique_ptr<GLightGuide> Plate(const std::vector<Ring>& rings, uint32_t mode = 0)
+{
+    auto g = std::make_unique<GLightGuide>();
+    g->SetLayerId(0);   // a group takes no member of layer above 255
+    for (const Ring& r : rings) AddRing(*g, r);
+    g->work_mode = mode;
+    return g;
+}
+
+void SetCurve(LightGuideParams& p, int i, std::vector<std::pair<double, double>> pts)
+{
+    p.curves[i].RemoveAll();
+    for (auto& q : pts) p.curves[i].AddTail(GPoint(q.first, q.second, 0, 0));
+}
+
+TEST(LightGuide, DefaultRecordRoundTripsAndReadsOutside)
+{
+    GLightGuide g;
+    EXPECT_EQ(g.Type(), uint32_t(GT_LIGHTGUIDE));
+    EXPECT_EQ(g.ExplodeMask(), 0xF1u);
+    const std::vector<uint8_t> r = Record(g);
+    ASSERT_EQ(r.size(), 3200u);
+    std::unique_ptr<GLightGuide> back;
+    ASSERT_EQ(ReadBack(r, back), FlatCreate::Created);
+    EXPECT_EQ(Record(*back), r);
+
+    const std::string path = rastertest::TempPath("lg.rec");
+    ASSERT_TRUE(rastertest::WriteFile(path, r));
+    std::string out;
+    ASSERT_EQ(rastertest::Run(std::string("/usr/bin/python3 ") + DRAVO_SOURCE_DIR +
+                                  "/tests/filter_raster/lightguide_record.py " + path,
+                              &out),
+              0);
+    std::istringstream in(out);
+    std::string fields, areas, counts, point;
+    std::getline(in, fields);
+    std::getline(in, areas);
+    std::getline(in, counts);
+    EXPECT_EQ(fields, "2 0 0.0 0.0 0.0 10000 100000.0 100000.0 2000.0 2000.0 5000.0 5000.0 1 0 0 50000.0 2000.0 "
+                      "2000.0 5000.0");
+    EXPECT_EQ(areas, "100 100 100 100 100 100 100 100 100");
+    EXPECT_EQ(counts, "0 3 3 3 3 2 2 2");
+    std::getline(in, point);
+    EXPECT_EQ(point, "-50000.0 1000.0 0.0 0");   // curveSizeX's first control point
+}
+
+TEST(LightGuide, EdgesIntervalsAndCurvesRoundTrip)
+{
+    auto g = Plate({Square(-5, -3, 5, 3)});
+    LightGuideParams p;
+    g->GetParams(p);
+    p.intervalx = 3000.0;
+    p.intervaly = 7000.0;
+    p.area_rc = 150;
+    SetCurve(p, GLightGuide::CurveSize, {{0, 1200}, {10000, 1800}, {50000, 900}});
+    g->SetParams(p);
+    g->start_corner = 1;
+    const std::vector<uint8_t> r = Record(*g);
+    ASSERT_EQ(r.size(), 2624u + 64 * 4 + 32 * (3 + 3 + 3 + 3 + 3 + 2 + 2));
+    std::unique_ptr<GLightGuide> back;
+    ASSERT_EQ(ReadBack(r, back), FlatCreate::Created);
+    EXPECT_EQ(back->intervalx, 3000.0);
+    EXPECT_EQ(back->intervaly, 7000.0);
+    EXPECT_EQ(back->area_rc, 150u);
+    EXPECT_EQ(back->start_corner, 1u);
+    EXPECT_EQ(back->curveSize()->GetPointCount(), 3u);
+    EXPECT_EQ(Record(*back), r);
+    GLightGuide copy(*back);
+    EXPECT_EQ(Record(copy), r);
+}
+
+TEST(LightGuide, MalformedRecordsAreRefused)
+{
+    auto g = Plate({Square(0, 0, 10, 10)});
+    const std::vector<uint8_t> good = Record(*g);
+    std::unique_ptr<GLightGuide> back;
+    // Shorter than the fixed part, points past the end, counts that wrap in 32 bits.
+    std::vector<uint8_t> r = good;
+    EXPECT_EQ(ReadBack(r, back, 2623), FlatCreate::Refused);
+    EXPECT_EQ(ReadBack(r, back, uint32_t(good.size() - 1)), FlatCreate::Refused);
+    for (uint32_t off : {2592u, 2596u, 2620u}) {
+        for (uint32_t v : {5u, 0x80000000u, 0xFFFFFFFFu}) {
+            r = good;
+            std::memcpy(&r[off], &v, 4);
+            EXPECT_EQ(ReadBack(r, back), FlatCreate::Refused) << off << " " << v;
+        }
+    }
+    // A curve of fewer than two points reads back with an empty flattened curve.
+    r = good;
+    const uint32_t counts[8] = {4, 1, 0, 3, 3, 2, 2, 2};
+    std::memcpy(&r[2592], counts, 32);
+    ASSERT_EQ(ReadBack(r, back, 2624 + 32 * (8 + 1 + 0 + 12)), FlatCreate::Created);
+    EXPECT_EQ(back->FlatCurveAt(0)->GetPointCount(), 0u);
+    EXPECT_EQ(back->CurveValue(0, 0, 0), 1000.0);
+    EXPECT_EQ(back->CurveValue(0, 1, 0), 1000.0);
+}
+
+TEST(LightGuide, BoxQueriesCornersAndMove)
+{
+    auto g = Plate({Square(0, 0, 10, 10)});
+    double tol = 0;
+    const struct { double x; uint32_t in; } hits[] = {{5, 1}, {10, 0}, {15, 0}};
+    for (const auto& h : hits) {
+        uint32_t flags = 1;
+        EXPECT_EQ(g->HitTest(GPoint(h.x, 5), tol, flags, nullptr), int(h.in)) << h.x;
+        EXPECT_EQ(flags, h.in);
+    }
+    uint32_t flags = 2;
+    EXPECT_EQ(g->HitTest(GPoint(5, 5), tol, flags, nullptr), 0);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_FALSE(g->Contains(GPoint(0, 5)));
+    EXPECT_TRUE(g->Contains(GPoint(1, 5)));
+    g->SetStartNear(GPoint(-1, 5));   // as far from corner 0 as from corner 1
+    EXPECT_EQ(g->start_corner, 0u);
+    g->SetStartNear(GPoint(11, 11));
+    EXPECT_EQ(g->start_corner, 2u);
+
+    auto m = Plate({Square(-5, -3, 5, 3)});
+    GPoint mark;
+    m->GetMarkPoint(mark);
+    EXPECT_EQ(mark.x, -5);
+    EXPECT_EQ(mark.y, -3);
+    EXPECT_EQ(mark.strength, 10000u);
+    GPoint s(1, 1), e(2, 2);
+    m->SetEnablePathOpt(0);
+    m->start_corner = 1;
+    m->GetEndPoints(0, GPoint(100, 100), s, e);
+    EXPECT_EQ(s.x, -5);
+    EXPECT_EQ(s.y, 3);
+    EXPECT_EQ(e.x, 5);
+    EXPECT_EQ(e.y, -3);
+    m->SetEnablePathOpt(1);
+    m->GetEndPoints(0, GPoint(100, 100), s, e);
+    EXPECT_EQ(s.x, 5);
+    EXPECT_EQ(s.y, 3);
+
+    // Moving shifts edges, centre, box and dots, never the curves.
+    m = Plate({Square(-5000, -3000, 5000, 3000)});
+    m->Explode(nullptr, nullptr, 1);
+    ASSERT_GT(m->DotLine()->GetPointCount(), 0u);
+    const GPoint firstDot = **m->DotLine()->GetHeadPosition();
+    const double before = m->CurveValue(0, 0, -40000);
+    m->Move(100, 200, 0);
+    EXPECT_EQ(m->center.x, 100);
+    EXPECT_EQ(m->center.y, 200);
+    EXPECT_EQ((*m->Edges().GetHeadPosition())->start.x, -4900);
+    m->GetMarkPoint(mark);
+    EXPECT_EQ(mark.x, -4900);
+    EXPECT_EQ(mark.y, -2800);
+    EXPECT_EQ((**m->DotLine()->GetHeadPosition()).x, firstDot.x + 100);
+    EXPECT_EQ(m->CurveValue(0, 0, -40000), before);
+    EXPECT_EQ(m->curveSizeX()->Vertices().at(0).x, -50000);
+    m->SetLock(1);
+    m->Move(1, 1, 0);
+    EXPECT_EQ(m->center.x, 100);
+}
+
+// The default plate inside a square boundary: dots of 1000 on a 2000 pitch,
+// rows at +-1000, +-3000, ..., even global rows shifted -500 in x, odd +500.
+TEST(LightGuide, DefaultPlateDots)
+{
+    auto g = Plate({Square(-60000, -60000, 60000, 60000)});
+    g->Explode(nullptr, nullptr, 1);
+    const std::vector<GPoint> dots = Points(g->DotLine());
+    ASSERT_EQ(dots.size(), 50u * 50u);
+    std::set<double> rows;
+    for (const GPoint& d : dots) {
+        EXPECT_EQ(d.z, 1000.0);
+        EXPECT_EQ(d.strength, 10000u);
+        rows.insert(d.y);
+        const int R = d.y > 0 ? int((d.y - 1000) / 2000) : -1 - int((-d.y - 1000) / 2000);
+        const double raw = d.x - (R % 2 == 0 ? -500 : 500);   // unshifted centre: an odd multiple of 1000
+        EXPECT_EQ(std::fmod(std::fabs(raw), 2000.0), 1000.0) << d.x << " " << d.y;
+    }
+    EXPECT_EQ(rows.size(), 50u);
+    EXPECT_EQ(*rows.begin(), -49000.0);
+    EXPECT_EQ(*rows.rbegin(), 49000.0);
+    EXPECT_EQ(dots[0].x, 500.0);    // first row above the centre line, first dot right of it
+    EXPECT_EQ(dots[0].y, 1000.0);
+    EXPECT_EQ(g->MinDotSize(), 1000.0);
+    EXPECT_EQ(g->MaxDotSize(), 1000.0);
+
+    // Output: all dots alike, so every stroke is full strength; rows alternate.
+    GGroup target;
+    g->start_corner = 0;
+    g->Explode(&target, nullptr, 0x80);
+    ASSERT_EQ(target.MemberCount(), 1u);
+    const std::vector<GPoint> out = Points(Lines(target)[0]);
+    ASSERT_EQ(out.size(), 2 * dots.size());
+    EXPECT_EQ(out[0].y, -49000.0);
+    EXPECT_LT(out[0].x, out[1].x);
+    for (size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i].strength, 0u);
+        EXPECT_EQ(out[i + 1].strength, 10000u);
+        EXPECT_EQ(std::fabs(out[i + 1].x - out[i].x), 1000.0);
+    }
+    EXPECT_GT(out[100].x, out[101].x);   // the second row runs back
+}
+
+TEST(LightGuide, EllipticalDotsAndTheirScanLines)
+{
+    auto g = Plate({Square(-6000, -6000, 6000, 6000)}, 1);
+    g->width = g->height = 10000;
+    g->start_corner = 0;
+    g->Explode(nullptr, nullptr, 1);
+    const std::vector<GPoint> dots = Points(g->DotLine());
+    ASSERT_EQ(dots.size(), 36u);   // rows and columns at +-1000, +-3000, +-5000 (x staggered by 500)
+    for (const GPoint& d : dots) {
+        EXPECT_EQ(d.z, 1000.0);
+        EXPECT_EQ(d.strength, 1000000u);   // 1000 high
+        EXPECT_EQ(std::fmod(std::fabs(d.y), 2000.0), 1000.0);
+    }
+    GGroup t;
+    g->Explode(&t, nullptr, 0x10);
+    const std::vector<GPoint> out = Points(Lines(t).at(0));
+    // Scan lines every 50 from -5950: 19 strictly inside each dot's height.
+    ASSERT_EQ(out.size(), 2u * 36u * 19u);
+    double longest = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        EXPECT_EQ(out[i].strength, 0u);
+        EXPECT_EQ(out[i + 1].y, out[i].y);
+        longest = std::max(longest, std::fabs(out[i + 1].x - out[i].x));
+    }
+    EXPECT_NEAR(longest, 1000.0, 1e-9);   // the line through a centre crosses the whole width
+    EXPECT_LT(out[0].x, out[1].x);        // first scan line ascending
+}
+
+TEST(LightGuide, CurveValuesAndAreaFactor)
+{
+    GLightGuide g;
+    LightGuideParams p;
+    g.GetParams(p);
+    SetCurve(p, GLightGuide::CurveIntervalX, {{-1000, 100}, {1000, 300}});
+    g.SetParams(p);
+    EXPECT_NEAR(g.CurveValue(1, 0, 0), 200.0, 1e-9);
+    EXPECT_EQ(g.CurveValue(1, 0, -1000), 100.0);
+    EXPECT_EQ(g.CurveValue(1, 0, 1000), 2000.0);   // the last control point reads the default
+    EXPECT_EQ(g.CurveValue(1, 0, -1001), 2000.0);
+    EXPECT_EQ(g.CurveValue(1, 0, kNan), 2000.0);
+    EXPECT_EQ(g.CurveValue(2, 2, 0), 2000.0);
+    EXPECT_EQ(g.AreaFactor(0, 0), 1.0);
+    g.area_ru = 300;
+    g.area_uc = 200;
+    EXPECT_NEAR(g.AreaFactor(50000, 50000), 3.0, 1e-12);
+    EXPECT_NEAR(g.AreaFactor(0, 50000), 2.0, 1e-12);
+    EXPECT_NEAR(g.AreaFactor(-50000, -50000), 1.0, 1e-12);
+}
+
+TEST(LightGuide, RingDashCounts)
+{
+    auto g = Plate({Square(-1, -1, 1, 1)}, 3);
+    LightGuideParams p;
+    g->GetParams(p);
+    p.radius = 1999;   // below the first ring
+    g->SetParams(p);
+    g->Explode(nullptr, nullptr, 1);
+    EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
+
+    p.radius = 2000;
+    g->SetParams(p);
+    g->Explode(nullptr, nullptr, 1);
+    std::vector<GPoint> d = Points(g->DotLine());
+    ASSERT_EQ(d.size(), 6u);   // a = 4 asin(0.25)
+    EXPECT_NEAR(d[0].x, 2000 * std::cos(M_PI / 18), 1e-9);
+    EXPECT_NEAR(d[0].z, M_PI / 18 + M_PI / 2, 1e-12);
+    EXPECT_EQ(d[0].strength, 500000u);
+
+    p.radius = 6000;
+    SetCurve(p, GLightGuide::CurveInterval, {{0, 5000}, {60000, 5000}});
+    g->SetParams(p);
+    g->Explode(nullptr, nullptr, 1);
+    EXPECT_EQ(g->DotLine()->GetPointCount(), 15u);   // one ring, radius 5000
+
+    // Dash strokes: each dash becomes a move and a stroke across its length.
+    GGroup target;
+    g->Explode(&target, nullptr, 0x10);
+    const std::vector<GPoint> out = Points(Lines(target).at(0));
+    ASSERT_EQ(out.size(), 30u);
+    EXPECT_NEAR(std::hypot(out[1].x - out[0].x, out[1].y - out[0].y), 1000.0, 1e-6);
+}
+
+TEST(LightGuide, GradedStrokeStrengths)
+{
+    auto g = Plate({Square(-60000, -60000, 60000, 60000)});
+    g->area_c = 100;
+    g->area_ru = g->area_rd = g->area_lu = g->area_ld = 200;
+    g->Explode(nullptr, nullptr, 1);
+    const double lo = g->MinDotSize(), hi = g->MaxDotSize();
+    EXPECT_LT(lo, hi);
+    g->Explode(nullptr, nullptr, 1);   // asked again: kept as they were
+    EXPECT_EQ(g->MinDotSize(), lo);
+    GGroup target;
+    g->Explode(&target, nullptr, 0x10);
+    uint32_t least = 100000, most = 0;
+    for (const GPoint& q : Points(Lines(target).at(0)))
+        if (q.strength) {
+            least = std::min(least, q.strength);
+            most = std::max(most, q.strength);
+        }
+    EXPECT_EQ(least, 2u);
+    EXPECT_EQ(most, 9999u);
+}
+
+TEST(LightGuide, HatchLinesAndTheirOutputs)
+{
+    auto g = Plate({Square(0, 0, 20000, 10000)}, 2);
+    g->center = GPoint(10000, 5000);
+    g->row_mismatch = 0;
+    g->column_mismatch = 0;
+    GGroup none;
+    g->Explode(&none, nullptr, 0x10);
+    ASSERT_TRUE(g->IsPatternBuilt());
+    EXPECT_EQ(g->PatternGroup()->MemberCount(), 0u);
+    EXPECT_EQ(none.MemberCount(), 0u);
+
+    auto h = Plate({Square(0, 0, 20000, 10000)}, 2);
+    h->center = GPoint(10000, 5000);
+    h->row_mismatch = 1;
+    h->column_mismatch = 1;
+    GGroup whole, split;
+    h->Explode(&whole, nullptr, 0x10);
+    ASSERT_EQ(whole.MemberCount(), 2u);
+    const std::vector<GLine*> lines = Lines(whole);
+    const std::vector<GPoint> rows = Points(lines[0]);
+    // Rows 2000 apart, starting 1000 off the centre line; the line on the top edge
+    // takes crossings (lesser < y <= greater), the one on the bottom edge none.
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0].y, 10000.0);    // from the top line down
+    EXPECT_EQ(rows[9].y, 2000.0);
+    EXPECT_LT(rows[0].x, rows[1].x);
+    EXPECT_GT(rows[2].x, rows[3].x);
+    size_t runs = 0;
+    for (size_t i = 0; i < rows.size(); i += 2) {
+        EXPECT_EQ(rows[i].strength, 0u);
+        EXPECT_EQ(rows[i + 1].strength, 10000u);
+        EXPECT_EQ(rows[i].y, rows[i + 1].y);
+        ++runs;
+    }
+    EXPECT_EQ(Points(lines[1]).size(), 20u);   // ten columns
+    h->Explode(&split, nullptr, 0x20);
+    EXPECT_EQ(split.MemberCount(), runs + 10);
+    for (GLine* l : Lines(split)) EXPECT_EQ(l->GetPointCount(), 2u);
+}
+
+TEST(LightGuide, MasksAndInvalidObjects)
+{
+    auto g = Plate({Square(-10000, -10000, 10000, 10000)});
+    GGroup t;
+    g->Explode(&t, nullptr, 0x40);
+    EXPECT_EQ(t.MemberCount(), 0u);
+    g->Explode(&t, nullptr, 2);
+    ASSERT_EQ(t.MemberCount(), 1u);
+    EXPECT_EQ((*t.FirstMember())->Type(), uint32_t(GT_LIGHTGUIDE));
+    EXPECT_EQ(g->GetGeometry(), nullptr);   // mask 1 builds no output group in mode 0
+    g->SetValid(0);
+    GGroup u;
+    for (uint32_t mask : {0x10u, 0x20u, 0x80u}) g->Explode(&u, nullptr, mask);
+    EXPECT_EQ(u.MemberCount(), 0u);
+    EXPECT_EQ(g->WriteFlat(0, nullptr), 0u);
+}
+
+// Zero, negative, tiny, NaN and infinite spacings and sizes: every build ends at
+// once with nothing or a bounded field.
+TEST(LightGuide, DegenerateCurvesEndAtOnce)
+{
+    const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        for (double v : values) {
+            auto g = Plate({Square(-50000, -50000, 50000, 50000)}, mode);
+            LightGuideParams p;
+            g->GetParams(p);
+            for (int i = 0; i < 7; ++i) SetCurve(p, i, {{-1e6, v}, {1e6, v}});
+            g->SetParams(p);
+            g->column_mismatch = 1;
+            GGroup t;
+            g->Explode(&t, nullptr, 0x10);
+            if (g->DotLine()) {
+                EXPECT_LE(g->DotLine()->GetPointCount(), 20000000u) << mode << " " << v;
+            }
+        }
+        for (double v : values) {
+            auto g = Plate({Square(-50000, -50000, 50000, 50000)}, mode);
+            g->width = v;
+            g->height = v;
+            g->radius = v;
+            GGroup t;
+            g->Explode(&t, nullptr, 0x10);
+        }
+    }
+    // A record with NaN in every value reads unchanged and builds to nothing.
+    auto g = Plate({Square(0, 0, 10, 10)}, 3);
+    std::vector<uint8_t> r = Record(*g);
+    for (uint32_t off = 2464; off < 2592; off += 8)
+        if (off != 2512 && off != 2520 && off != 2528 && off != 2536 && off != 2544 && off != 2552)
+            std::memcpy(&r[off], &kNan, 8);
+    std::unique_ptr<GLightGuide> back;
+    ASSERT_EQ(ReadBack(r, back), FlatCreate::Created);
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        back->work_mode = mode;
+        GGroup t;
+        back->Explode(&t, nullptr, 0x10);
+    }
+}
+
+TEST(LightGuide, DotsLieInsideTheOutline)
+{
+    if (!HaveShapely()) GTEST_SKIP() << "shapely missing";
+    const std::vector<std::vector<Ring>> shapes = {
+        {Square(-30000, -30000, 30000, 30000), Square(-10000, -10000, 10000, 10000)},
+        {Star(0, 0, 45000, 18000, 5)},
+        {Ellipse(48000, 30000, 10000)}};
+    int k = 0;
+    for (const auto& rings : shapes) {
+        auto g = Plate(rings);
+        g->column_mismatch = 1;
+        g->Explode(nullptr, nullptr, 1);
+        std::string out;
+        EXPECT_EQ(CheckDotsWithShapely(rings, Points(g->DotLine()), 2000.0 * 2000.0, 2000.0,
+                                       "lg" + std::to_string(k++), out),
+                  0)
+            << out;
+    }
+}
+
+TEST(LightGuide, PreviewDrawsDotsAndHeadCopies)
+{
+    GDomain d;
+    GLayer* layer = new GLayer();
+    layer->SetId(0);
+    layer->SetLaserWay(1 | 4);
+    d.AddLayer(layer);
+    d.SetMultiHeadPreview(1);
+    d.SetHeadSpacing(0);   // the copies land on the view too
+    d.SetHeadOffset(0);
+    auto g = Plate({Square(0, 0, 10000, 10000)});
+    g->width = g->height = 10000;
+    g->SetDomain(&d);
+    drawfilter::platform::RecordingDrawContext dc(200, 200);
+    g->DrawPreview(10, &dc, 0, 0, 200, 200);
+    const size_t drawn = dc.callsOf(drawfilter::platform::DrawOp::Ellipse).size() +
+                         dc.callsOf(drawfilter::platform::DrawOp::SetPixel).size();
+    ASSERT_GT(g->DotLine()->GetPointCount(), 0u);
+    EXPECT_EQ(drawn, 3 * g->DotLine()->GetPointCount());
+}
+
+} // namespace
