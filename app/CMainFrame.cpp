@@ -8,6 +8,7 @@
 #include "app/CToolButtonColorMenu.h"
 #include "app/CToolButtonComboxMenu.h"
 #include "app/MainFrameHost.h"
+#include "cloud/NetworkCheck.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -36,7 +36,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <QNetworkInterface>
 
 namespace {
 
@@ -417,18 +416,7 @@ void CMainFrame::updateSizeFields(double length, double height)
 
 bool CMainFrame::isInternetConnected()
 {
-    // An interface that is up, running and not loopback stands for "online".
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        const QNetworkInterface::InterfaceFlags flags = interface.flags();
-        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning) &&
-            !(flags & QNetworkInterface::IsLoopBack) && !interface.addressEntries().isEmpty())
-            return true;
-    }
-    // A back end on this machine needs no outside network.
-    const QString host = QUrl(m_host.apiBaseUrl()).host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    return QHostAddress(host).isLoopback();
+    return NetworkCheck::isOnline(QUrl(m_host.apiBaseUrl()));
 }
 
 void CMainFrame::retranslateUi()

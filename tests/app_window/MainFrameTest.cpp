@@ -17,6 +17,7 @@
 #include <QHoverEvent>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QToolBar>
 
 namespace {
@@ -254,10 +255,12 @@ TEST_F(MainFrameFixture, HoveringThenReactivatingBringsTheEditorBack)
     EXPECT_EQ(clicked.first().at(0).toBool(), false);
 }
 
-TEST_F(MainFrameFixture, ABackEndOnLoopbackCountsAsANetwork)
+TEST_F(MainFrameFixture, ABackEndOnLoopbackCountsAsANetworkWhileItListens)
 {
-    host.baseUrl = QStringLiteral("http://127.0.0.1:8080/api/");
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    host.baseUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(listening.serverPort());
     EXPECT_TRUE(frame->isInternetConnected());
-    host.baseUrl = QStringLiteral("http://localhost:8080/api/");
-    EXPECT_TRUE(frame->isInternetConnected());
+    listening.close();
+    EXPECT_FALSE(frame->isInternetConnected());
 }
