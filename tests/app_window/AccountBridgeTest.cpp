@@ -148,6 +148,20 @@ TEST_F(AccountBridgeFixture, AReplyWithoutARecordChangesNothing)
     EXPECT_FALSE(tutorial->isHidden());
 }
 
+TEST_F(AccountBridgeFixture, ARecordArrivingAfterTheWindowIsGoneIsDropped)
+{
+    server.answer("/api/user/index", R"({"code":1,"data":{"userinfo":{"username":"late","note_auth":1}}})");
+    server.answer("/api/template_new/getImagesByCode", R"({"data":["x"]})");
+    server.answer("/files/late.svg", svgText);
+    frame->afterLogin();
+    frame->sendnewfiledata(server.url(QStringLiteral("/files/late.svg")), QStringLiteral("Late"));
+    delete frame;
+    frame = nullptr;
+    ASSERT_TRUE(waitFor([&] { return server.seen().size() == 3; }));
+    QTest::qWait(200);
+    EXPECT_TRUE(CSVGContext::instance().userInfoValue("username").toString().isEmpty());
+}
+
 TEST_F(AccountBridgeFixture, AFailedRecordRequestIsReported)
 {
     frame->afterLogin();

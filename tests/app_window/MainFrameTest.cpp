@@ -266,3 +266,40 @@ TEST_F(MainFrameFixture, ABackEndOnLoopbackCountsAsANetworkWhileItListens)
     backEnd.close();
     EXPECT_FALSE(frame->isInternetConnected());
 }
+
+TEST_F(MainFrameFixture, ToolCommandsSwitchTheCurrentCanvasTool)
+{
+    CSVGDocument &doc = frame->currentView->document();
+    CSVGElement *shape = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
+    struct Case
+    {
+        void (CMainFrame::*slot)();
+        int tool;
+        bool needsSelection;
+    };
+    const Case cases[] = {{&CMainFrame::drawline, 1, false},     {&CMainFrame::drawrect, 2, false},
+                          {&CMainFrame::drawcircle, 3, false},   {&CMainFrame::drawellipse, 4, false},
+                          {&CMainFrame::drawpolyline, 5, false}, {&CMainFrame::drawpolygon, 7, false},
+                          {&CMainFrame::drawpath, 9, false},     {&CMainFrame::zoomin, 14, false},
+                          {&CMainFrame::zoomout, 15, false},     {&CMainFrame::ruler, 18, false},
+                          {&CMainFrame::DeleteFeature, 28, false}, {&CMainFrame::mirrorright, 19, true},
+                          {&CMainFrame::SplitShape, 20, true},   {&CMainFrame::CutCurve, 21, true},
+                          {&CMainFrame::DeletePoint, 22, true},  {&CMainFrame::arrow, 31, true}};
+    for (const Case &c : cases) {
+        doc.clearSelection();
+        frame->CheckOpen(false);
+        (frame->*c.slot)();
+        EXPECT_EQ(doc.currentTool(), c.needsSelection ? 0 : c.tool) << c.tool;
+        if (!c.needsSelection)
+            continue;
+        doc.selectElement(shape, QColor(0, 255, 0));
+        (frame->*c.slot)();
+        EXPECT_EQ(doc.currentTool(), c.tool);
+    }
+    frame->CheckOpen(true);
+    EXPECT_EQ(doc.currentTool(), 26);
+
+    frame->currentView = nullptr;
+    frame->drawrect();
+    EXPECT_EQ(doc.currentTool(), 26);
+}
