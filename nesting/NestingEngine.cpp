@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 using libnest2d::Item;
 namespace sl = libnest2d::shapelike;
 
-constexpr double kOutlineTolerance = 0.005;
+constexpr double kOutlineTolerance = 0.1;
 
 struct Candidate
 {
@@ -381,6 +381,7 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
 void NestingEngine::Impl::work(unsigned index)
 {
     NoFitPolygonCache::setCurrent(&cache);
+    NoFitPolygonCache::setStop(&stopping, deadline);
     std::mt19937 rng(12345u + index);
     try {
         const Candidate first = firstCandidate();
@@ -409,6 +410,7 @@ void NestingEngine::Impl::work(unsigned index)
                 offer(c, result);
         }
     } catch (const StopSearch &) {
+    } catch (const NoFitPolygonCache::Stopped &) {
     } catch (const std::exception &e) {
         std::lock_guard<std::mutex> lock(mutex);
         error = e.what();
@@ -417,6 +419,7 @@ void NestingEngine::Impl::work(unsigned index)
         error = "unknown error";
     }
     NoFitPolygonCache::setCurrent(nullptr);
+    NoFitPolygonCache::setStop(nullptr, Clock::time_point::max());
     --active;
 }
 
