@@ -2,6 +2,8 @@
 
 #include "geometry/CSVGUtils.h"
 #include "geometry/WarningPrompter.h"
+#include "app/CSVGView.h"
+#include "app/CanvasHost.h"
 #include "nesting/NestKitDialog.h"
 #include "nesting/PlacementBridge.h"
 #include "support/TempSettings.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QThread>
 
@@ -246,6 +249,39 @@ TEST_P(NestKitTest, APieceWiderThanTheMaterialIsRefused)
     const QString text = doc.serialize();
     dialog.findChild<QPushButton *>("btStop")->click();
     EXPECT_EQ(doc.serialize(), text);
+}
+
+// With DRAVO_NESTKIT_SCREENSHOT set to a file name: the dialog running beside
+// a canvas of nested pieces, grabbed from the screen (run under Xvfb).
+TEST(NestKitScreenshot, DialogBesideTheCanvas)
+{
+    const QString path = qEnvironmentVariable("DRAVO_NESTKIT_SCREENSHOT");
+    if (path.isEmpty())
+        GTEST_SKIP() << "DRAVO_NESTKIT_SCREENSHOT not set";
+    struct Host : CanvasHost
+    {
+        CSVGRect canvasRect() const override { return CSVGRect(0, 0, 700, 300); }
+        void updateSizeFields(double, double) override {}
+        void showCoordinates(const QPointF &) override {}
+        void updateActions() override {}
+    } host;
+    writeSettings(120, 2, 300, 90);
+    CSVGView view(&host);
+    ASSERT_TRUE(view.document().loadFromText(QString::fromLatin1(kDrawing), false));
+    view.setGeometry(0, 0, 820, 700);
+    view.show();
+    view.repaint();
+    NestKitDialog dialog(&view.document(), nullptr);
+    dialog.move(830, 100);
+    dialog.show();
+    dialog.findChild<QPushButton *>("btStart")->click();
+    ASSERT_TRUE(pumpUntil([&] { return dialog.bridge() && dialog.bridge()->hasApplied(); }));
+    pumpUntil([] { return false; }, 3);
+    view.fitToContents();
+    view.repaint();
+    pumpUntil([] { return false; }, 1);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(path));
+    dialog.findChild<QPushButton *>("btStop")->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitsPerMillimetre, NestKitTest, ::testing::Values(1.0, 2.0));
