@@ -51,6 +51,12 @@ public:
     void setModelAlbumShown(bool shown) { m_modelAlbumShown = shown; }
     void setTool(int tool);
 
+    // The nesting command: checks the selected pieces, then asks the back end
+    // for the user record through the installed NestingDialogFactory.
+    void optimizePieces();
+    // Runs the nesting dialog that the user record's "allowtype" chooses.
+    void openNestingDialog(const QString &replyText);
+
     // Physical zoom: 1.0 shows one document millimetre as one millimetre on the primary screen.
     double currentScale() const;
     void zoomAt(double sx, double sy, const QPoint &anchor);

@@ -31,10 +31,7 @@ using Clock = std::chrono::steady_clock;
 using libnest2d::Item;
 namespace sl = libnest2d::shapelike;
 
-// Two engine units (nanometres) of slack keep a piece exactly as wide as
-// the material inside it after rotated vertices are rounded.
-constexpr ClipperLib::cInt kSlack = 2;
-constexpr double kOutlineTolerance = 0.005;
+constexpr double kOutlineTolerance = 0.1;
 
 struct Candidate
 {
@@ -74,42 +71,45 @@ void douglasPeucker(const ClipperLib::Path &p, std::size_t a, std::size_t b, dou
     }
 }
 
-// Finely flattened arcs (a grown outline has hundreds of vertices per
-// corner) make every no-fit polygon huge. Fewer vertices within a tolerance,
-// then grown by it, so the nested outline still holds the piece's.
-ClipperLib::Path simplifiedAround(const ClipperLib::Path &ring)
+ClipperLib::Path largest(ClipperLib::Paths &paths)
 {
-    // Plain outlines stay exact.
+    ClipperLib::Path best;
+    double bestArea = 0.0;
+    for (ClipperLib::Path &p : paths) {
+        const double a = std::fabs(ClipperLib::Area(p));
+        if (a > bestArea) {
+            bestArea = a;
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+// Finely flattened arcs (a grown outline has hundreds of vertices per
+// corner) make every no-fit polygon huge. Fewer vertices within a tolerance;
+// the searched shape is then grown by it too, so it still holds the piece.
+// Plain outlines stay exact (no tolerance).
+ClipperLib::Path simplified(const ClipperLib::Path &ring, double &tolerance)
+{
+    tolerance = 0.0;
     if (ring.size() <= 64)
         return ring;
-    const double tolerance = double(toEngineUnits(kOutlineTolerance));
+    const double t = double(toEngineUnits(kOutlineTolerance));
     std::vector<bool> keep(ring.size(), false);
     keep[0] = true;
-    douglasPeucker(ring, 0, ring.size(), tolerance, keep);
+    douglasPeucker(ring, 0, ring.size(), t, keep);
     ClipperLib::Path fewer;
     for (std::size_t i = 0; i < ring.size(); ++i)
         if (keep[i])
             fewer.push_back(ring[i]);
     if (fewer.size() < 3)
         return ring;
-    if (!ClipperLib::Orientation(fewer))
-        ClipperLib::ReversePath(fewer);
-    ClipperLib::ClipperOffset offset(4.0);
-    offset.AddPath(fewer, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths grown;
-    offset.Execute(grown, tolerance);
-    ClipperLib::Path best;
-    double bestArea = 0.0;
-    for (ClipperLib::Path &g : grown) {
-        const double a = std::fabs(ClipperLib::Area(g));
-        if (a > bestArea) {
-            bestArea = a;
-            best = std::move(g);
-        }
-    }
-    return best.size() < 3 ? ring : best;
+    tolerance = t;
+    return fewer;
 }
 
+// The piece's outline in engine units, open; a self-crossing outline is
+// nested by its largest simple part.
 ClipperLib::Path contourOf(const NestPiece &piece)
 {
     ClipperLib::Path path;
@@ -120,34 +120,97 @@ ClipperLib::Path contourOf(const NestPiece &piece)
     }
     while (path.size() > 1 && path.front() == path.back())
         path.pop_back();
-    // A self-crossing outline is nested by its largest simple part.
+    if (path.size() < 3)
+        return {};
     ClipperLib::Paths simple;
     ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
-    ClipperLib::Path best;
-    double bestArea = 0.0;
-    for (ClipperLib::Path &p : simple) {
-        const double a = std::fabs(ClipperLib::Area(p));
-        if (a > bestArea) {
-            bestArea = a;
-            best = std::move(p);
-        }
+    ClipperLib::Path best = largest(simple);
+    return best.size() < 3 ? ClipperLib::Path() : best;
+}
+
+// Turned about the origin, rounded to the nearest engine unit: quarter turns
+// of integer outlines stay exact (libnest2d's own turn truncates, which put
+// the checked outline one unit off the reported one).
+ClipperLib::Path turned(const ClipperLib::Path &ring, double angle)
+{
+    if (angle == 0.0)
+        return ring;
+    const double c = std::cos(angle), s = std::sin(angle);
+    ClipperLib::Path out;
+    out.reserve(ring.size());
+    for (const ClipperLib::IntPoint &v : ring)
+        out.emplace_back(std::llround(double(v.X) * c - double(v.Y) * s), std::llround(double(v.X) * s + double(v.Y) * c));
+    return out;
+}
+
+ClipperLib::Path moved(const ClipperLib::Path &ring, ClipperLib::cInt dx, ClipperLib::cInt dy)
+{
+    ClipperLib::Path out;
+    out.reserve(ring.size());
+    for (const ClipperLib::IntPoint &v : ring)
+        out.emplace_back(v.X + dx, v.Y + dy);
+    return out;
+}
+
+ClipperLib::IntRect boundsOf(const ClipperLib::Path &ring)
+{
+    ClipperLib::IntRect r{ring.front().X, ring.front().Y, ring.front().X, ring.front().Y};
+    for (const ClipperLib::IntPoint &v : ring) {
+        r.left = std::min(r.left, v.X);
+        r.right = std::max(r.right, v.X);
+        r.top = std::min(r.top, v.Y);
+        r.bottom = std::max(r.bottom, v.Y);
     }
-    best = simplifiedAround(best);
-    if (best.size() < 3)
+    return r;
+}
+
+ClipperLib::Path closedClockwise(ClipperLib::Path ring)
+{
+    if (ring.size() < 3)
         return {};
-    if (ClipperLib::Orientation(best))
-        ClipperLib::ReversePath(best); // libnest2d: clockwise
-    best.push_back(best.front());
-    return best;
+    if (ClipperLib::Orientation(ring))
+        ClipperLib::ReversePath(ring);
+    ring.push_back(ring.front());
+    return ring;
+}
+
+// ring grown by delta, cut to the bounds of `piece`, so that a sharp
+// corner's mitre never makes it wider than the piece; closed and clockwise,
+// as libnest2d expects.
+ClipperLib::Path grownWithin(const ClipperLib::Path &ring, double delta, const ClipperLib::Path &piece)
+{
+    ClipperLib::ClipperOffset offset(4.0);
+    offset.AddPath(ring, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    offset.Execute(grown, delta);
+    const ClipperLib::IntRect b = boundsOf(piece);
+    const ClipperLib::Path box{{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(grown, ClipperLib::ptSubject, true);
+    clipper.AddPath(box, ClipperLib::ptClip, true);
+    ClipperLib::Paths cut;
+    clipper.Execute(ClipperLib::ctIntersection, cut, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return closedClockwise(largest(cut));
 }
 
 } // namespace
 
 struct NestingEngine::Impl
 {
+    // Per piece and allowed rotation, turned about the origin in engine
+    // units: the shape searched with, the piece's own outline and the guard
+    // its neighbours must not reach.
+    struct Turn
+    {
+        double angle;
+        Item searched;
+        ClipperLib::Path outline;
+        ClipperLib::Path guard;
+    };
+
     NestingRequest request;
-    std::vector<Item> prototypes;
-    std::vector<std::vector<double>> allowed; // rotations that fit, per piece
+    std::vector<std::vector<Turn>> turns;
+    std::vector<double> areas; // of the searched shapes, for the first order
     double pieceArea = 0.0;
     ClipperLib::cInt width = 0;
     libnest2d::Box bin;
@@ -181,35 +244,44 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     width = toEngineUnits(r.width);
     double length = 0.0;
     for (const NestPiece &piece : r.pieces) {
-        ClipperLib::Path contour = contourOf(piece);
+        const ClipperLib::Path contour = contourOf(piece);
         if (contour.empty())
             return false;
-        std::vector<double> fit;
-        for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations)
-            if (fitsWidth(piece, rot, r.width))
-                fit.push_back(rot);
+        double tolerance = 0.0;
+        const ClipperLib::Path fewer = simplified(contour, tolerance);
+        std::vector<Turn> fit;
+        for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations) {
+            ClipperLib::Path outline = turned(contour, rot);
+            const ClipperLib::IntRect b = boundsOf(outline);
+            if (b.bottom - b.top > width)
+                continue;
+            ClipperLib::Path searched = tolerance > 0.0 ? grownWithin(turned(fewer, rot), tolerance, outline) : closedClockwise(outline);
+            if (searched.empty())
+                return false;
+            ClipperLib::Path guard = overlapGuard(outline);
+            fit.push_back({rot, Item(std::move(searched)), std::move(outline), std::move(guard)});
+        }
         if (fit.empty())
             return false;
-        prototypes.emplace_back(std::move(contour));
-        const libnest2d::Box bb = prototypes.back().boundingBox();
+        const libnest2d::Box bb = fit.front().searched.boundingBox();
         length += fromEngineUnits(double(std::max(bb.width(), bb.height())));
-        allowed.push_back(std::move(fit));
+        areas.push_back(std::fabs(ClipperLib::Area(contour)));
+        turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
     if (r.length > 0.0)
         length = r.length;
-    bin = libnest2d::Box({0, 0}, {toEngineUnits(length) + kSlack, width + kSlack});
+    bin = libnest2d::Box({0, 0}, {toEngineUnits(length), width});
     return true;
 }
 
 Candidate NestingEngine::Impl::firstCandidate() const
 {
     Candidate c;
-    c.order.resize(prototypes.size());
+    c.order.resize(turns.size());
     std::iota(c.order.begin(), c.order.end(), 0);
-    std::stable_sort(c.order.begin(), c.order.end(),
-                     [this](int a, int b) { return prototypes[a].area() > prototypes[b].area(); });
-    c.rotation.assign(prototypes.size(), 0);
+    std::stable_sort(c.order.begin(), c.order.end(), [this](int a, int b) { return areas[a] > areas[b]; });
+    c.rotation.assign(turns.size(), 0);
     return c;
 }
 
@@ -222,8 +294,8 @@ Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng
         if (unit(rng) < rate)
             std::swap(c.order[i], c.order[i + 1]);
     for (std::size_t i = 0; i < c.rotation.size(); ++i)
-        if (allowed[i].size() > 1 && unit(rng) < rate)
-            c.rotation[i] = std::uniform_int_distribution<int>(0, int(allowed[i].size()) - 1)(rng);
+        if (turns[i].size() > 1 && unit(rng) < rate)
+            c.rotation[i] = std::uniform_int_distribution<int>(0, int(turns[i].size()) - 1)(rng);
     return c;
 }
 
@@ -250,15 +322,17 @@ bool NestingEngine::Impl::evaluate(const Candidate &c, NestingResult &out)
         const double below = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().Y));
         const double above = double(std::max<ClipperLib::cInt>(0, ibb.maxCorner().Y - ClipperLib::cInt(w)));
         const double left = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().X));
-        return score + 10.0 * (below + above + left) / w;
+        // Outside the material: worse than any place on it, else the placer
+        // keeps the best-scoring place of a no-fit polygon outside, finds it
+        // rejected and gives the piece up.
+        const double outside = below + above + left;
+        return outside > 0.0 ? score + 1e3 + 1e3 * outside / w : score;
     };
 
     std::vector<Item> items;
     items.reserve(c.order.size());
-    for (int index : c.order) {
-        items.push_back(prototypes[index]);
-        items.back().rotation(allowed[index][c.rotation[index]]);
-    }
+    for (int index : c.order)
+        items.push_back(turns[index][c.rotation[index]].searched);
     Placer placer(bin);
     placer.configure(config);
     for (Item &item : items) {
@@ -268,19 +342,21 @@ bool NestingEngine::Impl::evaluate(const Candidate &c, NestingResult &out)
             return false;
     }
 
-    std::vector<ClipperLib::Path> placed(request.pieces.size());
+    // Checked is what is reported: each piece's outline turned as reported,
+    // moved by the placer's translation.
+    std::vector<PlacedOutline> placed(request.pieces.size());
     NestingResult result;
     ClipperLib::cInt right = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         const int index = c.order[k];
-        const libnest2d::PolygonImpl &shape = items[k].transformedShape();
-        placed[index] = shape.Contour;
-        for (const auto &v : shape.Contour)
-            right = std::max(right, v.X);
+        const Turn &turn = turns[index][c.rotation[index]];
         const auto t = items[k].translation();
-        result.placements[request.pieces[index].id] = {double(items[k].rotation()), fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
+        placed[index] = {moved(turn.outline, t.X, t.Y), moved(turn.guard, t.X, t.Y)};
+        for (const auto &v : placed[index].outline)
+            right = std::max(right, v.X);
+        result.placements[request.pieces[index].id] = {turn.angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
-    if (!checkPlacement(placed, width + kSlack).sound())
+    if (!checkPlacement(placed, width).sound())
         return false;
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));
@@ -305,6 +381,7 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
 void NestingEngine::Impl::work(unsigned index)
 {
     NoFitPolygonCache::setCurrent(&cache);
+    NoFitPolygonCache::setStop(&stopping, deadline);
     std::mt19937 rng(12345u + index);
     try {
         const Candidate first = firstCandidate();
@@ -333,6 +410,7 @@ void NestingEngine::Impl::work(unsigned index)
                 offer(c, result);
         }
     } catch (const StopSearch &) {
+    } catch (const NoFitPolygonCache::Stopped &) {
     } catch (const std::exception &e) {
         std::lock_guard<std::mutex> lock(mutex);
         error = e.what();
@@ -341,6 +419,7 @@ void NestingEngine::Impl::work(unsigned index)
         error = "unknown error";
     }
     NoFitPolygonCache::setCurrent(nullptr);
+    NoFitPolygonCache::setStop(nullptr, Clock::time_point::max());
     --active;
 }
 
@@ -356,18 +435,11 @@ NestingEngine::~NestingEngine()
 
 bool NestingEngine::fitsWidth(const NestPiece &piece, double rotation, double width)
 {
-    if (piece.outline.size() < 3)
+    const ClipperLib::Path contour = contourOf(piece);
+    if (contour.empty())
         return false;
-    const double c = std::cos(rotation), s = std::sin(rotation);
-    double lo = 0.0, hi = 0.0;
-    bool first = true;
-    for (const NestPoint &p : piece.outline) {
-        const double y = p.x * s + p.y * c;
-        lo = first ? y : std::min(lo, y);
-        hi = first ? y : std::max(hi, y);
-        first = false;
-    }
-    return toEngineUnits(hi) - toEngineUnits(lo) <= toEngineUnits(width);
+    const ClipperLib::IntRect b = boundsOf(turned(contour, rotation));
+    return b.bottom - b.top <= toEngineUnits(width);
 }
 
 bool NestingEngine::start(const NestingRequest &request)

@@ -14,6 +14,8 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 thread_local NoFitPolygonCache *t_current = nullptr;
+thread_local const std::atomic<bool> *t_stop = nullptr;
+thread_local std::chrono::steady_clock::time_point t_deadline = std::chrono::steady_clock::time_point::max();
 
 Path open(const Path &closed)
 {
@@ -180,6 +182,12 @@ void NoFitPolygonCache::setCurrent(NoFitPolygonCache *cache)
     t_current = cache;
 }
 
+void NoFitPolygonCache::setStop(const std::atomic<bool> *flag, std::chrono::steady_clock::time_point deadline)
+{
+    t_stop = flag;
+    t_deadline = deadline;
+}
+
 int NoFitPolygonCache::shapeId(const Path &relative)
 {
     {
@@ -194,6 +202,8 @@ int NoFitPolygonCache::shapeId(const Path &relative)
 
 std::shared_ptr<const NoFitPolygon> NoFitPolygonCache::get(const Path &stationary, const Path &orbiter)
 {
+    if ((t_stop && t_stop->load()) || std::chrono::steady_clock::now() >= t_deadline)
+        throw Stopped();
     if (stationary.empty() || orbiter.empty())
         return std::make_shared<NoFitPolygon>();
     const IntPoint s0 = stationary.front();

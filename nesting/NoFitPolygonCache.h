@@ -3,6 +3,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -40,6 +41,13 @@ public:
     // The cache the calling thread's placer uses; null computes uncached.
     static NoFitPolygonCache *current();
     static void setCurrent(NoFitPolygonCache *cache);
+
+    // Thrown by get() once the calling thread's stop flag is set or its
+    // deadline has passed, so that a stop does not wait for a whole piece.
+    struct Stopped
+    {
+    };
+    static void setStop(const std::atomic<bool> *flag, std::chrono::steady_clock::time_point deadline);
 
 private:
     struct PathHash

@@ -29,21 +29,37 @@ Bounds boundsOf(const ClipperLib::Path &p)
 
 } // namespace
 
-PlacementCheckReport checkPlacement(const std::vector<ClipperLib::Path> &placed, ClipperLib::cInt width)
+ClipperLib::Path overlapGuard(const ClipperLib::Path &outline)
+{
+    ClipperLib::ClipperOffset offset;
+    offset.AddPath(outline, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths shrunk;
+    offset.Execute(shrunk, -1.0);
+    ClipperLib::Path guard;
+    double largest = 0.0;
+    for (ClipperLib::Path &p : shrunk) {
+        const double a = std::fabs(ClipperLib::Area(p));
+        if (a > largest) {
+            largest = a;
+            guard = std::move(p);
+        }
+    }
+    // A piece thinner than two units is guarded by itself.
+    return guard.size() < 3 ? outline : guard;
+}
+
+PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width)
 {
     PlacementCheckReport report;
     std::vector<Bounds> bounds(placed.size());
-    std::vector<double> areas(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (placed[i].size() < 3) {
+        if (placed[i].outline.size() < 3 || placed[i].guard.size() < 3) {
             ++report.unplaced;
             bounds[i] = {0, 0, -1, -1};
             continue;
         }
-        bounds[i] = boundsOf(placed[i]);
-        areas[i] = std::fabs(ClipperLib::Area(placed[i]));
-        // One engine unit of slack for the rounding of rotated vertices.
-        if (bounds[i].minX < -1 || bounds[i].minY < -1 || bounds[i].maxY > width + 1)
+        bounds[i] = boundsOf(placed[i].outline);
+        if (bounds[i].minX < 0 || bounds[i].minY < 0 || bounds[i].maxY > width)
             ++report.outside;
     }
     std::vector<std::size_t> order(placed.size());
@@ -60,16 +76,14 @@ PlacementCheckReport checkPlacement(const std::vector<ClipperLib::Path> &placed,
             if (b.maxX < b.minX || b.minY >= a.maxY || a.minY >= b.maxY)
                 continue;
             ClipperLib::Clipper c;
-            c.AddPath(placed[order[i]], ClipperLib::ptSubject, true);
-            c.AddPath(placed[order[j]], ClipperLib::ptClip, true);
+            c.AddPath(placed[order[i]].guard, ClipperLib::ptSubject, true);
+            c.AddPath(placed[order[j]].outline, ClipperLib::ptClip, true);
             ClipperLib::Paths common;
             c.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
             double area = 0.0;
             for (const ClipperLib::Path &p : common)
                 area += std::fabs(ClipperLib::Area(p));
-            // Touching outlines meet in slivers of rounding width only.
-            const double tolerance = 1e-7 * std::min(areas[order[i]], areas[order[j]]);
-            if (area > tolerance)
+            if (area > 0.0)
                 ++report.overlappingPairs;
         }
     }
@@ -88,11 +102,12 @@ ClipperLib::Path placedOutline(const NestPiece &piece, const NestPlacement &plac
 
 PlacementCheckReport checkPlacement(const NestingRequest &request, const NestingResult &result)
 {
-    std::vector<ClipperLib::Path> placed;
+    std::vector<PlacedOutline> placed;
     placed.reserve(request.pieces.size());
     for (const NestPiece &piece : request.pieces) {
         const auto it = result.placements.find(piece.id);
-        placed.push_back(it == result.placements.end() ? ClipperLib::Path() : placedOutline(piece, it->second));
+        const ClipperLib::Path outline = it == result.placements.end() ? ClipperLib::Path() : placedOutline(piece, it->second);
+        placed.push_back({outline, outline.empty() ? outline : overlapGuard(outline)});
     }
     return checkPlacement(placed, toEngineUnits(request.width));
 }

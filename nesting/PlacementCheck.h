@@ -18,8 +18,22 @@ struct PlacementCheckReport
     bool sound() const { return overlappingPairs == 0 && outside == 0 && unplaced == 0; }
 };
 
-// Placed outlines in engine units; touching is allowed, overlap is not.
-PlacementCheckReport checkPlacement(const std::vector<ClipperLib::Path> &placed, ClipperLib::cInt width);
+// One placed piece in engine units: its outline and its guard (below),
+// moved alike. Empty: not placed.
+struct PlacedOutline
+{
+    ClipperLib::Path outline;
+    ClipperLib::Path guard;
+};
+
+// The outline shrunk by one engine unit. Two pieces overlap when one's guard
+// and the other's outline share an area: an overlap no deeper than one unit
+// (a nanometre for a millimetre) is touching, since the placer rounds
+// positions on slanted no-fit polygon edges by up to that much.
+ClipperLib::Path overlapGuard(const ClipperLib::Path &outline);
+
+// Every piece placed, inside 0 <= y <= width and x >= 0, none overlapping.
+PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width);
 
 // The pieces of a request placed as the result says.
 PlacementCheckReport checkPlacement(const NestingRequest &request, const NestingResult &result);

@@ -210,9 +210,7 @@ TEST(PlacementAutomaticTest, MixedSetAllPlacedInsideWithoutOverlap)
     }
 }
 
-// Off until fixed: about one run in five, the first result that the engine's
-// own check passed overlaps by shapely's measure (one pair of the U- and L-shapes).
-TEST(PlacementAutomaticTest, DISABLED_StopEndsALongRunAndKeepsTheLastGoodResult)
+TEST(PlacementAutomaticTest, StopEndsALongRunAndKeepsTheLastGoodResult)
 {
     Nest nest;
     ASSERT_TRUE(nest.placement.setPlacementConfiguration(e_PlacementAutomatic, 200, 3600, 0, 0, 0));

@@ -1,0 +1,107 @@
+#include "CanvasTestSupport.h"
+
+#include "app/NestingDialogFactory.h"
+#include "edit/CSVGTools.h"
+
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+
+// Records what the nesting command asks; its dialogs end at once as told.
+class RecordingFactory : public NestingDialogFactory
+{
+public:
+    void requestUserRecord(CSVGView *) override { ++requests; }
+    QDialog *createDialog(int allowType, CSVGDocument *document, QWidget *parent, const QString &) override
+    {
+        types << allowType;
+        documents << document;
+        auto *dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, accept ? &QDialog::accept : &QDialog::reject);
+        return dialog;
+    }
+    int requests = 0;
+    QList<int> types;
+    QList<CSVGDocument *> documents;
+    bool accept = false;
+};
+
+class CanvasNestingTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        NestingDialogFactory::install(&factory);
+        EditTestEnvironment::prompter.messages.clear();
+    }
+    void TearDown() override
+    {
+        NestingDialogFactory::install(nullptr);
+        CanvasFixture::TearDown();
+    }
+    RecordingFactory factory;
+};
+
+} // namespace
+
+TEST_F(CanvasNestingTest, PiecesWithoutAnOutlineAreShownInsteadOfNested)
+{
+    CSVGElement *good = addElement(doc(), "rect", {{"x", "0"}, {"y", "0"}, {"width", "20"}, {"height", "10"}});
+    CSVGElement *bad = addElement(doc(), "path", {{"d", "M30 0 L60 0"}});
+    view->optimizePieces();
+    EXPECT_EQ(EditTestEnvironment::prompter.messages, QStringList{"Warning: No selected pieces!"});
+
+    EditTestEnvironment::prompter.messages.clear();
+    doc().selectElement(good, Qt::green);
+    doc().selectElement(bad, Qt::green);
+    view->optimizePieces();
+    EXPECT_EQ(EditTestEnvironment::prompter.messages, QStringList{"Warning: Please handle the miscellaneous pieces first!"});
+    EXPECT_EQ(doc().selectedElements(), QList<CSVGElement *>{bad});
+    EXPECT_EQ(factory.requests, 0);
+
+    doc().clearSelection();
+    doc().selectElement(good, Qt::green);
+    view->optimizePieces();
+    EXPECT_EQ(factory.requests, 1) << "the user record is asked for";
+}
+
+TEST_F(CanvasNestingTest, TheUserRecordChoosesTheDialog)
+{
+    struct Case
+    {
+        const char *reply;
+        int type; // -1: no dialog
+    };
+    const Case cases[] = {
+        {R"({"code":1,"data":{"userinfo":{"allowtype":0}}})", 0},
+        {R"({"code":1,"data":{"userinfo":{"allowtype":2}}})", 2},
+        {R"({"code":1,"data":{"userinfo":{"allowtype":"1"}}})", 1},
+        {R"({"code":1,"data":[]})", -1},
+        {"not json", -1},
+    };
+    for (const Case &c : cases) {
+        factory.types.clear();
+        view->openNestingDialog(QString::fromUtf8(c.reply));
+        if (c.type < 0) {
+            EXPECT_TRUE(factory.types.isEmpty()) << c.reply;
+            continue;
+        }
+        ASSERT_EQ(factory.types.size(), 1) << c.reply;
+        EXPECT_EQ(factory.types[0], c.type) << c.reply;
+        EXPECT_EQ(factory.documents.last(), &doc());
+    }
+}
+
+TEST_F(CanvasNestingTest, AnAcceptedDialogEndsWithTheSelectionToolAndARefresh)
+{
+    doc().setTool(CSVGTools::Rect);
+    view->openNestingDialog(R"({"data":{"userinfo":{"allowtype":0}}})");
+    EXPECT_EQ(doc().currentTool(), CSVGTools::Rect) << "a rejected dialog changes nothing";
+    factory.accept = true;
+    const int refreshes = host.actionRefreshes;
+    view->openNestingDialog(R"({"data":{"userinfo":{"allowtype":0}}})");
+    EXPECT_EQ(doc().currentTool(), CSVGTools::Select);
+    EXPECT_GT(host.actionRefreshes, refreshes);
+}
