@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/DouglasPeuckerSimplify.h"
 #include "nesting/NestingEngine.h"
 #include "nesting/OutlineGrowing.h"
 #include "svg/CSVGDocument.h"
@@ -109,6 +110,25 @@ QPolygonF pieceOutline(const QPainterPath &path)
     return outline;
 }
 
+// Millimetres an outline may move when it is thinned.
+const double kThin = 0.02;
+
+QPolygonF thinned(QPolygonF polygon)
+{
+    if (polygon.size() < 4)
+        return polygon;
+    if (polygon.first() != polygon.last())
+        polygon << polygon.first();
+    const QRectF box = polygon.boundingRect();
+    const double side = std::max(box.width(), box.height());
+    if (side <= 0)
+        return polygon;
+    QPolygonF kept = DouglasPeuckerSimplify().simplify(polygon, kThin / side);
+    if (kept.size() > 1 && kept.first() == kept.last())
+        kept.removeLast();
+    return kept.size() >= 3 ? kept : polygon;
+}
+
 void fail(MarkerDrawing &d, int code, const QString &message)
 {
     if (d.errorCode == 0) {
@@ -181,10 +201,19 @@ MarkerDrawing MarkerDrawing::read(const QByteArray &svg)
             fail(d, 3, QStringLiteral("piece %1 has less than 3 vertices").arg(id));
             continue;
         }
+        // Fine curves and round grown corners would give the search hundreds of
+        // vertices: both are thinned within kThin, and the outline is grown by
+        // that much more on each side, so the searched shape still holds the
+        // piece with half the spacing around it.
         std::vector<Nubex::Placement::Point3D> points;
-        for (const QPointF &p : outline)
+        for (const QPointF &p : thinned(outline))
             points.push_back({p.x(), p.y(), 0.0});
-        const std::vector<Nubex::Placement::Point3D> grown = Nubex::Placement::growOutline(points, d.spacing);
+        QPolygonF grownPolygon;
+        for (const auto &p : Nubex::Placement::growOutline(points, d.spacing + 4 * kThin))
+            grownPolygon << QPointF(p.x, p.y);
+        std::vector<Nubex::Placement::Point3D> grown;
+        for (const QPointF &p : thinned(grownPolygon))
+            grown.push_back({p.x(), p.y(), 0.0});
         nesting::NestPiece piece;
         piece.id = d.pieceIds.size();
         for (const auto &p : grown)

@@ -36,6 +36,10 @@ public:
     {
         nesting::NestingEngine engine;
         m_request.threads = 2;
+        const qint64 budget = qint64(m_request.budgetSeconds * 1000);
+        // The engine may run past the time asked for while it has no placement.
+        const qint64 grace = budget + 120000;
+        m_request.budgetSeconds = grace / 1000.0;
         if (!engine.start(m_request)) {
             QMutexLocker locker(&m_run->lock);
             m_run->error = QStringLiteral("%1: the engine refused the pieces")
@@ -43,13 +47,20 @@ public:
         } else {
             QElapsedTimer clock;
             clock.start();
-            const qint64 budget = qint64(m_request.budgetSeconds * 1000);
-            while (!m_run->cancelled && clock.elapsed() < budget && engine.running()) {
+            // The time asked for is a limit for improving; a job without any
+            // placement yet runs on (up to two minutes more) rather than fail.
+            while (!m_run->cancelled && engine.running()
+                   && (clock.elapsed() < budget || (!engine.best().valid && clock.elapsed() < grace))) {
                 QThread::msleep(100);
                 publish(engine.best());
             }
             engine.stop();
             publish(engine.best());
+            if (!engine.best().valid && !engine.lastError().empty()) {
+                QMutexLocker locker(&m_run->lock);
+                m_run->error = QStringLiteral("%1: %2").arg(QLatin1String(nestingprotocol::kServiceFaultWords[0]),
+                                                            QString::fromStdString(engine.lastError()));
+            }
         }
         m_run->finished = true;
     }
@@ -293,6 +304,7 @@ void NestingJobQueue::finish(Job &job)
     const MarkerDrawing &d = job.drawing;
     if (d.length > 0 && best.valid && best.usedLength > d.length + 1e-6) {
         job.state = Failed;
+        job.percent = 0;
         job.errorCode = 4;
         job.errorMessage = QStringLiteral("the pieces need %1 mm, which exceeds the material length of %2 mm")
                                .arg(best.usedLength, 0, 'f', 1).arg(d.length);
@@ -300,10 +312,14 @@ void NestingJobQueue::finish(Job &job)
         job.result = d.placedSvg(best);
         if (job.result.isEmpty()) {
             job.state = Failed;
+            job.percent = 0;
             job.errorCode = 5;
             job.errorMessage = runError.isEmpty()
-                ? QStringLiteral("%1: no placement of every piece was found")
-                      .arg(QLatin1String(nestingprotocol::kServiceFaultWords[0]))
+                ? QStringLiteral("%1: %2")
+                      .arg(QLatin1String(nestingprotocol::kServiceFaultWords[0]),
+                           best.valid ? QStringLiteral("the placement could not be written back (%1 of %2 pieces)")
+                                            .arg(best.placements.size()).arg(d.pieceIds.size())
+                                      : QStringLiteral("no placement of every piece was found"))
                 : runError;
         } else {
             job.state = Done;
