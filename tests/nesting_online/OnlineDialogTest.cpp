@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -365,4 +366,36 @@ TEST_F(OnlineDialogTest, ServerKilledMidJobMovesNothing)
     dialog.on_pushButtonStart_clicked();
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(document.toSvgText(), before);
+}
+
+// Pictures of the online nesting as a user sees it, for the README; runs only
+// with DRAVO_NESTING_SCREENSHOT_DIR set (see the development notes).
+TEST_F(OnlineDialogTest, ScreenshotsOfOnlineNesting)
+{
+    const QString folder = qEnvironmentVariable("DRAVO_NESTING_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DRAVO_NESTING_SCREENSHOT_DIR not set";
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    RecordingPrompters prompters(true);
+    CSVGDocument document;
+    ASSERT_TRUE(document.loadFromText(shopPieces(), false));
+    document.selectAll();
+    CSVGContext::openSettings()->setValue(QStringLiteral("online/nesting_time"), 30);
+    CSVGContext::openSettings()->setValue(QStringLiteral("online/nesting_width"), 300);
+    AutoNesterDialog dialog(&document);
+    dialog.setDocumentName(QStringLiteral("shop"));
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(folder + QStringLiteral("/autonester.png"));
+    whileJobDialogRuns([&](OnlineNesterDialog *running) {
+        auto *preview = running->findChild<QLabel *>(QStringLiteral("label_preview"));
+        if (!preview->pixmap() || preview->pixmap()->isNull())
+            return false;
+        running->grab().save(folder + QStringLiteral("/super-nesting.png"));
+        return true;
+    });
+    dialog.on_pushButtonStart_clicked();
+    ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
+    const QImage after = CSVGDocument::renderSvgTextToImage(document.toSvgText(), QStringLiteral("png"));
+    after.save(folder + QStringLiteral("/drawing-after.png"));
 }
