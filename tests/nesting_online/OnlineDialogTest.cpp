@@ -389,7 +389,7 @@ TEST_F(OnlineDialogTest, ScreenshotsOfOnlineNesting)
     dialog.grab().save(folder + QStringLiteral("/autonester.png"));
     whileJobDialogRuns([&](OnlineNesterDialog *running) {
         auto *preview = running->findChild<QLabel *>(QStringLiteral("label_preview"));
-        if (!preview->pixmap() || preview->pixmap()->isNull())
+        if (preview->pixmap(Qt::ReturnByValue).isNull())
             return false;
         running->grab().save(folder + QStringLiteral("/super-nesting.png"));
         return true;
