@@ -471,16 +471,22 @@ void OnlineNesterDialog::showPreview(const QString &jobId)
     m_previewReply = reply;
     CSVGDocument document;
     document.importSvgFile(QByteArray::fromBase64(reply, QByteArray::Base64UrlEncoding));
-    const QString svg = document.exportSvgText(-1, 0.0, -1, -1, false);
-    const double pageWidth = document.documentWidth();
-    const double pageHeight = document.documentHeight();
-    if (svg.isEmpty() || pageWidth <= 0 || pageHeight <= 0)
+    // The drawing as placed, over its own page: the plot output would show cut
+    // lines only, and the page in millimetres need not be the page in units.
+    const QString svg = document.toSvgText(CSVGRect(), -1, 0, -1, -1, false);
+    QRectF frame(0, 0, document.documentWidth(), document.documentHeight());
+    if (CSVGElement *root = document.rootElement()) {
+        QString box = root->getAttribute(QStringLiteral("viewBox"));
+        const QStringList parts = box.replace(QLatin1Char(','), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() == 4 && parts[2].toDouble() > 0 && parts[3].toDouble() > 0)
+            frame = QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble());
+    }
+    if (svg.isEmpty() || frame.width() <= 0 || frame.height() <= 0)
         return;
-    const double s = 0.99 * m_preview->width() / pageWidth;
-    QRectF frame(0, 0, pageWidth, pageHeight);
+    const double s = 0.99 * m_preview->width() / frame.width();
     int drawn = 0;
-    const QImage image = CSVGDocument::renderToImage(&drawn, svg, QStringLiteral("png"), int(s * pageWidth),
-                                                     int(s * pageHeight), &frame, 1);
+    const QImage image = CSVGDocument::renderToImage(&drawn, svg, QStringLiteral("png"), int(s * frame.width()),
+                                                     int(s * frame.height()), &frame, 1);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_preview->setPixmap(QPixmap::fromImage(image));
 }
