@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "MarkerFixtures.h"
 #include "NestingServerProcess.h"
@@ -69,20 +70,22 @@ void setHpgl(const QString &key, const QVariant &value)
 }
 
 // Calls step every 100 ms while a job dialog is open, until it returns true.
-void whileJobDialogRuns(const std::function<bool(OnlineNesterDialog *)> &step)
+// The timer lives as long as the returned object: step refers to the test's locals.
+std::unique_ptr<QTimer> whileJobDialogRuns(const std::function<bool(OnlineNesterDialog *)> &step)
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+    auto timer = std::make_unique<QTimer>();
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, t, [t, step] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<OnlineNesterDialog *>(w);
             if (dialog && dialog->isVisible() && step(dialog)) {
-                timer->stop();
-                timer->deleteLater();
+                t->stop();
                 return;
             }
         }
     });
-    timer->start(100);
+    t->start(100);
+    return timer;
 }
 
 // Pieces a film shop nests, at two drawing units per millimetre: curved
@@ -262,7 +265,7 @@ TEST_F(OnlineDialogTest, ShopPiecesNestedOnlineAndUndoneInOneStep)
     dialog.setDocumentName(QStringLiteral("shop"));
     bool sawRow = false;
     QString failedRow;
-    whileJobDialogRuns([&](OnlineNesterDialog *running) {
+    const auto watch = whileJobDialogRuns([&](OnlineNesterDialog *running) {
         auto *table = running->findChild<QTableWidget *>();
         sawRow = sawRow || table->rowCount() > 0;
         // A failed job would keep the window open: end the test's wait.
@@ -332,7 +335,7 @@ TEST_F(OnlineDialogTest, RefusalsLeaveTheDrawingAlone)
     const QString before = document.toSvgText();
     AutoNesterDialog dialog(&document);
     QString shown;
-    whileJobDialogRuns([&](OnlineNesterDialog *running) {
+    const auto watch = whileJobDialogRuns([&](OnlineNesterDialog *running) {
         auto *table = running->findChild<QTableWidget *>();
         if (table->rowCount() == 0 || !table->item(0, 3)->text().startsWith(QLatin1String("Error Code")))
             return false;
@@ -356,7 +359,7 @@ TEST_F(OnlineDialogTest, ServerKilledMidJobMovesNothing)
     const QString before = document.toSvgText();
     CSVGContext::openSettings()->setValue(QStringLiteral("online/nesting_time"), 60);
     AutoNesterDialog dialog(&document);
-    whileJobDialogRuns([&](OnlineNesterDialog *running) {
+    const auto watch = whileJobDialogRuns([&](OnlineNesterDialog *running) {
         if (running->findChild<QTableWidget *>()->rowCount() == 0)
             return false;
         m_server->stop();
@@ -387,7 +390,7 @@ TEST_F(OnlineDialogTest, ScreenshotsOfOnlineNesting)
     dialog.show();
     QApplication::processEvents();
     dialog.grab().save(folder + QStringLiteral("/autonester.png"));
-    whileJobDialogRuns([&](OnlineNesterDialog *running) {
+    const auto watch = whileJobDialogRuns([&](OnlineNesterDialog *running) {
         auto *preview = running->findChild<QLabel *>(QStringLiteral("label_preview"));
         if (preview->pixmap(Qt::ReturnByValue).isNull())
             return false;
