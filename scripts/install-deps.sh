@@ -23,6 +23,8 @@ PACKAGES=(
   # checks from outside used by the tests
   libxml2-utils libpng-dev hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat
   imagemagick potrace python3-numpy
+  # stand-in nesting server (QtSql SQLite driver), nesting protocol checks
+  libqt5sql5-sqlite python3-cryptography
   xvfb xauth
   xdotool
   gnome-keyring libsecret-1-0 dbus

@@ -1,0 +1,7 @@
+#include "nesting/onlinedialog/NestingMutex.h"
+
+QMutex &nestingMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}

@@ -1,0 +1,122 @@
+#include "servers/nesting/NestingConnection.h"
+
+#include "nesting/online/AbstractService.h"
+#include "nesting/online/BigUnsignedInABase.h"
+#include "nesting/online/BlowfishCtr.h"
+#include "nesting/online/NestingProtocol.h"
+#include "servers/nesting/NestingService.h"
+
+#include <QRandomGenerator>
+
+NestingConnection::NestingConnection(QTcpSocket *socket, NestingService *service, const Limits &limits,
+                                     QObject *parent)
+    : QObject(parent), m_socket(socket), m_service(service), m_limits(limits), m_reader(limits.maxFrame)
+{
+    socket->setParent(this);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(limits.idleMs);
+    connect(&m_idle, &QTimer::timeout, m_socket, &QTcpSocket::disconnectFromHost);
+    connect(m_socket, &QTcpSocket::readyRead, this, &NestingConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        emit closed();
+        deleteLater();
+    });
+    m_idle.start();
+    send(NestingService::textReply("dravo nesting service"), false);
+}
+
+void NestingConnection::send(const QByteArray &reply, bool encipher)
+{
+    m_socket->write(AbstractService::buildFrame(reply, m_sessionKey, encipher && !m_sessionKey.isEmpty()));
+}
+
+void NestingConnection::closeWith(const QByteArray &reply)
+{
+    send(reply);
+    m_socket->disconnectFromHost();
+}
+
+void NestingConnection::onReadyRead()
+{
+    m_idle.start();
+    for (;;) {
+        const qint64 wanted = m_reader.wanted();
+        if (wanted > 0) {
+            const QByteArray bytes = m_socket->read(std::min<qint64>(wanted, 1 << 20));
+            if (bytes.isEmpty())
+                return;
+            m_reader.append(bytes);
+        }
+        QByteArray body;
+        QString error;
+        const ServerFrameReader::Status status = m_reader.next(body, error);
+        if (status == ServerFrameReader::Error) {
+            closeWith(NestingService::error("frame", error));
+            return;
+        }
+        if (status == ServerFrameReader::Frame) {
+            handleFrame(body);
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                return;
+        }
+    }
+}
+
+void NestingConnection::handleFrame(const QByteArray &frameBody)
+{
+    QByteArray body = frameBody;
+    if (!m_sessionKey.isEmpty() && !body.isEmpty()) {
+        const QByteArray plain = BlowfishCtr::crypt(body, m_sessionKey);
+        const quint32 announced = plain.size() < 4 ? 0xffffffffu
+            : (quint32(uchar(plain[0])) << 24) | (quint32(uchar(plain[1])) << 16) | (quint32(uchar(plain[2])) << 8)
+                | uchar(plain[3]);
+        body = announced <= m_limits.maxFrame ? qUncompress(plain) : QByteArray();
+        if (body.isEmpty()) {
+            closeWith(NestingService::error("frame", QStringLiteral("a frame does not decipher")));
+            return;
+        }
+    }
+    if (body.startsWith(nestingprotocol::kContinuePrefix)) {
+        // Pieces come from the end of the request towards its start.
+        const QByteArray piece = body.mid(int(qstrlen(nestingprotocol::kContinuePrefix)));
+        if (quint64(m_pending.size()) + quint64(piece.size()) > m_limits.maxFrame) {
+            closeWith(NestingService::error("frame", QStringLiteral("the request exceeds the limit")));
+            return;
+        }
+        m_pending.prepend(piece);
+        send(nestingprotocol::kSessionPrefix);
+        return;
+    }
+    const QByteArray request = body + m_pending;
+    m_pending.clear();
+    if (request.startsWith("_ssn:///setup?")) {
+        const QByteArray reply = setupReply(request);
+        send(reply, false);
+        return;
+    }
+    send(m_service->handle(request));
+}
+
+QByteArray NestingConnection::setupReply(const QByteArray &request)
+{
+    const int start = request.indexOf(nestingprotocol::kSetupRequestPrefix);
+    const int from = start < 0 ? -1 : start + int(qstrlen(nestingprotocol::kSetupRequestPrefix));
+    const int end = from < 0 ? -1 : request.indexOf(',', from);
+    if (end <= from)
+        return NestingService::error("setup", QStringLiteral("no public value"));
+    try {
+        const BigUnsigned modulus = parseBigUnsigned(nestingprotocol::kModulus);
+        const BigUnsigned theirs = parseBigUnsigned(request.mid(from, end - from).toStdString());
+        if (theirs < BigUnsigned(2) || !(theirs < modulus))
+            return NestingService::error("setup", QStringLiteral("invalid public value"));
+        const BigUnsigned secret(QRandomGenerator::system()->generate64());
+        const BigUnsigned ours =
+            powerModulo(BigInteger(parseBigUnsigned(nestingprotocol::kGenerator)), secret, modulus);
+        const BigUnsigned shared = powerModulo(BigInteger(theirs), secret, modulus);
+        m_sessionKey = AbstractService::sessionKeyFromShared(QByteArray::fromStdString(formatBigUnsigned(shared)));
+        return QByteArray(nestingprotocol::kSessionPrefix) + nestingprotocol::kSetupReplyMarker
+            + QByteArray::fromStdString(formatBigUnsigned(ours)) + ", }";
+    } catch (const std::exception &e) {
+        return NestingService::error("setup", QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,64 @@
+// The client transport's frame reader over a real loopback connection: a
+// peer sends the input as its greeting and closes; connect() reads it and
+// answers with an empty result or an error text, never more than the cap.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+
+#include "nesting/online/TcpRequestImpl.h"
+
+namespace {
+int listener()
+{
+    static int fd = -1;
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(fd, 4);
+    }
+    return fd;
+}
+
+QByteArray port()
+{
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    ::getsockname(listener(), reinterpret_cast<sockaddr *>(&a), &n);
+    return QByteArray::number(ntohs(a.sin_port));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    std::thread peer([&bytes] {
+        const int fd = ::accept(listener(), nullptr, nullptr);
+        ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char sink[256];
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        ::close(fd);
+    });
+    Vennor::TcpDeadlines deadlines;
+    deadlines.io = std::chrono::milliseconds(200);
+    deadlines.maxFrame = 1u << 16;
+    {
+        Vennor::TcpRequestImpl transport(deadlines);
+        const QByteArray result = transport.connect("127.0.0.1", port());
+        if (!result.isEmpty() && !result.startsWith("_err://vnr/") && result.size() > (1 << 16))
+            abort();
+        transport.disconnect();
+    }
+    peer.join();
+    return 0;
+}
