@@ -9,16 +9,15 @@
 #include "filter/core/FontAttr.h"
 
 // The common part of a graph record that a barcode carries inside its own
-// record, with three words: 2436 bytes.
-#pragma pack(push, 4)
+// record, with three words: 2436 bytes (and padding in memory).
 struct EmbeddedRecord {
     FlatGraphRecord common;
     uint32_t words[3];
     EmbeddedRecord();
     void CopyFrom(const EmbeddedRecord& other);
 };
-#pragma pack(pop)
-static_assert(sizeof(EmbeddedRecord) == 2436, "embedded record is 2436 bytes");
+static_assert(offsetof(EmbeddedRecord, words) + sizeof(EmbeddedRecord::words) == 2436,
+              "embedded record carries 2436 bytes");
 
 // Record of a barcode (type 4): the common part, every attribute, the text, the
 // font block and character table; the content elements follow at 77680.

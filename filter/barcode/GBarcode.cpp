@@ -29,7 +29,9 @@ EmbeddedRecord::EmbeddedRecord()
 
 void EmbeddedRecord::CopyFrom(const EmbeddedRecord& o)
 {
-    if (this != &o) std::memcpy(static_cast<void*>(this), &o, sizeof *this);
+    if (this == &o) return;
+    common = o.common;
+    std::memcpy(words, o.words, sizeof words);
 }
 
 void GBarcode::SetDefaults()
