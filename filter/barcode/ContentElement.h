@@ -28,6 +28,12 @@ enum ContentType : uint32_t {
     CT_EXTRACT = 15, CT_WEEK = 16, CT_DAY_OF_YEAR = 17, CT_RANDOM = 18, CT_SLICE = 19, CT_PLACEHOLDER = 20
 };
 
+// How the content engine evaluates an element; any other value contributes nothing.
+enum ContentCategory : int32_t {
+    CC_DATE = 0, CC_TIME = 1, CC_SEQUENCE = 2, CC_TEXT_OR_FILE = 3, CC_PORT = 4, CC_EXTRACT = 5, CC_RANDOM = 6,
+    CC_SLICE = 7, CC_PLACEHOLDER = 8
+};
+
 struct ContentElement {
     uint32_t type;
     int32_t category;   // -1 when made: contributes nothing

@@ -77,29 +77,29 @@ bool ContentPass::Run(ContentElement* e)
     if (!e) return false;
     const uint32_t t = e->type;
     switch (e->category) {
-    case 0:
+    case CC_DATE:
         if (t == CT_TEXT || (t >= CT_YEAR && t <= CT_WEEKDAY) || t == CT_WEEK || t == CT_DAY_OF_YEAR) DateElement(e);
         return false;
-    case 1:
+    case CC_TIME:
         if (t == CT_TEXT || (t >= CT_SHIFT && t <= CT_SECOND)) TimeElement(e);
         return false;
-    case 2:
+    case CC_SEQUENCE:
         return (t == CT_TEXT || t == CT_COUNTER || t == CT_LETTER) && SequenceElement(e);
-    case 3:
+    case CC_TEXT_OR_FILE:
         return t == CT_TEXT_SOURCE && TextOrFile(*reinterpret_cast<TextSourceElement*>(e));
-    case 4:
+    case CC_PORT:
         if (t == CT_PORT) Port(*reinterpret_cast<PortElement*>(e));
         return false;
-    case 5:
+    case CC_EXTRACT:
         if (t == CT_EXTRACT) Extract(*reinterpret_cast<ExtractElement*>(e));
         return false;
-    case 6:
+    case CC_RANDOM:
         if (t == CT_RANDOM) Random(*reinterpret_cast<RandomElement*>(e));
         return false;
-    case 7:
+    case CC_SLICE:
         if (t == CT_SLICE) Slice(*reinterpret_cast<SliceElement*>(e));
         return false;
-    case 8:
+    case CC_PLACEHOLDER:
         if (t == CT_PLACEHOLDER) Placeholder(*reinterpret_cast<PlaceholderElement*>(e));
         return false;
     default:

@@ -345,6 +345,10 @@ TEST(BarcodeObject, ElementListPositions)
     auto tail = b.Elements.GetNext(head);
     EXPECT_EQ((*tail)->type, uint32_t(CT_DAY));
     EXPECT_EQ(b.Elements.GetNext(tail), nullptr);
+    EXPECT_EQ(b.Elements.FindIndex(1), tail);
+    EXPECT_EQ(b.Elements.FindIndex(2), nullptr);
+    EXPECT_EQ(b.Elements.GetAt(b.Elements.FindIndex(0))->type, uint32_t(CT_TEXT));
+    EXPECT_FALSE(b.Elements.IsValidPosition(nullptr));
     b.ClearContentElements();
     EXPECT_EQ(b.Elements.GetCount(), 0u);
     EXPECT_EQ(b.Elements.GetHeadPosition(), nullptr);
