@@ -13,35 +13,20 @@
 #include "ContentEnvironment.h"
 #include "ContentFormat.h"
 #include "ContentPass.h"
+#include "filter/core/FilterText.h"
+#include "filter/core/SWString.h"
 #include "filter/platform/CodePage.h"
 
 namespace {
 std::string Utf8Path(const char16_t* path, size_t units)
 {
-    std::string out;
-    const size_t n = FieldLength(path, units);
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    char16_t field[513];
+    CopyField(field, 513, path, units);
+    const SWString wide(field);
+    const uint32_t need = Utf16ToUtf8(wide, nullptr, 0);
+    std::string out(need, '\0');
+    Utf16ToUtf8(wide, &out[0], need - 1);
+    out.resize(need - 1);
     return out;
 }
 

@@ -37,6 +37,24 @@ inline int RunCommand(const std::string& command, std::string* out)
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Appends a new element of the type with the category; returns it as its record.
+template <typename T> T* Add(GBarcode& b, uint32_t type, int32_t category)
+{
+    ContentElement* e = NewContentElement(type);
+    e->category = category;
+    b.Elements.AddTail(e);
+    return reinterpret_cast<T*>(e);
+}
+
+template <typename T> T& Element(GBarcode& b, uint32_t index)
+{
+    auto pos = b.Elements.GetHeadPosition();
+    while (index--) pos = b.Elements.GetNext(pos);
+    return *reinterpret_cast<T*>(*pos);
+}
+
+inline std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
 // A clock that stands still where the test puts it, and a seeded generator.
 class FixedEnvironment : public ContentEnvironment {
 public:

@@ -14,21 +14,6 @@
 using namespace barcodetest;
 
 namespace {
-template <typename T> T* Add(GBarcode& b, uint32_t type, int32_t category)
-{
-    ContentElement* e = NewContentElement(type);
-    e->category = category;
-    b.Elements.AddTail(e);
-    return reinterpret_cast<T*>(e);
-}
-
-template <typename T> T& Element(GBarcode& b, uint32_t index)
-{
-    auto pos = b.Elements.GetHeadPosition();
-    while (index--) pos = b.Elements.GetNext(pos);
-    return *reinterpret_cast<T*>(*pos);
-}
-
 struct Engine {
     EnvironmentScope scope;
     GBarcode b;
@@ -41,7 +26,6 @@ struct Engine {
     }
 };
 
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 CounterElement* Counter(GBarcode& b, int32_t value, int32_t start, int32_t end, uint32_t wrap, const char16_t* text)
 {

@@ -15,22 +15,6 @@
 using namespace barcodetest;
 
 namespace {
-template <typename T> T* Add(GBarcode& b, uint32_t type, int32_t category)
-{
-    ContentElement* e = NewContentElement(type);
-    e->category = category;
-    b.Elements.AddTail(e);
-    return reinterpret_cast<T*>(e);
-}
-
-template <typename T> T& Element(GBarcode& b, uint32_t index)
-{
-    auto pos = b.Elements.GetHeadPosition();
-    while (index--) pos = b.Elements.GetNext(pos);
-    return *reinterpret_cast<T*>(*pos);
-}
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 class TextFile {
 public:
