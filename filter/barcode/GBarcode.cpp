@@ -544,7 +544,9 @@ void GBarcode::GetBoundRect(GBox& box)
 void GBarcode::SetColor(uint32_t color)
 {
     StoreColor(color);
-    if (GeometryValid && Geometry) Geometry->SetColor(color);
+    if (!GeometryValid || !Geometry) return;
+    for (Position pos = Geometry->FirstMember(false); pos; pos = Geometry->NextMember(pos, false))
+        if (*pos) (*pos)->SetColor(color);
 }
 
 void GBarcode::SetLayerId(uint32_t layerId)

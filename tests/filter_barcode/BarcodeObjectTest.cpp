@@ -16,6 +16,7 @@
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/GMix.h"
 #include "filter/shapes/GPolygon.h"
+#include "filter/shapes/LineTypeParams.h"
 
 using namespace barcodetest;
 
@@ -38,8 +39,8 @@ GLine* Square(bool closed, double at = 0)
     GLine* l = new GLine();
     l->SetLayerId(0);
     l->AddPoint(new GPoint(at, 0));
-    l->AddPoint(new GPoint(at + 10, 0));
-    l->AddPoint(new GPoint(at + 10, 10));
+    l->AddPoint(new GPoint(at + 100, 0));
+    l->AddPoint(new GPoint(at + 100, 100));
     if (closed) l->AddPoint(new GPoint(at, 0));
     return l;
 }
@@ -257,6 +258,57 @@ TEST(BarcodeObject, CacheFlagsLayerAndMarkPoint)
     b.ContentEnabled = 0;
     EXPECT_EQ(b.UpdateVariableContent(1, 1, 0), -1);
     EXPECT_NE(b.Geometry, nullptr);
+}
+
+TEST(BarcodeObject, SlotsWorkOnTheCachedGeometry)
+{
+    // A cache as generation leaves it: one output group, here with two polylines,
+    // a drill point and a nested group holding one more polyline.
+    GBarcode b;
+    b.SetLayerId(0);
+    b.Explode(nullptr, nullptr, 2);
+    ASSERT_NE(b.Geometry, nullptr);
+    GGroup* out = new GGroup();
+    out->SetLayerId(0);
+    out->AddTail(Square(true));
+    out->AddTail(Square(false, 200));
+    GDrill* drill = new GDrill();
+    drill->SetLayerId(0);
+    out->AddTail(drill);
+    GGroup* inner = new GGroup();
+    inner->SetLayerId(0);
+    inner->AddTail(Square(true, 400));
+    out->AddTail(inner);
+    ASSERT_TRUE(b.Geometry->AddTail(out));
+
+    // Only polylines become contours; the drill point is passed over.
+    GGroup contours;
+    contours.SetLayerId(0);
+    LineTypeParams params{};
+    b.BuildContour(&contours, nullptr, &params);
+    EXPECT_EQ(b.LastError, 0u);
+    EXPECT_EQ(contours.CountMembers(false), 3u);
+    b.SetColor(0x123456);
+    EXPECT_EQ(out->Color(), 0x123456u);   // the cache's members take the colour
+    for (GGraph::Position pos = contours.FirstMember(); pos; pos = contours.NextMember(pos))
+        EXPECT_EQ((*pos)->Type(), uint32_t(GT_LINE));
+    b.Move(100, 0, 0);
+    GBox box;
+    b.GetBoundRect(box);
+    EXPECT_DOUBLE_EQ(box.min.x, 100);
+    EXPECT_DOUBLE_EQ(box.max.x, 600);
+
+    double t = 1;
+    uint32_t flags = 1;
+    GPoint nearest;
+    EXPECT_EQ(b.HitTest(GPoint(105, 0), t, flags, &nearest), 1);
+    EXPECT_DOUBLE_EQ(t, 1);
+
+    // Cached delivery: the output group explodes itself into the target.
+    GGroup target;
+    target.SetLayerId(0);
+    b.Explode(&target, nullptr, 2);
+    EXPECT_EQ(target.CountMembers(true), 4u);
 }
 
 TEST(BarcodeObject, CopyGraphByType)

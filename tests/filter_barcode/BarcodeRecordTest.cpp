@@ -276,4 +276,10 @@ TEST(BarcodeRecord, GroupsAndArraysReadTheirBarcodeMembers)
     const uint32_t outer = GGroup::kFlatSize + shortSize;
     std::memcpy(&group[8], &outer, 4);
     EXPECT_EQ(GGroup::FromFlat(group.data(), outer, 0), nullptr);
+    // One that claims more bytes than its group has left refuses it too.
+    const uint32_t longSize = 77680 + 520;
+    std::memcpy(&group[GGroup::kFlatSize + 8], &longSize, 4);
+    const uint32_t whole = uint32_t(group.size());
+    std::memcpy(&group[8], &whole, 4);
+    EXPECT_EQ(GGroup::FromFlat(group.data(), whole, 0), nullptr);
 }

@@ -70,6 +70,9 @@ put('fontpaths', '%s|%s' % (text(f + 2160, 260), text(f + 2680, 260)))
 c = 11088
 put('chars', '%d,%d,%d,%d,%d,%s' % (u32(c), u32(c + 8), u32(c + 12 + 4 * 127), u32(c + 524 + 4 * 5),
                                     u32(c + 524), text(c + 1036 + 512 * 65, 256)))
+# Reserved words carry nothing: no stale memory reaches a record.
+for off in (2580, 4660, 4732, 4868, 4908, 7348, 7876, 77676, f + 2052, f + 2100, f + 3204):
+    assert u32(off) == 0, off
 for k, name in enumerate(['AztecFlag1', 'AztecFlag2', 'CustomRows', 'CustomCols']):
     put(name, u32(77660 + 4 * k))
 
