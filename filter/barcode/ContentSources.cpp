@@ -83,7 +83,8 @@ struct TextData {
 namespace {
 // Appends the character at i of the data; a two-byte character goes through the
 // ANSI code page, a lead byte with nothing after it becomes U+FFFD.
-template <typename AppendFn> size_t AppendChar(const TextData& d, size_t i, AppendFn append)
+template <typename AppendFn>
+size_t AppendChar(const TextData& d, size_t i, const drawfilter::platform::CodePage& codePage, AppendFn append)
 {
     if (d.p[i] <= 0x80) {
         const char16_t c = d.p[i];
@@ -95,7 +96,6 @@ template <typename AppendFn> size_t AppendChar(const TextData& d, size_t i, Appe
         append(&c, 1);
         return 1;
     }
-    static thread_local drawfilter::platform::CodePage codePage;
     const std::u16string u = codePage.toUtf16(std::string_view(reinterpret_cast<const char*>(d.p + i), 2));
     append(u.data(), u.size());
     return 2;
@@ -123,12 +123,13 @@ bool ContentPass::TextOrFile(TextSourceElement& e)
     e.line += s * e.lineStep;   // modular on overflow
     if (e.line == 0) e.line = 1;
     const size_t startLen = m_len;
+    const drawfilter::platform::CodePage codePage;   // the configured ANSI code page
     auto append = [this](const char16_t* u, size_t n) { Append(u, n); };
     bool found = false;
     uint64_t used = 0;
     const uint64_t total = data.LineCount();
     if (e.wholeFile) {
-        for (size_t i = 0; i < data.n && m_len < kMaxText;) i += AppendChar(data, i, append);
+        for (size_t i = 0; i < data.n && m_len < kMaxText;) i += AppendChar(data, i, codePage, append);
     } else {
         // Walks the lines; a blank target line hands its place to the next one.
         auto walk = [&]() {
@@ -147,7 +148,7 @@ bool ContentPass::TextOrFile(TextSourceElement& e)
                     ++current;
                     continue;
                 }
-                i += current == e.line ? AppendChar(data, i, append) : data.CharSize(i);
+                i += current == e.line ? AppendChar(data, i, codePage, append) : data.CharSize(i);
             }
             if (current == e.line) {
                 found = true;
