@@ -110,3 +110,14 @@ uint8_t* InitFlatRectangleRecord(uint8_t* r)
     r[2876] = 15;
     return r;
 }
+
+void FlatGraphRecord::SetShowText(uint32_t flag, const char16_t* text)
+{
+    std::memset(ShowText, 0, sizeof ShowText);
+    if (int32_t(flag) < 0) {
+        bShowTextFLAG = 0;
+        return;
+    }
+    bShowTextFLAG = flag;
+    if (flag && text) std::memcpy(ShowText, text, sizeof ShowText);
+}

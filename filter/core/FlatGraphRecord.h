@@ -39,6 +39,10 @@ struct FlatGraphRecord {
     char16_t GraphPathName[260]; // 1388
     char16_t GraphShopID[256];   // 1908
     uint32_t enablePathOpt;      // 2420
+
+    // Show-text flag and the ShowText field from a text block of 256 units: the
+    // field is cleared, then filled when the flag is set; a negative flag becomes 0.
+    void SetShowText(uint32_t flag, const char16_t* text);
 };
 static_assert(sizeof(FlatGraphRecord) == 2424, "common part is 2424 bytes");
 static_assert(offsetof(FlatGraphRecord, NestAngle) == 72, "NestAngle at 72");

@@ -25,6 +25,9 @@ struct FontAttr {
     char16_t font_path2[260];    // 2680
     uint32_t word3200;
     uint32_t reserved3204;
+
+    // Field by field; the texts up to their terminators within their fields.
+    void CopyFrom(const FontAttr& other);
 };
 static_assert(sizeof(FontAttr) == 3208, "font block is 3208 bytes");
 static_assert(offsetof(FontAttr, size1) == 2056, "sizes at 2056");

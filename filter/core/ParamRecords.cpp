@@ -98,3 +98,45 @@ BarcodeParams* InitTextAttr(BarcodeParams* p)
     p->CustomRows = p->CustomCols = 5;
     return p;
 }
+
+namespace {
+// Up to the terminator within the field; the rest of the target field is zeroed.
+void CopyFieldText(char16_t* dst, const char16_t* src, uint32_t units)
+{
+    uint32_t n = 0;
+    while (n < units && src[n]) ++n;
+    if (n == units) n = units - 1;
+    std::memmove(dst, src, n * sizeof(char16_t));
+    std::memset(dst + n, 0, (units - n) * sizeof(char16_t));
+}
+} // namespace
+
+void FontAttr::CopyFrom(const FontAttr& o)
+{
+    if (this == &o) return;
+    mode = o.mode;
+    CopyFieldText(face, o.face, 1024);
+    size1 = o.size1;
+    size2 = o.size2;
+    value2072 = o.value2072;
+    value2080 = o.value2080;
+    word2088 = o.word2088;
+    layer_id = o.layer_id;
+    word2096 = o.word2096;
+    fill = o.fill;
+    value2136 = o.value2136;
+    value2144 = o.value2144;
+    value2152 = o.value2152;
+    CopyFieldText(font_path, o.font_path, 260);
+    CopyFieldText(font_path2, o.font_path2, 260);
+    word3200 = o.word3200;
+}
+
+void CharTable::CopyFrom(const CharTable& o)
+{
+    if (this == &o) return;
+    std::memcpy(words, o.words, sizeof words);
+    std::memcpy(flag1, o.flag1, sizeof flag1);
+    std::memcpy(flag2, o.flag2, sizeof flag2);
+    for (uint32_t i = 0; i < 128; ++i) CopyFieldText(texts[i], o.texts[i], 256);
+}

@@ -123,6 +123,16 @@ public:
     Position GetNext(Position pos) const { return pos ? PosOf(NodeAt(pos)->next) : PosOf(m_head); }
     Position GetPrev(Position pos) const { return pos ? PosOf(NodeAt(pos)->prev) : PosOf(m_tail); }
     static bool IsSet(Position pos) { return pos && static_cast<bool>(*pos); }
+    static bool IsValidPosition(Position pos) { return pos != nullptr; }
+    static T& GetAt(Position pos) { return *pos; }
+    // The position of the element at a zero-based index; none past the end.
+    Position FindIndex(uint32_t index) const
+    {
+        if (index >= m_count) return nullptr;
+        Node* n = m_head;
+        while (index--) n = n->next;
+        return PosOf(n);
+    }
     void GetHeadNode(Node*& out) const { out = m_head; }
     void GetTailNode(Node*& out) const { out = m_tail; }
 
