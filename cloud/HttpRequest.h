@@ -17,6 +17,8 @@ struct HttpRequestState;
 
 // Builds one back-end request in a fluent statement and sends it; the
 // callbacks run later on the GUI thread, after the builder is gone.
+class QDateTime;
+
 class HttpRequest
 {
 public:
@@ -56,6 +58,14 @@ public:
     // in memory, so no shared temporary file can be read or swapped by others.
     void uploadData(const QString &objectName, const QString &bucket, const QString &keyPrefix,
                     const QByteArray &data);
+    // Form uploads of a local file, read while the request is sent: under its own
+    // file name (scope "bucket:name"), or under keyPrefix and a generated name.
+    // A file that cannot be opened sends nothing and calls no callback.
+    void uploadFile(const QString &path, const QString &bucket);
+    void uploadFileWithSaveKey(const QString &path, const QString &bucket, const QString &keyPrefix);
+    // "yyyyMMdd_hhmmss_", five random lowercase letters, "." and the last three
+    // characters of the file name.
+    static QString generatedSaveName(const QString &fileName, const QDateTime &when);
     // Standard Base64 of the HMAC-SHA1 of message under key.
     static QString hmacSha1(const QByteArray &key, const QByteArray &message);
     // The storage service's upload token for the bucket and key, signed with

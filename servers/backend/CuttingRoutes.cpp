@@ -78,8 +78,14 @@ QPair<QString, QString> admittedKey(CuttingStore &cuts, const QString &token)
     if (fromUrlSafe(parts[1].toLatin1()) != expected)
         return {};
     const QJsonObject policy = QJsonDocument::fromJson(QByteArray::fromBase64(policyText)).object();
-    const QString bucket = policy.value(QStringLiteral("scope")).toString();
-    const QString key = policy.value(QStringLiteral("saveKey")).toString();
+    QString bucket = policy.value(QStringLiteral("scope")).toString();
+    QString key = policy.value(QStringLiteral("saveKey")).toString();
+    // A scope "bucket:name" without a save key stores under that name.
+    const int colon = bucket.indexOf(QLatin1Char(':'));
+    if (key.isEmpty() && colon > 0) {
+        key = bucket.mid(colon + 1);
+        bucket.truncate(colon);
+    }
     if (policy.value(QStringLiteral("deadline")).toDouble() < QDateTime::currentSecsSinceEpoch() || bucket.isEmpty()
         || key.isEmpty() || key.size() > kKeyLimit)
         return {};
@@ -145,7 +151,9 @@ void addCuttingRoutes(httplib::Server &server, BackendStore &store, std::mutex &
         std::lock_guard<std::mutex> lock(storeLock);
         CuttingStore cuts(store.database());
         const auto [bucket, key] = admittedKey(cuts, QString::fromStdString(request.get_file_value("token").content));
-        if (key.isEmpty()) {
+        const bool keyMatches = !request.has_file("key")
+                                || QString::fromStdString(request.get_file_value("key").content) == key;
+        if (key.isEmpty() || !keyMatches) {
             response.status = 401;
             response.set_content("{\"error\":\"invalid token\"}", "application/json");
             return;

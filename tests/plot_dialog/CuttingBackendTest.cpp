@@ -1,6 +1,10 @@
 #include "PlotDialogSupport.h"
 
 #include <QHttpMultiPart>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,61 @@ TEST_F(CuttingBackend, SignedUploadsAreStoredAndOthersRefused)
     }
     EXPECT_NE(error, 0);
     EXPECT_TRUE(StandIn::fetch(standIn->storageUrl("allcutorsave/y.png")).isEmpty());
+}
+
+TEST_F(CuttingBackend, LocalFilesUploadUnderTheirNameOrAGeneratedOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.svg"));
+    const QByteArray data("<svg/>\0tail", 11);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    auto upload = [](std::function<void(HttpRequest &)> send) {
+        QString key;
+        QEventLoop loop;
+        HttpRequest request = HttpRequest::create(ObjectStorage::formUploadUrl());
+        request.success([&](const QString &reply) { key = QJsonDocument::fromJson(reply.toUtf8())["key"].toString(); })
+            .complete([&] { loop.quit(); });
+        send(request);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return key;
+    };
+    EXPECT_EQ(upload([&](HttpRequest &r) { r.uploadFile(path, ObjectStorage::designBucket()); }), QStringLiteral("plan.svg"));
+    EXPECT_EQ(StandIn::fetch(standIn->storageUrl(QStringLiteral("plan.svg"))), data);
+
+    const QString generated =
+        upload([&](HttpRequest &r) { r.uploadFileWithSaveKey(path, ObjectStorage::designBucket(), QStringLiteral("designs/")); });
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^designs/\\d{8}_\\d{6}_[a-z]{5}\\.svg$")).match(generated).hasMatch())
+        << generated.toStdString();
+    EXPECT_EQ(StandIn::fetch(standIn->storageUrl(generated)), data);
+
+    // A file that cannot be opened sends nothing and calls nothing back.
+    bool called = false;
+    HttpRequest::create(ObjectStorage::formUploadUrl())
+        .success([&](const QString &) { called = true; })
+        .fail([&](const QString &, int) { called = true; })
+        .complete([&] { called = true; })
+        .uploadFile(dir.filePath(QStringLiteral("missing.svg")), ObjectStorage::designBucket());
+    QTest::qWait(200);
+    EXPECT_FALSE(called);
+}
+
+TEST(UploadName, GeneratedNamesEndInTheFileNamesLastThreeCharacters)
+{
+    const QDateTime when(QDate(2024, 3, 9), QTime(7, 5, 2));
+    const struct { const char *file, *pattern; } cases[] = {
+        {"plan.svg", "^20240309_070502_[a-z]{5}\\.svg$"},
+        {"ab", "^20240309_070502_[a-z]{5}\\.ab$"},
+        {"x.tar.gz", "^20240309_070502_[a-z]{5}\\..gz$"},
+    };
+    for (const auto &c : cases) {
+        const QString name = HttpRequest::generatedSaveName(QString::fromLatin1(c.file), when);
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.pattern)).match(name).hasMatch()) << name.toStdString();
+    }
 }
 
 TEST(UploadToken, SignedOverThePolicyBeforeUrlSafeReplacement)
