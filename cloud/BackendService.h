@@ -14,5 +14,11 @@ public:
     static const char *const ApiBaseUrlKey;
 
     static QString apiBaseUrl();
+
+    // The fixed API address of the front end's public helpers.
+    static const char *const DefaultPublicApiUrl;
+    static const char *const PublicApiUrlKey;
+    static QString publicApiUrl();
+
     static HttpRequest request(const QString &path, const QString &token);
 };

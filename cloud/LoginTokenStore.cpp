@@ -10,6 +10,7 @@ namespace {
 
 const QString kService = QStringLiteral("BRIVANTO");
 const QString kKey = QStringLiteral("token");
+const QString kStaffKey = QStringLiteral("_token");
 
 } // namespace
 
@@ -32,12 +33,23 @@ QString LoginTokenStore::token() const
 void LoginTokenStore::store(const QString &token)
 {
     CSVGContext::instance().setLoginToken(token);
+    keep(kKey, token);
+}
+
+void LoginTokenStore::storeStaff(const QString &token)
+{
+    m_staffToken = token;
+    keep(kStaffKey, token);
+}
+
+void LoginTokenStore::keep(const QString &key, const QString &token)
+{
     m_inKeyring = false;
     auto *job = new QKeychain::WritePasswordJob(kService, this);
     job->setAutoDelete(true);
     // Never the plain-text file that some back ends fall back to.
     job->setInsecureFallback(false);
-    job->setKey(kKey);
+    job->setKey(key);
     job->setTextData(token);
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *finished) {
         m_inKeyring = finished->error() == QKeychain::NoError;

@@ -1,4 +1,5 @@
 #include "app/CMainFrame.h"
+#include "cloud/BackendService.h"
 #include "cloud/LoginTokenStore.h"
 #include "cloud/Trans.h"
 #include "cloud/HttpRequest.h"
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
     frontEnd.appVersion = QCoreApplication::applicationVersion();
     frontEnd.userType = SVGApplication::UserType;
     frontEnd.apiBaseUrl = app.apiBaseUrl();
+    frontEnd.publicApiUrl = BackendService::publicApiUrl();
     frontEnd.macAddresses = macAddressList();
     frontEnd.adminId = SVGApplication::AdminId;
     frontEnd.publish(view->rootContext());

@@ -14,6 +14,7 @@ void FrontEndContext::publish(QQmlContext *context) const
     context->setContextProperty(QStringLiteral("tokenStore"), &LoginTokenStore::instance());
     context->setContextProperty(QStringLiteral("$usertype"), userType);
     context->setContextProperty(QStringLiteral("$api"), apiBaseUrl);
+    context->setContextProperty(QStringLiteral("$publicApi"), publicApiUrl);
     context->setContextProperty(QStringLiteral("$mac"), macAddresses);
     context->setContextProperty(QStringLiteral("$admin_id"), adminId);
     context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));

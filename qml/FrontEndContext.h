@@ -9,7 +9,7 @@ class QQuickView;
 // The names the pages use, published on the view's root context: "mw" (the
 // main window), "view", "databtn" and "databtn1" (the "Data Center" and
 // "Design Center" buttons), "tokenStore", and the values "$appVersion",
-// "$usertype", "$api", "$mac", "$admin_id", "$backPath".
+// "$usertype", "$api", "$publicApi", "$mac", "$admin_id", "$backPath".
 struct FrontEndContext
 {
     QObject *mainWindow = nullptr;
@@ -19,6 +19,7 @@ struct FrontEndContext
     QString appVersion;
     int userType = 1;
     QString apiBaseUrl;
+    QString publicApiUrl;
     QString macAddresses;
     int adminId = 214;
 

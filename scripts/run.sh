@@ -37,9 +37,9 @@ fi
 INI="$RUN_DIR/config/BRIVANTO/BRIVANTO.ini"
 touch "$INI"
 awk 'BEGIN{skip=0} /^\[/{skip=($0=="[network]")} !skip' "$INI" >"$INI.new" && mv "$INI.new" "$INI"
-printf '[network]\napi_base_url=%s\nrouting_default=%s\nrouting0=%s\nrouting1=%s\nrouting2=%s\nrouting3=%s\nimage_host=%s\n' \
+printf '[network]\napi_base_url=%s\nrouting_default=%s\nrouting0=%s\nrouting1=%s\nrouting2=%s\nrouting3=%s\nimage_host=%s\npublic_api_url=%s\n' \
   "$API" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" \
-  "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" >>"$INI"
+  "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "$API" >>"$INI"
 
 export XDG_CONFIG_HOME="$RUN_DIR/config" XDG_DATA_HOME="$RUN_DIR/data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,4 +1,5 @@
-// Request helpers of the pages: form POSTs to the back end at $api.
+// Request helpers of the pages: form POSTs to the back end at $api. The
+// base-taking forms serve "ajaxpublic.js" as well.
 
 // Form values are percent-encoded, so that "&", "=" or "+" in a password or
 // a search word stays inside its own field.
@@ -31,22 +32,30 @@ function handle(xhr, success, failure) {
 }
 
 // Bodies may hold passwords: the log names the address and the size only.
-function post(url, arg, token, success, failure) {
+function postTo(base, url, arg, token, success, failure) {
     var xhr = new XMLHttpRequest();
     handle(xhr, success, failure);
-    xhr.open("POST", $api + url);
+    xhr.open("POST", base + url);
     xhr.setRequestHeader("token", token === undefined ? "" : token);
     xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded;");
-    console.log("POST", $api + url, "body bytes:", unescape(encodeURIComponent(arg)).length);
+    console.log("POST", base + url, "body bytes:", unescape(encodeURIComponent(arg)).length);
     xhr.send(arg);
 }
 
-function get(url, success, failure) {
+function getFrom(base, url, success, failure) {
     var xhr = new XMLHttpRequest();
     handle(xhr, success, failure);
-    xhr.open("GET", $api + url);
-    console.log("GET", $api + url);
+    xhr.open("GET", base + url);
+    console.log("GET", base + url);
     xhr.send();
+}
+
+function post(url, arg, token, success, failure) {
+    postTo($api, url, arg, token, success, failure);
+}
+
+function get(url, success, failure) {
+    getFrom($api, url, success, failure);
 }
 
 function getLocalTime(seconds) {

@@ -51,6 +51,12 @@ Rectangle {
         return String(network.value("image_host", "https://img.brivanto.com/"));
     }
 
+    // The token that the pages' own requests carry: the staff member's in the
+    // back office, else the end user's.
+    function storedToken() {
+        return $usertype === 2 ? tokenStore.staffToken() : tokenStore.token();
+    }
+
     function showMainPage() {
         if (mainPage)
             return;

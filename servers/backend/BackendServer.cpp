@@ -2,6 +2,7 @@
 
 #include "servers/backend/CuttingRoutes.h"
 #include "servers/backend/PasswordHash.h"
+#include "servers/backend/StaffRoutes.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -133,6 +134,7 @@ void BackendServer::routes()
 {
     httplib::Server &server = *m_server;
     addCuttingRoutes(server, m_store, m_storeLock);
+    addStaffRoutes(server, m_store, m_storeLock);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {

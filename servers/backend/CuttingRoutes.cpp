@@ -2,6 +2,7 @@
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/CuttingStore.h"
+#include "servers/backend/ReplyEnvelope.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -17,19 +18,6 @@ namespace {
 
 const size_t kObjectLimit = 64 * 1024 * 1024;
 const int kKeyLimit = 512;
-
-QString param(const httplib::Request &request, const char *name)
-{
-    return QString::fromStdString(request.get_param_value(name));
-}
-
-void sendEnvelope(httplib::Response &response, int code, const QString &msg, const QJsonValue &data = QJsonValue())
-{
-    response.set_content(QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"data", data}})
-                             .toJson(QJsonDocument::Compact)
-                             .toStdString(),
-                         "application/json; charset=utf-8");
-}
 
 using SessionHandler = std::function<void(qint64 userId, CuttingStore &cuts, const httplib::Request &request,
                                            httplib::Response &response)>;
@@ -111,13 +99,13 @@ void addCuttingRoutes(httplib::Server &server, BackendStore &store, std::mutex &
                 inSession(store, storeLock, [](qint64 userId, CuttingStore &cuts, const httplib::Request &request,
                                                httplib::Response &response) {
                     CuttingStore::Cut cut;
-                    cut.mediaArea = boundedNumber(param(request, "media_area"), 0, 0, 1000);
-                    cut.type = boundedNumber(param(request, "type"), 1, 0, 1000);
-                    cut.machine = param(request, "machine");
-                    cut.area = param(request, "area");
-                    cut.name = param(request, "name");
-                    cut.image = param(request, "image");
-                    cut.url = param(request, "url");
+                    cut.mediaArea = boundedNumber(formParam(request, "media_area"), 0, 0, 1000);
+                    cut.type = boundedNumber(formParam(request, "type"), 1, 0, 1000);
+                    cut.machine = formParam(request, "machine");
+                    cut.area = formParam(request, "area");
+                    cut.name = formParam(request, "name");
+                    cut.image = formParam(request, "image");
+                    cut.url = formParam(request, "url");
                     if (cut.url.isEmpty() || cut.image.isEmpty())
                         return sendEnvelope(response, 0, QStringLiteral("Invalid parameters"));
                     if (!cuts.addCut(userId, cut))
@@ -129,9 +117,9 @@ void addCuttingRoutes(httplib::Server &server, BackendStore &store, std::mutex &
                 inSession(store, storeLock, [](qint64 userId, CuttingStore &cuts, const httplib::Request &request,
                                                httplib::Response &response) {
                     qint64 total = 0;
-                    const QJsonArray rows = cuts.cuts(userId, param(request, "keywords"),
-                                                      boundedNumber(param(request, "limit"), 10, 1, 100),
-                                                      boundedNumber(param(request, "page"), 1, 1, 1000000), &total);
+                    const QJsonArray rows = cuts.cuts(userId, formParam(request, "keywords"),
+                                                      boundedNumber(formParam(request, "limit"), 10, 1, 100),
+                                                      boundedNumber(formParam(request, "page"), 1, 1, 1000000), &total);
                     sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"total", total}, {"data", rows}});
                 }));
 

@@ -1,5 +1,6 @@
 #include "servers/backend/BackendServer.h"
 #include "servers/backend/BackendStore.h"
+#include "servers/backend/StaffStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,6 +55,9 @@ int main(int argc, char *argv[])
     const QString demoPassword = store.seed(214);
     if (!demoPassword.isEmpty())
         std::printf("demo account: demo password: %s (shown once)\n", qPrintable(demoPassword));
+    const QString staffPassword = StaffStore(store.database()).seed();
+    if (!staffPassword.isEmpty())
+        std::printf("staff account: staff password: %s (shown once)\n", qPrintable(staffPassword));
 
     if (parser.isSet(releaseOption)) {
         const QString release = parser.value(releaseOption);

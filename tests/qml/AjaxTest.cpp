@@ -14,14 +14,17 @@
 
 namespace {
 
-// Posts one form through the helpers; the outcome lands in "result".
-std::unique_ptr<QObject> postThroughAjax(QQmlEngine &engine, const QString &api, const QString &value)
+// Posts one form through the helpers of the given script ("ajax.js" to $api,
+// "ajaxpublic.js" to $publicApi); the outcome lands in "result".
+std::unique_ptr<QObject> postThroughAjax(QQmlEngine &engine, const QString &api, const QString &value,
+                                         const char *script = "ajax.js", const QString &publicApi = QString())
 {
     engine.rootContext()->setContextProperty(QStringLiteral("$api"), api);
+    engine.rootContext()->setContextProperty(QStringLiteral("$publicApi"), publicApi);
     QQmlComponent component(&engine);
-    component.setData(R"(
+    component.setData(QByteArray(R"(
         import QtQuick 2.15
-        import "qrc:/ztqml/ajax.js" as Ajax
+        import "qrc:/ztqml/)") + script + R"(" as Ajax
         QtObject {
             property string value
             property string result
@@ -56,6 +59,21 @@ TEST(Ajax, FormValuesArrivePercentEncodedWithTheirByteCount)
     EXPECT_EQ(form.queryItemValue(QStringLiteral("word"), QUrl::FullyDecoded), value);
     EXPECT_EQ(form.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(server.lastContentLength(), server.lastBody().size());
+}
+
+TEST(Ajax, PublicHelpersPostToTheirOwnAddress)
+{
+    initFrontEndResources();
+    QQmlEngine engine;
+    ScriptedHttpServer server(200, R"({"code":1})");
+    // $api leads nowhere: only the public address may be reached.
+    const QString value = QStringLiteral("x&y=z");
+    std::unique_ptr<QObject> object = postThroughAjax(engine, QStringLiteral("http://127.0.0.1:1/api/"), value,
+                                                      "ajaxpublic.js", server.apiBaseUrl());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->property("result").toString(), QStringLiteral(R"(success|{"code":1}|{"code":1})"));
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(server.lastBody())).queryItemValue(QStringLiteral("word"), QUrl::FullyDecoded),
+              value);
 }
 
 TEST(Ajax, OtherStatusReachesTheFailureCallbackAndNonJsonTheSuccessOne)

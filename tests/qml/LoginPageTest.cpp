@@ -34,12 +34,14 @@ class RecordingMainWindow : public QObject
 public:
     QStringList calls;
     QString tokenAtLogin;
+    QString staffTokenAtLogin;
     QString accountAtLogin;
 
     Q_INVOKABLE void afterLogin()
     {
         calls << QStringLiteral("afterLogin");
         tokenAtLogin = LoginTokenStore::instance().token();
+        staffTokenAtLogin = LoginTokenStore::instance().staffToken();
         accountAtLogin = QSettings().value(QStringLiteral("mobile")).toString();
     }
     Q_INVOKABLE void changeLanguage(const QString &lang) { calls << QStringLiteral("changeLanguage:") + lang; }
@@ -84,6 +86,7 @@ protected:
         m_server = std::make_unique<BackendProcess>(m_dir.path());
         ASSERT_TRUE(m_server->start());
         CSVGContext::instance().setLoginToken(QString());
+        LoginTokenStore::instance().storeStaff(QString());
         g_messages.clear();
         m_previousHandler = qInstallMessageHandler(recordMessage);
     }
@@ -94,7 +97,7 @@ protected:
         qInstallMessageHandler(m_previousHandler);
     }
 
-    void openPage(const QString &api = QString())
+    void openPage(const QString &api = QString(), int userType = 1)
     {
         m_view = std::make_unique<QQuickView>();
         m_trans.attach(m_view->rootContext(), QString());
@@ -105,6 +108,7 @@ protected:
         frontEnd.designCenterButton = &m_designButton;
         frontEnd.appVersion = QStringLiteral("6.5.3");
         frontEnd.apiBaseUrl = api.isEmpty() ? m_server->apiBaseUrl() : api;
+        frontEnd.userType = userType;
         frontEnd.macAddresses = QStringLiteral("AA:BB:CC:DD:EE:FF;AA:BB:CC:DD:EE:FF");
         frontEnd.publish(m_view->rootContext());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -116,9 +120,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
 
-    void openForm(const QString &api = QString())
+    void openForm(const QString &api = QString(), int userType = 1)
     {
-        openPage(api);
+        openPage(api, userType);
         ASSERT_TRUE(QTest::qWaitFor([&]() { return item("loginForm")->isVisible(); }, 10000))
             << qPrintable(g_messages.join('\n'));
     }
@@ -151,6 +155,13 @@ protected:
             },
             10000)
             && m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("mainPage"));
+    }
+
+    QString storedToken() const
+    {
+        QVariant token;
+        QMetaObject::invokeMethod(m_view->rootObject(), "storedToken", Q_RETURN_ARG(QVariant, token));
+        return token.toString();
     }
 
     QString requestLog() const
@@ -209,6 +220,10 @@ TEST_F(LoginPageTest, LogsInKeepsTokenOutOfTheSettingsFileAndCallsAfterLogin)
     EXPECT_EQ(m_view->rootObject()->property("accesstoken").toString(), token);
     // The stand-in accepts the token the page stored.
     EXPECT_EQ(post(QStringLiteral("user/index"), {}, token).value(QStringLiteral("code")).toInt(), 1);
+    EXPECT_EQ(storedToken(), token);
+    // The back office is not offered to end users.
+    EXPECT_TRUE(item("dataCenterButton")->isVisible());
+    EXPECT_FALSE(item("manageButton")->isVisible());
 
     const QString ini = settingsText();
     EXPECT_TRUE(ini.contains(QStringLiteral("mobile=demo"))) << qPrintable(ini);
@@ -235,6 +250,71 @@ TEST_F(LoginPageTest, RefusalShowsTheBackEndsMessage)
     EXPECT_EQ(item("errorText")->property("text").toString(), QStringLiteral("Account or password error"));
     EXPECT_TRUE(m_mainWindow.calls.filter(QStringLiteral("afterLogin")).isEmpty());
     EXPECT_TRUE(LoginTokenStore::instance().token().isEmpty());
+}
+
+TEST_F(LoginPageTest, StaffLogInKeepsTheStaffTokenAndMenuRightsAndOffersManage)
+{
+    ASSERT_FALSE(m_server->staffPassword().isEmpty());
+    openForm(QString(), 2);
+    ASSERT_TRUE(logIn(QStringLiteral("staff"), m_server->staffPassword())) << qPrintable(item("errorText")->property("text").toString());
+
+    EXPECT_EQ(m_mainWindow.calls.count(QStringLiteral("afterLogin")), 1);
+    const QString staffToken = m_mainWindow.staffTokenAtLogin;
+    ASSERT_FALSE(staffToken.isEmpty());
+    EXPECT_EQ(staffToken, LoginTokenStore::instance().staffToken());
+    // The end user's token is left as it was.
+    EXPECT_TRUE(LoginTokenStore::instance().token().isEmpty());
+    EXPECT_EQ(m_view->rootObject()->property("accesstoken").toString(), staffToken);
+    EXPECT_EQ(storedToken(), staffToken);
+    EXPECT_EQ(m_view->rootObject()->property("menu_ids_arr").toStringList(),
+              QStringList({"khtd", "tdsj", "tdcs", "tdfx", "tqfx", "tdsh"}));
+
+    const QString ini = settingsText();
+    EXPECT_TRUE(ini.contains(QStringLiteral("_mobile=staff"))) << qPrintable(ini);
+    EXPECT_FALSE(QSettings().value(QStringLiteral("_id")).toString().isEmpty());
+    EXPECT_FALSE(ini.contains(staffToken));
+    EXPECT_FALSE(ini.contains(m_server->staffPassword()));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("_token")));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("_password")));
+    for (const QString &message : qAsConst(g_messages)) {
+        EXPECT_FALSE(message.contains(m_server->staffPassword())) << qPrintable(message);
+        EXPECT_FALSE(message.contains(staffToken)) << qPrintable(message);
+    }
+    const QString log = requestLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("/api/user/loginNewN ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[account,mac_id,mac_list,password]"))) << qPrintable(log);
+    // Staff get no update offer and no time stamp.
+    EXPECT_FALSE(log.contains(QStringLiteral("common/checkUpdate")));
+    EXPECT_FALSE(log.contains(QStringLiteral("user/getTimeStamp")));
+
+    // "Manage" takes the place of the end-user menu until "Data Center" brings it back.
+    ASSERT_TRUE(item("manageButton")->isVisible());
+    EXPECT_FALSE(item("manageButton")->property("selected").toBool());
+    click("manageButton");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return item("manageButton")->property("selected").toBool(); }, 2000));
+    EXPECT_FALSE(item("dataCenterButton")->property("selected").toBool());
+    EXPECT_FALSE(item("userMenu")->isVisible());
+    click("dataCenterButton");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return item("userMenu")->isVisible(); }, 2000));
+    EXPECT_FALSE(item("manageButton")->property("selected").toBool());
+
+    // The next start offers the staff account, not the end user's.
+    m_view.reset();
+    QSettings().setValue(QStringLiteral("mobile"), QStringLiteral("demo"));
+    openForm(QString(), 2);
+    EXPECT_EQ(item("accountField")->property("text").toString(), QStringLiteral("staff"));
+    EXPECT_TRUE(item("passwordField")->property("text").toString().isEmpty());
+}
+
+TEST_F(LoginPageTest, StaffRefusalShowsTheBackEndsMessage)
+{
+    openForm(QString(), 2);
+    EXPECT_FALSE(logIn(QStringLiteral("staff"), QStringLiteral("not-the-password")));
+    EXPECT_EQ(item("errorText")->property("text").toString(), QStringLiteral("Account or password error"));
+    EXPECT_FALSE(item("busyIndicator")->property("running").toBool());
+    EXPECT_TRUE(m_mainWindow.calls.filter(QStringLiteral("afterLogin")).isEmpty());
+    EXPECT_TRUE(LoginTokenStore::instance().staffToken().isEmpty());
+    EXPECT_TRUE(m_view->rootObject()->property("menu_ids_arr").toStringList().isEmpty());
 }
 
 TEST_F(LoginPageTest, EmptyPasswordSendsNothing)

@@ -36,6 +36,8 @@ public:
             if (port.hasMatch()) {
                 m_port = port.captured(1).toInt();
                 m_demoPassword = demo.match(output).captured(1);
+                static const QRegularExpression staff(QStringLiteral("staff account: staff password: (\\S+)"));
+                m_staffPassword = staff.match(output).captured(1);
                 m_output = output;
                 return true;
             }
@@ -58,6 +60,8 @@ public:
     int port() const { return m_port; }
     QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port); }
     QString demoPassword() const { return m_demoPassword; }
+    // The seeded back-office account "staff".
+    QString staffPassword() const { return m_staffPassword; }
     QString output() const { return m_output; }
     QString databasePath() const { return QDir(m_folder).filePath(QStringLiteral("backend.sqlite")); }
     QString logPath() const { return QDir(m_folder).filePath(QStringLiteral("requests.log")); }
@@ -67,5 +71,6 @@ private:
     QProcess m_process;
     int m_port = 0;
     QString m_demoPassword;
+    QString m_staffPassword;
     QString m_output;
 };

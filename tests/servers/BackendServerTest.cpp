@@ -208,6 +208,55 @@ TEST_F(BackendServerTest, LogInRefusals)
     EXPECT_TRUE(token(stale).isEmpty());
 }
 
+TEST_F(BackendServerTest, StaffLogInGivesTokenAndMenuRights)
+{
+    ASSERT_FALSE(m_server->staffPassword().isEmpty());
+    const auto staffLogIn = [this](const QString &account, const QString &password) {
+        return call(QStringLiteral("user/loginNewN"), {{"account", account}, {"password", password},
+                                                       {"mac_id", "00:11:22:33:44:55"}, {"mac_list", "00:11:22:33:44:55"}});
+    };
+    const Answer login = staffLogIn(QStringLiteral("staff"), m_server->staffPassword());
+    ASSERT_EQ(login.code(), 1) << login.body.constData();
+    const QJsonObject info = login.json()["data"].toObject()["userinfo"].toObject();
+    EXPECT_GT(info.value(QStringLiteral("id")).toInt(), 0);
+    EXPECT_EQ(info.value(QStringLiteral("menu_ids")).toString(), QStringLiteral("khtd,tdsj,tdcs,tdfx,tqfx,tdsh"));
+    const QString staffToken = token(login);
+    ASSERT_FALSE(staffToken.isEmpty());
+    // A staff session is no end-user session.
+    EXPECT_EQ(call(QStringLiteral("user/index"), {}, staffToken).code(), 401);
+
+    const Answer wrong = staffLogIn(QStringLiteral("staff"), QStringLiteral("not-the-password"));
+    const Answer unknown = staffLogIn(QStringLiteral("nobody"), m_server->staffPassword());
+    const Answer endUser = staffLogIn(QStringLiteral("demo"), m_server->demoPassword());
+    for (const Answer &refused : {wrong, unknown, endUser, staffLogIn(QStringLiteral("staff"), QString())}) {
+        EXPECT_EQ(refused.status, 200);
+        EXPECT_EQ(refused.code(), 0);
+        EXPECT_FALSE(refused.json().value(QStringLiteral("msg")).toString().isEmpty());
+        EXPECT_TRUE(token(refused).isEmpty());
+    }
+    EXPECT_EQ(wrong.json().value("msg"), unknown.json().value("msg"));
+
+    m_server->stop();
+    QFile log(m_server->logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logText = log.readAll();
+    EXPECT_TRUE(logText.contains("/api/user/loginNewN "));
+    QByteArray stored;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(m_server->databasePath() + suffix);
+        if (file.open(QIODevice::ReadOnly))
+            stored += file.readAll();
+    }
+    for (const QString &secret : {m_server->staffPassword(), staffToken}) {
+        EXPECT_FALSE(logText.contains(secret.toUtf8()));
+        EXPECT_FALSE(stored.contains(secret.toUtf8()));
+    }
+    // Seeded once: a restart shows no password again.
+    m_server = std::make_unique<BackendProcess>(m_dir.path());
+    ASSERT_TRUE(m_server->start());
+    EXPECT_TRUE(m_server->staffPassword().isEmpty());
+}
+
 TEST_F(BackendServerTest, ChangePasswordChecksAndEndsTheSession)
 {
     const QString oldPassword = m_server->demoPassword();

@@ -185,9 +185,33 @@ Rectangle {
         ready = true;
     }
 
+    function macFields() {
+        var mac = String($mac).split(";");
+        return [["mac_id", mac[0]], ["mac_list", mac.length > 1 ? mac[1] : ""]];
+    }
+
+    function showRefusal(json) {
+        busy.running = false;
+        errorText.text = json.msg !== undefined ? String(json.msg) : "";
+        errorText.visible = true;
+    }
+
+    // Both log-ins end here: the main window is told once the account and
+    // token are in place.
+    function finishLogIn() {
+        passwordField.text = "";
+        mw.afterLogin();
+        busy.running = false;
+        page.loggedIn();
+    }
+
     function logIn() {
         errorText.visible = false;
         busy.running = true;
+        if ($usertype === 2) {
+            logInStaff();
+            return;
+        }
         var account = accountField.text;
         var password = passwordField.text;
         if (!account.length || !password.length) {
@@ -196,32 +220,41 @@ Rectangle {
             errorText.visible = true;
             return;
         }
-        var mac = String($mac).split(";");
-        var macId = mac[0];
-        var macList = mac.length > 1 ? mac[1] : "";
         Ajax.post("user/getTimeStamp", "", "", function(stamp) {
             var verifyCode = requestCode + String(stamp).trim();
-            var body = Ajax.form([["account", account], ["password", password], ["mac_id", macId],
-                                  ["mac_list", macList], ["admin_id", admin_id], ["verify_code", verifyCode],
-                                  ["version", $appVersion], ["lang", lang === "zh_cn" ? "zh-cn" : "en"]]);
+            var body = Ajax.form([["account", account], ["password", password]].concat(macFields(), [
+                                  ["admin_id", admin_id], ["verify_code", verifyCode],
+                                  ["version", $appVersion], ["lang", lang === "zh_cn" ? "zh-cn" : "en"]]));
             Ajax.post("user/loginNewNNNN", body, "", function(text, json) {
-                if (json.code === 1) {
-                    var info = (json.data && json.data.userinfo) ? json.data.userinfo : {};
-                    pageSettings.setValue("id", info.id !== undefined ? String(info.id) : "");
-                    pageSettings.setValue("mobile", account);
-                    pageSettings.setValue("lang", lang);
-                    tokenStore.store(String(info.token || ""));
-                    root.accesstoken = String(info.token || "");
-                    passwordField.text = "";
-                    mw.afterLogin();
-                    busy.running = false;
-                    page.loggedIn();
-                } else {
-                    busy.running = false;
-                    errorText.text = json.msg !== undefined ? String(json.msg) : "";
-                    errorText.visible = true;
-                }
+                if (json.code !== 1)
+                    return showRefusal(json);
+                var info = (json.data && json.data.userinfo) ? json.data.userinfo : {};
+                pageSettings.setValue("id", info.id !== undefined ? String(info.id) : "");
+                pageSettings.setValue("mobile", account);
+                pageSettings.setValue("lang", lang);
+                tokenStore.store(String(info.token || ""));
+                root.accesstoken = String(info.token || "");
+                finishLogIn();
             });
+        });
+    }
+
+    // Back office: the back end itself refuses empty fields.
+    function logInStaff() {
+        var account = accountField.text;
+        var body = Ajax.form([["account", account], ["password", passwordField.text]].concat(macFields()));
+        Ajax.post("user/loginNewN", body, "", function(text, json) {
+            if (json.code !== 1)
+                return showRefusal(json);
+            var info = (json.data && json.data.userinfo) ? json.data.userinfo : {};
+            pageSettings.setValue("_id", info.id !== undefined ? String(info.id) : "");
+            pageSettings.setValue("_mobile", account);
+            pageSettings.setValue("lang", lang);
+            tokenStore.storeStaff(String(info.token || ""));
+            root.accesstoken = String(info.token || "");
+            var menuIds = info.menu_ids !== undefined && info.menu_ids !== null ? String(info.menu_ids) : "";
+            root.menu_ids_arr = menuIds.length ? menuIds.split(",") : [];
+            finishLogIn();
         });
     }
 
@@ -267,7 +300,7 @@ Rectangle {
                 height: 40
                 fontSize: 18
                 placeholderText: qsTr("Account Number") + trans.transString
-                text: String(pageSettings.value("mobile", ""))
+                text: String(pageSettings.value($usertype === 2 ? "_mobile" : "mobile", ""))
             }
             CusTextField {
                 id: passwordField

@@ -62,6 +62,22 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
 
+            // Back office only; its menu and pages come with the staff pages.
+            CusTextButton {
+                objectName: "manageButton"
+                width: 120
+                height: 40
+                visible: $usertype === 2
+                text: qsTr("Manage") + trans.transString
+                selected: !mainPage.userMenuShown
+                selectedColor: root.page_btn_color
+                normalColor: "#dddddd"
+                normalTextColor: "black"
+                onClicked: {
+                    mainPage.userMenuShown = false;
+                    content.setSource("");
+                }
+            }
             CusTextButton {
                 objectName: "dataCenterButton"
                 width: 120
@@ -115,6 +131,8 @@ Rectangle {
             color: "#e5e5e5"
         }
         Column {
+            objectName: "userMenu"
+            visible: mainPage.userMenuShown
             anchors.top: parent.top
             anchors.topMargin: 1
             anchors.left: parent.left
