@@ -173,6 +173,19 @@ void CMainFrame::OnShowGrid()
         currentView->document().setShowGrid(!currentView->document().isGridShown());
 }
 
+void CMainFrame::filePlot()
+{
+    if (currentView)
+        currentView->filePlot();
+}
+
+void CMainFrame::NestKit()
+{
+    if (currentView)
+        currentView->optimizePieces();
+    updateActions();
+}
+
 // Commands whose operations come with later work: they exist so that the
 // toolbars and the QML pages can reach them by name.
 void CMainFrame::fileOpen() {}
@@ -183,7 +196,6 @@ void CMainFrame::fileSaveASPng() {}
 void CMainFrame::fileSaveASJpg() {}
 void CMainFrame::fileSaveASDxf() {}
 void CMainFrame::fileSaveQita(QString) {}
-void CMainFrame::filePlot() {}
 void CMainFrame::filePrint() {}
 void CMainFrame::printimage() {}
 void CMainFrame::canvasSettings() {}
@@ -228,7 +240,6 @@ void CMainFrame::mirrorbottom() {}
 void CMainFrame::OnCancelRuler() {}
 void CMainFrame::OnImageContour() {}
 void CMainFrame::OnVectorEngine() {}
-void CMainFrame::NestKit() { updateActions(); }
 void CMainFrame::createTearLine(bool) { updateActions(); }
 void CMainFrame::OncustomContextMenuRequested(QPoint) {}
 void CMainFrame::OpenFolder(QAction *) {}

@@ -56,6 +56,8 @@ public:
     void optimizePieces();
     // Runs the nesting dialog that the user record's "allowtype" chooses.
     void openNestingDialog(const QString &replyText);
+    // The cut command: checks the pieces, then runs the installed plot dialog.
+    void filePlot();
 
     // Physical zoom: 1.0 shows one document millimetre as one millimetre on the primary screen.
     double currentScale() const;

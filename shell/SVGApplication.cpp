@@ -1,6 +1,8 @@
 #include "shell/SVGApplication.h"
 
 #include "app/CMainFrame.h"
+#include "app/NestingDialogFactory.h"
+#include "app/PlotDialogFactory.h"
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/LoginTokenStore.h"
@@ -58,6 +60,8 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     setOrganizationName(QStringLiteral("BRIVANTO"));
     setApplicationVersion(QStringLiteral("6.5.3"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    NestingDialogFactory::install(&m_nestingDialogs);
+    PlotDialogFactory::install(&m_plotDialogs);
 
     const QString name = storedLanguage();
     applyLocale(name);
@@ -68,6 +72,10 @@ SVGApplication::SVGApplication(int &argc, char **argv)
 
 SVGApplication::~SVGApplication()
 {
+    if (NestingDialogFactory::current() == &m_nestingDialogs)
+        NestingDialogFactory::install(nullptr);
+    if (PlotDialogFactory::current() == &m_plotDialogs)
+        PlotDialogFactory::install(nullptr);
     delete m_translator;
     delete m_qtTranslator;
 }

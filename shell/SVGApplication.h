@@ -2,6 +2,8 @@
 
 #include "app/MainFrameHost.h"
 #include "app/PastePreview.h"
+#include "shell/ShellNestingDialogFactory.h"
+#include "shell/ShellPlotDialogFactory.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -61,6 +63,9 @@ private:
     void applyLocale(const QString &name);
 
     PastePreview m_pastePreview;
+    // The dialogs above the canvas, installed for the life of the application.
+    ShellNestingDialogFactory m_nestingDialogs{*this};
+    ShellPlotDialogFactory m_plotDialogs;
     QString m_language;
     // The window may go before the application object (tests make several).
     QPointer<CMainFrame> m_mainWindow;
