@@ -37,6 +37,17 @@ struct Candidate
     std::vector<int> rotation; // per piece: index into its allowed rotations, -1 the best at its place
 };
 
+// Frees the exact search for the next thread, also when a stop unwinds.
+struct ExactTurn
+{
+    explicit ExactTurn(std::atomic<bool> &busy)
+        : busy(busy)
+    {
+    }
+    ~ExactTurn() { busy = false; }
+    std::atomic<bool> &busy;
+};
+
 struct Evaluated
 {
     Candidate candidate;
@@ -214,6 +225,7 @@ struct NestingEngine::Impl
 
     std::atomic<bool> stopping{false};
     std::atomic<int> active{0};
+    std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
     Clock::time_point deadline;
     std::vector<std::thread> workers;
@@ -362,10 +374,14 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
         int firstRuns = index == 0 ? (threads == 1 ? 2 : 1) : index == 1 ? 1 : 0;
         while (!stopping.load() && Clock::now() < deadline) {
             Candidate c;
-            bool exact = unit(rng) < 0.3;
+            // Exact no-fit polygons of many curved pieces are slow: one
+            // thread at a time searches with them.
+            bool exact = unit(rng) < 0.3 && !exactBusy.exchange(true);
             if (firstRuns > 0) {
                 c = first;
-                exact = index == 1 || (firstRuns == 1 && threads == 1);
+                if (exact)
+                    exactBusy = false;
+                exact = (index == 1 || (firstRuns == 1 && threads == 1)) && !exactBusy.exchange(true);
                 --firstRuns;
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -380,7 +396,13 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
                 }
             }
             NestingResult result;
-            const bool sound = evaluate(c, exact, result);
+            bool sound = false;
+            if (exact) {
+                ExactTurn turn(exactBusy);
+                sound = evaluate(c, true, result);
+            } else {
+                sound = evaluate(c, false, result);
+            }
             ++evaluations;
             if (sound)
                 offer(c, result);
