@@ -76,13 +76,22 @@ Path convexSum(Path p, Path q)
     return out;
 }
 
+// Strictly inside a convex counter-clockwise ring: the fan triangle of the
+// point's direction from the first vertex, found by bisection.
 bool insideConvex(const Path &ring, const IntPoint &p)
 {
     const std::size_t n = ring.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (!(cross(ring[i], ring[(i + 1) % n], p) > 0))
-            return false;
-    return true;
+    if (n < 3 || !(cross(ring[0], ring[1], p) > 0) || !(cross(ring[0], ring[n - 1], p) < 0))
+        return false;
+    std::size_t lo = 1, hi = n - 1;
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (cross(ring[0], ring[mid], p) >= 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return cross(ring[lo], ring[lo + 1], p) > 0;
 }
 
 } // namespace
