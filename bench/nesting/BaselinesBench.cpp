@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -75,6 +76,8 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    // "bottom-left": that baseline alone (libnest2d's nest() takes very long).
+    const bool bottomLeftOnly = argc > 2 && std::string(argv[2]) == "bottom-left";
     const auto pieces = FilmPieces::make(count);
     const nesting::NestingRequest request = FilmPieces::request(pieces, 1);
     double length = 0;
@@ -87,6 +90,8 @@ int main(int argc, char **argv)
     std::printf("%-26s %8s %12s %8s %8s %9s %7s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed");
 
     for (bool hull : {false, true}) {
+        if (bottomLeftOnly)
+            break;
         std::vector<Item> items;
         for (const auto &p : request.pieces)
             items.emplace_back(contour(p, hull));
