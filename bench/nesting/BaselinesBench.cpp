@@ -1,8 +1,7 @@
 // libnest2d's own runs on the same 200 pieces: its default nest() (NfpPlacer,
 // FirstFitSelection, default configuration) on the real outlines and on
 // their convex hulls, and a bottom-left baseline (BottomLeftPlacer, pieces by
-// decreasing area). A program of its own: our engine gives libnest2d's
-// placer other no-fit polygons, and one program may see only one kind.
+// decreasing area). A program of its own, so that its runs take their time alone.
 #include "FilmPieces.h"
 
 #include "nesting/NestingUnits.h"
