@@ -1,8 +1,8 @@
 #include "nesting/NestingEngine.h"
 
-#include "nesting/ExactNoFitPolygon.h"
 #include "nesting/NestingUnits.h"
 #include "nesting/PlacementCheck.h"
+#include "nesting/StripPlacer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,25 +28,30 @@ std::vector<double> rotationsForStep(double degrees)
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using libnest2d::Item;
-namespace sl = libnest2d::shapelike;
 
 constexpr double kOutlineTolerance = 0.1;
 
 struct Candidate
 {
     std::vector<int> order;    // piece indexes in placing order
-    std::vector<int> rotation; // per piece: index into its allowed rotations
+    std::vector<int> rotation; // per piece: index into its allowed rotations, -1 the best at its place
+};
+
+// Frees the exact search for the next thread, also when a stop unwinds.
+struct ExactTurn
+{
+    explicit ExactTurn(std::atomic<bool> &busy)
+        : busy(busy)
+    {
+    }
+    ~ExactTurn() { busy = false; }
+    std::atomic<bool> &busy;
 };
 
 struct Evaluated
 {
     Candidate candidate;
     NestingResult result;
-};
-
-struct StopSearch
-{
 };
 
 void douglasPeucker(const ClipperLib::Path &p, std::size_t a, std::size_t b, double tolerance, std::vector<bool> &keep)
@@ -203,7 +208,7 @@ struct NestingEngine::Impl
     struct Turn
     {
         double angle;
-        Item searched;
+        int shape; // index into the placers' shapes
         ClipperLib::Path outline;
         ClipperLib::Path guard;
     };
@@ -213,11 +218,14 @@ struct NestingEngine::Impl
     std::vector<double> areas; // of the searched shapes, for the first order
     double pieceArea = 0.0;
     ClipperLib::cInt width = 0;
-    libnest2d::Box bin;
-    NoFitPolygonCache cache;
+    // The same shapes twice: as convex hulls, fast and rough (the first
+    // layout of many pieces comes from them), and as they are, exact.
+    std::unique_ptr<StripPlacer> hullPlacer;
+    std::unique_ptr<StripPlacer> exactPlacer;
 
     std::atomic<bool> stopping{false};
     std::atomic<int> active{0};
+    std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
     Clock::time_point deadline;
     std::vector<std::thread> workers;
@@ -231,9 +239,9 @@ struct NestingEngine::Impl
     bool prepare(const NestingRequest &r);
     Candidate firstCandidate() const;
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
-    bool evaluate(const Candidate &c, NestingResult &out);
+    bool evaluate(const Candidate &c, bool exact, NestingResult &out);
     void offer(const Candidate &c, const NestingResult &result);
-    void work(unsigned index);
+    void work(unsigned index, unsigned threads);
 };
 
 bool NestingEngine::Impl::prepare(const NestingRequest &r)
@@ -242,7 +250,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return false;
     request = r;
     width = toEngineUnits(r.width);
-    double length = 0.0;
+    std::vector<ClipperLib::Path> shapes, hulls;
     for (const NestPiece &piece : r.pieces) {
         const ClipperLib::Path contour = contourOf(piece);
         if (contour.empty())
@@ -258,20 +266,20 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
             ClipperLib::Path searched = tolerance > 0.0 ? grownWithin(turned(fewer, rot), tolerance, outline) : closedClockwise(outline);
             if (searched.empty())
                 return false;
+            searched.pop_back();
             ClipperLib::Path guard = overlapGuard(outline);
-            fit.push_back({rot, Item(std::move(searched)), std::move(outline), std::move(guard)});
+            fit.push_back({rot, int(shapes.size()), std::move(outline), std::move(guard)});
+            hulls.push_back(StripPlacer::convexHull(searched));
+            shapes.push_back(std::move(searched));
         }
         if (fit.empty())
             return false;
-        const libnest2d::Box bb = fit.front().searched.boundingBox();
-        length += fromEngineUnits(double(std::max(bb.width(), bb.height())));
         areas.push_back(std::fabs(ClipperLib::Area(contour)));
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
-    if (r.length > 0.0)
-        length = r.length;
-    bin = libnest2d::Box({0, 0}, {toEngineUnits(length), width});
+    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width));
+    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width));
     return true;
 }
 
@@ -281,7 +289,7 @@ Candidate NestingEngine::Impl::firstCandidate() const
     c.order.resize(turns.size());
     std::iota(c.order.begin(), c.order.end(), 0);
     std::stable_sort(c.order.begin(), c.order.end(), [this](int a, int b) { return areas[a] > areas[b]; });
-    c.rotation.assign(turns.size(), 0);
+    c.rotation.assign(turns.size(), -1);
     return c;
 }
 
@@ -295,62 +303,39 @@ Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng
             std::swap(c.order[i], c.order[i + 1]);
     for (std::size_t i = 0; i < c.rotation.size(); ++i)
         if (turns[i].size() > 1 && unit(rng) < rate)
-            c.rotation[i] = std::uniform_int_distribution<int>(0, int(turns[i].size()) - 1)(rng);
+            c.rotation[i] = std::uniform_int_distribution<int>(-1, int(turns[i].size()) - 1)(rng);
     return c;
 }
 
-bool NestingEngine::Impl::evaluate(const Candidate &c, NestingResult &out)
+bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult &out)
 {
-    using Placer = libnest2d::NfpPlacer;
-    Placer::Config config;
-    config.rotations = {0.0}; // the search picks each piece's turn
-    config.alignment = Placer::Config::Alignment::DONT_ALIGN;
-    config.starting_point = Placer::Config::Alignment::BOTTOM_LEFT;
-    config.parallel = false; // the workers are the parallelism
-    config.explore_holes = true;
-
-    // Shortest strip first, then as far left and towards y = 0 as it goes.
-    auto pile = std::make_shared<libnest2d::Box>();
-    const double w = double(width);
-    config.before_packing = [pile](const libnest2d::nfp::Shapes<libnest2d::PolygonImpl> &merged, const auto &, const auto &) {
-        *pile = sl::boundingBox(merged);
-    };
-    config.object_function = [pile, w](const Item &item) {
-        const libnest2d::Box ibb = item.boundingBox();
-        const double right = double(std::max(pile->maxCorner().X, ibb.maxCorner().X));
-        double score = (right + 0.25 * double(ibb.center().X) + 0.05 * double(ibb.center().Y)) / w;
-        const double below = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().Y));
-        const double above = double(std::max<ClipperLib::cInt>(0, ibb.maxCorner().Y - ClipperLib::cInt(w)));
-        const double left = double(std::max<ClipperLib::cInt>(0, -ibb.minCorner().X));
-        // Outside the material: worse than any place on it, else the placer
-        // keeps the best-scoring place of a no-fit polygon outside, finds it
-        // rejected and gives the piece up.
-        const double outside = below + above + left;
-        return outside > 0.0 ? score + 1e3 + 1e3 * outside / w : score;
-    };
-
-    std::vector<Item> items;
-    items.reserve(c.order.size());
-    for (int index : c.order)
-        items.push_back(turns[index][c.rotation[index]].searched);
-    Placer placer(bin);
-    placer.configure(config);
-    for (Item &item : items) {
-        if (stopping.load() || Clock::now() >= deadline)
-            throw StopSearch();
-        if (!placer.pack(item))
-            return false;
+    std::vector<std::vector<int>> choices;
+    choices.reserve(c.order.size());
+    for (int index : c.order) {
+        std::vector<int> shapes;
+        const std::vector<Turn> &fit = turns[index];
+        if (c.rotation[index] >= 0)
+            shapes.push_back(fit[c.rotation[index]].shape);
+        else
+            for (const Turn &t : fit)
+                shapes.push_back(t.shape);
+        choices.push_back(std::move(shapes));
     }
+    std::vector<StripPlacer::Placed> where;
+    const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
+    if (!(exact ? exactPlacer : hullPlacer)->place(choices, where, shouldStop))
+        return false;
 
     // Checked is what is reported: each piece's outline turned as reported,
     // moved by the placer's translation.
     std::vector<PlacedOutline> placed(request.pieces.size());
     NestingResult result;
     ClipperLib::cInt right = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    for (std::size_t k = 0; k < where.size(); ++k) {
         const int index = c.order[k];
-        const Turn &turn = turns[index][c.rotation[index]];
-        const auto t = items[k].translation();
+        const Turn &turn = *std::find_if(turns[index].begin(), turns[index].end(),
+                                         [&](const Turn &t) { return t.shape == where[k].shape; });
+        const ClipperLib::IntPoint t = where[k].at;
         placed[index] = {moved(turn.outline, t.X, t.Y), moved(turn.guard, t.X, t.Y)};
         for (const auto &v : placed[index].outline)
             right = std::max(right, v.X);
@@ -378,19 +363,26 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
         ++serial;
 }
 
-void NestingEngine::Impl::work(unsigned index)
+void NestingEngine::Impl::work(unsigned index, unsigned threads)
 {
-    NoFitPolygonCache::setCurrent(&cache);
-    NoFitPolygonCache::setStop(&stopping, deadline);
     std::mt19937 rng(12345u + index);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
-        bool tryFirst = index == 0;
+        // The first order on hulls comes first, then exactly; the rest are
+        // variations of the best found, a few of them exact.
+        int firstRuns = index == 0 ? (threads == 1 ? 2 : 1) : index == 1 ? 1 : 0;
         while (!stopping.load() && Clock::now() < deadline) {
             Candidate c;
-            if (tryFirst) {
+            // Exact no-fit polygons of many curved pieces are slow: one
+            // thread at a time searches with them.
+            bool exact = unit(rng) < 0.3 && !exactBusy.exchange(true);
+            if (firstRuns > 0) {
                 c = first;
-                tryFirst = false;
+                if (exact)
+                    exactBusy = false;
+                exact = (index == 1 || (firstRuns == 1 && threads == 1)) && !exactBusy.exchange(true);
+                --firstRuns;
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (elite.empty()) {
@@ -404,13 +396,18 @@ void NestingEngine::Impl::work(unsigned index)
                 }
             }
             NestingResult result;
-            const bool sound = evaluate(c, result);
+            bool sound = false;
+            if (exact) {
+                ExactTurn turn(exactBusy);
+                sound = evaluate(c, true, result);
+            } else {
+                sound = evaluate(c, false, result);
+            }
             ++evaluations;
             if (sound)
                 offer(c, result);
         }
-    } catch (const StopSearch &) {
-    } catch (const NoFitPolygonCache::Stopped &) {
+    } catch (const StripPlacer::Stopped &) {
     } catch (const std::exception &e) {
         std::lock_guard<std::mutex> lock(mutex);
         error = e.what();
@@ -418,8 +415,6 @@ void NestingEngine::Impl::work(unsigned index)
         std::lock_guard<std::mutex> lock(mutex);
         error = "unknown error";
     }
-    NoFitPolygonCache::setCurrent(nullptr);
-    NoFitPolygonCache::setStop(nullptr, Clock::time_point::max());
     --active;
 }
 
@@ -456,7 +451,7 @@ bool NestingEngine::start(const NestingRequest &request)
     unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, std::thread::hardware_concurrency());
     d->active = int(threads);
     for (unsigned i = 0; i < threads; ++i)
-        d->workers.emplace_back([this, i] { d->work(i); });
+        d->workers.emplace_back([this, i, threads] { d->work(i, threads); });
     return true;
 }
 

@@ -1,8 +1,7 @@
 // libnest2d's own runs on the same 200 pieces: its default nest() (NfpPlacer,
 // FirstFitSelection, default configuration) on the real outlines and on
 // their convex hulls, and a bottom-left baseline (BottomLeftPlacer, pieces by
-// decreasing area). A program of its own: our engine gives libnest2d's
-// placer other no-fit polygons, and one program may see only one kind.
+// decreasing area). A program of its own, so that its runs take their time alone.
 #include "FilmPieces.h"
 
 #include "nesting/NestingUnits.h"
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -75,6 +75,8 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    // "bottom-left": that baseline alone (libnest2d's nest() takes very long).
+    const bool bottomLeftOnly = argc > 2 && std::string(argv[2]) == "bottom-left";
     const auto pieces = FilmPieces::make(count);
     const nesting::NestingRequest request = FilmPieces::request(pieces, 1);
     double length = 0;
@@ -87,6 +89,8 @@ int main(int argc, char **argv)
     std::printf("%-26s %8s %12s %8s %8s %9s %7s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed");
 
     for (bool hull : {false, true}) {
+        if (bottomLeftOnly)
+            break;
         std::vector<Item> items;
         for (const auto &p : request.pieces)
             items.emplace_back(contour(p, hull));
