@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// Real-looking pieces of a vehicle-film job, made from a fixed seed so that
-// every program and the eye see the same set.
+// Pieces shaped like a vehicle-film job (door skins, mirror caps, bumper
+// strips, L/U shapes, ovals). The generator is seeded, so the benchmarks and
+// the SVG written for a look by hand always hold the same pieces.
 namespace FilmPieces {
 
 using Outline = std::vector<nesting::NestPoint>;
@@ -129,7 +130,7 @@ inline std::vector<Piece> make(int count, unsigned seed = 20261214u)
     return pieces;
 }
 
-// The pieces grown by half the spacing, as the NestKit dialog hands them over.
+// The pieces grown by half the spacing each, so neighbours keep the full spacing.
 inline nesting::NestingRequest request(const std::vector<Piece> &pieces, double budget, int threads = 0)
 {
     nesting::NestingRequest r;

@@ -23,9 +23,10 @@ struct Sizes {
     double h, w;
 };
 
-// One walk away from a centre line: running distance d from its base, first
-// position centre -+ d / 2, d raised to 200 at each position, ending beyond the
-// box, when its next step is not positive, or when the position stops advancing.
+// Rows (or columns) laid outwards from the middle of the box. The gap starts at
+// its base value, grows by its gradient each row and never drops under 200; the
+// first row sits half a gap from the middle. Stops past the box edge, on a gap
+// that is no longer positive, or when rounding keeps the row in place.
 struct Walk {
     double base, grads, centre, dir, bound;
     bool staggerOdd;   // which walk indices are the staggered rows or columns
