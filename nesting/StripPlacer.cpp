@@ -1,6 +1,6 @@
 #include "nesting/StripPlacer.h"
 
-#include "nesting/NoFitPolygonCache.h"
+#include "nesting/NoFitPolygon.h"
 
 #include <algorithm>
 #include <atomic>

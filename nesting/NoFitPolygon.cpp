@@ -1,8 +1,7 @@
-#include "nesting/NoFitPolygonCache.h"
+#include "nesting/NoFitPolygon.h"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace nesting {
 
@@ -12,10 +11,6 @@ using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
-
-thread_local NoFitPolygonCache *t_current = nullptr;
-thread_local const std::atomic<bool> *t_stop = nullptr;
-thread_local std::chrono::steady_clock::time_point t_deadline = std::chrono::steady_clock::time_point::max();
 
 Path open(const Path &closed)
 {
@@ -155,87 +150,6 @@ NoFitPolygon computeNoFitPolygon(const Path &stationaryClosed, const Path &orbit
         p.push_back(p.front());
     }
     return result;
-}
-
-std::size_t NoFitPolygonCache::PathHash::operator()(const Path &p) const
-{
-    std::size_t h = p.size();
-    for (const IntPoint &v : p) {
-        h ^= std::hash<cInt>()(v.X) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h ^= std::hash<cInt>()(v.Y) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    }
-    return h;
-}
-
-NoFitPolygonCache::NoFitPolygonCache(std::size_t maxPoints)
-    : m_maxPoints(maxPoints)
-{
-}
-
-NoFitPolygonCache *NoFitPolygonCache::current()
-{
-    return t_current;
-}
-
-void NoFitPolygonCache::setCurrent(NoFitPolygonCache *cache)
-{
-    t_current = cache;
-}
-
-void NoFitPolygonCache::setStop(const std::atomic<bool> *flag, std::chrono::steady_clock::time_point deadline)
-{
-    t_stop = flag;
-    t_deadline = deadline;
-}
-
-int NoFitPolygonCache::shapeId(const Path &relative)
-{
-    {
-        std::shared_lock<std::shared_mutex> lock(m_mutex);
-        const auto it = m_shapes.find(relative);
-        if (it != m_shapes.end())
-            return it->second;
-    }
-    std::unique_lock<std::shared_mutex> lock(m_mutex);
-    return m_shapes.emplace(relative, int(m_shapes.size())).first->second;
-}
-
-std::shared_ptr<const NoFitPolygon> NoFitPolygonCache::get(const Path &stationary, const Path &orbiter)
-{
-    if ((t_stop && t_stop->load()) || std::chrono::steady_clock::now() >= t_deadline)
-        throw Stopped();
-    if (stationary.empty() || orbiter.empty())
-        return std::make_shared<NoFitPolygon>();
-    const IntPoint s0 = stationary.front();
-    const Path sRel = relativeTo(stationary, s0);
-    const Path oRel = relativeTo(orbiter, orbiter.front());
-    const std::pair<int, int> key(shapeId(sRel), shapeId(oRel));
-
-    std::shared_ptr<const NoFitPolygon> relative;
-    {
-        std::shared_lock<std::shared_mutex> lock(m_mutex);
-        const auto it = m_nfps.find(key);
-        if (it != m_nfps.end())
-            relative = it->second;
-    }
-    if (relative) {
-        ++m_hits;
-    } else {
-        auto fresh = std::make_shared<const NoFitPolygon>(computeNoFitPolygon(sRel, oRel));
-        ++m_computed;
-        std::size_t points = 0;
-        for (const Path &p : *fresh)
-            points += p.size();
-        std::unique_lock<std::shared_mutex> lock(m_mutex);
-        if (m_points + points <= m_maxPoints && m_nfps.emplace(key, fresh).second)
-            m_points += points;
-        relative = fresh;
-    }
-    auto placed = std::make_shared<NoFitPolygon>();
-    placed->reserve(relative->size());
-    for (const Path &p : *relative)
-        placed->push_back(translated(p, s0.X, s0.Y));
-    return placed;
 }
 
 } // namespace nesting
