@@ -18,6 +18,7 @@ struct HttpRequestState;
 // Builds one back-end request in a fluent statement and sends it; the
 // callbacks run later on the GUI thread, after the builder is gone.
 class QDateTime;
+class QHttpMultiPart;
 
 class HttpRequest
 {
@@ -83,6 +84,7 @@ private:
 
     HttpRequestState takeState();
     static void connectReply(const HttpRequestState &state, QNetworkReply *reply);
+    void postUpload(const HttpRequestState &state, QHttpMultiPart *form);
     static void handleReply(const HttpRequestState &state, QNetworkReply *reply,
                             const QString &replyText, const QString &errorText);
     QByteArray formBody() const;

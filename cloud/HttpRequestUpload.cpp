@@ -33,38 +33,34 @@ QString HttpRequest::uploadToken(const QString &bucket, const QString &saveKey, 
     return token;
 }
 
-void HttpRequest::uploadData(const QString &objectName, const QString &bucket, const QString &keyPrefix,
-                             const QByteArray &data)
-{
-    const HttpRequestState state = takeState();
-
-    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart tokenPart;
-    tokenPart.setRawHeader("Content-Disposition", "form-data; name=\"token\"");
-    tokenPart.setBody(uploadToken(bucket, keyPrefix + objectName, QDateTime::currentSecsSinceEpoch()).toUtf8());
-    body->append(tokenPart);
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
-    filePart.setRawHeader("Content-Disposition", "form-data; name=\"file\";");
-    filePart.setBody(data);
-    body->append(filePart);
-
-    QNetworkReply *reply = state.networkManager->post(buildNetworkRequest(Upload), body);
-    body->setParent(reply);
-    connectReply(state, reply);
-}
-
 namespace {
 
-QHttpPart formPart(const char *name)
+QHttpPart formPart(const QByteArray &disposition)
 {
     QHttpPart part;
-    part.setRawHeader("Content-Disposition", QByteArray("form-data; name=\"") + name + '"');
+    part.setRawHeader("Content-Disposition", disposition);
     return part;
 }
 
-// Opened before anything is signed; the file becomes the body's child and is
-// read while the request goes out.
+// token, then the key where one is given, then the file part (its content
+// already set); the caller posts it.
+QHttpMultiPart *uploadForm(const QString &token, const QByteArray *key, QHttpPart file)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart tokenPart = formPart("form-data; name=\"token\"");
+    tokenPart.setBody(token.toUtf8());
+    form->append(tokenPart);
+    if (key) {
+        QHttpPart keyPart = formPart("form-data; name=\"key\"");
+        keyPart.setBody(*key);
+        form->append(keyPart);
+    }
+    file.setRawHeader("Content-Type", "application/octet-stream");
+    form->append(file);
+    return form;
+}
+
+// Opened before anything is signed; the file is read while the request goes out.
 QFile *openUpload(const QString &path)
 {
     auto *file = new QFile(path);
@@ -77,6 +73,23 @@ QFile *openUpload(const QString &path)
 }
 
 } // namespace
+
+void HttpRequest::postUpload(const HttpRequestState &state, QHttpMultiPart *form)
+{
+    QNetworkReply *reply = state.networkManager->post(buildNetworkRequest(Upload), form);
+    form->setParent(reply);
+    connectReply(state, reply);
+}
+
+void HttpRequest::uploadData(const QString &objectName, const QString &bucket, const QString &keyPrefix,
+                             const QByteArray &data)
+{
+    const HttpRequestState state = takeState();
+    QHttpPart file = formPart("form-data; name=\"file\";");
+    file.setBody(data);
+    postUpload(state, uploadForm(uploadToken(bucket, keyPrefix + objectName, QDateTime::currentSecsSinceEpoch()),
+                                 nullptr, file));
+}
 
 QString HttpRequest::generatedSaveName(const QString &fileName, const QDateTime &when)
 {
@@ -94,22 +107,13 @@ void HttpRequest::uploadFile(const QString &path, const QString &bucket)
     if (!file)
         return;
     const QString name = QFileInfo(path).fileName();
-    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart tokenPart = formPart("token");
-    tokenPart.setBody(uploadToken(bucket + QLatin1Char(':') + name, QString(), QDateTime::currentSecsSinceEpoch()).toUtf8());
-    body->append(tokenPart);
-    QHttpPart keyPart = formPart("key");
-    keyPart.setBody(name.toLocal8Bit());
-    body->append(keyPart);
-    QHttpPart filePart = formPart("file");
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
-    filePart.setBodyDevice(file);
-    file->setParent(body);
-    body->append(filePart);
-
-    QNetworkReply *reply = state.networkManager->post(buildNetworkRequest(Upload), body);
-    body->setParent(reply);
-    connectReply(state, reply);
+    const QByteArray key = name.toLocal8Bit();
+    QHttpPart part = formPart("form-data; name=\"file\"");
+    part.setBodyDevice(file);
+    QHttpMultiPart *form =
+        uploadForm(uploadToken(bucket + QLatin1Char(':') + name, QString(), QDateTime::currentSecsSinceEpoch()), &key, part);
+    file->setParent(form);
+    postUpload(state, form);
 }
 
 void HttpRequest::uploadFileWithSaveKey(const QString &path, const QString &bucket, const QString &keyPrefix)
@@ -119,17 +123,9 @@ void HttpRequest::uploadFileWithSaveKey(const QString &path, const QString &buck
     if (!file)
         return;
     const QString saveKey = keyPrefix + generatedSaveName(QFileInfo(path).fileName(), QDateTime::currentDateTime());
-    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart tokenPart = formPart("token");
-    tokenPart.setBody(uploadToken(bucket, saveKey, QDateTime::currentSecsSinceEpoch()).toUtf8());
-    body->append(tokenPart);
-    QHttpPart filePart = formPart("file");
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
-    filePart.setBodyDevice(file);
-    file->setParent(body);
-    body->append(filePart);
-
-    QNetworkReply *reply = state.networkManager->post(buildNetworkRequest(Upload), body);
-    body->setParent(reply);
-    connectReply(state, reply);
+    QHttpPart part = formPart("form-data; name=\"file\"");
+    part.setBodyDevice(file);
+    QHttpMultiPart *form = uploadForm(uploadToken(bucket, saveKey, QDateTime::currentSecsSinceEpoch()), nullptr, part);
+    file->setParent(form);
+    postUpload(state, form);
 }
