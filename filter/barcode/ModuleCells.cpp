@@ -1,0 +1,239 @@
+#include "ModuleCells.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "GBarcode.h"
+#include "filter/core/GGroup.h"
+#include "filter/shapes/ArcParams.h"
+#include "filter/shapes/DrillParams.h"
+#include "filter/shapes/GDrill.h"
+#include "filter/shapes/GEllipse.h"
+#include "filter/shapes/GLine.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+// Spirals of more laps than this are cut short (a pitch far below the cell side).
+constexpr int kMaxSpiralPoints = 200000;
+}  // namespace
+
+ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p)
+    : owner_(owner), out_(out), p_(p), s_(owner.NarrowWidth)
+{
+    if (p_.form == 0) {
+        outline_ = new GGroup();
+        outline_->SetLayerId(owner.LayerId());
+        outline_->SetProcess(owner.Process());
+        outline_->SetUnit(owner.Unit());
+        outline_->SetValid(owner.IsValid());
+        outline_->SetColor(owner.Color());
+    }
+}
+
+ModuleCells::~ModuleCells() { delete outline_; }
+
+ModuleCells::Key ModuleCells::KeyOf(const GPoint& p)
+{
+    // Grid points are sums of whole cell sides: a key of 1e-3 units finds equal ones.
+    const int64_t x = std::llround(p.x * 1000.0), y = std::llround(p.y * 1000.0);
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
+}
+
+long ModuleCells::FirstEdgeAt(const GPoint& p) const
+{
+    auto it = corners_.find(KeyOf(p));
+    if (it == corners_.end()) return -1;
+    long best = -1;
+    for (long e : it->second) {
+        const Edge& edge = edges_[e];
+        if (!edge.alive) continue;
+        if (!PointsEqual(edge.a, p) && !PointsEqual(edge.b, p)) continue;
+        if (best < 0 || e < best) best = e;
+    }
+    return best;
+}
+
+void ModuleCells::AddEdge(const GPoint& a, const GPoint& b)
+{
+    // A side shared with an earlier cell cancels it.
+    auto it = corners_.find(KeyOf(a));
+    if (it != corners_.end()) {
+        long match = -1;
+        for (long e : it->second) {
+            const Edge& edge = edges_[e];
+            if (!edge.alive) continue;
+            const bool same = (PointsEqual(edge.a, a) || PointsEqual(edge.a, b)) &&
+                              (PointsEqual(edge.b, a) || PointsEqual(edge.b, b));
+            if (same && (match < 0 || e < match)) match = e;
+        }
+        if (match >= 0) {
+            edges_[match].alive = false;
+            return;
+        }
+    }
+    const long index = static_cast<long>(edges_.size());
+    edges_.push_back({a, b, true});
+    corners_[KeyOf(a)].push_back(index);
+    corners_[KeyOf(b)].push_back(index);
+}
+
+void ModuleCells::Append(GGroup* g, GLine* line) const
+{
+    if (!g->AddTail(line)) delete line;
+}
+
+void ModuleCells::DotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out)
+{
+    out.clear();
+    if (m <= 1) {
+        out.emplace_back((left + right) / 2, (bottom + top) / 2);
+        return;
+    }
+    const int k = m < 10 ? m : 10;
+    const double step = (right - left) / (2.0 * k);
+    for (int b = 0; b < k; ++b)
+        for (int a = 0; a < k; ++a) out.emplace_back(left + (2 * a + 1) * step, top - (2 * b + 1) * step);
+}
+
+std::vector<GPoint> ModuleCells::Spiral(double X, double Y, double s, double d, uint32_t corner)
+{
+    std::vector<GPoint> pts;
+    if (corner > 3 || !(d > 0)) return pts;
+    double L = X + d / 2, R = X + s - d / 2, B = Y - s + d / 2, T = Y - d / 2;
+    switch (corner) {
+    case 0: pts = {{L + d / 2, B + d / 2}, {L, B + d / 2}, {L, T}, {R, T}, {R, B}}; break;
+    case 1: pts = {{L + d / 2, T - d / 2}, {L + d / 2, T}, {R, T}, {R, B}, {L, B}}; break;
+    case 2: pts = {{R - d / 2, B + d / 2}, {R - d / 2, B}, {L, B}, {L, T}, {R, T}}; break;
+    default: pts = {{R - d / 2, T - d / 2}, {R, T - d / 2}, {R, B}, {L, B}, {L, T}}; break;
+    }
+    // Sides move inward in the order left, top, right, bottom, starting by corner;
+    // after a side moves the corner it now ends at is added.
+    static const int firstSide[4] = {0, 1, 3, 2};
+    for (int side = firstSide[corner]; static_cast<int>(pts.size()) < kMaxSpiralPoints; side = (side + 1) % 4) {
+        switch (side) {
+        case 0: L += d; break;
+        case 1: T -= d; break;
+        case 2: R -= d; break;
+        default: B += d; break;
+        }
+        const bool across = side == 0 || side == 2;
+        if ((across ? R - L : T - B) < 20.0) break;
+        switch (side) {
+        case 0: pts.emplace_back(L, B); break;
+        case 1: pts.emplace_back(L, T); break;
+        case 2: pts.emplace_back(R, T); break;
+        default: pts.emplace_back(R, B); break;
+        }
+    }
+    return pts;
+}
+
+void ModuleCells::Cell(double left, double top)
+{
+    const double s = s_;
+    const double right = left + s, bottom = top - s;
+    switch (p_.form) {
+    case 0: {
+        const GPoint tl(left, top), tr(right, top), br(right, bottom), bl(left, bottom);
+        AddEdge(tl, tr);
+        AddEdge(tr, br);
+        AddEdge(br, bl);
+        AddEdge(bl, tl);
+        break;
+    }
+    case 1: {
+        std::vector<GPoint> centres;
+        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        for (const GPoint& c : centres) {
+            GDrill* drill = new GDrill();
+            DrillParams dp;
+            drill->GetDrillParams(dp);
+            dp.point = c;
+            dp.drill_time = p_.delay;
+            drill->SetDrillParams(dp);
+            drill->SetLayerId(owner_.LayerId());
+            drill->SetProcess(owner_.Process());
+            drill->SetDomain(owner_.Domain());
+            if (!out_->AddTail(drill)) delete drill;
+        }
+        break;
+    }
+    case 2: {
+        std::vector<GPoint> centres;
+        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        const uint32_t m = p_.perSide < 1 ? 1u : static_cast<uint32_t>(p_.perSide);
+        const double r = static_cast<double>(p_.radius / m);
+        for (const GPoint& c : centres) {
+            ArcParams ap;
+            InitArcParams(&ap);
+            ap.center = c;
+            ap.radius_a = ap.radius_b = r;
+            ap.angle1 = kPi / 4;
+            ap.angle2 = 2.25 * kPi;
+            ap.rotate = 0;
+            GEllipse ellipse;
+            ellipse.SetArc(ap);
+            ellipse.SetLayerId(owner_.LayerId());
+            ellipse.SetProcess(owner_.Process());
+            ellipse.SetDomain(owner_.Domain());
+            ellipse.SetUnit(owner_.Unit());
+            ellipse.Explode(out_, nullptr, 0x40);
+        }
+        break;
+    }
+    case 3: {
+        const std::vector<GPoint> pts = Spiral(left, top, s, p_.pitch, p_.corner);
+        if (pts.empty()) break;
+        GLine* line = owner_.NewLine();
+        line->ReservePoints(static_cast<uint32_t>(pts.size()));
+        for (const GPoint& p : pts) line->AddPointValue(p);
+        Append(out_, line);
+        break;
+    }
+    case 4: {
+        std::vector<GPoint> centres;
+        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        const int32_t m = p_.perSide < 1 ? 1 : p_.perSide;
+        const double a = p_.square / (2.0 * m);
+        for (const GPoint& c : centres) {
+            GLine* line = owner_.NewLine();
+            const GPoint pts[5] = {{c.x - a, c.y + a}, {c.x + a, c.y + a}, {c.x + a, c.y - a}, {c.x - a, c.y - a},
+                                   {c.x - a, c.y + a}};
+            for (const GPoint& p : pts) line->AddPointValue(p);
+            line->SetClosed(1);
+            Append(out_, line);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void ModuleCells::Finish()
+{
+    if (p_.form != 0 || !outline_) return;
+    for (size_t head = 0; head < edges_.size(); ++head) {
+        if (!edges_[head].alive) continue;
+        Edge& f = edges_[head];
+        f.alive = false;
+        GLine* line = owner_.NewLine();
+        const GPoint first = f.a;
+        line->AddPointValue(f.a);
+        line->AddPointValue(f.b);
+        GPoint current = f.b;
+        while (!PointsEqual(current, first)) {
+            const long e = FirstEdgeAt(current);
+            if (e < 0) break;   // no edge continues: the line ends open
+            Edge& next = edges_[e];
+            next.alive = false;
+            current = PointsEqual(next.a, current) ? next.b : next.a;
+            line->AddPointValue(current);
+        }
+        if (PointsEqual(current, first)) line->SetClosed(1);
+        Append(outline_, line);
+    }
+    edges_.clear();
+    corners_.clear();
+    if (!out_->AddTail(outline_)) delete outline_;
+    outline_ = nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The one cell routine of every 2-D builder: a square module cell becomes merged
+// outlines, drill points, circle dots, a rectangular spiral or small squares.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "filter/core/GPoint.h"
+
+class GBarcode;
+class GGroup;
+class GLine;
+class SPointList;
+
+struct CellParams {
+    uint32_t form;      // 0 outline, 1 drills, 2 circle dots, 3 spiral, 4 small squares
+    uint32_t corner;    // spiral start corner 0..3
+    uint32_t pitch;     // spiral pitch
+    uint32_t delay;     // drill time
+    uint32_t radius;    // circle radius before division by the dots per side
+    uint32_t square;    // square side before division by the dots per side
+    int32_t perSide;    // dots per cell side
+};
+
+class ModuleCells {
+public:
+    ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p);
+    ~ModuleCells();
+    // The cell with the given left and top edge (side NarrowWidth).
+    void Cell(double left, double top);
+    // Chains the outline edges and appends the outline group (outline form only).
+    void Finish();
+
+    // Centres of the dots of one cell, row by row from the top.
+    static void DotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out);
+    // The rectangular spiral of one cell; empty for a start corner outside 0..3.
+    static std::vector<GPoint> Spiral(double left, double top, double side, double pitch, uint32_t corner);
+
+private:
+    struct Edge {
+        GPoint a, b;
+        bool alive;
+    };
+    using Key = uint64_t;
+    static Key KeyOf(const GPoint& p);
+    void AddEdge(const GPoint& a, const GPoint& b);
+    // First live edge (in list order) with an end at p, or -1.
+    long FirstEdgeAt(const GPoint& p) const;
+    void Append(GGroup* g, GLine* line) const;
+
+    GBarcode& owner_;
+    GGroup* out_;
+    CellParams p_;
+    double s_;
+    GGroup* outline_ = nullptr;
+    std::vector<Edge> edges_;
+    std::unordered_map<Key, std::vector<long>> corners_;
+};
