@@ -67,3 +67,134 @@ TEST(SymbolDecode, LinearSymbolsReadBack)
         if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
     }
 }
+
+namespace {
+std::string Utf8(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(SymbolDecode, QrCodesReadBackAtEveryLevelContentTypeAndVersion)
+{
+    struct QrCase {
+        uint32_t level, version, content;
+        int32_t mask;
+        std::u16string text;
+        bool zbar = true;   // zbarimg takes the UTF-8 bytes beside Kanji for Shift JIS
+    };
+    const QrCase cases[] = {
+        {0, 0, 4, -1, u"HELLO WORLD"},
+        {1, 0, 4, -1, u"https://example.com/a?b=c"},
+        {2, 0, 0, -1, u"0123456789012345"},
+        {3, 0, 1, -1, u"ABC $%*+-./:"},
+        {0, 0, 2, -1, u"bytes_only_here"},
+        {1, 0, 3, -1, u"漢字テスト"},
+        {2, 0, 4, -1, u"中文条码测试 mixed 12345"},
+        {3, 7, 4, 5, u"version seven at level H"},
+        {0, 0, 4, -1, u"a1234567890"},
+        {1, 0, 4, 3, u"Grüße € 日本", false},
+    };
+    int i = 0;
+    for (const QrCase& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        GBarcode b;
+        b.Type = BARCODE_QRCODE;
+        b.QRCode_Level = c.level;
+        b.QRCode_Version = c.version;
+        b.QRCode_ContentIdx = c.content;
+        b.QRCode_MaskNo = c.mask;
+        SetText(b.Text, c.text);
+        const std::string png = Generate(b, "qr" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(b.QRCode_Version, c.version);   // automatic choices return to automatic
+        EXPECT_EQ(b.QRCode_MaskNo, c.mask);
+        EXPECT_EQ(ReadZxing(png), Utf8(c.text));
+        if (c.zbar) EXPECT_EQ(ReadZbar(png), Utf8(c.text));
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+TEST(SymbolDecode, LargestQrCodeReadsBack)
+{
+    GBarcode b;
+    b.Type = BARCODE_QRCODE;
+    std::u16string text;
+    for (int i = 0; i < 2953; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    SetText(b.Text, text);
+    b.IgnoreLB = 0;
+    RenderOptions o;
+    o.pixelsPerUnit = 0.02;
+    const std::string png = Generate(b, "qr40", o);
+    ASSERT_EQ(b.LastError, 0u);
+    EXPECT_EQ(b.BarHeight, 177.0 * 330);
+    EXPECT_EQ(ReadZxing(png), Utf8(text));
+    std::remove(png.c_str());
+
+    // One byte more than version 40-L holds: nothing, with a code.
+    text.push_back(u'z');
+    SetText(b.Text, text);
+    GBarcode longer;
+    longer.Type = BARCODE_QRCODE;
+    SetText(longer.Text, text);
+    GGroup target;
+    longer.Explode(&target, nullptr, 2);
+    EXPECT_EQ(longer.GeometryValid, 1u);   // cached, empty
+    EXPECT_EQ(longer.LastError, uint32_t(kBarcodeNothingEncoded));
+}
+
+TEST(SymbolDecode, DataMatrixReadsBack)
+{
+    struct DmCase {
+        uint32_t type;
+        uint32_t autoSize, rows, cols;
+        std::u16string text;
+        std::string expected;
+    };
+    const DmCase cases[] = {
+        {BARCODE_DATAMATRIX, 1, 0, 0, u"123456789012", "123456789012"},
+        {BARCODE_DATAMATRIX, 0, 16, 48, u"Rectangular symbol", "Rectangular symbol"},
+        {BARCODE_DATAMATRIX, 0, 32, 32, u"Square 32", "Square 32"},
+        {BARCODE_GS1_DATAMATRIX, 1, 0, 0, u"(01)09501101530003(10)AB1(17)251231", "0109501101530003" "10AB1\x1d" "17251231"},
+    };
+    int i = 0;
+    for (const DmCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GBarcode b;
+        b.Type = c.type;
+        b.DM_AutoSize = c.autoSize;
+        b.DM_Row = c.rows;
+        b.DM_Col = c.cols;
+        SetText(b.Text, c.text);
+        const std::string png = Generate(b, "dm" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        if (c.rows) EXPECT_EQ(b.BarHeight, c.rows * 330.0);
+        std::string format;
+        const std::string z = ReadZxing(png, &format);
+        if (c.type == BARCODE_GS1_DATAMATRIX) {
+            EXPECT_EQ(format, "DataMatrix");
+            std::string out;
+            RunCommand("ZXingReader '" + png + "' 2>&1", &out);
+            EXPECT_NE(out.find("]d2"), std::string::npos) << out;   // read as GS1
+        } else {
+            EXPECT_EQ(z, c.expected);
+        }
+        EXPECT_NE(ReadDmtx(png).find(c.type == BARCODE_GS1_DATAMATRIX ? "0109501101530003" : c.expected), std::string::npos);
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
