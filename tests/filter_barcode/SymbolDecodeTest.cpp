@@ -124,7 +124,9 @@ TEST(SymbolDecode, QrCodesReadBackAtEveryLevelContentTypeAndVersion)
         EXPECT_EQ(b.QRCode_Version, c.version);   // automatic choices return to automatic
         EXPECT_EQ(b.QRCode_MaskNo, c.mask);
         EXPECT_EQ(ReadZxing(png), Utf8(c.text));
-        if (c.zbar) EXPECT_EQ(ReadZbar(png), Utf8(c.text));
+        if (c.zbar) {
+            EXPECT_EQ(ReadZbar(png), Utf8(c.text));
+        }
         if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
     }
 }
@@ -183,7 +185,9 @@ TEST(SymbolDecode, DataMatrixReadsBack)
         const std::string png = Generate(b, "dm" + std::to_string(i++));
         ASSERT_EQ(b.LastError, 0u);
         ASSERT_FALSE(png.empty());
-        if (c.rows) EXPECT_EQ(b.BarHeight, c.rows * 330.0);
+        if (c.rows) {
+            EXPECT_EQ(b.BarHeight, c.rows * 330.0);
+        }
         std::string format;
         const std::string z = ReadZxing(png, &format);
         if (c.type == BARCODE_GS1_DATAMATRIX) {
