@@ -202,3 +202,38 @@ TEST(SymbolDecode, DataMatrixReadsBack)
         if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
     }
 }
+
+TEST(SymbolDecode, Pdf417ReadsBackAtItsLevelsTruncatedAndWithLatinLetters)
+{
+    struct Case {
+        uint32_t level;
+        uint32_t shortForm;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {0, 0, u"PDF417 level 0 text"},
+        {2, 0, u"Mixed: 1234567890123456 and bytes ~|{}"},
+        {8, 0, u"Level eight"},
+        {2, 1, u"Truncated symbol"},
+        {3, 0, u"Grüße aus Köln, très élevé"},
+        {1, 0, u"aB"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        GBarcode b;
+        b.Type = BARCODE_PDF417;
+        b.Pdf_ErrorLevel = c.level;
+        b.ShortPDF417 = c.shortForm;
+        SetText(b.Text, c.text);
+        RenderOptions o;
+        o.pixelsPerUnit = 0.01;
+        const std::string png = Generate(b, "pdf" + std::to_string(i++), o);
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        std::string format;
+        EXPECT_EQ(ReadZxing(png, &format), Utf8(c.text));
+        EXPECT_EQ(format, "PDF417");
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}

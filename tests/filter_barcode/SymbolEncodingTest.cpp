@@ -8,6 +8,7 @@
 #include "ZintReference.h"
 #include "filter/barcode/Gs1Elements.h"
 #include "filter/barcode/LinearTables.h"
+#include "filter/barcode/Pdf417Compaction.h"
 #include "filter/barcode/QrEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
@@ -228,4 +229,64 @@ TEST(SymbolEncoding, QrMatricesEqualLibzintAndVersionsAreChosen)
     QrEncoder kanji(0, 3);
     EXPECT_FALSE(kanji.SetText(u"€"));
     EXPECT_TRUE(kanji.SetText(u"漢字"));
+}
+
+TEST(SymbolEncoding, Pdf417CompactionSizeAndRows)
+{
+    // 13 digits: numeric (902 and five codewords); 12 digits: text.
+    std::vector<int> cw = Pdf417Compact(u"1234567890123");
+    ASSERT_EQ(cw.size(), 6u);
+    EXPECT_EQ(cw[0], 902);
+    EXPECT_NE(Pdf417Compact(u"123456789012")[0], 902);
+    // 90 digits: groups of 44, 44 and 2 digits (the last "177" is one codeword).
+    cw = Pdf417Compact(std::u16string(90, u'7'));
+    ASSERT_EQ(cw.size(), 1u + 15 + 15 + 1);
+    EXPECT_EQ(cw.back(), 177);
+    // One odd character between text runs: shift 913; two: byte latch 901.
+    cw = Pdf417Compact(u"ABCDE\x80" u"FGHIJ");
+    EXPECT_EQ(cw[3], 913);
+    EXPECT_EQ(cw[4], 0x80);
+    cw = Pdf417Compact(u"ABCDE\x80\x81" u"FGHIJ");
+    EXPECT_EQ(cw[3], 901);
+    // Six bytes: latch 924 and exactly five codewords, also with leading zeros.
+    EXPECT_EQ(Pdf417Compact(std::u16string(u"\x01\x02\x03\x04\x05\x06")), (std::vector<int>{924, 1, 620, 89, 74, 846}));
+    EXPECT_EQ(Pdf417Compact(std::u16string(u"\0\0\0\0\0\x01", 6)), (std::vector<int>{924, 0, 0, 0, 0, 1}));
+    // aBcde: latch lower, a, shift alpha, B, still lower for c d e, padded with 29.
+    EXPECT_EQ(Pdf417Compact(u"aBcde"), (std::vector<int>{27 * 30 + 0, 27 * 30 + 1, 2 * 30 + 3, 4 * 30 + 29}));
+
+    // Defaults 3 x 3, level 0: nine compacted codewords become 4 x 4, written back.
+    GBarcode b;
+    b.SetLayerId(0);
+    b.Type = BARCODE_PDF417;
+    SetText(b.Text, u"ABCDEFGHIJKLMNOPQR");   // nine codewords
+    ASSERT_EQ(Pdf417Compact(u"ABCDEFGHIJKLMNOPQR").size(), 9u);
+    GGroup g;
+    g.SetLayerId(0);
+    b.EncodePdf417(&g);
+    EXPECT_EQ(b.Pdf_Row, 4u);
+    EXPECT_EQ(b.Pdf_Col, 4u);
+    // Height 24500 over 3 rows: 8166 each, the lowest base line 2 above the margin.
+    GBarcode h;
+    h.SetLayerId(0);
+    h.Type = BARCODE_PDF417;
+    SetText(h.Text, u"AB");
+    GGroup hg;
+    hg.SetLayerId(0);
+    h.EncodePdf417(&hg);
+    double lowest = 1e9;
+    for (GGraph::Position pos = hg.FirstMember(); pos; pos = hg.NextMember(pos))
+        for (const ShapeVertex& v : static_cast<GLine*>(*pos)->Vertices()) lowest = std::min(lowest, v.y);
+    EXPECT_DOUBLE_EQ(lowest, 3302);
+    // More than 928 codewords: refused with a code, nothing drawn.
+    GBarcode big;
+    big.SetLayerId(0);
+    big.Type = BARCODE_PDF417;
+    std::u16string bytes;
+    for (int i = 0; i < 1200; ++i) bytes.push_back(static_cast<char16_t>(0x80 + i % 100));
+    SetText(big.Text, bytes);
+    GGroup bg;
+    bg.SetLayerId(0);
+    EXPECT_EQ(big.EncodePdf417(&bg), 0u);
+    EXPECT_EQ(big.LastError, uint32_t(kBarcodeNothingEncoded));
+    EXPECT_EQ(bg.CountMembers(false), 0u);
 }
