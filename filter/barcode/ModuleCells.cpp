@@ -128,9 +128,23 @@ std::vector<GPoint> ModuleCells::Spiral(double X, double Y, double s, double d, 
     return pts;
 }
 
+bool ModuleCells::Spend(long points)
+{
+    if (budget_ < points) {
+        budget_ = 0;
+        owner_.Fail(kBarcodeBadOption);
+        return false;
+    }
+    budget_ -= points;
+    return true;
+}
+
 void ModuleCells::Cell(double left, double top)
 {
     const double s = s_;
+    const long perCell = p_.perSide < 2 ? 1 : (p_.perSide < 10 ? p_.perSide * p_.perSide : 100);
+    static const long kCost[5] = {4, 1, 40, 8, 5};   // points a cell or dot makes, about
+    if (p_.form < 5 && !Spend(kCost[p_.form] * (p_.form == 0 || p_.form == 3 ? 1 : perCell))) return;
     const double right = left + s, bottom = top - s;
     switch (p_.form) {
     case 0: {
@@ -183,7 +197,7 @@ void ModuleCells::Cell(double left, double top)
     }
     case 3: {
         const std::vector<GPoint> pts = Spiral(left, top, s, p_.pitch, p_.corner);
-        if (pts.empty()) break;
+        if (pts.empty() || !Spend(static_cast<long>(pts.size()))) break;
         GLine* line = owner_.NewLine();
         line->ReservePoints(static_cast<uint32_t>(pts.size()));
         for (const GPoint& p : pts) line->AddPointValue(p);

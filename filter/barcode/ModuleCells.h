@@ -49,6 +49,11 @@ private:
     long FirstEdgeAt(const GPoint& p) const;
     void Append(GGroup* g, GLine* line) const;
 
+    // Points a build may still make; fine pitches or many dots on a large symbol
+    // stop there (LastError 18) instead of filling memory.
+    bool Spend(long points);
+    long budget_ = 8000000;
+
     GBarcode& owner_;
     GGroup* out_;
     CellParams p_;
