@@ -1,5 +1,6 @@
 #include "ModuleCells.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -17,8 +18,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSpiralPoints = 200000;
 }  // namespace
 
+namespace {
+std::atomic<long> g_pointBudget{4000000};
+}  // namespace
+
+void ModuleCells::SetPointBudget(long points) { g_pointBudget = points; }
+
 ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p)
-    : owner_(owner), out_(out), p_(p), s_(owner.NarrowWidth)
+    : budget_(g_pointBudget), owner_(owner), out_(out), p_(p), s_(owner.NarrowWidth)
 {
     if (p_.form == 0) {
         outline_ = new GGroup();
@@ -196,6 +203,10 @@ void ModuleCells::Cell(double left, double top)
         break;
     }
     case 3: {
+        if (budget_ < 4.0 * s / p_.pitch) {   // the spiral would not fit what is left
+            Spend(budget_ + 1);
+            break;
+        }
         const std::vector<GPoint> pts = Spiral(left, top, s, p_.pitch, p_.corner);
         if (pts.empty() || !Spend(static_cast<long>(pts.size()))) break;
         GLine* line = owner_.NewLine();

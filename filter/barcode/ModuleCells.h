@@ -36,6 +36,8 @@ public:
     static void DotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out);
     // The rectangular spiral of one cell; empty for a start corner outside 0..3.
     static std::vector<GPoint> Spiral(double left, double top, double side, double pitch, uint32_t corner);
+    // Points one build may make (4 million unless set).
+    static void SetPointBudget(long points);
 
 private:
     struct Edge {
@@ -52,7 +54,7 @@ private:
     // Points a build may still make; fine pitches or many dots on a large symbol
     // stop there (LastError 18) instead of filling memory.
     bool Spend(long points);
-    long budget_ = 8000000;
+    long budget_;
 
     GBarcode& owner_;
     GGroup* out_;

@@ -361,6 +361,7 @@ TEST(SymbolGeometry, RefusalsSetTheirCodeAndNeverHang)
         {"custom zero rows", [](GBarcode& b) { b.Type = BARCODE_CUSTOMIZE; b.CustomRows = 0; SetText(b.Text, u"1"); }, 23},
         {"type 23", [](GBarcode& b) { b.Type = 23; }, 16},
     };
+    ModuleCells::SetPointBudget(20000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GBarcode b;
@@ -368,9 +369,11 @@ TEST(SymbolGeometry, RefusalsSetTheirCodeAndNeverHang)
         GGroup t;
         Explode(b, t);
         EXPECT_EQ(b.LastError, c.code);
-        if (c.code != kBarcodeBadOption || b.Type != BARCODE_QRCODE || b.QRCode_Interval != 1)
+        if (c.code != kBarcodeBadOption || b.Type != BARCODE_QRCODE || b.QRCode_Interval != 1) {
             EXPECT_EQ(BoxOf(t).max.x - BoxOf(t).min.x, 0.0);
+        }
     }
+    ModuleCells::SetPointBudget(4000000);
     // Pdf_Row below 3 is raised and written back.
     GBarcode p;
     p.Type = BARCODE_PDF417;
