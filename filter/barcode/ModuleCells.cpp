@@ -13,6 +13,16 @@
 #include "filter/shapes/GLine.h"
 
 namespace {
+inline uint64_t Mix(uint64_t k)
+{
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+}
+}  // namespace
+
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Spirals of more laps than this are cut short (a pitch far below the cell side).
 constexpr int kMaxSpiralPoints = 200000;
@@ -43,45 +53,105 @@ ModuleCells::Key ModuleCells::KeyOf(const GPoint& p)
 {
     // Grid points are sums of whole cell sides: a key of 1e-3 units finds equal ones.
     const int64_t x = std::llround(p.x * 1000.0), y = std::llround(p.y * 1000.0);
-    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL + Mix(static_cast<uint64_t>(y));
+}
+
+
+ModuleCells::Corner* ModuleCells::FindCorner(Key key) const
+{
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.corner < 0) return nullptr;
+        if (s.key == key) return const_cast<Corner*>(&cornerList_[static_cast<size_t>(s.corner)]);
+    }
+}
+
+void ModuleCells::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, -1});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.corner < 0) continue;
+        size_t i = Mix(s.key) & mask;
+        while (slots_[i].corner >= 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+ModuleCells::Corner& ModuleCells::CornerOf(Key key)
+{
+    if ((cornerList_.size() + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = Mix(key) & mask;
+    for (; slots_[i].corner >= 0; i = (i + 1) & mask)
+        if (slots_[i].key == key) return cornerList_[static_cast<size_t>(slots_[i].corner)];
+    slots_[i] = Slot{key, static_cast<long>(cornerList_.size())};
+    cornerList_.emplace_back();
+    return cornerList_.back();
+}
+
+void ModuleCells::Note(Key key, long edge)
+{
+    Corner& c = CornerOf(key);
+    if (c.count == 8) {
+        int live = 0;
+        for (int i = 0; i < 8; ++i)
+            if (edges_[c.edge[i]].alive) c.edge[live++] = c.edge[i];
+        c.count = live;
+    }
+    if (c.count < 8)
+        c.edge[c.count++] = edge;
+    else
+        overflow_[key].push_back(edge);
 }
 
 long ModuleCells::FirstEdgeAt(const GPoint& p) const
 {
-    auto it = corners_.find(KeyOf(p));
-    if (it == corners_.end()) return -1;
+    const Key key = KeyOf(p);
     long best = -1;
-    for (long e : it->second) {
+    auto consider = [&](long e) {
         const Edge& edge = edges_[e];
-        if (!edge.alive) continue;
-        if (!PointsEqual(edge.a, p) && !PointsEqual(edge.b, p)) continue;
-        if (best < 0 || e < best) best = e;
-    }
+        if (!edge.alive || (best >= 0 && e >= best)) return;
+        if (PointsEqual(edge.a, p) || PointsEqual(edge.b, p)) best = e;
+    };
+    const Corner* c = FindCorner(key);
+    if (!c) return -1;
+    for (int i = 0; i < c->count; ++i) consider(c->edge[i]);
+    auto more = overflow_.find(key);
+    if (more != overflow_.end())
+        for (long e : more->second) consider(e);
     return best;
 }
 
 void ModuleCells::AddEdge(const GPoint& a, const GPoint& b)
 {
     // A side shared with an earlier cell cancels it.
-    auto it = corners_.find(KeyOf(a));
-    if (it != corners_.end()) {
-        long match = -1;
-        for (long e : it->second) {
-            const Edge& edge = edges_[e];
-            if (!edge.alive) continue;
-            const bool same = (PointsEqual(edge.a, a) || PointsEqual(edge.a, b)) &&
-                              (PointsEqual(edge.b, a) || PointsEqual(edge.b, b));
-            if (same && (match < 0 || e < match)) match = e;
-        }
-        if (match >= 0) {
-            edges_[match].alive = false;
-            return;
-        }
+    const Key ka = KeyOf(a);
+    long match = -1;
+    auto consider = [&](long e) {
+        const Edge& edge = edges_[e];
+        if (!edge.alive || (match >= 0 && e >= match)) return;
+        if ((PointsEqual(edge.a, a) || PointsEqual(edge.a, b)) && (PointsEqual(edge.b, a) || PointsEqual(edge.b, b)))
+            match = e;
+    };
+    if (const Corner* c = FindCorner(ka)) {
+        for (int i = 0; i < c->count; ++i) consider(c->edge[i]);
+        auto more = overflow_.find(ka);
+        if (more != overflow_.end())
+            for (long e : more->second) consider(e);
+    }
+    if (match >= 0) {
+        edges_[match].alive = false;
+        return;
     }
     const long index = static_cast<long>(edges_.size());
     edges_.push_back({a, b, true});
-    corners_[KeyOf(a)].push_back(index);
-    corners_[KeyOf(b)].push_back(index);
+    Note(ka, index);
+    Note(KeyOf(b), index);
 }
 
 void ModuleCells::Append(GGroup* g, GLine* line) const
@@ -258,7 +328,9 @@ void ModuleCells::Finish()
         Append(outline_, line);
     }
     edges_.clear();
-    corners_.clear();
+    slots_.clear();
+    cornerList_.clear();
+    overflow_.clear();
     if (!out_->AddTail(outline_)) delete outline_;
     outline_ = nullptr;
 }

@@ -62,5 +62,21 @@ private:
     double s_;
     GGroup* outline_ = nullptr;
     std::vector<Edge> edges_;
-    std::unordered_map<Key, std::vector<long>> corners_;
+    // Edges met at a corner point, live or cancelled; a corner meets few edges.
+    struct Corner {
+        long edge[8];
+        int count = 0;
+    };
+    void Note(Key key, long edge);
+    // Open-addressing index of corner points: slot -> position in cornerList_.
+    Corner* FindCorner(Key key) const;
+    Corner& CornerOf(Key key);
+    void Grow();
+    struct Slot {
+        Key key;
+        long corner;   // -1: empty
+    };
+    std::vector<Slot> slots_;
+    std::vector<Corner> cornerList_;
+    std::unordered_map<Key, std::vector<long>> overflow_;
 };
