@@ -16,6 +16,7 @@ typedef struct ag_options {
     uint8_t level;
     uint8_t pad;
 } ag_options;
+typedef ag_options AztecOptions;
 
 // W x H bytes, row-major from the top row, 1 dark, 0 light.
 typedef struct ag_matrix {

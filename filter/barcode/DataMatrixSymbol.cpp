@@ -114,7 +114,7 @@ static int SizeRequestOf(const GBarcode& b)
     return idx >= 0 ? idx : DmtxSymbolSquareAuto;
 }
 
-static uint32_t EncodeBytes(GBarcode& b, GGroup* g, const std::string& bytes, int fnc1)
+static uint32_t EncodeDataMatrixMessage(GBarcode& b, GGroup* g, const std::string& bytes, int fnc1)
 {
     DataMatrixGrid grid;
     if (!DataMatrixModules(bytes, SizeRequestOf(b), fnc1, grid)) {
@@ -133,7 +133,7 @@ uint32_t GBarcode::EncodeDataMatrix(GGroup* g, const char16_t* text)
         EncodedWidth = 0;
         return 0;
     }
-    const uint32_t w = EncodeBytes(*this, g, bytes, -1);
+    const uint32_t w = EncodeDataMatrixMessage(*this, g, bytes, -1);
     if (!w) Fail(kBarcodeNothingEncoded);
     return w;
 }
@@ -144,7 +144,7 @@ uint32_t GBarcode::EncodeGs1DataMatrix(GGroup* g)
     const std::u16string es = Gs1ElementString(Text, true);
     std::string bytes(1, '\x1d');
     for (char16_t c : es) bytes.push_back(static_cast<char>(c));
-    const uint32_t w = EncodeBytes(*this, g, bytes, 29);
+    const uint32_t w = EncodeDataMatrixMessage(*this, g, bytes, 29);
     if (!w) Fail(kBarcodeNothingEncoded);
     return w;
 }

@@ -69,6 +69,12 @@ public:
     uint32_t EncodePdf417(GGroup* g);
     uint32_t EncodeQrCode(GGroup* g);
     int32_t BuildQrGeometry(GGroup* out);
+    // The spiral of the cell around the centre (Data Matrix, Aztec and custom
+    // fields, or the QR Code ones); the number of points made.
+    long AddModuleSpiral(GGroup* group, const GPoint& centre);
+    long AddQrModuleSpiral(GGroup* group, const GPoint& centre);
+    // A new polyline with the barcode's layer, colour, process flag, domain and unit.
+    GLine* NewLine() const;
     uint32_t EncodeDataMatrix(GGroup* g, const char16_t* text);
     uint32_t EncodeGs1DataMatrix(GGroup* g);
     bool BuildAztec(GGroup* g, uint32_t* width);
@@ -219,7 +225,6 @@ private:
     GGroup* PlainOutput(GGroup* work);
     GGroup* HatchOutput(GGroup* work);
     GGroup* NewOutputGroup() const;
-    GLine* NewLine() const;
     // Sets a code unless one is already set.
     void Fail(uint32_t code) { if (!LastError) LastError = code; }
     friend class ModuleCells;

@@ -102,7 +102,7 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
         Fail(kBarcodeBadCharacter);
         return 0;
     }
-    const int needed = enc.FindVersion(static_cast<int>(QRCode_Version));
+    const int needed = enc.FindQrVersion(static_cast<int>(QRCode_Version));
     if (!needed) {
         Fail(kBarcodeNothingEncoded);
         return 0;
@@ -117,7 +117,7 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
     }
     if (!version) version = needed;
     int mask = QRCode_MaskNo;
-    const std::vector<uint8_t> dark = enc.Matrix(version, mask);
+    const std::vector<uint8_t> dark = enc.FormatQrMatrix(version, mask);
     const int n = 4 * version + 17;
     QrModuleCount = n;
     std::memset(QrModules, 0, sizeof QrModules);

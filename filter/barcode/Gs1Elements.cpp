@@ -10,7 +10,7 @@ struct AiRow {
     int variable;
 };
 // Identifier prefixes and whether their data has a variable length (98 rows).
-const AiRow kAiTable[] = {
+const AiRow GS1AiTable[] = {
     {u"00", 0}, {u"01", 0}, {u"02", 0}, {u"10", 1}, {u"11", 0}, {u"13", 0}, {u"15", 0}, {u"17", 0},
     {u"20", 0}, {u"21", 1}, {u"22", 1}, {u"230", 1}, {u"240", 1}, {u"241", 1}, {u"242", 1}, {u"243", 1},
     {u"250", 1}, {u"251", 1}, {u"253", 1}, {u"254", 1}, {u"255", 1}, {u"30", 1},
@@ -29,7 +29,7 @@ const AiRow kAiTable[] = {
     {u"90", 1}, {u"91", 1}, {u"92", 1}, {u"93", 1}, {u"94", 1}, {u"95", 1}, {u"96", 1}, {u"97", 1},
     {u"98", 1}, {u"99", 1},
 };
-static_assert(sizeof kAiTable / sizeof kAiTable[0] == 98, "identifier table has 98 rows");
+static_assert(sizeof GS1AiTable / sizeof GS1AiTable[0] == 98, "identifier table has 98 rows");
 
 bool BeginsWith(const char16_t* ai, const char16_t* prefix)
 {
@@ -77,14 +77,14 @@ const ElementRule* FindRule(const char16_t* ai)
 
 int Gs1LookupAi(const std::u16string& ai)
 {
-    for (const AiRow& r : kAiTable)
+    for (const AiRow& r : GS1AiTable)
         if (BeginsWith(ai.c_str(), r.digits)) return r.variable;
     return -1;
 }
 
 int GS1SeparatorFlag(const char16_t* ai, int* flag)
 {
-    for (const AiRow& r : kAiTable)
+    for (const AiRow& r : GS1AiTable)
         if (BeginsWith(ai, r.digits)) {
             if (flag) *flag = r.variable;
             return r.variable;

@@ -13,14 +13,14 @@ namespace {
 CellParams QrCellParams(const GBarcode& b)
 {
     return {b.QRCode_FollMode, b.QRCode_DotBegin, b.QRCode_Interval, b.QRCode_PointDelay,
-            b.QRCode_Radius,   b.QRCode_Size,     static_cast<int32_t>(b.QRCode_MultipleDotN)};
+            b.QRCode_Radius,   b.QRCode_Size,     static_cast<int32_t>(b.QRCode_MultipleDotN), true};
 }
 }  // namespace
 
 CellParams MatrixCellParams(const GBarcode& b)
 {
     return {b.DM_FillMode, b.DM_DotBegin, b.DM_FillInterval, b.DM_PointDelay,
-            b.DM_Radius,   b.DM_RectSize, static_cast<int32_t>(b.QRCode_MultipleDotN)};
+            b.DM_Radius,   b.DM_RectSize, static_cast<int32_t>(b.QRCode_MultipleDotN), false};
 }
 
 int32_t GBarcode::BuildQrGeometry(GGroup* out)
@@ -63,8 +63,10 @@ int32_t GBarcode::BuildQrGeometry(GGroup* out)
 }
 
 // Row-major matrix, row 0 on top: the walk of the custom and Aztec symbols.
-uint32_t BuildModuleMatrix(GBarcode& b, GGroup* out, const uint8_t* bytes, uint64_t width, uint64_t height)
+uint32_t BuildModuleMatrix(GBarcode& b, GGroup* out, const ModuleMatrix& matrix)
 {
+    const uint8_t* bytes = matrix.modules;
+    const uint64_t width = matrix.width, height = matrix.height;
     const uint32_t m = b.NarrowWidth;
     const uint32_t x0 = static_cast<uint32_t>(m * b.Left_Space);
     const double top = static_cast<double>(height) * m + m * b.Bottom_Space;
@@ -116,7 +118,7 @@ uint32_t GBarcode::BuildCustomMatrix(GGroup* out)
         }
         bytes[i] = text[i] == u'1' ? 1 : 0;
     }
-    return BuildModuleMatrix(*this, out, bytes.data(), CustomCols, CustomRows);
+    return BuildModuleMatrix(*this, out, ModuleMatrix{bytes.data(), CustomCols, CustomRows});
 }
 
 bool GBarcode::BuildAztec(GGroup* out, uint32_t* width)
@@ -138,7 +140,7 @@ bool GBarcode::BuildAztec(GGroup* out, uint32_t* width)
         Fail(kBarcodeGeneratorFailed);
         return false;
     }
-    const uint32_t right = BuildModuleMatrix(*this, out, matrix.data, matrix.width, matrix.height);
+    const uint32_t right = BuildModuleMatrix(*this, out, ModuleMatrix{matrix.data, matrix.width, matrix.height});
     gen.Release(matrix);
     if (width) *width = right;
     return true;

@@ -159,7 +159,7 @@ void ModuleCells::Append(GGroup* g, GLine* line) const
     if (!g->AddTail(line)) delete line;
 }
 
-void ModuleCells::DotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out)
+void ModuleCells::ModuleDotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out)
 {
     out.clear();
     if (m <= 1) {
@@ -172,7 +172,7 @@ void ModuleCells::DotCentres(double left, double bottom, double right, double to
         for (int a = 0; a < k; ++a) out.emplace_back(left + (2 * a + 1) * step, top - (2 * b + 1) * step);
 }
 
-std::vector<GPoint> ModuleCells::Spiral(double X, double Y, double s, double d, uint32_t corner)
+std::vector<GPoint> ModuleCells::SpiralPoints(double X, double Y, double s, double d, uint32_t corner)
 {
     std::vector<GPoint> pts;
     if (corner > 3 || !(d > 0)) return pts;
@@ -224,7 +224,7 @@ void ModuleCells::Cell(double left, double top)
     if (p_.form < 5 && !Spend(kCost[p_.form] * (p_.form == 0 || p_.form == 3 ? 1 : perCell))) return;
     const double right = left + s, bottom = top - s;
     switch (p_.form) {
-    case 0: {
+    case Outline: {
         const GPoint tl(left, top), tr(right, top), br(right, bottom), bl(left, bottom);
         AddEdge(tl, tr);
         AddEdge(tr, br);
@@ -232,9 +232,9 @@ void ModuleCells::Cell(double left, double top)
         AddEdge(bl, tl);
         break;
     }
-    case 1: {
+    case TimedDots: {
         std::vector<GPoint> centres;
-        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
         for (const GPoint& c : centres) {
             GDrill* drill = new GDrill();
             DrillParams dp;
@@ -249,9 +249,9 @@ void ModuleCells::Cell(double left, double top)
         }
         break;
     }
-    case 2: {
+    case CircleDots: {
         std::vector<GPoint> centres;
-        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
         const uint32_t m = p_.perSide < 1 ? 1u : static_cast<uint32_t>(p_.perSide);
         const double r = static_cast<double>(p_.radius / m);
         for (const GPoint& c : centres) {
@@ -272,22 +272,19 @@ void ModuleCells::Cell(double left, double top)
         }
         break;
     }
-    case 3: {
+    case Spiral: {
         if (budget_ < 4.0 * s / p_.pitch) {   // the spiral would not fit what is left
             Spend(budget_ + 1);
             break;
         }
-        const std::vector<GPoint> pts = Spiral(left, top, s, p_.pitch, p_.corner);
-        if (pts.empty() || !Spend(static_cast<long>(pts.size()))) break;
-        GLine* line = owner_.NewLine();
-        line->ReservePoints(static_cast<uint32_t>(pts.size()));
-        for (const GPoint& p : pts) line->AddPointValue(p);
-        Append(out_, line);
+        const GPoint centre(left + s / 2, top - s / 2);
+        const long made = p_.qr ? owner_.AddQrModuleSpiral(out_, centre) : owner_.AddModuleSpiral(out_, centre);
+        Spend(made);
         break;
     }
-    case 4: {
+    case SmallSquares: {
         std::vector<GPoint> centres;
-        DotCentres(left, bottom, right, top, p_.perSide, centres);
+        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
         const int32_t m = p_.perSide < 1 ? 1 : p_.perSide;
         const double a = p_.square / (2.0 * m);
         for (const GPoint& c : centres) {
@@ -302,6 +299,30 @@ void ModuleCells::Cell(double left, double top)
     }
     default: break;
     }
+}
+
+// One spiral line for the cell around the centre, appended to the group; the
+// number of points made.
+static long AddSpiral(GBarcode& b, GGroup* group, const GPoint& centre, uint32_t pitch, uint32_t corner)
+{
+    const double s = b.NarrowWidth;
+    const std::vector<GPoint> pts = ModuleCells::SpiralPoints(centre.x - s / 2, centre.y + s / 2, s, pitch, corner);
+    if (pts.empty()) return 0;
+    GLine* line = b.NewLine();
+    line->ReservePoints(static_cast<uint32_t>(pts.size()));
+    for (const GPoint& p : pts) line->AddPointValue(p);
+    if (!group->AddTail(line)) delete line;
+    return static_cast<long>(pts.size());
+}
+
+long GBarcode::AddModuleSpiral(GGroup* group, const GPoint& centre)
+{
+    return AddSpiral(*this, group, centre, DM_FillInterval, DM_DotBegin);
+}
+
+long GBarcode::AddQrModuleSpiral(GGroup* group, const GPoint& centre)
+{
+    return AddSpiral(*this, group, centre, QRCode_Interval, QRCode_DotBegin);
 }
 
 void ModuleCells::Finish()

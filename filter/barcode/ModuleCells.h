@@ -13,14 +13,27 @@ class GGroup;
 class GLine;
 class SPointList;
 
+// What one marked cell becomes.
+enum ModuleFillMode : uint32_t { Outline = 0, TimedDots = 1, CircleDots = 2, Spiral = 3, SmallSquares = 4 };
+// Where a cell's spiral starts.
+enum SpiralStartCorner : uint32_t { BottomLeft = 0, TopLeft = 1, BottomRight = 2, TopRight = 3 };
+
+// A module matrix: width x height bytes, row-major from the top row, 1 dark, 0 light.
+struct ModuleMatrix {
+    const uint8_t* modules;
+    uint64_t width;
+    uint64_t height;
+};
+
 struct CellParams {
-    uint32_t form;      // 0 outline, 1 drills, 2 circle dots, 3 spiral, 4 small squares
+    uint32_t form;      // a ModuleFillMode
     uint32_t corner;    // spiral start corner 0..3
     uint32_t pitch;     // spiral pitch
     uint32_t delay;     // drill time
     uint32_t radius;    // circle radius before division by the dots per side
     uint32_t square;    // square side before division by the dots per side
     int32_t perSide;    // dots per cell side
+    bool qr;            // spirals from the QR Code fields
 };
 
 class ModuleCells {
@@ -33,9 +46,9 @@ public:
     void Finish();
 
     // Centres of the dots of one cell, row by row from the top.
-    static void DotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out);
+    static void ModuleDotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out);
     // The rectangular spiral of one cell; empty for a start corner outside 0..3.
-    static std::vector<GPoint> Spiral(double left, double top, double side, double pitch, uint32_t corner);
+    static std::vector<GPoint> SpiralPoints(double left, double top, double side, double pitch, uint32_t corner);
     // Points one build may make (4 million unless set).
     static void SetPointBudget(long points);
 

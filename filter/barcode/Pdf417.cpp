@@ -180,7 +180,7 @@ public:
     std::vector<int> cw;
 };
 
-std::vector<int> Generator(int k)
+std::vector<int> BuildPdfGenerator(int k)
 {
     // Product of (x - 3^j), j = 1..k, coefficients from the constant term up (monic).
     std::vector<int> g{1};
@@ -198,9 +198,9 @@ std::vector<int> Generator(int k)
     return g;
 }
 
-std::vector<int> ErrorCorrection(const std::vector<int>& data, int k)
+std::vector<int> ComputePdfErrorCorrection(const std::vector<int>& data, int k)
 {
-    const std::vector<int> coef = Generator(k);
+    const std::vector<int> coef = BuildPdfGenerator(k);
     std::vector<int> ec(k, 0);
     for (int d : data) {
         const int t1 = (d + ec[k - 1]) % kMod;
@@ -213,6 +213,32 @@ std::vector<int> ErrorCorrection(const std::vector<int>& data, int k)
 }
 }  // namespace
 
+// Rows of bars: start, left indicator, the row's codewords in its cluster, right
+// indicator and stop (or the one-module bar of the truncated form); the x reached.
+static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, const std::vector<int>& data)
+{
+    const uint32_t rows = b.Pdf_Row, cols = b.Pdf_Col, L = b.Pdf_ErrorLevel;
+    uint32_t x = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint32_t t = r / 3;
+        uint32_t left, right;
+        switch (r % 3) {
+        case 0: left = 30 * t + (rows - 1) / 3; right = 30 * t + cols - 1; break;
+        case 1: left = 30 * t + 3 * L + (rows - 1) % 3; right = 30 * t + (rows - 1) / 3; break;
+        default: left = 30 * t + cols - 1; right = 30 * t + 3 * L + (rows - 1) % 3; break;
+        }
+        const int cluster = static_cast<int>(r % 3);
+        const double y0 = b.NarrowWidth * b.Bottom_Space + T - rh - static_cast<double>(r) * rh;
+        x = static_cast<uint32_t>(b.NarrowWidth * b.Left_Space);
+        b.AddBars(g, "81111113", x, 3, rh, y0);
+        b.AddBars(g, kPdf417Patterns[cluster][left % kMod], x, 3, rh, y0);
+        for (uint32_t c = 0; c < cols; ++c) b.AddBars(g, kPdf417Patterns[cluster][data[r * cols + c]], x, 3, rh, y0);
+        b.AddBars(g, kPdf417Patterns[cluster][right % kMod], x, 3, rh, y0);
+        b.AddBars(g, b.ShortPDF417 ? "1" : "711311121", x, 3, rh, y0);
+    }
+    return x;
+}
+
 std::vector<int> Pdf417Compact(const std::u16string& text)
 {
     Pdf417Builder builder(text);
@@ -220,7 +246,7 @@ std::vector<int> Pdf417Compact(const std::u16string& text)
     return builder.cw;
 }
 
-std::vector<int> Pdf417ErrorCorrection(const std::vector<int>& data, int count) { return ErrorCorrection(data, count); }
+std::vector<int> Pdf417ErrorCorrection(const std::vector<int>& data, int count) { return ComputePdfErrorCorrection(data, count); }
 
 uint32_t GBarcode::EncodePdf417(GGroup* g)
 {
@@ -242,10 +268,10 @@ uint32_t GBarcode::EncodePdf417(GGroup* g)
     std::vector<int> data{m};
     data.insert(data.end(), builder.cw.begin(), builder.cw.end());
     while (static_cast<int>(data.size()) < m) data.push_back(900);
-    const std::vector<int> ecc = ErrorCorrection(data, k);
+    const std::vector<int> ecc = ComputePdfErrorCorrection(data, k);
     data.insert(data.end(), ecc.begin(), ecc.end());
 
-    const uint32_t rows = Pdf_Row, cols = Pdf_Col, L = Pdf_ErrorLevel;
+    const uint32_t rows = Pdf_Row, L = Pdf_ErrorLevel;
     const uint32_t minHeight = (L >= 2 && L <= 5 ? 3 : 4) * NarrowWidth;
     uint32_t rh = Height / rows;
     double T = Height;
@@ -254,23 +280,5 @@ uint32_t GBarcode::EncodePdf417(GGroup* g)
         T = static_cast<double>(rh) * rows;
         BarHeight = T;
     }
-    uint32_t x = 0;
-    for (uint32_t r = 0; r < rows; ++r) {
-        const uint32_t t = r / 3;
-        uint32_t left, right;
-        switch (r % 3) {
-        case 0: left = 30 * t + (rows - 1) / 3; right = 30 * t + cols - 1; break;
-        case 1: left = 30 * t + 3 * L + (rows - 1) % 3; right = 30 * t + (rows - 1) / 3; break;
-        default: left = 30 * t + cols - 1; right = 30 * t + 3 * L + (rows - 1) % 3; break;
-        }
-        const int cluster = static_cast<int>(r % 3);
-        const double y0 = NarrowWidth * Bottom_Space + T - rh - static_cast<double>(r) * rh;
-        x = static_cast<uint32_t>(NarrowWidth * Left_Space);
-        AddBars(g, "81111113", x, 3, rh, y0);
-        AddBars(g, kPdf417Patterns[cluster][left % kMod], x, 3, rh, y0);
-        for (uint32_t c = 0; c < cols; ++c) AddBars(g, kPdf417Patterns[cluster][data[r * cols + c]], x, 3, rh, y0);
-        AddBars(g, kPdf417Patterns[cluster][right % kMod], x, 3, rh, y0);
-        AddBars(g, ShortPDF417 ? "1" : "711311121", x, 3, rh, y0);
-    }
-    return x;
+    return DrawPdf417Rows(*this, g, T, rh, data);
 }

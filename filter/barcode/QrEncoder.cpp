@@ -60,7 +60,7 @@ struct QrSegment {
     }
 };
 
-int SegmentBits(int mode, int len, int group)
+int QrSegmentBits(int mode, int len, int group)
 {
     const int count = kCountBits[mode][group];
     switch (mode) {
@@ -73,7 +73,7 @@ int SegmentBits(int mode, int len, int group)
 
 class BitBuffer {
 public:
-    bool Append(uint32_t value, int count)
+    bool AppendQrBits(uint32_t value, int count)
     {
         if (static_cast<int>(bits.size()) + count > kMaxBits) return false;
         for (int i = count - 1; i >= 0; --i) bits.push_back(((value >> i) & 1) != 0);
@@ -90,6 +90,20 @@ uint8_t GfMul(uint8_t x, uint8_t y)
         z ^= ((y >> i) & 1) * x;
     }
     return static_cast<uint8_t>(z);
+}
+// Error-correction codewords of one block: the remainder of the block divided by
+// the generator.
+std::vector<uint8_t> QrReedSolomon(const std::vector<uint8_t>& block, const std::vector<uint8_t>& gen)
+{
+    const size_t ecc = gen.size();
+    std::vector<uint8_t> rem(ecc, 0);
+    for (uint8_t d : block) {
+        const uint8_t factor = d ^ rem[0];
+        rem.erase(rem.begin());
+        rem.push_back(0);
+        for (size_t j = 0; j < ecc; ++j) rem[j] ^= GfMul(gen[j], factor);
+    }
+    return rem;
 }
 }  // namespace
 
@@ -135,7 +149,7 @@ bool QrEncoder::SetText(const std::u16string& text)
 
 QrEncoder::~QrEncoder() = default;
 
-bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
+bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
 {
     // Runs of one mode.
     std::vector<QrSegment> segs;
@@ -144,7 +158,7 @@ bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
         if (segs.empty() || segs.back().mode != u.mode) segs.push_back({u.mode, {}});
         segs.back().units.push_back(u);
     }
-    auto bits = [&](const QrSegment& s) { return SegmentBits(s.mode, s.Length(), group); };
+    auto bits = [&](const QrSegment& s) { return QrSegmentBits(s.mode, s.Length(), group); };
     auto asByte = [&](std::vector<QrUnit> us) {
         // A Kanji unit in a byte segment is written with its UTF-8 bytes.
         QrSegment s{2, {}};
@@ -177,7 +191,7 @@ bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
                 ++s;
                 continue;
             }
-            const int A = SegmentBits(1, segs[s].Length() + segs[s + 1].Length(), group);
+            const int A = QrSegmentBits(1, segs[s].Length() + segs[s + 1].Length(), group);
             const int B = bits(segs[s + 1]), C = bits(segs[s]);
             if (B + C <= A) {
                 ++s;
@@ -186,12 +200,12 @@ bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
             bool left = false, right = false;
             int L = 0, R = 0;
             if (s >= 1 && segs[s - 1].mode == 2) {
-                L = SegmentBits(2, segs[s - 1].Length() + segs[s].Length(), group) + B;
-                left = L <= SegmentBits(2, segs[s - 1].Length(), group) + A;
+                L = QrSegmentBits(2, segs[s - 1].Length() + segs[s].Length(), group) + B;
+                left = L <= QrSegmentBits(2, segs[s - 1].Length(), group) + A;
             }
             if (s + 2 < segs.size() && segs[s + 2].mode == 2) {
-                R = SegmentBits(2, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
-                right = R <= SegmentBits(2, segs[s + 2].Length(), group) + A;
+                R = QrSegmentBits(2, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
+                right = R <= QrSegmentBits(2, segs[s + 2].Length(), group) + A;
             }
             if (left && right) (R <= L ? left : right) = false;
             if (left) {
@@ -209,7 +223,7 @@ bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
         }
         // Second pass: any neighbours into one byte segment when that is shorter.
         for (size_t s = 0; s + 1 < segs.size();) {
-            int M = SegmentBits(2, segs[s].Length() + segs[s + 1].Length(), group);
+            int M = QrSegmentBits(2, segs[s].Length() + segs[s + 1].Length(), group);
             if (s >= 1 && segs[s - 1].mode == 2) M -= 4 + kCountBits[2][group];
             if (s + 2 < segs.size() && segs[s + 2].mode == 2) M -= 4 + kCountBits[2][group];
             if (M < bits(segs[s]) + bits(segs[s + 1])) {
@@ -230,31 +244,31 @@ bool QrEncoder::BuildStream(int group, std::vector<bool>& out) const
         const int len = static_cast<int>(data.size());
         const int count = s.mode == 3 ? len / 2 : len;
         if (count >= (1 << kCountBits[s.mode][group])) return false;
-        if (!bb.Append(kModeIndicator[s.mode], 4) || !bb.Append(count, kCountBits[s.mode][group])) return false;
+        if (!bb.AppendQrBits(kModeIndicator[s.mode], 4) || !bb.AppendQrBits(count, kCountBits[s.mode][group])) return false;
         bool ok = true;
         switch (s.mode) {
         case 0:
             for (int i = 0; i < len && ok; i += 3) {
                 const int n = std::min(3, len - i);
-                ok = bb.Append(std::atoi(data.substr(i, n).c_str()), n == 3 ? 10 : n == 2 ? 7 : 4);
+                ok = bb.AppendQrBits(std::atoi(data.substr(i, n).c_str()), n == 3 ? 10 : n == 2 ? 7 : 4);
             }
             break;
         case 1:
             for (int i = 0; i < len && ok; i += 2) {
                 if (i + 1 < len)
-                    ok = bb.Append(AlnumValue(data[i]) * 45 + AlnumValue(data[i + 1]), 11);
+                    ok = bb.AppendQrBits(AlnumValue(data[i]) * 45 + AlnumValue(data[i + 1]), 11);
                 else
-                    ok = bb.Append(AlnumValue(data[i]), 6);
+                    ok = bb.AppendQrBits(AlnumValue(data[i]), 6);
             }
             break;
         case 2:
-            for (char c : data) ok = ok && bb.Append(static_cast<unsigned char>(c), 8);
+            for (char c : data) ok = ok && bb.AppendQrBits(static_cast<unsigned char>(c), 8);
             break;
         default:
             for (int i = 0; i + 1 < len && ok; i += 2) {
                 unsigned v = (static_cast<unsigned char>(data[i]) << 8) | static_cast<unsigned char>(data[i + 1]);
                 v = v <= 0x9FFC ? v - 0x8140 : v - 0xC140;
-                ok = bb.Append((v >> 8) * 0xC0 + (v & 0xFF), 13);
+                ok = bb.AppendQrBits((v >> 8) * 0xC0 + (v & 0xFF), 13);
             }
         }
         if (!ok) return false;
@@ -274,13 +288,13 @@ int QrEncoder::DataCodewords(int version, int level)
     return raw / 8 - kEccPerBlock[level][version] * kBlocks[level][version];
 }
 
-int QrEncoder::FindVersion(int requested)
+int QrEncoder::FindQrVersion(int requested)
 {
     const int first = requested < 10 ? 0 : requested < 27 ? 1 : 2;
     static const int lo[3] = {1, 10, 27}, hi[3] = {9, 26, 40};
     for (int g = first; g < 3; ++g) {
         std::vector<bool> stream;
-        if (!BuildStream(g, stream)) continue;
+        if (!EncodeQrSourceData(g, stream)) continue;
         const int need = (static_cast<int>(stream.size()) + 7) / 8;
         for (int v = lo[g]; v <= hi[g]; ++v)
             if (DataCodewords(v, level_) >= need) {
@@ -306,7 +320,7 @@ std::vector<int> QrEncoder::AlignmentPositions(int version)
 std::vector<uint8_t> QrEncoder::Codewords(int version)
 {
     std::vector<bool> stream = stream_;
-    if (GroupOf(version) != streamGroup_) BuildStream(GroupOf(version), stream);
+    if (GroupOf(version) != streamGroup_) EncodeQrSourceData(GroupOf(version), stream);
     const int D = DataCodewords(version, level_);
     const int room = 8 * D - static_cast<int>(stream.size());
     for (int i = 0; i < std::min(4, room); ++i) stream.push_back(false);
@@ -340,15 +354,8 @@ std::vector<uint8_t> QrEncoder::Codewords(int version)
         const int len = shortLen - ecc + (b < shortBlocks ? 0 : 1);
         std::vector<uint8_t> dat(data.begin() + k, data.begin() + k + len);
         k += len;
-        std::vector<uint8_t> rem(ecc, 0);
-        for (uint8_t d : dat) {
-            const uint8_t factor = d ^ rem[0];
-            rem.erase(rem.begin());
-            rem.push_back(0);
-            for (int j = 0; j < ecc; ++j) rem[j] ^= GfMul(gen[j], factor);
-        }
         dataBlocks.push_back(dat);
-        eccBlocks.push_back(rem);
+        eccBlocks.push_back(QrReedSolomon(dat, gen));
     }
     std::vector<uint8_t> out;
     for (int i = 0; i <= shortLen - ecc; ++i)
@@ -393,7 +400,7 @@ int BchFormat(int level, int mask)
     return ((data << 10) | rem) ^ 0x5412;
 }
 
-void PlaceFormat(QrGrid& g, int level, int mask)
+void PlaceQrFormatInfo(QrGrid& g, int level, int mask)
 {
     const int bits = BchFormat(level, mask);
     auto bit = [&](int i) { return ((bits >> i) & 1) != 0; };
@@ -422,7 +429,7 @@ bool MaskBit(int mask, int x, int y)
 }
 }  // namespace
 
-int QrEncoder::Penalty(const std::vector<uint8_t>& dark, int n)
+int QrEncoder::QrMaskPenalty(const std::vector<uint8_t>& dark, int n)
 {
     auto at = [&](int x, int y) { return dark[x * n + y] != 0; };
     int score = 0;
@@ -467,7 +474,7 @@ int QrEncoder::Penalty(const std::vector<uint8_t>& dark, int n)
     return score;
 }
 
-std::vector<uint8_t> QrEncoder::Matrix(int version, int& mask)
+std::vector<uint8_t> QrEncoder::FormatQrMatrix(int version, int& mask)
 {
     const int n = 4 * version + 17;
     QrGrid g(n);
@@ -486,7 +493,7 @@ std::vector<uint8_t> QrEncoder::Matrix(int version, int& mask)
                 for (int dx = -2; dx <= 2; ++dx)
                     g.Set(align[i] + dx, align[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
         }
-    PlaceFormat(g, level_, 0);   // reserves the areas
+    PlaceQrFormatInfo(g, level_, 0);   // reserves the areas
     if (version >= 7) {
         int rem = version;
         for (int i = 0; i < 12; ++i) rem = (rem << 1) ^ ((rem >> 11) * 0x1F25);
@@ -516,7 +523,7 @@ std::vector<uint8_t> QrEncoder::Matrix(int version, int& mask)
     }
     auto apply = [&](int m) {
         QrGrid h = g;
-        PlaceFormat(h, level_, m);
+        PlaceQrFormatInfo(h, level_, m);
         std::vector<uint8_t> out(h.dark);
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y)
@@ -526,7 +533,7 @@ std::vector<uint8_t> QrEncoder::Matrix(int version, int& mask)
     if (mask < 0 || mask > 7) {
         int best = -1, bestScore = 0;
         for (int m = 0; m < 8; ++m) {
-            const int s = Penalty(apply(m), n);
+            const int s = QrMaskPenalty(apply(m), n);
             if (best < 0 || s < bestScore) {
                 best = m;
                 bestScore = s;

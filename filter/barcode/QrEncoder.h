@@ -15,18 +15,18 @@ public:
     bool SetText(const std::u16string& text);
     // The smallest version that holds the text, searching from the group of the
     // requested version on; 0 when none does.
-    int FindVersion(int requested);
+    int FindQrVersion(int requested);
     // Dark modules [column * n + row]; a mask outside 0..7 is chosen by penalty
     // and written back.
-    std::vector<uint8_t> Matrix(int version, int& mask);
+    std::vector<uint8_t> FormatQrMatrix(int version, int& mask);
 
     static int DataCodewords(int version, int level);
     static std::vector<int> AlignmentPositions(int version);
-    static int Penalty(const std::vector<uint8_t>& dark, int n);
+    static int QrMaskPenalty(const std::vector<uint8_t>& dark, int n);
 
 private:
     struct Units;
-    bool BuildStream(int group, std::vector<bool>& out) const;
+    bool EncodeQrSourceData(int group, std::vector<bool>& out) const;
     std::vector<uint8_t> Codewords(int version);
 
     int level_;

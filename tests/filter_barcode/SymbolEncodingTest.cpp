@@ -205,9 +205,9 @@ TEST(SymbolEncoding, QrMatricesEqualLibzintAndVersionsAreChosen)
         SCOPED_TRACE(c.version);
         QrEncoder enc(c.level, 4);
         ASSERT_TRUE(enc.SetText(c.text));
-        ASSERT_GT(enc.FindVersion(c.version), 0);
+        ASSERT_GT(enc.FindQrVersion(c.version), 0);
         int mask = c.mask;
-        const std::vector<uint8_t> ours = enc.Matrix(c.version, mask);
+        const std::vector<uint8_t> ours = enc.FormatQrMatrix(c.version, mask);
         const std::vector<std::string> rows = ZintQr(std::string(c.text.begin(), c.text.end()), c.level, c.version, c.mask);
         const int n = 4 * c.version + 17;
         ASSERT_EQ(static_cast<int>(rows.size()), n);
@@ -220,11 +220,11 @@ TEST(SymbolEncoding, QrMatricesEqualLibzintAndVersionsAreChosen)
     for (int level = 0; level < 4; ++level) {
         QrEncoder enc(level, 4);
         enc.SetText(u"HELLO WORLD");
-        EXPECT_EQ(enc.FindVersion(0), level == 3 ? 2 : 1);
+        EXPECT_EQ(enc.FindQrVersion(0), level == 3 ? 2 : 1);
     }
     QrEncoder digits(0, 4);
     digits.SetText(u"01234567");
-    EXPECT_EQ(digits.FindVersion(0), 1);
+    EXPECT_EQ(digits.FindQrVersion(0), 1);
     // Kanji content takes Shift JIS pairs only: the euro sign is refused.
     QrEncoder kanji(0, 3);
     EXPECT_FALSE(kanji.SetText(u"€"));

@@ -134,29 +134,29 @@ TEST(SymbolGeometry, SpiralsDotsAndSquaresOfOneCell)
         for (const GPoint& p : v) out.emplace_back(p.x, p.y);
         return out;
     };
-    EXPECT_EQ(xy(ModuleCells::Spiral(0, 330, 330, 50, 0)),
+    EXPECT_EQ(xy(ModuleCells::SpiralPoints(0, 330, 330, 50, 0)),
               (P{{50, 50}, {25, 50}, {25, 305}, {305, 305}, {305, 25}, {75, 25}, {75, 255}, {255, 255}, {255, 75},
                  {125, 75}, {125, 205}, {205, 205}, {205, 125}, {175, 125}, {175, 155}}));
-    const auto c1 = ModuleCells::Spiral(0, 330, 330, 50, 1);
+    const auto c1 = ModuleCells::SpiralPoints(0, 330, 330, 50, 1);
     ASSERT_EQ(c1.size(), 15u);
     EXPECT_EQ(xy({c1.front(), c1.back()}), (P{{50, 280}, {155, 155}}));
     // The same spiral around a centre at the origin.
-    const auto centred = ModuleCells::Spiral(-165, 165, 330, 50, 0);
+    const auto centred = ModuleCells::SpiralPoints(-165, 165, 330, 50, 0);
     EXPECT_EQ(xy({centred.front(), centred.back()}), (P{{-115, -115}, {10, -10}}));
-    EXPECT_TRUE(ModuleCells::Spiral(0, 330, 330, 50, 4).empty());
+    EXPECT_TRUE(ModuleCells::SpiralPoints(0, 330, 330, 50, 4).empty());
 
     std::vector<GPoint> c;
-    ModuleCells::DotCentres(0, 0, 330, 330, 3, c);
+    ModuleCells::ModuleDotCentres(0, 0, 330, 330, 3, c);
     ASSERT_EQ(c.size(), 9u);
     EXPECT_DOUBLE_EQ(c[0].x, 55);
     EXPECT_DOUBLE_EQ(c[0].y, 275);
     EXPECT_DOUBLE_EQ(c[4].x, 165);
     std::vector<GPoint> ten, twelve;
-    ModuleCells::DotCentres(0, 0, 330, 330, 10, ten);
-    ModuleCells::DotCentres(0, 0, 330, 330, 12, twelve);
+    ModuleCells::ModuleDotCentres(0, 0, 330, 330, 10, ten);
+    ModuleCells::ModuleDotCentres(0, 0, 330, 330, 12, twelve);
     EXPECT_EQ(xy(ten), xy(twelve));
     for (int32_t m : {1, 0, -3}) {
-        ModuleCells::DotCentres(0, 0, 330, 330, m, c);
+        ModuleCells::ModuleDotCentres(0, 0, 330, 330, m, c);
         EXPECT_EQ(xy(c), (P{{165, 165}}));
     }
 
