@@ -253,7 +253,8 @@ uint32_t GBarcode::EncodeEan(GGroup* g, const char16_t* work)
     const bool ean13 = Type == BARCODE_EAN_13;
     const int count = ean13 ? 12 : 7;
     const int check = ean13 ? CheckDigit(Text, 12, 1, 3) : CheckDigit(Text, 7, 3, 1);
-    WriteResult(ResultText, work, count, check);
+    (void)work;   // the readable text is what was encoded
+    WriteResult(ResultText, Text, count, check);
     const double hg = TextFont.mode == 1 ? Height + 1650.0 : Height;
     uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
     char16_t digits[13];
@@ -278,7 +279,8 @@ uint32_t GBarcode::EncodeEan(GGroup* g, const char16_t* work)
 uint32_t GBarcode::EncodeUpcA(GGroup* g, const char16_t* work)
 {
     const int check = CheckDigit(Text, 11, 3, 1);
-    WriteResult(ResultText, work, 11, check);
+    (void)work;
+    WriteResult(ResultText, Text, 11, check);
     const double hg = TextFont.mode == 1 ? Height + 1650.0 : Height;
     uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "101", x, 2, hg, 0);

@@ -374,6 +374,14 @@ TEST(SymbolGeometry, RefusalsSetTheirCodeAndNeverHang)
         }
     }
     ModuleCells::SetPointBudget(4000000);
+    // A refused text gets its line breaks back.
+    GBarcode lb;
+    lb.Type = BARCODE_GS1_128;
+    SetText(lb.Text, u"(01)123\r\n");
+    GGroup lt;
+    Explode(lb, lt);
+    EXPECT_EQ(lb.LastError, uint32_t(kBarcodeGs1Refused));
+    EXPECT_EQ(std::u16string(lb.Text), u"(01)123\r\n");
     // Pdf_Row below 3 is raised and written back.
     GBarcode p;
     p.Type = BARCODE_PDF417;
@@ -540,4 +548,36 @@ TEST(SymbolGeometry, FillFormsPolarityFramesMaskAndHatchReadBack)
     const std::string png = RenderPng(hatch, hr, "hatch");
     EXPECT_EQ(ReadZxing(png), "Hatch 42");
     std::remove(png.c_str());
+}
+
+TEST(SymbolGeometry, MaskClippingKeepsMovesAndEnds)
+{
+    GBarcode b;
+    b.SetLayerId(0);
+    b.Type = BARCODE_QRCODE;
+    b.Barcode_RectMask[0] = -100;
+    b.Barcode_RectMask[1] = 100;
+    b.Barcode_RectMask[2] = 100;
+    b.Barcode_RectMask[3] = -100;
+    GGroup g;
+    g.SetLayerId(0);
+    GLine* line = b.NewLine();
+    // A drawn stretch across the mask, then a move back across it.
+    line->AddPointValue(GPoint(-1000, 0, 0, 0));
+    line->AddPointValue(GPoint(1000, 0, 0, 10000));
+    line->AddPointValue(GPoint(-1000, 50, 0, 0));
+    line->AddPointValue(GPoint(-1000, 60, 0, 10000));
+    ASSERT_TRUE(g.AddTail(line));
+    b.ClipHatchByMask(&g);
+    ASSERT_EQ(g.CountMembers(false), 1u);
+    const auto v = static_cast<GLine*>(*g.FirstMember())->Vertices();
+    // Drawn up to the mask, a move across it, drawn after it; the move stays a move.
+    std::vector<std::pair<double, uint32_t>> got;
+    for (const ShapeVertex& p : v) got.emplace_back(p.x, p.strength);
+    EXPECT_EQ(got, (std::vector<std::pair<double, uint32_t>>{{-1000, 0}, {-100, 10000}, {100, 0}, {1000, 10000}, {-1000, 0}, {-1000, 10000}}));
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (v[i].strength == 0) continue;
+        const double mx = (v[i - 1].x + v[i].x) / 2, my = (v[i - 1].y + v[i].y) / 2;
+        EXPECT_FALSE(mx > -100 && mx < 100 && my > -100 && my < 100);
+    }
 }
