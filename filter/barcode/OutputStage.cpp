@@ -110,6 +110,27 @@ std::vector<std::vector<GPoint>> SubtractMask(GLine* line, const MaskRect& m)
     }
     return pieces;
 }
+enum class Place { Inside, Apart, Overlap };
+
+// Where a line's or drill's box lies against the mask.
+Place PlaceOf(GGraph* g, const MaskRect& m)
+{
+    GBox box;
+    g->GetBoundRect(box);
+    if (m.left <= box.min.x && box.max.x <= m.right && m.bottom <= box.min.y && box.max.y <= m.top) return Place::Inside;
+    if (box.min.x >= m.right || m.left >= box.max.x || box.min.y >= m.top || m.bottom >= box.max.y) return Place::Apart;
+    return Place::Overlap;
+}
+
+// A fill's hatch line (drawing mask 0x10) in a group of its own.
+GGroup* HatchLineOf(GGraph* fill, double unit)
+{
+    GGroup* hatch = new GGroup();
+    hatch->SetUnit(unit);
+    hatch->SetLayerId(fill->LayerId());
+    fill->Explode(hatch, nullptr, 0x10);
+    return hatch;
+}
 }  // namespace
 
 void GBarcode::CutByMask(GGroup* group, int topLevel)
@@ -129,21 +150,16 @@ void GBarcode::CutByMask(GGroup* group, int topLevel)
             continue;
         }
         if (g->Type() == GT_FILL) {
-            GGroup* hatch = new GGroup();
-            hatch->SetUnit(Unit());
-            hatch->SetLayerId(g->LayerId());
-            g->Explode(hatch, nullptr, 0x10);
+            GGroup* hatch = HatchLineOf(g, Unit());
             CutByMask(hatch, 0);
             if (!group->InsertAfterMember(g, hatch)) delete hatch;
             group->Remove(pos, true);
         } else if (g->Type() == GT_GROUP) {
             CutByMask(static_cast<GGroup*>(g), 1);
         } else if (g->Type() == GT_LINE || g->Type() == GT_DRILL) {
-            GBox box;
-            g->GetBoundRect(box);
-            const bool inside = m.left <= box.min.x && box.max.x <= m.right && m.bottom <= box.min.y && box.max.y <= m.top;
-            const bool apart = box.min.x >= m.right || m.left >= box.max.x || box.min.y >= m.top || m.bottom >= box.max.y;
-            if (inside) {
+            const Place place = PlaceOf(g, m);
+            const bool apart = place == Place::Apart;
+            if (place == Place::Inside) {
                 group->Remove(pos, true);
             } else if (!apart && g->Type() == GT_DRILL) {
                 DrillParams dp;
@@ -179,22 +195,16 @@ void GBarcode::ClipHatchByMask(GGroup* group)
         GGraph* g = *pos;
         Position next = group->NextMember(pos, true);
         if (g && g->Type() == GT_FILL) {
-            GGroup* hatch = new GGroup();
-            hatch->SetUnit(Unit());
-            hatch->SetLayerId(g->LayerId());
-            g->Explode(hatch, nullptr, 0x10);
+            GGroup* hatch = HatchLineOf(g, Unit());
             ClipHatchByMask(hatch);
             if (!group->InsertAfterMember(g, hatch)) delete hatch;
             group->Remove(pos, true);
         } else if (g && g->Type() == GT_GROUP) {
             ClipHatchByMask(static_cast<GGroup*>(g));
         } else if (g && (g->Type() == GT_LINE || g->Type() == GT_DRILL)) {
-            GBox box;
-            g->GetBoundRect(box);
-            const bool inside = m.left <= box.min.x && box.max.x <= m.right && m.bottom <= box.min.y && box.max.y <= m.top;
-            const bool apart = box.min.x >= m.right || m.left >= box.max.x || box.min.y >= m.top || m.bottom >= box.max.y;
-            if (inside) group->Remove(pos, true);
-            else if (!apart && g->Type() == GT_LINE) ClipOpenLine(static_cast<GLine*>(g), m);
+            const Place place = PlaceOf(g, m);
+            if (place == Place::Inside) group->Remove(pos, true);
+            else if (place == Place::Overlap && g->Type() == GT_LINE) ClipOpenLine(static_cast<GLine*>(g), m);
         }
         pos = next;
     }
