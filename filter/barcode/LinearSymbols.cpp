@@ -263,8 +263,10 @@ uint32_t GBarcode::EncodeEan(GGroup* g, const char16_t* work)
     AddBars(g, "101", x, 2, hg, 0);
     if (ean13) {
         const char* parity = kEan13Parity[digits[0] - u'0'];
-        for (int i = 1; i <= 6; ++i)
-            AddBars(g, (parity[i - 1] == '1' ? kEanSetA : kEanSetB)[digits[i] - u'0'], x, 2, Height, 0);
+        for (int i = 1; i <= 6; ++i) {
+            const char* const* set = parity[i - 1] == '1' ? kEanSetA : kEanSetB;
+            AddBars(g, set[digits[i] - u'0'], x, 2, Height, 0);
+        }
         AddBars(g, "01010", x, 2, hg, 0);
         for (int i = 7; i <= 12; ++i) AddBars(g, kEanSetC[digits[i] - u'0'], x, 2, Height, 0);
     } else {
@@ -322,7 +324,10 @@ uint32_t GBarcode::EncodeUpcE(GGroup* g)
     uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "101", x, 2, hg, 0);
     const char* parity = kUpcEParity[check];
-    for (int i = 0; i < 6; ++i) AddBars(g, (parity[i] == '1' ? kEanSetA : kEanSetB)[d[i]], x, 2, Height, 0);
+    for (int i = 0; i < 6; ++i) {
+        const char* const* set = parity[i] == '1' ? kEanSetA : kEanSetB;
+        AddBars(g, set[d[i]], x, 2, Height, 0);
+    }
     AddBars(g, "010101", x, 2, hg, 0);
     return x;
 }
