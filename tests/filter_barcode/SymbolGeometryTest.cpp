@@ -9,6 +9,7 @@
 #include "SymbolRender.h"
 #include "filter/barcode/AztecGenerator.h"
 #include "filter/barcode/ModuleCells.h"
+#include "filter/drawfilter.h"
 #include "filter/platform/CodePage.h"
 #include "filter/raster/GFill.h"
 #include "filter/shapes/GLine.h"
@@ -580,4 +581,39 @@ TEST(SymbolGeometry, MaskClippingKeepsMovesAndEnds)
         const double mx = (v[i - 1].x + v[i].x) / 2, my = (v[i - 1].y + v[i].y) / 2;
         EXPECT_FALSE(mx > -100 && mx < 100 && my > -100 && my < 100);
     }
+}
+
+namespace {
+std::vector<std::u16string> g_hostMessages;
+int32_t HostMessageBox(void*, const uint16_t* text, const uint16_t* caption, uint32_t)
+{
+    g_hostMessages.push_back(std::u16string(reinterpret_cast<const char16_t*>(text)) + u"|" +
+                             std::u16string(reinterpret_cast<const char16_t*>(caption)));
+    return FLT_IDOK;
+}
+}  // namespace
+
+TEST(SymbolGeometry, GeneratorLoadFailureReachesTheConfiguredHost)
+{
+    FltHostWindow host{};
+    host.structSize = sizeof host;
+    host.messageBox = &HostMessageBox;
+    fltConfigure(&host, 0, nullptr, 0, nullptr, 0);
+    AztecGenerator::SetLibraryPath(FAKE_AZTEC_MISSING);
+    GBarcode b;
+    b.Type = BARCODE_AZTEC;
+    GGroup t;
+    Explode(b, t);
+    EXPECT_EQ(b.LastError, uint32_t(kBarcodeGeneratorFailed));
+    ASSERT_EQ(g_hostMessages.size(), 1u);
+    EXPECT_EQ(g_hostMessages[0], u"Faile to load aztecgen.dll|Error");
+    // Without a host nothing is shown.
+    fltConfigure(nullptr, 0, nullptr, 0, nullptr, 0);
+    GBarcode again;
+    again.Type = BARCODE_AZTEC;
+    GGroup t2;
+    Explode(again, t2);
+    EXPECT_EQ(g_hostMessages.size(), 1u);
+    AztecGenerator::SetLibraryPath(AZTECGEN_PATH);
+    SetBarcodeMessageSink(nullptr);
 }
