@@ -19,6 +19,8 @@ PACKAGES=(
   libnest2d-dev libnlopt-cxx-dev
   # filter library
   libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev
+  # barcodes read back by outside decoders, zint as second opinion and benchmark
+  zbar-tools dmtx-utils zint zxing-cpp-tools
   fonts-dejavu-core fonts-liberation fonts-wqy-microhei
   # checks from outside used by the tests
   libxml2-utils libpng-dev hp2xx pstoedit ghostscript librsvg2-bin python3 python3-shapely socat

@@ -313,41 +313,7 @@ void GBarcode::Explode(GGroup* target, Position after, uint32_t mask)
         }
         return;
     }
-    // Generation. The symbologies' encoders, content validation, frame placement
-    // and output stage are not part of the library yet: a generation places an
-    // empty symbol, which is what an encoder that produces nothing leaves.
-    BarHeight = Height;
-    std::unique_ptr<GGroup> work(new GGroup());
-    work->SetDomain(Domain());
-    work->SetUnit(Unit());
-    work->SetLayerId(LayerId());
-    if (!PlainGeometry) {
-        PlainGeometry = new GGroup();
-        PlainGeometry->SetDomain(Domain());
-        PlainGeometry->SetLayerId(LayerId());
-        PlainGeometry->SetUnit(Unit());
-    }
-    PlainGeometry->Clear(true);
-    if (GGraph* plain = CopyGraph(work.get()))
-        if (!PlainGeometry->AddTail(plain)) delete plain;
-    if (!Geometry) {
-        Geometry = new GGroup();
-        Geometry->SetUnit(Unit());
-        Geometry->SetDomain(Domain());
-        Geometry->SetLayerId(LayerId());
-        Geometry->SetColor(Color());
-    }
-    GGroup* out = new GGroup(*work);
-    out->SetDomain(Domain());
-    out->SetLayerId(LayerId());
-    out->SetColor(Color());
-    out->SetUnit(Unit());
-    if (GGraph* cached = CopyGraph(out))
-        if (!Geometry->AddTail(cached)) delete cached;
-    Position at = nullptr;
-    if (target) at = after ? target->InsertAfter(after, out) : target->AddTail(out);
-    if (!at) delete out;
-    GeometryValid = 1;
+    Generate(target, after);
 }
 
 // ---------------------------------------------------------------- transforms

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "BarcodeSymbology.h"
 #include "ContentElement.h"
 #include "FlatBarcodeRecord.h"
 #include "filter/core/BarcodeParams.h"
@@ -11,6 +12,7 @@
 #include "filter/core/SList.h"
 
 class GGroup;
+class GLine;
 
 // A barcode or 2-D code on the drawing (type 4): the symbology, its text (typed
 // or assembled from content elements), the options of every symbology, the
@@ -50,6 +52,45 @@ public:
     static bool PointInRect(double x, double y, double left, double top, double right, double bottom);
     static void ExplodeClosedMembers(GGroup* group, GGroup* target);
     static void RemoveClosedMembers(GGroup* group);
+
+    // ---- encoders (each appends to the working group and returns the symbol width) ----
+    void AddBars(GGroup* group, const char* pattern, uint32_t& x, int mode, double h, double y0);
+    int Code39Value(uint32_t i) const;
+    uint32_t EncodeCode39(GGroup* g, const char16_t* work);
+    uint32_t EncodeCode93(GGroup* g);
+    uint32_t EncodeCode128(GGroup* g);
+    uint32_t EncodeEan(GGroup* g, const char16_t* work);
+    uint32_t EncodeUpcA(GGroup* g, const char16_t* work);
+    uint32_t EncodeUpcE(GGroup* g);
+    uint32_t EncodeCode25(GGroup* g);
+    uint32_t EncodeItf(GGroup* g);
+    uint32_t EncodeCodabar(GGroup* g);
+    uint32_t EncodeGs1128(GGroup* g);
+    uint32_t EncodePdf417(GGroup* g);
+    uint32_t EncodeQrCode(GGroup* g);
+    int32_t BuildQrGeometry(GGroup* out);
+    // The spiral of the cell around the centre (Data Matrix, Aztec and custom
+    // fields, or the QR Code ones); the number of points made.
+    long AddModuleSpiral(GGroup* group, const GPoint& centre);
+    long AddQrModuleSpiral(GGroup* group, const GPoint& centre);
+    // A new polyline with the barcode's layer, colour, process flag, domain and unit.
+    GLine* NewLine() const;
+    uint32_t EncodeDataMatrix(GGroup* g, const char16_t* text);
+    uint32_t EncodeGs1DataMatrix(GGroup* g);
+    bool BuildAztec(GGroup* g, uint32_t* width);
+    uint32_t BuildCustomMatrix(GGroup* g);
+    // 1 when the text may be encoded in the symbology, 0 (with LastError) when not.
+    int ValidateContent(const char16_t* text, uint32_t type);
+    // Output stage.
+    void CutByMask(GGroup* group, int topLevel);
+    void BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, const FillAttr& attr);
+    void ClipHatchByMask(GGroup* group);
+    int IntersectMaskBorder(const GPoint& p, const GPoint& q, GPoint& out) const;
+
+    // QR Code module grid the encoder leaves for the geometry builder: [column][row].
+    static constexpr int kQrMax = 177;
+    int32_t QrModuleCount = 21;
+    uint8_t QrModules[kQrMax * kQrMax] = {};
 
     // ---- accessors ----
     void GetText(char16_t* buffer) const;   // all 3072 units
@@ -175,4 +216,16 @@ private:
     template <typename PointFn, typename GroupFn> void TransformAll(PointFn onPoint, GroupFn onGroup);
     void AppendElementCopies(const ElementList& from);
     void ReadFlatFields(const uint8_t* record);
+    // The generation steps after the cache check.
+    void Generate(GGroup* target, Position after);
+    bool FrameIsUsable() const;
+    bool OptionsInRange();
+    uint32_t RunEncoder(GGroup* work, const char16_t* workText);
+    void PlaceSymbol(GGroup* work);
+    GGroup* PlainOutput(GGroup* work);
+    GGroup* HatchOutput(GGroup* work);
+    GGroup* NewOutputGroup() const;
+    // Sets a code unless one is already set.
+    void Fail(uint32_t code) { if (!LastError) LastError = code; }
+    friend class ModuleCells;
 };

@@ -5,6 +5,8 @@
 
 #include "FilterConfig.h"
 #include "ImportControl.h"
+#include "filter/barcode/AztecGenerator.h"
+#include "filter/platform/HostWindow.h"
 
 #define FLT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -19,6 +21,14 @@ template <typename F> uint32_t Guarded(F call)
     }
 }
 
+// A barcode's one message (its Aztec generator failed to load) goes to the host
+// window that configured the library; without one nothing is shown.
+void ShowOnHost(const std::u16string& text, const std::u16string& caption)
+{
+    drawfilter::platform::HostWindow(ImportControl::Instance().Config().Host())
+        .messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR);
+}
+
 } // namespace
 
 FLT_EXPORT uint32_t fltDescribe(uint8_t* buffer, uint32_t* size)
@@ -29,6 +39,7 @@ FLT_EXPORT uint32_t fltDescribe(uint8_t* buffer, uint32_t* size)
 FLT_EXPORT uint32_t fltConfigure(const FltHostWindow* hostWindow, uint64_t userValue, const uint8_t* configXml,
                                  uint32_t configLength, const uint8_t* languageXml, uint32_t languageLength)
 {
+    SetBarcodeMessageSink(&ShowOnHost);
     return Guarded([&](ImportControl& c) {
         return c.Configure(hostWindow, userValue, configXml, configLength, languageXml, languageLength);
     });

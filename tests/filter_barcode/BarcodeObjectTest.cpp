@@ -249,13 +249,14 @@ TEST(BarcodeObject, CacheFlagsLayerAndMarkPoint)
     EXPECT_EQ(b.GeometryValid, 0u);
     EXPECT_EQ(b.Geometry, nullptr);
     EXPECT_EQ(b.Text[0], 0);
+    b.ContentEnabled = 0;
+    SetText(b.Text, u"TEXT");
     GBox box;
     b.GetBoundRect(box);   // generates again instead of answering 6 on a null group
     EXPECT_EQ(b.LastError, 0u);
     EXPECT_NE(b.Geometry, nullptr);
 
     // Content off: nothing happens, not even to the cache.
-    b.ContentEnabled = 0;
     EXPECT_EQ(b.UpdateVariableContent(1, 1, 0), -1);
     EXPECT_NE(b.Geometry, nullptr);
 }
@@ -263,9 +264,14 @@ TEST(BarcodeObject, CacheFlagsLayerAndMarkPoint)
 TEST(BarcodeObject, SlotsWorkOnTheCachedGeometry)
 {
     // A cache as generation leaves it: one output group, here with two polylines,
-    // a drill point and a nested group holding one more polyline.
+    // a drill point and a nested group holding one more polyline. The symbol itself
+    // is a one-module matrix drawn in a form that makes nothing.
     GBarcode b;
     b.SetLayerId(0);
+    b.Type = BARCODE_CUSTOMIZE;
+    b.CustomRows = b.CustomCols = 1;
+    SetText(b.Text, u"1");
+    b.DM_FillMode = 5;
     b.Explode(nullptr, nullptr, 2);
     ASSERT_NE(b.Geometry, nullptr);
     GGroup* out = new GGroup();

@@ -2,7 +2,8 @@
 // Every shape class, the raster and dot-pattern records and the barcode are registered,
 // so the group reader builds them all; each barcode read runs its content engine (fixed
 // clock and seed) on the elements it brought; the hatch fills, lattices and light-guide
-// plates read are then generated, handed out and previewed small. Seeds in flat_corpus.
+// plates read are then generated, handed out and previewed small, and every barcode
+// generates its symbol. Seeds in flat_corpus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +55,15 @@ void Generate(GGroup* group, int depth)
         if (!g) continue;
         if (g->Type() == GT_GROUP) {
             Generate(static_cast<GGroup*>(g), depth + 1);
+            continue;
+        }
+        if (g->Type() == GT_BARCODE) {
+            // Generation, then the cached delivery and the slots on the cache.
+            GGroup out;
+            g->Explode(&out, nullptr, 2);
+            g->Explode(&out, nullptr, 2);
+            GBox box;
+            g->GetBoundRect(box);
             continue;
         }
         if (g->Type() != GT_FILL && g->Type() != GT_LATTICE && g->Type() != GT_LIGHTGUIDE) continue;

@@ -1,0 +1,37 @@
+#pragma once
+// QR Code encoder: from text to the module matrix of one version, level and mask.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QrEncoder {
+public:
+    // level 0 L, 1 M, 2 Q, 3 H; contentIdx 0 numeric, 1 alphanumeric, 2 byte,
+    // 3 Kanji, 4 automatic.
+    QrEncoder(int level, int contentIdx);
+    ~QrEncoder();
+    // False when a character does not fit the content type.
+    bool SetText(const std::u16string& text);
+    // The smallest version that holds the text, searching from the group of the
+    // requested version on; 0 when none does.
+    int FindQrVersion(int requested);
+    // Dark modules [column * n + row]; a mask outside 0..7 is chosen by penalty
+    // and written back.
+    std::vector<uint8_t> FormatQrMatrix(int version, int& mask);
+
+    static int DataCodewords(int version, int level);
+    static std::vector<int> AlignmentPositions(int version);
+    static int QrMaskPenalty(const std::vector<uint8_t>& dark, int n);
+
+private:
+    struct Units;
+    bool EncodeQrSourceData(int group, std::vector<bool>& out) const;
+    std::vector<uint8_t> Codewords(int version);
+
+    int level_;
+    int contentIdx_;
+    std::unique_ptr<Units> units_;
+    std::vector<bool> stream_;
+    int streamGroup_ = -1;
+};

@@ -1,0 +1,239 @@
+// Generated symbols read back by outside decoders from a rendered page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "SymbolRender.h"
+
+using namespace barcodetest;
+
+namespace {
+struct DecodeCase {
+    uint32_t type;
+    std::u16string text;
+    std::string expected;   // what the decoders report
+    bool zbar;              // zbarimg reads this symbology too
+    std::string zbarText = "";   // what zbarimg reports when it differs
+};
+
+std::string Generate(GBarcode& b, const std::string& name, const RenderOptions& o = RenderOptions())
+{
+    GGroup target;
+    target.SetLayerId(0);
+    b.SetLayerId(0);
+    b.Explode(&target, nullptr, 2);
+    if (target.CountMembers(true) == 0) return "";
+    return RenderPng(target, o, name);
+}
+}  // namespace
+
+TEST(SymbolDecode, LinearSymbolsReadBack)
+{
+    const DecodeCase cases[] = {
+        {BARCODE_CODE39, u"CODE 39-$/+%.", "CODE 39-$/+%.", true},
+        {BARCODE_CODE93, u"CODE93 TEST", "CODE93 TEST", true},
+        {BARCODE_CODE128A, u"ABC 123", "ABC 123", true},
+        {BARCODE_CODE128B, u"Hello, World!", "Hello, World!", true},
+        {BARCODE_CODE128C, u"12345678", "12345678", true},
+        {BARCODE_CODE128C, u"12345", "012345", true},
+        {BARCODE_CODE128Auto, u"AB1234567cd", "AB1234567cd", true},
+        {BARCODE_CODE128Auto, u"19x", "19x", true},
+        {BARCODE_EAN_13, u"123456789012", "1234567890128", true},
+        {BARCODE_EAN_8, u"1234567", "12345670", true},
+        {BARCODE_UPC_A, u"03600029145", "036000291452", true},
+        {BARCODE_UPC_E, u"123456", "01234565", true, "0012345000065"},
+        {BARCODE_ITF25, u"12345", "012345", true},
+        {BARCODE_ITF25, u"12345678", "12345678", true},
+        {BARCODE_CODABAR, u"A40156B", "A40156B", true},
+    };
+    int i = 0;
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GBarcode b;
+        b.Type = c.type;
+        SetText(b.Text, c.text);
+        const std::string png = Generate(b, "linear" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        std::string text = ReadZxing(png);
+        if (c.type == BARCODE_CODABAR && text.size() == c.expected.size() - 2) text = "A" + text + "B";
+        EXPECT_EQ(text, c.expected);
+        if (c.zbar) {
+            std::string z = ReadZbar(png);
+            if (c.type == BARCODE_UPC_A && z.size() == 13) z = z.substr(1);
+            if (c.type == BARCODE_CODABAR && z.size() == c.expected.size() - 2) z = "A" + z + "B";
+            EXPECT_EQ(z, c.zbarText.empty() ? c.expected : c.zbarText);
+        }
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+namespace {
+std::string Utf8(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(SymbolDecode, QrCodesReadBackAtEveryLevelContentTypeAndVersion)
+{
+    struct QrCase {
+        uint32_t level, version, content;
+        int32_t mask;
+        std::u16string text;
+        bool zbar = true;   // zbarimg takes the UTF-8 bytes beside Kanji for Shift JIS
+    };
+    const QrCase cases[] = {
+        {0, 0, 4, -1, u"HELLO WORLD"},
+        {1, 0, 4, -1, u"https://example.com/a?b=c"},
+        {2, 0, 0, -1, u"0123456789012345"},
+        {3, 0, 1, -1, u"ABC $%*+-./:"},
+        {0, 0, 2, -1, u"bytes_only_here"},
+        {1, 0, 3, -1, u"漢字テスト"},
+        {2, 0, 4, -1, u"中文条码测试 mixed 12345"},
+        {3, 7, 4, 5, u"version seven at level H"},
+        {0, 0, 4, -1, u"a1234567890"},
+        {1, 0, 4, 3, u"Grüße € 日本", false},
+    };
+    int i = 0;
+    for (const QrCase& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        GBarcode b;
+        b.Type = BARCODE_QRCODE;
+        b.QRCode_Level = c.level;
+        b.QRCode_Version = c.version;
+        b.QRCode_ContentIdx = c.content;
+        b.QRCode_MaskNo = c.mask;
+        SetText(b.Text, c.text);
+        const std::string png = Generate(b, "qr" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        EXPECT_EQ(b.QRCode_Version, c.version);   // automatic choices return to automatic
+        EXPECT_EQ(b.QRCode_MaskNo, c.mask);
+        EXPECT_EQ(ReadZxing(png), Utf8(c.text));
+        if (c.zbar) {
+            EXPECT_EQ(ReadZbar(png), Utf8(c.text));
+        }
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+TEST(SymbolDecode, LargestQrCodeReadsBack)
+{
+    GBarcode b;
+    b.Type = BARCODE_QRCODE;
+    std::u16string text;
+    for (int i = 0; i < 2953; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    SetText(b.Text, text);
+    b.IgnoreLB = 0;
+    RenderOptions o;
+    o.pixelsPerUnit = 0.02;
+    const std::string png = Generate(b, "qr40", o);
+    ASSERT_EQ(b.LastError, 0u);
+    EXPECT_EQ(b.BarHeight, 177.0 * 330);
+    EXPECT_EQ(ReadZxing(png), Utf8(text));
+    std::remove(png.c_str());
+
+    // One byte more than version 40-L holds: nothing, with a code.
+    text.push_back(u'z');
+    SetText(b.Text, text);
+    GBarcode longer;
+    longer.Type = BARCODE_QRCODE;
+    SetText(longer.Text, text);
+    GGroup target;
+    longer.Explode(&target, nullptr, 2);
+    EXPECT_EQ(longer.GeometryValid, 1u);   // cached, empty
+    EXPECT_EQ(longer.LastError, uint32_t(kBarcodeNothingEncoded));
+}
+
+TEST(SymbolDecode, DataMatrixReadsBack)
+{
+    struct DmCase {
+        uint32_t type;
+        uint32_t autoSize, rows, cols;
+        std::u16string text;
+        std::string expected;
+    };
+    const DmCase cases[] = {
+        {BARCODE_DATAMATRIX, 1, 0, 0, u"123456789012", "123456789012"},
+        {BARCODE_DATAMATRIX, 0, 16, 48, u"Rectangular symbol", "Rectangular symbol"},
+        {BARCODE_DATAMATRIX, 0, 32, 32, u"Square 32", "Square 32"},
+        {BARCODE_GS1_DATAMATRIX, 1, 0, 0, u"(01)09501101530003(10)AB1(17)251231", "0109501101530003" "10AB1\x1d" "17251231"},
+    };
+    int i = 0;
+    for (const DmCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GBarcode b;
+        b.Type = c.type;
+        b.DM_AutoSize = c.autoSize;
+        b.DM_Row = c.rows;
+        b.DM_Col = c.cols;
+        SetText(b.Text, c.text);
+        const std::string png = Generate(b, "dm" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        if (c.rows) {
+            EXPECT_EQ(b.BarHeight, c.rows * 330.0);
+        }
+        std::string format;
+        const std::string z = ReadZxing(png, &format);
+        if (c.type == BARCODE_GS1_DATAMATRIX) {
+            EXPECT_EQ(format, "DataMatrix");
+            std::string out;
+            RunCommand("ZXingReader '" + png + "' 2>&1", &out);
+            EXPECT_NE(out.find("]d2"), std::string::npos) << out;   // read as GS1
+        } else {
+            EXPECT_EQ(z, c.expected);
+        }
+        EXPECT_NE(ReadDmtx(png).find(c.type == BARCODE_GS1_DATAMATRIX ? "0109501101530003" : c.expected), std::string::npos);
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+TEST(SymbolDecode, Pdf417ReadsBackAtItsLevelsTruncatedAndWithLatinLetters)
+{
+    struct Case {
+        uint32_t level;
+        uint32_t shortForm;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {0, 0, u"PDF417 level 0 text"},
+        {2, 0, u"Mixed: 1234567890123456 and bytes ~|{}"},
+        {8, 0, u"Level eight"},
+        {2, 1, u"Truncated symbol"},
+        {3, 0, u"Grüße aus Köln, très élevé"},
+        {1, 0, u"aB"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        GBarcode b;
+        b.Type = BARCODE_PDF417;
+        b.Pdf_ErrorLevel = c.level;
+        b.ShortPDF417 = c.shortForm;
+        SetText(b.Text, c.text);
+        RenderOptions o;
+        o.pixelsPerUnit = 0.01;
+        const std::string png = Generate(b, "pdf" + std::to_string(i++), o);
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        std::string format;
+        EXPECT_EQ(ReadZxing(png, &format), Utf8(c.text));
+        EXPECT_EQ(format, "PDF417");
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
