@@ -14,6 +14,7 @@
 #include "svg/CSVGElementPath.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QVariant>
 
 #include <cmath>
@@ -152,6 +153,22 @@ void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element,
         c0->y2 = c0->y = p.y();
     }
     writeData(path);
+}
+
+bool CSVGPathDrawing::snapToStart(CSVGDocument *document, CSVGElement *element, QPointF &point)
+{
+    CSVGElementPath *path = asPath(element);
+    if (!path)
+        return false;
+    const QPainterPath outline = path->transformedPath();
+    if (outline.elementCount() == 0)
+        return false;
+    const QPointF first = outline.elementAt(0);
+    const double t = document->snapTolerance();
+    if (std::fabs(point.x() - first.x()) >= t || std::fabs(point.y() - first.y()) >= t)
+        return false;
+    point = first;
+    return true;
 }
 
 void CSVGPathDrawing::dropLastSegment(CSVGElement *element)
