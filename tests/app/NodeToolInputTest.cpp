@@ -110,6 +110,7 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
         int undoSteps;
     };
     const QPointF p1(40, 20), p2(80, 20), p3(80, 60);
+    PastePreview preview;
     std::vector<Row> rows = {
         {"path clicks and right click", [&] { view->setTool(CSVGTools::Path); },
          [&] {
@@ -372,6 +373,25 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
              EXPECT_NEAR(child(doc(), 0)->bounds().width, 10, 1e-6);
          },
          2},
+        {"copy placement",
+         [&] {
+             selectedRect(40, 20, 20, 10);
+             view->svgScene()->addItem(preview.begin(doc()));
+             host.preview = &preview;
+             view->setTool(CSVGTools::PlaceCopy);
+         },
+         [&] {
+             move({150, 50});
+             click({150, 50});
+         },
+         [&] {
+             ASSERT_EQ(doc().rootElement()->childCount(), 2);
+             const CSVGRect b = child(doc(), 1)->bounds();
+             EXPECT_NEAR(b.x + b.width / 2, 150, 1e-6);
+             EXPECT_NEAR(b.y + b.height / 2, 50, 1e-6);
+             EXPECT_TRUE(preview.isEmpty());
+         },
+         2},
     };
     for (Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -397,4 +417,5 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
             CSVGUndoCommands::redo(&doc());
         EXPECT_EQ(doc().serialize().toStdString(), after.toStdString());
     }
+    host.preview = nullptr;
 }
