@@ -11,6 +11,12 @@
 #include "edit/CSVGRotation.h"
 #include "edit/CSVGUndoCommands.h"
 #include "edit/OutlinePolygon.h"
+#include "ShapelyOracle.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 #include <cmath>
 #include <functional>
@@ -61,8 +67,10 @@ bool finiteText(const QString &text)
 class NodeEditing : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { fresh(); }
+    void fresh()
     {
+        doc.clear();
         newDrawing(doc);
         doc.setPickTolerance(1.0);
         EditTestEnvironment::prompter.messages.clear();
@@ -117,7 +125,7 @@ TEST_F(NodeEditing, CutCurvesOpensTheOutlineWhereTheMarksBegin)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        newDrawing(doc);
+        fresh();
         CSVGElement *square = selected(addPath(doc, "M0 0 L10 0 L10 10 L0 10 Z"));
         mark(square, c.band1);
         if (!c.band2.isEmpty())
@@ -148,7 +156,7 @@ TEST_F(NodeEditing, CutCurvesOnAnOpenOutlineAndWithEverythingMarked)
     ASSERT_EQ(second.size(), 2);
     EXPECT_TRUE(near(second[0], {20, 0}) && near(second[1], {30, 0}));
 
-    newDrawing(doc);
+    fresh();
     CSVGElement *square = selected(addRect(doc, 0, 0, 10, 10));
     mark(square, {-5, -5, 20, 20});
     expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc); });
@@ -188,7 +196,7 @@ TEST_F(NodeEditing, DeletePointsRemovesTheMarkedSetAndKeepsTheOutlineClosed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        newDrawing(doc);
+        fresh();
         CSVGElement *shape = selected(addElement(doc, "path", {{"d", c.d}, {"position_id", "7"}}));
         mark(shape, c.band);
         expectOneStep([&] { CSVGPointDeletion::deletePoints(&doc); });
@@ -251,7 +259,7 @@ TEST_F(NodeEditing, InsertVertexKeepsHolesApartSkipsEmptyEdgesAndStaysInItsGroup
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        newDrawing(doc);
+        fresh();
         CSVGElement *g = addElement(doc, "g", {{"transform", c.transform}});
         CSVGElement *path = addElement(doc, "path", {{"d", c.d}, {"position_id", "3"}}, g);
         addRect(doc, 500, 500, 1, 1, g);
@@ -335,6 +343,46 @@ TEST_F(NodeEditing, MirrorCopyIsTheReflectionAcrossTheLine)
             found = found || (covers(want, got) && covers(got, want));
         EXPECT_TRUE(found) << want.first().x() << " " << want.first().y();
     }
+}
+
+TEST_F(NodeEditing, MirrorCopyAgreesWithShapelysReflection)
+{
+    if (!shapelyAvailable())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    auto ring = [](const QPolygonF &p) {
+        QJsonArray points;
+        for (const QPointF &q : p)
+            points.append(QJsonArray{q.x(), q.y()});
+        return points;
+    };
+    const QLineF lines[] = {{100, 0, 130, 80}, {0, 200, 300, 200}, {250, 0, 250, 10}, {0, 0, 90, -60}};
+    QJsonArray cases;
+    for (const QLineF &line : lines) {
+        fresh();
+        CSVGElement *star = selected(addElement(
+            doc, "path", {{"d", "M50 0 L61 35 L98 35 L68 57 L79 91 L50 70 L21 91 L32 57 L2 35 L39 35 Z"},
+                          {"transform", "rotate(15 50 50) translate(20,5)"}}));
+        selected(addElement(doc, "circle", {{"cx", "150"}, {"cy", "60"}, {"r", "25"}}));
+        CSVGMirrorCopy::mirrorRightAt(&doc, line);
+        ASSERT_EQ(doc.rootElement()->childCount(), 4);
+        for (int i = 0; i < 2; ++i) {
+            QJsonArray copies{ring(outlineOf(rootChild(doc, 2))), ring(outlineOf(rootChild(doc, 3)))};
+            cases.append(QJsonObject{{"line", QJsonArray{line.x1(), line.y1(), line.x2(), line.y2()}},
+                                     {"original", ring(outlineOf(i ? rootChild(doc, 1) : star))},
+                                     {"copies", copies}});
+        }
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SHAPELY_MIRROR)});
+    p.write(QJsonDocument(cases).toJson(QJsonDocument::Compact));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList distances = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(distances.size(), cases.size());
+    // Path data of the copies holds two decimals.
+    for (const QString &d : distances)
+        EXPECT_LT(d.toDouble(), 0.01) << distances.join(" ").toStdString();
 }
 
 TEST_F(NodeEditing, LinesShorterThanThePickToleranceDoNothing)
