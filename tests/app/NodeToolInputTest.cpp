@@ -419,3 +419,61 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
     }
     host.preview = nullptr;
 }
+
+TEST_F(NodeToolInput, ASwitchOrHidingEndsTheGestureAndLeavesNoTransientItem)
+{
+    auto transientItems = [&] {
+        int n = 0;
+        for (QGraphicsItem *item : view->svgScene()->items())
+            n += item->data(0).toByteArray() != "CSVGScene" && !dynamic_cast<QGraphicsRectItem *>(item);
+        return n;
+    };
+    const int idle = transientItems();
+
+    // A path being drawn is committed as on Escape.
+    view->setTool(CSVGTools::Path);
+    for (const QPointF &p : {QPointF(40, 20), QPointF(80, 20), QPointF(80, 60)})
+        clickAt(p);
+    move({100, 100});
+    view->setTool(CSVGTools::Rect);
+    EXPECT_EQ(view->pathItem(), nullptr);
+    ASSERT_EQ(doc().rootElement()->childCount(), 1);
+    EXPECT_EQ(outlinePolygon(child(doc(), 0)).size(), 3);
+
+    struct Case {
+        int tool;
+        std::function<void()> start;
+    } cases[] = {
+        {CSVGTools::Split, [&] { clickAt({10, 10}); EXPECT_NE(view->cutLine(), nullptr); }},
+        {CSVGTools::Ruler, [&] { clickAt({10, 10}); EXPECT_NE(view->rulerInProgress(), nullptr); }},
+        {CSVGTools::MovePoint, [&] { press({45, 20}); EXPECT_NE(view->bendPreview(), nullptr); }},
+        {CSVGTools::CutCurve, [&] { press({30, 10}); move({50, 30}); EXPECT_NE(view->rubberBand(), nullptr); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        doc().clear();
+        doc().newDocument();
+        selectedRect(40, 20, 40, 30);
+        const QString before = doc().serialize();
+        view->setTool(c.tool);
+        c.start();
+        view->setTool(CSVGTools::Select);
+        release({50, 30});
+        EXPECT_EQ(view->cutLine(), nullptr);
+        EXPECT_EQ(view->rulerInProgress(), nullptr);
+        EXPECT_EQ(view->bendPreview(), nullptr);
+        EXPECT_EQ(view->rubberBand(), nullptr);
+        EXPECT_EQ(transientItems(), idle);
+        EXPECT_EQ(doc().serialize().toStdString(), before.toStdString());
+    }
+
+    // A rotation drag left by a tab switch is finished as one step, not left running.
+    doc().clear();
+    doc().newDocument();
+    selectedRect(40, 20, 40, 30);
+    press({90, 35}, Qt::RightButton);
+    move({80, 55});
+    view->hide();
+    EXPECT_EQ(doc().rotation<QObject>(), nullptr);
+    EXPECT_EQ(doc().history().size(), 1u);
+}
