@@ -477,3 +477,13 @@ TEST_F(NodeToolInput, ASwitchOrHidingEndsTheGestureAndLeavesNoTransientItem)
     EXPECT_EQ(doc().rotation<QObject>(), nullptr);
     EXPECT_EQ(doc().history().size(), 1u);
 }
+
+TEST_F(NodeToolInput, ToolCursorsAreTheProgramsImages)
+{
+    view->setTool(CSVGTools::Path);
+    move({40, 20});
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view->viewport()->cursor().hotSpot(), QPoint(10, 10));
+    for (const char *name : {"drawcursor", "zoomin", "zoomout", "movecursor", "hand_open", "select", "hand_close", "drawcopy"})
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/images/%1.png").arg(name)).isNull()) << name;
+}
