@@ -288,6 +288,19 @@ TEST_F(NodeEditing, InsertVertexKeepsHolesApartSkipsEmptyEdgesAndStaysInItsGroup
     }
 }
 
+TEST_F(NodeEditing, AGroupWithoutInverseKeepsItsMembers)
+{
+    // Flattened onto a line: no transform could keep a rebuilt member in place.
+    CSVGElement *g = addElement(doc, "g", {{"transform", "matrix(1 0 1 0 0 0)"}});
+    CSVGElement *member = addPath(doc, "M0 0 L10 0 L10 10 Z", g);
+    addRect(doc, 20, 0, 5, 5, g);
+    selected(g);
+    expectNoChange([&] { CSVGNodeEditing::insertVertexAtPoint(&doc, {5, 0}); });
+    mark(member, {-1, -1, 2, 2});
+    expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc); });
+    EXPECT_TRUE(finiteText(doc.serialize()));
+}
+
 TEST_F(NodeEditing, BendingWithoutMovingGivesAStraightCubic)
 {
     selected(addRect(doc, 0, 0, 30, 30));
