@@ -8,14 +8,14 @@
 #include "SVGCurveItem.h"
 #include "SVGPathItem.h"
 #include "edit/CSVGDrawingTools.h"
+#include "edit/CSVGIntersectionCheck.h"
 #include "edit/CSVGPathDrawing.h"
 #include "edit/CSVGRotation.h"
-#include "svg/CSVGElementPath.h"
-#include "edit/CSVGIntersectionCheck.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGSelectionQueries.h"
 #include "edit/CSVGTools.h"
 #include "geometry/WarningPrompter.h"
+#include "svg/CSVGElementPath.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QApplication>
@@ -356,8 +356,8 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
     } else if (event->button() == Qt::RightButton) {
         if (tool == CSVGTools::Arrow) {
             CSVGTools::setTool(&m_document, CSVGTools::Select);
-        } else if (nodeToolRightPress(tool, p)) {
-        } else {
+        } else if (!nodeToolRightPress(tool, p)) {
+            // The start of a rotation drag.
             m_lastMousePoint = event->pos();
             m_rightDown = true;
             m_rotationCentre = m_document.selectionBounds().center();
@@ -511,8 +511,9 @@ void CSVGView::rightRelease(QMouseEvent *event)
                 CSVGRotation::rotateSelection(&m_document, 0, m_rotationCentre, true);
                 repaint();
             } else if (m_document.currentTool() == CSVGTools::Path && m_pathItem) {
+                // The path as it stands now, not as at the last press, is what ends.
                 CSVGElementPath *path = m_pathItem->element();
-                path->setProperty("last_press_data", path->getAttribute(QStringLiteral("d")));
+                CSVGPathDrawing::rememberPress(path);
                 CSVGPathDrawing::pathToolMove(&m_document, path, CSVGPathDrawing::noPoint());
                 finishPath(true);
             } else {

@@ -20,6 +20,7 @@
 
 #include <QGraphicsLineItem>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPen>
 
@@ -209,7 +210,10 @@ void CSVGView::endGestures()
 
 void CSVGView::hideEvent(QHideEvent *event)
 {
-    endGestures();
+    // Another tab came to the front (a minimised window hides spontaneously and keeps
+    // its gesture).
+    if (!event->spontaneous())
+        endGestures();
     QGraphicsView::hideEvent(event);
 }
 

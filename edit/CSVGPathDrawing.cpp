@@ -66,7 +66,7 @@ CSVGElement *CSVGPathDrawing::startPath(CSVGDocument *document, const QPointF &p
     path->appendMoveto(point.x(), point.y());
     path->appendLineto(point.x(), point.y());
     path->setAttribute(QStringLiteral("d"), path->pathDataText(), true);
-    path->setProperty(kLastPressData, path->pathDataText());
+    rememberPress(path);
     return path;
 }
 
@@ -85,7 +85,7 @@ void CSVGPathDrawing::pathToolPress(CSVGDocument *document, CSVGElement *element
     appendFrom(path, last, p);
     appendFrom(path, path->segmentFromEnd(0), p);
     writeData(path);
-    path->setProperty(kLastPressData, path->pathDataText());
+    rememberPress(path);
 }
 
 void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element, const QPointF &point)
@@ -155,6 +155,12 @@ void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element,
     writeData(path);
 }
 
+void CSVGPathDrawing::rememberPress(CSVGElement *path)
+{
+    if (path)
+        path->setProperty(kLastPressData, path->getAttribute(QStringLiteral("d")));
+}
+
 bool CSVGPathDrawing::snapToStart(CSVGDocument *document, CSVGElement *element, QPointF &point)
 {
     CSVGElementPath *path = asPath(element);
@@ -189,7 +195,7 @@ bool CSVGPathDrawing::continuePath(CSVGDocument *document, CSVGElement *element)
     path->setProperty(kContinuedFrom, path->getAttribute(QStringLiteral("d")));
     path->appendLineto(end.x(), end.y());
     writeData(path);
-    path->setProperty(kLastPressData, path->pathDataText());
+    rememberPress(path);
     document->setSceneDirty(true, false);
     return true;
 }

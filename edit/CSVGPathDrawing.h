@@ -25,6 +25,8 @@ public:
     static void commitDrawnPath(CSVGDocument *document, CSVGElement *path);
     // Makes a path of the drawing the path being drawn again: a rubber band at its end.
     static bool continuePath(CSVGDocument *document, CSVGElement *path);
+    // Keeps the path's "d" as the text that pathToolMove at noPoint restores.
+    static void rememberPress(CSVGElement *path);
     // Moves point onto the path's first point when it lies within the pick tolerance of
     // it in x and in y; true when it did.
     static bool snapToStart(CSVGDocument *document, CSVGElement *path, QPointF &point);
