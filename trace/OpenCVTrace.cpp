@@ -33,7 +33,7 @@ double side(const cv::Point2f &a, const cv::Point2f &b)
 void collectMarks(const cv::Mat &binary, double minArea, double maxArea, std::vector<Mark> *marks)
 {
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(binary.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(binary.clone(), contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     for (const auto &contour : contours) {
         const double area = cv::contourArea(contour);
         if (area < minArea || area > maxArea)
