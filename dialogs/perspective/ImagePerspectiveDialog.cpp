@@ -61,6 +61,13 @@ qint64 pixelLimit()
     return ok && limit > 0 ? limit : ImagePerspectiveDialog::kDefaultPixelLimit;
 }
 
+// Without its picture the button keeps its text instead of a blank icon.
+void setIconFile(QToolButton *button, const QString &path)
+{
+    if (QFile::exists(path))
+        button->setIcon(QIcon(path));
+}
+
 QDoubleSpinBox *sizeBox(QWidget *parent, const char *name)
 {
     auto *box = new QDoubleSpinBox(parent);
@@ -141,15 +148,15 @@ void ImagePerspectiveDialog::buildForm()
         return button;
     };
     d->buttonZoomin = tool("buttonZoomin");
-    d->buttonZoomin->setIcon(QIcon(QStringLiteral(":/images/zoomin.png")));
+    setIconFile(d->buttonZoomin, QStringLiteral(":/images/zoomin.png"));
     d->buttonZoomin->setText(QStringLiteral("+"));
     d->buttonZoomin->setToolTip(uiText("Zoom In"));
     d->buttonZoomout = tool("buttonZoomout");
-    d->buttonZoomout->setIcon(QIcon(QStringLiteral(":/images/zoomout.png")));
+    setIconFile(d->buttonZoomout, QStringLiteral(":/images/zoomout.png"));
     d->buttonZoomout->setText(QStringLiteral("-"));
     d->buttonZoomout->setToolTip(uiText("Zoom Out"));
     d->buttonRestore = tool("buttonRestore");
-    d->buttonRestore->setIcon(QIcon(QStringLiteral(":/images/refresh.png")));
+    setIconFile(d->buttonRestore, QStringLiteral(":/images/refresh.png"));
 
     d->checkAuto = new QGroupBox(uiText("Auto"), this);
     d->checkAuto->setObjectName(QStringLiteral("checkAuto"));
