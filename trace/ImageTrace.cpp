@@ -92,8 +92,8 @@ cv::Mat ImageTrace::inkMask(const QImage &image, bool reversal)
         uchar *g = grey.data() + size_t(y) * size_t(argb.width());
         for (int x = 0; x < argb.width(); ++x) {
             g[x] = uchar((qRed(row[x]) * 299 + qGreen(row[x]) * 587 + qBlue(row[x]) * 114 + 500) / 1000);
-            if (qAlpha(row[x]) >= 128)
-                histogram[g[x]] += 1;
+            // Transparent pixels weigh in as the white they are shown on.
+            histogram[qAlpha(row[x]) >= 128 ? g[x] : 255] += 1;
         }
     }
     int levels = 0;

@@ -28,8 +28,8 @@ public:
     // Whether the last trace() ran (a picture with nothing to trace counts).
     bool traced() const { return m_error.isEmpty(); }
 
-    // Ink mask (255) of an image: Otsu on the opaque pixels; transparent
-    // pixels are background, reversal inverts opaque ones only.
+    // Ink mask (255) of an image: Otsu's level, transparent pixels counted
+    // as white; they are always background, reversal inverts opaque ones only.
     static cv::Mat inkMask(const QImage &image, bool reversal);
     // Outlines of the mask's ink, scaled; false when potrace failed.
     static bool traceMask(const cv::Mat &ink, const TraceSetting &setting, double scaleX, double scaleY,

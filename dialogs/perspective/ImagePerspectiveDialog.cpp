@@ -531,9 +531,12 @@ void ImagePerspectiveDialog::traceImage(QString image)
     setting.setCurveTolerance(0.01);
     Vennor::ImageTrace tracer(this);
     tracer.setPixelLimit(pixelLimit());
+    // The straightened pixels were counted at the loaded picture's resolution;
+    // a removal service's answer may not carry it.
+    const QImage &resolution = d->image.isNull() ? picture : d->image;
     const QList<Vennor::Polygon> polygons =
-        tracer.trace(image, setting, 1000.0 / Vennor::ImageFile::dotsPerMeterX(picture),
-                     1000.0 / Vennor::ImageFile::dotsPerMeterY(picture), d->cbReversalColor->isChecked());
+        tracer.trace(image, setting, 1000.0 / Vennor::ImageFile::dotsPerMeterX(resolution),
+                     1000.0 / Vennor::ImageFile::dotsPerMeterY(resolution), d->cbReversalColor->isChecked());
     if (!tracer.traced()) {
         note(tracer.errorString());
         return;
