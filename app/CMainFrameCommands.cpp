@@ -238,8 +238,6 @@ void CMainFrame::OnRepairData() {}
 void CMainFrame::OnMergeShapes() {}
 void CMainFrame::mirrorbottom() {}
 void CMainFrame::OnCancelRuler() {}
-void CMainFrame::OnImageContour() {}
-void CMainFrame::OnVectorEngine() {}
 void CMainFrame::createTearLine(bool) { updateActions(); }
 void CMainFrame::OncustomContextMenuRequested(QPoint) {}
 void CMainFrame::OpenFolder(QAction *) {}

@@ -58,6 +58,11 @@ public:
     void openNestingDialog(const QString &replyText);
     // The cut command: checks the pieces, then runs the installed plot dialog.
     void filePlot();
+    // Trace a chosen picture into outlines through the installed
+    // ImageTraceDialogFactory (CSVGViewTrace.cpp); the vector engine also
+    // simplifies the holes.
+    void traceImage();
+    void vectorizeImage();
 
     // Physical zoom: 1.0 shows one document millimetre as one millimetre on the primary screen.
     double currentScale() const;
@@ -137,6 +142,7 @@ private:
     bool nodeToolRelease(int tool, QMouseEvent *event);
     void rotateByDrag(const QPoint &to);
     void finishPath(bool dropRubberBand);
+    void traceImageFile(bool vectorize);
 
     SelectRubberBand *m_rubberBand = nullptr;
     QPoint m_pressPoint;

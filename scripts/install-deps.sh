@@ -15,6 +15,8 @@ PACKAGES=(
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
   # stand-in back end
   libcpp-httplib-dev libsqlite3-dev libssl-dev
+  # tracing layer (marks, straightening, outlines)
+  libopencv-dev libpotrace-dev
   # nesting: libnest2d is header-only and names no dependencies
   libnest2d-dev libnlopt-cxx-dev
   # filter library

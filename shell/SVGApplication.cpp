@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/NestingDialogFactory.h"
 #include "app/PlotDialogFactory.h"
+#include "app/ImageTraceDialogFactory.h"
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/LoginTokenStore.h"
@@ -62,6 +63,7 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     NestingDialogFactory::install(&m_nestingDialogs);
     PlotDialogFactory::install(&m_plotDialogs);
+    ImageTraceDialogFactory::install(&m_imageTraceDialogs);
 
     const QString name = storedLanguage();
     applyLocale(name);
@@ -76,6 +78,8 @@ SVGApplication::~SVGApplication()
         NestingDialogFactory::install(nullptr);
     if (PlotDialogFactory::current() == &m_plotDialogs)
         PlotDialogFactory::install(nullptr);
+    if (ImageTraceDialogFactory::current() == &m_imageTraceDialogs)
+        ImageTraceDialogFactory::install(nullptr);
     delete m_translator;
     delete m_qtTranslator;
 }

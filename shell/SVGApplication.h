@@ -4,6 +4,7 @@
 #include "app/PastePreview.h"
 #include "shell/ShellNestingDialogFactory.h"
 #include "shell/ShellPlotDialogFactory.h"
+#include "shell/ShellImageTraceDialogFactory.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -66,6 +67,7 @@ private:
     // The dialogs above the canvas, installed for the life of the application.
     ShellNestingDialogFactory m_nestingDialogs{*this};
     ShellPlotDialogFactory m_plotDialogs;
+    ShellImageTraceDialogFactory m_imageTraceDialogs;
     QString m_language;
     // The window may go before the application object (tests make several).
     QPointer<CMainFrame> m_mainWindow;

@@ -52,6 +52,7 @@ public:
     }
 
     QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_server.serverPort()); }
+    QByteArray lastRequest() const { return m_request; }
     QByteArray lastBody() const { return m_request.mid(m_request.indexOf("\r\n\r\n") + 4); }
     int lastContentLength() const { return contentLength(m_request); }
 
