@@ -1,6 +1,7 @@
 // Offsetting, alignment and distribution, and the tear line over large
 // drawings, each followed by its undo (the tear line: its removal).
 // Usage: bench_edit_ops [piece count ...]   (default: 10000 20000)
+// A first round at the largest count warms the process up and is not reported.
 
 #include "edit/CSVGAlignment.h"
 #include "edit/CSVGOffsetting.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -33,8 +35,12 @@ qint64 timed(const std::function<void()> &run)
     return t.elapsed();
 }
 
+bool g_quiet = false;
+
 void report(const char *what, int n, qint64 ms, qint64 undoMs, const char *undoName = "undo")
 {
+    if (g_quiet)
+        return;
     std::printf("%-34s %6d pieces: %6lld ms, %s %6lld ms\n", what, n, static_cast<long long>(ms), undoName,
                 static_cast<long long>(undoMs));
     std::fflush(stdout);
@@ -99,6 +105,14 @@ int main(int argc, char **argv)
         counts.append(std::max(1, atoi(argv[i])));
     if (counts.isEmpty())
         counts = {10000, 20000};
+    // One round at the largest count first, not reported: the first run in a
+    // process pays for settings, fonts and the heap's growth (up to 2 s more).
+    g_quiet = true;
+    const int largest = *std::max_element(counts.begin(), counts.end());
+    benchOffset(largest);
+    benchAlign(largest);
+    benchTearLine(largest);
+    g_quiet = false;
     for (int n : counts) {
         benchOffset(n);
         benchAlign(n);
