@@ -17,12 +17,13 @@ bool isTearLinePart(const CSVGElement *element)
 }
 
 // Undo steps recorded since the tear line was made may still name the
-// element, so it is not deleted; the document frees it when it goes.
+// element, so it is not deleted now: the root frees it when the drawing
+// is cleared (while the document still stands, which its removal needs).
 void takeOut(CSVGDocument *document, CSVGElement *parent, CSVGElement *element)
 {
     document->deselectElement(element);
     parent->removeChild(element, true);
-    element->setParent(document);
+    element->QObject::setParent(document->rootElement());
 }
 
 // Removes the tear-line parts below parent; true when parent is left with

@@ -152,6 +152,15 @@ TEST(Alignment, NoStepWithoutChange)
         EXPECT_EQ(d.doc.history().size(), 0u);
         EXPECT_EQ(d.doc.serialize(), before);
     }
+    {
+        // A matrix without inverse is never inverted: the flip leaves that shape alone.
+        Drawing d({{0, 0, 10, 10}});
+        d.shapes.first()->setAttribute("transform", "scale(0 1)", true);
+        d.shapes.first()->updateMatrix(nullptr, true);
+        CSVGAlignment::mirrorBottom(&d.doc);
+        EXPECT_EQ(d.shapes.first()->getAttribute("transform"), "scale(0 1)");
+        EXPECT_EQ(d.doc.history().size(), 0u);
+    }
     Drawing d({{0, 0, 10, 10}, {20, 0, 10, 10}, {45, 0, 10, 10}});
     CSVGElement *defs = addElement(d.doc, "linearGradient", {});
     d.doc.selectElement(defs, Qt::green);

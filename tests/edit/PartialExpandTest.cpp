@@ -187,3 +187,17 @@ TEST(PartialExpand, ZeroLengthEdgeGivesNoOutline)
     EXPECT_TRUE(CSVGPartialExpand::pushMarkedStretches(kSquare, {1}, expanded).isEmpty());
     EXPECT_FALSE(CSVGPartialExpand::pushMarkedStretches(kSquare, {2}, expanded).isEmpty());
 }
+
+// A stretch whose middle vertex is nearest to the same expanded vertex as
+// its first one runs forward, along the pushed side only, instead of round
+// the rest of the outline.
+TEST(PartialExpand, MiddleNearTheFirstVertexRunsForward)
+{
+    const QPolygonF outline = QPolygonF() << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, 1) << QPointF(10, 10)
+                                          << QPointF(0, 10);
+    const QPolygonF expanded = QPolygonF() << QPointF(-2, -2) << QPointF(12, -2) << QPointF(12, 12)
+                                           << QPointF(-2, 12) << QPointF(-2, -2);
+    const QPolygonF want = QPolygonF() << QPointF(0, 0) << QPointF(10, 0) << QPointF(12, 0) << QPointF(10, 12)
+                                       << QPointF(10, 10) << QPointF(0, 10) << QPointF(0, 0);
+    EXPECT_EQ(CSVGPartialExpand::pushMarkedStretches(outline, {1, 2, 3}, expanded), want);
+}
