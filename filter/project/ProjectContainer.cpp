@@ -1,4 +1,5 @@
 // The project file container: header, scrambled body, load and save (members of GDomain).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -24,9 +25,18 @@ uint8_t ScrambleByteOf(const uint8_t* body, uint32_t length)
     return kScrambleByte;
 }
 
-// Whether the raw body holds the end of its root element (a cut file does not).
+// Whether the raw body holds the end of its root element (a cut file does not):
+// its end tag, or a start tag closed by "/>".
 bool HoldsRootEnd(const uint8_t* body, uint32_t length)
 {
+    static const char start[] = "<tolvandrix";
+    const uint8_t* end = body + length;
+    const uint8_t* at = std::search(body, end, start, start + sizeof start - 1);
+    if (at != end) {
+        const uint8_t* close = std::find(at, end, uint8_t('>'));
+        if (close != end && close[-1] == '/')
+            return true;
+    }
     static const char tag[] = "</tolvandrix";
     const uint32_t n = sizeof tag - 1;
     for (uint32_t i = length >= n ? length - n + 1 : 0; i-- > 0;)
@@ -68,8 +78,7 @@ ProjectLoadStatus GDomain::LoadProject(uint8_t* buffer, uint32_t length)
         m_readDoc.Parse(reinterpret_cast<const char*>(buffer), body);
     const SXmlElem* top = m_readDoc.FindChild("tolvandrix");
     if (body >= 4 && top) {
-        status.result = top->HasChildren() && !HoldsRootEnd(buffer, body) ? ProjectLoadStatus::Malformed
-                                                                           : ProjectLoadStatus::Loaded;
+        status.result = HoldsRootEnd(buffer, body) ? ProjectLoadStatus::Loaded : ProjectLoadStatus::Malformed;
     }
     ReadLayerList(m_readDoc.Root());
     ReadGroupList(m_readDoc.Root());
