@@ -244,10 +244,11 @@ void SXmlElem::SerializeChildren(SString& out) const
         if (kind == CData) {
             out.AppendBytes(c->m_cdata, c->m_cdataLength);
         } else {
-            AppendEscaped(out, c->m_name);
+            // Names stand as read: only values and text are escaped (a name is never decoded).
+            out.Append(c->m_name);
             for (SXmlAttr* a = c->FirstAttribute(); a; a = c->NextAttribute(a)) {
                 out.AppendChar(' ');
-                AppendEscaped(out, a->key);
+                out.Append(a->key);
                 out.AppendCStr(" = \"");
                 AppendEscaped(out, a->value);
                 out.AppendChar('"');
@@ -263,7 +264,7 @@ void SXmlElem::SerializeChildren(SString& out) const
         if (!c->m_childCount && emptyValue) continue;
         if (emptyValue) Indent(out, c->m_depth);
         out.AppendCStr("</");
-        AppendEscaped(out, c->m_name);
+        out.Append(c->m_name);
         out.AppendCStr(">\r\n");
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filter/core/GDomain.h"
+#include "filter/core/GraphType.h"
 #include "filter/project/ProjectLoadStatus.h"
 
 namespace {
