@@ -87,9 +87,12 @@ int main(int argc, char** argv)
     const std::string body = Generate(objects);
     std::printf("objects %ld, body %.1f MB, peak %ld MB\n", objects, body.size() / 1e6, PeakMb());
 
-    GDomain seed;
-    projecttest::Load(seed, body);
-    const projecttest::Bytes file = projecttest::Save(seed);
+    // The scrambled file, made by a drawing that is gone before the timed runs.
+    const projecttest::Bytes file = [&body] {
+        GDomain seed;
+        projecttest::Load(seed, body);
+        return projecttest::Save(seed);
+    }();
     const double mb = file.size() / 1e6;
 
     GDomain d;

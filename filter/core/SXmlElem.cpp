@@ -216,14 +216,17 @@ SXmlAttr* SXmlElem::RemoveAttribute(SXmlAttr* attr)
 namespace {
 void AppendEscaped(SString& out, const SString& text)
 {
-    for (const char* p = text.CStr(); *p; ++p) {
-        switch (*p) {
-        case '&': out.AppendCStr("&amp;"); break;
-        case '<': out.AppendCStr("&lt;"); break;
-        case '>': out.AppendCStr("&gt;"); break;
-        case '"': out.AppendCStr("&vt;"); break;
-        default: out.AppendChar(*p); break;
-        }
+    const char* run = text.CStr();
+    for (const char* p = run;; ++p) {
+        const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : *p == '"' ? "&vt;" : nullptr;
+        if (!entity && *p)
+            continue;
+        // Plain characters go in runs.
+        out.AppendBytes(run, uint32_t(p - run));
+        if (!*p)
+            break;
+        out.AppendCStr(entity);
+        run = p + 1;
     }
 }
 
