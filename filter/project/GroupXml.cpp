@@ -121,6 +121,11 @@ void GDomain::ReadGroupList(SXmlElem* root)
         SetRootGroup(group);
     }
     top->RemoveChild(list);
+    // Further lists of the same name would come back in place of the one the next save writes.
+    while (SXmlElem* extra = top->FindChild("group_list")) {
+        top->RemoveChild(extra);
+        ++m_projectTally.skipped;
+    }
 }
 
 void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)

@@ -228,6 +228,11 @@ void GDomain::ReadLayerList(SXmlElem* root)
         m_layers.AddTail(layer);
     }
     top->RemoveChild(list);
+    // Further lists of the same name would come back in place of the one the next save writes.
+    while (SXmlElem* extra = top->FindChild("layer_list")) {
+        top->RemoveChild(extra);
+        ++m_projectTally.skipped;
+    }
 }
 
 void GDomain::WriteLayerList(SXmlElem* root)

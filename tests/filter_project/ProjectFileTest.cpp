@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -194,6 +196,23 @@ TEST(ProjectFile, UnknownAndRefusedElementsAreCounted)
     EXPECT_EQ(d.GetRootGroup()->MemberCount(), 1u);
 }
 
+TEST(ProjectFile, SecondListsAreDroppedNotCarriedAlong)
+{
+    GDomain a;
+    const ProjectLoadStatus s = Load(a, std::string(
+        "<tolvandrix><group_list><group><line axis=\"x,y,p\" points=\"0,0;1,1;\"/></group></group_list>"
+        "<layer_list><layer id=\"1\"/></layer_list><layer_list><layer id=\"2\"/></layer_list>"
+        "<group_list><group><line axis=\"x,y,p\" points=\"0,0;2,2;\"/></group></group_list></tolvandrix>"));
+    EXPECT_EQ(s.skipped, 2u);
+    ASSERT_EQ(a.LayerCount(), 1u);
+    const Bytes file = Save(a);
+    EXPECT_EQ(Count(Body(file), "<group_list>"), 1u);
+    EXPECT_EQ(Count(Body(file), "<layer_list>"), 1u);
+    GDomain b;
+    Load(b, file);
+    EXPECT_EQ(Save(b), file);
+}
+
 TEST(ProjectFile, IdsFollowTheGraphCounterPostOrder)
 {
     const std::string text = "<tolvandrix><group_list><group><group>"
@@ -296,4 +315,28 @@ TEST(ProjectFile, ACutOffSaveLeavesTheOldFile)
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
     std::remove(path.c_str());
+}
+
+TEST(ProjectFile, FuzzFindingsSettleAfterOneReading)
+{
+    const std::string dir = std::string(DRAVO_SOURCE_DIR) + "/tests/filter_project/fuzz_findings";
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    size_t files = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        ++files;
+        std::ifstream in(dir + "/" + e->d_name, std::ios::binary);
+        const Bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GDomain a, b, c;
+        Load(a, input);
+        const Bytes first = Save(a);
+        Load(b, first);
+        const Bytes second = Save(b);
+        Load(c, second);
+        EXPECT_EQ(Save(c), second) << e->d_name;
+    }
+    closedir(d);
+    EXPECT_GT(files, 0u);
 }
