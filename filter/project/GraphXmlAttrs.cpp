@@ -321,12 +321,37 @@ std::u16string GraphXmlAttrs::Text(const SXmlElem& e, const char* name, uint32_t
 {
     if (!Has(e, name))
         return std::u16string();
+    // UTF-8 of one to four bytes; a three-byte sequence may hold a surrogate half,
+    // as the writer makes it. A byte that starts no valid sequence gives U+FFFD.
     const SString& v = e.PickupAttr(name);
-    std::u16string out(v.ToWide(nullptr, 0), u'\0');
-    v.ToWide(&out[0], uint32_t(out.size()));
-    out.resize(std::char_traits<char16_t>::length(out.c_str()));
-    if (out.size() > maxUnits)
-        out.resize(maxUnits);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(v.CStr());
+    const unsigned char* end = p + v.Length();
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        p += 3;
+    std::u16string out;
+    while (p < end && out.size() < maxUnits) {
+        const uint32_t b = *p;
+        const uint32_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        bool ok = n != 0 && end - p >= n;
+        uint32_t cp = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        for (uint32_t i = 1; ok && i < n; ++i) {
+            ok = (p[i] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (!ok || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+            out.push_back(u'\uFFFD');
+            ++p;
+            continue;
+        }
+        p += n;
+        if (cp >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            if (out.size() < maxUnits)
+                out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+    }
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
@@ -339,4 +340,49 @@ TEST(ProjectFile, FuzzFindingsSettleAfterOneReading)
     }
     closedir(d);
     EXPECT_GT(files, 0u);
+}
+
+TEST(ProjectFile, EdgeCaseFixtureLoadsPlainAndScrambled)
+{
+    const Bytes plain = ReadFixture("edge_cases.xml");
+    GDomain a;
+    EXPECT_EQ(Load(a, plain).result, ProjectLoadStatus::Loaded);
+    std::vector<uint16_t> masks;
+    for (auto p = a.FirstLayer(); p; p = a.NextLayer(p))
+        masks.push_back((*p)->EnLaser());
+    EXPECT_EQ(masks, (std::vector<uint16_t>{13, 15, 15, 15}));
+    // The three lines of the nested group get the ids 1 to 3, the group 4.
+    GGroup* inner = static_cast<GGroup*>(*a.GetRootGroup()->FirstMember());
+    EXPECT_EQ(inner->ObjectId(), 4);
+    EXPECT_EQ(a.GraphCounter(), 8u);
+
+    // The same body behind the header, scrambled with any byte, loads the same.
+    for (uint8_t key : {uint8_t(0x00), uint8_t(0x5A), uint8_t(0xEF)}) {
+        Bytes file(plain.size() + 23);
+        std::memcpy(file.data(), "##NewTolvandrix##", 17);
+        const uint8_t bom[3] = {0xEF, 0xBB, 0xBF};
+        for (size_t i = 0; i < 3; ++i)
+            file[20 + i] = bom[i] ^ key;
+        for (size_t i = 0; i < plain.size(); ++i)
+            file[23 + i] = plain[i] ^ key;
+        GDomain b;
+        EXPECT_EQ(Load(b, file).result, ProjectLoadStatus::Loaded) << int(key);
+        EXPECT_EQ(Flat(b), Flat(a)) << int(key);
+    }
+}
+
+TEST(ProjectFile, SurrogateHalvesComeBackAsTheyWere)
+{
+    GDomain a;
+    a.SetRootGroup(new GGroup());
+    GLine* line = Line(0, {{0, 0}, {1, 1}});
+    const std::u16string name = u"a\U0001F600b\xD800" u"c";
+    line->SetName(name.c_str());
+    a.GetRootGroup()->AddTail(line);
+    const Bytes file = Save(a);
+    // Each half is three bytes of its own.
+    EXPECT_NE(Body(file).find("GraphName = \"a\xED\xA0\xBD\xED\xB8\x80" "b\xED\xA0\x80" "c\""), std::string::npos);
+    GDomain b;
+    Load(b, file);
+    EXPECT_EQ(std::u16string((*b.GetRootGroup()->FirstMember())->Name()), name);
 }
