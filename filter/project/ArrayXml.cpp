@@ -14,31 +14,6 @@
 namespace {
 using A = GraphXmlAttrs;
 
-// ";" completes a point from the numbers met since the last one (x, y; more are
-// ignored); a number counts only when a separator follows it.
-void ReadArrayPoints(const char* text, GPoint* out, uint32_t maxPoints)
-{
-    uint32_t stored = 0, field = 0;
-    int32_t xy[2] = {0, 0};
-    std::string number;
-    for (const char* p = text; *p && stored < maxPoints; ++p) {
-        if (*p != ',' && *p != ';') {
-            if (number.size() < 64)
-                number.push_back(*p);
-            continue;
-        }
-        if (field < 2)
-            xy[field] = SString(number.c_str()).ToInt();
-        ++field;
-        number.clear();
-        if (*p == ';') {
-            out[stored++] = GPoint(xy[0], xy[1], 0.0, 10000);
-            xy[0] = xy[1] = 0;
-            field = 0;
-        }
-    }
-}
-
 // The "group" element right after the first child of the given name, or null.
 const SXmlElem* MemberGroup(const SXmlElem& e, const char* marker)
 {
@@ -74,7 +49,7 @@ void GDomain::ReadArrayElement(const SXmlElem* element, const GGraph* parent, GA
     p.feed_height = A::Int(e, "feed_height", A::Truncate(p.feed_height));
     p.coord_type = uint32_t(A::Int(e, "coord_type", int32_t(p.coord_type)));
     if (A::Has(e, "adjust"))
-        ReadArrayPoints(e.PickupAttr("adjust").CStr(), p.adjust, 4);
+        A::SemicolonPoints(e.PickupAttr("adjust").CStr(), p.adjust, 4);
     int32_t offsets[3] = {0, 0, 0};
     if (A::Has(e, "Array_offset"))
         A::CommaInts(e.PickupAttr("Array_offset").CStr(), offsets, 3);
@@ -132,13 +107,7 @@ void GDomain::WriteArrayElement(const GGraph* parent, GArray* array, SXmlElem* e
     A::WriteBool(e, "column_ymirror", p.column_ymirror);
     A::WriteInt(e, "feed_height", A::Truncate(p.feed_height));
     A::WriteInt(e, "coord_type", int32_t(p.coord_type));
-    SString adjust;
-    for (const GPoint& a : p.adjust) {
-        SString one;
-        one.Format("%d,%d;", A::Truncate(a.x), A::Truncate(a.y));
-        adjust.Append(one);
-    }
-    e.SetAttr("adjust", adjust.CStr());
+    e.SetAttr("adjust", A::PairsText(p.adjust, 4).CStr());
     e.AddElement("main", "", SXmlElem::Element);
     if (GGroup* main = array->GetMainGroup())
         WriteGroupMembers(main, e.AddElement("group", "", SXmlElem::Element));

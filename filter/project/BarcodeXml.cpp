@@ -147,13 +147,7 @@ void GDomain::WriteBarcodeElement(const GGraph* parent, GBarcode* barcode, SXmlE
     SString s;
     s.Format("%d,%d,%d", A::Truncate(p->center.x), A::Truncate(p->center.y), A::Truncate(p->center.z));
     e.SetAttr("center", s.CStr());
-    SString adjust;
-    for (const GPoint& a : p->adjust) {
-        SString one;
-        one.Format("%d,%d;", A::Truncate(a.x), A::Truncate(a.y));
-        adjust.Append(one);
-    }
-    e.SetAttr("adjust", adjust.CStr());
+    e.SetAttr("adjust", A::PairsText(p->adjust, 4).CStr());
     SXmlElem& b = *e.AddElement("Barcode_Attr", "", SXmlElem::Element);
     auto i32 = [&](const char* name, int64_t v) { A::WriteInt(b, name, int32_t(v)); };
     auto flag = [&](const char* name, uint32_t v) { A::WriteInt(b, name, v ? 1 : 0); };

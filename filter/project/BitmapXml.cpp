@@ -170,14 +170,10 @@ void GDomain::WriteBitmapElement(const GGraph* parent, GBitmap* bitmap, SXmlElem
     const uint64_t pixelBytes = U32(r, 2588), pixelAt = U32(r, 2592);
     if (kHeader + infoLen <= rec.size())
         e.SetAttr("bmpinfo", A::Hex(r + kHeader, size_t(infoLen)).c_str());
-    SString adjust;
-    for (uint32_t i = 0; i < 4; ++i) {
-        const GPoint p = Point(r, 2424 + 32 * i);
-        SString one;
-        one.Format("%d,%d;", A::Truncate(p.x), A::Truncate(p.y));
-        adjust.Append(one);
-    }
-    e.SetAttr("adjust", adjust.CStr());
+    GPoint corners[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        corners[i] = Point(r, 2424 + 32 * i);
+    e.SetAttr("adjust", A::PairsText(corners, 4).CStr());
     if (pixelAt + pixelBytes <= rec.size()) {
         const std::string digits = A::Hex(r + pixelAt, size_t(pixelBytes));
         e.AddText(digits.data(), uint32_t(digits.size()));

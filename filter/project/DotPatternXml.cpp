@@ -320,12 +320,8 @@ void GDomain::WriteLightGuideElement(const GGraph* parent, GLightGuide* guide, S
         entries += (i == 0 ? 2 : 1) * uint64_t(U32(r, 2592 + 4 * i));
     }
     entries = std::min<uint64_t>(entries, (rec.size() - 2624) / kPointBytes);
-    SString dots;
-    for (uint64_t k = 0; k < entries; ++k) {
-        const GPoint p = Point(r, uint32_t(2624 + kPointBytes * k));
-        SString one;
-        one.Format("%d,%d;", A::Truncate(p.x), A::Truncate(p.y));
-        dots.Append(one);
-    }
-    e.SetAttr("dots", dots.CStr());
+    std::vector<GPoint> dots(entries);
+    for (uint64_t k = 0; k < entries; ++k)
+        dots[k] = Point(r, uint32_t(2624 + kPointBytes * k));
+    e.SetAttr("dots", A::PairsText(dots.data(), uint32_t(entries)).CStr());
 }

@@ -299,6 +299,17 @@ std::string GraphXmlAttrs::Hex(const uint8_t* bytes, size_t count)
     return out;
 }
 
+SString GraphXmlAttrs::PairsText(const GPoint* points, uint32_t count)
+{
+    SString s;
+    for (uint32_t i = 0; i < count; ++i) {
+        SString one;
+        one.Format("%d,%d;", Truncate(points[i].x), Truncate(points[i].y));
+        s.Append(one);
+    }
+    return s;
+}
+
 int32_t GraphXmlAttrs::Int(const SXmlElem& e, const char* name, int32_t missing)
 {
     return Has(e, name) ? e.PickupAttr(name).ToInt() : missing;

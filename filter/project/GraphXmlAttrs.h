@@ -55,6 +55,8 @@ public:
     // Toward zero, held in the 32-bit range; NaN gives 0 (a cast would be undefined).
     static int32_t Truncate(double value);
     static std::string Hex(const uint8_t* bytes, size_t count);
+    // "%d,%d;" of x and y of each point, truncated.
+    static SString PairsText(const GPoint* points, uint32_t count);
 
     // ---- reading values ----
     static bool Has(const SXmlElem& e, const char* name) { return e.HasAttr(name) != 0; }

@@ -38,14 +38,10 @@ void ReadPairs(const SXmlElem& e, const char* name, uint8_t* r, uint32_t offset,
 
 SString Pairs(const uint8_t* r, uint32_t offset, uint32_t count)
 {
-    SString s;
-    for (uint32_t i = 0; i < count; ++i) {
-        const GPoint p = Point(r, offset + 32 * i);
-        SString one;
-        one.Format("%d,%d;", A::Truncate(p.x), A::Truncate(p.y));
-        s.Append(one);
-    }
-    return s;
+    std::vector<GPoint> points;
+    for (uint32_t i = 0; i < count; ++i)
+        points.push_back(Point(r, offset + 32 * i));
+    return A::PairsText(points.data(), count);
 }
 } // namespace
 

@@ -139,11 +139,5 @@ void GDomain::WriteTextElement(const GGraph* parent, GText* text, SXmlElem* elem
     e.SetAttr("Text_OrgCenter", PointText(p->Text_OrgCenter).CStr());
     e.SetAttr("Text_ArcCenter", PointText(p->Text_ArcCenter).CStr());
     e.SetAttr("font", A::Hex(reinterpret_cast<const uint8_t*>(&p->font), sizeof(LOGFONTW)).c_str());
-    SString adjust;
-    for (const GPoint& a : p->adjust) {
-        SString one;
-        one.Format("%d,%d;", A::Truncate(a.x), A::Truncate(a.y));
-        adjust.Append(one);
-    }
-    e.SetAttr("adjust", adjust.CStr());
+    e.SetAttr("adjust", A::PairsText(p->adjust, 4).CStr());
 }
