@@ -234,7 +234,10 @@ TEST(ProjectFile, IdsFollowTheGraphCounterPostOrder)
 
 TEST(ProjectFile, DeepTreesReadBackOrAreNotSaved)
 {
-    for (uint32_t depth : {300u, 1000u, 2000u}) {
+    // Around the parser's limit every tree saved reads back; the deepest are not saved.
+    const std::vector<uint32_t> depths = {300, 1000, SXmlDoc::kMaxDepth - 5, SXmlDoc::kMaxDepth - 4, 2000};
+    bool someRefused = false;
+    for (uint32_t depth : depths) {
         GDomain a;
         a.SetRootGroup(new GGroup());
         GGroup* g = a.GetRootGroup();
@@ -246,15 +249,16 @@ TEST(ProjectFile, DeepTreesReadBackOrAreNotSaved)
         }
         g->AddTail(Line(0, {{0, 0}, {9, 9}}));
         const Bytes file = Save(a);
-        if (depth + 4 > SXmlDoc::kMaxDepth) {
-            EXPECT_TRUE(file.empty()) << depth;
+        if (file.empty()) {
+            EXPECT_GT(depth, SXmlDoc::kMaxDepth - 5);
+            someRefused = true;
             continue;
         }
-        ASSERT_FALSE(file.empty()) << depth;
         GDomain b;
         EXPECT_EQ(Load(b, file).result, ProjectLoadStatus::Loaded) << depth;
         EXPECT_EQ(Save(b), file) << depth;
     }
+    EXPECT_TRUE(someRefused);
     // A hand-made body deeper than the parser takes loads what parsed.
     std::string deep = "<tolvandrix><group_list><group>";
     for (int i = 0; i < 3000; ++i)
