@@ -39,9 +39,14 @@ bool HoldsRootEnd(const uint8_t* body, uint32_t length)
     }
     static const char tag[] = "</tolvandrix";
     const uint32_t n = sizeof tag - 1;
-    for (uint32_t i = length >= n ? length - n + 1 : 0; i-- > 0;)
-        if (std::memcmp(body + i, tag, n) == 0)
-            return true;
+    for (uint32_t i = length >= n ? length - n + 1 : 0; i-- > 0;) {
+        if (std::memcmp(body + i, tag, n) != 0)
+            continue;
+        uint32_t k = i + n;
+        while (k < length && (body[k] == ' ' || body[k] == '\t' || body[k] == '\r' || body[k] == '\n'))
+            ++k;
+        return k < length && body[k] == '>';
+    }
     return false;
 }
 } // namespace

@@ -147,7 +147,12 @@ TEST(ProjectFile, ShortAndCutBuffersGiveAStatus)
     GDomain none;
     EXPECT_EQ(none.LoadProject(nullptr, 5).result, ProjectLoadStatus::NotProject);
     // Every cut of the file loads what parsed and says so.
-    for (size_t n = 0; n < file.size(); n += 7) {
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < file.size(); n += 7)
+        cuts.push_back(n);
+    for (size_t n = file.size() - 16; n < file.size() - 2; ++n)
+        cuts.push_back(n);   // inside the root's end tag (only its CR LF after it may go)
+    for (size_t n : cuts) {
         GDomain d;
         const ProjectLoadStatus s = Load(d, Bytes(file.begin(), file.begin() + n));
         EXPECT_NE(s.result, ProjectLoadStatus::Loaded) << n;
