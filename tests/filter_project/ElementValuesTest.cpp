@@ -14,6 +14,8 @@
 #include "filter/core/GLayer.h"
 #include "filter/core/SXmlElem.h"
 #include "filter/raster/GBitmap.h"
+#include "filter/raster/GLattice.h"
+#include "filter/shapes/GBezier.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/GText.h"
 #include "filter/shapes/ShapeRecordIO.h"
@@ -331,4 +333,44 @@ TEST(ProjectElements, ArraysNestAndKeepTheirGroups)
     EXPECT_NE(body.find("<main/>\r\n        <leftover/>"), std::string::npos);
     EXPECT_NE(body.find("<main/>\r\n        <group>"), std::string::npos);
     EXPECT_EQ(d.GraphCounter(), 4u);
+}
+
+TEST(ProjectElements, LossesTheFormatStates)
+{
+    // Each case: an object as read, changed, saved and read back.
+    GDomain d;
+    ReadOne(d, "<bezier axis=\"x,y,p\" points=\"10,20,10100;30,40;\"/>"
+               "<text content=\"" + Repeat("\xE4\xB8\xAD", 200) + "\"/>"
+               "<polygon edge=\"2\" radius=\"40\"/><polygon edge=\"1000\" radius=\"40\"/>"
+               "<lattice count=\"1\" edges=\"0,0,10,0;\"/>");
+    GGroup* root = d.GetRootGroup();
+    ASSERT_NE(root, nullptr);
+    std::vector<GGraph*> m;
+    for (GGraph::Position p = root->FirstMember(); p; p = root->NextMember(p))
+        m.push_back(*p);
+    ASSERT_EQ(m.size(), 5u);
+    LatticeParams lp;
+    static_cast<GLattice*>(m[4])->GetParams(lp);
+    lp.speck_width_base = 12.345;
+    lp.speck_height_base = -0.019;
+    static_cast<GLattice*>(m[4])->SetParams(lp);
+
+    GDomain back;
+    Load(back, Save(d));
+    std::vector<GGraph*> r;
+    for (GGraph::Position p = back.GetRootGroup()->FirstMember(); p; p = back.GetRootGroup()->NextMember(p))
+        r.push_back(*p);
+    ASSERT_EQ(r.size(), 5u);
+    // A Bezier's repeated 10100 is not written again: the second point comes back with 10000.
+    const std::vector<ShapeVertex> v = static_cast<GBezier*>(r[0])->Vertices();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].strength, 10100u);
+    EXPECT_EQ(v[1].strength, 10000u);
+    // 200 three-byte characters: 86 of them fit the 256-byte limit.
+    EXPECT_EQ(std::u16string(static_cast<GText*>(r[1])->Content()), std::u16string(86, u'\u4E2D'));
+    EXPECT_EQ(Record(*r[2])[2456], 3u);
+    EXPECT_EQ(U32(Record(*r[3]).data(), 2456), 500u);
+    static_cast<GLattice*>(r[4])->GetParams(lp);
+    EXPECT_DOUBLE_EQ(lp.speck_width_base, 12.34);
+    EXPECT_DOUBLE_EQ(lp.speck_height_base, -0.01);
 }
