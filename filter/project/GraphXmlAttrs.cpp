@@ -253,11 +253,13 @@ void GraphXmlAttrs::WriteColour(SXmlElem& e, const char* name, uint32_t v)
     e.SetAttr(name, s.CStr());
 }
 
-std::string GraphXmlAttrs::Utf8(const char16_t* text, uint32_t limit)
+std::string GraphXmlAttrs::Utf8(const char16_t* text, uint32_t limit, bool wholeUnits)
 {
     std::string out;
     for (const char16_t* p = text; p && *p && out.size() < limit; ++p) {
         const uint32_t u = *p;
+        if (wholeUnits && out.size() + (u < 0x80 ? 1 : u < 0x800 ? 2 : 3) > limit)
+            break;
         if (u < 0x80) {
             out.push_back(char(u));
         } else if (u < 0x800) {

@@ -50,7 +50,8 @@ public:
     static void WriteColour(SXmlElem& e, const char* name, uint32_t value);
     // UTF-16 to UTF-8 unit by unit (each surrogate half by itself); a unit is begun
     // while fewer than limit bytes are written and completed once begun.
-    static std::string Utf8(const char16_t* text, uint32_t limit);
+    // With wholeUnits only units that fit within limit bytes are written (layer names).
+    static std::string Utf8(const char16_t* text, uint32_t limit, bool wholeUnits = false);
     static void WriteText(SXmlElem& e, const char* name, const char16_t* text, uint32_t limit);
     // Toward zero, held in the 32-bit range; NaN gives 0 (a cast would be undefined).
     static int32_t Truncate(double value);

@@ -245,7 +245,7 @@ void GDomain::WriteLayerList(SXmlElem* root)
         const GLayer& layer = **p;
         const FlatLayerRecord& r = layer.Params();
         SXmlElem& e = *list->AddElement("layer", "", SXmlElem::Element);
-        A::WriteText(e, "name", layer.Name(), 255);
+        e.SetAttr("name", A::Utf8(layer.Name(), 255, true).c_str());
         for (const LayerAttr& a : kHead)
             Write(r, a, e);
         for (uint32_t i = 0; i < 4; ++i)

@@ -120,6 +120,10 @@ TEST(ProjectLayers, AttributeRules)
     EXPECT_EQ(Attr(e, "_ReliefMargin"), "1000000.000000");
     EXPECT_EQ(Attr(e, "color"), "0x00012345");
     EXPECT_EQ(Attr(e, "name").size(), 255u);
+    // A layer name takes only characters that fit in 255 bytes.
+    std::u16string mixed = std::u16string(127, u'\u00E9') + u"\u4E2D";
+    layer->SetName(mixed.c_str());
+    EXPECT_EQ(Attr(Saved(w, "layer"), "name").size(), 254u);
     EXPECT_EQ(Attr(e, "newRatioFlag"), "1");
     EXPECT_EQ(Attr(e, "doubleExtendValue_9"), "0.000000");
     size_t attributes = 0;
