@@ -148,7 +148,7 @@ TEST(ProjectFile, ShortAndCutBuffersGiveAStatus)
     EXPECT_EQ(none.LoadProject(nullptr, 5).result, ProjectLoadStatus::NotProject);
     // Every cut of the file loads what parsed and says so.
     std::vector<size_t> cuts;
-    for (size_t n = 0; n < file.size(); n += 7)
+    for (size_t n = 0; n < file.size(); n += n < 200 ? 1 : 97)
         cuts.push_back(n);
     for (size_t n = file.size() - 16; n < file.size() - 2; ++n)
         cuts.push_back(n);   // inside the root's end tag (only its CR LF after it may go)
