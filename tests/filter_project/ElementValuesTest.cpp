@@ -15,6 +15,7 @@
 #include "filter/core/SXmlElem.h"
 #include "filter/raster/GBitmap.h"
 #include "filter/raster/GLattice.h"
+#include "filter/shapes/GArray.h"
 #include "filter/shapes/GBezier.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/GText.h"
@@ -377,4 +378,22 @@ TEST(ProjectElements, LossesTheFormatStates)
     static_cast<GLattice*>(r[4])->GetParams(lp);
     EXPECT_DOUBLE_EQ(lp.speck_width_base, 12.34);
     EXPECT_DOUBLE_EQ(lp.speck_height_base, -0.01);
+}
+
+TEST(ProjectElements, HugeArraysKeepTheirValuesButMakeNoCopies)
+{
+    const std::string line = "<main/><group><line axis=\"x,y,p\" points=\"0,0;1,1;\"/></group>";
+    GDomain d;
+    GGraph* small = ReadOne(d, "<array row=\"2\" column=\"3\">" + line + "</array>"
+                               "<array row=\"100000\" column=\"100000\">" + line + "</array>");
+    ASSERT_NE(small, nullptr);
+    GArray* huge = static_cast<GArray*>(*d.GetRootGroup()->NextMember(small->GetPosition()));
+    GGroup* copies = static_cast<GArray*>(small)->GetCache();
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->MemberCount(), 6u);
+    GGroup* none = huge->GetCache();
+    EXPECT_TRUE(!none || none->MemberCount() == 0u);
+    EXPECT_EQ(huge->Rows(), 100000u);
+    const std::string body = Body(Save(d));
+    EXPECT_NE(body.find("row = \"100000\""), std::string::npos);
 }
