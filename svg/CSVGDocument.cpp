@@ -67,6 +67,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 
 void CSVGDocument::clear()
 {
+    m_readTextLength = 0;
     freeGrid();
     m_highlights.clear();
     m_idTable.clear();

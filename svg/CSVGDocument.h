@@ -338,6 +338,9 @@ private:
     double m_snapTolerance = 5.0;
     QJsonArray m_customPositions;
     QString m_lastError;
+    // Length of the text last read: writing it back needs about as much room,
+    // taken at once instead of by doubling.
+    int m_readTextLength = 0;
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;

@@ -356,6 +356,7 @@ void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
 bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
     clear();
+    m_readTextLength = text.size();
     parseXml(text, this);
     return finishLoading(ungroupSingleGroup);
 }
@@ -482,6 +483,7 @@ bool CSVGDocument::openFile(const QString &path)
         // Read in place: widening the whole file to UTF-16 first would hold it
         // twice, in fresh memory, for the length of the parse.
         clear();
+        m_readTextLength = bytes.size();
         parseMarkup(*this, AsciiSource{bytes.constData(), bytes.size()}, this);
         bytes = QByteArray();
         return finishLoading(ungroup);

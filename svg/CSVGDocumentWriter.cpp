@@ -118,6 +118,9 @@ QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
     m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
 
     QString first = throughCopy ? QString() : prefix;
+    const qint64 expected = qint64(first.size()) + m_readTextLength + m_readTextLength / 16 + 256;
+    if (expected < 0x7fffffff / 2)
+        first.reserve(int(expected));
     m_root->writeXml(first, 0, CSVGRect());
 
     QString result = throughCopy ? prefix : QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSVGAttributeList.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
@@ -129,7 +130,7 @@ private:
     CSVGElement *m_parent = nullptr;
     QVector<CSVGElement *> m_children;
     QString m_text;
-    QMap<quint16, QString> m_attributes;
+    CSVGAttributeList m_attributes;
     int m_orderNumber = 0;
     QString m_startTagCache;
     CSVGMatrix m_matrix;

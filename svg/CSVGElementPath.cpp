@@ -238,8 +238,38 @@ void CSVGElementPath::clearSegments()
     m_nextBlockSize = 0;
 }
 
+void CSVGElementPath::ensureSegments() const
+{
+    if (m_segmentsParsed)
+        return;
+    m_segmentsParsed = true;
+    QString text = getAttribute(QStringLiteral("d"));
+    // Most data holds no reference at all: skip four searches of a long text.
+    if (text.contains(QLatin1Char('&'))) {
+        for (const char *entity : {"&#xD;", "&#xA;", "&#x9;", "&#20;"})
+            text.remove(QLatin1String(entity));
+    }
+    const_cast<CSVGElementPath *>(this)->parsePathData(text);
+}
+
+CSVGElement *CSVGElementPath::clone(bool deep)
+{
+    CSVGElement *copy = CSVGElementShape::clone(deep);
+    // The copy took the "d" text with the other attributes.
+    if (copy && copy->typeId() == typeId())
+        static_cast<CSVGElementPath *>(copy)->m_segmentsParsed = !hasAttribute(QStringLiteral("d"));
+    return copy;
+}
+
+int CSVGElementPath::segmentCount() const
+{
+    ensureSegments();
+    return m_segments.size();
+}
+
 CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
 {
+    ensureSegments();
     auto *s = makeSeg<CSVGPathSegMoveto>(x, y);
     m_segments.append(s);
     return s;
@@ -247,6 +277,7 @@ CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
 
 CSVGPathSegLineto *CSVGElementPath::appendLineto(double x, double y)
 {
+    ensureSegments();
     auto *s = makeSeg<CSVGPathSegLineto>(x, y);
     m_segments.append(s);
     return s;
@@ -255,6 +286,7 @@ CSVGPathSegLineto *CSVGElementPath::appendLineto(double x, double y)
 CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y1, double x2, double y2, double x,
                                                             double y)
 {
+    ensureSegments();
     auto *s = makeSeg<CSVGPathSegCurvetoCubic>(x, y);
     s->x1 = x1;
     s->y1 = y1;
@@ -266,12 +298,14 @@ CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y
 
 void CSVGElementPath::appendClosePath()
 {
+    ensureSegments();
     m_segments.append(newSegment<CSVGPathSegClosePath>());
     buildPath();
 }
 
 CSVGPathSeg *CSVGElementPath::segmentAt(int index) const
 {
+    ensureSegments();
     if (index < 0 || index >= m_segments.size())
         return nullptr;
     return m_segments.at(index);
@@ -279,6 +313,7 @@ CSVGPathSeg *CSVGElementPath::segmentAt(int index) const
 
 CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
 {
+    ensureSegments();
     if (index < 0 || index >= m_segments.size())
         return nullptr;
     return m_segments.at(m_segments.size() - 1 - index);
@@ -286,6 +321,7 @@ CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
 
 void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
 {
+    ensureSegments();
     // Its memory goes with the path's blocks.
     if (m_segments.removeOne(segment))
         segment->~CSVGPathSeg();
@@ -293,6 +329,7 @@ void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
 
 QString CSVGElementPath::pathDataText() const
 {
+    ensureSegments();
     QString out;
     std::vector<char16_t> buffer(256);
     const CSVGPathSeg *previous = nullptr;
@@ -313,17 +350,12 @@ QString CSVGElementPath::pathDataText() const
     return out;
 }
 
-bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString &value, bool markModified)
+bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString &, bool markModified)
 {
     if (name != QLatin1String("d"))
         return false;
-    QString text = value;
-    // Most data holds no reference at all: skip four searches of a long text.
-    if (text.contains(QLatin1Char('&'))) {
-        for (const char *entity : {"&#xD;", "&#xA;", "&#x9;", "&#20;"})
-            text.remove(QLatin1String(entity));
-    }
-    parsePathData(text);
+    clearSegments();
+    m_segmentsParsed = false;
     if (markModified)
         markGeometryDirty();
     return true;
@@ -346,6 +378,7 @@ void CSVGElementPath::normalizeTransform()
 void CSVGElementPath::parsePathData(const QString &input)
 {
     clearSegments();
+    m_segmentsParsed = true;
     if (input.isNull())
         return;
     const QString text = input;
@@ -587,6 +620,7 @@ void CSVGElementPath::buildPath()
 {
     if (!isGeometryDirty())
         return;
+    ensureSegments();
     QPainterPath &p = painterPath();
     p = QPainterPath();
     // Room for a line per segment up front. Only when the first segment adds an
@@ -714,6 +748,7 @@ void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
     // many paths does not allocate one per path.
     out.clear();
     // Two points per line and per close: exact for outlines made of lines.
+    ensureSegments();
     out.reserve(2 * static_cast<size_t>(m_segments.size()));
     CSVGPoint cur, start, refl;
     bool open = false;

@@ -32,13 +32,14 @@ public:
     CSVGPathSegLineto *appendLineto(double x, double y);
     CSVGPathSegCurvetoCubic *appendCurvetoCubic(double x1, double y1, double x2, double y2, double x, double y);
     void appendClosePath();
-    int segmentCount() const { return m_segments.size(); }
+    int segmentCount() const;
     CSVGPathSeg *segmentAt(int index) const;
     CSVGPathSeg *segmentFromEnd(int index) const;
     void removeSegment(CSVGPathSeg *segment);
     QString pathDataText() const;
 
     bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
+    CSVGElement *clone(bool deep) override;
     void parsePathData(const QString &text);
     // Sampled on first use after a rebuild: the plot job never needs it.
     const QVector<CSVGPoint> &flattenedPoints() const;
@@ -52,6 +53,9 @@ public:
     void updateBounds() override;
 
 private:
+    // The "d" text is read into segments on first use: reading and writing a
+    // drawing never needs them.
+    void ensureSegments() const;
     void clearSegments();
     void flattenSegments(std::vector<CSVGPoint> &out) const;
     static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
@@ -62,6 +66,7 @@ private:
     void *allocateSegment(std::size_t size);
 
     QVector<CSVGPathSeg *> m_segments;
+    mutable bool m_segmentsParsed = true;
     // The segments live in blocks owned by the path, not one heap object each:
     // long outlines have hundreds of thousands of them.
     std::vector<std::unique_ptr<unsigned char[]>> m_blocks;

@@ -180,7 +180,9 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     if (!from && par && par->isStyleable())
         from = static_cast<CSVGElementStyleable *>(par);
     if (from) {
-        const PropertyMap &inherited = from->m_computed;
+        // Entering keys below would move what is being read if it were our own.
+        const PropertyMap ownCopy = from == this ? m_computed : PropertyMap();
+        const PropertyMap &inherited = from == this ? ownCopy : from->m_computed;
         for (auto it = inherited.cbegin(); it != inherited.cend(); ++it) {
             QString &own = m_computed[it.key()];
             if (it.key() == DisplayId && own != QLatin1String("none"))
@@ -192,6 +194,9 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
         }
     }
 
+    // Every key below is entered first: the references taken next stay valid.
+    for (quint16 id : {FillId, FillOpacityId, StrokeId, StrokeOpacityId, OpacityId, StrokeWidthId})
+        m_computed[id];
     QString &fill = m_computed[FillId];
     QString &fillOpacity = m_computed[FillOpacityId];
     if (fill.isEmpty() && fillOpacity.isEmpty()) {

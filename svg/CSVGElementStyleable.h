@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSVGAttributeList.h"
 #include "CSVGElement.h"
 
 #include <QMap>
@@ -11,7 +12,7 @@
 class CSVGElementStyleable : public CSVGElement
 {
 public:
-    using PropertyMap = QMap<quint16, QString>;
+    using PropertyMap = CSVGAttributeList;
 
     CSVGElementStyleable(CSVGDocument *document, const QString &tag, quint16 typeId);
     ~CSVGElementStyleable() override;

@@ -507,3 +507,22 @@ TEST(PathData, OverlongCoordinatesAreWrittenWhole)
     EXPECT_TRUE(text.endsWith(QStringLiteral(".00 1.00"))) << text.right(20).toStdString();
     EXPECT_GT(text.size(), 250);
 }
+
+TEST(PathData, CopyAndLaterDataChangeKeepTheOutlineInStep)
+{
+    CSVGDocument doc;
+    CSVGElementPath *path = makePath(doc, "M0 0 L10 0 L10 5 Z", "");
+    auto *copy = dynamic_cast<CSVGElementPath *>(path->clone(false));
+    ASSERT_NE(copy, nullptr);
+    doc.rootElement()->addChild(copy, true, false);
+    copy->updateMatrix(nullptr, false);
+    EXPECT_EQ(copy->segmentCount(), path->segmentCount());
+    EXPECT_EQ(copy->pathDataText(), path->pathDataText());
+    EXPECT_NEAR(copy->bounds().width, 10.0, 1e-9);
+
+    // Data set again after the segments were read is read anew.
+    path->setAttribute(QStringLiteral("d"), QStringLiteral("M0 0 L20 0 L20 8"), true);
+    EXPECT_EQ(path->segmentCount(), 3);
+    EXPECT_NEAR(path->bounds().width, 20.0, 1e-9);
+    EXPECT_NEAR(path->bounds().height, 8.0, 1e-9);
+}
