@@ -32,6 +32,8 @@ PACKAGES=(
   xvfb xauth
   xdotool
   gnome-keyring libsecret-1-0 dbus
+  # project file: a comma-decimal locale for the locale-independence check
+  locales-all
 )
 
 missing=()

@@ -5,8 +5,9 @@
 // An XML document: its children are the top-level nodes.
 class SXmlDoc : public SXmlElem {
 public:
-    // Deepest element nesting the parser accepts; deeper content ends the parse.
-    static constexpr uint32_t kMaxDepth = 256;
+    // Deepest element nesting the parser accepts (every project tree the writer makes);
+    // deeper content ends the parse.
+    static constexpr uint32_t kMaxDepth = 1536;
 
     SXmlDoc();
     SXmlDoc(const SXmlDoc& other);

@@ -216,14 +216,17 @@ SXmlAttr* SXmlElem::RemoveAttribute(SXmlAttr* attr)
 namespace {
 void AppendEscaped(SString& out, const SString& text)
 {
-    for (const char* p = text.CStr(); *p; ++p) {
-        switch (*p) {
-        case '&': out.AppendCStr("&amp;"); break;
-        case '<': out.AppendCStr("&lt;"); break;
-        case '>': out.AppendCStr("&gt;"); break;
-        case '"': out.AppendCStr("&vt;"); break;
-        default: out.AppendChar(*p); break;
-        }
+    const char* run = text.CStr();
+    for (const char* p = run;; ++p) {
+        const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : *p == '"' ? "&vt;" : nullptr;
+        if (!entity && *p)
+            continue;
+        // Plain characters go in runs.
+        out.AppendBytes(run, uint32_t(p - run));
+        if (!*p)
+            break;
+        out.AppendCStr(entity);
+        run = p + 1;
     }
 }
 
@@ -244,10 +247,11 @@ void SXmlElem::SerializeChildren(SString& out) const
         if (kind == CData) {
             out.AppendBytes(c->m_cdata, c->m_cdataLength);
         } else {
-            AppendEscaped(out, c->m_name);
+            // Names stand as read: only values and text are escaped (a name is never decoded).
+            out.Append(c->m_name);
             for (SXmlAttr* a = c->FirstAttribute(); a; a = c->NextAttribute(a)) {
                 out.AppendChar(' ');
-                AppendEscaped(out, a->key);
+                out.Append(a->key);
                 out.AppendCStr(" = \"");
                 AppendEscaped(out, a->value);
                 out.AppendChar('"');
@@ -263,7 +267,7 @@ void SXmlElem::SerializeChildren(SString& out) const
         if (!c->m_childCount && emptyValue) continue;
         if (emptyValue) Indent(out, c->m_depth);
         out.AppendCStr("</");
-        AppendEscaped(out, c->m_name);
+        out.Append(c->m_name);
         out.AppendCStr(">\r\n");
     }
 }

@@ -42,6 +42,12 @@ public:
     // The drawing; only for callers that know no import is running.
     GDomain& Domain() { return domain_; }
 
+    // The project file on the drawing, under the import lock; while an import runs
+    // (it fills the same drawing) they answer busy: status Busy, size 0.
+    ProjectLoadStatus LoadProject(uint8_t* buffer, uint32_t length);
+    uint32_t SaveProject();
+    uint32_t FillProjectBuffer(uint8_t* buffer, uint32_t size);
+
     // Makes the next worker thread fail to start (tests of that road).
     void FailNextThreadStart() { failNextThread_ = true; }
 

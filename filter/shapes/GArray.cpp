@@ -472,7 +472,7 @@ void GArray::BuildCopies(GGroup& out, bool markPositions)
     const GBox unit = UnitBox();
     const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2, (unit.min.z + unit.max.z) / 2);
     // No rows or no columns: no copies at all.
-    for (uint32_t r = 0; m_main && m_column && r < m_row; ++r) {
+    for (uint32_t r = 0; m_main && CopiesWithinLimit() && m_column && r < m_row; ++r) {
         for (uint32_t step = 0; step < m_column; ++step) {
             const GridCopy c = CopyAt(r, step, unit);
             ForEachIn(m_main, true, [&](GGraph* m) {
@@ -554,7 +554,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         const GBox unit = UnitBox();
         const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2,
                             (unit.min.z + unit.max.z) / 2);
-        for (uint32_t row = 0; m_column && row < m_row; ++row) {
+        for (uint32_t row = 0; CopiesWithinLimit() && m_column && row < m_row; ++row) {
             for (uint32_t step = 0; step < m_column; ++step) {
                 const GridCopy c = CopyAt(row, step, unit);
                 GGroup* g = new GGroup();
@@ -861,7 +861,7 @@ void GArray::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
         ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, 2); });
         const double stepX = (unit.Width() + m_columnInterval) * s, stepY = (unit.Height() + m_rowInterval) * s;
         double x = ox, y = oy;
-        for (uint32_t r = 0; m_column && r < m_row; ++r) {
+        for (uint32_t r = 0; CopiesWithinLimit() && m_column && r < m_row; ++r) {
             for (uint32_t p = 0; p < m_column; ++p) {
                 if (m_coordType < 4) {
                     const bool left = m_coordType < 2, down = m_coordType == 0 || m_coordType == 3;
@@ -906,7 +906,7 @@ void GArray::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext
     GGroup t;
     t.SetDomain(Domain());
     ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, 2); });
-    for (uint32_t r = 0; m_column && r < m_row; ++r)
+    for (uint32_t r = 0; CopiesWithinLimit() && m_column && r < m_row; ++r)
         for (uint32_t p = 0; p < m_column; ++p) {
             const GridCopy c{r, p, 0, 0};
             ApplyMirrors(t, c, centre);

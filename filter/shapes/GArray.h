@@ -87,6 +87,10 @@ public:
     const GPoint& Center() const { return m_center; }
     uint32_t Rows() const { return m_row; }
     uint32_t Columns() const { return m_column; }
+    // Rows x columns above this make no copies (the values stay): a small file
+    // could otherwise ask for billions of them.
+    static constexpr uint64_t kMaxCopies = 1000000;
+    bool CopiesWithinLimit() const { return uint64_t(m_row) * m_column <= kMaxCopies; }
 
 private:
     // One copy of the grid: its row, grid column and offset.

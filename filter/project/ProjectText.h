@@ -6,5 +6,5 @@
 // Splits text at any of the delimiters; consecutive delimiters give no empty tokens.
 // Returns whether at least one token was found.
 bool SplitText(const std::string& text, const char* delimiters, std::vector<std::string>& out);
-// Drops the blanks at both ends of the text.
-void StripBlankEnds(std::string& text);
+// Removes every blank (space, tab, CR, LF) from the text.
+void RemoveBlanks(std::string& text);

@@ -1,5 +1,6 @@
 #include "ProjectText.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool SplitText(const std::string& text, const char* delimiters, std::vector<std::string>& out)
@@ -7,7 +8,7 @@ bool SplitText(const std::string& text, const char* delimiters, std::vector<std:
     out.clear();
     std::string token;
     for (char c : text) {
-        if (std::strchr(delimiters, c) && c != 0) {
+        if (c != 0 && std::strchr(delimiters, c)) {
             if (!token.empty())
                 out.push_back(token);
             token.clear();
@@ -20,12 +21,9 @@ bool SplitText(const std::string& text, const char* delimiters, std::vector<std:
     return !out.empty();
 }
 
-void StripBlankEnds(std::string& text)
+void RemoveBlanks(std::string& text)
 {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }),
+               text.end());
 }

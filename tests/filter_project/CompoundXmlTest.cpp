@@ -1,4 +1,4 @@
-#include "CompoundTestUtil.h"
+#include "../filter_shapes/CompoundTestUtil.h"
 #include "filter/core/GDomain.h"
 #include "filter/core/SXmlDoc.h"
 #include "filter/core/SXmlElem.h"
@@ -6,7 +6,7 @@
 #include "filter/shapes/GEllipse.h"
 #include "filter/shapes/GGPath.h"
 #include "filter/shapes/GMix.h"
-#include "filter/shapes/ProjectText.h"
+#include "filter/project/ProjectText.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,8 @@ TEST(CompoundXml, MixWithoutAttributesTakesTheParentsDefaults)
     parent.SetProcess(0);
     SXmlElem e("Mix");
     GMix mix;
-    uint32_t count = 0;
-    GDomain::ReadMixElement(count, e, &parent, mix);
+    GDomain d;
+    d.ReadMixElement(&e, &parent, &mix);
     EXPECT_EQ(mix.LayerId(), 7u);
     EXPECT_EQ(mix.IsLocked(), 1u);
     EXPECT_EQ(mix.Process(), 0u);
@@ -102,8 +102,8 @@ TEST(CompoundXml, AttributeValues)
         SXmlElem e("Mix");
         e.SetAttr("lock", text);
         e.SetAttr("head_lead_length", "2500.9");
-        uint32_t count = 0;
-        GDomain::ReadMixElement(count, e, nullptr, mix);
+        GDomain d;
+        d.ReadMixElement(&e, nullptr, &mix);
         EXPECT_EQ(mix.IsLocked(), locked) << text;
         LeadParams p;
         mix.GetMixParams(p);
@@ -115,7 +115,8 @@ TEST(CompoundXml, AttributeValues)
         m2.SetManualDot(i, GPoint(0, 0, 0, 10000));
     m2.SetName(u"名字");
     SXmlElem out("Mix");
-    GDomain::WriteMixElement(m2, out);
+    GDomain d;
+    d.WriteMixElement(nullptr, &m2, &out);
     EXPECT_EQ(Attr(out, "NestAngle"), "0.00, 90.00;180.00, 270.00;");
     EXPECT_EQ(Attr(out, "ManualDot"), "0.00,0.00,10000;0.00,0.00,10000;0.00,0.00,10000;"
                                                                 "0.00,0.00,10000;0.00,0.00,10000;");
@@ -123,8 +124,7 @@ TEST(CompoundXml, AttributeValues)
     EXPECT_EQ(Attr(out, "auto_angle"), "true");
     EXPECT_EQ(Attr(out, "head_lead_angle"), "0.000000");
     GMix back;
-    uint32_t count = 0;
-    GDomain::ReadMixElement(count, out, nullptr, back);
+    d.ReadMixElement(&out, nullptr, &back);
     double a[4];
     back.GetNestAngles(a);
     EXPECT_EQ(a[1], 90.0);
@@ -155,12 +155,13 @@ TEST(CompoundXml, PathRoundTripAndItems)
     lp.head_lead_angle = 0.25;
     path.SetLeadParams(lp);
     SXmlElem e("GGPath");
-    GDomain::WritePathElement(path, e);
+    GDomain d;
+    d.WriteGGPathElement(nullptr, &path, &e);
     EXPECT_EQ(Attr(e, "pathDataVersion"), "1");
     EXPECT_EQ(Attr(e, "pathData"), "0,1,0.000000,0.000000,12500.000000,-3000.000000,0.000000,0.000000,0.000000;"
                                    "1,0,12500.000000,0.000000,0.000000,7000.000000,0.000000,0.000000,4250.000000;");
     GGPath back;
-    GDomain::ReadPathElement(e, nullptr, back);
+    d.ReadGGPathElement(&e, nullptr, &back);
     auto els = back.ElementValues();
     ASSERT_EQ(els.size(), 2u);
     EXPECT_DOUBLE_EQ(els[0].end_x, 12.5);
@@ -173,7 +174,8 @@ TEST(CompoundXml, PathRoundTripAndItems)
     EXPECT_EQ(got.head_lead_length, 300.0);
     EXPECT_NEAR(got.head_lead_angle, 0.25, 1e-6);
 
-    // Version 1 scales every number; without a version the ninth is an integer in thousandths.
+    // Version 1 scales every number; without it every number is taken as it stands
+    // (the ninth too, whole, however long the item); blanks are removed.
     const char* item = "1, 3, 1000.000000, 2000.000000, 0.000000, 0.000000, 0.000000, 0.000000, 5.000000;";
     for (bool versioned : {true, false}) {
         SXmlElem x("GGPath");
@@ -181,14 +183,14 @@ TEST(CompoundXml, PathRoundTripAndItems)
             x.SetAttr("pathDataVersion", "1");
         x.SetAttr("pathData", (std::string("1,1,1,1,1,1,1,1;") + item + "1,1,1,1,1,1,1,1,1,1;").c_str());
         GGPath p;
-        GDomain::ReadPathElement(x, nullptr, p);
+        d.ReadGGPathElement(&x, nullptr, &p);
         auto v = p.ElementValues();
         ASSERT_EQ(v.size(), 1u) << versioned;
         EXPECT_EQ(v[0].direction, 1);
         EXPECT_EQ(v[0].type, 3u);
         EXPECT_DOUBLE_EQ(v[0].start_x, versioned ? 1.0 : 1000.0);
         EXPECT_DOUBLE_EQ(v[0].start_y, versioned ? 2.0 : 2000.0);
-        EXPECT_DOUBLE_EQ(v[0].radius, 0.005);
+        EXPECT_DOUBLE_EQ(v[0].radius, versioned ? 0.005 : 5.0);
     }
 }
 
@@ -198,8 +200,8 @@ TEST(CompoundXml, TextHelpers)
     EXPECT_TRUE(SplitText(";;a;b,,c;", ";,", out));
     EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_FALSE(SplitText(";;;", ";", out));
-    std::string t = "  1,2;3  ";
-    StripBlankEnds(t);
+    std::string t = "  1, 2 ;\t3  ";
+    RemoveBlanks(t);
     EXPECT_EQ(t, "1,2;3");
 }
 
@@ -208,7 +210,8 @@ TEST(CompoundXml, MixMembersSurviveTheProjectFile)
     std::unique_ptr<GMix> mix(MixWithMembers());
     SXmlDoc doc;
     SXmlElem* e = doc.AddElement("Mix", "", SXmlElem::Element);
-    GDomain::WriteMixElement(*mix, *e);
+    GDomain d;
+    d.WriteMixElement(nullptr, mix.get(), e);
     ASSERT_EQ(e->ChildCount(), 2u);
     const SXmlElem* line = e->FindChild("line");
     const SXmlElem* arc = e->FindChild("ellipse");
@@ -231,18 +234,17 @@ TEST(CompoundXml, MixMembersSurviveTheProjectFile)
     const SXmlElem* read = parsed.FindChild("Mix");
     ASSERT_NE(read, nullptr);
     GMix back;
-    uint32_t count = 0;
-    GDomain::ReadMixElement(count, *read, nullptr, back);
-    EXPECT_EQ(count, 2u);
+    GDomain reader;
+    reader.ReadMixElement(read, nullptr, &back);
+    EXPECT_EQ(reader.GraphCounter(), 2u);
     ASSERT_EQ(back.Members().GetCount(), 2u);
     // The first point's strength 0 comes back as 10000: the file keeps no other.
     static_cast<GLine*>(*mix->Members().GetHeadPosition())->GetHeadPosition()[0]->strength = 10000;
     const auto a = Record(back), b = Record(*mix);
-    const long d = FirstDifference(a, b);
-    EXPECT_EQ(d, -1);
+    EXPECT_EQ(FirstDifference(a, b), -1);
 }
 
-TEST(CompoundXml, MalformedMemberChildrenAreRefused)
+TEST(CompoundXml, MemberChildrenWithoutPointsOrWithBadNumbers)
 {
     struct Case {
         const char* name;
@@ -252,11 +254,12 @@ TEST(CompoundXml, MalformedMemberChildrenAreRefused)
     const std::vector<Case> cases = {
         {"line", {}, false},                                    // no points
         {"line", {{"axis", "x,y,p"}, {"points", "12,3"}}, false},  // a group without its ';'
-        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"FitError", "1e999"}}, false},
-        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"head_lead_redius", "-9e400"}}, false},
+        // A number that reads as infinite takes its missing value.
+        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"FitError", "1e999"}}, true},
+        {"line", {{"axis", "x,y,p"}, {"points", "1,2;3,4;"}, {"head_lead_redius", "-9e400"}}, true},
         {"line", {{"axis", "@x@y@z@p@q"}, {"points", "x;;,,,,,,,;99999999999999999999,-;"}}, true},
-        {"ellipse", {{"center", "5,6"}, {"rotate", "1e999"}}, false},
-        {"ellipse", {{"center", "5,6"}, {"begin", "9e999"}, {"end", "-9e999"}}, false},
+        {"ellipse", {{"center", "5,6"}, {"rotate", "1e999"}}, true},
+        {"ellipse", {{"center", "5,6"}, {"begin", "9e999"}, {"end", "-9e999"}}, true},
         {"ellipse", {{"center", ",,,x,"}, {"radius_a", "-7"}}, true},
         {"bezier", {{"points", "1,2;"}}, false},
     };
@@ -267,18 +270,19 @@ TEST(CompoundXml, MalformedMemberChildrenAreRefused)
             c->SetAttr(n, v);
         e.AddText("text", 4);
         GMix mix;
-        uint32_t count = 5;
-        GDomain::ReadMixElement(count, e, nullptr, mix);
+        GDomain d;
+        d.ReadMixElement(&e, nullptr, &mix);
         EXPECT_EQ(mix.Members().GetCount(), cases[i].kept ? 1u : 0u) << i;
-        EXPECT_EQ(count, cases[i].kept ? 6u : 5u) << i;
+        EXPECT_EQ(d.GraphCounter(), cases[i].kept ? 1u : 0u) << i;
         if (cases[i].kept) {
-            EXPECT_EQ((*mix.Members().GetHeadPosition())->ObjectId(), 6) << i;
+            EXPECT_EQ((*mix.Members().GetHeadPosition())->ObjectId(), 1) << i;
         }
     }
 }
 
 TEST(CompoundXml, LinePointGroups)
 {
+    GDomain d;
     // Strengths, the swapped form, offset strengths and closure.
     struct Case {
         const char* axis;
@@ -300,7 +304,7 @@ TEST(CompoundXml, LinePointGroups)
         e.SetAttr("axis", cases[i].axis);
         e.SetAttr("points", cases[i].points);
         GLine line;
-        GDomain::ReadLineElement(e, nullptr, line);
+        d.ReadLineElement(&e, nullptr, &line);
         auto got = Points(&line);
         ASSERT_EQ(got.size(), cases[i].want.size()) << i;
         for (size_t k = 0; k < got.size(); ++k) {
@@ -317,7 +321,7 @@ TEST(CompoundXml, LinePointGroups)
     e.SetAttr("head_lead_angle", "0.5");
     e.SetAttr("blank_length", "1500.75");
     GLine line;
-    GDomain::ReadLineElement(e, nullptr, line);
+    d.ReadLineElement(&e, nullptr, &line);
     EXPECT_EQ(line.GetCornerKP(), 5u);
     EXPECT_EQ(line.GetFitError(), 0.1);
     EXPECT_EQ(line.GetFitLenError(), 0.003);
@@ -339,18 +343,19 @@ TEST(CompoundXml, LinePointGroups)
     out.AddPoint(new GPoint(12.9, -12.9, 0, 10000));
     out.AddPoint(new GPoint(1e12, -1e12, 0, 10000));
     SXmlElem w("line");
-    GDomain::WriteLineElement(nullptr, out, w);
+    d.WriteLineElement(nullptr, &out, &w);
     EXPECT_EQ(Attr(w, "points"), "12,-12,10000;2147483647,-2147483648;");
     EXPECT_EQ(Attr(w, "FitError"), "0.250");
     EXPECT_EQ(Attr(w, "FitLenError"), "0.004");
     GLine in;
-    GDomain::ReadLineElement(w, nullptr, in);
+    d.ReadLineElement(&w, nullptr, &in);
     EXPECT_NEAR(in.GetFitError(), 0.25, 1e-7);
     EXPECT_NEAR(in.GetFitLenError(), 0.004, 1e-7);
 }
 
 TEST(CompoundXml, EllipseElementValues)
 {
+    GDomain d;
     GEllipse in;
     ArcParams ap;
     InitArcParams(&ap);
@@ -358,11 +363,11 @@ TEST(CompoundXml, EllipseElementValues)
     ap.radius_b = 20.7;
     in.SetArc(ap);
     SXmlElem e("ellipse");
-    GDomain::WriteEllipseElement(nullptr, in, e);
+    d.WriteEllipseElement(nullptr, &in, &e);
     EXPECT_EQ(Attr(e, "radius_a"), "0");
     EXPECT_EQ(Attr(e, "radius_b"), "20");
     GEllipse back;
-    GDomain::ReadEllipseElement(e, nullptr, back);
+    d.ReadEllipseElement(&e, nullptr, &back);
     EXPECT_EQ(back.RadiusA(), 0.01);
     EXPECT_EQ(back.RadiusB(), 20.0);
 
@@ -370,7 +375,7 @@ TEST(CompoundXml, EllipseElementValues)
     SXmlElem only("ellipse");
     only.SetAttr("center", "-40");
     GEllipse c;
-    GDomain::ReadEllipseElement(only, nullptr, c);
+    d.ReadEllipseElement(&only, nullptr, &c);
     EXPECT_EQ(c.Center().x, -40.0);
     EXPECT_EQ(c.Center().y, 0.0);
     EXPECT_EQ(c.RadiusA(), 0.01);

@@ -1,0 +1,221 @@
+// The project file's "group_list": the group tree and the element factory (members of GDomain).
+#include <cstdint>
+#include <cstring>
+
+#include "filter/barcode/GBarcode.h"
+#include "filter/core/GDomain.h"
+#include "filter/core/GGroup.h"
+#include "filter/core/GraphType.h"
+#include "filter/core/SXmlDoc.h"
+#include "filter/raster/GBitmap.h"
+#include "filter/raster/GFill.h"
+#include "filter/raster/GLattice.h"
+#include "filter/raster/GLightGuide.h"
+#include "filter/shapes/GArray.h"
+#include "filter/shapes/GBezier.h"
+#include "filter/shapes/GDelay.h"
+#include "filter/shapes/GDrill.h"
+#include "filter/shapes/GEllipse.h"
+#include "filter/shapes/GGPath.h"
+#include "filter/shapes/GLine.h"
+#include "filter/shapes/GMix.h"
+#include "filter/shapes/GNewBezier.h"
+#include "filter/shapes/GPolygon.h"
+#include "filter/shapes/GRectangle.h"
+#include "filter/shapes/GText.h"
+#include "GraphXmlAttrs.h"
+
+namespace {
+using A = GraphXmlAttrs;
+
+// One row of the element table: name, type, creation, reader and writer.
+struct ElementKind {
+    const char* name;
+    uint32_t type;
+    GGraph* (*create)();
+    void (*read)(GDomain&, const SXmlElem*, const GGraph*, GGraph*);
+    void (*write)(GDomain&, const GGraph*, GGraph*, SXmlElem*);
+};
+
+template <typename T, void (GDomain::*R)(const SXmlElem*, const GGraph*, T*),
+          void (GDomain::*W)(const GGraph*, T*, SXmlElem*)>
+constexpr ElementKind Kind(const char* name, uint32_t type)
+{
+    return ElementKind{name, type, []() -> GGraph* { return new T(); },
+                       [](GDomain& d, const SXmlElem* e, const GGraph* p, GGraph* g) { (d.*R)(e, p, static_cast<T*>(g)); },
+                       [](GDomain& d, const GGraph* p, GGraph* g, SXmlElem* e) { (d.*W)(p, static_cast<T*>(g), e); }};
+}
+
+// In the order in which the reader tests the names ("group" is handled apart).
+const ElementKind kKinds[] = {
+    Kind<GLine, &GDomain::ReadLineElement, &GDomain::WriteLineElement>("line", GT_LINE),
+    Kind<GBezier, &GDomain::ReadBezierElement, &GDomain::WriteBezierElement>("bezier", GT_BEZIER),
+    Kind<GNewBezier, &GDomain::ReadNewBezierElement, &GDomain::WriteNewBezierElement>("NewBezier", GT_NEWBEZIER),
+    Kind<GEllipse, &GDomain::ReadEllipseElement, &GDomain::WriteEllipseElement>("ellipse", GT_ELLIPSE),
+    Kind<GBitmap, &GDomain::ReadBitmapElement, &GDomain::WriteBitmapElement>("bitmap", GT_BITMAP),
+    Kind<GText, &GDomain::ReadTextElement, &GDomain::WriteTextElement>("text", GT_TEXT),
+    Kind<GRectangle, &GDomain::ReadRectangleElement, &GDomain::WriteRectangleElement>("rectangle", GT_RECTANGLE),
+    Kind<GPolygon, &GDomain::ReadPolygonElement, &GDomain::WritePolygonElement>("polygon", GT_POLYGON),
+    Kind<GFill, &GDomain::ReadFillElement, &GDomain::WriteFillElement>("fill", GT_FILL),
+    Kind<GBarcode, &GDomain::ReadBarcodeElement, &GDomain::WriteBarcodeElement>("barcode", GT_BARCODE),
+    Kind<GDrill, &GDomain::ReadDrillElement, &GDomain::WriteDrillElement>("drill", GT_DRILL),
+    Kind<GDelay, &GDomain::ReadDelayElement, &GDomain::WriteDelayElement>("Delay", GT_DELAY),
+    Kind<GArray, &GDomain::ReadArrayElement, &GDomain::WriteArrayElement>("array", GT_ARRAY),
+    Kind<GLattice, &GDomain::ReadLatticeElement, &GDomain::WriteLatticeElement>("lattice", GT_LATTICE),
+    Kind<GLightGuide, &GDomain::ReadLightGuideElement, &GDomain::WriteLightGuideElement>("LightGuide", GT_LIGHTGUIDE),
+    Kind<GMix, &GDomain::ReadMixElement, &GDomain::WriteMixElement>("Mix", GT_MIX),
+    Kind<GGPath, &GDomain::ReadGGPathElement, &GDomain::WriteGGPathElement>("GGPath", GT_GPATH),
+};
+
+const ElementKind* KindByName(const SString& name)
+{
+    for (const ElementKind& k : kKinds)
+        if (name.Compare(k.name) == 0)
+            return &k;
+    return nullptr;
+}
+
+const ElementKind* KindByType(uint32_t type)
+{
+    for (const ElementKind& k : kKinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
+// The label point at the centre of the group's bounding rectangle.
+void CentreLabel(GGroup& g)
+{
+    GBox box;
+    g.GetBoundRect(box);
+    g.SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0.0, 10000));
+}
+
+// The root group's attributes, all written.
+void WriteRootFlags(GGroup& g, SXmlElem& e)
+{
+    A::WriteInt(e, "type", int32_t(g.Type()));
+    A::WriteInt(e, "layer_id", int32_t(g.LayerId()));
+    A::WriteBool(e, "lock", g.IsLocked());
+    A::WriteBool(e, "process", g.Process());
+    A::WriteBool(e, "enablePathOpt", g.EnablePathOpt());
+    A::WriteBool(e, "bShowTextFLAG", g.ShowTextFlag());
+}
+} // namespace
+
+void GDomain::ReadGroupList(SXmlElem* root)
+{
+    SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
+    SXmlElem* list = top ? top->FindChild("group_list") : nullptr;
+    if (!list)
+        return;
+    for (const SXmlElem* ge = list->FindChild("group"); ge; ge = list->FindNextChild(ge, "group")) {
+        const SXmlElem& e = *ge;
+        GGroup* group = new GGroup();
+        group->SetLayerId(uint32_t(A::Int(e, "layer_id", 0)));
+        group->SetLock(A::Bool(e, "lock", 0));
+        group->SetProcess(A::Bool(e, "process", 1));
+        group->SetEnablePathOpt(A::Bool(e, "enablePathOpt", 1));
+        group->SetShowTextFlag(A::Bool(e, "bShowTextFLAG", 0));
+        ReadGroupMembers(ge, group);
+        SetRootGroup(group);
+    }
+    top->RemoveChild(list);
+    // Further lists of the same name would come back in place of the one the next save writes.
+    while (SXmlElem* extra = top->FindChild("group_list")) {
+        top->RemoveChild(extra);
+        ++m_projectTally.skipped;
+    }
+}
+
+void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)
+{
+    if (!element || !group)
+        return;
+    for (const SXmlElem* child = element->FirstChild(); child; child = element->NextChild(child)) {
+        if (child->Kind() != SXmlElem::Element)
+            continue;
+        const SXmlElem& e = *child;
+        GGraph* object = nullptr;
+        if (e.Name().Compare("group") == 0) {
+            GGroup* sub = new GGroup();
+            A::ReadRules rules;
+            rules.colour = false;
+            rules.countsZero = true;
+            A::ReadCommon(*this, e, group, *sub, rules);
+            A::ReadPathName(e, *sub);
+            sub->SetCombinationFlag(A::Bool(e, "CombinationFlag", 0));
+            ReadGroupMembers(child, sub);
+            object = sub;
+        } else {
+            const ElementKind* kind = KindByName(e.Name());
+            if (!kind) {
+                ++m_projectTally.skipped;
+                continue;
+            }
+            object = kind->create();
+            if (kind->type != GT_LINE && kind->type != GT_BEZIER && kind->type != GT_DELAY)
+                A::ReadPathName(e, *object);
+            const uint32_t refusedBefore = m_projectTally.refused;
+            kind->read(*this, child, group, object);
+            if (m_projectTally.refused != refusedBefore ||
+                (kind->type == GT_LINE && static_cast<GLine*>(object)->GetPointCount() == 0)) {
+                delete object;
+                continue;
+            }
+        }
+        object->SetObjectId(NextGraphId());
+        if (!group->AddTail(object)) {
+            ++m_projectTally.refused;
+            delete object;
+        }
+    }
+    CentreLabel(*group);
+}
+
+void GDomain::WriteGroupList(SXmlElem* root)
+{
+    SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
+    if (!top)
+        return;
+    SXmlElem* list = top->AddElement("group_list", "", SXmlElem::Element);
+    if (!m_root)
+        return;
+    SXmlElem* e = list->AddElement("group", "", SXmlElem::Element);
+    WriteRootFlags(*m_root, *e);
+    WriteGroupMembers(m_root, e);
+}
+
+void GDomain::WriteGroupMembers(GGroup* group, SXmlElem* element)
+{
+    if (!group || !element)
+        return;
+    // Deeper trees would not read back.
+    if (element->Depth() + 2 > SXmlDoc::kMaxDepth) {
+        m_projectTally.tooDeep = true;
+        return;
+    }
+    for (GGraph::Position pos = group->FirstMember(); pos; pos = group->NextMember(pos)) {
+        GGraph* m = *pos;
+        if (!m || !m->IsValid())
+            continue;
+        if (m->Type() == GT_GROUP) {
+            GGroup& sub = static_cast<GGroup&>(*m);
+            SXmlElem& e = *element->AddElement("group", "", SXmlElem::Element);
+            if (sub.Type() != group->Type())
+                A::WriteInt(e, "type", int32_t(sub.Type()));
+            A::WriteCommon(group, sub, e, A::Order::Group);
+            A::WriteBool(e, "CombinationFlag", sub.GroupCombinationFlag());
+            WriteGroupMembers(&sub, &e);
+            continue;
+        }
+        const ElementKind* kind = KindByType(m->Type());
+        // A bitmap without a record has nothing to write.
+        if (!kind || (kind->type == GT_BITMAP && m->WriteFlat(0, nullptr) == 0))
+            continue;
+        SXmlElem* e = element->AddElement(kind->name, "", SXmlElem::Element);
+        if (kind->type != GT_DELAY)
+            A::WritePathName(*m, *e);
+        kind->write(*this, group, m, e);
+    }
+}
