@@ -197,16 +197,9 @@ void CMainFrame::fileSaveASJpg() {}
 void CMainFrame::fileSaveASDxf() {}
 void CMainFrame::fileSaveQita(QString) {}
 void CMainFrame::filePrint() {}
-void CMainFrame::printimage() {}
-void CMainFrame::canvasSettings() {}
 void CMainFrame::preferences() {}
-void CMainFrame::OnAbout() {}
-void CMainFrame::Clear() {}
 void CMainFrame::drawimage() {}
 void CMainFrame::drawcontinue() {}
-void CMainFrame::createTemplate() {}
-void CMainFrame::offset() {}
-void CMainFrame::PartialExpand() {}
 void CMainFrame::alignleft() {}
 void CMainFrame::aligntop() {}
 void CMainFrame::alignright() {}
@@ -220,24 +213,7 @@ void CMainFrame::alignsameheight() {}
 void CMainFrame::alignsamesize() {}
 void CMainFrame::OnAlignLeftTop() {}
 void CMainFrame::OnAlignLeftBottom() {}
-void CMainFrame::OntextBold() {}
-void CMainFrame::OntextItalic() {}
-void CMainFrame::OntextUnderLine() {}
-void CMainFrame::OntextColor(QColor) {}
-void CMainFrame::OntextFamily(const QString &) {}
-void CMainFrame::OntextSize(const QString &) {}
-void CMainFrame::OnStrokeWidth(int) {}
-void CMainFrame::OnStrokeDashType(int) {}
-void CMainFrame::OnStrokeColor(QColor) {}
-void CMainFrame::OnFillColor(QColor) {}
-void CMainFrame::OnFillUrl(const std::wstring &) {}
-void CMainFrame::OnGroup() {}
-void CMainFrame::OnAutoGroup() {}
-void CMainFrame::OnUnGroup() {}
-void CMainFrame::OnRepairData() {}
-void CMainFrame::OnMergeShapes() {}
 void CMainFrame::mirrorbottom() {}
-void CMainFrame::OnCancelRuler() {}
 void CMainFrame::OnImageContour() {}
 void CMainFrame::OnVectorEngine() {}
 void CMainFrame::createTearLine(bool) { updateActions(); }

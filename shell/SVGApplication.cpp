@@ -62,6 +62,9 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     NestingDialogFactory::install(&m_nestingDialogs);
     PlotDialogFactory::install(&m_plotDialogs);
+    DrawingDialogFactory::install(&m_drawingDialogs);
+    UserChooser::install(&m_userChooser);
+    WarningPrompter::install(&m_prompter);
 
     const QString name = storedLanguage();
     applyLocale(name);
@@ -76,6 +79,12 @@ SVGApplication::~SVGApplication()
         NestingDialogFactory::install(nullptr);
     if (PlotDialogFactory::current() == &m_plotDialogs)
         PlotDialogFactory::install(nullptr);
+    if (DrawingDialogFactory::current() == &m_drawingDialogs)
+        DrawingDialogFactory::install(nullptr);
+    if (&UserChooser::current() == &m_userChooser)
+        UserChooser::install(nullptr);
+    if (&WarningPrompter::current() == &m_prompter)
+        WarningPrompter::install(nullptr);
     delete m_translator;
     delete m_qtTranslator;
 }
