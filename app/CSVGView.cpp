@@ -10,6 +10,9 @@
 #include "SVGCurveItem.h"
 #include "SVGPathItem.h"
 #include "edit/CSVGDrawingTools.h"
+#include "edit/CSVGPathDrawing.h"
+#include "edit/CSVGRotation.h"
+#include "svg/CSVGElementPath.h"
 #include "edit/CSVGIntersectionCheck.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGSelectionQueries.h"
@@ -86,6 +89,8 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     m_tiles = new CanvasTileCache(this);
     connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
     connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
+    // A tool switch ends the gesture of the tool that was active.
+    connect(&m_document, &CSVGDocument::toolChanged, this, &CSVGView::endGestures);
 }
 
 void CSVGView::setTileCaching(bool on)
@@ -98,6 +103,7 @@ CSVGView::~CSVGView()
 {
     // The text dialog asks its view about the pick while it goes: before the view's members go.
     delete m_textDialog.data();
+    endGestures();
     const QString folder = autosaveFolder();
     QDir().mkpath(folder);
     // Design names come from the account: one that is not a plain file name would
@@ -341,11 +347,18 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
                 m_rulers.append(m_rulerInProgress);
                 m_rulerInProgress = nullptr;
             }
+        } else if (nodeToolPress(tool, p, handleHit)) {
+            QGraphicsView::mousePressEvent(event);
+            return;
         }
-        toolPress(event);
+        // A gesture that finished its operation has returned to the select tool; the
+        // press is not a selection press as well.
+        if (m_document.currentTool() == tool || tool == CSVGTools::PlaceCopy)
+            toolPress(event);
     } else if (event->button() == Qt::RightButton) {
         if (tool == CSVGTools::Arrow) {
             CSVGTools::setTool(&m_document, CSVGTools::Select);
+        } else if (nodeToolRightPress(tool, p)) {
         } else {
             m_lastMousePoint = event->pos();
             m_rightDown = true;
@@ -369,16 +382,27 @@ void CSVGView::mouseMoveEvent(QMouseEvent *event)
     if (bandTool && m_leftDown && m_rubberBand) {
         m_rubberBand->setGeometry(QRect(m_pressPoint, event->pos()).normalized());
     } else if (tool == CSVGTools::Select && m_rightDown) {
-        // Rotating the selection by a right drag belongs to the rotation commands.
-        m_lastMousePoint = event->pos();
+        rotateByDrag(event->pos());
+    } else if (tool == CSVGTools::MovePoint && m_bendPreview) {
+        nodeToolMove(tool, mapToScene(event->pos()));
     } else if (tool != CSVGTools::Ruler && tool != CSVGTools::MirrorRight && tool != CSVGTools::Split) {
         if (m_middleDown) {
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + (m_lastMousePoint.x() - event->x()));
             verticalScrollBar()->setValue(verticalScrollBar()->value() + (m_lastMousePoint.y() - event->y()));
             m_lastMousePoint = event->pos();
         } else {
+            if (tool == CSVGTools::Path && m_pathItem) {
+                QPointF p = mapToScene(event->pos());
+                const bool onStart = CSVGPathDrawing::snapToStart(&m_document, m_pathItem->element(), p);
+                applyCursor(onStart ? CSVGTools::HandleCursor : CSVGTools::ShapeCursor);
+                CSVGPathDrawing::pathToolMove(&m_document, m_pathItem->element(), p);
+                m_pathItem->setMoved(true);
+                m_scene->update();
+            }
             toolMove(event);
         }
+    } else if ((tool == CSVGTools::MirrorRight || tool == CSVGTools::Split) && m_cutLine) {
+        nodeToolMove(tool, mapToScene(event->pos()));
     } else if (tool == CSVGTools::Ruler && m_rulerInProgress) {
         QPointF p = mapToScene(event->pos());
         if ((modifiersOf(event) & Qt::ControlModifier) || m_document.toolState().orthogonal)
@@ -410,9 +434,8 @@ void CSVGView::mouseReleaseEvent(QMouseEvent *event)
             }
         }
         endBand();
-    } else if (m_document.isDrawingTool() && m_rubberBand) {
-        // Marking parts of outlines with the band belongs to the node tools.
-        endBand();
+    } else {
+        nodeToolRelease(tool, event);
     }
     if (event->button() == Qt::LeftButton) {
         toolRelease(event);
@@ -486,10 +509,17 @@ void CSVGView::rightRelease(QMouseEvent *event)
     {
         QMutexLocker locker(&m_viewMutex);
         try {
-            if (m_document.currentTool() == CSVGTools::Select && m_rightDown)
+            if (m_document.currentTool() == CSVGTools::Select && m_rightDown) {
+                CSVGRotation::rotateSelection(&m_document, 0, m_rotationCentre, true);
                 repaint();
-            else
+            } else if (m_document.currentTool() == CSVGTools::Path && m_pathItem) {
+                CSVGElementPath *path = m_pathItem->element();
+                path->setProperty("last_press_data", path->getAttribute(QStringLiteral("d")));
+                CSVGPathDrawing::pathToolMove(&m_document, path, CSVGPathDrawing::noPoint());
+                finishPath(true);
+            } else {
                 CSVGTools::cancelPress(&m_document, event->pos());
+            }
             CSVGTools::setTool(&m_document, CSVGTools::Select);
         } catch (...) {
         }
@@ -525,6 +555,8 @@ void CSVGView::keyCommand(QKeyEvent *event)
         break;
     case Qt::Key_Escape:
         CSVGTools::cancelPress(&m_document, QCursor::pos());
+        // Ends a path as it stood at the last press, and any other gesture.
+        endGestures();
         setTool(CSVGTools::Select);
         break;
     case Qt::Key_A:

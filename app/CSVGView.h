@@ -86,6 +86,14 @@ public:
 
     QList<QGraphicsItem *> rulers() const { return m_rulers; }
     SelectRubberBand *rubberBand() const { return m_rubberBand; }
+    // The transient items of the node tools' gestures (CSVGViewNodeTools.cpp).
+    SVGPathItem *pathItem() const { return m_pathItem; }
+    QGraphicsLineItem *cutLine() const { return m_cutLine; }
+    SVGCurveItem *bendPreview() const { return m_bendPreview; }
+    CSVGRulerItem *rulerInProgress() const { return m_rulerInProgress; }
+    // Ends whatever gesture runs: a path being drawn is committed as on Escape, a cut
+    // line, ruler, bend preview or band goes, a rotation drag is finished.
+    void endGestures();
 
     // The editing and view commands of the main window (CSVGViewCommands.cpp).
     CanvasTextDialog *textDialog() const;
@@ -147,6 +155,8 @@ public slots:
     // The application-wide copy (CSVGViewClipboard.cpp).
     void OnCopy();
     void OnPaste();
+    // Drawing goes on at the end of the selected path.
+    void OnDrawContinue();
 
 signals:
     // Declared for the main window's text editing; the canvas emits neither.
@@ -163,6 +173,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void openTextDialog();
@@ -183,6 +194,14 @@ private:
     void endBand();
     bool placeCopy(const QPointF &point);
     void followCopy(const QPointF &point);
+    // The node tools' parts of the mouse handlers (CSVGViewNodeTools.cpp); each returns
+    // true when it took the event.
+    bool nodeToolPress(int tool, QPointF point, bool handleHit);
+    bool nodeToolRightPress(int tool, const QPointF &point);
+    bool nodeToolMove(int tool, const QPointF &point);
+    bool nodeToolRelease(int tool, QMouseEvent *event);
+    void rotateByDrag(const QPoint &to);
+    void finishPath(bool dropRubberBand);
 
     SelectRubberBand *m_rubberBand = nullptr;
     QPoint m_pressPoint;

@@ -1,6 +1,7 @@
 #include "CSVGHandleDrag.h"
 
 #include "CSVGPointQueries.h"
+#include "PathSegments.h"
 #include "CSVGSelectionQueries.h"
 #include "svg/CActionAttr.h"
 #include "svg/CActionComposite.h"
@@ -16,6 +17,9 @@
 #include <cmath>
 
 namespace {
+
+using PathSegments::asCubic;
+using PathSegments::segmentEnd;
 
 QStringList recordedAttributes(CSVGElement *e)
 {
@@ -39,32 +43,6 @@ QStringList recordedAttributes(CSVGElement *e)
                    ? QStringList{"transform"}
                    : QStringList{"vxx", "vxy", "vxwidth", "vxheight"};
     return {};
-}
-
-// The end point of a segment, and a way to move it.
-bool segmentEnd(CSVGPathSeg *s, double *&x, double *&y)
-{
-    switch (s->segType()) {
-    case CSVGPathSeg::Moveto:
-        x = &static_cast<CSVGPathSegMoveto *>(s)->x;
-        y = &static_cast<CSVGPathSegMoveto *>(s)->y;
-        return true;
-    case CSVGPathSeg::Lineto:
-        x = &static_cast<CSVGPathSegLineto *>(s)->x;
-        y = &static_cast<CSVGPathSegLineto *>(s)->y;
-        return true;
-    case CSVGPathSeg::CurvetoCubic:
-        x = &static_cast<CSVGPathSegCurvetoCubic *>(s)->x;
-        y = &static_cast<CSVGPathSegCurvetoCubic *>(s)->y;
-        return true;
-    default:
-        return false;
-    }
-}
-
-CSVGPathSegCurvetoCubic *asCubic(CSVGPathSeg *s)
-{
-    return s && s->segType() == CSVGPathSeg::CurvetoCubic ? static_cast<CSVGPathSegCurvetoCubic *>(s) : nullptr;
 }
 
 } // namespace

@@ -272,6 +272,17 @@ QPolygonF CSVGElementShape::largestPolygon(const QPainterPath &path, double thre
     return best;
 }
 
+QPolygonF CSVGElementShape::outlinePolygon(bool *closed)
+{
+    QPolygonF poly = largestPolygon(transformedPath());
+    const bool isClosed = poly.size() > 1 && poly.first() == poly.last();
+    if (isClosed)
+        poly.removeLast();
+    if (closed)
+        *closed = isClosed;
+    return poly;
+}
+
 QList<CSVGElement *> CSVGElementShape::collectLeafShapes(CSVGElement *element)
 {
     QList<CSVGElement *> out;
@@ -330,14 +341,12 @@ QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
         emitChanged();
         return QPainterPath();
     }
-    QPolygonF poly = largestPolygon(transformedPath());
+    const QPolygonF poly = outlinePolygon();
     if (poly.isEmpty())
         return QPainterPath();
     QPainterPath r;
     r.addRect(rect.toQRectF());
     m_markedArea = m_markedArea.united(r);
-    if (poly.size() > 1 && poly.first() == poly.last())
-        poly.removeLast();
     for (int i = 0; i < poly.size(); ++i) {
         if (rect.contains(CSVGPoint(poly.at(i).x(), poly.at(i).y())) && !m_markedVertices.contains(i))
             m_markedVertices.append(i);

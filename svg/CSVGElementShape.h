@@ -54,6 +54,10 @@ public:
     // As above with a flattening threshold the caller read once for a whole run of shapes.
     static QPolygonF largestPolygon(const QPainterPath &path, double threshold);
     static QList<CSVGElement *> collectLeafShapes(CSVGElement *element);
+    // The outer polygon of the transformed outline without its closing point: the polygon
+    // whose vertex indices the marks and the vertex tools share. closed tells whether a
+    // closing point was dropped.
+    QPolygonF outlinePolygon(bool *closed = nullptr);
     QPainterPath markVerticesInRect(const CSVGRect &rect);
     QPainterPath markedArea() const;
     const QVector<int> &markedVertices() const { return m_markedVertices; }

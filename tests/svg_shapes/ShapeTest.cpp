@@ -174,6 +174,16 @@ TEST(ShapeBase, BoundsHandlesPolygonsAndOffsets)
     square->invalidateCache();
     EXPECT_TRUE(square->markedVertices().isEmpty());
     EXPECT_TRUE(square->markedArea().isEmpty());
+
+    // Marks index the outline polygon: closing point dropped on closed outlines only.
+    bool closed = false;
+    EXPECT_EQ(square->outlinePolygon(&closed).size(), 4);
+    EXPECT_TRUE(closed);
+    square->markVerticesInRect(CSVGRect(-1, -1, 12, 12));
+    EXPECT_EQ(square->markedVertices().size(), 4);
+    auto *open = addShape(doc, QStringLiteral("polyline"), {{"points", "0 0 10 0 10 10"}});
+    EXPECT_EQ(open->outlinePolygon(&closed).size(), 3);
+    EXPECT_FALSE(closed);
 }
 
 TEST(ShapeBase, ResizeKeepsAxesWithoutExtent)
