@@ -2,6 +2,7 @@
 
 #include "app/CSVGView.h"
 #include "app/DrawingDialogFactory.h"
+#include "svg/context/CSVGContext.h"
 
 // Command slots that open a drawing dialog or forward to a command of the
 // current canvas; without a canvas they do nothing.
@@ -78,4 +79,50 @@ void CMainFrame::printimage()
 {
     if (currentView)
         currentView->OnPrintImage();
+}
+
+void CMainFrame::OnFillUrl(const QString &str)
+{
+    if (!currentView)
+        return;
+    currentView->OnFillUrl(str);
+    updateActions();
+}
+
+void CMainFrame::expand()
+{
+    DrawingDialogFactory *dialogs = DrawingDialogFactory::current();
+    if (!dialogs || !currentView || !currentView->hasSelection(true))
+        return;
+    const QSizeF start(CSVGContext::textToNumber(currentView->selectionWidthText()),
+                       CSVGContext::textToNumber(currentView->selectionHeightText()));
+    QSizeF result;
+    if (!dialogs->resizeTo(this, start, &result))
+        return;
+    const int width = int(result.width());
+    const int height = int(result.height());
+    // A side that truncates to nothing would flatten the pieces: nothing is resized.
+    if (width < 1 || height < 1)
+        return;
+    currentView->OnZoomSize(width, height, true);
+}
+
+void CMainFrame::offset()
+{
+    DrawingDialogFactory *dialogs = DrawingDialogFactory::current();
+    if (!dialogs || !currentView || !currentView->hasSelection(true))
+        return;
+    double distance = 0;
+    if (dialogs->offsetDistance(this, false, tr("Expand"), &distance))
+        currentView->OnOffsetSelection(distance, 0.01, 1, 0);
+}
+
+void CMainFrame::PartialExpand()
+{
+    DrawingDialogFactory *dialogs = DrawingDialogFactory::current();
+    if (!dialogs || !currentView || !currentView->hasSelection(true))
+        return;
+    double distance = 0;
+    if (dialogs->offsetDistance(this, true, tr("Inset Expansion"), &distance))
+        currentView->PartialExpand(distance);
 }

@@ -110,6 +110,12 @@ public:
     bool isTemplateMode() const { return m_templateMode; }
     QList<QGraphicsPathItem *> templateOutlines() const { return m_templateOutlines; }
     double expandDistance() const { return m_expandDistance; }
+    void OnZoomSize(int nWidth, int nHeight, bool bFinish);
+    void OnOffsetSelection(double delta, double roundPrecision = 0.01, int jointype = 1, int endtype = 0);
+    void PartialExpand(double distance);
+    void insertImageFile(const QString &path);
+    // True when the tear line was made and kept.
+    bool createTearLine(bool b);
 
 public slots:
     void OnAutoGroup();
@@ -149,6 +155,21 @@ public slots:
     void OnCanvasWhite();
     void OnCanvasMoreColor();
     void OnCanvasNoBack();
+    void OnDrawImage();
+    void alignleft();
+    void alignright();
+    void aligntop();
+    void alignbottom();
+    void alignhorline();
+    void alignverline();
+    void alignhorspace();
+    void alignverspace();
+    void alignsamewidth();
+    void alignsameheight();
+    void alignsamesize();
+    void mirrorbottom();
+    void OnAlignLeftTop();
+    void OnAlignLeftBottom();
 
 public slots:
     void repaint();

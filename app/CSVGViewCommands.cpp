@@ -6,15 +6,22 @@
 #include "app/DrawingDialogFactory.h"
 #include "app/UserChooser.h"
 #include "geometry/WarningPrompter.h"
+#include "app/SVGPathItem.h"
+#include "edit/CSVGAlignment.h"
+#include "edit/CSVGContentInsertion.h"
 #include "edit/CSVGDataRepair.h"
+#include "edit/CSVGOffsetting.h"
+#include "edit/CSVGPathDrawing.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGSelectionQueries.h"
 #include "edit/CSVGShapeBoolean.h"
+#include "edit/CSVGTearLine.h"
 #include "edit/CSVGTools.h"
 #include "edit/CSVGUndoCommands.h"
 #include "svg/CActionAttr.h"
 #include "svg/CActionComposite.h"
 #include "svg/CSVGElementImage.h"
+#include "svg/CSVGElementPath.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
 
@@ -386,4 +393,167 @@ void CSVGView::OnCanvasMoreColor()
 void CSVGView::OnCanvasNoBack()
 {
     CSVGSelectionCommands::setCanvasBackground(&m_document, false);
+}
+
+// Alignment, sizing and offsetting ----------------------------------------------------------
+
+namespace {
+using AlignOperation = void (*)(CSVGDocument *);
+} // namespace
+
+static void runAlignment(CSVGView *view, AlignOperation operation)
+{
+    operation(&view->document());
+    if (view->document().isSceneDirty())
+        view->repaint();
+}
+
+void CSVGView::alignleft() { runAlignment(this, &CSVGAlignment::alignLeft); }
+void CSVGView::alignright() { runAlignment(this, &CSVGAlignment::alignRight); }
+void CSVGView::aligntop() { runAlignment(this, &CSVGAlignment::alignTop); }
+void CSVGView::alignbottom() { runAlignment(this, &CSVGAlignment::alignBottom); }
+void CSVGView::alignhorline() { runAlignment(this, &CSVGAlignment::alignHorizontalCenter); }
+void CSVGView::alignverline() { runAlignment(this, &CSVGAlignment::alignVerticalCenter); }
+void CSVGView::alignhorspace() { runAlignment(this, &CSVGAlignment::distributeHorizontally); }
+void CSVGView::alignverspace() { runAlignment(this, &CSVGAlignment::distributeVertically); }
+void CSVGView::alignsamewidth() { runAlignment(this, &CSVGAlignment::sameWidth); }
+void CSVGView::alignsameheight() { runAlignment(this, &CSVGAlignment::sameHeight); }
+void CSVGView::alignsamesize() { runAlignment(this, &CSVGAlignment::sameSize); }
+void CSVGView::mirrorbottom() { runAlignment(this, &CSVGAlignment::mirrorBottom); }
+
+void CSVGView::OnAlignLeftTop()
+{
+    CSVGAlignment::movePiecesTopLeftTo(&m_document, m_frame ? m_frame->canvasRect() : CSVGRect());
+    repaintIfDirty();
+    refreshActions();
+}
+
+void CSVGView::OnAlignLeftBottom()
+{
+    CSVGAlignment::moveSelectionBottomLeftTo(&m_document, m_frame ? m_frame->canvasRect() : CSVGRect());
+    repaintIfDirty();
+    refreshActions();
+}
+
+void CSVGView::OnZoomSize(int nWidth, int nHeight, bool bFinish)
+{
+    CSVGAlignment::resizeSelection(&m_document, nWidth, nHeight, bFinish);
+    repaintIfDirty();
+}
+
+void CSVGView::OnOffsetSelection(double delta, double roundPrecision, int jointype, int endtype)
+{
+    CSVGOffsetting::offsetSelection(&m_document, delta, roundPrecision, jointype, endtype);
+    repaintIfDirty();
+}
+
+void CSVGView::PartialExpand(double distance)
+{
+    if (!hasSelection(true))
+        return;
+    CSVGTools::setTool(&m_document, CSVGTools::PartialExpand);
+    m_expandDistance = distance;
+}
+
+// Fills, pictures and text -----------------------------------------------------------------
+
+void CSVGView::OnFillUrl(const QString &str)
+{
+    CSVGContentInsertion::setFillUrl(&m_document, str);
+    refreshActions();
+    repaint();
+}
+
+void CSVGView::insertFormattedText(const QString &text, const QTextCharFormat &format, const QPointF &position)
+{
+    CSVGContentInsertion::insertFormattedText(&m_document, text, format, position);
+    m_document.setSceneDirty(true, true);
+    repaint();
+}
+
+void CSVGView::OnDrawImage()
+{
+    insertImageFile(UserChooser::current().openFileName(this, tr("Open File..."), QStringLiteral("."),
+                                                        tr("image (*.png *.jpg *.bmp);;All(*.*)")));
+}
+
+// Any file may be chosen ("All"): one that is no picture inserts nothing and says so.
+void CSVGView::insertImageFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QString base64 = QString::fromLatin1(file.readAll().toBase64());
+    if (CSVGElementImage::imageFromHref(base64).isNull()) {
+        WarningPrompter::current().warning(tr("Warning"), tr("The file is no picture that can be read."));
+        return;
+    }
+    CSVGContentInsertion::insertImage(&m_document, base64);
+    repaintIfDirty();
+    refreshActions();
+}
+
+// The tear line ------------------------------------------------------------------------------
+
+bool CSVGView::createTearLine(bool b)
+{
+    if (b && !hasSelection(true))
+        return false;
+    const QList<CSVGElement *> added = CSVGTearLine::createTearLine(&m_document, b);
+    if (!b) {
+        repaint();
+        return false;
+    }
+    // The width of the material the pieces and tear lines now take.
+    QRectF bounds;
+    for (CSVGElement *child : m_document.rootElement()->children()) {
+        CSVGElementShape *shape = child->toShape();
+        const bool tearLine = child->getAttribute(QStringLiteral("tear_line")) == QLatin1String("true");
+        if (!shape && !tearLine)
+            continue;
+        const QRectF r = shape ? shape->bounds().toQRectF() : CSVGDocument::elementOutline(child).boundingRect();
+        if (bounds.width() < 1e-5 && bounds.height() < 1e-5)
+            bounds = r;
+        else
+            bounds = bounds.united(r);
+    }
+    const int unit = CSVGContext::instance().unit();
+    QString text = tr("After generating the tear film line, the width is %1 mm. Do you want to continue?")
+                       .arg(CSVGContext::lengthText(bounds.height(), true, unit, 2));
+    if (unit == 1)
+        text.replace(QStringLiteral("mm"), QStringLiteral("in"));
+    const QString note = tr("Note that the generated tear line is the actual cut line, which cannot be moved. "
+                            "Please do not move the graphics and overlap the tear line!");
+    UserQuestion question;
+    question.icon = QMessageBox::Warning;
+    question.title = tr("Warning");
+    question.text = QStringLiteral("%1<br/><p style = \"color:rgb(255, 0, 0); \">%2</p>").arg(text, note);
+    question.acceptText = tr("Continue");
+    question.rejectText = tr("Cancel");
+    question.fixedSize = true;
+    const bool kept = UserChooser::current().confirm(this, question);
+    if (kept)
+        OnAlignLeftBottom();
+    else
+        // Only the line just made goes: a tear line the user kept earlier stays.
+        CSVGTearLine::removeTearLines(&m_document, added);
+    repaint();
+    return kept;
+}
+
+// Undo, also of the last node of a path being drawn ---------------------------------------------
+
+void CSVGView::OnUndo()
+{
+    if (m_document.currentTool() == CSVGTools::Path && m_pathItem) {
+        CSVGElementPath *path = m_pathItem->element();
+        if (path->segmentCount() >= 2) {
+            CSVGPathDrawing::dropLastSegment(path);
+            finishPath(false);
+        }
+    } else {
+        CSVGUndoCommands::undo(&m_document);
+    }
+    repaintIfDirty();
+    refreshActions();
 }

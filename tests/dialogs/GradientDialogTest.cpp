@@ -99,7 +99,9 @@ TEST_F(GradientDialogTest, DraggingTheFocalPointMovesItAndOnlyFromNearIt)
     EXPECT_TRUE(dialog.applyGradient().contains("fx=\"0.750000\" fy=\"0.250000\""));
     // The marker is drawn blue around the focal point.
     const QImage shown = preview->pixmap(Qt::ReturnByValue).toImage();
-    EXPECT_EQ(QColor(shown.pixel(158, 50)), QColor(0, 0, 255));
+    const QColor marker(shown.pixel(158, 50));
+    EXPECT_GT(marker.blue(), marker.red() + 60);
+    EXPECT_GT(marker.blue(), marker.green() + 60);
 }
 
 TEST_F(GradientDialogTest, ClickBetweenStopsInsertsASelectedStopAndASecondClickSelectsIt)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -24,7 +25,7 @@ protected:
     }
     static void typeCustom(DlgCanvas &dialog, const QString &text)
     {
-        QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_custom"), Qt::LeftButton);
+        child<QRadioButton>(&dialog, "radioButton_custom")->click();
         QLineEdit *edit = child<QLineEdit>(&dialog, "lineEdit_custom");
         edit->clear();
         QTest::keyClicks(edit, text);
@@ -85,7 +86,7 @@ TEST_F(CanvasDialogTest, CustomTextsAreCheckedBeforeAnythingIsStored)
         DlgCanvas dialog;
         dialog.show();
         if (c.inches)
-            QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_inch"), Qt::LeftButton);
+            child<QRadioButton>(&dialog, "radioButton_inch")->click();
         typeCustom(dialog, QString::fromLatin1(c.text));
         ok(dialog);
         if (c.stored.isValid()) {
@@ -108,7 +109,7 @@ TEST_F(CanvasDialogTest, PresetsPassWithoutLimitsAndFollowTheUnit)
     dialog.show();
     QComboBox *presets = child<QComboBox>(&dialog, "comboBox_select");
     presets->setCurrentIndex(7);
-    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_inch"), Qt::LeftButton);
+    child<QRadioButton>(&dialog, "radioButton_inch")->click();
     EXPECT_EQ(presets->currentIndex(), 7);
     EXPECT_EQ(presets->itemText(0), "59.84 *590.55 ");
     ok(dialog);
@@ -128,10 +129,10 @@ TEST_F(ChooserFixture, OffsetDialogGivesSignedMillimetres)
     {
         DlgSizeExpand dialog(true);
         dialog.show();
-        QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_in"), Qt::LeftButton);
-        QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_15mm"), Qt::LeftButton);
+        child<QRadioButton>(&dialog, "radioButton_in")->click();
+        child<QRadioButton>(&dialog, "radioButton_15mm")->click();
         EXPECT_EQ(dialog.result(), -5.0);
-        QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_custom"), Qt::LeftButton);
+        child<QRadioButton>(&dialog, "radioButton_custom")->click();
         EXPECT_EQ(dialog.result(), -0.0);
         QDoubleSpinBox *amount = child<QDoubleSpinBox>(&dialog, "doubleSpinBox_custom");
         amount->setValue(5000);
@@ -142,9 +143,9 @@ TEST_F(ChooserFixture, OffsetDialogGivesSignedMillimetres)
     dialog.show();
     EXPECT_EQ(child<QRadioButton>(&dialog, "radioButton_5mm")->text(), "0.079 in");
     EXPECT_EQ(child<QRadioButton>(&dialog, "radioButton_15mm")->text(), "0.197 in");
-    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_10mm"), Qt::LeftButton);
+    child<QRadioButton>(&dialog, "radioButton_10mm")->click();
     EXPECT_EQ(dialog.result(), 3.0);
-    QTest::mouseClick(child<QRadioButton>(&dialog, "radioButton_custom"), Qt::LeftButton);
+    child<QRadioButton>(&dialog, "radioButton_custom")->click();
     child<QDoubleSpinBox>(&dialog, "doubleSpinBox_custom")->setValue(0.5);
     EXPECT_DOUBLE_EQ(dialog.result(), 12.7);
 }
