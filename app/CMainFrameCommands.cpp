@@ -1,9 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CSVGView.h"
-#include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGTools.h"
-#include "edit/CSVGUndoCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -96,82 +94,6 @@ void CMainFrame::paste()
         currentView->OnPaste();
 }
 
-void CMainFrame::undo()
-{
-    if (!currentView)
-        return;
-    CSVGUndoCommands::undo(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::redo()
-{
-    if (!currentView)
-        return;
-    CSVGUndoCommands::redo(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::Delete()
-{
-    if (!currentView || !currentView->hasSelection(true))
-        return;
-    CSVGSelectionCommands::deleteSelection(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::OnLock()
-{
-    if (currentView)
-        CSVGSelectionCommands::lockSelection(&currentView->document());
-    updateActions();
-}
-
-void CMainFrame::OnUnlock()
-{
-    if (currentView)
-        CSVGSelectionCommands::unlockAll(&currentView->document());
-    updateActions();
-}
-
-void CMainFrame::layertop()
-{
-    if (currentView)
-        CSVGSelectionCommands::bringToFront(&currentView->document());
-}
-
-void CMainFrame::Orientation(bool checked)
-{
-    if (currentView)
-        currentView->document().setOrientation(checked);
-}
-
-void CMainFrame::OnPositionColor(bool checked)
-{
-    if (currentView)
-        currentView->document().setShowPositionColor(checked);
-}
-
-void CMainFrame::OnComment(bool checked)
-{
-    if (currentView)
-        currentView->document().setShowComment(checked);
-}
-
-void CMainFrame::OnShowRule()
-{
-    if (currentView)
-        currentView->document().setShowRule(!currentView->document().isRulerShown());
-}
-
-void CMainFrame::OnShowGrid()
-{
-    if (currentView)
-        currentView->document().setShowGrid(!currentView->document().isGridShown());
-}
 
 void CMainFrame::filePlot()
 {
@@ -198,25 +120,8 @@ void CMainFrame::fileSaveASDxf() {}
 void CMainFrame::fileSaveQita(QString) {}
 void CMainFrame::filePrint() {}
 void CMainFrame::preferences() {}
-void CMainFrame::drawimage() {}
-void CMainFrame::drawcontinue() {}
-void CMainFrame::alignleft() {}
-void CMainFrame::aligntop() {}
-void CMainFrame::alignright() {}
-void CMainFrame::alignverline() {}
-void CMainFrame::alignhorline() {}
-void CMainFrame::alignbottom() {}
-void CMainFrame::alignhorspace() {}
-void CMainFrame::alignverspace() {}
-void CMainFrame::alignsamewidth() {}
-void CMainFrame::alignsameheight() {}
-void CMainFrame::alignsamesize() {}
-void CMainFrame::OnAlignLeftTop() {}
-void CMainFrame::OnAlignLeftBottom() {}
-void CMainFrame::mirrorbottom() {}
 void CMainFrame::OnImageContour() {}
 void CMainFrame::OnVectorEngine() {}
-void CMainFrame::createTearLine(bool) { updateActions(); }
 void CMainFrame::OncustomContextMenuRequested(QPoint) {}
 void CMainFrame::OpenFolder(QAction *) {}
 void CMainFrame::OpenByDefault(QAction *) {}

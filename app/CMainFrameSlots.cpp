@@ -126,3 +126,98 @@ void CMainFrame::PartialExpand()
     if (dialogs->offsetDistance(this, true, tr("Inset Expansion"), &distance))
         currentView->PartialExpand(distance);
 }
+
+void CMainFrame::undo()
+{
+    if (currentView)
+        currentView->OnUndo();
+}
+
+void CMainFrame::redo()
+{
+    if (currentView)
+        currentView->OnRedo();
+}
+
+void CMainFrame::Delete()
+{
+    if (currentView)
+        currentView->OnDel();
+}
+
+void CMainFrame::OnLock()
+{
+    if (currentView)
+        currentView->OnLock();
+    updateActions();
+}
+
+void CMainFrame::OnUnlock()
+{
+    if (currentView)
+        currentView->OnUnlock();
+    updateActions();
+}
+
+void CMainFrame::createTearLine(bool b)
+{
+    if (currentView)
+        currentView->createTearLine(b);
+    updateActions();
+}
+
+void CMainFrame::drawimage()
+{
+    if (currentView)
+        currentView->OnDrawImage();
+}
+
+void CMainFrame::drawcontinue()
+{
+    if (currentView)
+        currentView->OnDrawContinue();
+}
+
+// Slots that only forward to the canvas command of the same name.
+#define DRAVO_FORWARD(slot, command)                                                                                   \
+    void CMainFrame::slot()                                                                                            \
+    {                                                                                                                  \
+        if (currentView)                                                                                               \
+            currentView->command();                                                                                    \
+    }
+DRAVO_FORWARD(layertop, layertop)
+DRAVO_FORWARD(mirrorbottom, mirrorbottom)
+DRAVO_FORWARD(alignleft, alignleft)
+DRAVO_FORWARD(aligntop, aligntop)
+DRAVO_FORWARD(alignright, alignright)
+DRAVO_FORWARD(alignbottom, alignbottom)
+DRAVO_FORWARD(alignverline, alignverline)
+DRAVO_FORWARD(alignhorline, alignhorline)
+DRAVO_FORWARD(alignhorspace, alignhorspace)
+DRAVO_FORWARD(alignverspace, alignverspace)
+DRAVO_FORWARD(alignsamewidth, alignsamewidth)
+DRAVO_FORWARD(alignsameheight, alignsameheight)
+DRAVO_FORWARD(alignsamesize, alignsamesize)
+DRAVO_FORWARD(OnAlignLeftTop, OnAlignLeftTop)
+DRAVO_FORWARD(OnAlignLeftBottom, OnAlignLeftBottom)
+DRAVO_FORWARD(OnShowRule, OnShowRule)
+DRAVO_FORWARD(OnShowGrid, OnShowGrid)
+#undef DRAVO_FORWARD
+
+void CMainFrame::Orientation(bool checked)
+{
+    if (currentView)
+        currentView->Orientation(checked);
+}
+
+void CMainFrame::OnPositionColor(bool checked)
+{
+    if (currentView)
+        currentView->OnPositionColor(checked);
+}
+
+void CMainFrame::OnComment(bool checked)
+{
+    if (currentView)
+        currentView->OnComment(checked);
+}
