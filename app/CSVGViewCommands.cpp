@@ -1,6 +1,7 @@
 #include "app/CSVGView.h"
 
 #include "app/CSVGScene.h"
+#include "app/CanvasTileCache.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTextDialog.h"
 #include "app/DrawingDialogFactory.h"
@@ -351,6 +352,10 @@ void CSVGView::showCanvasColor(const QColor &colour)
 {
     CSVGSelectionCommands::setCanvasBackground(&m_document, true);
     CSVGSelectionCommands::setCanvasColor(&m_document, colour);
+    // The page is part of the cached squares.
+    if (m_tiles)
+        m_tiles->invalidateAll();
+    viewport()->update();
 }
 
 void CSVGView::OnCanvasDeepBlack()
@@ -393,6 +398,9 @@ void CSVGView::OnCanvasMoreColor()
 void CSVGView::OnCanvasNoBack()
 {
     CSVGSelectionCommands::setCanvasBackground(&m_document, false);
+    if (m_tiles)
+        m_tiles->invalidateAll();
+    viewport()->update();
 }
 
 // Alignment, sizing and offsetting ----------------------------------------------------------
