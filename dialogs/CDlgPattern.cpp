@@ -89,8 +89,11 @@ struct CDlgPattern::Form
         groupBox = make<QGroupBox>(dialog, QStringLiteral("groupBox"), 10, 20, 241, 241);
         pushButtonPreview = make<QPushButton>(groupBox, QStringLiteral("pushButtonPreview"), 20, 30, 200, 200);
         groupBox_2 = make<QGroupBox>(dialog, QStringLiteral("groupBox_2"), 270, 20, 271, 201);
+        static const char *const names[12] = {"pushButton1", "pushButton2",  "pushButton3",  "pushButton4",
+                                              "pushButton5", "pushButton6",  "pushButton7",  "pushButton8",
+                                              "pushButton9", "pushButton10", "pushButton11", "pushButton12"};
         for (int i = 0; i < 12; ++i)
-            patterns[i] = make<QPushButton>(groupBox_2, QStringLiteral("pushButton%1").arg(i + 1), 10 + 70 * (i % 4),
+            patterns[i] = make<QPushButton>(groupBox_2, QString::fromLatin1(names[i]), 10 + 70 * (i % 4),
                                             30 + 60 * (i / 4), 40, 40);
         groupBox_3 = make<QGroupBox>(dialog, QStringLiteral("groupBox_3"), 10, 270, 241, 71);
         label = make<QLabel>(groupBox_3, QStringLiteral("label"), 10, 30, 51, 16);
