@@ -2,6 +2,7 @@
 
 #include "app/CMenuColor.h"
 #include "dialogs/DialogResources.h"
+#include "dialogs/FormWidget.h"
 #include "svg/CSVGXmlNode.h"
 #include "svg/context/CSVGContext.h"
 
@@ -27,43 +28,34 @@ struct CDlgGradient::Form
     QPushButton *pushButtonHeadToTail, *pushButtonColorPick, *pushButtonOK, *pushButtonCancel;
     QSlider *horizontalSlider;
 
-    template <class W>
-    static W *make(QWidget *parent, const char *name, int x, int y, int w, int h)
-    {
-        auto *widget = new W(parent);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(x, y, w, h);
-        return widget;
-    }
-
     void setupUi(QDialog *dialog)
     {
         dialog->setObjectName(QStringLiteral("Gradient"));
         dialog->resize(672, 410);
-        groupBox = make<QGroupBox>(dialog, "groupBox", 10, 10, 251, 81);
-        comboBoxHis = make<QComboBox>(groupBox, "comboBoxHis", 10, 20, 231, 51);
+        groupBox = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox"), 10, 10, 251, 81);
+        comboBoxHis = formWidget<QComboBox>(groupBox, QStringLiteral("comboBoxHis"), 10, 20, 231, 51);
         comboBoxHis->setIconSize(QSize(200, 50));
-        groupBox_2 = make<QGroupBox>(dialog, "groupBox_2", 280, 10, 371, 81);
+        groupBox_2 = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox_2"), 280, 10, 371, 81);
         static const char *const names[5] = {"pushButtonLeftToRight", "pushButtonTopToBottom",
                                              "pushButtonLeftBottomToRightTop", "pushButtonLeftTopToRightBottom",
                                              "pushButtonRadient"};
         for (int i = 0; i < 5; ++i)
-            directions[i] = make<QPushButton>(groupBox_2, names[i], 20 + 70 * i, 20, 48, 48);
-        groupBox_3 = make<QGroupBox>(dialog, "groupBox_3", 20, 100, 241, 251);
-        LabelPeView = make<QLabel>(groupBox_3, "LabelPeView", 20, 30, 200, 200);
+            directions[i] = formWidget<QPushButton>(groupBox_2, QString::fromLatin1(names[i]), 20 + 70 * i, 20, 48, 48);
+        groupBox_3 = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox_3"), 20, 100, 241, 251);
+        LabelPeView = formWidget<QLabel>(groupBox_3, QStringLiteral("LabelPeView"), 20, 30, 200, 200);
         LabelPeView->setMouseTracking(true);
-        groupBox_4 = make<QGroupBox>(dialog, "groupBox_4", 280, 110, 371, 241);
-        groupBox_5 = make<QGroupBox>(groupBox_4, "groupBox_5", 10, 20, 351, 101);
-        LabelMultiColor = make<QLabel>(groupBox_5, "LabelMultiColor", 20, 30, 281, 51);
-        pushButtonHeadToTail = make<QPushButton>(groupBox_5, "pushButtonHeadToTail", 300, 30, 41, 51);
-        groupBox_6 = make<QGroupBox>(groupBox_4, "groupBox_6", 10, 130, 101, 101);
-        pushButtonColorPick = make<QPushButton>(groupBox_6, "pushButtonColorPick", 20, 20, 64, 64);
-        groupBox_7 = make<QGroupBox>(groupBox_4, "groupBox_7", 130, 130, 221, 101);
-        horizontalSlider = make<QSlider>(groupBox_7, "horizontalSlider", 20, 40, 181, 22);
+        groupBox_4 = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox_4"), 280, 110, 371, 241);
+        groupBox_5 = formWidget<QGroupBox>(groupBox_4, QStringLiteral("groupBox_5"), 10, 20, 351, 101);
+        LabelMultiColor = formWidget<QLabel>(groupBox_5, QStringLiteral("LabelMultiColor"), 20, 30, 281, 51);
+        pushButtonHeadToTail = formWidget<QPushButton>(groupBox_5, QStringLiteral("pushButtonHeadToTail"), 300, 30, 41, 51);
+        groupBox_6 = formWidget<QGroupBox>(groupBox_4, QStringLiteral("groupBox_6"), 10, 130, 101, 101);
+        pushButtonColorPick = formWidget<QPushButton>(groupBox_6, QStringLiteral("pushButtonColorPick"), 20, 20, 64, 64);
+        groupBox_7 = formWidget<QGroupBox>(groupBox_4, QStringLiteral("groupBox_7"), 130, 130, 221, 101);
+        horizontalSlider = formWidget<QSlider>(groupBox_7, QStringLiteral("horizontalSlider"), 20, 40, 181, 22);
         horizontalSlider->setOrientation(Qt::Horizontal);
         horizontalSlider->setRange(0, 100);
-        pushButtonOK = make<QPushButton>(dialog, "pushButtonOK", 440, 367, 93, 31);
-        pushButtonCancel = make<QPushButton>(dialog, "pushButtonCancel", 560, 367, 93, 31);
+        pushButtonOK = formWidget<QPushButton>(dialog, QStringLiteral("pushButtonOK"), 440, 367, 93, 31);
+        pushButtonCancel = formWidget<QPushButton>(dialog, QStringLiteral("pushButtonCancel"), 560, 367, 93, 31);
 
         QWidget::setTabOrder(pushButtonColorPick, horizontalSlider);
         QWidget::setTabOrder(horizontalSlider, pushButtonHeadToTail);

@@ -2,6 +2,7 @@
 
 #include "app/CMenuColor.h"
 #include "dialogs/DialogResources.h"
+#include "dialogs/FormWidget.h"
 #include "svg/CSVGXmlNode.h"
 #include "svg/context/CSVGContext.h"
 
@@ -73,35 +74,26 @@ struct CDlgPattern::Form
     QLabel *label, *label_2;
     QPushButton *pushButtonForeColor, *pushButtonBackColor, *pushButtonOK, *pushButtonCancel;
 
-    template <class W>
-    static W *make(QWidget *parent, const QString &name, int x, int y, int w, int h)
-    {
-        auto *widget = new W(parent);
-        widget->setObjectName(name);
-        widget->setGeometry(x, y, w, h);
-        return widget;
-    }
-
     void setupUi(QDialog *dialog)
     {
         dialog->setObjectName(QStringLiteral("UIPattern"));
         dialog->resize(571, 354);
-        groupBox = make<QGroupBox>(dialog, QStringLiteral("groupBox"), 10, 20, 241, 241);
-        pushButtonPreview = make<QPushButton>(groupBox, QStringLiteral("pushButtonPreview"), 20, 30, 200, 200);
-        groupBox_2 = make<QGroupBox>(dialog, QStringLiteral("groupBox_2"), 270, 20, 271, 201);
+        groupBox = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox"), 10, 20, 241, 241);
+        pushButtonPreview = formWidget<QPushButton>(groupBox, QStringLiteral("pushButtonPreview"), 20, 30, 200, 200);
+        groupBox_2 = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox_2"), 270, 20, 271, 201);
         static const char *const names[12] = {"pushButton1", "pushButton2",  "pushButton3",  "pushButton4",
                                               "pushButton5", "pushButton6",  "pushButton7",  "pushButton8",
                                               "pushButton9", "pushButton10", "pushButton11", "pushButton12"};
         for (int i = 0; i < 12; ++i)
-            patterns[i] = make<QPushButton>(groupBox_2, QString::fromLatin1(names[i]), 10 + 70 * (i % 4),
+            patterns[i] = formWidget<QPushButton>(groupBox_2, QString::fromLatin1(names[i]), 10 + 70 * (i % 4),
                                             30 + 60 * (i / 4), 40, 40);
-        groupBox_3 = make<QGroupBox>(dialog, QStringLiteral("groupBox_3"), 10, 270, 241, 71);
-        label = make<QLabel>(groupBox_3, QStringLiteral("label"), 10, 30, 51, 16);
-        pushButtonForeColor = make<QPushButton>(groupBox_3, QStringLiteral("pushButtonForeColor"), 70, 20, 40, 40);
-        label_2 = make<QLabel>(groupBox_3, QStringLiteral("label_2"), 120, 30, 51, 16);
-        pushButtonBackColor = make<QPushButton>(groupBox_3, QStringLiteral("pushButtonBackColor"), 180, 20, 40, 40);
-        pushButtonOK = make<QPushButton>(dialog, QStringLiteral("pushButtonOK"), 320, 300, 93, 28);
-        pushButtonCancel = make<QPushButton>(dialog, QStringLiteral("pushButtonCancel"), 450, 300, 93, 28);
+        groupBox_3 = formWidget<QGroupBox>(dialog, QStringLiteral("groupBox_3"), 10, 270, 241, 71);
+        label = formWidget<QLabel>(groupBox_3, QStringLiteral("label"), 10, 30, 51, 16);
+        pushButtonForeColor = formWidget<QPushButton>(groupBox_3, QStringLiteral("pushButtonForeColor"), 70, 20, 40, 40);
+        label_2 = formWidget<QLabel>(groupBox_3, QStringLiteral("label_2"), 120, 30, 51, 16);
+        pushButtonBackColor = formWidget<QPushButton>(groupBox_3, QStringLiteral("pushButtonBackColor"), 180, 20, 40, 40);
+        pushButtonOK = formWidget<QPushButton>(dialog, QStringLiteral("pushButtonOK"), 320, 300, 93, 28);
+        pushButtonCancel = formWidget<QPushButton>(dialog, QStringLiteral("pushButtonCancel"), 450, 300, 93, 28);
         retranslateUi(dialog);
     }
 

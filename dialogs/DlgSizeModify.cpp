@@ -1,5 +1,6 @@
 #include "dialogs/DlgSizeModify.h"
 
+#include "dialogs/FormWidget.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QCheckBox>
@@ -23,17 +24,9 @@ struct DlgSizeModify::Form
     QCheckBox *cbUniformAspectRatio;
     QPushButton *okButton, *cancelButton;
 
-    template <class W>
-    static W *make(QWidget *parent, const char *name)
-    {
-        auto *widget = new W(parent);
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    }
-
     static QDoubleSpinBox *scale(QWidget *parent, const char *name)
     {
-        auto *box = make<QDoubleSpinBox>(parent, name);
+        auto *box = formWidget<QDoubleSpinBox>(parent, QString::fromLatin1(name));
         box->setDecimals(3);
         box->setMinimum(0.1);
         box->setSingleStep(0.1);
@@ -46,23 +39,23 @@ struct DlgSizeModify::Form
         dialog->setObjectName(QStringLiteral("UISizeModify"));
         dialog->resize(520, 188);
         auto *grid = new QGridLayout(dialog);
-        label = make<QLabel>(dialog, "label");
-        label_2 = make<QLabel>(dialog, "label_2");
-        label_3 = make<QLabel>(dialog, "label_3");
-        label_4 = make<QLabel>(dialog, "label_4");
-        label_5 = make<QLabel>(dialog, "label_5");
-        label_6 = make<QLabel>(dialog, "label_6");
+        label = formWidget<QLabel>(dialog, QStringLiteral("label"));
+        label_2 = formWidget<QLabel>(dialog, QStringLiteral("label_2"));
+        label_3 = formWidget<QLabel>(dialog, QStringLiteral("label_3"));
+        label_4 = formWidget<QLabel>(dialog, QStringLiteral("label_4"));
+        label_5 = formWidget<QLabel>(dialog, QStringLiteral("label_5"));
+        label_6 = formWidget<QLabel>(dialog, QStringLiteral("label_6"));
         for (QLabel *l : {label_2, label_3, label_4, label_5, label_6})
             l->setAlignment(Qt::AlignCenter);
-        leOriginalSizeX = make<QLineEdit>(dialog, "leOriginalSizeX");
-        leOriginalSizeY = make<QLineEdit>(dialog, "leOriginalSizeY");
+        leOriginalSizeX = formWidget<QLineEdit>(dialog, QStringLiteral("leOriginalSizeX"));
+        leOriginalSizeY = formWidget<QLineEdit>(dialog, QStringLiteral("leOriginalSizeY"));
         leOriginalSizeX->setReadOnly(true);
         leOriginalSizeY->setReadOnly(true);
-        leResultSizeX = make<QLineEdit>(dialog, "leResultSizeX");
-        leResultSizeY = make<QLineEdit>(dialog, "leResultSizeY");
+        leResultSizeX = formWidget<QLineEdit>(dialog, QStringLiteral("leResultSizeX"));
+        leResultSizeY = formWidget<QLineEdit>(dialog, QStringLiteral("leResultSizeY"));
         dsbScaleX = scale(dialog, "dsbScaleX");
         dsbScaleY = scale(dialog, "dsbScaleY");
-        cbUniformAspectRatio = make<QCheckBox>(dialog, "cbUniformAspectRatio");
+        cbUniformAspectRatio = formWidget<QCheckBox>(dialog, QStringLiteral("cbUniformAspectRatio"));
         grid->addWidget(label, 0, 0);
         grid->addWidget(label_4, 0, 1, 1, 2);
         grid->addWidget(label_5, 0, 3);
@@ -81,8 +74,8 @@ struct DlgSizeModify::Form
         buttons->setSpacing(6);
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->addStretch();
-        okButton = make<QPushButton>(dialog, "okButton");
-        cancelButton = make<QPushButton>(dialog, "cancelButton");
+        okButton = formWidget<QPushButton>(dialog, QStringLiteral("okButton"));
+        cancelButton = formWidget<QPushButton>(dialog, QStringLiteral("cancelButton"));
         buttons->addWidget(okButton);
         buttons->addWidget(cancelButton);
         grid->addLayout(buttons, 5, 2, 1, 3);

@@ -1,6 +1,7 @@
 #include "dialogs/DlgText.h"
 
 #include "app/CSVGView.h"
+#include "dialogs/FormWidget.h"
 #include "edit/CSVGTools.h"
 
 #include <QCoreApplication>
@@ -23,39 +24,31 @@ struct DlgText::Form
     QPushButton *buttonPos;
     QDialogButtonBox *buttonBox;
 
-    template <class W>
-    static W *make(QWidget *parent, const char *name)
-    {
-        auto *widget = new W(parent);
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    }
-
     void setupUi(QDialog *dialog)
     {
         dialog->setObjectName(QStringLiteral("UIText"));
         dialog->resize(392, 300);
         auto *grid = new QGridLayout(dialog);
         grid->setVerticalSpacing(12);
-        label = make<QLabel>(dialog, "label");
-        label_2 = make<QLabel>(dialog, "label_2");
-        label_3 = make<QLabel>(dialog, "label_3");
-        label_4 = make<QLabel>(dialog, "label_4");
-        label_5 = make<QLabel>(dialog, "label_5");
-        label_6 = make<QLabel>(dialog, "label_6");
-        editText = make<QLineEdit>(dialog, "editText");
+        label = formWidget<QLabel>(dialog, QStringLiteral("label"));
+        label_2 = formWidget<QLabel>(dialog, QStringLiteral("label_2"));
+        label_3 = formWidget<QLabel>(dialog, QStringLiteral("label_3"));
+        label_4 = formWidget<QLabel>(dialog, QStringLiteral("label_4"));
+        label_5 = formWidget<QLabel>(dialog, QStringLiteral("label_5"));
+        label_6 = formWidget<QLabel>(dialog, QStringLiteral("label_6"));
+        editText = formWidget<QLineEdit>(dialog, QStringLiteral("editText"));
         editText->setClearButtonEnabled(true);
-        fontComboBox = make<QFontComboBox>(dialog, "fontComboBox");
-        spinSize = make<QSpinBox>(dialog, "spinSize");
+        fontComboBox = formWidget<QFontComboBox>(dialog, QStringLiteral("fontComboBox"));
+        spinSize = formWidget<QSpinBox>(dialog, QStringLiteral("spinSize"));
         spinSize->setRange(5, 72);
         spinSize->setValue(56);
-        spinSpacing = make<QSpinBox>(dialog, "spinSpacing");
+        spinSpacing = formWidget<QSpinBox>(dialog, QStringLiteral("spinSpacing"));
         spinSpacing->setMinimum(1);
         spinSpacing->setValue(20);
-        editX = make<QLineEdit>(dialog, "editX");
-        editY = make<QLineEdit>(dialog, "editY");
-        buttonPos = make<QPushButton>(dialog, "buttonPos");
-        buttonBox = make<QDialogButtonBox>(dialog, "buttonBox");
+        editX = formWidget<QLineEdit>(dialog, QStringLiteral("editX"));
+        editY = formWidget<QLineEdit>(dialog, QStringLiteral("editY"));
+        buttonPos = formWidget<QPushButton>(dialog, QStringLiteral("buttonPos"));
+        buttonBox = formWidget<QDialogButtonBox>(dialog, QStringLiteral("buttonBox"));
         buttonBox->setOrientation(Qt::Horizontal);
         buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         grid->addWidget(label, 0, 0);

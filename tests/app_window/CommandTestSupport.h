@@ -5,7 +5,7 @@
 #include "app/CSVGView.h"
 #include "app/CanvasTextDialog.h"
 #include "app/DrawingDialogFactory.h"
-#include "app/UserChooser.h"
+#include "support/ScriptedChooser.h"
 #include "edit/CSVGTools.h"
 #include "app/CMenuColor.h"
 #include "app/CTabWidgetEx.h"
@@ -62,42 +62,6 @@ public:
     QStringList opened;
 };
 
-class ScriptedChoices : public UserChooser
-{
-public:
-    QString openFileName(QWidget *, const QString &caption, const QString &, const QString &filter) override
-    {
-        asked << caption + " " + filter;
-        return file;
-    }
-    QString directory(QWidget *, const QString &caption, const QString &) override
-    {
-        asked << caption;
-        return folder;
-    }
-    QColor color(QWidget *, const QColor &) override { return colour; }
-    bool integer(QWidget *, const QString &title, const QString &label, int value, int minimum, int maximum,
-                 int step, int *result) override
-    {
-        asked << QStringLiteral("%1: %2 [%3 %4..%5 by %6]").arg(title, label).arg(value).arg(minimum).arg(maximum).arg(step);
-        if (number < 0)
-            return false;
-        *result = number;
-        return true;
-    }
-    bool confirm(QWidget *, const UserQuestion &question) override
-    {
-        questions << question;
-        return answer;
-    }
-    QString file, folder;
-    QColor colour;
-    int number = -1;
-    bool answer = false;
-    QStringList asked;
-    QList<UserQuestion> questions;
-};
-
 // A main window with one canvas, the scripted dialogs and choosers installed.
 class CommandFixture : public MainFrameFixture
 {
@@ -128,5 +92,5 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    ScriptedChoices choices;
+    ScriptedChooser choices;
 };
