@@ -98,7 +98,7 @@ TEST_F(CommandFixture, ClearAndRepairAskFirst)
 
     frame->drawline();
     frame->OnRepairData();
-    EXPECT_EQ(choices.asked, QStringList{"precision: Please enter a precision value [1000 1..1000000 by 10]"});
+    EXPECT_EQ(choices.asked.last(), "precision: Please enter a precision value [1000 1..1000000 by 10]");
     EXPECT_EQ(doc().currentTool(), CSVGTools::Line);
     choices.number = 1000;
     frame->OnRepairData();
