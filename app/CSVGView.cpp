@@ -323,8 +323,14 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
         m_leftDown = true;
         m_pressPoint = event->pos();
         bool handleHit = false;
-        if (tool == CSVGTools::MovePoint)
+        if (tool == CSVGTools::MovePoint) {
             handleHit = CSVGSelectionQueries::handleAt(&m_document, p).element != nullptr;
+            // Off the handles, a press on a straight edge starts bending it.
+            if (nodeToolPress(tool, p, handleHit)) {
+                QGraphicsView::mousePressEvent(event);
+                return;
+            }
+        }
         bool band = false;
         if (tool == CSVGTools::Select) {
             const QRectF bounds = m_document.selectionBounds();
@@ -347,7 +353,7 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
                 m_rulers.append(m_rulerInProgress);
                 m_rulerInProgress = nullptr;
             }
-        } else if (nodeToolPress(tool, p, handleHit)) {
+        } else if (tool != CSVGTools::MovePoint && nodeToolPress(tool, p, handleHit)) {
             QGraphicsView::mousePressEvent(event);
             return;
         }

@@ -197,7 +197,11 @@ QPainterPath CSVGNodeEditing::hoverPath(CSVGDocument *document, const QRectF &ba
         for (CSVGElement *leaf : CSVGUtils::collectShapes(shape))
             marked = marked || (leaf->toShape() && !leaf->toShape()->markedVertices().isEmpty());
         if (marked) {
-            document->selectElement(shape, kGreen);
+            // Selecting a shape clears its marks: they are made again.
+            if (!document->selectedElements().contains(shape)) {
+                document->selectElement(shape, kGreen);
+                shape->markVerticesInRect(rect);
+            }
             highlights.pickNodesInRect(rect);
         }
     }

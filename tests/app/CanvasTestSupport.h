@@ -19,6 +19,8 @@ public:
     void updateSizeFields(double length, double height) override { size = QSizeF(length, height); }
     void showCoordinates(const QPointF &p) override { coordinates = p; }
     void updateActions() override { ++actionRefreshes; }
+    PastePreview *pastePreview() override { return preview; }
+    PastePreview *preview = nullptr;
     QSizeF size;
     QPointF coordinates;
     int actionRefreshes = 0;
