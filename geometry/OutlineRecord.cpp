@@ -36,12 +36,19 @@ QVector<OutlineRecord> nestOutlines(QVector<OutlineRecord> sorted)
     // smallest remaining outline that contains it. Working from the back of
     // a reversed vector avoids shifting the whole vector per step.
     std::reverse(sorted.begin(), sorted.end());
+    // A container's box holds the contained outline's box: comparing the
+    // boxes first spares most of the costly path tests on large drawings.
+    QVector<QRectF> boxes;
+    boxes.reserve(sorted.size());
+    for (const OutlineRecord &r : sorted)
+        boxes.append(r.path.boundingRect());
     QVector<OutlineRecord> trees;
     while (!sorted.isEmpty()) {
         OutlineRecord record = sorted.takeLast();
+        const QRectF box = boxes.takeLast();
         bool placed = false;
         for (int i = sorted.size() - 1; i >= 0; --i) {
-            if (sorted[i].path.contains(record.path)) {
+            if (boxes.at(i).contains(box) && sorted[i].path.contains(record.path)) {
                 sorted[i].children.append(record);
                 placed = true;
                 break;

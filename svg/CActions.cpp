@@ -10,6 +10,9 @@
 #include "CActionValue.h"
 #include "CSVGDocument.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 const QColor kSelectColour(Qt::green);
 
@@ -19,19 +22,41 @@ void markScene(CSVGDocument *doc)
         doc->setSceneDirty(true, false);
 }
 
+// Documents inside a compound step, and those whose ids and order numbers
+// are due once it has run: restoring thousands of deleted elements in one
+// step numbers the drawing once, not once per element.
+QHash<CSVGDocument *, int> g_batchDepth;
+QSet<CSVGDocument *> g_idsDue;
+
+void ensureIdsNowOrAtBatchEnd(CSVGDocument *doc)
+{
+    if (g_batchDepth.value(doc) > 0)
+        g_idsDue.insert(doc);
+    else
+        doc->ensureIds();
+}
+
 // Holds the document's highlight rebuilds until a compound step has run.
 class HighlightBatch
 {
 public:
     explicit HighlightBatch(CSVGDocument *doc) : m_doc(doc)
     {
-        if (m_doc)
+        if (m_doc) {
+            ++g_batchDepth[m_doc];
             m_doc->beginHighlightBatch();
+        }
     }
     ~HighlightBatch()
     {
-        if (m_doc)
-            m_doc->endHighlightBatch();
+        if (!m_doc)
+            return;
+        if (--g_batchDepth[m_doc] == 0) {
+            g_batchDepth.remove(m_doc);
+            if (g_idsDue.remove(m_doc))
+                m_doc->ensureIds();
+        }
+        m_doc->endHighlightBatch();
     }
     HighlightBatch(const HighlightBatch &) = delete;
     HighlightBatch &operator=(const HighlightBatch &) = delete;
@@ -137,7 +162,7 @@ QString CActionDel::undo()
         m_parent->insertAfter(m_element, m_previousSibling, true);
     else
         m_parent->insertBefore(m_element, nullptr, true, true);
-    document()->ensureIds();
+    ensureIdsNowOrAtBatchEnd(document());
     document()->selectElement(m_element, kSelectColour);
     document()->rebuildHighlights();
     markScene(document());
@@ -261,7 +286,7 @@ void CActionLayer::placeAfter(CSVGElement *previous)
         m_parent->insertAfter(m_element, previous, true);
     else
         m_parent->insertBefore(m_element, nullptr, true, true);
-    document()->ensureIds();
+    ensureIdsNowOrAtBatchEnd(document());
     markScene(document());
 }
 

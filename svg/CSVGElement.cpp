@@ -535,7 +535,7 @@ bool CSVGElement::addChild(CSVGElement *child, bool registerIds, bool markModifi
     m_children.append(child);
     placeChild(child);
     if (registerIds)
-        this->registerIds();
+        child->registerIds();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -548,7 +548,7 @@ bool CSVGElement::prependChild(CSVGElement *child, bool registerIds, bool markMo
     m_children.prepend(child);
     placeChild(child);
     if (registerIds)
-        this->registerIds();
+        child->registerIds();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -577,7 +577,9 @@ bool CSVGElement::appendChild(CSVGElement *child, bool markModified)
     }
     m_children.append(child);
     placeChild(child);
-    registerIds();
+    // The rest of the tree is registered already: only the new subtree,
+    // so that appending many children stays linear.
+    child->registerIds();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -597,7 +599,7 @@ bool CSVGElement::insertAfter(CSVGElement *child, CSVGElement *reference, bool r
         m_children.insert(at + 1, child);
     placeChild(child);
     if (registerIds)
-        this->registerIds();
+        child->registerIds();
     if (m_document)
         m_document->setModified(true);
     return true;
@@ -616,7 +618,7 @@ bool CSVGElement::insertBefore(CSVGElement *child, CSVGElement *reference, bool 
         m_children.insert(at, child);
     placeChild(child);
     if (registerIds)
-        this->registerIds();
+        child->registerIds();
     if (markModified && m_document)
         m_document->setModified(true);
     return true;
@@ -635,7 +637,13 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     }
     child->m_parent = nullptr;
     m_children.remove(at);
-    setDirty(true);
+    // Only this element's own outline changed; the remaining children keep
+    // their cells (marking them all made removing many children quadratic).
+    m_dirty = true;
+    if (m_document) {
+        m_document->markGridStale();
+        m_document->notePaintChange(this);
+    }
     markGeometryDirty();
     if (markModified && m_document)
         m_document->setModified(true);

@@ -142,3 +142,30 @@ TEST(Offsetting, ChangesNothingWithoutAnOutline)
         EXPECT_EQ(doc.serialize(), before);
     }
 }
+
+// Undoing the replacement of many pieces puts them back in their places,
+// findable by id and numbered in document order once the step has run.
+TEST(Offsetting, UndoRestoresOrderAndIds)
+{
+    CSVGDocument doc;
+    newDrawing(doc);
+    QList<CSVGElement *> pieces;
+    for (int i = 0; i < 6; ++i)
+        pieces.append(addRect(doc, 30.0 * i, 0, 20, 20));
+    CSVGElement *group = addElement(doc, "g", {});
+    pieces.append(addRect(doc, 0, 50, 20, 20, group));
+    doc.ensureIds();
+    for (CSVGElement *e : doc.rootElement()->children())
+        doc.selectElement(e, Qt::green);
+    CSVGOffsetting::offsetSelection(&doc, 1.0, 0.01);
+    ASSERT_EQ(doc.history().size(), 1u);
+    doc.history().undo();
+    QVector<CSVGElement *> all;
+    doc.rootElement()->collectDescendants(all, true);
+    for (int i = 1; i < all.size(); ++i)
+        EXPECT_LT(all.at(i - 1)->orderNumber(), all.at(i)->orderNumber());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(doc.rootElement()->childAt(i), pieces.at(i));
+    for (CSVGElement *e : pieces)
+        EXPECT_EQ(doc.getElementById(e->getId()), e);
+}
