@@ -95,7 +95,9 @@ bool CSVGView::nodeToolRightPress(int tool, const QPointF &p)
 {
     switch (tool) {
     case CSVGTools::PartialExpand:
-        CSVGPartialExpand::partialExpand(&m_document, m_markedPath, m_expandDistance);
+        // An expansion by nothing leaves the piece as it is.
+        if (m_expandDistance != 0)
+            CSVGPartialExpand::partialExpand(&m_document, m_markedPath, m_expandDistance);
         m_markedPath = QPainterPath();
         repaint();
         return true;
