@@ -552,10 +552,3 @@ void CMainFrame::showPreview()
 void CMainFrame::fillModelAlbum(const QJsonArray &)
 {
 }
-
-void CMainFrame::expand()
-{
-    // The size dialog comes with the drawing dialogs; the selection test already holds.
-    if (!currentView || !currentView->hasSelection(true))
-        return;
-}

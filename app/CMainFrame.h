@@ -12,7 +12,6 @@
 #include <QRectF>
 #include <QString>
 
-#include <string>
 
 class CSVGView;
 class CTabWidgetEx;
@@ -59,6 +58,9 @@ public:
     bool confirmCloseAll();
 
     CTabWidgetEx *tabs() const { return m_tabs; }
+
+    // The "stroke-dasharray" value of a row of the dash picker; empty for a solid line.
+    static QString dashPattern(int index);
 
     // The article-list key of the video list; a setting whose default is the build's key.
     static const char *const CmsApiKeyKey;
@@ -283,7 +285,7 @@ public slots:
     void OnStrokeDashType(int nIndex);
     void OnStrokeColor(QColor clr);
     void OnFillColor(QColor clr);
-    void OnFillUrl(const std::wstring &str);
+    void OnFillUrl(const QString &str);
     void OncustomContextMenuRequested(QPoint pt);
     void OpenFolder(QAction *action);
     void OpenByDefault(QAction *action);

@@ -1,9 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CSVGView.h"
-#include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGTools.h"
-#include "edit/CSVGUndoCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -96,82 +94,6 @@ void CMainFrame::paste()
         currentView->OnPaste();
 }
 
-void CMainFrame::undo()
-{
-    if (!currentView)
-        return;
-    CSVGUndoCommands::undo(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::redo()
-{
-    if (!currentView)
-        return;
-    CSVGUndoCommands::redo(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::Delete()
-{
-    if (!currentView || !currentView->hasSelection(true))
-        return;
-    CSVGSelectionCommands::deleteSelection(&currentView->document());
-    currentView->repaint();
-    updateActions();
-}
-
-void CMainFrame::OnLock()
-{
-    if (currentView)
-        CSVGSelectionCommands::lockSelection(&currentView->document());
-    updateActions();
-}
-
-void CMainFrame::OnUnlock()
-{
-    if (currentView)
-        CSVGSelectionCommands::unlockAll(&currentView->document());
-    updateActions();
-}
-
-void CMainFrame::layertop()
-{
-    if (currentView)
-        CSVGSelectionCommands::bringToFront(&currentView->document());
-}
-
-void CMainFrame::Orientation(bool checked)
-{
-    if (currentView)
-        currentView->document().setOrientation(checked);
-}
-
-void CMainFrame::OnPositionColor(bool checked)
-{
-    if (currentView)
-        currentView->document().setShowPositionColor(checked);
-}
-
-void CMainFrame::OnComment(bool checked)
-{
-    if (currentView)
-        currentView->document().setShowComment(checked);
-}
-
-void CMainFrame::OnShowRule()
-{
-    if (currentView)
-        currentView->document().setShowRule(!currentView->document().isRulerShown());
-}
-
-void CMainFrame::OnShowGrid()
-{
-    if (currentView)
-        currentView->document().setShowGrid(!currentView->document().isGridShown());
-}
 
 void CMainFrame::filePlot()
 {
@@ -197,48 +119,7 @@ void CMainFrame::fileSaveASJpg() {}
 void CMainFrame::fileSaveASDxf() {}
 void CMainFrame::fileSaveQita(QString) {}
 void CMainFrame::filePrint() {}
-void CMainFrame::printimage() {}
-void CMainFrame::canvasSettings() {}
 void CMainFrame::preferences() {}
-void CMainFrame::OnAbout() {}
-void CMainFrame::Clear() {}
-void CMainFrame::drawimage() {}
-void CMainFrame::drawcontinue() {}
-void CMainFrame::createTemplate() {}
-void CMainFrame::offset() {}
-void CMainFrame::PartialExpand() {}
-void CMainFrame::alignleft() {}
-void CMainFrame::aligntop() {}
-void CMainFrame::alignright() {}
-void CMainFrame::alignverline() {}
-void CMainFrame::alignhorline() {}
-void CMainFrame::alignbottom() {}
-void CMainFrame::alignhorspace() {}
-void CMainFrame::alignverspace() {}
-void CMainFrame::alignsamewidth() {}
-void CMainFrame::alignsameheight() {}
-void CMainFrame::alignsamesize() {}
-void CMainFrame::OnAlignLeftTop() {}
-void CMainFrame::OnAlignLeftBottom() {}
-void CMainFrame::OntextBold() {}
-void CMainFrame::OntextItalic() {}
-void CMainFrame::OntextUnderLine() {}
-void CMainFrame::OntextColor(QColor) {}
-void CMainFrame::OntextFamily(const QString &) {}
-void CMainFrame::OntextSize(const QString &) {}
-void CMainFrame::OnStrokeWidth(int) {}
-void CMainFrame::OnStrokeDashType(int) {}
-void CMainFrame::OnStrokeColor(QColor) {}
-void CMainFrame::OnFillColor(QColor) {}
-void CMainFrame::OnFillUrl(const std::wstring &) {}
-void CMainFrame::OnGroup() {}
-void CMainFrame::OnAutoGroup() {}
-void CMainFrame::OnUnGroup() {}
-void CMainFrame::OnRepairData() {}
-void CMainFrame::OnMergeShapes() {}
-void CMainFrame::mirrorbottom() {}
-void CMainFrame::OnCancelRuler() {}
-void CMainFrame::createTearLine(bool) { updateActions(); }
 void CMainFrame::OncustomContextMenuRequested(QPoint) {}
 void CMainFrame::OpenFolder(QAction *) {}
 void CMainFrame::OpenByDefault(QAction *) {}

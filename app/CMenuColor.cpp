@@ -1,6 +1,8 @@
 #include "app/CMenuColor.h"
 
-#include <QColorDialog>
+#include "app/DrawingDialogFactory.h"
+#include "app/UserChooser.h"
+
 #include <QGridLayout>
 #include <QPixmap>
 #include <QToolButton>
@@ -85,19 +87,28 @@ void CMenuColor::OnTransprent(QAction *)
 void CMenuColor::OnMoreColor()
 {
     hide();
-    QColorDialog dialog;
-    if (dialog.exec() == QDialog::Accepted)
-        emit colorSelected(dialog.currentColor());
+    const QColor colour = UserChooser::current().color(nullptr, Qt::white);
+    if (colour.isValid())
+        emit colorSelected(colour);
 }
 
-// The gradient and pattern dialogs come with the drawing dialogs; until then
-// these entries only close the menu.
+// The fill dialogs live above this menu; the installed factory runs them.
 void CMenuColor::OnRadient()
 {
     hide();
+    if (DrawingDialogFactory *dialogs = DrawingDialogFactory::current()) {
+        const QString text = dialogs->gradientFragment();
+        if (!text.isEmpty())
+            emit colorSelectedRadient(text);
+    }
 }
 
 void CMenuColor::OnPattern()
 {
     hide();
+    if (DrawingDialogFactory *dialogs = DrawingDialogFactory::current()) {
+        const QString text = dialogs->patternFragment();
+        if (!text.isEmpty())
+            emit colorSelectedPattern(text);
+    }
 }

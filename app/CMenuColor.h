@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QMenu>
 
-#include <string>
 
 class QWidgetAction;
 
@@ -21,9 +21,9 @@ public:
 
 signals:
     void colorSelected(QColor colour);
-    void colorSelectedRadient(std::wstring text);
-    void colorSelectedPattern(std::wstring text);
-    void colorSelectedPicture(std::wstring text);
+    void colorSelectedRadient(QString text);
+    void colorSelectedPattern(QString text);
+    void colorSelectedPicture(QString text);
 
 public slots:
     void OnColorSelected();

@@ -4,6 +4,7 @@
 #include "CanvasHost.h"
 #include "SVGGraphicsSelectionItem.h"
 #include "svg/CSVGDocument.h"
+#include "svg/DocumentToolState.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
 
@@ -239,7 +240,8 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->setOpacity(0.05);
     painter->fillRect(exposed, Qt::black);
     painter->setOpacity(1.0);
-    painter->fillRect(canvas, Qt::white);
+    const bool coloured = m_document && m_document->toolState().canvasBackground;
+    painter->fillRect(canvas, coloured ? m_document->toolState().canvasColour : QColor(Qt::white));
     painter->drawRect(canvas);
     painter->restore();
 }

@@ -1,5 +1,7 @@
 #include "CSVGView.h"
 
+#include "app/CanvasTextDialog.h"
+
 #include "CanvasTileCache.h"
 #include "CSVGRulerItem.h"
 #include "CSVGScene.h"
@@ -99,6 +101,8 @@ void CSVGView::setTileCaching(bool on)
 
 CSVGView::~CSVGView()
 {
+    // The text dialog asks its view about the pick while it goes: before the view's members go.
+    delete m_textDialog.data();
     endGestures();
     const QString folder = autosaveFolder();
     QDir().mkpath(folder);
@@ -140,6 +144,8 @@ void CSVGView::setTool(int tool)
 {
     if (tool == CSVGTools::MovePoint && !hasSelection(true))
         return;
+    if (tool == CSVGTools::Text)
+        openTextDialog();
     CSVGTools::setTool(&m_document, tool);
     if (m_document.isSceneDirty())
         repaint();
@@ -308,6 +314,8 @@ void CSVGView::applyCursor(int code)
 
 void CSVGView::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && pickTextPosition(event->pos()))
+        return;
     refreshPickTolerance();
     const int tool = m_document.currentTool();
     const QPointF p = mapToScene(event->pos());

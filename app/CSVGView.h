@@ -10,12 +10,17 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
+#include <QStringList>
 
 class CanvasHost;
+class CanvasTextDialog;
+class QTextCharFormat;
 class CanvasTileCache;
 class CSVGRulerItem;
 class CSVGScene;
 class QGraphicsLineItem;
+class QGraphicsPathItem;
 class QGraphicsTextItem;
 class SelectRubberBand;
 class SVGCurveItem;
@@ -95,6 +100,82 @@ public:
     // line, ruler, bend preview or band goes, a rotation drag is finished.
     void endGestures();
 
+    // The editing and view commands of the main window (CSVGViewCommands.cpp).
+    CanvasTextDialog *textDialog() const;
+    void setPickTextPosition(bool on) { m_pickTextPosition = on; }
+    bool isPickingTextPosition() const { return m_pickTextPosition; }
+    void insertFormattedText(const QString &text, const QTextCharFormat &format, const QPointF &position);
+    void applyStyle(const QStringList &names, const QStringList &values, bool storeAsDefaults);
+    void OntextChanged(QString strName, QString strValue);
+    void OnFillUrl(const QString &str);
+    void setCanvasSize(const QRectF &rect);
+    QString selectionWidthText();
+    QString selectionHeightText();
+    void removeRulers();
+    bool isTemplateMode() const { return m_templateMode; }
+    QList<QGraphicsPathItem *> templateOutlines() const { return m_templateOutlines; }
+    double expandDistance() const { return m_expandDistance; }
+    void OnZoomSize(int nWidth, int nHeight, bool bFinish);
+    void OnOffsetSelection(double delta, double roundPrecision = 0.01, int jointype = 1, int endtype = 0);
+    void PartialExpand(double distance);
+    void insertImageFile(const QString &path);
+    // True when the tear line was made and kept.
+    bool createTearLine(bool b);
+
+public slots:
+    void OnAutoGroup();
+    void group();
+    void ungroup();
+    void OnLock();
+    void OnUnlock();
+    void layertop();
+    void OnMergeShapes();
+    void Orientation(bool b);
+    void OnPositionColor(bool b);
+    void OnComment(bool b);
+    void OnShowGrid();
+    void OnShowRule();
+    void OnRedo();
+    void OnUndo();
+    void OnDel();
+    void OnClear();
+    void OnRepairData(int deta);
+    void OnRepairData();
+    void OnRotate(int nValue, bool bFinish);
+    void OnPrintImage();
+    void OnDrawLine();
+    void OnDrawRect();
+    void OnDrawCircle();
+    void OnDrawEllipse();
+    void OnDrawPolyline();
+    void OnDrawPolygon();
+    void OnDrawPath();
+    void OnReplaceImage();
+    void createTemplate();
+    void updateTemplate();
+    void OnCanvasDeepBlack();
+    void OnCanvasDeepBlue();
+    void OnCanvasMidBlue();
+    void OnCanvasLightBlue();
+    void OnCanvasWhite();
+    void OnCanvasMoreColor();
+    void OnCanvasNoBack();
+    void OnDrawImage();
+    void alignleft();
+    void alignright();
+    void aligntop();
+    void alignbottom();
+    void alignhorline();
+    void alignverline();
+    void alignhorspace();
+    void alignverspace();
+    void alignsamewidth();
+    void alignsameheight();
+    void alignsamesize();
+    void mirrorbottom();
+    void OnAlignLeftTop();
+    void OnAlignLeftBottom();
+
 public slots:
     void repaint();
     // The application-wide copy (CSVGViewClipboard.cpp).
@@ -121,6 +202,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void openTextDialog();
+    bool pickTextPosition(const QPoint &viewPoint);
+    void repaintIfDirty();
+    void refreshActions();
+    void showCanvasColor(const QColor &colour);
     void keyCommand(QKeyEvent *event);
     void toolPress(QMouseEvent *event);
     void toolRelease(QMouseEvent *event);
@@ -170,5 +256,10 @@ private:
     CSVGScene *m_scene = nullptr;
     CanvasTileCache *m_tiles = nullptr;
     bool m_tiled = true;
+    QPointer<CanvasTextDialog> m_textDialog;
+    bool m_pickTextPosition = false;
+    bool m_templateMode = false;
+    QList<QGraphicsPathItem *> m_templateOutlines;
+    double m_expandDistance = 0.0;
     friend class CanvasTileCache;
 };

@@ -11,6 +11,7 @@
 #include "edit/CSVGMirrorCopy.h"
 #include "edit/CSVGNodeEditing.h"
 #include "edit/CSVGOutlineCutting.h"
+#include "edit/CSVGPartialExpand.h"
 #include "edit/CSVGPathDrawing.h"
 #include "edit/CSVGPointDeletion.h"
 #include "edit/CSVGRotation.h"
@@ -95,7 +96,9 @@ bool CSVGView::nodeToolRightPress(int tool, const QPointF &p)
 {
     switch (tool) {
     case CSVGTools::PartialExpand:
-        // The partial expand of the marked stretch belongs to the offsetting commands.
+        // An expansion by nothing leaves the piece as it is.
+        if (m_expandDistance != 0)
+            CSVGPartialExpand::partialExpand(&m_document, m_markedPath, m_expandDistance);
         m_markedPath = QPainterPath();
         repaint();
         return true;

@@ -51,17 +51,17 @@ void CToolButtonColorMenu::OnColorSelect(QColor clr)
     emit ColorSelected(clr);
 }
 
-void CToolButtonColorMenu::OncolorSelectedRadient(std::wstring str)
+void CToolButtonColorMenu::OncolorSelectedRadient(QString str)
 {
     emit colorSelectedRadient(str);
 }
 
-void CToolButtonColorMenu::OncolorSelectedPattern(std::wstring str)
+void CToolButtonColorMenu::OncolorSelectedPattern(QString str)
 {
     emit colorSelectedPattern(str);
 }
 
-void CToolButtonColorMenu::OncolorSelectedPicture(std::wstring str)
+void CToolButtonColorMenu::OncolorSelectedPicture(QString str)
 {
     emit colorSelectedPicture(str);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QToolButton>
 
-#include <string>
 
 class CMenuColor;
 
@@ -23,15 +23,15 @@ public:
 
 signals:
     void ColorSelected(QColor clr);
-    void colorSelectedRadient(std::wstring text);
-    void colorSelectedPattern(std::wstring text);
-    void colorSelectedPicture(std::wstring text);
+    void colorSelectedRadient(QString text);
+    void colorSelectedPattern(QString text);
+    void colorSelectedPicture(QString text);
 
 public slots:
     void OnColorSelect(QColor clr);
-    void OncolorSelectedRadient(std::wstring str);
-    void OncolorSelectedPattern(std::wstring str);
-    void OncolorSelectedPicture(std::wstring str);
+    void OncolorSelectedRadient(QString str);
+    void OncolorSelectedPattern(QString str);
+    void OncolorSelectedPicture(QString str);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -64,6 +64,9 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     NestingDialogFactory::install(&m_nestingDialogs);
     PlotDialogFactory::install(&m_plotDialogs);
     ImageTraceDialogFactory::install(&m_imageTraceDialogs);
+    DrawingDialogFactory::install(&m_drawingDialogs);
+    UserChooser::install(&m_userChooser);
+    WarningPrompter::install(&m_prompter);
 
     const QString name = storedLanguage();
     applyLocale(name);
@@ -80,6 +83,12 @@ SVGApplication::~SVGApplication()
         PlotDialogFactory::install(nullptr);
     if (ImageTraceDialogFactory::current() == &m_imageTraceDialogs)
         ImageTraceDialogFactory::install(nullptr);
+    if (DrawingDialogFactory::current() == &m_drawingDialogs)
+        DrawingDialogFactory::install(nullptr);
+    if (&UserChooser::current() == &m_userChooser)
+        UserChooser::install(nullptr);
+    if (&WarningPrompter::current() == &m_prompter)
+        WarningPrompter::install(nullptr);
     delete m_translator;
     delete m_qtTranslator;
 }

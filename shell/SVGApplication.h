@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/DialogUserChooser.h"
 #include "app/MainFrameHost.h"
+#include "app/MessageBoxPrompter.h"
 #include "app/PastePreview.h"
+#include "dialogs/StandardDrawingDialogs.h"
 #include "shell/ShellNestingDialogFactory.h"
 #include "shell/ShellPlotDialogFactory.h"
 #include "shell/ShellImageTraceDialogFactory.h"
@@ -68,6 +71,9 @@ private:
     ShellNestingDialogFactory m_nestingDialogs{*this};
     ShellPlotDialogFactory m_plotDialogs;
     ShellImageTraceDialogFactory m_imageTraceDialogs;
+    StandardDrawingDialogs m_drawingDialogs;
+    DialogUserChooser m_userChooser;
+    MessageBoxPrompter m_prompter;
     QString m_language;
     // The window may go before the application object (tests make several).
     QPointer<CMainFrame> m_mainWindow;

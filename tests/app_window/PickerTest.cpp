@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/CMenuColor.h"
+#include "app/DialogUserChooser.h"
 #include "app/CMenuCombox.h"
 #include "app/CToolButtonColorMenu.h"
 #include "app/CToolButtonComboxMenu.h"
@@ -116,6 +117,9 @@ TEST(ColorMenu, GridCellsAndTransparentEmitTheirColours)
 
 TEST(ColorMenu, CancelledMoreColourEmitsNothing)
 {
+    // The program's chooser: Qt's own colour dialog.
+    DialogUserChooser dialogs;
+    UserChooser::install(&dialogs);
     CMenuColor menu(0);
     QSignalSpy chosen(&menu, &CMenuColor::colorSelected);
     QTimer::singleShot(50, [] {
@@ -132,6 +136,7 @@ TEST(ColorMenu, CancelledMoreColourEmitsNothing)
         }
     });
     menu.OnMoreColor();
+    UserChooser::install(nullptr);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.takeFirst().at(0).value<QColor>(), QColor(1, 2, 3));
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+
+class CSVGElementShape;
+
+// A shape drawn into a transparent pixmap of the target size, scaled to fit with
+// a margin and placed by the alignment flags.
+QPixmap elementThumbnail(CSVGElementShape *element, const QSize &size, const QSize &margin, const QColor &pen,
+                         Qt::Alignment alignment);
+
+// Whether lists show the Chinese names: the application's language is "zh_cn".
+bool positionsInChinese();
