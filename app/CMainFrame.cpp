@@ -501,9 +501,7 @@ bool CMainFrame::askToContinue(const QString &text)
 bool CMainFrame::confirmCloseAll()
 {
     for (int i = 0; i < m_tabs->count(); ++i) {
-        auto *view = qobject_cast<CSVGView *>(m_tabs->widget(i));
-        if (view && !view->document().nestingJobText().isEmpty() &&
-            !askToContinue(tr("The online nesting is still running, do you want to continue?")))
+        if (!confirmCloseTab(m_tabs->widget(i)))
             return false;
     }
     return true;

@@ -59,6 +59,11 @@ public:
     bool confirmCloseAll();
 
     CTabWidgetEx *tabs() const { return m_tabs; }
+    // The tab bar's menu for the tab at pt (null when there is no drawing
+    // there); the caller runs and deletes it.
+    QMenu *tabContextMenu(const QPoint &pt);
+    // Offers the autosaved copies of an earlier run (CMainFrameRecovery.cpp); run after each log-in.
+    void recoverAutosaved();
 
     // The article-list key of the video list; a setting whose default is the build's key.
     static const char *const CmsApiKeyKey;
@@ -325,7 +330,6 @@ private:
     void createAlignToolBar();
     void createColorToolBar();
     void fillModelAlbum(const QJsonArray &urls);
-    void recoverAutosaved();
     void applyUserRecord(const QString &body);
     void showVideoList(const QString &body);
     void requestAlbum(const QString &address, bool reportFailure);

@@ -1,11 +1,13 @@
 #include "shell/SVGApplication.h"
 
+#include "app/AutoSaveStore.h"
 #include "app/CMainFrame.h"
 #include "app/NestingDialogFactory.h"
 #include "app/PlotDialogFactory.h"
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/LoginTokenStore.h"
+#include "nesting/online/BlowfishCtr.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QDateTime>
@@ -62,6 +64,10 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     NestingDialogFactory::install(&m_nestingDialogs);
     PlotDialogFactory::install(&m_plotDialogs);
+    // Copies of unsaved drawings are enciphered with the local text key.
+    AutoSaveStore::installCipher([](const QByteArray &data) {
+        return BlowfishCtr::crypt(data, CSVGContext::instance().localCipherKey());
+    });
 
     const QString name = storedLanguage();
     applyLocale(name);

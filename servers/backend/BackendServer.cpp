@@ -1,6 +1,7 @@
 #include "servers/backend/BackendServer.h"
 
 #include "servers/backend/CuttingRoutes.h"
+#include "servers/backend/DesignRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
 
@@ -135,6 +136,7 @@ void BackendServer::routes()
     httplib::Server &server = *m_server;
     addCuttingRoutes(server, m_store, m_storeLock);
     addStaffRoutes(server, m_store, m_storeLock);
+    addDesignRoutes(server, m_store, m_storeLock);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {
