@@ -188,8 +188,6 @@ void CMainFrame::NestKit()
 
 // Commands whose operations come with later work: they exist so that the
 // toolbars and the QML pages can reach them by name.
-void CMainFrame::fileUploadOpen() {}
-void CMainFrame::fileSaveQita(QString) {}
 void CMainFrame::filePrint() {}
 void CMainFrame::printimage() {}
 void CMainFrame::canvasSettings() {}
@@ -235,7 +233,3 @@ void CMainFrame::OnCancelRuler() {}
 void CMainFrame::OnImageContour() {}
 void CMainFrame::OnVectorEngine() {}
 void CMainFrame::createTearLine(bool) { updateActions(); }
-void CMainFrame::newuploadFiles() {}
-void CMainFrame::uploadFiles() {}
-void CMainFrame::genetePdbPng(QString, QString) {}
-void CMainFrame::uploadFilesQiniu() {}

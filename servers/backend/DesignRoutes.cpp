@@ -66,6 +66,9 @@ void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &s
         Statement(store.database(), "CREATE TABLE IF NOT EXISTS reports (id INTEGER PRIMARY KEY, user_id INTEGER,"
                                     " name TEXT, url TEXT)")
             .run();
+        Statement(store.database(), "CREATE TABLE IF NOT EXISTS album_images (id INTEGER PRIMARY KEY, code TEXT,"
+                                    " url TEXT)")
+            .run();
     }
     sqlite3 *db = store.database();
 
@@ -162,4 +165,16 @@ void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &s
                     insert.bind(1, userId).bind(2, name).bind(3, url);
                     sendEnvelope(response, insert.run() ? 1 : 0, QStringLiteral("ok"));
                 }));
+
+    // The album of a design: the picture addresses kept for its code (no log-in needed).
+    server.Post("/api/template_new/getImagesByCode", [db, &storeLock](const httplib::Request &request,
+                                                                     httplib::Response &response) {
+        std::lock_guard<std::mutex> lock(storeLock);
+        Statement query(db, "SELECT url FROM album_images WHERE code = ? ORDER BY id");
+        query.bind(1, formParam(request, "code"));
+        QJsonArray urls;
+        while (query.step())
+            urls.append(query.text(0));
+        sendEnvelope(response, 1, QStringLiteral("ok"), urls);
+    });
 }

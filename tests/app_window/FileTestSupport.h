@@ -4,7 +4,7 @@
 
 #include "app/AutoSaveStore.h"
 #include "app/CSVGView.h"
-#include "app/FileChooser.h"
+#include "support/ScriptedChooser.h"
 #include "nesting/online/BlowfishCtr.h"
 #include "svg/context/CSVGContext.h"
 
@@ -14,25 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-// Answers file dialogs from a script: each call takes the next answer; an
-// empty answer is a cancelled dialog.
-class ScriptedChooser : public FileChooser
-{
-public:
-    QString saveFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
-    {
-        asked << caption + "|" + folder + "|" + filter;
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
-    }
-    QStringList openFileNames(QWidget *, const QString &caption, const QString &, const QString &filter) override
-    {
-        asked << caption + "|" + filter;
-        return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
-    }
-    QStringList saveAnswers;
-    QList<QStringList> openAnswers;
-    QStringList asked;
-};
 
 // A main window whose local data folder is private to the test and whose
 // autosave copies are enciphered as the program does.

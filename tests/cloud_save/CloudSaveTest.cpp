@@ -1,5 +1,6 @@
 #include "../plot_dialog/PlotDialogSupport.h"
 
+#include "CloudTestHost.h"
 #include "app/CMainFrame.h"
 #include "app/CSVGView.h"
 #include "app/MainFrameHost.h"
@@ -22,18 +23,6 @@ const bool g_cLocale = [] {
     return true;
 }();
 
-class Host : public MainFrameHost
-{
-public:
-    QString apiBaseUrl() const override { return BackendService::apiBaseUrl(); }
-    QString cmsListUrl() const override { return QString(); }
-    QString token() const override { return CSVGContext::instance().loginToken(); }
-    QString language() const override { return QStringLiteral("en"); }
-    void setLanguage(const QString &) override {}
-    PastePreview &pastePreview() override { return preview; }
-    void setMainWindow(CMainFrame *) override {}
-    PastePreview preview;
-};
 
 const QString kDrawing = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -87,7 +76,7 @@ protected:
 
 TEST_F(CloudSaveFixture, SavedDesignIsStoredListedSharedAndReopened)
 {
-    Host host;
+    CloudTestHost host;
     CMainFrame frame(host);
     CSVGView *view = frame.currentView;
     ASSERT_TRUE(view);
