@@ -546,11 +546,6 @@ void CMainFrame::showPreview()
         modelAlbumDock->setVisible(!modelAlbumDock->isVisible());
 }
 
-// The album's pictures are downloaded and shown with the model album.
-void CMainFrame::fillModelAlbum(const QJsonArray &)
-{
-}
-
 void CMainFrame::expand()
 {
     // The size dialog comes with the drawing dialogs; the selection test already holds.

@@ -26,6 +26,8 @@ class QDockWidget;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -309,6 +311,8 @@ public slots:
     void genetePdbPng(QString path, QString pngpath);
     void uploadFilesQiniu();
     void openVideo();
+    // Opens the album window on the double-clicked picture (CMainFrameAlbum.cpp).
+    void showAlbumImages(QListWidget *list, QListWidgetItem *item);
 
 protected:
     bool event(QEvent *e) override;
