@@ -188,7 +188,6 @@ void CMainFrame::NestKit()
 
 // Commands whose operations come with later work: they exist so that the
 // toolbars and the QML pages can reach them by name.
-void CMainFrame::filePrint() {}
 void CMainFrame::printimage() {}
 void CMainFrame::canvasSettings() {}
 void CMainFrame::preferences() {}

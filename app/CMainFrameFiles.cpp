@@ -50,6 +50,12 @@ void CMainFrame::fileSave()
         currentView->fileSave();
 }
 
+void CMainFrame::filePrint()
+{
+    if (currentView)
+        currentView->filePrint();
+}
+
 void CMainFrame::fileSaveASPng()
 {
     if (currentView)

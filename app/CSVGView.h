@@ -13,6 +13,7 @@
 #include <QPointF>
 
 class CanvasHost;
+class QPaintDevice;
 class CanvasTileCache;
 class CSVGRulerItem;
 class CSVGScene;
@@ -60,6 +61,10 @@ public:
     void fileSaveASDxf();
     // Saves into the account's cloud storage through its dialog.
     void fileSave();
+    // Prints the page's pieces turned a quarter to the left onto the device
+    // (CSVGViewPrint.cpp); filePrint asks for the printer first.
+    bool printDrawing(QPaintDevice *device, double dotsPerMillimetre);
+    void filePrint();
     // Reads the file again; the caller asks first when the drawing is modified.
     bool reloadFile();
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPrinter>
 #include <QTabBar>
 
 #include <linux/capability.h>
@@ -287,4 +288,33 @@ TEST_F(FileFixture, AccountDrawingsHaveNoFilePath)
     std::unique_ptr<QMenu> menu(frame->tabContextMenu(bar->tabRect(1).center()));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().size(), 3);
+}
+
+TEST_F(FileFixture, PrintTurnsThePiecesAQuarterIntoThePageCorner)
+{
+    CSVGView *v = view();
+    v->document().loadFromText(QString::fromLatin1(kDrawing), false);
+    v->document().setPageRect(QRectF(0, 0, 200, 100));
+    v->document().insertSvgFragment("<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" fill=\"#000\" stroke=\"none\"/>");
+    QImage page(200, 200, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(v->printDrawing(&page, 2.0));
+    QRect inked;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                inked |= QRect(x, y, 1, 1);
+    // The content spans x 1..40, y 2..60: turned, 58 mm across and 39 mm down, from the corner.
+    EXPECT_NEAR(inked.left(), 0, 1);
+    EXPECT_NEAR(inked.top(), 0, 1);
+    EXPECT_NEAR(inked.width(), 116, 2);
+    EXPECT_NEAR(inked.height(), 78, 2);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("print.pdf"));
+    ASSERT_TRUE(v->printDrawing(&printer, printer.resolution() / 25.4));
+    const QByteArray pdf = readAll(dir.filePath("print.pdf"));
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
 }
