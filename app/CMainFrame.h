@@ -317,6 +317,9 @@ public slots:
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Dropped SVG files open in tabs (CSVGViewDrop.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);

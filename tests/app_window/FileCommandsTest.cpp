@@ -4,7 +4,11 @@
 #include "app/CTabWidgetEx.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QPrinter>
 #include <QTabBar>
 
@@ -317,4 +321,48 @@ TEST_F(FileFixture, PrintTurnsThePiecesAQuarterIntoThePageCorner)
     const QByteArray pdf = readAll(dir.filePath("print.pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+}
+
+// A drag that enters the widget and is dropped there (the toolkit delivers a
+// drop only to the widget that accepted the drag's entry).
+void dropOn(QWidget *widget, const QPoint &at, QMimeData *data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+}
+
+TEST_F(FileFixture, DropsOpenSvgFilesAndInsertImagesInKindOrder)
+{
+    const QString a = dir.filePath("a.svg"), upper = dir.filePath("B.SVG");
+    writeAll(a, kDrawing);
+    writeAll(upper, kDrawing);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(upper), QUrl::fromLocalFile(dir.filePath("c.txt"))});
+    dropOn(frame, QPoint(5, 5), &files);
+    EXPECT_EQ(frame->tabs()->count(), 3);
+    EXPECT_EQ(frame->tabs()->tabText(1), "a.svg");
+
+    frame->fileNew();
+    CSVGView *v = view();
+    QImage red(6, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray pngBytes, jpgBytes;
+    QBuffer pngBuffer(&pngBytes), jpgBuffer(&jpgBytes);
+    pngBuffer.open(QIODevice::WriteOnly);
+    jpgBuffer.open(QIODevice::WriteOnly);
+    red.save(&pngBuffer, "PNG");
+    red.save(&jpgBuffer, "JPG");
+    QMimeData images;
+    images.setData("textpng", pngBytes.toBase64());
+    images.setData("textjpg", jpgBytes.toBase64());
+    dropOn(v->viewport(), QPoint(50, 40), &images);
+    const QString text = v->document().serialize();
+    const int jpg = text.indexOf("data:image/jpg; base64, ");
+    const int png = text.indexOf("data:image/png; base64, ");
+    ASSERT_GE(jpg, 0) << text.toStdString();
+    ASSERT_GE(png, 0);
+    EXPECT_LT(jpg, png);
+    EXPECT_TRUE(text.contains("width=\"6\"")) << text.toStdString();
 }
