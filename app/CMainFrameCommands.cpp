@@ -190,7 +190,6 @@ void CMainFrame::NestKit()
 // toolbars and the QML pages can reach them by name.
 void CMainFrame::printimage() {}
 void CMainFrame::canvasSettings() {}
-void CMainFrame::preferences() {}
 void CMainFrame::OnAbout() {}
 void CMainFrame::Clear() {}
 void CMainFrame::drawimage() {}

@@ -2,6 +2,8 @@
 
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
+#include "app/DialogSettings.h"
+#include "app/MainFrameHost.h"
 #include "app/FileChooser.h"
 
 #include <QAction>
@@ -163,4 +165,13 @@ void CMainFrame::ReLoadFile(QAction *action)
         return;
     view->reloadFile();
     updateTabTitle(view);
+}
+
+void CMainFrame::preferences()
+{
+    MainFrameHost &host = m_host;
+    DialogSettings dialog(
+        host.settingsRecordId(), [&host](int id, const QJsonObject &settings) { host.pushServerSettings(id, settings); },
+        [&host](const QString &language) { host.setLanguage(language); }, this);
+    dialog.exec();
 }
