@@ -2,9 +2,11 @@
 
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
+#include "cloud/SaveFile.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QDropEvent>
@@ -365,4 +367,29 @@ TEST_F(FileFixture, DropsOpenSvgFilesAndInsertImagesInKindOrder)
     ASSERT_GE(png, 0);
     EXPECT_LT(jpg, png);
     EXPECT_TRUE(text.contains("width=\"6\"")) << text.toStdString();
+}
+
+// Screenshots of the tabs (one drawing modified) and of the cloud save dialog, on request.
+TEST_F(FileFixture, ScreenshotsOfTabsAndCloudSave)
+{
+    const QString folder = qEnvironmentVariable("DRAVO_FILES_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set DRAVO_FILES_SCREENSHOT_DIR";
+    const QString plan = dir.filePath("plan.svg"), door = dir.filePath("door.svg");
+    writeAll(plan, kDrawing);
+    writeAll(door, kDrawing);
+    frame->openDocument(plan);
+    frame->openDocument(door);
+    draw(view(), 60);
+    frame->updateActions();
+    frame->resize(1200, 700);
+    frame->show();
+    waitFor([] { return false; }, 500);
+    EXPECT_TRUE(frame->grab().save(folder + "/tabs.png"));
+    SaveFile dialog(frame);
+    dialog.setDocument(view()->document().toSvgText(), view()->thumbnailImage());
+    dialog.findChild<QLineEdit *>("fileName")->setText("door panel");
+    dialog.show();
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(dialog.grab().save(folder + "/cloud-save.png"));
 }
