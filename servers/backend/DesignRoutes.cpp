@@ -3,6 +3,7 @@
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/CuttingStore.h"
 #include "servers/backend/ReplyEnvelope.h"
+#include "servers/backend/SignedIn.h"
 #include "servers/backend/SqlStatement.h"
 
 #include <QDateTime>
@@ -15,20 +16,6 @@
 #include <functional>
 
 namespace {
-
-using Handler = std::function<void(qint64 userId, const httplib::Request &request, httplib::Response &response)>;
-
-httplib::Server::Handler signedIn(BackendStore &store, std::mutex &storeLock, Handler handler)
-{
-    return [&store, &storeLock, handler](const httplib::Request &request, httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(storeLock);
-        const auto user = store.userByToken(QString::fromStdString(request.get_header_value("token")),
-                                            QDateTime::currentSecsSinceEpoch());
-        if (!user)
-            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
-        handler(user->id, request, response);
-    };
-}
 
 QString randomText(const char *alphabet, int alphabetSize, int length)
 {

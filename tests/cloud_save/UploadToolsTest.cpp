@@ -190,10 +190,14 @@ TEST_F(ToolsFixture, RegionalUploadsReportEachFile)
     EXPECT_EQ(StandIn::fetch(standIn.storageUrl("p1.pdb")), "package one");
     EXPECT_EQ(StandIn::fetch(standIn.storageUrl("p1.png")), "image one");
 
-    standIn.process.stop();
+    // No storage answers at the regions' address.
+    for (const char *key : {"storage/region1_url", "storage/region2_url", "storage/region3_url"})
+        CSVGContext::openSettings()->setValue(QLatin1String(key), "http://127.0.0.1:9/storage/upload");
     chooser.openAnswers << QStringList{file("p1.pdb")};
     ModalAnswerer down;
     frame->uploadFilesQiniu();
-    ASSERT_TRUE(waitUntil([&] { return !down.texts.isEmpty(); }));
+    for (const char *key : {"storage/region1_url", "storage/region2_url", "storage/region3_url"})
+        CSVGContext::openSettings()->remove(QLatin1String(key));
+    ASSERT_TRUE(waitUntil([&] { return !down.texts.isEmpty(); }, 45000));
     EXPECT_TRUE(down.texts.first().contains("p1.pdb")) << down.texts.first().toStdString();
 }
