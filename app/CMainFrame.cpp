@@ -501,9 +501,7 @@ bool CMainFrame::askToContinue(const QString &text)
 bool CMainFrame::confirmCloseAll()
 {
     for (int i = 0; i < m_tabs->count(); ++i) {
-        auto *view = qobject_cast<CSVGView *>(m_tabs->widget(i));
-        if (view && !view->document().nestingJobText().isEmpty() &&
-            !askToContinue(tr("The online nesting is still running, do you want to continue?")))
+        if (!confirmCloseTab(m_tabs->widget(i)))
             return false;
     }
     return true;
@@ -546,9 +544,4 @@ void CMainFrame::showPreview()
 {
     if (modelAlbumDock)
         modelAlbumDock->setVisible(!modelAlbumDock->isVisible());
-}
-
-// The album's pictures are downloaded and shown with the model album.
-void CMainFrame::fillModelAlbum(const QJsonArray &)
-{
 }

@@ -25,6 +25,8 @@ class QDockWidget;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -58,6 +60,11 @@ public:
     bool confirmCloseAll();
 
     CTabWidgetEx *tabs() const { return m_tabs; }
+    // The tab bar's menu for the tab at pt (null when there is no drawing
+    // there); the caller runs and deletes it.
+    QMenu *tabContextMenu(const QPoint &pt);
+    // Offers the autosaved copies of an earlier run (CMainFrameRecovery.cpp); run after each log-in.
+    void recoverAutosaved();
 
     // The "stroke-dasharray" value of a row of the dash picker; empty for a solid line.
     static QString dashPattern(int index);
@@ -306,10 +313,15 @@ public slots:
     void genetePdbPng(QString path, QString pngpath);
     void uploadFilesQiniu();
     void openVideo();
+    // Opens the album window on the double-clicked picture (CMainFrameAlbum.cpp).
+    void showAlbumImages(QListWidget *list, QListWidgetItem *item);
 
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Dropped SVG files open in tabs (CSVGViewDrop.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
@@ -327,7 +339,6 @@ private:
     void createAlignToolBar();
     void createColorToolBar();
     void fillModelAlbum(const QJsonArray &urls);
-    void recoverAutosaved();
     void applyUserRecord(const QString &body);
     void showVideoList(const QString &body);
     void requestAlbum(const QString &address, bool reportFailure);

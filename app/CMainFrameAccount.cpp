@@ -1,10 +1,13 @@
 #include "app/CMainFrame.h"
 
 #include "app/MainFrameHost.h"
+#include "cloud/BodyDownload.h"
 #include "cloud/HttpRequest.h"
+#include "cloud/OpenMyshare.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -74,12 +77,6 @@ void CMainFrame::applyUserRecord(const QString &body)
         tutorialButton->setVisible(grants("video_auth"));
 }
 
-// Recovering autosaved drawings needs the autosave cipher; until it exists
-// nothing is offered and the files stay for a later version.
-void CMainFrame::recoverAutosaved()
-{
-}
-
 void CMainFrame::requestAlbum(const QString &address, bool reportFailure)
 {
     QPointer<CMainFrame> self(this);
@@ -97,17 +94,23 @@ void CMainFrame::requestAlbum(const QString &address, bool reportFailure)
 void CMainFrame::downloadDesign(const QString &address, const QString &name, bool reportFailure, bool plainSvg)
 {
     QPointer<CMainFrame> self(this);
-    HttpRequest request = HttpRequest::create(address);
-    request.success([self, name, plainSvg](const QString &body) {
-        if (!self)
-            return;
-        // A design package starts with ten random letters before its Base64 text.
-        const QString data = plainSvg ? QString::fromLatin1(body.toUtf8().toBase64()) : body.mid(10);
-        self->openDocumentData(data, name);
-    });
-    if (reportFailure)
-        request.fail([](const QString &, int) { showDownloadFailure(); });
-    request.get();
+    // The body's bytes as they came: reading it as lines would change the drawing.
+    downloadBody(
+        this, address,
+        [self, name, plainSvg](const QByteArray &body) {
+            if (!self)
+                return;
+            // A design package starts with ten random letters before its Base64 text.
+            const QString data = plainSvg ? QString::fromLatin1(body.toBase64()) : QString::fromLatin1(body.mid(10));
+            self->openDocumentData(data, name);
+        },
+        [reportFailure](const QString &) {
+            if (reportFailure)
+                showDownloadFailure();
+            else
+                QMessageBox::about(nullptr, QApplication::translate("HttpRequest", "Warning"),
+                                   QApplication::translate("HttpRequest", "Network Error"));
+        });
 }
 
 void CMainFrame::sendata(QString str, QString name)
@@ -143,9 +146,11 @@ void CMainFrame::getShareData(int kind, QString str1, QString str2)
         sendnewfiledata(str1, str2);
 }
 
-// The share dialog comes with the cloud pages.
 void CMainFrame::fileShare()
 {
+    auto *dialog = new OpenMyshare(this);
+    connect(dialog, &OpenMyshare::sendData, this, &CMainFrame::getShareData);
+    dialog->show();
 }
 
 void CMainFrame::openVideo()

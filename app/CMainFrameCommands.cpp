@@ -110,24 +110,3 @@ void CMainFrame::NestKit()
 
 // Commands whose operations come with later work: they exist so that the
 // toolbars and the QML pages can reach them by name.
-void CMainFrame::fileOpen() {}
-void CMainFrame::fileUploadOpen() {}
-void CMainFrame::fileSave() {}
-void CMainFrame::fileSaveAs() { updateActions(); }
-void CMainFrame::fileSaveASPng() {}
-void CMainFrame::fileSaveASJpg() {}
-void CMainFrame::fileSaveASDxf() {}
-void CMainFrame::fileSaveQita(QString) {}
-void CMainFrame::filePrint() {}
-void CMainFrame::preferences() {}
-void CMainFrame::OncustomContextMenuRequested(QPoint) {}
-void CMainFrame::OpenFolder(QAction *) {}
-void CMainFrame::OpenByDefault(QAction *) {}
-void CMainFrame::ReLoadFile(QAction *) {}
-void CMainFrame::OnCloseTab(QAction *) {}
-void CMainFrame::OnCloseAllTab(QAction *) {}
-void CMainFrame::OnCloseRightTab(QAction *) {}
-void CMainFrame::newuploadFiles() {}
-void CMainFrame::uploadFiles() {}
-void CMainFrame::genetePdbPng(QString, QString) {}
-void CMainFrame::uploadFilesQiniu() {}

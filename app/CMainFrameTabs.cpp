@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGraphicsPathItem>
+#include <QMessageBox>
 #include <QTabBar>
 
 CSVGView *CMainFrame::insertView(const QString &text, const QString &toolTip)
@@ -109,9 +110,18 @@ void CMainFrame::tabClose(int index)
 bool CMainFrame::confirmCloseTab(QWidget *page)
 {
     auto *view = qobject_cast<CSVGView *>(page);
-    if (!view || view->document().nestingJobText().isEmpty())
+    if (!view)
         return true;
-    return askToContinue(tr("The online nesting is still running, do you want to continue?"));
+    if (!view->document().nestingJobText().isEmpty() &&
+        !askToContinue(tr("The online nesting is still running, do you want to continue?")))
+        return false;
+    // Closing or reloading throws the changes away.
+    if (view->document().isModified()) {
+        const int index = m_tabs->indexOf(view);
+        const QString name = index >= 0 ? m_tabs->tabText(index) : view->designName();
+        return askToContinue(tr("The drawing %1 has not been saved, do you want to continue?").arg(name));
+    }
+    return true;
 }
 
 void CMainFrame::updateTabTitle(CSVGView *view)
@@ -141,7 +151,13 @@ void CMainFrame::openDocument(const QString &path)
     }
     CSVGView *view = insertView(QFileInfo(path).fileName(), path);
     view->setFilePath(path);
-    view->openFile(path);
+    if (!view->openFile(path)) {
+        // A file that cannot be read opens no tab.
+        const QString why = view->document().lastError();
+        tabClose(m_tabs->indexOf(view));
+        QMessageBox::warning(this, tr("Warning"), tr("The file %1 could not be opened: %2").arg(path, why));
+        return;
+    }
     view->setFocus();
 }
 
@@ -150,8 +166,8 @@ void CMainFrame::openDocumentData(const QString &data, const QString &name)
     const QByteArray bytes = QByteArray::fromBase64(data.toLocal8Bit());
     CSVGView *view = currentView;
     if (!view || !view->document().contentBounds().isEmpty()) {
+        // An account drawing has no file: its name is no path to reload or show.
         view = insertView(name, name);
-        view->setFilePath(name);
     }
     view->openData(bytes);
     view->setFocus();

@@ -44,11 +44,6 @@ Qt::KeyboardModifiers modifiersOf(const QInputEvent *event)
     return event->modifiers() | QGuiApplication::keyboardModifiers();
 }
 
-QString autosaveFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/autosave");
-}
-
 } // namespace
 
 CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nullptr)), m_frame(frame)
@@ -85,7 +80,10 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kItemCacheKilobytes));
 
     const int seconds = CSVGContext::instance().value(QStringLiteral("AutoSaveInterval")).toInt();
-    m_autosaveTimerId = startTimer(std::max(0, seconds) * 1000, Qt::CoarseTimer);
+    // A negative interval switches autosaving off.
+    m_autosaveTimerId = seconds < 0 ? -1 : startTimer(seconds * 1000, Qt::CoarseTimer);
+    // A new drawing has nothing to save yet.
+    m_document.setModified(false);
     m_tiles = new CanvasTileCache(this);
     connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
     connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
@@ -104,15 +102,7 @@ CSVGView::~CSVGView()
     // The text dialog asks its view about the pick while it goes: before the view's members go.
     delete m_textDialog.data();
     endGestures();
-    const QString folder = autosaveFolder();
-    QDir().mkpath(folder);
-    // Design names come from the account: one that is not a plain file name would
-    // reach outside the autosave folder and is never removed.
-    const bool plainName = !m_designName.isEmpty() && !m_designName.contains(QLatin1Char('/')) &&
-                           !m_designName.contains(QLatin1Char('\\')) && m_designName != QLatin1String(".") &&
-                           m_designName != QLatin1String("..");
-    if (plainName)
-        QFile::remove(folder + QLatin1Char('/') + m_designName);
+    dropAutosaveCopy();
     // The scene's items refer to the document's shapes: they go before the document.
     disconnect(m_scene, nullptr, this, nullptr);
     setScene(nullptr);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QGraphicsView>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPainterPath>
@@ -16,6 +17,7 @@
 class CanvasHost;
 class CanvasTextDialog;
 class QTextCharFormat;
+class QPaintDevice;
 class CanvasTileCache;
 class CSVGRulerItem;
 class CSVGScene;
@@ -43,11 +45,33 @@ public:
     QPointF copyPoint() const { return m_copyPoint; }
 
     // Loading a drawing into this canvas (CSVGViewFile.cpp).
-    void openFile(const QString &path);
+    // False, with the drawing as it was, when the file cannot be read.
+    bool openFile(const QString &path);
     void openData(const QByteArray &data);
     void setDesignName(const QString &name) { m_designName = name; }
 
     bool hasSelection(bool warn);
+
+    // Saving and exporting (CSVGViewSave.cpp). A failed save leaves the old
+    // file as it was, tells the user and keeps the drawing modified.
+    bool save();
+    // Asks for the file; name receives its file name after a successful save.
+    // Cancelled or failed, the file path stays what it was.
+    bool fileSaveAs(QString &name);
+    QString fileText();
+    QImage thumbnailImage();
+    bool saveThumbnail(const QString &path);
+    void fileSaveASPng();
+    void fileSaveASJpg();
+    void fileSaveASDxf();
+    // Saves into the account's cloud storage through its dialog.
+    void fileSave();
+    // Prints the page's pieces turned a quarter to the left onto the device
+    // (CSVGViewPrint.cpp); filePrint asks for the printer first.
+    bool printDrawing(QPaintDevice *device, double dotsPerMillimetre);
+    void filePrint();
+    // Reads the file again; the caller asks first when the drawing is modified.
+    bool reloadFile();
 
     // The album of the design shown here and whether the album dock is shown for it.
     QJsonArray albumUrls() const { return m_albumUrls; }
@@ -88,6 +112,15 @@ public:
     void setTileCaching(bool on);
     bool isTileCaching() const { return m_tiled; }
     CanvasTileCache *tileCache() const { return m_tiles; }
+
+    // The enciphered copy of the unsaved drawing (CSVGViewAutoSave.cpp); the
+    // view removes it when the drawing is saved or the view goes.
+    QString autosavePath() const { return m_autosavePath; }
+    // Writes the copy now when the text changed since the last one; false when it could not be written.
+    bool autosaveNow();
+    // A restored drawing keeps the copy it came from until it is saved or closed.
+    void adoptAutosaveCopy(const QString &path, const QByteArray &text);
+    void dropAutosaveCopy();
 
     QList<QGraphicsItem *> rulers() const { return m_rulers; }
     SelectRubberBand *rubberBand() const { return m_rubberBand; }
@@ -196,10 +229,14 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    // Dropped files, SVG text and images (CSVGViewDrop.cpp).
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void openTextDialog();
@@ -253,6 +290,10 @@ private:
     CSVGDocument m_document;
     QDateTime m_blinkClock;
     int m_autosaveTimerId = 0;
+    QString autosaveName() const;
+    QString m_autosavePath;
+    QString m_autosaveName;
+    QByteArray m_autosavedDigest;
     CSVGScene *m_scene = nullptr;
     CanvasTileCache *m_tiles = nullptr;
     bool m_tiled = true;

@@ -5,17 +5,22 @@
 
 #include <QFileInfo>
 
-void CSVGView::openFile(const QString &path)
+bool CSVGView::openFile(const QString &path)
 {
-    m_document.openFile(path);
+    if (!m_document.openFile(path))
+        return false;
+    // Just read: nothing to save yet.
+    m_document.setModified(false);
     CSVGSelectionQueries::setFileFolder(&m_document, QFileInfo(path).absolutePath() + QStringLiteral("/"));
     fitToContents();
     CSVGIntersectionCheck::postIntersectionCheck(&m_document, false);
+    return true;
 }
 
 void CSVGView::openData(const QByteArray &data)
 {
     m_document.importSvgFile(data);
+    m_document.setModified(false);
     CSVGIntersectionCheck::postIntersectionCheck(&m_document, false);
     fitToContents();
 }

@@ -1,6 +1,6 @@
 #include "CSVGView.h"
 
-#include "ImageFileChooser.h"
+#include "UserChooser.h"
 #include "ImageTraceDialogFactory.h"
 #include "edit/CSVGShapeUtils.h"
 #include "geometry/DouglasPeuckerSimplify.h"
@@ -10,7 +10,6 @@
 #include "svg/context/CSVGContext.h"
 #include "trace/ImageFile.h"
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -18,17 +17,6 @@
 namespace {
 
 ImageTraceDialogFactory *g_traceDialogs = nullptr;
-ImageFileChooser *g_chooser = nullptr;
-
-class DialogFileChooser : public ImageFileChooser
-{
-public:
-    QStringList openFiles(QWidget *parent, const QString &title, const QString &directory,
-                          const QString &filter) override
-    {
-        return QFileDialog::getOpenFileNames(parent, title, directory, filter);
-    }
-};
 
 qint64 imagePixelLimit()
 {
@@ -85,17 +73,6 @@ void ImageTraceDialogFactory::install(ImageTraceDialogFactory *factory)
     g_traceDialogs = factory;
 }
 
-ImageFileChooser &ImageFileChooser::current()
-{
-    static DialogFileChooser dialog;
-    return g_chooser ? *g_chooser : dialog;
-}
-
-void ImageFileChooser::install(ImageFileChooser *chooser)
-{
-    g_chooser = chooser;
-}
-
 void CSVGView::traceImage()
 {
     traceImageFile(false);
@@ -108,7 +85,7 @@ void CSVGView::vectorizeImage()
 
 void CSVGView::traceImageFile(bool vectorize)
 {
-    const QStringList files = ImageFileChooser::current().openFiles(
+    const QStringList files = UserChooser::current().openFileNames(
         this, tr("Open File..."), QStringLiteral("."), tr("Image") + QStringLiteral("(*.png *.jpg)"));
     if (files.isEmpty())
         return;

@@ -11,6 +11,23 @@ QString DialogUserChooser::openFileName(QWidget *parent, const QString &caption,
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QStringList DialogUserChooser::openFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                                             const QString &filter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString DialogUserChooser::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                        const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
 QString DialogUserChooser::directory(QWidget *parent, const QString &caption, const QString &dir)
 {
     return QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CMainFrame;
+class QJsonObject;
 class PastePreview;
 class QWidget;
 
@@ -27,6 +28,10 @@ public:
 
     // The window registers itself here once it is built.
     virtual void setMainWindow(CMainFrame *window) = 0;
+
+    // Sends the settings object to the back end under the settings record id.
+    virtual void pushServerSettings(int id, const QJsonObject &settings) { (void)id; (void)settings; }
+    virtual int settingsRecordId() const { return 214; }
 
     // The tutorial list window; none where the front end does not provide one.
     virtual QWidget *createVideoWidget(QWidget *parent) { (void)parent; return nullptr; }

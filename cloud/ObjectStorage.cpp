@@ -10,6 +10,8 @@ const char *const ObjectStorage::UploadUrlKey = "storage/upload_url";
 const char *const ObjectStorage::BucketKey = "storage/bucket";
 const char *const ObjectStorage::AccessKeyKey = "storage/access_key";
 const char *const ObjectStorage::SecretKeyKey = "storage/secret_key";
+const char *const ObjectStorage::PublicBaseKey = "storage/public_base_url";
+const char *const ObjectStorage::ImportBucketKey = "storage/import_bucket";
 
 namespace {
 
@@ -39,4 +41,26 @@ QString ObjectStorage::accessKey()
 QString ObjectStorage::secretKey()
 {
     return setting(SecretKeyKey);
+}
+
+QString ObjectStorage::publicBaseUrl()
+{
+    return setting(PublicBaseKey, QUrl(formUploadUrl()).resolved(QUrl(QStringLiteral("/storage/"))).toString());
+}
+
+QString ObjectStorage::importBucket()
+{
+    return setting(ImportBucketKey, designBucket());
+}
+
+QList<QPair<QString, QString>> ObjectStorage::regionalTargets()
+{
+    QList<QPair<QString, QString>> targets;
+    for (int region = 1; region <= 3; ++region) {
+        const QByteArray prefix = "storage/region" + QByteArray::number(region);
+        targets.append({setting((prefix + "_url").constData(), formUploadUrl()),
+                        setting((prefix + "_bucket").constData(),
+                                designBucket() + QLatin1Char('-') + QString::number(region))});
+    }
+    return targets;
 }

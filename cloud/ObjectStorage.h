@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 
 // Where the object-storage service takes form uploads, and the key pair that
 // signs them. All are settings: a deployment sets its account's values, the
@@ -19,4 +21,15 @@ public:
     static QString designBucket();
     static QString accessKey();
     static QString secretKey();
+
+    // Where fetched objects live: default "/storage/" on the upload URL's server.
+    static const char *const PublicBaseKey;
+    static QString publicBaseUrl();
+    // The bucket of imported SVG files (default: the design bucket).
+    static const char *const ImportBucketKey;
+    static QString importBucket();
+    // Upload URL and bucket of packages in each of the three regions: settings
+    // "storage/region<n>_url" and "storage/region<n>_bucket", by default the
+    // form-upload URL and "<design bucket>-<n>".
+    static QList<QPair<QString, QString>> regionalTargets();
 };

@@ -1,5 +1,6 @@
 #include "shell/SVGApplication.h"
 
+#include "app/AutoSaveStore.h"
 #include "app/CMainFrame.h"
 #include "app/NestingDialogFactory.h"
 #include "app/PlotDialogFactory.h"
@@ -7,6 +8,7 @@
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/LoginTokenStore.h"
+#include "nesting/online/BlowfishCtr.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QDateTime>
@@ -67,6 +69,10 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     DrawingDialogFactory::install(&m_drawingDialogs);
     UserChooser::install(&m_userChooser);
     WarningPrompter::install(&m_prompter);
+    // Copies of unsaved drawings are enciphered with the local text key.
+    AutoSaveStore::installCipher([](const QByteArray &data) {
+        return BlowfishCtr::crypt(data, CSVGContext::instance().localCipherKey());
+    });
 
     const QString name = storedLanguage();
     applyLocale(name);

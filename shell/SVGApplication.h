@@ -46,7 +46,7 @@ public:
 
     void checkUpdate();
     void fetchServerSettings();
-    void pushServerSettings(int id, const QJsonObject &settings);
+    void pushServerSettings(int id, const QJsonObject &settings) override;
 
     static void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

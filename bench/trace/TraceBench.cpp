@@ -6,7 +6,7 @@
 // usage: bench_trace [side-in-pixels]
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
-#include "app/ImageFileChooser.h"
+#include "app/UserChooser.h"
 #include "app/ImageTraceDialogFactory.h"
 #include "trace/ImageFile.h"
 #include "trace/ImageTrace.h"
@@ -80,10 +80,10 @@ public:
     void updateActions() override {}
 };
 
-class OneFile : public ImageFileChooser
+class OneFile : public UserChooser
 {
 public:
-    QStringList openFiles(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
     QString file;
 };
 
@@ -107,14 +107,14 @@ qint64 insert(const QList<Vennor::Polygon> &polygons, const QString &file, int *
     chooser.file = file;
     Outlines factory;
     factory.polygons = polygons;
-    ImageFileChooser::install(&chooser);
+    UserChooser::install(&chooser);
     ImageTraceDialogFactory::install(&factory);
     QElapsedTimer timer;
     timer.start();
     view.traceImage();
     const qint64 ns = timer.nsecsElapsed();
     *elements = view.document().rootElement()->children().size();
-    ImageFileChooser::install(nullptr);
+    UserChooser::install(nullptr);
     ImageTraceDialogFactory::install(nullptr);
     return ns;
 }

@@ -2,6 +2,7 @@
 
 #include "servers/backend/CuttingRoutes.h"
 #include "servers/backend/ImageRoutes.h"
+#include "servers/backend/DesignRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
 
@@ -137,6 +138,7 @@ void BackendServer::routes()
     addCuttingRoutes(server, m_store, m_storeLock);
     addStaffRoutes(server, m_store, m_storeLock);
     addImageRoutes(server, m_store, m_storeLock);
+    addDesignRoutes(server, m_store, m_storeLock);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {

@@ -3,6 +3,7 @@
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/CuttingStore.h"
 #include "servers/backend/ReplyEnvelope.h"
+#include "servers/backend/SignedIn.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -22,18 +23,14 @@ const int kKeyLimit = 512;
 using SessionHandler = std::function<void(qint64 userId, CuttingStore &cuts, const httplib::Request &request,
                                            httplib::Response &response)>;
 
-// A path of the logged-in user: the header "token" must name a live session.
+// A path of the logged-in user, with the cut records at hand.
 httplib::Server::Handler inSession(BackendStore &store, std::mutex &storeLock, SessionHandler handler)
 {
-    return [&store, &storeLock, handler](const httplib::Request &request, httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(storeLock);
-        const auto user = store.userByToken(QString::fromStdString(request.get_header_value("token")),
-                                            QDateTime::currentSecsSinceEpoch());
-        if (!user)
-            return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+    return signedIn(store, storeLock, [&store, handler](qint64 userId, const httplib::Request &request,
+                                                        httplib::Response &response) {
         CuttingStore cuts(store.database());
-        handler(user->id, cuts, request, response);
-    };
+        handler(userId, cuts, request, response);
+    });
 }
 
 int boundedNumber(const QString &text, int fallback, int low, int high)

@@ -67,6 +67,9 @@ public:
     QVariant value(const QString &key) const;
     void initDefaults();
     void setUserSettings(const QJsonObject &settings);
+    // Copies of the back end's settings object and of the built-in defaults.
+    QJsonObject userSettings() const;
+    QJsonObject defaultSettings() const;
     void setUserInfo(const QJsonObject &record);
     QVariant userInfoValue(const QString &key) const;
     QSize canvasSize() const;

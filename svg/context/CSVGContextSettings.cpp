@@ -232,6 +232,18 @@ void CSVGContext::setUserSettings(const QJsonObject &settings)
     m_userSettings = settings;
 }
 
+QJsonObject CSVGContext::userSettings() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_userSettings;
+}
+
+QJsonObject CSVGContext::defaultSettings() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_defaults;
+}
+
 void CSVGContext::setUserInfo(const QJsonObject &record)
 {
     QMutexLocker locker(&m_settingsLock);

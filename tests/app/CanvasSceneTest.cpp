@@ -1,6 +1,7 @@
 // The canvas scene's items, its painting, the selection frame and the ruler.
 #include "CanvasTestSupport.h"
 
+#include "app/AutoSaveStore.h"
 #include "app/CSVGGraphicsItem.h"
 #include "app/CSVGRulerItem.h"
 #include "app/SVGCurveItem.h"
@@ -173,23 +174,34 @@ TEST_F(CanvasFixture, ScreenshotOfShapesAndSelection)
 TEST(CanvasAutosave, ClosingRemovesOnlyTheDesignsOwnAutosaveFile)
 {
     RecordingHost host;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                           QStringLiteral("/autosave");
+    AutoSaveStore::installCipher([](const QByteArray &data) { return data; });
+    const QString folder = AutoSaveStore::folder();
     QDir().mkpath(folder);
-    const QString own = folder + QStringLiteral("/New File1");
+    // A file of the same name that this canvas did not write, and one outside the folder.
+    const QString stranger = folder + QStringLiteral("/New File1");
     const QString outside = folder + QStringLiteral("/../keep.svg");
-    for (const QString &path : {own, outside}) {
+    for (const QString &path : {stranger, outside}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
     auto *view = new CSVGView(&host);
     view->setDesignName(QStringLiteral("New File1"));
+    view->document().setModified(true);
+    ASSERT_TRUE(view->autosaveNow());
+    const QString own = view->autosavePath();
+    EXPECT_TRUE(QFile::exists(own));
     delete view;
     EXPECT_FALSE(QFile::exists(own));
+    EXPECT_TRUE(QFile::exists(stranger));
     view = new CSVGView(&host);
     view->setDesignName(QStringLiteral("../keep.svg"));
+    view->document().setModified(true);
+    ASSERT_TRUE(view->autosaveNow());
+    EXPECT_TRUE(view->autosavePath().startsWith(folder + QStringLiteral("/")));
     delete view;
     EXPECT_TRUE(QFile::exists(outside));
     QFile::remove(outside);
+    QFile::remove(stranger);
+    AutoSaveStore::installCipher(nullptr);
 }

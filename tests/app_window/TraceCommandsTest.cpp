@@ -3,17 +3,17 @@
 #include "WindowTestSupport.h"
 
 #include "app/CSVGView.h"
-#include "app/ImageFileChooser.h"
+#include "app/UserChooser.h"
 #include "app/ImageTraceDialogFactory.h"
 
 #include <QTemporaryDir>
 
 namespace {
 
-class OneFile : public ImageFileChooser
+class OneFile : public UserChooser
 {
 public:
-    QStringList openFiles(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
+    QStringList openFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {file}; }
     QString file;
 };
 
@@ -48,12 +48,12 @@ protected:
         picture.fill(Qt::white);
         chooser.file = folder.filePath(QStringLiteral("p.png"));
         ASSERT_TRUE(picture.save(chooser.file));
-        ImageFileChooser::install(&chooser);
+        UserChooser::install(&chooser);
         ImageTraceDialogFactory::install(&factory);
     }
     void TearDown() override
     {
-        ImageFileChooser::install(nullptr);
+        UserChooser::install(nullptr);
         ImageTraceDialogFactory::install(nullptr);
         MainFrameFixture::TearDown();
     }

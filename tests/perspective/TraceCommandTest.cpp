@@ -2,7 +2,7 @@
 
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
-#include "app/ImageFileChooser.h"
+#include "app/UserChooser.h"
 #include "app/ImageTraceDialogFactory.h"
 #include "edit/CSVGUndoCommands.h"
 
@@ -20,10 +20,10 @@ public:
     void updateActions() override {}
 };
 
-class FixedChooser : public ImageFileChooser
+class FixedChooser : public UserChooser
 {
 public:
-    QStringList openFiles(QWidget *, const QString &title, const QString &, const QString &filter) override
+    QStringList openFileNames(QWidget *, const QString &title, const QString &, const QString &filter) override
     {
         lastTitle = title;
         lastFilter = filter;
@@ -74,14 +74,14 @@ protected:
         ASSERT_TRUE(folder.isValid());
         EditTestEnvironment::prompter.messages.clear();
         useRemovalService(QStringLiteral("127.0.0.1:1"));
-        ImageFileChooser::install(&chooser);
+        UserChooser::install(&chooser);
         ImageTraceDialogFactory::install(&factory);
         view = std::make_unique<CSVGView>(&host);
     }
     void TearDown() override
     {
         view.reset();
-        ImageFileChooser::install(nullptr);
+        UserChooser::install(nullptr);
         ImageTraceDialogFactory::install(nullptr);
     }
     // A frame with a round hole and a disc, 100 x 60 mm at 4 pixels per mm.

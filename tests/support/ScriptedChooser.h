@@ -33,6 +33,18 @@ public:
         *result = number;
         return true;
     }
+    // Save and multiple-open dialogs take the next scripted answer; an empty
+    // answer is a cancelled dialog.
+    QString saveFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
+    {
+        asked << caption + "|" + folder + "|" + filter;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    QStringList openFileNames(QWidget *, const QString &caption, const QString &, const QString &filter) override
+    {
+        asked << caption + "|" + filter;
+        return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
+    }
     bool confirm(QWidget *, const UserQuestion &question) override
     {
         asked << question.title + ": " + question.text;
@@ -47,4 +59,6 @@ public:
     bool answer = false;
     QStringList asked;
     QList<UserQuestion> questions;
+    QStringList saveAnswers;
+    QList<QStringList> openAnswers;
 };

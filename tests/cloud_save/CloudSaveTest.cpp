@@ -1,0 +1,178 @@
+#include "../plot_dialog/PlotDialogSupport.h"
+
+#include "CloudTestHost.h"
+#include "app/CMainFrame.h"
+#include "app/CSVGView.h"
+#include "app/MainFrameHost.h"
+#include "app/PastePreview.h"
+#include "cloud/OpenMyshare.h"
+#include "cloud/SaveFile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The C locale before the application starts: nothing may depend on the local 8-bit encoding.
+const bool g_cLocale = [] {
+    qputenv("LANG", "C");
+    qputenv("LC_ALL", "C");
+    return true;
+}();
+
+
+const QString kDrawing = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+    "width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\"><rect x=\"10\" y=\"10\" width=\"40\" height=\"30\" "
+    "fill=\"none\" stroke=\"#000\"/><text x=\"5\" y=\"70\">\u524d\u95e8\u677f \u00e9</text></svg>");
+
+class CloudSaveFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(standIn.start());
+        CSVGContext::instance().setUserInfo(QJsonObject{{"media_area", 1}});
+    }
+    void TearDown() override { CSVGContext::instance().setUserInfo(QJsonObject()); }
+
+    QJsonArray designs()
+    {
+        return standIn.call(QStringLiteral("template/myTemplateNew"), {{"keywords", ""}, {"limit", "20"}, {"page", "1"}},
+                            standIn.token)["data"]
+            .toObject()["data"]
+            .toArray();
+    }
+
+    // Types the name into the dialog and presses one of its buttons; the outcome
+    // and the texts of the boxes shown on the way.
+    QString save(SaveFile &dialog, const QString &name, const char *button, ModalAnswerer &answerer)
+    {
+        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileName"));
+        field->clear();
+        // The test keyboard types ASCII only; other characters arrive as an input method would.
+        bool ascii = true;
+        for (QChar c : name)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(field, name);
+        else
+            field->insert(name);
+        QString outcome = QStringLiteral("<none>");
+        QObject::connect(&dialog, &SaveFile::saveFinished, &dialog, [&](const QString &failure) { outcome = failure; });
+        dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        waitUntil([&] { return outcome != QLatin1String("<none>") && !dialog.isBusy(); });
+        waitUntil([&] { return !answerer.texts.isEmpty(); }, 3000);
+        return outcome;
+    }
+
+    StandIn standIn;
+};
+
+} // namespace
+
+TEST_F(CloudSaveFixture, SavedDesignIsStoredListedSharedAndReopened)
+{
+    CloudTestHost host;
+    CMainFrame frame(host);
+    CSVGView *view = frame.currentView;
+    ASSERT_TRUE(view);
+    view->document().loadFromText(kDrawing, false);
+    const QString text = view->document().toSvgText();
+    const QImage thumbnail = view->thumbnailImage();
+    EXPECT_EQ(thumbnail.size(), QSize(300, 300));
+
+    SaveFile dialog;
+    dialog.setDocument(text, thumbnail);
+    ModalAnswerer answerer;
+    EXPECT_EQ(save(dialog, QString::fromUtf8("\u95e8 plan"), "save", answerer), QString());
+    EXPECT_EQ(answerer.texts, QStringList{"Submitted successfully"});
+
+    const QJsonArray list = designs();
+    ASSERT_EQ(list.size(), 1);
+    const QJsonObject design = list.first().toObject();
+    EXPECT_EQ(design["name"].toString(), QString::fromUtf8("\u95e8 plan"));
+    EXPECT_EQ(StandIn::fetch(design["turl"].toString()), text.toUtf8());
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(StandIn::fetch(design["image"].toString()), "PNG"));
+    EXPECT_EQ(stored.size(), QSize(300, 300));
+
+    // Opening the listed design's address gives the same text.
+    frame.sendnewfiledata(design["turl"].toString(), QStringLiteral("again"));
+    ASSERT_TRUE(waitUntil([&] { return frame.currentView && frame.currentView->designName() == "again"; }));
+    EXPECT_EQ(frame.currentView->document().toSvgText(), text);
+
+    // Shared, then opened through the share dialog by its code.
+    const QJsonObject shared = standIn.call(QStringLiteral("template/share"),
+                                            {{"id", QString::number(design["id"].toInt())}, {"type", "share"}},
+                                            standIn.token)["data"]
+                                   .toObject();
+    auto *share = new OpenMyshare(&frame);
+    QObject::connect(share, &OpenMyshare::sendData, &frame, &CMainFrame::getShareData);
+    QTest::keyClicks(share->findChild<QLineEdit *>("shareCode"), shared["share_code"].toString());
+    QTest::keyClicks(share->findChild<QLineEdit *>("password"), shared["password"].toString());
+    share->findChild<QPushButton *>("save")->click();
+    ASSERT_TRUE(waitUntil([&] { return frame.currentView && frame.currentView->designName() == design["name"].toString(); }));
+    EXPECT_EQ(frame.currentView->document().toSvgText(), text);
+    EXPECT_TRUE(frame.currentView->filePath().isEmpty());
+    EXPECT_TRUE(share->findChild<QLineEdit *>("shareCode")->text().isEmpty());
+}
+
+TEST_F(CloudSaveFixture, RefusedSavesShowTheFailureAndListNothing)
+{
+    struct Row
+    {
+        const char *what;
+        int area;
+        QString token;
+        bool serverDown;
+    } rows[] = {
+        {"bad token", 1, QStringLiteral("not-a-token"), false},
+        {"no storage area", 0, QString(), false},
+        {"second storage service", 2, QString(), false},
+        {"server down", 1, QString(), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        CSVGContext::instance().setUserInfo(QJsonObject{{"media_area", row.area}});
+        CSVGContext::instance().setLoginToken(row.token.isEmpty() ? standIn.token : row.token);
+        const QString apiUrl = BackendService::apiBaseUrl();
+        if (row.serverDown)
+            CSVGContext::openSettings()->setValue(QLatin1String(BackendService::ApiBaseUrlKey),
+                                                  QStringLiteral("http://127.0.0.1:9/api/"));
+        SaveFile dialog;
+        dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
+        ModalAnswerer answerer;
+        const QString outcome = save(dialog, QStringLiteral("x"), "cover", answerer);
+        CSVGContext::openSettings()->setValue(QLatin1String(BackendService::ApiBaseUrlKey), apiUrl);
+        CSVGContext::instance().setLoginToken(standIn.token);
+        EXPECT_FALSE(outcome.isEmpty());
+        EXPECT_FALSE(answerer.saw("Submitted successfully"));
+        ASSERT_EQ(answerer.texts.size(), 1);
+        EXPECT_EQ(answerer.texts.first(), outcome);
+        EXPECT_TRUE(designs().isEmpty());
+    }
+}
+
+TEST_F(CloudSaveFixture, EmptyNameSendsNothing)
+{
+    SaveFile dialog;
+    dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
+    ModalAnswerer answerer;
+    dialog.findChild<QPushButton *>("save")->click();
+    EXPECT_EQ(answerer.texts, QStringList{"The file name cannot be empty."});
+    EXPECT_FALSE(dialog.isBusy());
+    EXPECT_TRUE(designs().isEmpty());
+}
+
+TEST(CloudSaveNames, BaseNamesAreTimeAndTenLetters)
+{
+    const QString save = SaveFile::baseName(false);
+    const QString cover = SaveFile::baseName(true);
+    EXPECT_TRUE(QRegularExpression("^\\d{12}[a-z]{10}$").match(save).hasMatch()) << save.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{10}[a-z]{10}$").match(cover).hasMatch()) << cover.toStdString();
+    EXPECT_NE(SaveFile::baseName(true).right(10), SaveFile::baseName(true).right(10));
+}
