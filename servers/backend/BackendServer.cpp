@@ -1,6 +1,7 @@
 #include "servers/backend/BackendServer.h"
 
 #include "servers/backend/CuttingRoutes.h"
+#include "servers/backend/LibraryRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
 
@@ -81,9 +82,10 @@ bool validNewPassword(const QString &password)
 
 } // namespace
 
-BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog)
+BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog, LibraryOptions library)
     : m_store(store)
     , m_log(requestLog)
+    , m_library(std::move(library))
     , m_server(std::make_unique<httplib::Server>())
 {
     routes();
@@ -135,6 +137,7 @@ void BackendServer::routes()
     httplib::Server &server = *m_server;
     addCuttingRoutes(server, m_store, m_storeLock);
     addStaffRoutes(server, m_store, m_storeLock);
+    addLibraryRoutes(server, m_store, m_storeLock, m_library);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {
