@@ -173,5 +173,11 @@ Rectangle {
         anchors.right: parent.right
     }
 
+    // The pages' message boxes, above everything.
+    CusMessageBox {
+        id: messageBox
+        anchors.fill: parent
+    }
+
     Component.onCompleted: showEntry(0)
 }
