@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 
 namespace {
 
@@ -240,15 +239,19 @@ TEST_F(DataCenterPageTest, FailedViewRequestShowsANetworkError)
 QByteArray bitmapDeclaring(qint32 width, qint32 height)
 {
     QByteArray data(54, '\0');
+    const auto put = [&data](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            data[at + i] = char((value >> (8 * i)) & 0xff);
+    };
     data[0] = 'B';
     data[1] = 'M';
-    qToLittleEndian<quint32>(54 + 4, data.data() + 2);
-    qToLittleEndian<quint32>(54, data.data() + 10);
-    qToLittleEndian<quint32>(40, data.data() + 14);
-    qToLittleEndian<qint32>(width, data.data() + 18);
-    qToLittleEndian<qint32>(height, data.data() + 22);
-    qToLittleEndian<quint16>(1, data.data() + 26);
-    qToLittleEndian<quint16>(24, data.data() + 28);
+    put(2, 54 + 4, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
     return data + QByteArray(4, '\x7f');
 }
 

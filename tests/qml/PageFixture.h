@@ -280,6 +280,8 @@ protected:
         if (!waitFor(QStringLiteral("messageBox"), timeout))
             return QString();
         const QString text = textOf(QStringLiteral("messageText"));
+        // Its buttons are laid out on the next frame.
+        QTest::qWait(100);
         click(button);
         (void)QTest::qWaitFor([&]() { return !item(QStringLiteral("messageBox"))->isVisible(); }, 2000);
         return text;
