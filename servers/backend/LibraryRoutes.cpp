@@ -267,6 +267,10 @@ void addLibraryPaths(httplib::Server &server, Context context)
     server.Get(R"(/library/l[12]/([^/]+))", [serveFile](const httplib::Request &request, httplib::Response &response) {
         serveFile(QString::fromStdString(request.matches[1].str()), response);
     });
+    // The public-IP lookup: the caller's address as plain text.
+    server.Get("/ip", [](const httplib::Request &request, httplib::Response &response) {
+        response.set_content(request.remote_addr, "text/plain");
+    });
     server.Get("/uploads/wutu.png", [serveFile](const httplib::Request &, httplib::Response &response) {
         serveFile(QStringLiteral("wutu.png"), response);
     });

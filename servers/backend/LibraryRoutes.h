@@ -27,7 +27,7 @@ struct LibraryOptions
 
 // The template library paths of the stand-in back end: the data center's
 // lines, catalogue, templates and views with their files ("/library/..."),
-// the album, the placeholder picture, the users' saved designs and their
+// the album, the placeholder picture, the public-IP lookup ("/ip"), the users' saved designs and their
 // sharing, and the back office's template workflow and customer lists, each
 // checked against the caller's token and menu rights.
 void addLibraryRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock, const LibraryOptions &options);
