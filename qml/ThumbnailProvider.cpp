@@ -31,8 +31,11 @@ QImage ThumbnailProvider::requestImage(const QString &id, QSize *size, const QSi
 {
     const QUrl url(QString::fromUtf8(QByteArray::fromHex(id.toLatin1())));
     const QString scheme = url.scheme().toLower();
+    // A picture that cannot be had shows as nothing, without a warning per row.
+    QImage nothing(1, 1, QImage::Format_ARGB32);
+    nothing.fill(Qt::transparent);
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return QImage();
+        return nothing;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(20000);
@@ -48,6 +51,8 @@ QImage ThumbnailProvider::requestImage(const QString &id, QSize *size, const QSi
     if (reply->error() == QNetworkReply::NoError)
         image = decode(reply->readAll(), requestedSize);
     delete reply;
+    if (image.isNull())
+        image = nothing;
     if (size)
         *size = image.size();
     return image;

@@ -267,6 +267,21 @@ void addLibraryPaths(httplib::Server &server, Context context)
     server.Get(R"(/library/l[12]/([^/]+))", [serveFile](const httplib::Request &request, httplib::Response &response) {
         serveFile(QString::fromStdString(request.matches[1].str()), response);
     });
+    // The content service's list of video tutorials.
+    server.Post("/addons/cms/api/arclist", [](const httplib::Request &request, httplib::Response &response) {
+        const Fields fields(request);
+        if (fields.text("apikey") != QLatin1String("quandrelo") || fields.text("model") != QLatin1String("video"))
+            return sendEnvelope(response, 0, QStringLiteral("Invalid apikey"));
+        const QString base = hostBase(request);
+        QJsonArray videos;
+        const char *const titles[] = {"贴膜入门 Film basics", "Cutting a bonnet", "보닛 필름 재단"};
+        for (int i = 0; i < 3; ++i)
+            videos.append(QJsonObject{{"image", base + QStringLiteral("/library/l1/DV100%1.png").arg(i + 1)},
+                                      {"title", QString::fromUtf8(titles[i])},
+                                      {"share_url", base + QStringLiteral("/videos/%1").arg(i + 1)}});
+        sendEnvelope(response, 1, QStringLiteral("ok"), videos);
+    });
+
     // The public-IP lookup: the caller's address as plain text.
     server.Get("/ip", [](const httplib::Request &request, httplib::Response &response) {
         response.set_content(request.remote_addr, "text/plain");

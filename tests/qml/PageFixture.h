@@ -204,22 +204,31 @@ protected:
             << qPrintable(PageTesting::messages().join('\n'));
     }
 
-    // Repeater and list delegates are no QObject children: the item tree is searched.
-    static QQuickItem *findItem(QQuickItem *from, const QString &name)
+    // Repeater and list delegates are no QObject children: the item tree is
+    // searched, a visible item of the name first.
+    static QQuickItem *findItem(QQuickItem *from, const QString &name, bool visibleOnly)
     {
-        if (from->objectName() == name)
+        if (from->objectName() == name && (!visibleOnly || from->isVisible()))
             return from;
         for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = findItem(child, name))
+            if (QQuickItem *found = findItem(child, name, visibleOnly))
                 return found;
         return nullptr;
     }
 
+    static QQuickItem *findItem(QQuickItem *from, const QString &name)
+    {
+        QQuickItem *found = findItem(from, name, true);
+        return found ? found : findItem(from, name, false);
+    }
+
     QQuickItem *item(const QString &name) const
     {
-        if (QQuickItem *found = m_view->rootObject()->findChild<QQuickItem *>(name))
-            return found;
-        return findItem(m_view->rootObject(), name);
+        QQuickItem *child = m_view->rootObject()->findChild<QQuickItem *>(name);
+        if (child && child->isVisible())
+            return child;
+        QQuickItem *found = findItem(m_view->rootObject(), name);
+        return found ? found : child;
     }
 
     // Waits for a visible item of that name.
