@@ -1,16 +1,64 @@
 #include "qml/ThumbnailProvider.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 
-ThumbnailProvider::ThumbnailProvider()
-    : QQuickImageProvider(QQmlImageProviderBase::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading)
+namespace {
+
+// One picture: downloaded on the image loader's thread, where it is created.
+class ThumbnailResponse : public QQuickImageResponse
 {
-}
+public:
+    ThumbnailResponse(const QUrl &url, const QSize &requestedSize)
+        : m_requestedSize(requestedSize)
+        , m_image(1, 1, QImage::Format_ARGB32)
+    {
+        // A picture that cannot be had shows as nothing, without a warning per row.
+        m_image.fill(Qt::transparent);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
+            return;
+        }
+        m_manager = new QNetworkAccessManager(this);
+        QNetworkRequest request(url);
+        request.setTransferTimeout(20000);
+        m_reply = m_manager->get(request);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > ThumbnailProvider::MaxBytes)
+                m_reply->abort();
+        });
+        connect(m_reply, &QNetworkReply::finished, this, [this]() {
+            if (m_reply->error() == QNetworkReply::NoError) {
+                const QImage image = ThumbnailProvider::decode(m_reply->readAll(), m_requestedSize);
+                if (!image.isNull())
+                    m_image = image;
+            }
+            m_reply->deleteLater();
+            emit finished();
+        });
+    }
+
+    QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+
+    void cancel() override
+    {
+        if (m_reply)
+            m_reply->abort();
+    }
+
+private:
+    QSize m_requestedSize;
+    QImage m_image;
+    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkReply> m_reply;
+};
+
+} // namespace
 
 QImage ThumbnailProvider::decode(const QByteArray &data, const QSize &requestedSize)
 {
@@ -26,34 +74,7 @@ QImage ThumbnailProvider::decode(const QByteArray &data, const QSize &requestedS
     return reader.read();
 }
 
-// Runs on the image loader's own thread, so waiting here holds up no page.
-QImage ThumbnailProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    const QUrl url(QString::fromUtf8(QByteArray::fromHex(id.toLatin1())));
-    const QString scheme = url.scheme().toLower();
-    // A picture that cannot be had shows as nothing, without a warning per row.
-    QImage nothing(1, 1, QImage::Format_ARGB32);
-    nothing.fill(Qt::transparent);
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return nothing;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(20000);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > MaxBytes)
-            reply->abort();
-    });
-    loop.exec();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError)
-        image = decode(reply->readAll(), requestedSize);
-    delete reply;
-    if (image.isNull())
-        image = nothing;
-    if (size)
-        *size = image.size();
-    return image;
+    return new ThumbnailResponse(QUrl(QString::fromUtf8(QByteArray::fromHex(id.toLatin1()))), requestedSize);
 }

@@ -249,6 +249,10 @@ protected:
     {
         QQuickItem *target = waitFor(name);
         ASSERT_NE(target, nullptr) << qPrintable(name);
+        // Positioners place items on the next frame.
+        QTest::qWait(50);
+        target = waitFor(name);
+        ASSERT_NE(target, nullptr) << qPrintable(name);
         QuickInput::click(*m_view, target);
     }
 

@@ -102,6 +102,23 @@ TEST_F(StaffPagesTest, MenuShowsTheEntriesOfTheRights)
     EXPECT_TRUE(PageTesting::qmlWarnings().isEmpty()) << qPrintable(PageTesting::qmlWarnings().join('\n'));
 }
 
+TEST_F(StaffPagesTest, EveryPageLoadsWithoutWarnings)
+{
+    openStaff();
+    for (int entry = 0; entry < 4; ++entry)
+        click(QStringLiteral("menu_%1").arg(entry));
+    click("manageButton");
+    for (int entry = 0; entry < 7; ++entry)
+        showStaffEntry(entry);
+    for (int tab : {4, 5, 3})
+        click(QStringLiteral("auditTab_%1").arg(tab));
+    showStaffEntry(0);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return item("customerPage")->property("rows").toList().size() == 1; }, 5000));
+    click("customerCuts");
+    QTest::qWait(500);
+    EXPECT_TRUE(PageTesting::qmlWarnings().isEmpty()) << qPrintable(PageTesting::qmlWarnings().join('\n'));
+}
+
 TEST_F(StaffPagesTest, MissingRightShowsTheBackEndsMessage)
 {
     openStaff(QStringLiteral("auditor"));
@@ -114,10 +131,13 @@ TEST_F(StaffPagesTest, MissingRightShowsTheBackEndsMessage)
 TEST_F(StaffPagesTest, TickAllAndSubmitForTestMovesEveryRowOfThePage)
 {
     openStaff();
-    addDesignStage({"N1", "N2", "N3"});
+    addDesignStage({"N1", "N2", "N 3#"});
     click("manageButton");
     showStaffEntry(1);
     ASSERT_TRUE(waitForRows(4));
+    // A code enters addresses as one encoded path segment.
+    const QString design = rows()[3].toMap().value("design").toString();
+    EXPECT_TRUE(design.startsWith(libraryBase(1) + "N%203%23.pdb?timestamp=")) << qPrintable(design);
     click("action_提交测试");
     EXPECT_EQ(answerBox(), QStringLiteral("未选中任何数据~"));
     click("tickAll");
@@ -125,7 +145,7 @@ TEST_F(StaffPagesTest, TickAllAndSubmitForTestMovesEveryRowOfThePage)
     click("action_提交测试");
     EXPECT_EQ(answerBox("messageYes"), QStringLiteral("确定提交测试吗?"));
     EXPECT_EQ(answerBox(), QStringLiteral("已执行~"));
-    EXPECT_EQ(codesAt(1), QStringList({"DV1008", "N1", "N2", "N3"}));
+    EXPECT_EQ(codesAt(1), QStringList({"DV1008", "N1", "N2", "N 3#"}));
     EXPECT_TRUE(waitForRows(0));
     EXPECT_TRUE(page()->property("ticked").toList().isEmpty());
 }

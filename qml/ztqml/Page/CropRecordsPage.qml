@@ -26,6 +26,8 @@ Item {
         table.model = [];
         var body = Ajax.form([["keywords", header.searchText], ["limit", 20], ["page", pageNumber]]);
         Ajax.post("template/cutlogNew", body, root.storedToken(), function(text, json) {
+            if (!page)
+                return;
             if (asked !== page.serial || json.code !== 1 || !json.data)
                 return;
             pager.itemCount = Number(json.data.total) || 0;

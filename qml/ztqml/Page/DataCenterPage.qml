@@ -63,9 +63,13 @@ Rectangle {
     function post(path, body, answer) {
         var asked = generation;
         Ajax.postJson(path, body, root.accesstoken, function(text, json) {
+            if (!page)
+                return;
             if (asked === page.generation)
                 answer(json, true);
         }, function() {
+            if (!page)
+                return;
             if (asked === page.generation)
                 answer({}, false);
         });
@@ -73,6 +77,8 @@ Rectangle {
 
     function requestLines() {
         Ajax.postJson("template_new/getLines", {"admin_id": $admin_id}, root.accesstoken, function(text, json) {
+            if (!page)
+                return;
             if (json.code !== 1 || !json.data || !json.data.lines || json.data.lines.length < 1)
                 return;
             page.lines = json.data.lines;
@@ -106,6 +112,8 @@ Rectangle {
         }
         post("template_new/category", {"cate": levels[level + 1], "keywords": keywords(level) + "-", "lang": root.data_lang},
              function(json, ok) {
+            if (!page)
+                return;
             if (!ok || json.code !== 1 || !json.data)
                 return;
             if (json.data.length > 0 && String(json.data[0].val || "").length > 0) {
@@ -130,6 +138,8 @@ Rectangle {
 
     function requestTemplate(words) {
         post("template_new/index", {"keywords": words, "lang": "zh"}, function(json, ok) {
+            if (!page)
+                return;
             if (!ok)
                 return;
             page.results = [];
@@ -153,6 +163,8 @@ Rectangle {
     function openTemplate(row) {
         var chinese = root.data_lang === "zh";
         post("template_new/view", {"id": row.id}, function(json, ok) {
+            if (!page)
+                return;
             if (!ok) {
                 messageBox.show(qsTr("Info") + trans.transString, qsTr("Network Error") + trans.transString);
                 return;

@@ -14,6 +14,8 @@ Item {
 
     function load() {
         Ajax.post("user/index", "", root.storedToken(), function(text, json) {
+            if (!page)
+                return;
             if (json.code !== 1 || !json.data || !json.data.userinfo)
                 return;
             var info = json.data.userinfo;
@@ -36,6 +38,8 @@ Item {
         }
         var body = Ajax.form([["oldpassword", old], ["newpassword", fresh], ["renewpassword", again]]);
         Ajax.post("user/changepwd", body, root.storedToken(), function(text, json) {
+            if (!page)
+                return;
             if (json.code === 1) {
                 passwordWindow.visible = false;
                 // Closing the main window runs its own checks, as a normal exit does.
@@ -44,6 +48,8 @@ Item {
                 messageBox.show(qsTr("Info") + trans.transString, String(json.msg || qsTr("Network Error")));
             }
         }, function() {
+            if (!page)
+                return;
             messageBox.show(qsTr("Info") + trans.transString, qsTr("Network Error") + trans.transString);
         });
     }

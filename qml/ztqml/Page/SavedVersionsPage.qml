@@ -26,6 +26,8 @@ Item {
         table.model = [];
         var body = Ajax.form([["keywords", header.searchText], ["limit", 20], ["page", pageNumber]]);
         Ajax.post("template/myTemplateNew", body, root.storedToken(), function(text, json) {
+            if (!page)
+                return;
             if (asked !== page.serial || json.code !== 1 || !json.data)
                 return;
             pager.itemCount = Number(json.data.total) || 0;
@@ -85,6 +87,8 @@ Item {
         var asked = serial;
         Ajax.post("template/share", Ajax.form([["id", row.id], ["type", shared ? "share" : "unshare"]]), root.storedToken(),
                   function(text, json) {
+            if (!page)
+                return;
             if (json.code !== 1) {
                 messageBox.show(qsTr("Info") + trans.transString, String(json.msg || qsTr("Network Error")));
                 return;
@@ -107,6 +111,8 @@ Item {
         messageBox.ask(qsTr("Info") + trans.transString, qsTr("Are you sure you want to delete it?") + trans.transString,
                        function() {
             Ajax.post("template/del", Ajax.form([["id", row.id]]), root.storedToken(), function(text, json) {
+                if (!page)
+                    return;
                 if (json.code !== 1) {
                     messageBox.show(qsTr("Info") + trans.transString, String(json.msg || qsTr("Network Error")));
                     return;

@@ -19,6 +19,8 @@ Item {
         pager.pageCurrent = pageNumber;
         Ajax.postJson("user/user", {"page": pageNumber, "keywords": header.searchText, "limit": 20}, root.accesstoken,
                       function(text, json) {
+            if (!page)
+                return;
             if (asked !== page.serial)
                 return;
             if (json.code !== 1 || !json.data) {

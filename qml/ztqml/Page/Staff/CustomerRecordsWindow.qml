@@ -39,6 +39,8 @@ Rectangle {
         var path = kind === "designs" ? "template/userTempalte" : "template/userCutlog";
         Ajax.postJson(path, {"page": pageNumber, "keywords": searchField.text, "limit": 20, "user_id": customer.id},
                       root.accesstoken, function(text, json) {
+            if (!window)
+                return;
             if (asked !== window.serial || json.code !== 1 || !json.data)
                 return;
             pager.itemCount = Number(json.data.total) || 0;

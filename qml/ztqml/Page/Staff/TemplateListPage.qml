@@ -72,6 +72,8 @@ Item {
         if (kind === "special")
             body.special = 1;
         Ajax.postJson("template_new/drawingList", body, root.accesstoken, function(text, json) {
+            if (!page)
+                return;
             if (asked !== page.serial)
                 return;
             if (json.code !== 1 || !json.data) {
@@ -141,11 +143,20 @@ Item {
         }
         messageBox.ask(action[2], action[3], function() {
             if (what === "delete")
-                Ajax.postJson("template_new/templateDel", {"id": ids}, root.accesstoken, page.afterReply);
+                Ajax.postJson("template_new/templateDel", {"id": ids}, root.accesstoken, function(text, json) {
+                    if (page)
+                        page.afterReply(text, json);
+                });
             else if (what === "unshare" || what === "share")
-                Ajax.postJson("template/templateShare", {"id": ids, "type": what}, root.accesstoken, page.afterReply);
+                Ajax.postJson("template/templateShare", {"id": ids, "type": what}, root.accesstoken, function(text, json) {
+                    if (page)
+                        page.afterReply(text, json);
+                });
             else
-                Ajax.postJson("template_new/changeStep", {"step": what, "id": ids}, root.accesstoken, page.afterReply);
+                Ajax.postJson("template_new/changeStep", {"step": what, "id": ids}, root.accesstoken, function(text, json) {
+                    if (page)
+                        page.afterReply(text, json);
+                });
         });
     }
 
@@ -157,7 +168,10 @@ Item {
         var ids = ticked.join(",");
         messageBox.ask(on ? "分享" : "取消分享", on ? "确定要分享吗?" : "确定要取消分享吗?", function() {
             Ajax.postJson("template/templateShare", {"id": ids, "type": on ? "share" : "unshare"}, root.accesstoken,
-                          page.afterReply);
+                          function(text, json) {
+                              if (page)
+                                  page.afterReply(text, json);
+                          });
         });
     }
 
@@ -171,7 +185,10 @@ Item {
         messageBox.ask("分享", "确定要分享吗?", function() {
             specialWindow.visible = false;
             Ajax.postJson("template/templateShare", {"id": ids, "type": "share", "admin_ids": admins}, root.accesstoken,
-                          page.afterReply);
+                          function(text, json) {
+                              if (page)
+                                  page.afterReply(text, json);
+                          });
         });
     }
 
@@ -194,6 +211,8 @@ Item {
         for (var i = 0; i < editFields.count; ++i)
             body[editFields.model[i][1]] = editFields.itemAt(i).children[1].text;
         Ajax.postJson("template_new/templateEdit", body, root.accesstoken, function(text, json) {
+            if (!page)
+                return;
             if (json.code !== 1) {
                 messageBox.show("提示", String(json.msg || "执行失败~"));
                 return;
@@ -209,6 +228,8 @@ Item {
         var cleaned = String(text).replace(/[\n\r\u21b5]/g, "").replace(/\\r/g, "").split("\"'\\n").join("");
         importing = true;
         Ajax.post("template_new/import_new", Ajax.form([["data", cleaned]]), root.accesstoken, function(reply, json) {
+            if (!page)
+                return;
             page.importing = false;
             if (json.code !== 1) {
                 messageBox.show("提示", String(json.msg || "导入失败~"));
@@ -216,6 +237,8 @@ Item {
             }
             page.load(1);
         }, function() {
+            if (!page)
+                return;
             page.importing = false;
             messageBox.show("提示", "导入失败~");
         });
