@@ -205,6 +205,17 @@ QString hostBase(const httplib::Request &request)
     return QStringLiteral("http://") + QString::fromStdString(request.get_header_value("Host"));
 }
 
+// The back office reads a record's design address as "url".
+QJsonArray withUrls(QJsonArray rows)
+{
+    for (QJsonValueRef row : rows) {
+        QJsonObject record = row.toObject();
+        record.insert(QStringLiteral("url"), record.value(QStringLiteral("turl")));
+        row = record;
+    }
+    return rows;
+}
+
 void sendPage(httplib::Response &response, qint64 total, const QJsonArray &rows)
 {
     sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"total", total}, {"data", rows}});
@@ -429,15 +440,10 @@ void addCustomerPaths(httplib::Server &server, Context context)
                     if (!hasRights(staff, {QStringLiteral("khtd")}))
                         return refuseRight(response);
                     qint64 total = 0;
-                    QJsonArray rows = library.savedDesigns(fields.number("user_id", 0, 0, INT_MAX), fields.text("keywords"),
+                    const QJsonArray rows = library.savedDesigns(fields.number("user_id", 0, 0, INT_MAX), fields.text("keywords"),
                                                            fields.number("limit", 20, 1, kPageLimit),
                                                            fields.number("page", 1, 1, kPageMax), &total);
-                    for (QJsonValueRef row : rows) {
-                        QJsonObject record = row.toObject();
-                        record.insert(QStringLiteral("url"), record.value(QStringLiteral("turl")));
-                        row = record;
-                    }
-                    sendPage(response, total, rows);
+                    sendPage(response, total, withUrls(rows));
                 }));
 
     server.Post("/api/template/userCutlog",
@@ -445,16 +451,11 @@ void addCustomerPaths(httplib::Server &server, Context context)
                     if (!hasRights(staff, {QStringLiteral("khtd")}))
                         return refuseRight(response);
                     qint64 total = 0;
-                    QJsonArray rows = CuttingStore(context.store.database())
+                    const QJsonArray rows = CuttingStore(context.store.database())
                                           .cuts(fields.number("user_id", 0, 0, INT_MAX), fields.text("keywords"),
                                                 fields.number("limit", 20, 1, kPageLimit),
                                                 fields.number("page", 1, 1, kPageMax), &total);
-                    for (QJsonValueRef row : rows) {
-                        QJsonObject record = row.toObject();
-                        record.insert(QStringLiteral("url"), record.value(QStringLiteral("turl")));
-                        row = record;
-                    }
-                    sendPage(response, total, rows);
+                    sendPage(response, total, withUrls(rows));
                 }));
 }
 

@@ -72,6 +72,7 @@ TEST_F(AccountPagesTest, FortyOneVersionsMakeThreePages)
     ASSERT_TRUE(waitForRows(20));
     EXPECT_EQ(textOf("pageTotalText"), QStringLiteral("total 41 item"));
     EXPECT_EQ(names().first(), QStringLiteral("design 41"));
+    screenshot(QStringLiteral("saved-versions"));
     // Cells in the reverse order of the row's fields: name, thumbnail, share code, password, status, time.
     EXPECT_EQ(item("tableRow_0") ? findItem(item("tableRow_0"), "cell_0")->property("text").toString() : QString(),
               QStringLiteral("design 41"));
@@ -205,6 +206,7 @@ TEST_F(AccountPagesTest, CropRecordsListCutsWithNamesAndPlaceholders)
     EXPECT_EQ(unnamed.value("nowpng").toString(), serverRoot() + "/uploads/wutu.png");
     EXPECT_EQ(PageTesting::get(unnamed.value("nowpng").toString()).left(4), QByteArray("\x89PNG"));
     EXPECT_EQ(rows()[1].toMap().value("nowpng").toString(), picture);
+    screenshot(QStringLiteral("crop-records"));
     EXPECT_EQ(findItem(item("tableRow_1"), "cell_0")->property("text").toString(), QStringLiteral("hood"));
     EXPECT_EQ(findItem(item("tableRow_1"), "cell_3")->property("text").toString(), QStringLiteral("M1"));
     doubleClick("tableRow_1");
@@ -219,6 +221,7 @@ TEST_F(AccountPagesTest, PasswordWithFormCharactersIsChangedAndLogsIn)
     EXPECT_TRUE(QTest::qWaitFor([&]() { return textOf("accountText") == QStringLiteral("demo"); }, 5000));
     click("changePasswordButton");
     ASSERT_TRUE(waitFor("passwordWindow"));
+    screenshot(QStringLiteral("password-window"));
     click("sureButton");
     EXPECT_EQ(answerBox(), QStringLiteral("The input cannot be empty!"));
     const QString fresh = QStringLiteral("a&b+c d");

@@ -108,6 +108,11 @@ TEST_F(DataCenterPageTest, CascadeFindsEachTemplateByItsLevels)
             }
         }
         ASSERT_TRUE(waitForResult(QLatin1String(c.result))) << qPrintable(PageTesting::messages().join('\n'));
+        if (QLatin1String(c.result) == QLatin1String("Borvik Aster KX-5 2022")) {
+            click(QStringLiteral("levelBox_1"));
+            screenshot(QStringLiteral("data-center"));
+            click(QStringLiteral("levelBox_1"));
+        }
         const QVariantMap row = results()[0].toMap();
         EXPECT_TRUE(row.value("design").toString().startsWith(libraryBase(1) + "DV10")) << qPrintable(row.value("design").toString());
         EXPECT_TRUE(row.value("design").toString().contains(".pdb?timestamp=")) << qPrintable(row.value("design").toString());

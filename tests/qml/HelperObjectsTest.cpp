@@ -245,6 +245,22 @@ TEST_F(StandInHelpersTest, SureUploadStoresEveryPackage)
     }
 }
 
+TEST_F(StandInHelpersTest, AlbumLibraryFilesAndThePlaceholderAreServed)
+{
+    startServer();
+    const QJsonArray album = PageTesting::post(m_server->apiBaseUrl() + "template_new/getImagesByCode", {{"code", "DV1001"}}, QString())
+                                 .json.value("data").toArray();
+    ASSERT_EQ(album.size(), 2);
+    for (const QJsonValue address : album)
+        EXPECT_EQ(PageTesting::get(address.toString()).left(4), QByteArray("\x89PNG")) << qPrintable(address.toString());
+    EXPECT_TRUE(PageTesting::post(m_server->apiBaseUrl() + "template_new/getImagesByCode", {{"code", "none"}}, QString())
+                    .json.value("data").toArray().isEmpty());
+    const QByteArray package = PageTesting::get(serverRoot() + "/library/l2/DV1005.pdb");
+    EXPECT_TRUE(DesignPackage::read(package).contains("position_id=\"1\""));
+    EXPECT_EQ(PageTesting::get(serverRoot() + "/uploads/wutu.png").left(4), QByteArray("\x89PNG"));
+    EXPECT_TRUE(PageTesting::get(serverRoot() + "/library/l1/..%2Fbackend.sqlite").isEmpty());
+}
+
 TEST_F(StandInHelpersTest, HostAddressWithTheServiceUpStoppedAndSilent)
 {
     startServer();

@@ -309,6 +309,16 @@ protected:
 
     int logCount(const QString &path) const { return requestLog().count(QStringLiteral(" /api/") + path + QLatin1Char(' ')); }
 
+    // With DRAVO_PAGES_SCREENSHOTS set to a folder, the view as it stands is saved there.
+    void screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("DRAVO_PAGES_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(1500);
+        m_view->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
     QString token() const { return m_view->rootObject()->property("accesstoken").toString(); }
 
     QTemporaryDir m_dir;

@@ -142,6 +142,7 @@ TEST_F(StaffPagesTest, TickAllAndSubmitForTestMovesEveryRowOfThePage)
     EXPECT_EQ(answerBox(), QStringLiteral("未选中任何数据~"));
     click("tickAll");
     EXPECT_EQ(page()->property("ticked").toList().size(), 4);
+    screenshot(QStringLiteral("staff-design-list"));
     click("action_提交测试");
     EXPECT_EQ(answerBox("messageYes"), QStringLiteral("确定提交测试吗?"));
     EXPECT_EQ(answerBox(), QStringLiteral("已执行~"));
@@ -171,6 +172,7 @@ TEST_F(StaffPagesTest, AuditTabsOfferTheirButtonsAndClearTheTicks)
         click(QStringLiteral("auditTab_%1").arg(c.tab));
         EXPECT_EQ(actionLabels(), c.buttons);
         ASSERT_TRUE(waitForRows(c.rows));
+        screenshot(QStringLiteral("staff-audit-%1").arg(c.tab));
         for (const QString &label : c.buttons)
             EXPECT_TRUE(waitFor("action_" + label));
         if (c.rows) {
@@ -251,6 +253,7 @@ TEST_F(StaffPagesTest, CustomerWindowsOpenTheirRecords)
     click("customerDesigns");
     ASSERT_TRUE(waitFor("customerRecordsWindow"));
     EXPECT_TRUE(textOf("customerHeading").contains(QStringLiteral("当前用户名:demo")));
+    screenshot(QStringLiteral("staff-customer-designs"));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return item("customerRecordsWindow")->property("rows").toList().size() == 1; }, 5000));
     click("recordView");
     ASSERT_EQ(m_mainWindow.opened().size(), 1);

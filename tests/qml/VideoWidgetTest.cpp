@@ -71,6 +71,11 @@ TEST_F(VideoWidgetTest, CardsFromTheStandInFillTheirThumbnailsAndOpenOnALeftClic
     EXPECT_EQ(pixmap.width(), 298);
     EXPECT_GE(pixmap.height(), 188);
     EXPECT_EQ(cardsOf(window)[1]->titleLabel()->text(), QStringLiteral("Cutting a bonnet"));
+    if (!qEnvironmentVariableIsEmpty("DRAVO_PAGES_SCREENSHOTS")) {
+        window.show();
+        QTest::qWait(500);
+        window.grab().save(QDir(qEnvironmentVariable("DRAVO_PAGES_SCREENSHOTS")).filePath("video-window.png"));
+    }
 
     VideoItemWidget *card = cardsOf(window)[1];
     QTest::mouseClick(card, Qt::RightButton);
