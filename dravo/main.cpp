@@ -3,7 +3,9 @@
 #include "cloud/LoginTokenStore.h"
 #include "cloud/Trans.h"
 #include "cloud/HttpRequest.h"
+#include "qml/FileUpload.h"
 #include "qml/FrontEndContext.h"
+#include "qml/Tools.h"
 #include "qml/FrontEndResources.h"
 #include "shell/MacAddressList.h"
 #include "shell/PlatformChecks.h"
@@ -136,6 +138,11 @@ int main(int argc, char *argv[])
     frontEnd.publicApiUrl = BackendService::publicApiUrl();
     frontEnd.macAddresses = macAddressList();
     frontEnd.adminId = SVGApplication::AdminId;
+    // Helper objects of the pages, kept until the program ends.
+    FileUpload fileUpload;
+    Tools tools;
+    frontEnd.fileUpload = &fileUpload;
+    frontEnd.tools = &tools;
     frontEnd.publish(view->rootContext());
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);

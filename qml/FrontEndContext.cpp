@@ -1,8 +1,10 @@
 #include "qml/FrontEndContext.h"
 
 #include "cloud/LoginTokenStore.h"
+#include "qml/ThumbnailProvider.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickView>
 
 void FrontEndContext::publish(QQmlContext *context) const
@@ -20,4 +22,9 @@ void FrontEndContext::publish(QQmlContext *context) const
     context->setContextProperty(QStringLiteral("$backPath"), QStringLiteral("qrc:/images/bg.jpg"));
     context->setContextProperty(QStringLiteral("databtn"), dataCenterButton);
     context->setContextProperty(QStringLiteral("databtn1"), designCenterButton);
+    context->setContextProperty(QStringLiteral("fileupload"), fileUpload);
+    context->setContextProperty(QStringLiteral("$tools"), tools);
+    QQmlEngine *engine = context->engine();
+    if (engine && !engine->imageProvider(QStringLiteral("thumbnail")))
+        engine->addImageProvider(QStringLiteral("thumbnail"), new ThumbnailProvider);
 }

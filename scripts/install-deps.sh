@@ -12,6 +12,7 @@ PACKAGES=(
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-window2
   libboost1.74-dev libboost-system1.74-dev
   qt5keychain-dev qml-module-qt-labs-settings
+  qml-module-qttest
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
   # stand-in back end
   libcpp-httplib-dev libsqlite3-dev libssl-dev

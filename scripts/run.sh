@@ -11,11 +11,11 @@ PORT=${DRAVO_BACKEND_PORT:-8765}
 RUN_DIR=${DRAVO_RUN_DIR:-$HOME/.local/share/dravo-run}
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target Dravo dravo-backend
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target Dravo dravo-backend template_library
 
 mkdir -p "$RUN_DIR/config/BRIVANTO" "$RUN_DIR/data"
 "$BUILD_DIR/servers/backend/dravo-backend" --port "$PORT" --db "$RUN_DIR/backend.sqlite" \
-  --log "$RUN_DIR/requests.log" >"$RUN_DIR/backend.out" 2>&1 &
+  --log "$RUN_DIR/requests.log" --library "$BUILD_DIR/servers/backend/library" >"$RUN_DIR/backend.out" 2>&1 &
 BACKEND=$!
 trap 'kill "$BACKEND" 2>/dev/null || true' EXIT
 
@@ -38,8 +38,8 @@ INI="$RUN_DIR/config/BRIVANTO/BRIVANTO.ini"
 touch "$INI"
 awk 'BEGIN{skip=0} /^\[/{skip=($0=="[network]")} !skip' "$INI" >"$INI.new" && mv "$INI.new" "$INI"
 printf '[network]\napi_base_url=%s\nrouting_default=%s\nrouting0=%s\nrouting1=%s\nrouting2=%s\nrouting3=%s\nimage_host=%s\npublic_api_url=%s\n' \
-  "$API" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" \
-  "http://127.0.0.1:$PORT/" "http://127.0.0.1:$PORT/" "$API" >>"$INI"
+  "$API" "http://127.0.0.1:$PORT/library/l1/" "http://127.0.0.1:$PORT/library/l1/" "http://127.0.0.1:$PORT/library/l2/" \
+  "http://127.0.0.1:$PORT/library/l1/" "http://127.0.0.1:$PORT/library/l2/" "http://127.0.0.1:$PORT/" "$API" >>"$INI"
 
 export XDG_CONFIG_HOME="$RUN_DIR/config" XDG_DATA_HOME="$RUN_DIR/data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -54,6 +54,7 @@ public:
 
     CMainFrame *mainWindow() const;
     void setMainWindow(CMainFrame *window) override;
+    QWidget *createVideoWidget(QWidget *parent) override;
 
     // The path of the updater that an update reply starts, or empty when
     // none may be started for this address.

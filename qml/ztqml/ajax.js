@@ -61,3 +61,32 @@ function get(url, success, failure) {
 function getLocalTime(seconds) {
     return Qt.formatDateTime(new Date(seconds * 1000), "yyyy-MM-dd HH:mm:ss");
 }
+
+// A JSON POST to $api with the header "token", as the library pages send.
+function postJson(url, object, token, success, failure) {
+    var xhr = new XMLHttpRequest();
+    handle(xhr, success, failure);
+    xhr.open("POST", $api + url);
+    xhr.setRequestHeader("Content-Type", "application/json");
+    xhr.setRequestHeader("token", token === undefined ? "" : token);
+    var body = JSON.stringify(object);
+    console.log("POST", $api + url, "body bytes:", unescape(encodeURIComponent(body)).length);
+    xhr.send(body);
+}
+
+// Only absolute http(s) addresses from replies are opened or loaded.
+function isWebAddress(text) {
+    return /^https?:\/\/[^\s\/]/i.test(String(text === undefined || text === null ? "" : text));
+}
+
+// The image address of a thumbnail through the front end's checked loader
+// (absolute http(s) addresses only, no giant pictures); empty otherwise.
+function thumbnailSource(address) {
+    if (!isWebAddress(address))
+        return "";
+    var bytes = unescape(encodeURIComponent(String(address)));
+    var hex = "";
+    for (var i = 0; i < bytes.length; ++i)
+        hex += ("0" + bytes.charCodeAt(i).toString(16)).slice(-2);
+    return "image://thumbnail/" + hex;
+}

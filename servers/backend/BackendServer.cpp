@@ -3,6 +3,7 @@
 #include "servers/backend/CuttingRoutes.h"
 #include "servers/backend/ImageRoutes.h"
 #include "servers/backend/DesignRoutes.h"
+#include "servers/backend/LibraryRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
 
@@ -83,9 +84,10 @@ bool validNewPassword(const QString &password)
 
 } // namespace
 
-BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog)
+BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog, LibraryOptions library)
     : m_store(store)
     , m_log(requestLog)
+    , m_library(std::move(library))
     , m_server(std::make_unique<httplib::Server>())
 {
     routes();
@@ -139,6 +141,7 @@ void BackendServer::routes()
     addStaffRoutes(server, m_store, m_storeLock);
     addImageRoutes(server, m_store, m_storeLock);
     addDesignRoutes(server, m_store, m_storeLock);
+    addLibraryRoutes(server, m_store, m_storeLock, m_library);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.
     server.Post("/api/common/getSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/backend/BackendStore.h"
+#include "servers/backend/LibraryRoutes.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ struct Response;
 class BackendServer
 {
 public:
-    BackendServer(BackendStore &store, std::FILE *requestLog);
+    BackendServer(BackendStore &store, std::FILE *requestLog, LibraryOptions library = LibraryOptions());
     ~BackendServer();
 
     // Binds 127.0.0.1 at the port (0 picks a free one); the bound port or -1.
@@ -34,6 +35,7 @@ private:
 
     BackendStore &m_store;
     std::FILE *m_log;
+    LibraryOptions m_library;
     std::mutex m_storeLock;
     std::mutex m_logLock;
     std::unique_ptr<httplib::Server> m_server;

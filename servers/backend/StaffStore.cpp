@@ -40,6 +40,16 @@ QString StaffStore::seed()
     return insert.run() ? password : QString();
 }
 
+QString StaffStore::seedMember(const QString &account, const QString &menuIds)
+{
+    if (!prepare() || memberByAccount(account))
+        return QString();
+    const QString password = PasswordHash::randomText(12);
+    Statement insert(m_db, "INSERT INTO staff (account, password_hash, menu_ids) VALUES (?, ?, ?)");
+    insert.bind(1, account).bind(2, PasswordHash::make(password)).bind(3, menuIds);
+    return insert.run() ? password : QString();
+}
+
 std::optional<StaffStore::Member> StaffStore::memberByAccount(const QString &account)
 {
     Statement query(m_db, "SELECT id, password_hash, menu_ids FROM staff WHERE account = ?");

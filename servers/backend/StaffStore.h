@@ -26,6 +26,9 @@ public:
     // Seeds the staff account with every menu right on first start; returns
     // its generated password once, else empty.
     QString seed();
+    // Seeds another member with the given rights on first start; its
+    // generated password once, else empty.
+    QString seedMember(const QString &account, const QString &menuIds);
 
     std::optional<Member> memberByAccount(const QString &account);
     bool addToken(qint64 memberId, const QString &token, qint64 expires);

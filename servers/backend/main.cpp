@@ -37,7 +37,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption releaseOption(QStringLiteral("release"),
                                            QStringLiteral("Offer an update: the latest version and its download address."),
                                            QStringLiteral("version=url"));
-    parser.addOptions({portOption, databaseOption, logOption, releaseOption});
+    const QCommandLineOption libraryOption(QStringLiteral("library"),
+                                           QStringLiteral("Folder of the seed script's templates, loaded into an empty library."),
+                                           QStringLiteral("folder"));
+    const QCommandLineOption viewsOption(QStringLiteral("daily-views"), QStringLiteral("Templates a user may open a day."),
+                                         QStringLiteral("count"), QStringLiteral("50"));
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("Test switch: hold back replies of a path (and body text)."),
+                                         QStringLiteral("path[:text]=ms"));
+    parser.addOptions({portOption, databaseOption, logOption, releaseOption, libraryOption, viewsOption, delayOption});
     parser.process(app);
 
     bool portOk = false;
@@ -68,6 +76,20 @@ int main(int argc, char *argv[])
         }
     }
 
+    const QString auditorPassword = StaffStore(store.database()).seedMember(QStringLiteral("auditor"), QStringLiteral("tdsj,tdsh"));
+    if (!auditorPassword.isEmpty())
+        std::printf("staff account: auditor password: %s (shown once)\n", qPrintable(auditorPassword));
+
+    LibraryOptions library;
+    library.seedFolder = parser.value(libraryOption);
+    library.dailyViews = parser.value(viewsOption).toInt();
+    for (const QString &delay : parser.values(delayOption)) {
+        if (!library.addDelay(delay)) {
+            std::fprintf(stderr, "invalid delay: %s\n", qPrintable(delay));
+            return 2;
+        }
+    }
+
     std::FILE *log = stderr;
     if (parser.isSet(logOption)) {
         log = std::fopen(parser.value(logOption).toLocal8Bit().constData(), "a");
@@ -77,7 +99,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    BackendServer server(store, log);
+    BackendServer server(store, log, library);
     const int bound = server.bind(port);
     if (bound < 0) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);

@@ -17,11 +17,28 @@ Rectangle {
     ]
     property int currentEntry: 0
     property bool userMenuShown: true
+    // The back office's menu: title, menu right ("" always shown), page and its settings.
+    property var staffEntries: [
+        {"title": "客户图档", "right": "khtd", "page": "Staff/CustomerPage.qml", "props": {}},
+        {"title": "图档设计", "right": "tdsj", "page": "Staff/TemplateListPage.qml", "props": {"kind": "design"}},
+        {"title": "图档测试", "right": "tdcs", "page": "Staff/TemplateListPage.qml", "props": {"kind": "test"}},
+        {"title": "图档分享", "right": "tdfx", "page": "Staff/TemplateListPage.qml", "props": {"kind": "share"}},
+        {"title": "图档分享", "right": "", "page": "Staff/TemplateListPage.qml", "props": {"kind": "share"}},
+        {"title": "特权分享", "right": "tqfx", "page": "Staff/TemplateListPage.qml", "props": {"kind": "special"}},
+        {"title": "图档审核", "right": "tdsh", "page": "Staff/TemplateListPage.qml", "props": {"kind": "audit"}}
+    ]
+    property int currentStaffEntry: 0
 
     function showEntry(index) {
         currentEntry = index;
         content.setSource("");
         content.setSource(menuEntries[index].page);
+    }
+
+    function showStaffEntry(index) {
+        currentStaffEntry = index;
+        content.setSource("");
+        content.setSource(staffEntries[index].page, staffEntries[index].props);
     }
 
     function showEditor() {
@@ -62,7 +79,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
 
-            // Back office only; its menu and pages come with the staff pages.
+            // Back office only: the staff menu in place of the end-user menu.
             CusTextButton {
                 objectName: "manageButton"
                 width: 120
@@ -75,7 +92,7 @@ Rectangle {
                 normalTextColor: "black"
                 onClicked: {
                     mainPage.userMenuShown = false;
-                    content.setSource("");
+                    mainPage.showStaffEntry(0);
                 }
             }
             CusTextButton {
@@ -154,6 +171,31 @@ Rectangle {
                 }
             }
         }
+        Column {
+            objectName: "staffMenu"
+            visible: !mainPage.userMenuShown
+            anchors.top: parent.top
+            anchors.topMargin: 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            Repeater {
+                model: mainPage.staffEntries
+                CusTextButton {
+                    objectName: "staffMenu_" + index
+                    width: 220
+                    height: 50
+                    visible: !modelData.right.length || root.menu_ids_arr.indexOf(modelData.right) >= 0
+                    text: modelData.title
+                    selected: mainPage.currentStaffEntry === index
+                    selectedColor: Qt.rgba(0, 0, 0, 0)
+                    background: Rectangle {
+                        color: root.page_btn_color
+                        opacity: mainPage.currentStaffEntry === index ? 0.8 : 0
+                    }
+                    onClicked: mainPage.showStaffEntry(index)
+                }
+            }
+        }
         Rectangle {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -171,6 +213,12 @@ Rectangle {
         anchors.left: sideMenu.right
         anchors.leftMargin: 10
         anchors.right: parent.right
+    }
+
+    // The pages' message boxes, above everything.
+    CusMessageBox {
+        id: messageBox
+        anchors.fill: parent
     }
 
     Component.onCompleted: showEntry(0)
