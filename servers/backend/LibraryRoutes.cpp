@@ -318,11 +318,13 @@ void addSavedDesignPaths(httplib::Server &server, Context context)
                     const QString type = fields.text("type");
                     if (type != QLatin1String("share") && type != QLatin1String("unshare"))
                         return sendEnvelope(response, 0, QStringLiteral("Invalid parameters"));
+                    QString code;
                     const auto password = library.shareSavedDesign(userId, fields.number("id", 0, 0, INT_MAX),
-                                                                   type == QLatin1String("share"));
+                                                                   type == QLatin1String("share"), &code);
                     if (!password)
                         return sendEnvelope(response, 0, QStringLiteral("No such design"));
-                    sendEnvelope(response, 1, QStringLiteral("ok"), QJsonObject{{"password", *password}});
+                    sendEnvelope(response, 1, QStringLiteral("ok"),
+                                 QJsonObject{{"password", *password}, {"share_code", code}});
                 }));
 
     server.Post("/api/template/del",

@@ -365,18 +365,21 @@ QJsonArray LibraryStore::savedDesigns(qint64 userId, const QString &keywords, in
     return rows;
 }
 
-std::optional<QString> LibraryStore::shareSavedDesign(qint64 userId, qint64 id, bool share)
+std::optional<QString> LibraryStore::shareSavedDesign(qint64 userId, qint64 id, bool share, QString *code)
 {
     const QString password = share ? PasswordHash::randomText(6) : QString();
+    const QString shareCode = share ? PasswordHash::randomText(8) : QString();
     Statement update(m_db, "UPDATE saved_designs SET status = ?, password = ?, share_code = ? WHERE id = ? AND user_id = ?");
     update.bind(1, share ? QStringLiteral("normal") : QStringLiteral("hidden"));
     if (share)
-        update.bind(2, password).bind(3, PasswordHash::randomText(8));
+        update.bind(2, password).bind(3, shareCode);
     else
         update.bind(3, QString());
     update.bind(4, id).bind(5, userId);
     if (!update.run() || sqlite3_changes(m_db) != 1)
         return std::nullopt;
+    if (code)
+        *code = shareCode;
     return password;
 }
 

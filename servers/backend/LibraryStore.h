@@ -60,7 +60,8 @@ public:
     QJsonArray savedDesigns(qint64 userId, const QString &keywords, int limit, int page, qint64 *total);
     // Shares or withdraws a design of the user; the share password, or
     // nothing when the design is not the user's.
-    std::optional<QString> shareSavedDesign(qint64 userId, qint64 id, bool share);
+    // The share password (empty when unshared); the share code goes to *code when asked.
+    std::optional<QString> shareSavedDesign(qint64 userId, qint64 id, bool share, QString *code = nullptr);
     bool removeSavedDesign(qint64 userId, qint64 id);
 
 private:
