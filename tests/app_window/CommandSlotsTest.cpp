@@ -44,6 +44,8 @@ const Invocation kAllSlots[] = {
 
 TEST_F(CommandFixture, WithoutACanvasNoSlotActsAndTheRefreshSlotsRefresh)
 {
+    // Closing asks about unsaved drawings; this one has nothing worth keeping.
+    frame->currentView->document().setModified(false);
     frame->tabClose(frame->tabs()->indexOf(frame->currentView));
     frame->currentView = nullptr;
     QGuiApplication::clipboard()->setText("kept");

@@ -194,10 +194,11 @@ TEST_F(ToolsFixture, RegionalUploadsReportEachFile)
     for (const char *key : {"storage/region1_url", "storage/region2_url", "storage/region3_url"})
         CSVGContext::openSettings()->setValue(QLatin1String(key), "http://127.0.0.1:9/storage/upload");
     chooser.openAnswers << QStringList{file("p1.pdb")};
-    ModalAnswerer down;
+    // The answerer above still answers: a second one would race it for the box.
+    const int seen = answerer.texts.size();
     frame->uploadFilesQiniu();
     for (const char *key : {"storage/region1_url", "storage/region2_url", "storage/region3_url"})
         CSVGContext::openSettings()->remove(QLatin1String(key));
-    ASSERT_TRUE(waitUntil([&] { return !down.texts.isEmpty(); }, 45000));
-    EXPECT_TRUE(down.texts.first().contains("p1.pdb")) << down.texts.first().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return answerer.texts.size() > seen; }, 45000));
+    EXPECT_TRUE(answerer.texts.last().contains("p1.pdb")) << answerer.texts.last().toStdString();
 }

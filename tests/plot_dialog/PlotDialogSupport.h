@@ -72,6 +72,8 @@ private:
                 continue;
             if (!m_seen.count(box)) {
                 m_seen.insert(box);
+                // A later box may be made at the same address.
+                connect(box, &QObject::destroyed, this, [this, box] { m_seen.erase(box); });
                 texts << box->text();
                 if (onBox)
                     onBox(box);
