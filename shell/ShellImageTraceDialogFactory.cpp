@@ -1,6 +1,6 @@
 #include "shell/ShellImageTraceDialogFactory.h"
 
-#include "dialogs/perspective/ImagePerspectiveDialog.h"
+#include "dialogs/imagetools/ImagePerspectiveDialog.h"
 
 bool ShellImageTraceDialogFactory::runDialog(bool autoMode, const QString &imagePath, QWidget *parent,
                                              QList<Vennor::Polygon> *polygons)

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Pieces shaped like a vehicle-film job (door skins, mirror caps, bumper
-// strips, L/U shapes, ovals). The generator is seeded, so the benchmarks and
-// the SVG written for a look by hand always hold the same pieces.
+// Generated outlines for the nesting benchmarks: concave curved panels,
+// crescents, bent bands, L and U shapes, rectangles and ovals with holes.
+// make() takes a seed, so every run and the written SVG get equal outlines.
 namespace FilmPieces {
 
 using Outline = std::vector<nesting::NestPoint>;

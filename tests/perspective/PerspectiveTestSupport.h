@@ -2,8 +2,8 @@
 
 #include "edit/EditTestSupport.h"
 
-#include "dialogs/perspective/ImagePerspectiveDialog.h"
-#include "dialogs/perspective/ImageWidget.h"
+#include "dialogs/imagetools/ImagePerspectiveDialog.h"
+#include "dialogs/imagetools/ImageWidget.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QCheckBox>

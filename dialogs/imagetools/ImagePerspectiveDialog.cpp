@@ -1,6 +1,6 @@
-#include "dialogs/perspective/ImagePerspectiveDialog.h"
+#include "dialogs/imagetools/ImagePerspectiveDialog.h"
 
-#include "dialogs/perspective/ImageWidget.h"
+#include "dialogs/imagetools/ImageWidget.h"
 #include "geometry/WarningPrompter.h"
 #include "svg/context/CSVGContext.h"
 #include "trace/ImageFile.h"
@@ -61,7 +61,7 @@ qint64 pixelLimit()
     return ok && limit > 0 ? limit : ImagePerspectiveDialog::kDefaultPixelLimit;
 }
 
-// Without its picture the button keeps its text instead of a blank icon.
+// A missing icon file leaves the button's text showing.
 void setIconFile(QToolButton *button, const QString &path)
 {
     if (QFile::exists(path))
@@ -80,7 +80,7 @@ QDoubleSpinBox *sizeBox(QWidget *parent, const char *name)
 
 } // namespace
 
-// The form and the dialog's state.
+// Widgets and state, kept out of the header.
 struct ImagePerspectiveDialog::Private
 {
     QToolButton *buttonZoomin = nullptr;
@@ -519,7 +519,7 @@ void ImagePerspectiveDialog::traceImage(QString image)
         note(why);
         return;
     }
-    // Written back in the format it was read in.
+    // Same format as the file had.
     QImageWriter writer(image, QImageReader::imageFormat(image));
     if (!writer.write(picture.mirrored(false, true))) {
         note(tr("The picture cannot be written: %1").arg(writer.errorString()));
@@ -531,8 +531,8 @@ void ImagePerspectiveDialog::traceImage(QString image)
     setting.setCurveTolerance(0.01);
     Vennor::ImageTrace tracer(this);
     tracer.setPixelLimit(pixelLimit());
-    // The straightened pixels were counted at the loaded picture's resolution;
-    // a removal service's answer may not carry it.
+    // Millimetres per pixel from the loaded picture: the rembg answer's PNG
+    // has no resolution of its own.
     const QImage &resolution = d->image.isNull() ? picture : d->image;
     const QList<Vennor::Polygon> polygons =
         tracer.trace(image, setting, 1000.0 / Vennor::ImageFile::dotsPerMeterX(resolution),

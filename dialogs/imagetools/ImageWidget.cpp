@@ -1,4 +1,4 @@
-#include "dialogs/perspective/ImageWidget.h"
+#include "dialogs/imagetools/ImageWidget.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -17,7 +17,7 @@ namespace {
 constexpr double kHandleReach = 6.0;
 constexpr int kMinRoiSide = 10;
 
-// Handle of each corner, in the hit test's order.
+// Corners are tried 0, 3, 1, 2 when a press looks for a handle.
 constexpr int kTestOrder[4] = {0, 3, 1, 2};
 constexpr int kHandleOf[4] = {ImageWidget::Corner0, ImageWidget::Corner1, ImageWidget::Corner2,
                               ImageWidget::Corner3};
@@ -197,7 +197,7 @@ void ImageWidget::wheelEvent(QWheelEvent *event)
 
 void ImageWidget::contextMenuEvent(QContextMenuEvent *event)
 {
-    // Popped up, not run: the event loop goes on while it is open.
+    // popup() rather than exec(): no nested event loop.
     if (onStoredCorner(event->pos()))
         m_menu->popup(event->globalPos());
     event->accept();

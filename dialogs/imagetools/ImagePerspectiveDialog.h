@@ -11,14 +11,14 @@
 
 class QNetworkReply;
 
-// Straightens a photograph or scan by its printed marks or dragged corners,
-// optionally clears its background through the removal service, and traces
-// it into outlines.
+// Warps the four-cornered area of a loaded picture to a rectangle (corners
+// from detected marks or moved by hand), can send it to the rembg service,
+// and hands back the potrace outlines of the result.
 class ImagePerspectiveDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Settings beside the service's address, with their defaults.
+    // Defaults of "ImagePixelLimit" and "ImageServerTimeout" (seconds).
     static constexpr qint64 kDefaultPixelLimit = 100 * 1000 * 1000;
     static constexpr int kDefaultRemovalTimeout = 60;
 
