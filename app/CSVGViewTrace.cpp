@@ -20,9 +20,7 @@ ImageTraceDialogFactory *g_traceDialogs = nullptr;
 
 qint64 imagePixelLimit()
 {
-    bool ok = false;
-    const qint64 limit = CSVGContext::instance().value(QStringLiteral("ImagePixelLimit")).toLongLong(&ok);
-    return ok && limit > 0 ? limit : Vennor::ImageFile::kDefaultPixelLimit;
+    return Vennor::ImageFile::pixelLimitFrom(CSVGContext::instance().value(QStringLiteral("ImagePixelLimit")));
 }
 
 // The picture on white (a transparent part must not become stray memory),

@@ -1,8 +1,10 @@
 #include "dialogs/ImageViewer.h"
+#include "trace/ImageFile.h"
 
 #include <QBuffer>
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsPixmapItem>
+
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,12 +95,8 @@ void ImageViewer::showImage()
     QByteArray data = m_images.at(m_index);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image;
-    const QSize declared = reader.size();
     // Album pictures are downloads: a huge declared size is not decoded at all.
-    if (!declared.isValid() || qint64(declared.width()) * declared.height() <= MaxPixels)
-        image = reader.read();
+    QImage image = Vennor::ImageFile::load(&buffer, MaxPixels);
     if (image.isNull())
         image = placeholder();
 

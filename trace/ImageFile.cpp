@@ -1,18 +1,37 @@
 #include "trace/ImageFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 
 namespace Vennor {
 
+qint64 ImageFile::pixelLimitFrom(const QVariant &setting)
+{
+    bool ok = false;
+    const qint64 limit = setting.toLongLong(&ok);
+    return ok && limit > 0 ? limit : kDefaultPixelLimit;
+}
+
 QImage ImageFile::load(const QString &path, qint64 pixelLimit, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QCoreApplication::translate("ImageFile", "The picture cannot be read: %1").arg(file.errorString());
+        return QImage();
+    }
+    return load(&file, pixelLimit, error);
+}
+
+QImage ImageFile::load(QIODevice *device, qint64 pixelLimit, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return QImage();
     };
-    QImageReader reader(path);
+    QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.isValid() && qint64(declared.width()) * declared.height() > pixelLimit)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <QVariant>
 
 namespace Vennor {
 
@@ -14,8 +16,11 @@ public:
     // 96 dpi.
     static constexpr int kDefaultDotsPerMeter = 3780;
 
+    // The limit a setting's value gives: a positive number, else the default.
+    static qint64 pixelLimitFrom(const QVariant &setting);
     // A null image and the reason in error on refusal.
     static QImage load(const QString &path, qint64 pixelLimit, QString *error = nullptr);
+    static QImage load(QIODevice *device, qint64 pixelLimit, QString *error = nullptr);
     // The image's resolution, 96 dpi where it is 0, negative or absurd.
     static int dotsPerMeterX(const QImage &image);
     static int dotsPerMeterY(const QImage &image);

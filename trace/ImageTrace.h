@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/ImageFile.h"
 #include "trace/Polygon.h"
 #include "trace/TraceSetting.h"
 
@@ -39,7 +40,7 @@ public:
 
 private:
     QString m_error;
-    qint64 m_pixelLimit = 100 * 1000 * 1000;
+    qint64 m_pixelLimit = ImageFile::kDefaultPixelLimit;
 };
 
 } // namespace Vennor

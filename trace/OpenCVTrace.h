@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trace/ImageFile.h"
+
 #include <QObject>
 #include <QPolygon>
 #include <QPolygonF>
@@ -41,7 +43,7 @@ public:
 private:
     QString m_error;
     double m_markSide = kDefaultMarkSide;
-    qint64 m_pixelLimit = 100 * 1000 * 1000;
+    qint64 m_pixelLimit = ImageFile::kDefaultPixelLimit;
 };
 
 } // namespace Vennor

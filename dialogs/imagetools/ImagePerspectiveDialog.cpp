@@ -56,9 +56,7 @@ QVariant setting(const char *key, const QVariant &fallback)
 
 qint64 pixelLimit()
 {
-    bool ok = false;
-    const qint64 limit = setting("ImagePixelLimit", ImagePerspectiveDialog::kDefaultPixelLimit).toLongLong(&ok);
-    return ok && limit > 0 ? limit : ImagePerspectiveDialog::kDefaultPixelLimit;
+    return Vennor::ImageFile::pixelLimitFrom(CSVGContext::instance().value(QStringLiteral("ImagePixelLimit")));
 }
 
 // A missing icon file leaves the button's text showing.

@@ -18,8 +18,7 @@ class ImagePerspectiveDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Defaults of "ImagePixelLimit" and "ImageServerTimeout" (seconds).
-    static constexpr qint64 kDefaultPixelLimit = 100 * 1000 * 1000;
+    // Default of "ImageServerTimeout" (seconds).
     static constexpr int kDefaultRemovalTimeout = 60;
 
     ImagePerspectiveDialog(bool autoMode, QWidget *parent = nullptr);
