@@ -5,7 +5,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QGraphicsPixmapItem>
 
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>

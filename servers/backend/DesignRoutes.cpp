@@ -28,7 +28,7 @@ QString storedKey(sqlite3 *db, const QString &path)
 
 QString objectAddress(const httplib::Request &request, const QString &key)
 {
-    return QStringLiteral("http://%1/storage/%2").arg(QString::fromStdString(request.get_header_value("Host")), key);
+    return hostBase(request) + QStringLiteral("/storage/") + key;
 }
 
 } // namespace

@@ -200,11 +200,6 @@ bool grantsAll(const Staff &staff, const QStringList &rights)
     return !rights.isEmpty();
 }
 
-QString hostBase(const httplib::Request &request)
-{
-    return QStringLiteral("http://") + QString::fromStdString(request.get_header_value("Host"));
-}
-
 // The back office reads a record's design address as "url".
 QJsonArray withUrls(QJsonArray rows)
 {
