@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "filter/barcode/BarcodeSymbology.h"
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/GDomain.h"
@@ -13,7 +14,7 @@
 namespace {
 using A = GraphXmlAttrs;
 
-// The symbology names of the "Type" attribute, in index order.
+// The symbology names of the "Type" attribute: the enumerators' own names, in their order.
 const char* const kSymbologyNames[] = {
     "BARCODE_CODE39",     "BARCODE_CODE93",       "BARCODE_CODE128A",  "BARCODE_CODE128B",
     "BARCODE_CODE128C",   "BARCODE_CODE128Auto",  "BARCODE_EAN128A",   "BARCODE_EAN128B",
@@ -23,6 +24,7 @@ const char* const kSymbologyNames[] = {
     "BARCODE_GS1_DATAMATRIX", "BARCODE_GS1_128",  "BARCODE_CUSTOMIZE",
 };
 constexpr uint32_t kSymbologyCount = sizeof kSymbologyNames / sizeof kSymbologyNames[0];
+static_assert(kSymbologyCount == BARCODE_CUSTOMIZE + 1, "one name per symbology");
 
 // A name, or a number n read as n below 5 and n + 1 from 5 on; anything else, and an
 // index past the table, gives 0.
