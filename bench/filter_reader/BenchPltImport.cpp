@@ -17,6 +17,7 @@
 #include "filter/reader/PltFile.h"
 #include "filter/reader/PltParallelReader.h"
 #include "filter/reader/PltReader.h"
+#include "filter/shapes/GLine.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -74,8 +75,29 @@ bool Generate(const std::string& path, long megabytes, bool movesOnly)
 struct Figures {
     double load = 0, read = 0, flat = 0, total = 0;
     double flatMb = 0, peakMb = 0;
+    double drawingMb = 0, drawingRssMb = 0, withFlatRssMb = 0; // after the read, after the FLAT write
     unsigned objects = 0, parts = 0;
+    unsigned long points = 0;
 };
+
+// Bytes malloc has handed out and not had back, over all arenas.
+double HeapInUseMb()
+{
+    struct mallinfo2 mi = mallinfo2();
+    return double(mi.uordblks + mi.hblkhd) / 1e6;
+}
+
+// Resident size of this process now.
+double ResidentMb()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 // One import, in this process: load, read, FLAT.
 Figures Import(const std::string& path, bool parallel, const char* flatOut)
@@ -102,10 +124,17 @@ Figures Import(const std::string& path, bool parallel, const char* flatOut)
     }
     text.reset(); // the library frees the text before the FLAT buffer is built
     auto t2 = Clock::now();
+    r.drawingMb = HeapInUseMb();
+    r.drawingRssMb = ResidentMb();
+    if (GGroup* root = domain.GetRootGroup()) {
+        for (GGraph::Position p = root->FirstMember(); p; p = root->NextMember(p))
+            if (auto* line = dynamic_cast<GLine*>(*p)) r.points += line->GetPointCount();
+    }
 
     uint8_t* flat = nullptr;
     domain.WriteFlat(&flat);
     auto t3 = Clock::now();
+    r.withFlatRssMb = ResidentMb();
     uint32_t flatSize = 0;
     if (flat) std::memcpy(&flatSize, flat + 8, 4);
     if (flat && flatOut) {
@@ -174,6 +203,8 @@ void Print(const char* name, double mb, const Figures& r)
     std::printf("%-10s load %.3f s, read %.3f s, FLAT %.3f s, total %.3f s (%.1f MB/s), %u parts, peak %.0f MB "
                 "(%.2f x FLAT)\n",
                 name, r.load, r.read, r.flat, r.total, mb / r.total, r.parts, r.peakMb, r.peakMb / r.flatMb);
+    std::printf("           drawing: heap %.0f MB (%.0f bytes a point), resident %.0f MB; with FLAT resident %.0f MB\n",
+                r.drawingMb, r.points ? r.drawingMb * 1e6 / double(r.points) : 0.0, r.drawingRssMb, r.withFlatRssMb);
 }
 
 } // namespace

@@ -32,13 +32,6 @@ GGraph* LastGraph(GGroup* g)
     return p ? *p : nullptr;
 }
 
-const GPoint* LastPointOf(const GLine* line)
-{
-    if (!line || line->GetPointCount() == 0) return nullptr;
-    GLine::PointPos p = line->GetLastPoint();
-    return p ? *p : nullptr;
-}
-
 // Hands each full group of N numbers of a parameter list to fn; characters
 // that are no number are stepped over, a short last group is dropped.
 template <size_t N, typename Fn>
@@ -204,6 +197,8 @@ void PltReader::OpenLine()
         lineLast_ = cur_;
         return;
     }
+    // The line before has its points: no room kept for more.
+    if (line_) line_->CompactPoints();
     GLine* line = new GLine();
     line->SetLayerId(pen_);
     if (pendingStart_) line->AddPointValue(cur_);
@@ -324,17 +319,20 @@ void PltReader::CloseLine()
     pendingStart_ = 1;
 }
 
-const GPoint* PltReader::OpenLineEnd() const
+bool PltReader::OpenLineEnd(GPoint* out) const
 {
-    if (!lineOpen_) return nullptr;
-    if (dry_) return linePoints_ ? &lineLast_ : nullptr;
-    return LastPointOf(line_);
+    if (!lineOpen_) return false;
+    if (dry_) {
+        *out = lineLast_;
+        return linePoints_ != 0;
+    }
+    return line_ && line_->GetTailPoint(*out);
 }
 
 void PltReader::MovedTo()
 {
-    const GPoint* last = OpenLineEnd();
-    if (last && PointsEqual(*last, cur_)) {
+    GPoint last;
+    if (OpenLineEnd(&last) && PointsEqual(last, cur_)) {
         pendingStart_ = 0;
     } else {
         pendingStart_ = 1;
@@ -355,9 +353,9 @@ size_t PltReader::CmdPU(size_t pos, bool* skipped)
     if (Numbers(text_ + pos + 2, text_ + pos + 2 + len, v, 2) == 2) return CmdMove(pos, absolute_ != 0);
     // No pair: the pen stays where the open line ends, so a later PD goes on
     // with that line; elsewhere the next line starts at the pen.
-    const GPoint* last = OpenLineEnd();
-    if (last) {
-        cur_ = *last;
+    GPoint last;
+    if (OpenLineEnd(&last)) {
+        cur_ = last;
         pendingStart_ = 0;
     } else {
         pendingStart_ = 1;
@@ -705,6 +703,13 @@ void PltReader::Progress(size_t at)
 
 PltReader::Outcome PltReader::Run(size_t pos, size_t to)
 {
+    struct CompactAtEnd {
+        PltReader* r;
+        ~CompactAtEnd()
+        {
+            if (r->line_) r->line_->CompactPoints();
+        }
+    } compact{this};
     while (pos < to && !ended_) {
         if (hooks_ && hooks_->CancelRequested()) return Cancelled;
         if (dry_ && pos >= nextResume_ && CanResume()) {

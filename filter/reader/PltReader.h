@@ -100,7 +100,8 @@ private:
     bool CanResume() const;
     Resume Save(size_t pos) const;
     void Restore(const Resume& r);
-    const GPoint* OpenLineEnd() const;
+    // The open line's last point; false when no line is open or it has none.
+    bool OpenLineEnd(GPoint* out) const;
 
     GGroup* CurrentGroup() const;
     void NeedLayer(uint32_t id, bool fromPen);

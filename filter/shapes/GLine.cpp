@@ -59,8 +59,16 @@ GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
     m_lead.head_lead_redius = F64(r, 2576);
     m_lead.tail_lead_redius = F64(r, 2584);
     m_customizeFlag = U32(r, 2592);
-    for (uint32_t i = 0; i < pointCount; ++i) {
-        m_points.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
+    bool plain = true;
+    for (uint32_t i = 0; i < pointCount && plain; ++i)
+        plain = SPackedPoints::Fits(Point(r, kFlatBaseSize + 32 * i));
+    if (plain) {
+        m_packed.Reserve(pointCount);
+        for (uint32_t i = 0; i < pointCount; ++i)
+            m_packed.Append(Point(r, kFlatBaseSize + 32 * i));
+    } else {
+        for (uint32_t i = 0; i < pointCount; ++i)
+            m_list.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
     }
     if (m_workMethod >= 5)
         m_workMethod = 0;
@@ -109,9 +117,14 @@ void GLine::CopyFrom(const GLine& other)
     m_reserved1 = other.m_reserved1;
     m_reserved2 = other.m_reserved2;
     m_customizeFlag = other.m_customizeFlag;
-    ReservePoints(other.m_points.GetCount());
-    for (PointPos p = other.m_points.GetHeadPosition(); p; p = other.m_points.GetNext(p))
-        m_points.AddTail(NewPoint(**p));
+    if (other.IsPacked()) {
+        m_packed = other.m_packed;
+    } else {
+        m_list.Reserve(other.m_list.GetCount());
+        m_pointStore.Reserve(other.m_list.GetCount());
+        for (PointPos p = other.m_list.GetHeadPosition(); p; p = other.m_list.GetNext(p))
+            m_list.AddTail(NewPoint(**p));
+    }
     DropPattern();
 }
 
@@ -121,7 +134,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
 {
     if (!IsValid())
         return 0;
-    const uint64_t size64 = uint64_t(kFlatBaseSize) + 32ull * m_points.GetCount();
+    const uint64_t size64 = uint64_t(kFlatBaseSize) + 32ull * GetPointCount();
     if (size64 > 0xFFFFFFFFull)
         return 0;
     const uint32_t size = uint32_t(size64);
@@ -149,7 +162,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
     PutU32(r, 2532, m_lead.lead_method);
     PutF64(r, 2536, m_lead.head_lead_angle);
     PutF64(r, 2544, m_lead.tail_lead_angle);
-    PutU32(r, 2556, m_points.GetCount());
+    PutU32(r, 2556, GetPointCount());
     PutU32(r, 2560, m_reserved1);
     PutU32(r, 2564, m_reserved2);
     PutU32(r, 2568, m_lead.head_lead_type);
@@ -158,8 +171,13 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
     PutF64(r, 2584, m_lead.tail_lead_redius);
     PutU32(r, 2592, m_customizeFlag);
     uint32_t off = kFlatBaseSize;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p), off += 32)
-        PutPoint(r, off, **p);
+    if (IsPacked()) {
+        for (uint32_t i = 0; i < m_packed.Count(); ++i, off += 32)
+            PutPoint(r, off, m_packed.At(i));
+    } else {
+        for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p), off += 32)
+            PutPoint(r, off, **p);
+    }
     return size;
 }
 
@@ -169,7 +187,18 @@ template <typename F>
 void GLine::ForEachPoint(F f)
 {
     f(LabelPointRef());
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+    if (IsPacked()) {
+        // Transforms change x and y only; Move unpacks first where z would change.
+        double* xy = m_packed.Data();
+        for (uint32_t i = 0; i < m_packed.Count(); ++i) {
+            GPoint p(xy[2 * i], xy[2 * i + 1]);
+            f(p);
+            xy[2 * i] = p.x;
+            xy[2 * i + 1] = p.y;
+        }
+        return;
+    }
+    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
         f(**p);
 }
 
@@ -183,6 +212,8 @@ void GLine::Move(double dx, double dy, double dz)
 {
     if (!Transformable())
         return;
+    if (IsPacked() && !SPackedPoints::IsPlainZ(0.0 + dz))
+        Unpack();
     ForEachPoint([&](GPoint& p) { p.x += dx; p.y += dy; p.z += dz; });
     AfterTransform();
 }
@@ -258,8 +289,8 @@ void GLine::SetLineType(const LineTypeParams& p)
     if (p.line_type == 0) {
         StoreExplodeMask(ExplodeMask() | 8);
         SetCombinationFlagBase(1);
-        if (!IsClosed() && m_points.GetCount() > 0 &&
-            PointsEqual(**m_points.GetHeadPosition(), **m_points.GetTailPosition()))
+        GPoint head, tail;
+        if (!IsClosed() && GetHeadPoint(head) && GetTailPoint(tail) && PointsEqual(head, tail))
             SetClosed(1);
     }
     StoreLabelPoint(LabelPointRef(), 0);
@@ -303,8 +334,13 @@ void GLine::SetFitParams(double fitError, double fitLenError, uint32_t selfCorne
 std::vector<ShapeVertex> GLine::Vertices() const
 {
     std::vector<ShapeVertex> v;
-    v.reserve(m_points.GetCount());
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+    v.reserve(GetPointCount());
+    if (IsPacked()) {
+        for (uint32_t i = 0; i < m_packed.Count(); ++i)
+            v.emplace_back(m_packed.X(i), m_packed.Y(i), 0.0, 10000);
+        return v;
+    }
+    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
         v.emplace_back((*p)->x, (*p)->y, (*p)->z, (*p)->strength);
     return v;
 }

@@ -6,6 +6,7 @@
 #include "LeadParams.h"
 #include "LineTypeParams.h"
 #include "filter/core/SList.h"
+#include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointList.h"
 #include "filter/core/SSlab.h"
 #include "ShapeVertex.h"
@@ -91,11 +92,14 @@ public:
     void SetExplodeMaskValue(uint32_t v) { StoreExplodeMask(v); }
     void SetCombinationFlag(uint32_t v) { SetCombinationFlagBase(v); }
 
-    PointPos GetHeadPosition() const { return m_points.GetHeadPosition(); }
-    PointPos GetLastPoint() const { return m_points.GetTailPosition(); }
-    PointPos GetNextPosition(PointPos pos) const { return m_points.GetNext(pos); }
-    PointPos GetPrevPosition(PointPos pos) const { return m_points.GetPrev(pos); }
-    uint32_t GetPointCount() const { return m_points.GetCount(); }
+    PointPos GetHeadPosition() const { return Points().GetHeadPosition(); }
+    PointPos GetLastPoint() const { return Points().GetTailPosition(); }
+    PointPos GetNextPosition(PointPos pos) const { return Points().GetNext(pos); }
+    PointPos GetPrevPosition(PointPos pos) const { return Points().GetPrev(pos); }
+    uint32_t GetPointCount() const { return m_list.GetCount() + m_packed.Count(); }
+    // The first and the last point by value; false when there is none.
+    bool GetHeadPoint(GPoint& out) const;
+    bool GetTailPoint(GPoint& out) const;
     // The points as plain values, in order.
     std::vector<ShapeVertex> Vertices() const;
 
@@ -103,10 +107,15 @@ public:
     // The line takes the point, which must come from new.
     PointPos AddPoint(GPoint* p);
     // Appends a copy of the point, kept in the line's own storage: the way
-    // for bulk building, with no allocation of its own per point.
-    PointPos AddPointValue(const GPoint& p);
+    // for bulk building, with no allocation of its own per point. Plain
+    // points of a line without positions handed out are kept packed.
+    void AddPointValue(const GPoint& p);
     // Room for n more points by value, for a builder that knows how many come.
     void ReservePoints(uint32_t n);
+    // Gives back room reserved for points that did not come.
+    void CompactPoints();
+    // Whether the points are kept packed (no positions handed out yet).
+    bool IsPacked() const { return !m_packed.IsEmpty(); }
     PointPos AddHead(GPoint* p);
     PointPos InsertBefore(PointPos pos, GPoint* p);
     PointPos InsertAfter(PointPos pos, GPoint* p);
@@ -189,14 +198,29 @@ private:
     template <typename F> void ForEachPoint(F f);
     void ScanCompensate();
     GPoint* NewPoint(const GPoint& p);
+    // Box, label point and closure after a point was appended.
+    void NoteAppended(const GPoint& p);
     void FreePoint(GPoint* p);
     void DrawHandlesImpl(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                          int32_t viewHeight, int32_t mode, uint32_t background, const double query[4], bool tinyRule,
                          bool ownerTest);
 
-    PointList m_points;
+    // The point list; the first call that needs positions moves the packed
+    // points into it. Not for two threads at once, as any edit.
+    PointList& Points() const
+    {
+        if (!m_packed.IsEmpty()) Unpack();
+        return m_list;
+    }
+    void Unpack() const;
+    // Calls f(x, y) for every point, packed or listed.
+    template <typename F> void ForEachXY(F f) const;
+
+    mutable PointList m_list;
+    // Plain points while no position has been asked for; then m_list is empty.
+    mutable SPackedPoints m_packed;
     // Storage of the points the line made itself; the others came from new.
-    SSlab<GPoint> m_pointStore;
+    mutable SSlab<GPoint> m_pointStore;
     uint32_t m_heapPoints = 0;
     uint32_t m_workMethod = 0;
     uint32_t m_lineType = 0;
@@ -221,3 +245,15 @@ private:
     uint32_t m_labelFlag = 0;
     uint32_t m_customizeFlag = 0;
 };
+
+template <typename F>
+inline void GLine::ForEachXY(F f) const
+{
+    if (IsPacked()) {
+        for (uint32_t i = 0; i < m_packed.Count(); ++i)
+            f(m_packed.X(i), m_packed.Y(i));
+        return;
+    }
+    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
+        f((*p)->x, (*p)->y);
+}

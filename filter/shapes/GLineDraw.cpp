@@ -65,7 +65,7 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
         }
     }
     if (flags & 4) {
-        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p)) {
+        for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p)) {
             double dist = PointDistance(**p, P);
             if (dist < d) {
                 if (out)
@@ -77,8 +77,8 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
         }
     }
     if (flags & 8) {
-        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p)) {
-            PointPos q = m_points.GetNext(p);
+        for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p)) {
+            PointPos q = Points().GetNext(p);
             if (!q)
                 break;
             GPoint mid(((*p)->x + (*q)->x) / 2, ((*p)->y + (*q)->y) / 2, 0, 10000);
@@ -97,15 +97,15 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
         flags = kind;
         return result;
     }
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (head && PointDistance(**head, P) < d) {
         if (out)
             *out = **head;
         flags = 1;
         return 1;
     }
-    for (PointPos p = head; p; p = m_points.GetNext(p)) {
-        PointPos q = m_points.GetNext(p);
+    for (PointPos p = head; p; p = Points().GetNext(p)) {
+        PointPos q = Points().GetNext(p);
         if (!q)
             break;
         const GPoint& A = **p;
@@ -332,9 +332,9 @@ void GLine::Draw(double /*scale*/, DrawContext* mapDc, DrawContext* dc, DrawCont
     Mapper map{true, View{1.0, 0, 0, 0, 0}, mapDc, origin.x, origin.y};
     DrawOutline(*this, dc, map, false, box, PatternPoints(), m_lineType == 10 ? 0 : m_lineType, m_workMethod, m_lead);
     dc->selectPen(old);
-    if (fill && IsClosed() && m_points.GetCount() > 2) {
+    if (fill && IsClosed() && Points().GetCount() > 2) {
         std::vector<DevPoint> poly;
-        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+        for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
             poly.push_back(map(**p));
         dc->fillPolygon(poly.data(), poly.size(), FillMode::Alternate, Color());
     }
@@ -352,14 +352,14 @@ void GLine::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, i
     Pen old = dc->selectPen(Pen{PenStyle::Solid, 0, shapedev::Inverse(background)});
     for (auto hp = m_handles.GetHeadPosition(); hp; hp = m_handles.GetNext(hp)) {
         PointPos at = *hp;
-        PointPos prev = m_points.GetPrev(at);
-        PointPos next = m_points.GetNext(at);
+        PointPos prev = Points().GetPrev(at);
+        PointPos next = Points().GetNext(at);
         // A closed line's first and last point are one vertex.
-        if (IsClosed() && m_points.GetCount() > 2) {
-            if (!prev && at == m_points.GetHeadPosition())
-                prev = m_points.GetPrev(m_points.GetTailPosition());
-            if (!next && at == m_points.GetTailPosition())
-                next = m_points.GetNext(m_points.GetHeadPosition());
+        if (IsClosed() && Points().GetCount() > 2) {
+            if (!prev && at == Points().GetHeadPosition())
+                prev = Points().GetPrev(Points().GetTailPosition());
+            if (!next && at == Points().GetTailPosition())
+                next = Points().GetNext(Points().GetHeadPosition());
         }
         const DevPoint moved = dev(**at, offset.x, offset.y);
         if (prev) {
@@ -422,7 +422,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    PointList& marks = m_lineType == 3 ? m_pattern : m_points;
+    PointList& marks = m_lineType == 3 ? m_pattern : Points();
     PointPos first = marks.GetHeadPosition();
     if (!first) {
         finish();
@@ -468,12 +468,12 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
             for (auto& a : pts)
                 arrow.AddPointValue(GPoint(a[0], a[1], 0, 10000));
             double ang = 0;
-            PointPos second = m_points.GetNext(m_points.GetHeadPosition());
+            PointPos second = Points().GetNext(Points().GetHeadPosition());
             if (second)
-                ang = std::atan2((*second)->y - (*m_points.GetHeadPosition())->y,
-                                 (*second)->x - (*m_points.GetHeadPosition())->x);
+                ang = std::atan2((*second)->y - (*Points().GetHeadPosition())->y,
+                                 (*second)->x - (*Points().GetHeadPosition())->x);
             arrow.Rotate(GPoint(0, 0), ang);
-            const GPoint& f = **m_points.GetHeadPosition();
+            const GPoint& f = **Points().GetHeadPosition();
             arrow.Move(view.k * f.x - ox, view.k * f.y - oy, 0);
             arrow.DrawPreview(1000, dc, 0, 0, w, h);
         }
@@ -491,7 +491,7 @@ void GLine::DrawSizeLabel(int32_t scale, DrawContext* dc, double ox, double oy, 
         m_labelArea = GetArea();
     GBox box;
     GetBoundRect(box);
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head)
         return;
     SizeLabel::Draw(dc, scale, ox, oy, w, h, box, **head, m_labelLength, m_labelArea, Color(), 15.0, 100);

@@ -27,9 +27,10 @@ void GLine::ExtendBox(const GPoint& p)
 
 void GLine::ReevaluateClosure()
 {
-    if (m_points.IsEmpty())
+    GPoint head, tail;
+    if (!GetHeadPoint(head) || !GetTailPoint(tail))
         return;
-    SetClosed(PointsEqual(**m_points.GetHeadPosition(), **m_points.GetTailPosition()) ? 1 : 0);
+    SetClosed(PointsEqual(head, tail) ? 1 : 0);
 }
 
 void GLine::DropDerived()
@@ -59,15 +60,68 @@ void GLine::FreePoint(GPoint* p)
 
 void GLine::ReservePoints(uint32_t n)
 {
-    m_points.Reserve(n);
+    if (m_list.IsEmpty()) {
+        m_packed.Reserve(n);
+        return;
+    }
+    m_list.Reserve(n);
     m_pointStore.Reserve(n);
 }
 
-GLine::PointPos GLine::AddPointValue(const GPoint& p)
+void GLine::CompactPoints() { m_packed.Shrink(); }
+
+void GLine::Unpack() const
 {
-    PointPos pos = AddPoint(NewPoint(p));
+    const uint32_t n = m_packed.Count();
+    if (n) {
+        m_list.Reserve(n);
+        m_pointStore.Reserve(n);
+        for (uint32_t i = 0; i < n; ++i)
+            m_list.AddTail(new (m_pointStore.Allocate()) GPoint(m_packed.At(i)));
+    }
+    m_packed.Release();
+}
+
+bool GLine::GetHeadPoint(GPoint& out) const
+{
+    if (IsPacked())
+        out = m_packed.At(0);
+    else if (!m_list.IsEmpty())
+        out = **m_list.GetHeadPosition();
+    else
+        return false;
+    return true;
+}
+
+bool GLine::GetTailPoint(GPoint& out) const
+{
+    if (IsPacked())
+        out = m_packed.At(m_packed.Count() - 1);
+    else if (!m_list.IsEmpty())
+        out = **m_list.GetTailPosition();
+    else
+        return false;
+    return true;
+}
+
+void GLine::NoteAppended(const GPoint& p)
+{
+    ExtendBox(p);
+    StoreLabelPoint(LabelPointRef(), 0);
+    GPoint head;
+    if (m_workMethod == 0)
+        SetClosed(GetHeadPoint(head) && PointsEqual(p, head) ? 1 : 0);
+}
+
+void GLine::AddPointValue(const GPoint& p)
+{
+    if (m_list.IsEmpty() && SPackedPoints::Fits(p)) {
+        NoteAppended(p);
+        m_packed.Append(p);
+        return;
+    }
+    AddPoint(NewPoint(p));
     --m_heapPoints;
-    return pos;
 }
 
 GLine::PointPos GLine::AddPoint(GPoint* p)
@@ -75,15 +129,8 @@ GLine::PointPos GLine::AddPoint(GPoint* p)
     if (!p)
         return nullptr;
     ++m_heapPoints;
-    ExtendBox(*p);
-    StoreLabelPoint(LabelPointRef(), 0);
-    if (m_workMethod == 0) {
-        if (!m_points.IsEmpty() && PointsEqual(*p, **m_points.GetHeadPosition()))
-            SetClosed(1);
-        else
-            SetClosed(0);
-    }
-    return m_points.AddTail(p);
+    NoteAppended(*p);
+    return Points().AddTail(p);
 }
 
 GLine::PointPos GLine::AddHead(GPoint* p)
@@ -93,7 +140,7 @@ GLine::PointPos GLine::AddHead(GPoint* p)
     ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
-    return m_points.AddHead(p);
+    return Points().AddHead(p);
 }
 
 GLine::PointPos GLine::InsertBefore(PointPos pos, GPoint* p)
@@ -103,7 +150,7 @@ GLine::PointPos GLine::InsertBefore(PointPos pos, GPoint* p)
     ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
-    return m_points.InsertBefore(pos, p);
+    return Points().InsertBefore(pos, p);
 }
 
 GLine::PointPos GLine::InsertAfter(PointPos pos, GPoint* p)
@@ -113,16 +160,16 @@ GLine::PointPos GLine::InsertAfter(PointPos pos, GPoint* p)
     ++m_heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
-    return m_points.InsertAfter(pos, p);
+    return Points().InsertAfter(pos, p);
 }
 
 void GLine::RemoveTail()
 {
-    PointPos t = m_points.GetTailPosition();
+    PointPos t = Points().GetTailPosition();
     if (t) {
         m_handles.RemoveAll();
         FreePoint(*t);
-        m_points.RemoveAt(t);
+        Points().RemoveAt(t);
         ReevaluateClosure();
     }
     DropDerived();
@@ -136,7 +183,7 @@ GLine::PointPos GLine::RemoveAt(PointPos pos)
     FreePoint(*pos);
     *pos = nullptr;
     DropDerived();
-    PointPos next = m_points.RemoveAt(pos);
+    PointPos next = Points().RemoveAt(pos);
     ReevaluateClosure();
     return next;
 }
@@ -146,12 +193,13 @@ void GLine::RemoveAllPoints()
     m_handles.RemoveAll();
     // Points from the line's storage go with it; only those from new are deleted one by one.
     if (m_heapPoints > 0) {
-        for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+        for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
             if (!m_pointStore.Owns(*p))
                 delete *p;
     }
     m_heapPoints = 0;
-    m_points.RemoveAll();
+    m_list.RemoveAll();
+    m_packed.Release();
     m_pointStore.Release();
     DropDerived();
 }
@@ -168,7 +216,7 @@ void GLine::Reverse()
         for (PointPos p = list.GetHeadPosition(); p; p = list.GetNext(p))
             *p = ptrs[--i];
     };
-    reverseList(m_points);
+    reverseList(Points());
     if (m_lineType == 3 || m_lineType == 4) {
         reverseList(m_pattern);
         for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
@@ -179,10 +227,10 @@ void GLine::Reverse()
 
 void GLine::SetStartAt(GPoint* target)
 {
-    if (m_workMethod != 0 || !IsClosed() || m_points.GetCount() < 2 || !target)
+    if (m_workMethod != 0 || !IsClosed() || Points().GetCount() < 2 || !target)
         return;
     std::vector<GPoint*> ptrs;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
         ptrs.push_back(*p);
     const size_t n = ptrs.size();
     if (ptrs[0] == target)
@@ -203,7 +251,7 @@ void GLine::SetStartAt(GPoint* target)
     *closing = *ptrs[k];
     order.push_back(closing);
     size_t i = 0;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
         *p = order[i++];
     m_lowest = m_highest = nullptr;
 }
@@ -211,18 +259,18 @@ void GLine::SetStartAt(GPoint* target)
 void GLine::SetStartAtTurn(bool sameTurn)
 {
     const bool o = IsCounterClockwise();
-    PointPos first = m_points.GetHeadPosition();
-    PointPos second = first ? m_points.GetNext(first) : nullptr;
-    PointPos last = m_points.GetTailPosition();
-    PointPos beforeLast = last ? m_points.GetPrev(last) : nullptr;
+    PointPos first = Points().GetHeadPosition();
+    PointPos second = first ? Points().GetNext(first) : nullptr;
+    PointPos last = Points().GetTailPosition();
+    PointPos beforeLast = last ? Points().GetPrev(last) : nullptr;
     if (!second || !beforeLast)
         return;
     bool t = IsCounterClockwiseTurn(*beforeLast, *first, *second);
     if ((sameTurn && t == o) || (!sameTurn && t != o))
         return;
     PointPos prev = first;
-    for (PointPos v = second; v; prev = v, v = m_points.GetNext(v)) {
-        PointPos next = m_points.GetNext(v);
+    for (PointPos v = second; v; prev = v, v = Points().GetNext(v)) {
+        PointPos next = Points().GetNext(v);
         if (!next)
             return;
         bool turn = IsCounterClockwiseTurn(*prev, *v, *next);
@@ -236,9 +284,9 @@ void GLine::SetStartAtTurn(bool sameTurn)
 
 void GLine::RemoveCollinear()
 {
-    PointPos prev = m_points.GetHeadPosition();
-    PointPos mid = prev ? m_points.GetNext(prev) : nullptr;
-    PointPos next = mid ? m_points.GetNext(mid) : nullptr;
+    PointPos prev = Points().GetHeadPosition();
+    PointPos mid = prev ? Points().GetNext(prev) : nullptr;
+    PointPos next = mid ? Points().GetNext(mid) : nullptr;
     while (prev && mid && next) {
         const GPoint& a = **prev;
         const GPoint& b = **mid;
@@ -250,7 +298,7 @@ void GLine::RemoveCollinear()
         else
             prev = mid;
         mid = next;
-        next = m_points.GetNext(mid);
+        next = Points().GetNext(mid);
     }
 }
 
@@ -259,8 +307,8 @@ GLine::PointPos GLine::IsNearSegment(const GPoint& p, const double* tolerance) c
     if (!tolerance)
         return nullptr;
     const double tol = *tolerance;
-    for (PointPos a = m_points.GetHeadPosition(); a; a = m_points.GetNext(a)) {
-        PointPos b = m_points.GetNext(a);
+    for (PointPos a = Points().GetHeadPosition(); a; a = Points().GetNext(a)) {
+        PointPos b = Points().GetNext(a);
         if (!b)
             break;
         if (!*a || !*b)

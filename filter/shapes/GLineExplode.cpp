@@ -30,12 +30,12 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
     GBox box;
     GetBoundRect(box);
     const bool patterned = m_lineType == 3 || m_lineType == 4;
-    if (patterned && !m_patternValid && !m_points.IsEmpty() && (mode & 0xF0)) {
+    if (patterned && !m_patternValid && !Points().IsEmpty() && (mode & 0xF0)) {
         LineTypeParams own;
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    if (m_points.IsEmpty() || (mode & 0xF0) == 0 || !target)
+    if (Points().IsEmpty() || (mode & 0xF0) == 0 || !target)
         return;
 
     GLine* out = nullptr;
@@ -73,12 +73,12 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
             ShapeDomain::FitValues(Domain(), kp, fe, fl);
             FitArcs(this, out, int32_t(m_cornerKP), fe, fl);
         }
-        if (out->m_points.IsEmpty()) {
+        if (out->Points().IsEmpty()) {
             delete out;
             return;
         }
         if (IsClosed() && !out->IsClosed())
-            out->AddPointValue(GPoint(**out->m_points.GetHeadPosition()));
+            out->AddPointValue(GPoint(**out->Points().GetHeadPosition()));
         if (m_lead.head_lead || m_lead.tail_lead) {
             out->SetLeadParams(m_lead);
             SPointList in, tail;
@@ -131,17 +131,17 @@ void GLine::ScanCompensate()
     if (!found)
         return;
     double d = entry[2] * 1000;
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head)
         return;
-    PointPos second = m_points.GetNext(head);
+    PointPos second = Points().GetNext(head);
     if (second && (*head)->x > (*second)->x)
         d = -d;
     d /= 2;
     const double e = entry[3] * 1000;
     bool flag = false;
     double ref = (*head)->y;
-    for (PointPos p = head; p; p = m_points.GetNext(p)) {
+    for (PointPos p = head; p; p = Points().GetNext(p)) {
         GPoint& q = **p;
         if (std::fabs(q.y - ref) > 1e-5) {
             flag = !flag;
@@ -172,7 +172,7 @@ GLine* GLine::ContourCopy(const GLine& source, const GGraph& owner, const LineTy
 
 void GLine::BuildContour(GGroup* target, Position after, const void* params32)
 {
-    if (!IsValid() || m_points.IsEmpty() || !params32)
+    if (!IsValid() || Points().IsEmpty() || !params32)
         return;
     const LineTypeParams& params = *static_cast<const LineTypeParams*>(params32);
     if (!m_patternValid && (params.line_type == 3 || params.line_type == 4)) {
@@ -206,15 +206,15 @@ void GLine::FitArcs(GLine* source, GLine* target, int32_t corner, double fitErro
 {
     if (!source || !target)
         return;
-    uint32_t n = source->m_points.GetCount();
+    uint32_t n = source->Points().GetCount();
     if (n < 2)
         return;
     if (n > 50000) {
         source->RemoveCollinear();
-        n = source->m_points.GetCount();
+        n = source->Points().GetCount();
     }
     if (n == 2) {
-        if (PointsEqual(**source->m_points.GetHeadPosition(), **source->m_points.GetTailPosition()))
+        if (PointsEqual(**source->Points().GetHeadPosition(), **source->Points().GetTailPosition()))
             return;
         target->CopyFrom(*source);
         return;
@@ -222,7 +222,7 @@ void GLine::FitArcs(GLine* source, GLine* target, int32_t corner, double fitErro
     std::vector<double> xs, ys, zs(n, 0.0);
     xs.reserve(n);
     ys.reserve(n);
-    for (PointPos p = source->m_points.GetHeadPosition(); p; p = source->m_points.GetNext(p)) {
+    for (PointPos p = source->Points().GetHeadPosition(); p; p = source->Points().GetNext(p)) {
         xs.push_back((*p)->x / 1000.0);
         ys.push_back((*p)->y / 1000.0);
     }

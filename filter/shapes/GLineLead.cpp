@@ -47,7 +47,7 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
     if (position)
         *position = nullptr;
     std::vector<PointPos> pos;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
         pos.push_back(p);
     const size_t n = pos.size();
     auto pt = [&](size_t i) { return **pos[i]; };

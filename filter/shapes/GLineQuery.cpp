@@ -39,22 +39,34 @@ void GLine::GetBoundRect(GBox& box)
         box = CachedBox();
         return;
     }
-    PointPos head = m_points.GetHeadPosition();
-    if (!head) {
+    GPoint first;
+    if (!GetHeadPoint(first)) {
         StoreBox(CachedBox());
         box = CachedBox();
         return;
     }
-    GBox b(**head, **head);
-    m_lowest = m_highest = head;
-    for (PointPos p = m_points.GetNext(head); p; p = m_points.GetNext(p)) {
-        const GPoint& q = **p;
-        if (q.x < b.min.x) b.min.x = q.x;
-        if (q.y < b.min.y) b.min.y = q.y;
-        if (q.x > b.max.x) b.max.x = q.x;
-        if (q.y > b.max.y) b.max.y = q.y;
-        if (q.y < (*m_lowest)->y) m_lowest = p;
-        if (q.y > (*m_highest)->y) m_highest = p;
+    GBox b(first, first);
+    if (IsPacked()) {
+        // No positions to remember: GetLowestPoint and GetHighestPoint unpack and ask again.
+        m_lowest = m_highest = nullptr;
+        ForEachXY([&](double x, double y) {
+            if (x < b.min.x) b.min.x = x;
+            if (y < b.min.y) b.min.y = y;
+            if (x > b.max.x) b.max.x = x;
+            if (y > b.max.y) b.max.y = y;
+        });
+    } else {
+        PointPos head = m_list.GetHeadPosition();
+        m_lowest = m_highest = head;
+        for (PointPos p = m_list.GetNext(head); p; p = m_list.GetNext(p)) {
+            const GPoint& q = **p;
+            if (q.x < b.min.x) b.min.x = q.x;
+            if (q.y < b.min.y) b.min.y = q.y;
+            if (q.x > b.max.x) b.max.x = q.x;
+            if (q.y > b.max.y) b.max.y = q.y;
+            if (q.y < (*m_lowest)->y) m_lowest = p;
+            if (q.y > (*m_highest)->y) m_highest = p;
+        }
     }
     if (m_lead.head_lead || m_lead.tail_lead) {
         SPointList in, out;
@@ -78,6 +90,7 @@ void GLine::GetBoundRect(GBox& box)
 
 GLine::PointPos GLine::GetLowestPoint()
 {
+    Points(); // positions from here on
     if (!m_lowest) {
         InvalidateBox();
         GBox b;
@@ -88,6 +101,7 @@ GLine::PointPos GLine::GetLowestPoint()
 
 GLine::PointPos GLine::GetHighestPoint()
 {
+    Points(); // positions from here on
     if (!m_highest) {
         InvalidateBox();
         GBox b;
@@ -98,10 +112,10 @@ GLine::PointPos GLine::GetHighestPoint()
 
 void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
 {
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head)
         return;
-    PointPos tail = m_points.GetTailPosition();
+    PointPos tail = Points().GetTailPosition();
     if (mode == 2 || m_lead.head_lead || m_lead.tail_lead) {
         start = **head;
         end = **tail;
@@ -152,15 +166,15 @@ void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint
 void GLine::OrientFrom(uint32_t mode, const GPoint& P, double A, GPoint& start, GPoint& end, double& outAngle,
                        int allowReverse)
 {
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head)
         return;
-    PointPos tail = m_points.GetTailPosition();
+    PointPos tail = Points().GetTailPosition();
     if (mode == 2 || m_lead.head_lead || m_lead.tail_lead || !EnablePathOpt()) {
         start = **head;
         end = **tail;
-        if (m_points.GetCount() >= 2)
-            outAngle = Dir(**m_points.GetPrev(tail), **tail);
+        if (Points().GetCount() >= 2)
+            outAngle = Dir(**Points().GetPrev(tail), **tail);
         return;
     }
     if (mode == 4) {
@@ -175,14 +189,14 @@ void GLine::OrientFrom(uint32_t mode, const GPoint& P, double A, GPoint& start, 
         if (allowReverse && !(Dist(**tail, P) > Dist(**head, P))) {
             start = **tail;
             end = **head;
-            if (m_points.GetCount() >= 2)
-                outAngle = Dir(**m_points.GetNext(head), **head);
+            if (Points().GetCount() >= 2)
+                outAngle = Dir(**Points().GetNext(head), **head);
             Reverse();
         } else {
             start = **head;
             end = **tail;
-            if (m_points.GetCount() >= 2)
-                outAngle = Dir(**m_points.GetPrev(tail), **tail);
+            if (Points().GetCount() >= 2)
+                outAngle = Dir(**Points().GetPrev(tail), **tail);
         }
         return;
     }
@@ -241,16 +255,16 @@ void GLine::OrientFrom(uint32_t mode, const GPoint& P, double A, GPoint& start, 
 
 void GLine::SetStartNear(const GPoint& P)
 {
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head || m_lead.head_lead || m_lead.tail_lead)
         return;
     if (IsClosed()) {
         PointPos best = head;
-        for (PointPos p = head; p; p = m_points.GetNext(p))
+        for (PointPos p = head; p; p = Points().GetNext(p))
             if (Dist(**p, P) < Dist(**best, P))
                 best = p;
         SetStartAt(*best);
-    } else if (Dist(**head, P) > Dist(**m_points.GetTailPosition(), P)) {
+    } else if (Dist(**head, P) > Dist(**Points().GetTailPosition(), P)) {
         Reverse();
     }
 }
@@ -269,12 +283,12 @@ bool GLine::Contains(const GPoint& pt) { return ContainsPoint(pt) != 0; }
 
 void GLine::GetMarkPoint(GPoint& pt)
 {
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head) {
         pt = GPoint(0, 0, 0, 10000);
         return;
     }
-    PointPos second = m_points.GetNext(head);
+    PointPos second = Points().GetNext(head);
     if (!second) {
         pt = **head;
         return;
@@ -296,8 +310,8 @@ int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoin
     GLine* line = dynamic_cast<GLine*>(other);
     if (!line)
         return 0;
-    for (PointPos p = line->m_points.GetHeadPosition(); p; p = line->m_points.GetNext(p)) {
-        PointPos q = line->m_points.GetNext(p);
+    for (PointPos p = line->Points().GetHeadPosition(); p; p = line->Points().GetNext(p)) {
+        PointPos q = line->Points().GetNext(p);
         if (!q)
             break;
         GPoint a = **p, b = **q;
@@ -325,8 +339,8 @@ int GLine::IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing)
     GBox ab = SegBox(a, b);
     if (!mine.Overlaps(ab))
         return 0;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p)) {
-        PointPos q = m_points.GetNext(p);
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p)) {
+        PointPos q = Points().GetNext(p);
         if (!q)
             break;
         if (!SegBox(**p, **q).Overlaps(ab))
@@ -353,14 +367,14 @@ int GLine::NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreE
     GBox mine;
     GetBoundRect(mine);
     GBox ab = SegBox(a, b);
-    if (!mine.Overlaps(ab) || m_points.IsEmpty())
+    if (!mine.Overlaps(ab) || Points().IsEmpty())
         return 0;
-    const GPoint first = **m_points.GetHeadPosition();
-    const GPoint last = **m_points.GetTailPosition();
+    const GPoint first = **Points().GetHeadPosition();
+    const GPoint last = **Points().GetTailPosition();
     double best = 1e9;
     bool kept = false;
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p)) {
-        PointPos q = m_points.GetNext(p);
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p)) {
+        PointPos q = Points().GetNext(p);
         if (!q)
             break;
         if (!SegBox(**p, **q).Overlaps(ab))
@@ -472,11 +486,11 @@ void OrientClosed(GLine& l, const GPoint& P, double A, GPoint& start, GPoint& en
 
 void GLine::OrientFromSide(const GPoint& P, double A, GPoint& start, GPoint& end, double& outAngle)
 {
-    PointPos head = m_points.GetHeadPosition();
-    PointPos tail = m_points.GetTailPosition();
+    PointPos head = Points().GetHeadPosition();
+    PointPos tail = Points().GetTailPosition();
     if (!head)
         return;
-    if (IsClosed() && m_points.GetCount() >= 3) {
+    if (IsClosed() && Points().GetCount() >= 3) {
         OrientClosed(*this, P, A, start, end, outAngle, [&](bool& r) { return FindStartLowerLeft(P, r); });
         return;
     }
@@ -485,41 +499,41 @@ void GLine::OrientFromSide(const GPoint& P, double A, GPoint& start, GPoint& end
         return d > kPi - 0.01 && d < 1.5 * kPi + 0.01;
     };
     bool qf = qualifies(**head), ql = qualifies(**tail);
-    if (m_points.GetCount() >= 2 && ((ql && !qf) || (ql && qf && !(Dist(**tail, P) > Dist(**head, P))))) {
+    if (Points().GetCount() >= 2 && ((ql && !qf) || (ql && qf && !(Dist(**tail, P) > Dist(**head, P))))) {
         start = **tail;
         end = **head;
-        outAngle = Dir(**m_points.GetNext(head), **head);
+        outAngle = Dir(**Points().GetNext(head), **head);
         Reverse();
         return;
     }
     start = **head;
     end = **tail;
-    if (PointPos pr = m_points.GetPrev(tail))
+    if (PointPos pr = Points().GetPrev(tail))
         outAngle = Dir(**pr, **tail);
 }
 
 void GLine::OrientFromCorner(const GPoint& P, double A, GPoint& start, GPoint& end, double& outAngle)
 {
-    PointPos head = m_points.GetHeadPosition();
+    PointPos head = Points().GetHeadPosition();
     if (!head)
         return;
-    if (IsClosed() && m_points.GetCount() >= 3) {
+    if (IsClosed() && Points().GetCount() >= 3) {
         OrientClosed(*this, P, A, start, end, outAngle, [&](bool& r) { return FindStartLowerRight(P, r); });
         return;
     }
     bool h1 = false, r1 = false, h2 = false, r2 = false;
     const GPoint first = **head;
-    const GPoint last = **m_points.GetTailPosition();
+    const GPoint last = **Points().GetTailPosition();
     ClassifyStartLowerRight(h1, r1);
     Reverse();
     ClassifyStartLowerRight(h2, r2);
     bool keep = r2 || (!r1 && !r2 && h2) || (!r1 && !r2 && !h1 && !h2 && Dist(first, P) > Dist(last, P));
     if (!keep)
         Reverse();
-    PointPos h = m_points.GetHeadPosition();
-    PointPos t = m_points.GetTailPosition();
+    PointPos h = Points().GetHeadPosition();
+    PointPos t = Points().GetTailPosition();
     start = **h;
     end = **t;
-    if (PointPos pr = m_points.GetPrev(t))
+    if (PointPos pr = Points().GetPrev(t))
         outAngle = Dir(**pr, **t);
 }

@@ -1,0 +1,65 @@
+#include "SPackedPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+SPackedPoints::SPackedPoints(const SPackedPoints& other)
+{
+    *this = other;
+}
+
+SPackedPoints& SPackedPoints::operator=(const SPackedPoints& other)
+{
+    if (this == &other) return *this;
+    if (other.m_count > m_capacity) {
+        Release();
+        Resize(other.m_count);
+    }
+    if (other.m_count) std::memcpy(m_xy, other.m_xy, sizeof(double) * 2 * other.m_count);
+    m_count = other.m_count;
+    return *this;
+}
+
+bool SPackedPoints::IsPlainZ(double z) { return z == 0.0 && !std::signbit(z); }
+
+bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.strength == 10000 && p.reserved == 0; }
+
+void SPackedPoints::Reserve(uint32_t n)
+{
+    const uint64_t need = uint64_t(m_count) + n;
+    if (need > m_capacity) Resize(uint32_t(std::min<uint64_t>(need, UINT32_MAX)));
+}
+
+void SPackedPoints::Shrink()
+{
+    if (m_count == 0)
+        Release();
+    else if (m_capacity > m_count)
+        Resize(m_count);
+}
+
+void SPackedPoints::Release()
+{
+    std::free(m_xy);
+    m_xy = nullptr;
+    m_count = m_capacity = 0;
+}
+
+void SPackedPoints::Grow(uint64_t need)
+{
+    // Half again: a line's points mostly come with a reserve, the rest one by one.
+    uint64_t capacity = std::max<uint64_t>({need, 8, uint64_t(m_capacity) + m_capacity / 2});
+    if (need > UINT32_MAX) throw std::bad_alloc();
+    Resize(uint32_t(std::min<uint64_t>(capacity, UINT32_MAX)));
+}
+
+void SPackedPoints::Resize(uint32_t capacity)
+{
+    void* mem = std::realloc(m_xy, sizeof(double) * 2 * size_t(capacity));
+    if (!mem) throw std::bad_alloc();
+    m_xy = static_cast<double*>(mem);
+    m_capacity = capacity;
+}
