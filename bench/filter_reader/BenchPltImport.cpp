@@ -172,7 +172,7 @@ bool InChild(const std::string& path, bool parallel, const char* flatOut, Figure
     int status = 0;
     struct rusage usage;
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || n != static_cast<ssize_t>(sizeof *out)) return false;
-    out->peakMb = usage.ru_maxrss / 1024.0;
+    out->peakMb = usage.ru_maxrss * 1024.0 / 1e6; // kilobytes of 1024 bytes, as the other figures in MB of 10^6
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -194,7 +194,7 @@ bool Hp2xx(const std::string& path, double* seconds, double* peakMb)
     struct rusage usage;
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
     *seconds = Seconds(t0, Clock::now());
-    *peakMb = usage.ru_maxrss / 1024.0;
+    *peakMb = usage.ru_maxrss * 1024.0 / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

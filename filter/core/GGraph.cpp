@@ -69,10 +69,12 @@ GGraph::GGraph(const uint8_t* record)
     m_nestFlag = r.NestFlag;
     m_nestAngleIdx = r.NestAngleIdx;
     m_nestType = r.NestType;
-    for (int i = 0; i < 4; ++i) m_nestAngle[i] = r.NestAngle[i];
+    NestValues nest;
+    for (int i = 0; i < 4; ++i) nest.nestAngle[i] = r.NestAngle[i];
     m_nestPriority = r.NestPriority;
-    for (int i = 0; i < 5; ++i) m_manualDot[i] = FromFlat(r.ManualDot[i]);
-    for (int i = 0; i < 3; ++i) m_manualAngle[i] = r.ManualAngle[i];
+    for (int i = 0; i < 5; ++i) nest.manualDot[i] = FromFlat(r.ManualDot[i]);
+    for (int i = 0; i < 3; ++i) nest.manualAngle[i] = r.ManualAngle[i];
+    if (std::memcmp(&nest, &Nest(), sizeof nest) != 0) NestForWrite() = nest;
     m_showTextFlag = r.bShowTextFLAG;
     m_enablePathOpt = r.enablePathOpt;
     if (m_showTextFlag && r.labelPointSet) {
@@ -126,9 +128,10 @@ void GGraph::CopyBase(const GGraph& o)
     m_labelPointSet = 0;
     m_unit = o.m_unit;
     m_manualNestFlag = o.m_manualNestFlag;
-    for (int i = 0; i < 4; ++i) m_nestAngle[i] = o.m_nestAngle[i];
-    for (int i = 0; i < 5; ++i) m_manualDot[i] = o.m_manualDot[i];
-    for (int i = 0; i < 3; ++i) m_manualAngle[i] = o.m_manualAngle[i];
+    if (o.m_nest)
+        NestForWrite() = *o.m_nest;
+    else
+        m_nest.reset();
     m_enablePathOpt = o.m_enablePathOpt;
     m_nestPriority = o.m_nestPriority;
     m_reserved2 = o.m_reserved2;
@@ -316,17 +319,31 @@ void GGraph::SetLabelPoint(const GPoint& p)
 
 void GGraph::ClearManualNest()
 {
-    for (auto& d : m_manualDot) d = GPoint();
-    for (auto& a : m_manualAngle) a = 0.0;
+    if (m_nest) {
+        for (auto& d : m_nest->manualDot) d = GPoint();
+        for (auto& a : m_nest->manualAngle) a = 0.0;
+    }
     m_manualNestFlag = 0;
 }
 
-int GGraph::GetManualDot(uint32_t i, GPoint& p) const { if (i > 4) return 0; p = m_manualDot[i]; return 1; }
-int GGraph::SetManualDot(uint32_t i, const GPoint& p) { if (i > 4) return 0; m_manualDot[i] = p; return 1; }
-int GGraph::GetManualAngle(uint32_t i, double& a) const { if (i > 2) return 0; a = m_manualAngle[i]; return 1; }
-int GGraph::SetManualAngle(uint32_t i, double a) { if (i > 2) return 0; m_manualAngle[i] = a; return 1; }
-void GGraph::GetNestAngles(double out[4]) const { for (int i = 0; i < 4; ++i) out[i] = m_nestAngle[i]; }
-void GGraph::SetNestAngles(const double in[4]) { for (int i = 0; i < 4; ++i) m_nestAngle[i] = in[i]; }
+const GGraph::NestValues& GGraph::Nest() const
+{
+    static const NestValues defaults;
+    return m_nest ? *m_nest : defaults;
+}
+
+GGraph::NestValues& GGraph::NestForWrite()
+{
+    if (!m_nest) m_nest.reset(new NestValues());
+    return *m_nest;
+}
+
+int GGraph::GetManualDot(uint32_t i, GPoint& p) const { if (i > 4) return 0; p = Nest().manualDot[i]; return 1; }
+int GGraph::SetManualDot(uint32_t i, const GPoint& p) { if (i > 4) return 0; NestForWrite().manualDot[i] = p; return 1; }
+int GGraph::GetManualAngle(uint32_t i, double& a) const { if (i > 2) return 0; a = Nest().manualAngle[i]; return 1; }
+int GGraph::SetManualAngle(uint32_t i, double a) { if (i > 2) return 0; NestForWrite().manualAngle[i] = a; return 1; }
+void GGraph::GetNestAngles(double out[4]) const { for (int i = 0; i < 4; ++i) out[i] = Nest().nestAngle[i]; }
+void GGraph::SetNestAngles(const double in[4]) { for (int i = 0; i < 4; ++i) NestForWrite().nestAngle[i] = in[i]; }
 
 void GGraph::GetSize(GVector& out)
 {
@@ -370,10 +387,11 @@ void GGraph::WriteFlatCommon(uint8_t* buffer, uint32_t size) const
     r.NestFlag = m_nestFlag;
     r.NestAngleIdx = m_nestAngleIdx;
     r.NestType = m_nestType;
-    for (int i = 0; i < 4; ++i) r.NestAngle[i] = m_nestAngle[i];
+    const NestValues& nest = Nest();
+    for (int i = 0; i < 4; ++i) r.NestAngle[i] = nest.nestAngle[i];
     r.NestPriority = m_nestPriority;
-    for (int i = 0; i < 5; ++i) r.ManualDot[i] = ToFlat(m_manualDot[i]);
-    for (int i = 0; i < 3; ++i) r.ManualAngle[i] = m_manualAngle[i];
+    for (int i = 0; i < 5; ++i) r.ManualDot[i] = ToFlat(nest.manualDot[i]);
+    for (int i = 0; i < 3; ++i) r.ManualAngle[i] = nest.manualAngle[i];
     r.bShowTextFLAG = m_showTextFlag;
     r.enablePathOpt = m_enablePathOpt;
     if (m_showTextFlag && m_labelPointSet) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GBox.h"
 #include "GPoint.h"
@@ -194,6 +195,16 @@ protected:
     GPoint& LabelPointRef() { return m_labelPoint; }
 
 private:
+    // Nesting angles and manual nest points: most objects keep the defaults,
+    // so they are kept aside, made when one is set or read.
+    struct NestValues {
+        double nestAngle[4] = {0.0, 999999.0, 999999.0, 999999.0};
+        GPoint manualDot[5];
+        double manualAngle[3] = {0.0, 0.0, 0.0};
+    };
+    const NestValues& Nest() const;
+    NestValues& NestForWrite();
+
     static void FreeText(char16_t*& t);
     static void StoreText(char16_t*& t, const char16_t* text);
 
@@ -223,7 +234,6 @@ private:
     uint32_t m_totalNumber = 9999;
     uint32_t m_nestFlag = 1;
     uint32_t m_nestAngleIdx = 3;
-    double m_nestAngle[4] = {0.0, 999999.0, 999999.0, 999999.0};
     [[maybe_unused]] uint32_t m_reserved1 = 0;
     uint32_t m_nestPriority = 30;
     uint32_t m_nestType = 0;
@@ -233,8 +243,7 @@ private:
     int32_t m_reserved2 = -1;
     int32_t m_reserved3 = -1;
     uint32_t m_manualNestFlag = 0;
-    GPoint m_manualDot[5];
-    double m_manualAngle[3] = {0.0, 0.0, 0.0};
+    std::unique_ptr<NestValues> m_nest;
     uint32_t m_enablePathOpt = 1;
     char16_t* m_pathName = nullptr;
     uint32_t m_showTextFlag = 0;

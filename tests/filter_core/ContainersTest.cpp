@@ -6,6 +6,7 @@
 
 #include "filter/core/SHashMap.h"
 #include "filter/core/SList.h"
+#include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointArray.h"
 #include "filter/core/SPointList.h"
 #include "filter/core/SSlab.h"
@@ -213,5 +214,32 @@ TEST(SList, DetachedNodesMoveToAnotherList)
         last.RemoveAll();
         last.AddTail(7);
         EXPECT_EQ(*last.GetHeadPosition(), 7);
+    }
+}
+
+// Only plain points fit (z +0.0 bit for bit); growth, copy and shrinking keep the values.
+TEST(SPackedPoints, PlainPointsOnlyAndValuesKept)
+{
+    EXPECT_TRUE(SPackedPoints::Fits(GPoint(1, 2)));
+    EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, -0.0)));
+    EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, 1e-300)));
+    EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, 0, 9999)));
+    GPoint reserved(1, 2);
+    reserved.reserved = 1;
+    EXPECT_FALSE(SPackedPoints::Fits(reserved));
+
+    SPackedPoints a;
+    a.Reserve(3);
+    for (int i = 0; i < 1000; ++i) a.Append(GPoint(i * 0.5, -i));
+    a.Shrink();
+    SPackedPoints b(a);
+    a.Release();
+    EXPECT_TRUE(a.IsEmpty());
+    ASSERT_EQ(b.Count(), 1000u);
+    for (uint32_t i = 0; i < b.Count(); i += 37) {
+        GPoint p = b.At(i);
+        EXPECT_EQ(p.x, i * 0.5);
+        EXPECT_EQ(p.y, -double(i));
+        EXPECT_TRUE(SPackedPoints::Fits(p));
     }
 }

@@ -428,3 +428,49 @@ TEST(GGraph, ArrayPositionIsCopiedAndNotStored)
     EXPECT_EQ(read->ArrayRow(), 0xFFFFFFFFu);
     EXPECT_EQ(read->ArrayColumn(), 0xFFFFFFFFu);
 }
+
+// Nesting values kept aside: the defaults are written without them, set values
+// come back from a record and with a copy, a cleared manual nest is default again.
+TEST(GGraph, NestValuesSurviveRecordAndCopy)
+{
+    GGroup plain;
+    std::vector<uint8_t> defaults(plain.WriteFlat(0, nullptr));
+    plain.WriteFlat(uint32_t(defaults.size()), defaults.data());
+    double angles[4];
+    plain.GetNestAngles(angles);
+    EXPECT_EQ(angles[0], 0.0);
+    EXPECT_EQ(angles[3], 999999.0);
+
+    GGroup g;
+    const double set[4] = {0, 90, 180, 270};
+    g.SetNestAngles(set);
+    g.SetManualDot(4, GPoint(1.5, -2, 3, 700));
+    g.SetManualAngle(2, 45.0);
+    std::vector<uint8_t> rec(g.WriteFlat(0, nullptr));
+    g.WriteFlat(uint32_t(rec.size()), rec.data());
+    EXPECT_NE(rec, defaults);
+    std::unique_ptr<GGroup> read(GGroup::FromFlat(rec.data(), uint32_t(rec.size()), 0));
+    ASSERT_NE(read, nullptr);
+    GGroup copy(*read);
+    for (GGraph* o : {static_cast<GGraph*>(read.get()), static_cast<GGraph*>(&copy)}) {
+        o->GetNestAngles(angles);
+        EXPECT_EQ(angles[1], 90.0);
+        GPoint dot;
+        ASSERT_EQ(o->GetManualDot(4, dot), 1);
+        EXPECT_EQ(dot.x, 1.5);
+        EXPECT_EQ(dot.strength, 700u);
+        double a = 0;
+        ASSERT_EQ(o->GetManualAngle(2, a), 1);
+        EXPECT_EQ(a, 45.0);
+        std::vector<uint8_t> again(o->WriteFlat(0, nullptr));
+        o->WriteFlat(uint32_t(again.size()), again.data());
+        EXPECT_EQ(again, rec);
+    }
+    copy.ClearManualNest();
+    GPoint dot;
+    copy.GetManualDot(4, dot);
+    EXPECT_EQ(dot.x, 0.0);
+    EXPECT_EQ(dot.strength, 10000u);
+    copy.GetNestAngles(angles);
+    EXPECT_EQ(angles[2], 180.0);
+}
