@@ -4,13 +4,15 @@
 // Each import runs in a child process of its own, so that its peak memory
 // is its own.
 //
-// Usage: bench_plt_import [megabytes] [file] [lines|moves] [flat-out]
+// Usage: bench_plt_import [megabytes] [file] [lines|moves] [flat-out|-] [rounds]
 // Without a file, or when the named file does not exist yet, a file of
 // polylines of 40 to 200 points (100 MB unless told otherwise) is generated
 // and removed afterwards; an existing file is only read, never written.
 // "moves" generates pen-up moves only, which measures the scanner without the
 // cost of building objects. flat-out saves the FLAT buffer of the import on
-// all cores (a new file; an existing one is left alone).
+// all cores (a new file; an existing one is left alone; "-" for none).
+// rounds (3 unless told otherwise): how often the import on all cores and
+// hp2xx take turns.
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/reader/LimitSets.h"
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,7 +219,8 @@ int main(int argc, char** argv)
     mallopt(M_TOP_PAD, 32 << 20);
     long megabytes = argc > 1 ? std::atol(argv[1]) : 100;
     bool movesOnly = argc > 3 && std::strcmp(argv[3], "moves") == 0;
-    const char* flatOut = argc > 4 ? argv[4] : nullptr;
+    const char* flatOut = argc > 4 && std::strcmp(argv[4], "-") != 0 ? argv[4] : nullptr;
+    const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 3;
     std::string path;
     bool generated = false;
     struct stat st;
@@ -243,13 +247,26 @@ int main(int argc, char** argv)
                 std::thread::hardware_concurrency());
     Print("one piece", mb, one);
     Print("all cores", mb, all);
-    double hpSeconds = 0, hpPeak = 0;
-    if (Hp2xx(path, &hpSeconds, &hpPeak)) {
-        std::printf("hp2xx      parse %.3f s (%.1f MB/s), peak %.0f MB\n", hpSeconds, mb / hpSeconds, hpPeak);
-        std::printf("import on all cores / hp2xx: %.2f of its time (one piece: %.2f)\n", all.total / hpSeconds,
+    // On a shared machine one run says little: the import on all cores and
+    // hp2xx take turns, and the median of the rounds' ratios is reported.
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        if (round > 0 && !InChild(path, true, nullptr, &all)) break;
+        double hpSeconds = 0, hpPeak = 0;
+        if (!Hp2xx(path, &hpSeconds, &hpPeak)) {
+            std::printf("hp2xx not run (not installed?)\n");
+            break;
+        }
+        ratios.push_back(all.total / hpSeconds);
+        std::printf("round %d: all cores %.3f s, hp2xx parse %.3f s (%.1f MB/s, peak %.0f MB): %.2f of its time "
+                    "(one piece: %.2f)\n",
+                    round + 1, all.total, hpSeconds, mb / hpSeconds, hpPeak, all.total / hpSeconds,
                     one.total / hpSeconds);
-    } else {
-        std::printf("hp2xx not run (not installed?)\n");
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("import on all cores / hp2xx: median %.2f of its time over %zu rounds (best %.2f, worst %.2f)\n",
+                    ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back());
     }
     if (generated) std::remove(path.c_str());
     return 0;

@@ -68,7 +68,7 @@ GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
             m_packed.Append(Point(r, kFlatBaseSize + 32 * i));
     } else {
         for (uint32_t i = 0; i < pointCount; ++i)
-            m_list.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
+            Nodes().list.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
     }
     if (m_workMethod >= 5)
         m_workMethod = 0;
@@ -92,7 +92,7 @@ GLine* GLine::FromFlat(const uint8_t* record, uint32_t size, int /*depth*/)
 GLine::~GLine()
 {
     RemoveAllPoints();
-    m_handles.RemoveAll();
+    ClearHandles();
 }
 
 void GLine::CopyFrom(const GLine& other)
@@ -120,10 +120,10 @@ void GLine::CopyFrom(const GLine& other)
     if (other.IsPacked()) {
         m_packed = other.m_packed;
     } else {
-        m_list.Reserve(other.m_list.GetCount());
-        m_pointStore.Reserve(other.m_list.GetCount());
-        for (PointPos p = other.m_list.GetHeadPosition(); p; p = other.m_list.GetNext(p))
-            m_list.AddTail(NewPoint(**p));
+        Nodes().list.Reserve(other.ListView().GetCount());
+        Nodes().store.Reserve(other.ListView().GetCount());
+        for (PointPos p = other.ListView().GetHeadPosition(); p; p = other.ListView().GetNext(p))
+            Nodes().list.AddTail(NewPoint(**p));
     }
     DropPattern();
 }
@@ -175,7 +175,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
         for (uint32_t i = 0; i < m_packed.Count(); ++i, off += 32)
             PutPoint(r, off, m_packed.At(i));
     } else {
-        for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p), off += 32)
+        for (PointPos p = ListView().GetHeadPosition(); p; p = ListView().GetNext(p), off += 32)
             PutPoint(r, off, **p);
     }
     return size;
@@ -198,7 +198,7 @@ void GLine::ForEachPoint(F f)
         }
         return;
     }
-    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
+    for (PointPos p = ListView().GetHeadPosition(); p; p = ListView().GetNext(p))
         f(**p);
 }
 
@@ -340,7 +340,7 @@ std::vector<ShapeVertex> GLine::Vertices() const
             v.emplace_back(m_packed.X(i), m_packed.Y(i), 0.0, 10000);
         return v;
     }
-    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
+    for (PointPos p = ListView().GetHeadPosition(); p; p = ListView().GetNext(p))
         v.emplace_back((*p)->x, (*p)->y, (*p)->z, (*p)->strength);
     return v;
 }
@@ -348,17 +348,21 @@ std::vector<ShapeVertex> GLine::Vertices() const
 std::vector<ShapeVertex> GLine::PatternPoints() const
 {
     std::vector<ShapeVertex> v;
-    for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+    if (!m_nodes)
+        return v;
+    for (PointPos p = m_nodes->pattern.GetHeadPosition(); p; p = m_nodes->pattern.GetNext(p))
         v.emplace_back((*p)->x, (*p)->y, (*p)->z, (*p)->strength);
     return v;
 }
 
 void GLine::DropPattern()
 {
-    for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
-        delete *p;
-    m_pattern.RemoveAll();
     m_patternValid = 0;
+    if (!m_nodes)
+        return;
+    for (PointPos p = m_nodes->pattern.GetHeadPosition(); p; p = m_nodes->pattern.GetNext(p))
+        delete *p;
+    m_nodes->pattern.RemoveAll();
     // Remembered handles may name pattern points.
-    m_handles.RemoveAll();
+    ClearHandles();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -96,7 +97,7 @@ public:
     PointPos GetLastPoint() const { return Points().GetTailPosition(); }
     PointPos GetNextPosition(PointPos pos) const { return Points().GetNext(pos); }
     PointPos GetPrevPosition(PointPos pos) const { return Points().GetPrev(pos); }
-    uint32_t GetPointCount() const { return m_list.GetCount() + m_packed.Count(); }
+    uint32_t GetPointCount() const { return ListView().GetCount() + m_packed.Count(); }
     // The first and the last point by value; false when there is none.
     bool GetHeadPoint(GPoint& out) const;
     bool GetTailPoint(GPoint& out) const;
@@ -175,8 +176,11 @@ public:
     // The segments beside every marked vertex, drawn as if the vertex were moved by offset.
     void DrawNodeDrag(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                       int32_t viewHeight, uint32_t background, const GVector& offset);
-    void ClearHandles() { m_handles.RemoveAll(); }
-    uint32_t HandleCount() const { return m_handles.GetCount(); }
+    void ClearHandles()
+    {
+        if (m_nodes) m_nodes->handles.RemoveAll();
+    }
+    uint32_t HandleCount() const { return m_nodes ? m_nodes->handles.GetCount() : 0; }
     // Whether the point is one of the selected vertices.
     bool IsSelectedVertex(const GPoint* p) const;
 
@@ -205,23 +209,48 @@ private:
                          int32_t viewHeight, int32_t mode, uint32_t background, const double query[4], bool tinyRule,
                          bool ownerTest);
 
+    // What a line needs once positions are handed out: the point list and
+    // its storage, the handles and extremes that name positions, the dash
+    // pattern. Lines read from plot files mostly never need it.
+    struct Listing {
+        PointList list;
+        // Storage of the points the line made itself; the others came from new.
+        SSlab<GPoint> store;
+        uint32_t heapPoints = 0;
+        SList<PointPos> handles;
+        PointPos lowest = nullptr;
+        PointPos highest = nullptr;
+        PointList pattern;
+    };
+    Listing& Nodes() const
+    {
+        if (!m_nodes) m_nodes.reset(new Listing());
+        return *m_nodes;
+    }
+    // The point list as it stands, without making it.
+    const PointList& ListView() const
+    {
+        static const PointList none;
+        return m_nodes ? m_nodes->list : none;
+    }
+    void ForgetExtremes()
+    {
+        if (m_nodes) m_nodes->lowest = m_nodes->highest = nullptr;
+    }
     // The point list; the first call that needs positions moves the packed
     // points into it. Not for two threads at once, as any edit.
     PointList& Points() const
     {
-        if (!m_packed.IsEmpty()) Unpack();
-        return m_list;
+        if (m_packed.Data()) Unpack();
+        return Nodes().list;
     }
     void Unpack() const;
     // Calls f(x, y) for every point, packed or listed.
     template <typename F> void ForEachXY(F f) const;
 
-    mutable PointList m_list;
-    // Plain points while no position has been asked for; then m_list is empty.
+    // Plain points while no position has been asked for; then the list is empty.
     mutable SPackedPoints m_packed;
-    // Storage of the points the line made itself; the others came from new.
-    mutable SSlab<GPoint> m_pointStore;
-    uint32_t m_heapPoints = 0;
+    mutable std::unique_ptr<Listing> m_nodes;
     uint32_t m_workMethod = 0;
     uint32_t m_lineType = 0;
     double m_blankLength = 1000.0;
@@ -233,13 +262,9 @@ private:
     double m_fitLenError = 0.003;
     uint32_t m_setSelfCorner = 0;
     LeadParams m_lead;
-    SList<PointPos> m_handles;
-    PointPos m_lowest = nullptr;
-    PointPos m_highest = nullptr;
     uint32_t m_reserved1 = 0xFFFFFFFF;
     uint32_t m_reserved2 = 0;
     uint32_t m_patternValid = 0;
-    PointList m_pattern;
     double m_labelLength = 0.0;
     double m_labelArea = 0.0;
     uint32_t m_labelFlag = 0;
@@ -254,6 +279,6 @@ inline void GLine::ForEachXY(F f) const
             f(m_packed.X(i), m_packed.Y(i));
         return;
     }
-    for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
+    for (PointPos p = ListView().GetHeadPosition(); p; p = ListView().GetNext(p))
         f((*p)->x, (*p)->y);
 }

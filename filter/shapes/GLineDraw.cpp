@@ -345,12 +345,12 @@ void GLine::Draw(double /*scale*/, DrawContext* mapDc, DrawContext* dc, DrawCont
 void GLine::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,
                          uint32_t background, const GVector& offset)
 {
-    if (!IsValid() || !dc || m_handles.IsEmpty())
+    if (!IsValid() || !dc || HandleCount() == 0)
         return;
     const View view{scale / 1000.0, ox, oy, w, h};
     auto dev = [&](const GPoint& p, double dx, double dy) { return DevPoint{view.X(p.x + dx), view.Y(p.y + dy)}; };
     Pen old = dc->selectPen(Pen{PenStyle::Solid, 0, shapedev::Inverse(background)});
-    for (auto hp = m_handles.GetHeadPosition(); hp; hp = m_handles.GetNext(hp)) {
+    for (auto hp = Nodes().handles.GetHeadPosition(); hp; hp = Nodes().handles.GetNext(hp)) {
         PointPos at = *hp;
         PointPos prev = Points().GetPrev(at);
         PointPos next = Points().GetNext(at);
@@ -397,7 +397,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
     const double* q = query ? query : kNoQuery;
     const bool degenerate = !(q[2] != q[0] || q[1] != q[3]);
     if (!degenerate)
-        m_handles.RemoveAll();
+        ClearHandles();
     if (mode == 0 || m_lineType == 4 || !Owner())
         return;
     GBox box;
@@ -422,7 +422,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    PointList& marks = m_lineType == 3 ? m_pattern : Points();
+    PointList& marks = m_lineType == 3 ? Nodes().pattern : Points();
     PointPos first = marks.GetHeadPosition();
     if (!first) {
         finish();
@@ -440,7 +440,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
     }
     if (inside(**first)) {
         fillSquare(X, Y, 6);
-        m_handles.AddTail(first);
+        Nodes().handles.AddTail(first);
     }
     if (mode != 1) {
         int32_t lx = X, ly = Y;
@@ -453,11 +453,11 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
             }
             if (inside(**p)) {
                 fillSquare(px, py, 4);
-                m_handles.AddTail(p);
+                Nodes().handles.AddTail(p);
             }
         }
         if (degenerate)
-            for (auto hp = m_handles.GetHeadPosition(); hp; hp = m_handles.GetNext(hp)) {
+            for (auto hp = Nodes().handles.GetHeadPosition(); hp; hp = Nodes().handles.GetNext(hp)) {
                 PointPos p = *hp;
                 fillSquare(view.X((*p)->x), view.Y((*p)->y), 4);
             }

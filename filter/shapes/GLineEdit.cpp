@@ -22,7 +22,7 @@ void GLine::ExtendBox(const GPoint& p)
     if (p.x > b.max.x) b.max.x = p.x;
     if (p.y > b.max.y) b.max.y = p.y;
     StoreBox(b);
-    m_lowest = m_highest = nullptr;
+    ForgetExtremes();
 }
 
 void GLine::ReevaluateClosure()
@@ -37,35 +37,35 @@ void GLine::DropDerived()
 {
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
-    m_lowest = m_highest = nullptr;
+    ForgetExtremes();
     DropPattern();
 }
 
 GPoint* GLine::NewPoint(const GPoint& p)
 {
-    return new (m_pointStore.Allocate()) GPoint(p);
+    return new (Nodes().store.Allocate()) GPoint(p);
 }
 
 void GLine::FreePoint(GPoint* p)
 {
     if (!p)
         return;
-    if (m_heapPoints > 0 && !m_pointStore.Owns(p)) {
-        --m_heapPoints;
+    if (Nodes().heapPoints > 0 && !Nodes().store.Owns(p)) {
+        --Nodes().heapPoints;
         delete p;
     } else {
-        m_pointStore.Free(p);
+        Nodes().store.Free(p);
     }
 }
 
 void GLine::ReservePoints(uint32_t n)
 {
-    if (m_list.IsEmpty()) {
+    if (ListView().IsEmpty()) {
         m_packed.Reserve(n);
         return;
     }
-    m_list.Reserve(n);
-    m_pointStore.Reserve(n);
+    Nodes().list.Reserve(n);
+    Nodes().store.Reserve(n);
 }
 
 void GLine::CompactPoints() { m_packed.Shrink(); }
@@ -74,10 +74,11 @@ void GLine::Unpack() const
 {
     const uint32_t n = m_packed.Count();
     if (n) {
-        m_list.Reserve(n);
-        m_pointStore.Reserve(n);
+        Listing& l = Nodes();
+        l.list.Reserve(n);
+        l.store.Reserve(n);
         for (uint32_t i = 0; i < n; ++i)
-            m_list.AddTail(new (m_pointStore.Allocate()) GPoint(m_packed.At(i)));
+            l.list.AddTail(new (l.store.Allocate()) GPoint(m_packed.At(i)));
     }
     m_packed.Release();
 }
@@ -86,8 +87,8 @@ bool GLine::GetHeadPoint(GPoint& out) const
 {
     if (IsPacked())
         out = m_packed.At(0);
-    else if (!m_list.IsEmpty())
-        out = **m_list.GetHeadPosition();
+    else if (!ListView().IsEmpty())
+        out = **ListView().GetHeadPosition();
     else
         return false;
     return true;
@@ -97,8 +98,8 @@ bool GLine::GetTailPoint(GPoint& out) const
 {
     if (IsPacked())
         out = m_packed.At(m_packed.Count() - 1);
-    else if (!m_list.IsEmpty())
-        out = **m_list.GetTailPosition();
+    else if (!ListView().IsEmpty())
+        out = **ListView().GetTailPosition();
     else
         return false;
     return true;
@@ -115,20 +116,20 @@ void GLine::NoteAppended(const GPoint& p)
 
 void GLine::AddPointValue(const GPoint& p)
 {
-    if (m_list.IsEmpty() && SPackedPoints::Fits(p)) {
+    if (ListView().IsEmpty() && SPackedPoints::Fits(p)) {
         NoteAppended(p);
         m_packed.Append(p);
         return;
     }
     AddPoint(NewPoint(p));
-    --m_heapPoints;
+    --Nodes().heapPoints;
 }
 
 GLine::PointPos GLine::AddPoint(GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++m_heapPoints;
+    ++Nodes().heapPoints;
     NoteAppended(*p);
     return Points().AddTail(p);
 }
@@ -137,7 +138,7 @@ GLine::PointPos GLine::AddHead(GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++m_heapPoints;
+    ++Nodes().heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().AddHead(p);
@@ -147,7 +148,7 @@ GLine::PointPos GLine::InsertBefore(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++m_heapPoints;
+    ++Nodes().heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().InsertBefore(pos, p);
@@ -157,7 +158,7 @@ GLine::PointPos GLine::InsertAfter(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++m_heapPoints;
+    ++Nodes().heapPoints;
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().InsertAfter(pos, p);
@@ -167,7 +168,7 @@ void GLine::RemoveTail()
 {
     PointPos t = Points().GetTailPosition();
     if (t) {
-        m_handles.RemoveAll();
+        ClearHandles();
         FreePoint(*t);
         Points().RemoveAt(t);
         ReevaluateClosure();
@@ -179,7 +180,7 @@ GLine::PointPos GLine::RemoveAt(PointPos pos)
 {
     if (!pos || !*pos)
         return nullptr;
-    m_handles.RemoveAll();
+    ClearHandles();
     FreePoint(*pos);
     *pos = nullptr;
     DropDerived();
@@ -190,17 +191,20 @@ GLine::PointPos GLine::RemoveAt(PointPos pos)
 
 void GLine::RemoveAllPoints()
 {
-    m_handles.RemoveAll();
-    // Points from the line's storage go with it; only those from new are deleted one by one.
-    if (m_heapPoints > 0) {
-        for (PointPos p = m_list.GetHeadPosition(); p; p = m_list.GetNext(p))
-            if (!m_pointStore.Owns(*p))
-                delete *p;
-    }
-    m_heapPoints = 0;
-    m_list.RemoveAll();
     m_packed.Release();
-    m_pointStore.Release();
+    if (m_nodes) {
+        Listing& n = *m_nodes;
+        n.handles.RemoveAll();
+        // Points from the line's storage go with it; only those from new are deleted one by one.
+        if (n.heapPoints > 0) {
+            for (PointPos p = n.list.GetHeadPosition(); p; p = n.list.GetNext(p))
+                if (!n.store.Owns(*p))
+                    delete *p;
+        }
+        n.heapPoints = 0;
+        n.list.RemoveAll();
+        n.store.Release();
+    }
     DropDerived();
 }
 
@@ -218,11 +222,11 @@ void GLine::Reverse()
     };
     reverseList(Points());
     if (m_lineType == 3 || m_lineType == 4) {
-        reverseList(m_pattern);
-        for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+        reverseList(Nodes().pattern);
+        for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             (*p)->strength = 10000 - ((*p)->strength > 10000 ? 10000 : (*p)->strength);
     }
-    m_lowest = m_highest = nullptr;
+    ForgetExtremes();
 }
 
 void GLine::SetStartAt(GPoint* target)
@@ -253,7 +257,7 @@ void GLine::SetStartAt(GPoint* target)
     size_t i = 0;
     for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
         *p = order[i++];
-    m_lowest = m_highest = nullptr;
+    ForgetExtremes();
 }
 
 void GLine::SetStartAtTurn(bool sameTurn)
@@ -355,7 +359,9 @@ double GLine::AngleAt(const GPoint& a, const GPoint& v, const GPoint& b)
 
 bool GLine::IsSelectedVertex(const GPoint* p) const
 {
-    for (auto h = m_handles.GetHeadPosition(); h; h = m_handles.GetNext(h))
+    if (!m_nodes)
+        return false;
+    for (auto h = m_nodes->handles.GetHeadPosition(); h; h = m_nodes->handles.GetNext(h))
         if (*h && **h == p)
             return true;
     return false;

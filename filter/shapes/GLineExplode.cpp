@@ -50,7 +50,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         out->SetSelected(IsSelected());
         out->SetClosed(IsClosed());
         out->SetUnit(Unit());
-        for (PointPos p = m_pattern.GetHeadPosition(); p; p = m_pattern.GetNext(p))
+        for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             out->AddPointValue(GPoint(**p));
     } else if (m_lineType == 0 && m_workMethod == 0) {
         out = new GLine();
@@ -182,7 +182,7 @@ void GLine::BuildContour(GGroup* target, Position after, const void* params32)
                                                 params.Smooth_Dash != 0)
                 : PolylineGeometry::PointPattern(Vertices(), params.blank_length);
         for (const ShapeVertex& v : pat)
-            m_pattern.AddTail(new GPoint(v.x, v.y, v.z, v.strength));
+            Nodes().pattern.AddTail(new GPoint(v.x, v.y, v.z, v.strength));
         m_patternValid = 1;
     }
     if (!target)

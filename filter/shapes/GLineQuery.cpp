@@ -48,7 +48,7 @@ void GLine::GetBoundRect(GBox& box)
     GBox b(first, first);
     if (IsPacked()) {
         // No positions to remember: GetLowestPoint and GetHighestPoint unpack and ask again.
-        m_lowest = m_highest = nullptr;
+        ForgetExtremes();
         ForEachXY([&](double x, double y) {
             if (x < b.min.x) b.min.x = x;
             if (y < b.min.y) b.min.y = y;
@@ -56,16 +56,17 @@ void GLine::GetBoundRect(GBox& box)
             if (y > b.max.y) b.max.y = y;
         });
     } else {
-        PointPos head = m_list.GetHeadPosition();
-        m_lowest = m_highest = head;
-        for (PointPos p = m_list.GetNext(head); p; p = m_list.GetNext(p)) {
+        Listing& l = Nodes();
+        PointPos head = l.list.GetHeadPosition();
+        l.lowest = l.highest = head;
+        for (PointPos p = l.list.GetNext(head); p; p = l.list.GetNext(p)) {
             const GPoint& q = **p;
             if (q.x < b.min.x) b.min.x = q.x;
             if (q.y < b.min.y) b.min.y = q.y;
             if (q.x > b.max.x) b.max.x = q.x;
             if (q.y > b.max.y) b.max.y = q.y;
-            if (q.y < (*m_lowest)->y) m_lowest = p;
-            if (q.y > (*m_highest)->y) m_highest = p;
+            if (q.y < (*l.lowest)->y) l.lowest = p;
+            if (q.y > (*l.highest)->y) l.highest = p;
         }
     }
     if (m_lead.head_lead || m_lead.tail_lead) {
@@ -82,7 +83,7 @@ void GLine::GetBoundRect(GBox& box)
         in.RemoveAll();
         out.RemoveAll();
         // Moving the start to a corner may have changed the extreme entries.
-        m_lowest = m_highest = nullptr;
+        ForgetExtremes();
     }
     StoreBox(b);
     box = b;
@@ -91,23 +92,23 @@ void GLine::GetBoundRect(GBox& box)
 GLine::PointPos GLine::GetLowestPoint()
 {
     Points(); // positions from here on
-    if (!m_lowest) {
+    if (!Nodes().lowest) {
         InvalidateBox();
         GBox b;
         GetBoundRect(b);
     }
-    return m_lowest;
+    return Nodes().lowest;
 }
 
 GLine::PointPos GLine::GetHighestPoint()
 {
     Points(); // positions from here on
-    if (!m_highest) {
+    if (!Nodes().highest) {
         InvalidateBox();
         GBox b;
         GetBoundRect(b);
     }
-    return m_highest;
+    return Nodes().highest;
 }
 
 void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
