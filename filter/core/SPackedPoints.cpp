@@ -30,7 +30,13 @@ bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.strength =
 void SPackedPoints::Reserve(uint32_t n)
 {
     const uint64_t need = uint64_t(m_count) + n;
-    if (need > m_capacity) Resize(uint32_t(std::min<uint64_t>(need, UINT32_MAX)));
+    if (need <= m_capacity) return;
+    // Exact for the first points; growing ones grow by half at least, so that
+    // many small reserves do not copy the points again and again.
+    if (m_count == 0)
+        Resize(uint32_t(std::min<uint64_t>(need, UINT32_MAX)));
+    else
+        Grow(need);
 }
 
 void SPackedPoints::Shrink()

@@ -33,7 +33,7 @@ public:
         m_xy[2 * m_count + 1] = p.y;
         ++m_count;
     }
-    // Room for n more points, exactly.
+    // Room for n more points: exactly while empty, else by half again at least.
     void Reserve(uint32_t n);
     // Gives back the room no point uses.
     void Shrink();

@@ -189,7 +189,7 @@ void PltReader::ApplyLayerLimits(const char* mnemonic, GGraph* object)
 
 // ---------------------------------------------------------------- lines
 
-void PltReader::OpenLine()
+void PltReader::OpenLine(size_t points)
 {
     if (dry_) {
         lineOpen_ = 1;
@@ -201,6 +201,8 @@ void PltReader::OpenLine()
     if (line_) line_->CompactPoints();
     GLine* line = new GLine();
     line->SetLayerId(pen_);
+    // One block for the start and the points of the command that opens it.
+    line->ReservePoints(static_cast<uint32_t>(std::min<size_t>(points + 1, UINT32_MAX)));
     if (pendingStart_) line->AddPointValue(cur_);
     AddObject(line);
     lineOpen_ = 1;
@@ -283,8 +285,10 @@ size_t PltReader::CmdDraw(size_t pos, int mode)
     const size_t pairs = numbers_.size() / 2;
     // PA and PR without a pair only set the mode.
     if (mode >= 0 && pairs == 0) return pos + 2 + len;
-    if (!lineOpen_) OpenLine();
-    if (!dry_ && line_ && pairs > 1) line_->ReservePoints(static_cast<uint32_t>(pairs));
+    if (!lineOpen_)
+        OpenLine(pairs);
+    else if (!dry_ && line_ && pairs > 1)
+        line_->ReservePoints(static_cast<uint32_t>(pairs));
     const bool absolute = mode < 0 ? absolute_ != 0 : mode == 1;
     for (size_t i = 0; i < pairs; ++i) {
         double u = numbers_[2 * i], v = numbers_[2 * i + 1];

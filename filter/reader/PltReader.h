@@ -107,7 +107,8 @@ private:
     void NeedLayer(uint32_t id, bool fromPen);
     bool HasLayer(uint32_t id) const;
 
-    void OpenLine();
+    // A new line, with room for the start and this many points.
+    void OpenLine(size_t points);
     void PointRule(const GPoint& pt);
     void DropEmptyLine();
     void Forget(GGraph* g);
