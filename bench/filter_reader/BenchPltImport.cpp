@@ -78,6 +78,7 @@ bool Generate(const std::string& path, long megabytes, bool movesOnly)
 struct Figures {
     double load = 0, read = 0, flat = 0, total = 0;
     double flatMb = 0, peakMb = 0;
+    double cpu = 0; // user and system seconds of all threads
     double drawingMb = 0, drawingRssMb = 0, withFlatRssMb = 0; // after the read, after the FLAT write
     unsigned objects = 0, parts = 0;
     unsigned long points = 0;
@@ -157,6 +158,11 @@ Figures Import(const std::string& path, bool parallel, const char* flatOut)
     return r;
 }
 
+double CpuSeconds(const struct rusage& u)
+{
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs the import in a child process and takes its peak memory from the kernel.
 bool InChild(const std::string& path, bool parallel, const char* flatOut, Figures* out)
 {
@@ -176,11 +182,12 @@ bool InChild(const std::string& path, bool parallel, const char* flatOut, Figure
     struct rusage usage;
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || n != static_cast<ssize_t>(sizeof *out)) return false;
     out->peakMb = usage.ru_maxrss * 1024.0 / 1e6; // kilobytes of 1024 bytes, as the other figures in MB of 10^6
+    out->cpu = CpuSeconds(usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // hp2xx parsing the file into its own HPGL output, thrown away.
-bool Hp2xx(const std::string& path, double* seconds, double* peakMb)
+bool Hp2xx(const std::string& path, double* seconds, double* peakMb, double* cpu)
 {
     auto t0 = Clock::now();
     pid_t pid = fork();
@@ -198,6 +205,7 @@ bool Hp2xx(const std::string& path, double* seconds, double* peakMb)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
     *seconds = Seconds(t0, Clock::now());
     *peakMb = usage.ru_maxrss * 1024.0 / 1e6;
+    *cpu = CpuSeconds(usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -252,15 +260,15 @@ int main(int argc, char** argv)
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         if (round > 0 && !InChild(path, true, nullptr, &all)) break;
-        double hpSeconds = 0, hpPeak = 0;
-        if (!Hp2xx(path, &hpSeconds, &hpPeak)) {
+        double hpSeconds = 0, hpPeak = 0, hpCpu = 0;
+        if (!Hp2xx(path, &hpSeconds, &hpPeak, &hpCpu)) {
             std::printf("hp2xx not run (not installed?)\n");
             break;
         }
         ratios.push_back(all.total / hpSeconds);
-        std::printf("round %d: all cores %.3f s, hp2xx parse %.3f s (%.1f MB/s, peak %.0f MB): %.2f of its time "
-                    "(one piece: %.2f)\n",
-                    round + 1, all.total, hpSeconds, mb / hpSeconds, hpPeak, all.total / hpSeconds,
+        std::printf("round %d: all cores %.3f s (CPU %.2f s), hp2xx parse %.3f s (CPU %.2f s, %.1f MB/s, peak %.0f "
+                    "MB): %.2f of its time (one piece: %.2f)\n",
+                    round + 1, all.total, all.cpu, hpSeconds, hpCpu, mb / hpSeconds, hpPeak, all.total / hpSeconds,
                     one.total / hpSeconds);
     }
     if (!ratios.empty()) {
