@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -59,54 +60,95 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
         return result_->Scan(text, size);
     }
 
+    // The pass over the whole text runs on this thread (it reports the
+    // progress); each part is read as soon as the pass has found where it
+    // ends, so that the pass and the parts overlap.
     PltReader pass(options_, nullptr, hooks_, existingLayers_);
-    std::vector<PltReader::Resume> resumes;
     size_t every = tuning_.partBytes ? tuning_.partBytes : std::max<size_t>(1, size / (4 * threads));
-    if (pass.FindResumePoints(text, size, every, &resumes) == PltReader::Cancelled) return PltReader::Cancelled;
-
     PltReader::Options partOptions = options_;
     partOptions.async = false;
     PartHooks partHooks(hooks_);
-    const size_t count = resumes.size() + 1;
-    std::vector<std::unique_ptr<PltReader>> parts;
-    parts.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        parts.emplace_back(new PltReader(partOptions, nullptr, &partHooks, existingLayers_));
-
-    std::atomic<size_t> next{0};
+    std::vector<PltReader::Resume> resumes;   // guarded by mutex until the pass ends
+    std::vector<std::unique_ptr<PltReader>> parts; // one per claimed part
+    std::mutex mutex;
+    std::condition_variable found;
+    bool passDone = false;
+    bool stop = false; // cancel, failure or a failed pass: no more parts
+    size_t claimed = 0;
     std::atomic<bool> cancelled{false};
     std::exception_ptr failure;
-    std::mutex failureMutex;
+
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) {
+        for (;;) {
+            PltReader* part;
+            PltReader::Resume from; // a copy: the list grows while the part is read
+            bool fromStart;
+            size_t to;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                // Part i ends at resume point i, or at the end of the text once the pass is done.
+                found.wait(lock, [&] { return stop || passDone || resumes.size() > claimed; });
+                if (stop || (passDone && claimed > resumes.size())) return;
+                const size_t i = claimed++;
+                parts.emplace_back(new PltReader(partOptions, nullptr, &partHooks, existingLayers_));
+                part = parts.back().get();
+                fromStart = i == 0;
+                if (!fromStart) from = resumes[i - 1];
+                to = i < resumes.size() ? resumes[i].pos : size;
+            }
             try {
                 PreferHugePagesForThreadHeap(); // the part's objects come from this heap
-                const PltReader::Resume* from = i == 0 ? nullptr : &resumes[i - 1];
-                size_t to = i + 1 < count ? resumes[i].pos : size;
-                if (parts[i]->ScanPart(text, size, from, to) == PltReader::Cancelled) cancelled = true;
+                if (part->ScanPart(text, size, fromStart ? nullptr : &from, to) == PltReader::Cancelled)
+                    cancelled = true;
             } catch (...) {
-                std::lock_guard<std::mutex> lock(failureMutex);
+                std::lock_guard<std::mutex> lock(mutex);
                 if (!failure) failure = std::current_exception();
-                next = count; // the others stop after their part
+                stop = true; // the others stop after their part
+                found.notify_all();
             }
         }
     };
-    // The parts run on threads of their own only; this thread waits. How
-    // the heap grows (glibc's top pad) is the host's choice, not ours.
+    // The parts run on threads of their own only. How the heap grows (glibc's
+    // top pad) is the host's choice, not ours.
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    for (unsigned t = 0; t < threads && t < count; ++t) {
+    for (unsigned t = 0; t < threads; ++t) {
         try {
             pool.emplace_back(work);
         } catch (...) {
             break; // fewer threads
         }
     }
-    if (pool.empty()) work(); // none at all: the parts are read here
+    auto endPass = [&](bool ok) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            passDone = true;
+            if (!ok) stop = true;
+        }
+        found.notify_all();
+    };
+    PltReader::Outcome passOutcome = PltReader::Cancelled;
+    try {
+        passOutcome = pass.FindResumePoints(text, size, every, [&](const PltReader::Resume& r) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                resumes.push_back(r);
+            }
+            found.notify_one();
+        });
+    } catch (...) {
+        endPass(false);
+        for (std::thread& th : pool) th.join();
+        throw;
+    }
+    endPass(passOutcome == PltReader::Finished);
+    if (pool.empty()) work(); // no thread at all: the parts are read here
     for (std::thread& th : pool) th.join();
     if (failure) std::rethrow_exception(failure);
-    if (cancelled || (hooks_ && hooks_->CancelRequested())) return PltReader::Cancelled;
+    if (passOutcome == PltReader::Cancelled || cancelled || (hooks_ && hooks_->CancelRequested()))
+        return PltReader::Cancelled;
 
+    const size_t count = resumes.size() + 1;
     parts_ = count;
     std::vector<std::unique_ptr<PltReader>> rest(std::make_move_iterator(parts.begin() + 1),
                                                  std::make_move_iterator(parts.end()));

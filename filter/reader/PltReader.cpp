@@ -717,7 +717,7 @@ PltReader::Outcome PltReader::Run(size_t pos, size_t to)
     while (pos < to && !ended_) {
         if (hooks_ && hooks_->CancelRequested()) return Cancelled;
         if (dry_ && pos >= nextResume_ && CanResume()) {
-            resumes_.push_back(Save(pos));
+            (*resumeSink_)(Save(pos));
             nextResume_ = pos + resumeEvery_;
         }
         const char c0 = text_[pos], c1 = text_[pos + 1];
@@ -934,13 +934,20 @@ void PltReader::Restore(const Resume& r)
 
 PltReader::Outcome PltReader::FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out)
 {
+    out->clear();
+    return FindResumePoints(text, size, every, [out](const Resume& r) { out->push_back(r); });
+}
+
+PltReader::Outcome PltReader::FindResumePoints(char* text, size_t size, size_t every, const ResumeSink& sink)
+{
     dry_ = true;
     resumeEvery_ = every > 0 ? every : 1;
     nextResume_ = resumeEvery_;
+    resumeSink_ = &sink;
     Begin(text, size);
     Outcome o = Run(0, stop_);
+    resumeSink_ = nullptr;
     if (o == Finished && hooks_ && hooks_->CancelRequested()) o = Cancelled;
-    *out = std::move(resumes_);
     return o;
 }
 

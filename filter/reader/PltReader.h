@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     // honouring cancel as Scan does, and notes resume points about every
     // bytes apart.
     Outcome FindResumePoints(char* text, size_t size, size_t every, std::vector<Resume>* out);
+    // The same, handing each resume point on as soon as it is found.
+    using ResumeSink = std::function<void(const Resume&)>;
+    Outcome FindResumePoints(char* text, size_t size, size_t every, const ResumeSink& sink);
     // Reads the text from a resume point (the start when from is null) up to
     // the position to, which must be a resume point or the end.
     Outcome ScanPart(char* text, size_t size, const Resume* from, size_t to);
@@ -185,5 +189,5 @@ private:
     uint32_t dryGroups_ = 0;
     bool uncertain_ = false; // the state past here depends on the drawing
     size_t resumeEvery_ = 0, nextResume_ = 0;
-    std::vector<Resume> resumes_;
+    const ResumeSink* resumeSink_ = nullptr;
 };
