@@ -36,7 +36,6 @@ ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int6
         outline_->SetColor(owner.Color());
         cornerCols_ = (cols < 0 ? 0 : cols) + 3;
         cornerRows_ = (rows < 0 ? 0 : rows) + 3;
-        sides_.assign(static_cast<size_t>(cornerCols_ * cornerRows_ * 2), -1);
     }
 }
 
@@ -174,6 +173,8 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
     case Outline: {
         // Grid corner of the top left: columns and rows from -1 become 0 on.
         if (col < -1 || row < -1 || col + 3 > cornerCols_ || row + 3 > cornerRows_) break;
+        // Made with the first cell: an empty matrix may declare any size.
+        if (sides_.empty()) sides_.assign(static_cast<size_t>(cornerCols_ * cornerRows_ * 2), -1);
         const uint32_t cell = static_cast<uint32_t>(cells_.size());
         cells_.push_back({left, top, static_cast<uint32_t>(col + 1), static_cast<uint32_t>(row + 1)});
         for (uint8_t side = 0; side < 4; ++side) AddEdge(cell, side);
