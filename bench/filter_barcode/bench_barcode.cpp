@@ -1,6 +1,10 @@
 // Times barcode generation with merged outlines against the zint command line
-// writing SVG for the same texts (zint --batch, one symbol per line). Prints one
-// line per symbol: our time, zint's time, both in milliseconds per symbol.
+// writing SVG for the same texts (zint --batch, one symbol per line). Ours and
+// zint's run alternately, round after round, so both see the same machine load.
+// Prints per symbol the median and the least of the rounds, in milliseconds per
+// symbol. Arguments: runs per round, rounds, a part of a symbol name to time only
+// that one, "ours" to leave zint out (for profiling).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "filter/barcode/AztecGenerator.h"
 #include "filter/barcode/GBarcode.h"
@@ -62,23 +67,54 @@ double ZintMs(const Case& c, int runs)
     std::system(("rm -f '" + dir + "'_*").c_str());
     return rc == 0 ? ms : -1;
 }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+void PrintLoad()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string only = argc > 3 && std::strcmp(argv[3], "all") != 0 ? argv[3] : "";
+    const bool withZint = !(argc > 4 && std::strcmp(argv[4], "ours") == 0);
     AztecGenerator::SetLibraryPath(AZTECGEN_PATH);
     std::string qr(2953, 'a'), dm(1556, 'A'), aztec(1900, 'B'), code128(40, '7');
     for (size_t i = 0; i < qr.size(); ++i) qr[i] = static_cast<char>('a' + i * 7 % 26);
     for (size_t i = 0; i < dm.size(); ++i) dm[i] = static_cast<char>('A' + i * 5 % 26);
     for (size_t i = 0; i < aztec.size(); ++i) aztec[i] = static_cast<char>('A' + i * 3 % 26);
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"QR Code version 40-L", BARCODE_QRCODE, qr, "-b 58 --vers=40 --secure=1"},
         {"Data Matrix 144 x 144", BARCODE_DATAMATRIX, dm, "-b 71 --vers=24"},
         {"Aztec full size", BARCODE_AZTEC, aztec, "-b 92"},
         {"Code 128, 40 digits", BARCODE_CODE128Auto, code128, "-b 20"},
     };
-    std::printf("%-24s %12s %12s\n", "symbol", "ours ms", "zint ms");
-    for (const Case& c : cases) std::printf("%-24s %12.2f %12.2f\n", c.name, OurMs(c, runs), ZintMs(c, runs));
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [&](const Case& c) { return std::string(c.name).find(only) == std::string::npos; }),
+                cases.end());
+    std::vector<std::vector<double>> ours(cases.size()), zint(cases.size());
+    PrintLoad();
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            ours[i].push_back(OurMs(cases[i], runs));
+            if (withZint) zint[i].push_back(ZintMs(cases[i], runs));
+        }
+    PrintLoad();
+    std::printf("%d rounds of %d symbols each, ms per symbol\n", rounds, runs);
+    std::printf("%-24s %12s %12s %12s %12s\n", "symbol", "ours median", "zint median", "ours least", "zint least");
+    for (size_t i = 0; i < cases.size(); ++i)
+        std::printf("%-24s %12.2f %12.2f %12.2f %12.2f\n", cases[i].name, Median(ours[i]), Median(zint[i]),
+                    Least(ours[i]), Least(zint[i]));
     return 0;
 }

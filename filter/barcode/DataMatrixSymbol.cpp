@@ -32,8 +32,10 @@ Encoder NewEncoder(int sizeRequest, int fnc1)
     Encoder enc(dmtxEncodeCreate());
     if (!enc) return enc;
     dmtxEncodeSetProp(enc.get(), DmtxPropScheme, DmtxSchemeAscii);
-    dmtxEncodeSetProp(enc.get(), DmtxPropModuleSize, 5);
-    dmtxEncodeSetProp(enc.get(), DmtxPropMarginSize, 10);
+    // libdmtx always draws an image of the symbol, which nothing here reads (the
+    // modules come from its module status): the smallest one is drawn fastest.
+    dmtxEncodeSetProp(enc.get(), DmtxPropModuleSize, 1);
+    dmtxEncodeSetProp(enc.get(), DmtxPropMarginSize, 0);
     dmtxEncodeSetProp(enc.get(), DmtxPropSizeRequest, sizeRequest);
     if (fnc1 >= 0) dmtxEncodeSetProp(enc.get(), DmtxPropFnc1, fnc1);
     return enc;
@@ -74,12 +76,13 @@ static uint32_t BuildDataMatrixGeometry(GBarcode& b, const DataMatrixGrid& grid,
     const uint32_t x0 = static_cast<uint32_t>(b.NarrowWidth * b.Left_Space);
     const double yB = b.NarrowWidth * b.Bottom_Space;
     const double half = b.DM_RectSize / 2.0;
-    ModuleCells cells(b, out, MatrixCellParams(b));
+    const int rows = grid.rows, cols = grid.cols;
+    ModuleCells cells(b, out, MatrixCellParams(b), cols, rows);
+    // Grid rows count downward from the top row.
     auto cell = [&](int r, int c) {
         const double cx = x0 + half + c * s, cy = yB + half + r * s;
-        cells.Cell(cx - s / 2, cy + s / 2);
+        cells.Cell(cx - s / 2, cy + s / 2, c, rows - 1 - r);
     };
-    const int rows = grid.rows, cols = grid.cols;
     if (!b.BWReverse) {
         for (int r = rows - 1; r >= 0; --r)
             for (int c = 0; c < cols; ++c)

@@ -37,8 +37,10 @@ int32_t GBarcode::BuildQrGeometry(GGroup* out)
         k = (n - b) / 2;
     }
     auto inBlock = [&](int i, int j) { return b > 0 && i >= k && i < k + b && j >= k && j < k + b; };
-    ModuleCells cells(*this, out, QrCellParams(*this));
-    auto cell = [&](int i, int j) { cells.Cell(static_cast<double>(x0) + static_cast<double>(i) * s, yT - static_cast<double>(j) * s); };
+    ModuleCells cells(*this, out, QrCellParams(*this), n, n);
+    auto cell = [&](int i, int j) {
+        cells.Cell(static_cast<double>(x0) + static_cast<double>(i) * s, yT - static_cast<double>(j) * s, i, j);
+    };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             if (inBlock(i, j)) continue;
@@ -70,11 +72,11 @@ uint32_t BuildModuleMatrix(GBarcode& b, GGroup* out, const ModuleMatrix& matrix)
     const uint32_t m = b.NarrowWidth;
     const uint32_t x0 = static_cast<uint32_t>(m * b.Left_Space);
     const double top = static_cast<double>(height) * m + m * b.Bottom_Space;
-    ModuleCells cells(b, out, MatrixCellParams(b));
-    auto cell = [&](int64_t r, int64_t c) {
-        cells.Cell(static_cast<double>(x0) + static_cast<double>(c) * m, top - static_cast<double>(r) * m);
-    };
     const int64_t W = static_cast<int64_t>(width), H = static_cast<int64_t>(height);
+    ModuleCells cells(b, out, MatrixCellParams(b), W, H);
+    auto cell = [&](int64_t r, int64_t c) {
+        cells.Cell(static_cast<double>(x0) + static_cast<double>(c) * m, top - static_cast<double>(r) * m, c, r);
+    };
     for (int64_t r = 0; r < H; ++r)
         for (int64_t c = 0; c < W; ++c) {
             const uint8_t v = bytes[r * W + c];

@@ -13,16 +13,6 @@
 #include "filter/shapes/GLine.h"
 
 namespace {
-inline uint64_t Mix(uint64_t k)
-{
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return k;
-}
-}  // namespace
-
-namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Spirals of more laps than this are cut short (a pitch far below the cell side).
 constexpr int kMaxSpiralPoints = 200000;
@@ -34,7 +24,7 @@ std::atomic<long> g_pointBudget{4000000};
 
 void ModuleCells::SetPointBudget(long points) { g_pointBudget = points; }
 
-ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p)
+ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int64_t cols, int64_t rows)
     : budget_(g_pointBudget), owner_(owner), out_(out), p_(p), s_(owner.NarrowWidth)
 {
     if (p_.form == 0) {
@@ -44,114 +34,70 @@ ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p)
         outline_->SetUnit(owner.Unit());
         outline_->SetValid(owner.IsValid());
         outline_->SetColor(owner.Color());
+        cornerCols_ = (cols < 0 ? 0 : cols) + 3;
+        cornerRows_ = (rows < 0 ? 0 : rows) + 3;
     }
 }
 
 ModuleCells::~ModuleCells() { delete outline_; }
 
-ModuleCells::Key ModuleCells::KeyOf(const GPoint& p)
+int32_t& ModuleCells::SideSlot(uint32_t x, uint32_t y, bool horizontal)
 {
-    // Grid points are sums of whole cell sides: a key of 1e-3 units finds equal ones.
-    const int64_t x = std::llround(p.x * 1000.0), y = std::llround(p.y * 1000.0);
-    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL + Mix(static_cast<uint64_t>(y));
+    return sides_[(static_cast<size_t>(y) * static_cast<size_t>(cornerCols_) + x) * 2 + (horizontal ? 0 : 1)];
 }
 
-
-ModuleCells::Corner* ModuleCells::FindCorner(Key key) const
+void ModuleCells::EdgeEnd(const Edge& e, bool end, uint32_t& x, uint32_t& y) const
 {
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.corner < 0) return nullptr;
-        if (s.key == key) return const_cast<Corner*>(&cornerList_[static_cast<size_t>(s.corner)]);
+    // Corner k of a cell, clockwise from the top left: k and k + 1 bound side k.
+    static const uint32_t dx[4] = {0, 1, 1, 0}, dy[4] = {0, 0, 1, 1};
+    const OutlineCell& c = cells_[e.cell];
+    const int k = (e.side + (end ? 1 : 0)) & 3;
+    x = c.x + dx[k];
+    y = c.y + dy[k];
+}
+
+GPoint ModuleCells::EdgePoint(const Edge& e, bool end) const
+{
+    const OutlineCell& c = cells_[e.cell];
+    const double right = c.left + s_, bottom = c.top - s_;
+    switch ((e.side + (end ? 1 : 0)) & 3) {
+    case 0: return GPoint(c.left, c.top);
+    case 1: return GPoint(right, c.top);
+    case 2: return GPoint(right, bottom);
+    default: return GPoint(c.left, bottom);
     }
 }
 
-void ModuleCells::Grow()
+int32_t& ModuleCells::EdgeSlot(const Edge& e)
 {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, -1});
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (s.corner < 0) continue;
-        size_t i = Mix(s.key) & mask;
-        while (slots_[i].corner >= 0) i = (i + 1) & mask;
-        slots_[i] = s;
-    }
+    const OutlineCell& c = cells_[e.cell];
+    return SideSlot(c.x + (e.side == 1 ? 1 : 0), c.y + (e.side == 2 ? 1 : 0), e.side == 0 || e.side == 2);
 }
 
-ModuleCells::Corner& ModuleCells::CornerOf(Key key)
+void ModuleCells::AddEdge(uint32_t cell, uint8_t side)
 {
-    if ((cornerList_.size() + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t i = Mix(key) & mask;
-    for (; slots_[i].corner >= 0; i = (i + 1) & mask)
-        if (slots_[i].key == key) return cornerList_[static_cast<size_t>(slots_[i].corner)];
-    slots_[i] = Slot{key, static_cast<long>(cornerList_.size())};
-    cornerList_.emplace_back();
-    return cornerList_.back();
-}
-
-void ModuleCells::Note(Key key, long edge)
-{
-    Corner& c = CornerOf(key);
-    if (c.count == 8) {
-        int live = 0;
-        for (int i = 0; i < 8; ++i)
-            if (edges_[c.edge[i]].alive) c.edge[live++] = c.edge[i];
-        c.count = live;
-    }
-    if (c.count < 8)
-        c.edge[c.count++] = edge;
-    else
-        overflow_[key].push_back(edge);
-}
-
-long ModuleCells::FirstEdgeAt(const GPoint& p) const
-{
-    const Key key = KeyOf(p);
-    long best = -1;
-    auto consider = [&](long e) {
-        const Edge& edge = edges_[e];
-        if (!edge.alive || (best >= 0 && e >= best)) return;
-        if (PointsEqual(edge.a, p) || PointsEqual(edge.b, p)) best = e;
-    };
-    const Corner* c = FindCorner(key);
-    if (!c) return -1;
-    for (int i = 0; i < c->count; ++i) consider(c->edge[i]);
-    auto more = overflow_.find(key);
-    if (more != overflow_.end())
-        for (long e : more->second) consider(e);
-    return best;
-}
-
-void ModuleCells::AddEdge(const GPoint& a, const GPoint& b)
-{
+    int32_t& slot = EdgeSlot(Edge{cell, side, true});
     // A side shared with an earlier cell cancels it.
-    const Key ka = KeyOf(a);
-    long match = -1;
-    auto consider = [&](long e) {
-        const Edge& edge = edges_[e];
-        if (!edge.alive || (match >= 0 && e >= match)) return;
-        if ((PointsEqual(edge.a, a) || PointsEqual(edge.a, b)) && (PointsEqual(edge.b, a) || PointsEqual(edge.b, b)))
-            match = e;
-    };
-    if (const Corner* c = FindCorner(ka)) {
-        for (int i = 0; i < c->count; ++i) consider(c->edge[i]);
-        auto more = overflow_.find(ka);
-        if (more != overflow_.end())
-            for (long e : more->second) consider(e);
-    }
-    if (match >= 0) {
-        edges_[match].alive = false;
+    if (slot >= 0) {
+        edges_[static_cast<size_t>(slot)].alive = false;
+        slot = -1;
         return;
     }
-    const long index = static_cast<long>(edges_.size());
-    edges_.push_back({a, b, true});
-    Note(ka, index);
-    Note(KeyOf(b), index);
+    slot = static_cast<int32_t>(edges_.size());
+    edges_.push_back({cell, side, true});
+}
+
+int32_t ModuleCells::FirstEdgeAt(uint32_t x, uint32_t y)
+{
+    int32_t best = -1;
+    auto consider = [&](int32_t e) {
+        if (e >= 0 && (best < 0 || e < best)) best = e;
+    };
+    consider(SideSlot(x, y, true));
+    consider(SideSlot(x, y, false));
+    if (x > 0) consider(SideSlot(x - 1, y, true));
+    if (y > 0) consider(SideSlot(x, y - 1, false));
+    return best;
 }
 
 void ModuleCells::Append(GGroup* g, GLine* line) const
@@ -216,7 +162,7 @@ bool ModuleCells::Spend(long points)
     return true;
 }
 
-void ModuleCells::Cell(double left, double top)
+void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
 {
     const double s = s_;
     const long perCell = p_.perSide < 2 ? 1 : (p_.perSide < 10 ? p_.perSide * p_.perSide : 100);
@@ -225,11 +171,13 @@ void ModuleCells::Cell(double left, double top)
     const double right = left + s, bottom = top - s;
     switch (p_.form) {
     case Outline: {
-        const GPoint tl(left, top), tr(right, top), br(right, bottom), bl(left, bottom);
-        AddEdge(tl, tr);
-        AddEdge(tr, br);
-        AddEdge(br, bl);
-        AddEdge(bl, tl);
+        // Grid corner of the top left: columns and rows from -1 become 0 on.
+        if (col < -1 || row < -1 || col + 3 > cornerCols_ || row + 3 > cornerRows_) break;
+        // Made with the first cell: an empty matrix may declare any size.
+        if (sides_.empty()) sides_.assign(static_cast<size_t>(cornerCols_ * cornerRows_ * 2), -1);
+        const uint32_t cell = static_cast<uint32_t>(cells_.size());
+        cells_.push_back({left, top, static_cast<uint32_t>(col + 1), static_cast<uint32_t>(row + 1)});
+        for (uint8_t side = 0; side < 4; ++side) AddEdge(cell, side);
         break;
     }
     case TimedDots: {
@@ -328,30 +276,37 @@ long GBarcode::AddQrModuleSpiral(GGroup* group, const GPoint& centre)
 void ModuleCells::Finish()
 {
     if (p_.form != 0 || !outline_) return;
+    auto kill = [&](Edge& e) {
+        e.alive = false;
+        EdgeSlot(e) = -1;
+    };
     for (size_t head = 0; head < edges_.size(); ++head) {
         if (!edges_[head].alive) continue;
         Edge& f = edges_[head];
-        f.alive = false;
+        kill(f);
         GLine* line = owner_.NewLine();
-        const GPoint first = f.a;
-        line->AddPointValue(f.a);
-        line->AddPointValue(f.b);
-        GPoint current = f.b;
-        while (!PointsEqual(current, first)) {
-            const long e = FirstEdgeAt(current);
+        uint32_t firstX, firstY, x, y;
+        EdgeEnd(f, false, firstX, firstY);
+        EdgeEnd(f, true, x, y);
+        line->AddPointValue(EdgePoint(f, false));
+        line->AddPointValue(EdgePoint(f, true));
+        while (x != firstX || y != firstY) {
+            const int32_t e = FirstEdgeAt(x, y);
             if (e < 0) break;   // no edge continues: the line ends open
-            Edge& next = edges_[e];
-            next.alive = false;
-            current = PointsEqual(next.a, current) ? next.b : next.a;
-            line->AddPointValue(current);
+            Edge& next = edges_[static_cast<size_t>(e)];
+            kill(next);
+            uint32_t sx, sy;
+            EdgeEnd(next, false, sx, sy);
+            const bool forward = sx == x && sy == y;
+            EdgeEnd(next, forward, x, y);
+            line->AddPointValue(EdgePoint(next, forward));
         }
-        if (PointsEqual(current, first)) line->SetClosed(1);
+        if (x == firstX && y == firstY) line->SetClosed(1);
         Append(outline_, line);
     }
     edges_.clear();
-    slots_.clear();
-    cornerList_.clear();
-    overflow_.clear();
+    cells_.clear();
+    sides_.clear();
     if (!out_->AddTail(outline_)) delete outline_;
     outline_ = nullptr;
 }

@@ -2,8 +2,6 @@
 // The one cell routine of every 2-D builder: a square module cell becomes merged
 // outlines, drill points, circle dots, a rectangular spiral or small squares.
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "filter/core/GPoint.h"
@@ -38,30 +36,46 @@ struct CellParams {
 
 class ModuleCells {
 public:
-    ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p);
+    // Cells lie on a grid of cols x rows cells, with one ring around it for the
+    // reversed polarity: columns and rows -1 .. cols and -1 .. rows.
+    ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int64_t cols, int64_t rows);
     ~ModuleCells();
-    // The cell with the given left and top edge (side NarrowWidth).
-    void Cell(double left, double top);
+    // The cell with the given left and top edge (side NarrowWidth) at grid column
+    // col and row row (rows counted downward).
+    void Cell(double left, double top, int64_t col, int64_t row);
     // Chains the outline edges and appends the outline group (outline form only).
     void Finish();
 
     // Centres of the dots of one cell, row by row from the top.
     static void ModuleDotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out);
     // The rectangular spiral of one cell; empty for a start corner outside 0..3.
-    static std::vector<GPoint> SpiralPoints(double left, double top, double side, double pitch, uint32_t corner);
+    static std::vector<GPoint> SpiralPoints(double X, double Y, double s, double d, uint32_t corner);
     // Points one build may make (4 million unless set).
     static void SetPointBudget(long points);
 
 private:
+    // An outline cell: its left and top edge and its corner (0, 0) on the grid of
+    // corners, which starts one ring outside the symbol.
+    struct OutlineCell {
+        double left, top;
+        uint32_t x, y;
+    };
+    // A cell side, drawn clockwise from the cell's top left corner: side 0 top,
+    // 1 right, 2 bottom, 3 left.
     struct Edge {
-        GPoint a, b;
+        uint32_t cell;
+        uint8_t side;
         bool alive;
     };
-    using Key = uint64_t;
-    static Key KeyOf(const GPoint& p);
-    void AddEdge(const GPoint& a, const GPoint& b);
-    // First live edge (in list order) with an end at p, or -1.
-    long FirstEdgeAt(const GPoint& p) const;
+    // Corner points of an edge's start (end = false) or end on the grid and as drawn.
+    void EdgeEnd(const Edge& e, bool end, uint32_t& x, uint32_t& y) const;
+    GPoint EdgePoint(const Edge& e, bool end) const;
+    // The slot of the unit side from corner (x, y) rightward (horizontal) or downward.
+    int32_t& SideSlot(uint32_t x, uint32_t y, bool horizontal);
+    int32_t& EdgeSlot(const Edge& e);
+    void AddEdge(uint32_t cell, uint8_t side);
+    // First live edge (in list order) with an end at corner (x, y), or -1.
+    int32_t FirstEdgeAt(uint32_t x, uint32_t y);
     void Append(GGroup* g, GLine* line) const;
 
     // Points a build may still make; fine pitches or many dots on a large symbol
@@ -74,22 +88,11 @@ private:
     CellParams p_;
     double s_;
     GGroup* outline_ = nullptr;
+    // Corners of the grid per row; every corner holds the live edge index (or -1)
+    // of the unit side to its right and of the one below it: at most one edge is
+    // live on a side, since a second one cancels it.
+    int64_t cornerCols_ = 0, cornerRows_ = 0;
+    std::vector<int32_t> sides_;
+    std::vector<OutlineCell> cells_;
     std::vector<Edge> edges_;
-    // Edges met at a corner point, live or cancelled; a corner meets few edges.
-    struct Corner {
-        long edge[8];
-        int count = 0;
-    };
-    void Note(Key key, long edge);
-    // Open-addressing index of corner points: slot -> position in cornerList_.
-    Corner* FindCorner(Key key) const;
-    Corner& CornerOf(Key key);
-    void Grow();
-    struct Slot {
-        Key key;
-        long corner;   // -1: empty
-    };
-    std::vector<Slot> slots_;
-    std::vector<Corner> cornerList_;
-    std::unordered_map<Key, std::vector<long>> overflow_;
 };

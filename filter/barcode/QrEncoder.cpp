@@ -82,15 +82,35 @@ public:
     std::vector<bool> bits;
 };
 
+// Logarithms and powers of 2 in GF(256) over x^8 + x^4 + x^3 + x^2 + 1.
+struct GfTables {
+    uint8_t exp[512];
+    int log[256];
+    GfTables()
+    {
+        int v = 1;
+        for (int i = 0; i < 255; ++i) {
+            exp[i] = exp[i + 255] = static_cast<uint8_t>(v);
+            log[v] = i;
+            v = (v << 1) ^ ((v >> 7) * 0x11D);
+        }
+        exp[510] = exp[511] = 0;
+        log[0] = 0;
+    }
+};
+const GfTables& Gf()
+{
+    static const GfTables tables;
+    return tables;
+}
+
 uint8_t GfMul(uint8_t x, uint8_t y)
 {
-    int z = 0;
-    for (int i = 7; i >= 0; --i) {
-        z = (z << 1) ^ ((z >> 7) * 0x11D);
-        z ^= ((y >> i) & 1) * x;
-    }
-    return static_cast<uint8_t>(z);
+    if (!x || !y) return 0;
+    const GfTables& t = Gf();
+    return t.exp[t.log[x] + t.log[y]];
 }
+
 // Error-correction codewords of one block: the remainder of the block divided by
 // the generator.
 std::vector<uint8_t> QrReedSolomon(const std::vector<uint8_t>& block, const std::vector<uint8_t>& gen)
@@ -431,42 +451,47 @@ bool MaskBit(int mask, int x, int y)
 
 int QrEncoder::QrMaskPenalty(const std::vector<uint8_t>& dark, int n)
 {
-    auto at = [&](int x, int y) { return dark[x * n + y] != 0; };
     int score = 0;
+    // One row or column at a time, 1 dark, with light modules beyond both ends
+    // (four before, at least ten after: the pattern window reads that far).
+    std::vector<uint8_t> line(static_cast<size_t>(n) + 20, 0);
+    uint8_t* cells = line.data() + 4;
     for (int pass = 0; pass < 2; ++pass) {
         for (int a = 0; a < n; ++a) {
-            auto cell = [&](int b) { return pass == 0 ? at(b, a) : at(a, b); };
+            if (pass == 0)
+                for (int b = 0; b < n; ++b) cells[b] = dark[static_cast<size_t>(b) * n + a] != 0;
+            else
+                for (int b = 0; b < n; ++b) cells[b] = dark[static_cast<size_t>(a) * n + b] != 0;
+            // Runs of five or more of one colour.
             int run = 1;
             for (int b = 1; b <= n; ++b) {
-                if (b < n && cell(b) == cell(b - 1)) {
+                if (b < n && cells[b] == cells[b - 1]) {
                     ++run;
                     continue;
                 }
                 if (run >= 5) score += 3 + (run - 5);
                 run = 1;
             }
-            // dark light dark dark dark light dark, light or outside on both ends,
-            // and four light (or outside) modules on one side.
-            auto light = [&](int b) { return b < 0 || b >= n || !cell(b); };
-            static const bool pattern[7] = {true, false, true, true, true, false, true};
+            // dark light dark dark dark light dark, light (or outside) on both ends
+            // and four light modules on one side: a window of modules b - 4 .. b + 10,
+            // module b - 4 in bit 14.
+            uint32_t w = 0;
+            for (int i = -4; i < 10; ++i) w = (w << 1) | cells[i];
             for (int b = 0; b + 7 <= n; ++b) {
-                bool match = true;
-                for (int k = 0; k < 7 && match; ++k) match = cell(b + k) == pattern[k];
-                if (!match || !light(b - 1) || !light(b + 7)) continue;
-                bool before = true, after = true;
-                for (int k = 1; k <= 4; ++k) {
-                    before = before && light(b - k);
-                    after = after && light(b + 6 + k);
-                }
-                if (before || after) score += 40;
+                w = ((w << 1) | cells[b + 10]) & 0x7FFF;
+                if (((w >> 4) & 0x7F) != 0x5D || (w & 0x808) != 0) continue;
+                if ((w >> 11) == 0 || (w & 0xF) == 0) score += 40;
             }
         }
     }
-    for (int x = 0; x + 1 < n; ++x)
+    for (int x = 0; x + 1 < n; ++x) {
+        const uint8_t* p = &dark[static_cast<size_t>(x) * n];
+        const uint8_t* q = p + n;
         for (int y = 0; y + 1 < n; ++y) {
-            const bool c = at(x, y);
-            if (at(x + 1, y) == c && at(x, y + 1) == c && at(x + 1, y + 1) == c) score += 3;
+            const bool c = p[y] != 0;
+            if ((p[y + 1] != 0) == c && (q[y] != 0) == c && (q[y + 1] != 0) == c) score += 3;
         }
+    }
     int lightCount = 0;
     for (uint8_t d : dark) lightCount += d ? 0 : 1;
     const int p = lightCount * 100 / (n * n);

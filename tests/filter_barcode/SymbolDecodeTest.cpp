@@ -1,7 +1,9 @@
 // Generated symbols read back by outside decoders from a rendered page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "SymbolRender.h"
 
@@ -64,6 +66,93 @@ TEST(SymbolDecode, LinearSymbolsReadBack)
             if (c.type == BARCODE_CODABAR && z.size() == c.expected.size() - 2) z = "A" + z + "B";
             EXPECT_EQ(z, c.zbarText.empty() ? c.expected : c.zbarText);
         }
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+namespace {
+// Element string (GS between fields) back to bracketed AI text, for the AIs of
+// the GS1-128 cases: data length fixed by the GS1 table, or 0 for up to GS or end.
+std::string AiText(const std::string& es)
+{
+    static const struct {
+        const char* ai;
+        size_t length;
+    } kAis[] = {{"00", 18}, {"01", 14}, {"10", 0}, {"11", 6}, {"15", 6}, {"17", 6},
+                {"21", 0},  {"400", 0}, {"3103", 6}, {"8004", 0}};
+    std::string out;
+    for (size_t i = 0; i < es.size();) {
+        if (es[i] == '\x1d') {
+            ++i;
+            continue;
+        }
+        bool known = false;
+        for (const auto& a : kAis) {
+            const std::string ai = a.ai;
+            if (es.compare(i, ai.size(), ai) != 0) continue;
+            i += ai.size();
+            const size_t end = a.length ? std::min(es.size(), i + a.length) : std::min(es.size(), es.find('\x1d', i));
+            out += "(" + ai + ")" + es.substr(i, end - i);
+            i = end;
+            known = true;
+            break;
+        }
+        if (!known) return out + "?" + es.substr(i);
+    }
+    return out;
+}
+
+// Bytes and symbology identifier of the first symbol ZXingReader finds.
+void ReadZxingBytes(const std::string& png, std::string& bytes, std::string& identifier)
+{
+    std::string out;
+    RunCommand("ZXingReader '" + png + "' 2>&1", &out);
+    std::istringstream in(out);
+    std::string line;
+    bytes.clear();
+    identifier.clear();
+    bool haveBytes = false;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        fields >> key;
+        if (key == "Bytes:" && !haveBytes) {
+            haveBytes = true;
+            for (std::string hex; fields >> hex;) bytes.push_back(static_cast<char>(std::stoi(hex, nullptr, 16)));
+        } else if (key == "Identifier:" && identifier.empty()) {
+            fields >> identifier;
+        }
+    }
+}
+}  // namespace
+
+TEST(SymbolDecode, Gs1128ReadsBackAsGs1WithItsElements)
+{
+    // Variable-length fields before others end with GS; fixed-length ones need none.
+    const char* const cases[] = {
+        "(01)09501101530003(10)AB1(17)251231",
+        "(00)123456789012345675(400)PO-12(21)SER9",
+        "(3103)000750(15)261231(21)A1b2",
+        "(8004)95011010X9(11)260101",
+        "(21)1A",
+    };
+    int i = 0;
+    for (const std::string text : cases) {
+        SCOPED_TRACE(text);
+        GBarcode b;
+        b.Type = BARCODE_GS1_128;
+        SetText(b.Text, std::u16string(text.begin(), text.end()));
+        const std::string png = Generate(b, "gs1_128_" + std::to_string(i++));
+        ASSERT_EQ(b.LastError, 0u);
+        ASSERT_FALSE(png.empty());
+        std::string bytes, identifier;
+        ReadZxingBytes(png, bytes, identifier);
+        EXPECT_EQ(identifier, "]C1");   // Code 128 with FNC1 first: GS1
+        EXPECT_EQ(AiText(bytes), text);
+        EXPECT_EQ(AiText(ReadZbar(png)), text);
+        std::string xml;
+        RunCommand("zbarimg -q --xml '" + png + "' 2>/dev/null", &xml);
+        EXPECT_NE(xml.find("modifiers='GS1'"), std::string::npos) << xml;
         if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
     }
 }
