@@ -84,11 +84,10 @@ std::string Generate(long objects)
 int main(int argc, char** argv)
 {
     const long objects = argc > 1 ? std::atol(argv[1]) : 100000;
-    const std::string body = Generate(objects);
-    std::printf("objects %ld, body %.1f MB, peak %ld MB\n", objects, body.size() / 1e6, PeakMb());
-
     // The scrambled file, made by a drawing that is gone before the timed runs.
-    const projecttest::Bytes file = [&body] {
+    projecttest::Bytes file = [objects] {
+        const std::string body = Generate(objects);
+        std::printf("objects %ld, body %.1f MB, peak %ld MB\n", objects, body.size() / 1e6, PeakMb());
         GDomain seed;
         projecttest::Load(seed, body);
         return projecttest::Save(seed);
@@ -97,8 +96,10 @@ int main(int argc, char** argv)
 
     GDomain d;
     auto t0 = std::chrono::steady_clock::now();
-    projecttest::Load(d, file);
+    // Loaded in place (the loader unscrambles the buffer), then let go of.
+    d.LoadProject(file.data(), uint32_t(file.size()));
     const double load = Seconds(t0);
+    projecttest::Bytes().swap(file);
     std::printf("load  %.3f s  %.1f MB/s  peak %ld MB\n", load, mb / load, PeakMb());
 
     t0 = std::chrono::steady_clock::now();
