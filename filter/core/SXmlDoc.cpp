@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "SXmlStore.h"
 
@@ -126,10 +127,21 @@ private:
         Decode(start, m_pos, true);
     }
 
-    void SetAttr(SXmlElem* node, Span name)
+    // The attributes of a start tag are gathered, then set into a block of their size.
+    void GatherAttr(SXmlElem* node, Span name)
     {
         const Span v = Text();
-        node->SetAttrAt(Intern(node, name), v.at, v.length);
+        m_attrs.push_back({Intern(node, name), uint32_t(m_values.size()), v.length});
+        m_values.append(v.at, v.length);
+    }
+
+    void SetGathered(SXmlElem* node)
+    {
+        if (m_attrs.empty()) return;
+        node->ReserveAttrs(uint32_t(m_attrs.size()), uint32_t(m_values.size() + m_attrs.size()));
+        for (const SXmlAttr& a : m_attrs) node->SetAttrAt(a.name, m_values.data() + a.value, a.length);
+        m_attrs.clear();
+        m_values.clear();
     }
 
     void ParseInstruction(SXmlElem* parent)
@@ -149,9 +161,9 @@ private:
             SkipWs();
             m_text.clear();
             if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; ReadValue(); }
-            SetAttr(node, an);
+            GatherAttr(node, an);
         }
-        node->FitAttrs();
+        SetGathered(node);
         Advance(2);
     }
 
@@ -192,7 +204,7 @@ private:
         for (;;) {
             Span an = ReadName();
             if (an.length == 0) {
-                node->FitAttrs();
+                SetGathered(node);
                 if (AtEnd()) return;
                 if (m_buf[m_pos] == '>') { ++m_pos; ParseContent(node, level + 1); }
                 else Advance(2);
@@ -201,7 +213,7 @@ private:
             SkipWs();
             m_text.clear();
             if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; ReadValue(); }
-            SetAttr(node, an);
+            GatherAttr(node, an);
         }
     }
 
@@ -240,6 +252,8 @@ private:
     uint32_t m_pos;
     bool m_stop = false;
     std::string m_text;
+    std::vector<SXmlAttr> m_attrs;   // value: offset in m_values
+    std::string m_values;
 };
 
 SXmlDoc::SXmlDoc() : SXmlElem("", "", Element), m_encoding("UTF-8") { m_depth = 0; }

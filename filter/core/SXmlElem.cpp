@@ -29,10 +29,14 @@ struct SXmlElem::AttrBlock {
         return b;
     }
 
+    // A value of the document's shared table instead of this block's text.
+    static constexpr uint32_t kShared = 0x80000000u;
+
     uint32_t LiveText()
     {
         uint32_t n = 0;
-        for (uint32_t i = 0; i < count; ++i) n += Entries()[i].length + 1;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!(Entries()[i].value & kShared)) n += Entries()[i].length + 1;
         return n;
     }
 
@@ -43,9 +47,11 @@ struct SXmlElem::AttrBlock {
         b->count = count;
         for (uint32_t i = 0; i < count; ++i) {
             SXmlAttr a = Entries()[i];
-            std::memcpy(b->Text() + b->textUsed, Text() + a.value, size_t(a.length) + 1);
-            a.value = b->textUsed;
-            b->textUsed += a.length + 1;
+            if (!(a.value & kShared)) {
+                std::memcpy(b->Text() + b->textUsed, Text() + a.value, size_t(a.length) + 1);
+                a.value = b->textUsed;
+                b->textUsed += a.length + 1;
+            }
             b->Entries()[i] = a;
         }
         return b;
@@ -53,6 +59,11 @@ struct SXmlElem::AttrBlock {
 };
 
 namespace {
+// Values up to this length are shared through the document's table, which takes new
+// ones while it holds fewer than kSharedValues texts.
+constexpr uint32_t kSharedValueLength = 96;
+constexpr uint32_t kSharedValues = 1u << 16;
+
 uint32_t Length32(const char* s) { return s ? uint32_t(std::strlen(s)) : 0; }
 
 const SString& EmptyText()
@@ -167,6 +178,10 @@ void SXmlElem::Assign(const SXmlElem& other)
                 SXmlAttr& a = m_attrs->Entries()[i];
                 const SString& n = other.m_store->Name(a.name);
                 a.name = m_store->Intern(n.CStr(), n.Length());
+                if (a.value & AttrBlock::kShared) {
+                    const SString& v = other.m_store->Name(a.value & ~AttrBlock::kShared);
+                    a.value = m_store->Intern(v.CStr(), v.Length()) | AttrBlock::kShared;
+                }
             }
     }
     for (const SXmlElem* c = other.m_first; c; c = c->m_next) c->CopyInto(this);
@@ -272,42 +287,78 @@ void SXmlElem::SetAttr(const char* name, const char* value)
 
 void SXmlElem::SetAttrAt(uint32_t name, const char* value, uint32_t valueLength)
 {
-    if (!m_attrs) m_attrs = AttrBlock::New(8, valueLength + 64);
+    if (!m_attrs) {
+        // Room as the last trimmed block had: elements of a kind come in runs.
+        const uint64_t text = uint64_t(m_store->m_textHint) + valueLength + 1;
+        m_attrs = AttrBlock::New(m_store->m_countHint, text > UINT32_MAX ? UINT32_MAX : uint32_t(text));
+    }
     SXmlAttr* entries = m_attrs->Entries();
     uint32_t at = 0;
     while (at < m_attrs->count && entries[at].name != name) ++at;
     const bool known = at < m_attrs->count;
-    if (known && valueLength <= entries[at].length) {
+    if (!known && m_attrs->count == m_attrs->capacity) {
+        // Room for the entry first: a rebuild moves only the values already entered.
+        AttrBlock* b = m_attrs->Rebuilt(2 * m_attrs->capacity + 1, m_attrs->textCapacity);
+        std::free(m_attrs);
+        m_attrs = b;
+        entries = b->Entries();
+    }
+    // Short values come from the document's shared table when they stand there (the
+    // same flags and numbers recur in every element), or while the table is small.
+    int64_t shared = valueLength <= kSharedValueLength ? m_store->Find(value, valueLength) : -1;
+    if (shared < 0 && valueLength <= kSharedValueLength && m_store->Count() < kSharedValues)
+        shared = m_store->Intern(value, valueLength);
+    if (shared >= 0) {
+        if (!known) {
+            InsertAttr(name, uint32_t(shared) | AttrBlock::kShared, valueLength);
+            return;
+        }
+        entries[at].value = uint32_t(shared) | AttrBlock::kShared;
+        entries[at].length = valueLength;
+        return;
+    }
+    if (known && !(entries[at].value & AttrBlock::kShared) && valueLength <= entries[at].length) {
         // A value no longer than the old one takes its place.
         std::memcpy(m_attrs->Text() + entries[at].value, value, valueLength);
         m_attrs->Text()[entries[at].value + valueLength] = 0;
         entries[at].length = valueLength;
         return;
     }
-    const uint32_t moreEntries = known ? 0 : 1;
-    if (m_attrs->count + moreEntries > m_attrs->capacity || m_attrs->textUsed + uint64_t(valueLength) + 1 > m_attrs->textCapacity) {
-        const uint32_t capacity = m_attrs->count + moreEntries > m_attrs->capacity ? 2 * m_attrs->capacity : m_attrs->capacity;
+    if (m_attrs->textUsed + uint64_t(valueLength) + 1 > m_attrs->textCapacity) {
         const uint64_t text = (uint64_t(m_attrs->LiveText()) + valueLength + 1) * 3 / 2 + 32;
         if (text > UINT32_MAX) throw std::bad_alloc();
-        AttrBlock* b = m_attrs->Rebuilt(capacity, uint32_t(text));
+        AttrBlock* b = m_attrs->Rebuilt(m_attrs->capacity, uint32_t(text));
         std::free(m_attrs);
         m_attrs = b;
         entries = b->Entries();
     }
-    if (!known) {
-        // New names go behind the last entry of their bucket.
-        const uint32_t bucket = m_store->Bucket(name);
-        at = m_attrs->count;
-        while (at > 0 && m_store->Bucket(entries[at - 1].name) > bucket) --at;
-        std::memmove(entries + at + 1, entries + at, size_t(m_attrs->count - at) * sizeof(SXmlAttr));
-        ++m_attrs->count;
-        entries[at].name = name;
-    }
-    entries[at].value = m_attrs->textUsed;
-    entries[at].length = valueLength;
-    std::memcpy(m_attrs->Text() + m_attrs->textUsed, value, valueLength);
-    m_attrs->Text()[m_attrs->textUsed + valueLength] = 0;
+    const uint32_t offset = m_attrs->textUsed;
+    std::memcpy(m_attrs->Text() + offset, value, valueLength);
+    m_attrs->Text()[offset + valueLength] = 0;
     m_attrs->textUsed += valueLength + 1;
+    if (known) {
+        entries[at].value = offset;
+        entries[at].length = valueLength;
+    } else {
+        InsertAttr(name, offset, valueLength);
+    }
+}
+
+void SXmlElem::InsertAttr(uint32_t name, uint32_t value, uint32_t length)
+{
+    // New names go behind the last entry of their bucket.
+    SXmlAttr* entries = m_attrs->Entries();
+    const uint32_t bucket = m_store->Bucket(name);
+    uint32_t at = m_attrs->count;
+    while (at > 0 && m_store->Bucket(entries[at - 1].name) > bucket) --at;
+    std::memmove(entries + at + 1, entries + at, size_t(m_attrs->count - at) * sizeof(SXmlAttr));
+    ++m_attrs->count;
+    entries[at] = SXmlAttr{name, value, length};
+}
+
+void SXmlElem::ReserveAttrs(uint32_t count, uint32_t text)
+{
+    if (!m_attrs) m_attrs = AttrBlock::New(count, text);
 }
 
 void SXmlElem::FitAttrs()
@@ -319,9 +370,15 @@ void SXmlElem::FitAttrs()
     AttrBlock* b = m_attrs->Rebuilt(m_attrs->count, live);
     std::free(m_attrs);
     m_attrs = b;
+    m_store->m_countHint = b->count > 8 ? b->count : 8;
+    m_store->m_textHint = live;
 }
 
-const char* SXmlElem::AttrText(const SXmlAttr* attr) const { return m_attrs->Text() + attr->value; }
+const char* SXmlElem::AttrText(const SXmlAttr* attr) const
+{
+    if (attr->value & AttrBlock::kShared) return m_store->Name(attr->value & ~AttrBlock::kShared).CStr();
+    return m_attrs->Text() + attr->value;
+}
 
 SXmlAttr* SXmlElem::FindAttr(const char* name) const
 {
@@ -340,7 +397,7 @@ SString SXmlElem::PickupAttr(const char* name) const
 {
     if (!m_attrs) throw EDomainError(u"SXmlElem::PickupAttr error: No attribute.");
     const SXmlAttr* a = FindAttr(name);
-    SString value;
+    SString value(a ? a->length + 3 : 0);
     if (a) value.AppendBytes(AttrText(a), a->length);
     return value;
 }
@@ -358,7 +415,7 @@ const SString& SXmlElem::AttributeName(const SXmlAttr* attr) const { return m_st
 
 SString SXmlElem::AttributeValue(const SXmlAttr* attr) const
 {
-    SString value;
+    SString value(attr->length + 3);
     value.AppendBytes(AttrText(attr), attr->length);
     return value;
 }
@@ -463,7 +520,7 @@ void SXmlElem::WriteChildren(Sink& out) const
                     out.Put(" ", 1);
                     out.Put(an.CStr(), an.Length());
                     out.Put(" = \"", 4);
-                    PutEscaped(out, b->Text() + a.value, a.length);
+                    PutEscaped(out, c->AttrText(&a), a.length);
                     out.Put("\"", 1);
                 }
             }

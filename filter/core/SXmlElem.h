@@ -9,7 +9,8 @@ class SXmlStore;
 // adding an attribute to the node may move the array.
 struct SXmlAttr {
     uint32_t name;     // index in the document's name table
-    uint32_t value;    // offset of the value's zero-terminated bytes in the node's block
+    uint32_t value;    // offset of the value's zero-terminated bytes in the node's block, or
+                       // with the top bit an index in the document's table
     uint32_t length;   // of the value
 };
 
@@ -73,10 +74,15 @@ protected:
     SXmlElem* AddChild(uint32_t name, uint32_t kind);
     // The attribute of a name index; value bytes up to valueLength.
     void SetAttrAt(uint32_t name, const char* value, uint32_t valueLength);
+    // Enters an attribute where its bucket puts it; the array has room for it.
+    void InsertAttr(uint32_t name, uint32_t value, uint32_t length);
     void SetValueBytes(const char* bytes, uint32_t length);
     void SetCData(const char* bytes, uint32_t length);
     const char* AttrText(const SXmlAttr* attr) const;
     SXmlAttr* FindAttr(const char* name) const;
+    // Creates the attribute block with room for count values of text bytes in all
+    // (zeros included), unless there is one.
+    void ReserveAttrs(uint32_t count, uint32_t text);
     // Trims the attribute block to its content (the node's attributes are complete).
     void FitAttrs();
     // Bytes that SerializeChildren writes; at most UINT64_MAX.

@@ -8,8 +8,8 @@
 
 class SXmlElem;
 
-// The element and attribute names of a document, each held once, and the memory of
-// its nodes, taken in chunks and reused after removal.
+// The element and attribute names of a document and its short recurring values, each
+// held once, and the memory of its nodes, taken in chunks and reused after removal.
 class SXmlStore {
 public:
     SXmlStore();
@@ -22,6 +22,7 @@ public:
     // The index of a name, or -1 when the document has never held it.
     int64_t Find(const char* name, uint32_t length) const;
     const SString& Name(uint32_t index) const { return *m_names[index]; }
+    uint32_t Count() const { return uint32_t(m_names.size()); }
     uint32_t Bucket(uint32_t index) const { return m_buckets[index]; }
     // Forgets every name but "" (no node may refer to one).
     void ForgetNames();
@@ -30,6 +31,10 @@ public:
     void GiveBackNode(void* node);
     // Frees the memory of every node (none may be in use).
     void ReleaseNodes();
+
+    // The size of the last attribute block trimmed, taken for new blocks.
+    uint32_t m_countHint = 8;
+    uint32_t m_textHint = 64;
 
 private:
     static uint64_t Hash(const char* name, uint32_t length);
