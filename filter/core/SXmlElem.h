@@ -6,7 +6,7 @@ class SXmlStore;
 
 // One attribute of a node: an entry of the node's attribute array, which keeps the
 // entries in bucket order. Iterate with SXmlElem::FirstAttribute / NextAttribute;
-// adding an attribute to the node may move the array.
+// adding an attribute to the node, or a sibling after it, may move the array.
 struct SXmlAttr {
     uint32_t name;     // index in the document's name table
     uint32_t value;    // offset of the value's zero-terminated bytes in the node's block, or
