@@ -256,14 +256,16 @@ double ParseDouble(const Ch* s)
     bool neg = false;
     if (*s == Ch('+') || *s == Ch('-')) { neg = *s == Ch('-'); ++s; }
     DecimalValue d;
-    auto take = [&d](Ch c, bool fraction) {
-        if (d.count == 0 && c == Ch('0')) { if (fraction) --d.exp10; return; }
+    // Far beyond every double's range the scale stops counting (texts can be gigabytes).
+    const int32_t kScaleLimit = 100000000;
+    auto take = [&d, kScaleLimit](Ch c, bool fraction) {
+        if (d.count == 0 && c == Ch('0')) { if (fraction && d.exp10 > -kScaleLimit) --d.exp10; return; }
         if (d.count < DecimalValue::kMaxDigits) {
             d.digits[d.count++] = char('0' + (c - Ch('0')));
             if (fraction) --d.exp10;
         } else {
             d.above = d.above || c != Ch('0');
-            if (!fraction) ++d.exp10;
+            if (!fraction && d.exp10 < kScaleLimit) ++d.exp10;
         }
     };
     while (*s >= Ch('0') && *s <= Ch('9')) take(*s++, false);

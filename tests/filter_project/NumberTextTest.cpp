@@ -48,6 +48,10 @@ TEST(NumberText, TextsReadAsTheSmallestDoubleNotBelowThem)
     for (const Case& c : cases)
         EXPECT_EQ(SString(c.text).ToDouble(), c.want) << c.text;
     EXPECT_EQ(SWString(u"9007199254740995").ToDouble(), 0x1p53 + 4);
+    // Long runs of digits end quickly and keep their sense.
+    EXPECT_EQ(SString(("1" + std::string(1000000, '0')).c_str()).ToDouble(), HUGE_VAL);
+    EXPECT_EQ(SString(("0." + std::string(1000000, '0') + "1").c_str()).ToDouble(), 0x1p-1074);
+    EXPECT_EQ(SString(("1." + std::string(1000000, '0') + "1").c_str()).ToDouble(), 1.0 + 0x1p-52);
 }
 
 TEST(NumberText, ReadingAgreesWithTheCLibraryRoundingUpwards)
