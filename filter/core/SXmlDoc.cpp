@@ -138,7 +138,12 @@ private:
     void SetGathered(SXmlElem* node)
     {
         if (m_attrs.empty()) return;
-        node->ReserveAttrs(uint32_t(m_attrs.size()), uint32_t(m_values.size() + m_attrs.size()));
+        // Text room for the values the document's table will not hold.
+        uint64_t text = 0;
+        const SXmlStore& store = *node->m_store;
+        for (const SXmlAttr& a : m_attrs)
+            if (!SXmlElem::SharesValue(store, m_values.data() + a.value, a.length)) text += a.length + 1;
+        node->ReserveAttrs(uint32_t(m_attrs.size()), text > UINT32_MAX ? UINT32_MAX : uint32_t(text));
         for (const SXmlAttr& a : m_attrs) node->SetAttrAt(a.name, m_values.data() + a.value, a.length);
         m_attrs.clear();
         m_values.clear();

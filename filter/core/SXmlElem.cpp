@@ -40,6 +40,22 @@ struct SXmlElem::AttrBlock {
         return n;
     }
 
+    // The same block with other room (in place where the heap allows), its values kept
+    // where they are; the text must fit the new text room.
+    static AttrBlock* Resized(AttrBlock* b, uint32_t newCapacity, uint32_t newTextCapacity)
+    {
+        const size_t used = b->textUsed;
+        if (newCapacity < b->capacity) std::memmove(b->Entries() + newCapacity, b->Text(), used);
+        const size_t bytes = sizeof(AttrBlock) + size_t(newCapacity) * sizeof(SXmlAttr) + newTextCapacity;
+        void* p = std::realloc(b, bytes);
+        if (!p) throw std::bad_alloc();
+        b = static_cast<AttrBlock*>(p);
+        if (newCapacity > b->capacity) std::memmove(b->Entries() + newCapacity, b->Text(), used);
+        b->capacity = newCapacity;
+        b->textCapacity = newTextCapacity;
+        return b;
+    }
+
     // A copy with the given room, the values packed (replaced values leave gaps).
     AttrBlock* Rebuilt(uint32_t newCapacity, uint32_t newTextCapacity)
     {
@@ -298,16 +314,13 @@ void SXmlElem::SetAttrAt(uint32_t name, const char* value, uint32_t valueLength)
     const bool known = at < m_attrs->count;
     if (!known && m_attrs->count == m_attrs->capacity) {
         // Room for the entry first: a rebuild moves only the values already entered.
-        AttrBlock* b = m_attrs->Rebuilt(2 * m_attrs->capacity + 1, m_attrs->textCapacity);
-        std::free(m_attrs);
-        m_attrs = b;
-        entries = b->Entries();
+        m_attrs = AttrBlock::Resized(m_attrs, 2 * m_attrs->capacity + 1, m_attrs->textCapacity);
+        entries = m_attrs->Entries();
     }
     // Short values come from the document's shared table when they stand there (the
     // same flags and numbers recur in every element), or while the table is small.
-    int64_t shared = valueLength <= kSharedValueLength ? m_store->Find(value, valueLength) : -1;
-    if (shared < 0 && valueLength <= kSharedValueLength && m_store->Count() < kSharedValues)
-        shared = m_store->Intern(value, valueLength);
+    int64_t shared = -1;
+    if (SharesValue(*m_store, value, valueLength)) shared = m_store->Intern(value, valueLength);
     if (shared >= 0) {
         if (!known) {
             InsertAttr(name, uint32_t(shared) | AttrBlock::kShared, valueLength);
@@ -325,12 +338,18 @@ void SXmlElem::SetAttrAt(uint32_t name, const char* value, uint32_t valueLength)
         return;
     }
     if (m_attrs->textUsed + uint64_t(valueLength) + 1 > m_attrs->textCapacity) {
-        const uint64_t text = (uint64_t(m_attrs->LiveText()) + valueLength + 1) * 3 / 2 + 32;
+        const uint32_t live = m_attrs->LiveText();
+        const uint64_t text = (uint64_t(live) + valueLength + 1) * 3 / 2 + 32;
         if (text > UINT32_MAX) throw std::bad_alloc();
-        AttrBlock* b = m_attrs->Rebuilt(m_attrs->capacity, uint32_t(text));
-        std::free(m_attrs);
-        m_attrs = b;
-        entries = b->Entries();
+        if (live < m_attrs->textUsed / 2) {
+            // Mostly replaced values: packed anew.
+            AttrBlock* b = m_attrs->Rebuilt(m_attrs->capacity, uint32_t(text));
+            std::free(m_attrs);
+            m_attrs = b;
+        } else {
+            m_attrs = AttrBlock::Resized(m_attrs, m_attrs->capacity, uint32_t(text > m_attrs->textUsed + uint64_t(valueLength) + 1 ? text : m_attrs->textUsed + uint64_t(valueLength) + 1));
+        }
+        entries = m_attrs->Entries();
     }
     const uint32_t offset = m_attrs->textUsed;
     std::memcpy(m_attrs->Text() + offset, value, valueLength);
@@ -342,6 +361,11 @@ void SXmlElem::SetAttrAt(uint32_t name, const char* value, uint32_t valueLength)
     } else {
         InsertAttr(name, offset, valueLength);
     }
+}
+
+bool SXmlElem::SharesValue(const SXmlStore& store, const char* value, uint32_t length)
+{
+    return length <= kSharedValueLength && (store.Count() < kSharedValues || store.Find(value, length) >= 0);
 }
 
 void SXmlElem::InsertAttr(uint32_t name, uint32_t value, uint32_t length)
@@ -367,10 +391,14 @@ void SXmlElem::FitAttrs()
     const uint32_t live = m_attrs->LiveText();
     const uint64_t slack = uint64_t(m_attrs->capacity - m_attrs->count) * sizeof(SXmlAttr) + (m_attrs->textCapacity - live);
     if (slack <= 32) return;
-    AttrBlock* b = m_attrs->Rebuilt(m_attrs->count, live);
-    std::free(m_attrs);
-    m_attrs = b;
-    m_store->m_countHint = b->count > 8 ? b->count : 8;
+    if (live == m_attrs->textUsed) {
+        m_attrs = AttrBlock::Resized(m_attrs, m_attrs->count, live);
+    } else {
+        AttrBlock* b = m_attrs->Rebuilt(m_attrs->count, live);
+        std::free(m_attrs);
+        m_attrs = b;
+    }
+    m_store->m_countHint = m_attrs->count > 8 ? m_attrs->count : 8;
     m_store->m_textHint = live;
 }
 

@@ -74,6 +74,8 @@ protected:
     SXmlElem* AddChild(uint32_t name, uint32_t kind);
     // The attribute of a name index; value bytes up to valueLength.
     void SetAttrAt(uint32_t name, const char* value, uint32_t valueLength);
+    // Whether a value would be held in the document's table rather than in a block.
+    static bool SharesValue(const SXmlStore& store, const char* value, uint32_t length);
     // Enters an attribute where its bucket puts it; the array has room for it.
     void InsertAttr(uint32_t name, uint32_t value, uint32_t length);
     void SetValueBytes(const char* bytes, uint32_t length);
