@@ -21,6 +21,15 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of this process (user and system): on a loaded machine it varies
+// less than the wall time.
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakMb()
 {
     rusage u{};
@@ -84,11 +93,10 @@ std::string Generate(long objects)
 int main(int argc, char** argv)
 {
     const long objects = argc > 1 ? std::atol(argv[1]) : 100000;
-    const std::string body = Generate(objects);
-    std::printf("objects %ld, body %.1f MB, peak %ld MB\n", objects, body.size() / 1e6, PeakMb());
-
     // The scrambled file, made by a drawing that is gone before the timed runs.
-    const projecttest::Bytes file = [&body] {
+    projecttest::Bytes file = [objects] {
+        const std::string body = Generate(objects);
+        std::printf("objects %ld, body %.1f MB, peak %ld MB\n", objects, body.size() / 1e6, PeakMb());
         GDomain seed;
         projecttest::Load(seed, body);
         return projecttest::Save(seed);
@@ -96,20 +104,24 @@ int main(int argc, char** argv)
     const double mb = file.size() / 1e6;
 
     GDomain d;
+    double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
-    projecttest::Load(d, file);
-    const double load = Seconds(t0);
-    std::printf("load  %.3f s  %.1f MB/s  peak %ld MB\n", load, mb / load, PeakMb());
+    // Loaded in place (the loader unscrambles the buffer), then let go of.
+    d.LoadProject(file.data(), uint32_t(file.size()));
+    const double load = Seconds(t0), loadCpu = CpuSeconds() - c0;
+    projecttest::Bytes().swap(file);
+    std::printf("load  %.3f s (processor %.3f s)  %.1f MB/s  peak %ld MB\n", load, loadCpu, mb / load, PeakMb());
 
+    c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
     const uint32_t size = d.SaveProject();
     const double measure = Seconds(t0);
     std::vector<uint8_t> out(size);
     t0 = std::chrono::steady_clock::now();
     d.FillProjectBuffer(out.data(), size);
-    const double fill = Seconds(t0);
-    std::printf("save  %.3f s (measure %.3f s, fill %.3f s)  %.1f MB/s  peak %ld MB\n", measure + fill, measure, fill,
-                mb / (measure + fill), PeakMb());
+    const double fill = Seconds(t0), saveCpu = CpuSeconds() - c0;
+    std::printf("save  %.3f s (measure %.3f s, fill %.3f s; processor %.3f s)  %.1f MB/s  peak %ld MB\n", measure + fill,
+                measure, fill, saveCpu, mb / (measure + fill), PeakMb());
     std::printf("file  %.1f MB\n", size / 1e6);
     if (argc > 2 && !projecttest::WriteFileReplacing(argv[2], out)) {
         std::printf("could not write %s\n", argv[2]);

@@ -1,15 +1,21 @@
 #include "SXmlDoc.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "SXmlStore.h"
 
 namespace {
-
 bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
 
 // Recursive-descent reader over exactly len bytes; every step either consumes input or ends.
-class XmlReader {
+// Names and values go into the document's store and the nodes' blocks as they are read;
+// a name or value ends at a zero byte, as a C text would.
+class SXmlReader {
 public:
-    XmlReader(const char* buf, uint32_t len, uint32_t pos) : m_buf(buf), m_len(len), m_pos(pos) {}
+    SXmlReader(const char* buf, uint32_t len, uint32_t pos) : m_buf(buf), m_len(len), m_pos(pos) {}
 
     uint32_t Pos() const { return m_pos; }
     bool Stopped() const { return m_stop; }
@@ -39,56 +45,78 @@ private:
     uint32_t FindFrom(uint32_t from, const char* s) const
     {
         size_t n = std::strlen(s);
-        for (uint32_t i = from; i < m_len && m_len - i >= n; ++i)
-            if (std::memcmp(m_buf + i, s, n) == 0) return i;
+        for (uint32_t i = from; i < m_len && m_len - i >= n;) {
+            const void* first = std::memchr(m_buf + i, s[0], m_len - i);
+            if (!first) break;
+            i = uint32_t(static_cast<const char*>(first) - m_buf);
+            if (m_len - i >= n && std::memcmp(m_buf + i, s, n) == 0) return i;
+            ++i;
+        }
         return m_len;
     }
 
-    SString ReadName()
+    // A name's bytes: start and length, cut at a zero byte.
+    struct Span { const char* at; uint32_t length; };
+    static Span CutAtZero(const char* at, uint32_t length)
+    {
+        const void* zero = std::memchr(at, 0, length);
+        return {at, zero ? uint32_t(static_cast<const char*>(zero) - at) : length};
+    }
+
+    Span ReadName()
     {
         SkipWs();
-        SString name;
         uint32_t start = m_pos;
         while (m_pos < m_len) {
             char c = m_buf[m_pos];
             if (IsWs(c) || c == '=' || c == '>' || c == '?' || c == '/') break;
             ++m_pos;
         }
-        name.AppendBytes(m_buf + start, m_pos - start);
-        return name;
+        return CutAtZero(m_buf + start, m_pos - start);
     }
 
-    // Decodes &amp; &gt; &lt; &vt;; other '&' stay (values) or are dropped (text).
-    void Decode(uint32_t from, uint32_t to, SString& out, bool keepOtherAmp) const
+    static uint32_t Intern(SXmlElem* node, Span name) { return node->m_store->Intern(name.at, name.length); }
+
+    // Decodes &amp; &gt; &lt; &vt; into m_text; other '&' stay (values) or are dropped (text).
+    void Decode(uint32_t from, uint32_t to, bool keepOtherAmp)
     {
-        static const struct { const char* ent; char ch; } ents[] = {{"&amp;", '&'}, {"&gt;", '>'}, {"&lt;", '<'}, {"&vt;", '"'}};
+        static const struct { const char* ent; uint32_t n; char ch; } ents[] = {
+            {"&amp;", 5, '&'}, {"&gt;", 4, '>'}, {"&lt;", 4, '<'}, {"&vt;", 4, '"'}};
+        m_text.clear();
         uint32_t i = from;
         while (i < to) {
-            if (m_buf[i] != '&') { out.AppendChar(m_buf[i]); ++i; continue; }
+            const void* amp = std::memchr(m_buf + i, '&', to - i);
+            const uint32_t run = amp ? uint32_t(static_cast<const char*>(amp) - (m_buf + i)) : to - i;
+            m_text.append(m_buf + i, run);
+            i += run;
+            if (i >= to) break;
             bool done = false;
             for (const auto& e : ents) {
-                size_t n = std::strlen(e.ent);
-                if (to - i >= n && std::memcmp(m_buf + i, e.ent, n) == 0) { out.AppendChar(e.ch); i += uint32_t(n); done = true; break; }
+                if (to - i >= e.n && std::memcmp(m_buf + i, e.ent, e.n) == 0) { m_text.push_back(e.ch); i += e.n; done = true; break; }
             }
             if (done) continue;
-            if (keepOtherAmp) out.AppendChar('&');
+            if (keepOtherAmp) m_text.push_back('&');
             ++i;
         }
     }
 
-    SString ReadValue()
+    // The decoded text cut at a zero byte.
+    Span Text() const { return CutAtZero(m_text.data(), uint32_t(m_text.size())); }
+
+    // Reads a value into m_text.
+    void ReadValue()
     {
         SkipWs();
-        SString value;
-        if (AtEnd()) return value;
+        m_text.clear();
+        if (AtEnd()) return;
         char q = m_buf[m_pos];
         if (q == '"' || q == '\'') {
             uint32_t start = m_pos + 1;
-            uint32_t end = start;
-            while (end < m_len && m_buf[end] != q) ++end;
-            Decode(start, end, value, true);
+            const void* close = start < m_len ? std::memchr(m_buf + start, q, m_len - start) : nullptr;
+            uint32_t end = close ? uint32_t(static_cast<const char*>(close) - m_buf) : m_len;
+            Decode(start, end, true);
             m_pos = end < m_len ? end + 1 : m_len;
-            return value;
+            return;
         }
         uint32_t start = m_pos;
         while (m_pos < m_len) {
@@ -96,19 +124,39 @@ private:
             if (IsWs(c) || c == '/' || c == '>' || c == '?') break;
             ++m_pos;
         }
-        Decode(start, m_pos, value, true);
-        return value;
+        Decode(start, m_pos, true);
+    }
+
+    // The attributes of a start tag are gathered, then set into a block of their size.
+    void GatherAttr(SXmlElem* node, Span name)
+    {
+        const Span v = Text();
+        m_attrs.push_back({Intern(node, name), uint32_t(m_values.size()), v.length});
+        m_values.append(v.at, v.length);
+    }
+
+    void SetGathered(SXmlElem* node)
+    {
+        if (m_attrs.empty()) return;
+        // Text room for the values the document's table will not hold.
+        uint64_t text = 0;
+        const SXmlStore& store = *node->m_store;
+        for (const SXmlAttr& a : m_attrs)
+            if (!SXmlElem::SharesValue(store, m_values.data() + a.value, a.length)) text += a.length + 1;
+        node->ReserveAttrs(uint32_t(m_attrs.size()), text > UINT32_MAX ? UINT32_MAX : uint32_t(text));
+        for (const SXmlAttr& a : m_attrs) node->SetAttrAt(a.name, m_values.data() + a.value, a.length);
+        m_attrs.clear();
+        m_values.clear();
     }
 
     void ParseInstruction(SXmlElem* parent)
     {
-        SString name = ReadName();
-        SXmlElem* node = parent->AddElement(name.CStr(), "", SXmlElem::Instruction);
+        SXmlElem* node = parent->AddChild(Intern(parent, ReadName()), SXmlElem::Instruction);
         for (;;) {
             SkipWs();
             if (AtEnd() || m_buf[m_pos] == '>' || m_buf[m_pos] == '?') break;
-            SString an = ReadName();
-            if (an.IsEmpty()) {
+            Span an = ReadName();
+            if (an.length == 0) {
                 // a stray character: the instruction ends at its "?>"
                 uint32_t end = FindFrom(m_pos, "?>");
                 if (end >= m_len) Refuse();
@@ -116,10 +164,11 @@ private:
                 break;
             }
             SkipWs();
-            SString value;
-            if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; value = ReadValue(); }
-            node->SetAttr(an.CStr(), value.CStr());
+            m_text.clear();
+            if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; ReadValue(); }
+            GatherAttr(node, an);
         }
+        SetGathered(node);
         Advance(2);
     }
 
@@ -130,7 +179,7 @@ private:
             uint32_t start = m_pos + 8;
             uint32_t end = FindFrom(start, "]]>");
             if (end >= m_len) { Refuse(); return; }
-            parent->AddText(m_buf + start, end - start);
+            parent->AddChild(0, SXmlElem::CData)->SetCData(m_buf + start, end - start);
             m_pos = end + 3;
             return;
         }
@@ -156,20 +205,20 @@ private:
 
     void ParseElement(SXmlElem* parent, uint32_t level)
     {
-        SString name = ReadName();
-        SXmlElem* node = parent->AddElement(name.CStr(), "", SXmlElem::Element);
+        SXmlElem* node = parent->AddChild(Intern(parent, ReadName()), SXmlElem::Element);
         for (;;) {
-            SString an = ReadName();
-            if (an.IsEmpty()) {
+            Span an = ReadName();
+            if (an.length == 0) {
+                SetGathered(node);
                 if (AtEnd()) return;
                 if (m_buf[m_pos] == '>') { ++m_pos; ParseContent(node, level + 1); }
                 else Advance(2);
                 return;
             }
             SkipWs();
-            SString value;
-            if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; value = ReadValue(); }
-            node->SetAttr(an.CStr(), value.CStr());
+            m_text.clear();
+            if (!AtEnd() && m_buf[m_pos] == '=') { ++m_pos; ReadValue(); }
+            GatherAttr(node, an);
         }
     }
 
@@ -192,11 +241,11 @@ private:
                 if (m_stop) return;
                 continue;
             }
-            uint32_t end = m_pos;
-            while (end < m_len && m_buf[end] != '<') ++end;
-            SString text;
-            Decode(textStart, end, text, false);
-            node->SetValue(text.CStr());
+            const void* open = std::memchr(m_buf + m_pos, '<', m_len - m_pos);
+            uint32_t end = open ? uint32_t(static_cast<const char*>(open) - m_buf) : m_len;
+            Decode(textStart, end, false);
+            const Span text = Text();
+            node->SetValueBytes(text.at, text.length);
             m_pos = end;
         }
     }
@@ -207,9 +256,10 @@ private:
     uint32_t m_len;
     uint32_t m_pos;
     bool m_stop = false;
+    std::string m_text;
+    std::vector<SXmlAttr> m_attrs;   // value: offset in m_values
+    std::string m_values;
 };
-
-} // namespace
 
 SXmlDoc::SXmlDoc() : SXmlElem("", "", Element), m_encoding("UTF-8") { m_depth = 0; }
 
@@ -240,7 +290,7 @@ uint32_t SXmlDoc::Parse(const char* buffer, uint32_t length)
     uint32_t pos = 0;
     if ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF)) pos = 2;
     else if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) pos = 3;
-    XmlReader reader(buffer, length, pos);
+    SXmlReader reader(buffer, length, pos);
     while (reader.Pos() < length && !reader.Stopped()) {
         uint32_t before = reader.Pos();
         reader.ParseNode(this, 0);
@@ -251,13 +301,13 @@ uint32_t SXmlDoc::Parse(const char* buffer, uint32_t length)
 
 uint32_t SXmlDoc::Serialize(char* buffer, uint32_t size) const
 {
-    SString text(4096);
-    SerializeChildren(text);
-    uint32_t need = 3 + text.Length();
-    if (!buffer || size < need) return need;
+    // Measured first, then written in place: no copy of the whole text is made.
+    const uint64_t text = SerializedLength();
+    const uint32_t need = text + 3 > UINT32_MAX ? UINT32_MAX : uint32_t(text + 3);
+    if (!buffer || size < need || text + 3 > UINT32_MAX) return need;
     buffer[0] = char(0xEF);
     buffer[1] = char(0xBB);
     buffer[2] = char(0xBF);
-    std::memcpy(buffer + 3, text.CStr(), text.Length());
+    WriteChildrenTo(buffer + 3);
     return need;
 }

@@ -16,12 +16,12 @@ TEST(SString, ToIntTable)
     for (const auto& c : cases) EXPECT_EQ(SString(c.text).ToInt(), c.value) << c.text;
 }
 
-TEST(SString, ToDoubleUsesSinglePrecisionTenth)
+TEST(SString, ToDoubleGivesTheSmallestDoubleNotBelowTheText)
 {
     EXPECT_EQ(SString("1016").ToDouble(), 1016.0);
-    EXPECT_EQ(SString("0.5").ToDouble(), 0.5000000074505806);
+    EXPECT_EQ(SString("0.5").ToDouble(), 0.5);
     EXPECT_EQ(SString("2E3").ToDouble(), 2000.0);
-    EXPECT_EQ(SString("-1.5e-1").ToDouble(), -(1.0 + 5 * 0.10000000149011612) * 0.10000000149011612);
+    EXPECT_EQ(SString("-1.5e-1").ToDouble(), -0.15000000000000002);
     EXPECT_EQ(SString("").ToDouble(), 0.0);
     EXPECT_EQ(SWString(u"1016").ToDouble(), 1016.0);
     // a huge exponent ends quickly

@@ -36,6 +36,18 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The names of the fields in which the read drawing differs from the original; each
+// difference must lie within what the file keeps of its field.
+std::vector<std::string> Differing(const Bytes& original, const Bytes& read)
+{
+    std::vector<std::string> names;
+    for (const FlatFieldDifference& d : CompareFlat(original, read)) {
+        EXPECT_TRUE(d.allowed) << "record type " << d.type << " at " << d.offset << " (" << d.field << "): " << d.detail;
+        names.push_back(d.field);
+    }
+    return names;
+}
+
 GLine* Line(uint32_t layer, std::initializer_list<std::pair<double, double>> points)
 {
     GLine* l = new GLine();
@@ -73,15 +85,45 @@ TEST(ProjectFile, EveryElementSurvivesSaveAndLoad)
     EXPECT_EQ(b.GraphCounter(), a.GraphCounter());
     const Bytes twice = Save(b);
     EXPECT_EQ(once, twice);
-    // Decimals read back from their text are stable from the second reading on.
+    // The read drawing is the original but for what the file does not keep of a field;
+    // a second reading changes nothing more.
+    const std::vector<std::string> fields = Differing(Flat(a), Flat(b));
+    EXPECT_EQ(fields, (std::vector<std::string>{"centre strength", "centre strength", "begin/end", "begin/end"}));
     GDomain c;
     Load(c, twice);
-    const Bytes fa = Flat(b), fb = Flat(c);
-    EXPECT_EQ(fa.size(), fb.size());
-    size_t at = 0;
-    while (at < fa.size() && at < fb.size() && fa[at] == fb[at])
-        ++at;
-    EXPECT_EQ(at, fa.size()) << "first difference at " << at;
+    EXPECT_EQ(Flat(b), Flat(c));
+}
+
+TEST(ProjectFile, ReadRealsDifferOnlyByTheDigitsCutOff)
+{
+    // Reals with more digits than the file keeps, in every place a real is read.
+    GDomain a;
+    ASSERT_EQ(Load(a, ReadFixture("fractions.xml")).result, ProjectLoadStatus::Loaded);
+    const Bytes once = Save(a);
+    GDomain b, c;
+    Load(b, once);
+    // The empty font paths come back as the program's font folder; from then on the
+    // file stays the same.
+    const Bytes twice = Save(b);
+    Load(c, twice);
+    EXPECT_EQ(Save(c), twice);
+    const std::vector<std::string> fields = Differing(Flat(a), Flat(b));
+    const std::vector<std::string> want = {
+        "FallPos", "UpliftPos", "fCutPrecision", "doubleExtendValue", "_ReliefMargin", "_rAscent",
+        "_rHeadLeadLen to _rTailLeadAngle",
+        // line: its common part, then its own reals
+        "NestAngle", "NestAngle", "NestAngle", "NestAngle", "ManualDot x", "ManualDot y", "ManualDot x", "ManualDot y",
+        "ManualAngle", "ManualAngle", "FitError", "FitLenError", "head/tail_lead_redius",
+        "rotate", "begin/end", "begin/end",                        // ellipse
+        "rotate",                                                  // polygon
+        "Font_path", "BigFont_path", "arc_radius", "Text_Height",  // text
+        "Top/Left/Middle/Right/Bottom_Space", "Top/Left/Middle/Right/Bottom_Space",
+        "Top/Left/Middle/Right/Bottom_Space", "Top/Left/Middle/Right/Bottom_Space",
+        "sweep_prec", "rotate",                                    // lattice
+        "path centre", "path element values",                      // path with "pathDataVersion"
+        "path centre", "path element values", "path element values",
+        "fLight/fGamma"};                                          // bitmap
+    EXPECT_EQ(fields, want);
 }
 
 TEST(ProjectFile, ContainerLayout)

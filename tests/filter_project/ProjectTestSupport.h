@@ -19,6 +19,17 @@ Bytes Save(GDomain& d);
 std::string Body(const Bytes& file);
 // The drawing as a FLAT stream.
 Bytes Flat(GDomain& d);
+// One field in which a drawing read from a saved file differs from the original.
+struct FlatFieldDifference {
+    uint32_t type;         // record type
+    uint32_t offset;       // from the record's start
+    std::string field;     // the field's name, or "unexpected"
+    bool allowed;          // within what the project file keeps of the field
+    std::string detail;
+};
+// Walks two FLAT streams record by record (members of groups, arrays and mixes too) and
+// lists the fields whose bytes differ, judged by what the file keeps of each.
+std::vector<FlatFieldDifference> CompareFlat(const Bytes& original, const Bytes& read);
 // A file written beside the target, flushed and renamed over it; false leaves the target as it was.
 bool WriteFileReplacing(const std::string& path, const Bytes& bytes);
 std::string TempPath(const std::string& name);
