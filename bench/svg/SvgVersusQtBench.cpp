@@ -68,7 +68,7 @@ int runChild(const char *what, const QString &path)
             CSVGDocument document;
             if (!document.openFile(path))
                 return 2;
-            const QString text = document.toSvgText();
+            const QByteArray text = document.toSvgUtf8();
             outputSize = text.size();
         }
     } else {
