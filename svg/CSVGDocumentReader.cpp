@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,10 @@ struct Utf16Source {
         out.resize(length);
         std::memcpy(out.data(), text.constData() + from, sizeof(QChar) * static_cast<size_t>(length));
     }
+    bool equals(int from, int length, const QString &other) const
+    {
+        return other.size() == length && QStringView(text.constData() + from, length) == QStringView(other);
+    }
 };
 
 struct AsciiSource {
@@ -158,6 +163,10 @@ struct AsciiSource {
         QChar *to = out.data();
         for (int i = 0; i < length; ++i)
             to[i] = QLatin1Char(data[from + i]);
+    }
+    bool equals(int from, int length, const QString &other) const
+    {
+        return other.size() == length && QLatin1String(data + from, length) == other;
     }
     QString decode(int from, int length) const
     {
@@ -224,8 +233,39 @@ template <class Source> QString sharedName(const Source &text, int from, int len
     return id >= 0 ? ctx.attributeName(id) : QString(scratch.constData(), scratch.size());
 }
 
+// Short attribute values repeat all over a drawing (colours, widths, "none"):
+// the elements share one string per value instead of holding one each.
+class ValueCache
+{
+public:
+    ValueCache() : m_slots(kSlots) {}
+
+    template <class Source> QString value(const Source &text, int from, int length)
+    {
+        if (length == 0 || length > kLongest)
+            return text.decode(from, length);
+        uint hash = 2166136261u;
+        for (int i = 0; i < length; ++i) {
+            const char16_t c = text.at(from + i);
+            if (c == u'&')
+                return text.decode(from, length); // cached only as written
+            hash = (hash ^ c) * 16777619u;
+        }
+        QString &slot = m_slots[hash & (kSlots - 1)];
+        if (!text.equals(from, length, slot))
+            slot = text.mid(from, length);
+        return slot;
+    }
+
+private:
+    static constexpr int kSlots = 1024;
+    static constexpr int kLongest = 20;
+    std::vector<QString> m_slots;
+};
+
 template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
+    ValueCache values;
     CSVGDocument::ParsingIds ids(document);
     QString scratch;
     const int n = text.size();
@@ -380,7 +420,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                 break;
             }
             if (element)
-                element->setAttribute(name, text.decode(q + 1, close - q - 1), false);
+                element->setAttribute(name, values.value(text, q + 1, close - q - 1), false);
             p = close + 1;
         }
         ids.settle();
