@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -130,10 +129,7 @@ void CSVGDocument::noteIdNumber(const QString &id)
 {
     const int underscore = id.indexOf(QLatin1Char('_'));
     if (underscore >= 0) {
-        const double v = std::trunc(CSVGContext::textToNumber(QStringView(id).mid(underscore + 1)));
-        const int n = v >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                      : v <= std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
-                                                              : static_cast<int>(v);
+        const int n = CSVGContext::textToInt(QStringView(id).mid(underscore + 1));
         if (m_idCounter <= n && n < std::numeric_limits<int>::max())
             m_idCounter = n + 1;
     }
@@ -207,6 +203,13 @@ void writeGeneratedId(QString &text, const QString &tag, quint64 number)
 std::atomic<quint64> g_idCounter{0};
 } // namespace
 
+QString CSVGDocument::generatedId(const QString &tag, quint64 number)
+{
+    thread_local QString text;
+    writeGeneratedId(text, tag, number);
+    return QString(text.constData(), text.size());
+}
+
 quint64 CSVGDocument::reserveGeneratedId(CSVGElement *element, const QString &tag)
 {
     // An element made before has its id entered first, as if it had been entered when made.
@@ -234,9 +237,7 @@ void CSVGDocument::settlePendingId()
     if (!element)
         return;
     m_pendingIdElement = nullptr;
-    QString id;
-    writeGeneratedId(id, element->m_tag, m_pendingIdNumber);
-    id.squeeze();
+    const QString id = generatedId(element->m_tag, m_pendingIdNumber);
     element->m_attributes.insert(static_cast<quint16>(CSVGElement::idKey()), id);
     enterId(element, id);
 }
@@ -252,11 +253,8 @@ void CSVGDocument::supersedePendingId(CSVGElement *element)
 const QSet<QString> &CSVGDocument::usedIds() const
 {
     if (!m_supersededIds.empty()) {
-        QString id;
-        for (const SupersededId &used : m_supersededIds) {
-            writeGeneratedId(id, used.tag, used.number);
-            m_usedIds.insert(QString(id.constData(), id.size()));
-        }
+        for (const SupersededId &used : m_supersededIds)
+            m_usedIds.insert(generatedId(used.tag, used.number));
         m_supersededIds.clear();
         m_supersededIds.shrink_to_fit();
     }

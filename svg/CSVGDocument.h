@@ -303,6 +303,7 @@ private:
     void settlePendingId();
     void supersedePendingId(CSVGElement *element);
     quint64 reserveGeneratedId(CSVGElement *element, const QString &tag);
+    static QString generatedId(const QString &tag, quint64 number);
     void noteIdNumber(const QString &id);
     void enterId(CSVGElement *element, const QString &id);
     // The root's "width" or "height" text; the canvas size when the root has none of its own.

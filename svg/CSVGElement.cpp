@@ -13,7 +13,7 @@ CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typ
     const quint64 n = document->reserveGeneratedId(this, tag);
     if (n == 0)
         return; // made once the start tag is read
-    const QString id = tag + QStringLiteral("_%1").arg(n);
+    const QString id = CSVGDocument::generatedId(tag, n);
     m_attributes.insert(static_cast<quint16>(idKey()), id);
     document->registerId(this, id);
 }
@@ -187,16 +187,32 @@ QString CSVGElement::escapeText(const QString &text)
     return out;
 }
 
-void CSVGElement::appendEscaped(QString &out, const QString &text)
+namespace {
+ushort codeOf(QChar c)
 {
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *p = begin; p != end; ++p) {
-        const ushort u = p->unicode();
+    return c.unicode();
+}
+ushort codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+void appendRun(QString &out, const QChar *from, const QChar *to)
+{
+    out.append(from, int(to - from));
+}
+void appendRun(QString &out, const char *from, const char *to)
+{
+    out.append(QLatin1String(from, int(to - from)));
+}
+// UTF-16 text or 7-bit bytes, escaped alike.
+template <class Char> void appendEscapedRange(QString &out, const Char *begin, const Char *end)
+{
+    const Char *run = begin;
+    for (const Char *p = begin; p != end; ++p) {
+        const ushort u = codeOf(*p);
         if (u != '&' && u != '<' && u != '>' && u != '"')
             continue;
-        out.append(run, int(p - run));
+        appendRun(out, run, p);
         switch (u) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
@@ -205,28 +221,18 @@ void CSVGElement::appendEscaped(QString &out, const QString &text)
         }
         run = p + 1;
     }
-    out.append(run, int(end - run));
+    appendRun(out, run, end);
+}
+} // namespace
+
+void CSVGElement::appendEscaped(QString &out, const QString &text)
+{
+    appendEscapedRange(out, text.constData(), text.constData() + text.size());
 }
 
 void CSVGElement::appendEscaped(QString &out, QLatin1String text)
 {
-    const char *const begin = text.data();
-    const char *const end = begin + text.size();
-    const char *run = begin;
-    for (const char *p = begin; p != end; ++p) {
-        const char u = *p;
-        if (u != '&' && u != '<' && u != '>' && u != '"')
-            continue;
-        out.append(QLatin1String(run, int(p - run)));
-        switch (u) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default: out += QLatin1String("&quot;"); break;
-        }
-        run = p + 1;
-    }
-    out.append(QLatin1String(run, int(end - run)));
+    appendEscapedRange(out, text.data(), text.data() + text.size());
 }
 
 void CSVGElement::appendStartTag(QString &out) const
