@@ -1,21 +1,108 @@
 #pragma once
 
+#include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <vector>
 
 // An element's attributes or style properties keyed by attribute id, in
 // ascending key order.
 // A handful per element: a sorted array costs a fraction of a map's nodes,
 // which a drawing of a million paths feels in memory and in first touches.
+// Long 7-bit values (path data, transforms) can be kept as bytes, half the
+// size of their UTF-16 form.
 class CSVGAttributeList
 {
 public:
-    struct Entry
+    class Entry
     {
+    public:
+        Entry(quint16 k, const QString &v) : key(k), m_narrow(false) { new (&m_wide) QString(v); }
+        Entry(quint16 k, QByteArray &&bytes) : key(k), m_narrow(true) { new (&m_bytes) QByteArray(std::move(bytes)); }
+        Entry(const Entry &other) : key(other.key), m_narrow(other.m_narrow)
+        {
+            if (m_narrow)
+                new (&m_bytes) QByteArray(other.m_bytes);
+            else
+                new (&m_wide) QString(other.m_wide);
+        }
+        Entry(Entry &&other) noexcept : key(other.key), m_narrow(other.m_narrow)
+        {
+            if (m_narrow)
+                new (&m_bytes) QByteArray(std::move(other.m_bytes));
+            else
+                new (&m_wide) QString(std::move(other.m_wide));
+        }
+        Entry &operator=(const Entry &other)
+        {
+            if (this != &other) {
+                destroy();
+                new (this) Entry(other);
+            }
+            return *this;
+        }
+        Entry &operator=(Entry &&other) noexcept
+        {
+            if (this != &other) {
+                destroy();
+                new (this) Entry(std::move(other));
+            }
+            return *this;
+        }
+        ~Entry() { destroy(); }
+
+        bool isNarrow() const { return m_narrow; }
+        bool isEmpty() const { return m_narrow ? m_bytes.isEmpty() : m_wide.isEmpty(); }
+        QString value() const { return m_narrow ? QString::fromLatin1(m_bytes) : m_wide; }
+        QLatin1String narrowValue() const { return QLatin1String(m_bytes.constData(), m_bytes.size()); }
+        const QString &wideValue() const { return m_wide; }
+        QString &wide()
+        {
+            if (m_narrow) {
+                QString text = QString::fromLatin1(m_bytes);
+                m_bytes.~QByteArray();
+                new (&m_wide) QString(std::move(text));
+                m_narrow = false;
+            }
+            return m_wide;
+        }
+        void set(const QString &v)
+        {
+            if (m_narrow) {
+                m_bytes.~QByteArray();
+                new (&m_wide) QString(v);
+                m_narrow = false;
+            } else {
+                m_wide = v;
+            }
+        }
+        void set(QByteArray &&bytes)
+        {
+            destroy();
+            new (&m_bytes) QByteArray(std::move(bytes));
+            m_narrow = true;
+        }
+
         quint16 key;
-        QString value;
+
+    private:
+        void destroy()
+        {
+            if (m_narrow)
+                m_bytes.~QByteArray();
+            else
+                m_wide.~QString();
+        }
+
+        bool m_narrow;
+        union {
+            QString m_wide;
+            QByteArray m_bytes;
+        };
     };
 
     class const_iterator
@@ -23,7 +110,8 @@ public:
     public:
         explicit const_iterator(const Entry *entry) : m_entry(entry) {}
         quint16 key() const { return m_entry->key; }
-        const QString &value() const { return m_entry->value; }
+        QString value() const { return m_entry->value(); }
+        const Entry &entry() const { return *m_entry; }
         const_iterator &operator++()
         {
             ++m_entry;
@@ -42,8 +130,8 @@ public:
     {
         auto it = lowerBound(key);
         if (it == m_entries.end() || it->key != key)
-            it = m_entries.insert(it, Entry{key, QString()});
-        return it->value;
+            it = insertAt(it, Entry(key, QString()));
+        return it->wide();
     }
 
     const_iterator cbegin() const { return constBegin(); }
@@ -57,16 +145,33 @@ public:
     {
         auto it = lowerBound(key);
         if (it != m_entries.end() && it->key == key) {
-            it->value = value;
+            it->set(value);
             return;
         }
-        m_entries.insert(it, Entry{key, value});
+        insertAt(it, Entry(key, value));
+    }
+
+    // As insert, keeping a value of 7-bit characters as bytes when it is long
+    // enough for that to pay; other values stay as they are.
+    void insertCompact(quint16 key, const QString &value)
+    {
+        if (value.size() < kCompactLength || !isSevenBit(value)) {
+            insert(key, value);
+            return;
+        }
+        QByteArray bytes = value.toLatin1();
+        auto it = lowerBound(key);
+        if (it != m_entries.end() && it->key == key) {
+            it->set(std::move(bytes));
+            return;
+        }
+        insertAt(it, Entry(key, std::move(bytes)));
     }
 
     QString value(quint16 key) const
     {
         const auto it = lowerBound(key);
-        return it != m_entries.end() && it->key == key ? it->value : QString();
+        return it != m_entries.end() && it->key == key ? it->value() : QString();
     }
 
     bool contains(quint16 key) const
@@ -91,6 +196,32 @@ public:
     }
 
 private:
+    static constexpr int kCompactLength = 24;
+
+    static bool isSevenBit(const QString &value)
+    {
+        const QChar *p = value.constData();
+        const QChar *const end = p + value.size();
+        for (; p != end; ++p) {
+            if (p->unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    // Grows by half rather than doubling: most elements stop at a few entries,
+    // and doubling left a quarter of the slots unused.
+    std::vector<Entry>::iterator insertAt(std::vector<Entry>::iterator at, Entry &&entry)
+    {
+        if (m_entries.size() == m_entries.capacity()) {
+            const auto offset = at - m_entries.begin();
+            const std::size_t n = m_entries.size();
+            m_entries.reserve(n < 4 ? 4 : n + n / 2);
+            at = m_entries.begin() + offset;
+        }
+        return m_entries.insert(at, std::move(entry));
+    }
+
     std::vector<Entry>::iterator lowerBound(quint16 key)
     {
         return std::lower_bound(m_entries.begin(), m_entries.end(), key,

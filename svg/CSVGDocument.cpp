@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -72,6 +73,8 @@ void CSVGDocument::clear()
     m_highlights.clear();
     m_idTable.clear();
     m_usedIds.clear();
+    m_supersededIds.clear();
+    m_pendingIdElement = nullptr;
     m_intersectingIds.clear();
     deleteAllChildren();
     m_root = nullptr;
@@ -119,6 +122,21 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
     // A style sheet that arrives with a pasted or imported subtree joins this document's list.
     if (element->typeId() == CSVGElementType::Style)
         addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
+    enterId(element, id);
+}
+
+void CSVGDocument::noteIdNumber(const QString &id)
+{
+    const int underscore = id.indexOf(QLatin1Char('_'));
+    if (underscore >= 0) {
+        const int n = CSVGContext::textToInt(QStringView(id).mid(underscore + 1));
+        if (m_idCounter <= n && n < std::numeric_limits<int>::max())
+            m_idCounter = n + 1;
+    }
+}
+
+void CSVGDocument::enterId(CSVGElement *element, const QString &id)
+{
     // The element leaves the entry of its former id.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
         auto old = m_idTable.find(element->m_registeredId);
@@ -128,12 +146,7 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
     }
     if (id.isEmpty())
         return;
-    const int underscore = id.indexOf(QLatin1Char('_'));
-    if (underscore >= 0) {
-        const int n = CSVGContext::textToInt(id.mid(underscore + 1));
-        if (m_idCounter <= n && n < std::numeric_limits<int>::max())
-            m_idCounter = n + 1;
-    }
+    noteIdNumber(id);
     auto it = m_idTable.find(id);
     if (it != m_idTable.end() && it.value() != element)
         it.value()->m_registeredId.clear();
@@ -171,8 +184,86 @@ CSVGElement *CSVGDocument::getElementById(const QString &id) const
     return m_idTable.value(id, nullptr);
 }
 
+namespace {
+// tag + "_" + number into text, reusing its room.
+void writeGeneratedId(QString &text, const QString &tag, quint64 number)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    text.resize(0);
+    text += tag;
+    text += QLatin1Char('_');
+    text += QLatin1String(digits + sizeof digits - n, n);
+}
+// One process-wide id counter; documents on worker threads draw from it too.
+std::atomic<quint64> g_idCounter{0};
+} // namespace
+
+QString CSVGDocument::generatedId(const QString &tag, quint64 number)
+{
+    thread_local QString text;
+    writeGeneratedId(text, tag, number);
+    return QString(text.constData(), text.size());
+}
+
+quint64 CSVGDocument::reserveGeneratedId(CSVGElement *element, const QString &tag)
+{
+    // An element made before has its id entered first, as if it had been entered when made.
+    settlePendingId();
+    thread_local QString candidate;
+    quint64 n = 0;
+    do {
+        n = ++g_idCounter;
+        writeGeneratedId(candidate, tag, n);
+    } while (getElementById(candidate));
+    if (m_deferGeneratedIds && m_idRegistrationOn) {
+        // The start tag may give an id of its own: the generated one is made
+        // only if it does not (settlePendingId), but counts at once.
+        noteIdNumber(candidate);
+        m_pendingIdElement = element;
+        m_pendingIdNumber = n;
+        return 0;
+    }
+    return n;
+}
+
+void CSVGDocument::settlePendingId()
+{
+    CSVGElement *element = m_pendingIdElement;
+    if (!element)
+        return;
+    m_pendingIdElement = nullptr;
+    const QString id = generatedId(element->m_tag, m_pendingIdNumber);
+    element->m_attributes.insert(static_cast<quint16>(CSVGElement::idKey()), id);
+    enterId(element, id);
+}
+
+void CSVGDocument::supersedePendingId(CSVGElement *element)
+{
+    if (element != m_pendingIdElement)
+        return;
+    m_pendingIdElement = nullptr;
+    m_supersededIds.push_back(SupersededId{m_pendingIdNumber, element->m_tag});
+}
+
+const QSet<QString> &CSVGDocument::usedIds() const
+{
+    if (!m_supersededIds.empty()) {
+        for (const SupersededId &used : m_supersededIds)
+            m_usedIds.insert(generatedId(used.tag, used.number));
+        m_supersededIds.clear();
+        m_supersededIds.shrink_to_fit();
+    }
+    return m_usedIds;
+}
+
 QString CSVGDocument::generateId(const QString &tag)
 {
+    usedIds();
     QString id;
     do {
         id = tag + QLatin1Char('_') + QString::number(m_idCounter++);
@@ -209,6 +300,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
     dropFromCells(element);
     m_highlights.forgetElement(element);
     m_paintChanges.shapes.remove(element);
+    if (m_pendingIdElement == element)
+        m_pendingIdElement = nullptr;
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
     if (!element->m_registeredId.isEmpty()) {

@@ -16,6 +16,8 @@
 #include <QRectF>
 #include <QSet>
 
+#include <vector>
+
 class CActionComposite;
 class CSVGElementImage;
 class CSVGGridCell;
@@ -54,7 +56,7 @@ public:
     void noteGeometryChange() { ++m_geometryGeneration; }
     bool isIdRegistrationOn() const { return m_idRegistrationOn; }
     void setIdRegistrationOn(bool on) { m_idRegistrationOn = on; }
-    const QSet<QString> &usedIds() const { return m_usedIds; }
+    const QSet<QString> &usedIds() const;
     QSet<QString> &intersectingIds() { return m_intersectingIds; }
     CSVGElementShape *asShape(CSVGElement *element) const;
 
@@ -126,6 +128,8 @@ public:
     bool openFile(const QString &path);
     bool loadFromText(const QString &text, bool ungroupSingleGroup);
     void parseXml(const QString &text, CSVGElement *parent);
+    // The span of a reading, in which generated ids wait for the end of each start tag.
+    class ParsingIds;
     // Why the last openFile failed; empty after success.
     QString lastError() const { return m_lastError; }
 
@@ -140,6 +144,9 @@ public:
     // back into a copy and writing the copy gives the same characters, so the
     // copy is not made; serializeThroughCopy() keeps that route to check it.
     QString serializeThroughCopy();
+    // The text of toSvgText() for the whole drawing as UTF-8, written without
+    // holding it as UTF-16 first: half the memory for a file's bytes.
+    QByteArray toSvgUtf8();
     // Plot output: the top-level shapes wholly on the page in cutting order, optionally
     // closed by the end line and cut into frame-wide polyline bands; empty when pieces
     // on the page intersect.
@@ -286,6 +293,19 @@ private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
     QString writeDocumentText(bool throughCopy, const QString &prefix);
+    // Root attributes set for writing; false without a root.
+    bool prepareRootForWriting();
+    // Hands the text written so far to the UTF-8 output, if one is open.
+    void flushWrittenText(QString &out);
+    // Generated ids while reading: an element's id is made when its start tag
+    // shows that the file gives none; one the file replaces is only counted
+    // as used.
+    void settlePendingId();
+    void supersedePendingId(CSVGElement *element);
+    quint64 reserveGeneratedId(CSVGElement *element, const QString &tag);
+    static QString generatedId(const QString &tag, quint64 number);
+    void noteIdNumber(const QString &id);
+    void enterId(CSVGElement *element, const QString &id);
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
@@ -301,8 +321,19 @@ private:
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
-    QMap<QString, CSVGElement *> m_idTable;
-    QSet<QString> m_usedIds;
+    QHash<QString, CSVGElement *> m_idTable;
+    mutable QSet<QString> m_usedIds;
+    struct SupersededId {
+        quint64 number;
+        QString tag;
+    };
+    // Used ids not yet in m_usedIds: entered there when the set is asked for.
+    mutable std::vector<SupersededId> m_supersededIds;
+    bool m_deferGeneratedIds = false;
+    CSVGElement *m_pendingIdElement = nullptr;
+    quint64 m_pendingIdNumber = 0;
+    // The UTF-8 output that toSvgUtf8 fills while the tree is written.
+    QByteArray *m_utf8Output = nullptr;
     QSet<QString> m_intersectingIds;
     QString m_baseFolder;
     QString m_defaultFontFamily = QStringLiteral("SIMSUN");

@@ -153,7 +153,7 @@ bool CSVGDocument::importSvgFile(QByteArray data)
     }
     copy.m_idCounter = m_idCounter;
     // The target's ids count as used too, so no imported element can take one of them.
-    copy.importStyles(copy.m_usedIds + m_usedIds);
+    copy.importStyles(copy.usedIds() + usedIds());
 
     // One undo step for the whole import.
     auto *composite = new CActionComposite(this);
@@ -201,7 +201,7 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
     if (!copy.m_root || !m_root)
         return composite;
     copy.m_idCounter = m_idCounter;
-    copy.importStyles(copy.m_usedIds + m_usedIds);
+    copy.importStyles(copy.usedIds() + usedIds());
     const QVector<CSVGElement *> moved = copy.m_root->children();
     for (CSVGElement *child : moved) {
         copy.m_root->removeChild(child, false);
@@ -264,6 +264,7 @@ void CSVGDocument::importStyles(QSet<QString> usedIds)
     if (!m_root)
         return;
     m_usedIds = usedIds;
+    m_supersededIds.clear();
     m_idTable.clear();
     QMap<QString, QString> idRenames;
     for (CSVGElement *child : m_root->children())
@@ -358,6 +359,7 @@ void CSVGDocument::rewriteReferencesRecursive(const QMap<QString, QString> &rena
 
 QString CSVGDocument::newUniqueId(const QString &tag)
 {
+    usedIds();
     while (true) {
         const QString id = tag + QLatin1Char('_') + CSVGContext::integerToText(m_idCounter);
         if (!m_usedIds.contains(id)) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -90,10 +91,8 @@ QString decodeReferences(const QString &text, int from, int length)
 }
 // True when every byte is 7-bit: such text decodes the same from Latin-1, which is a
 // plain widening and much cheaper than the UTF-8 decoder on a file of many megabytes.
-bool isAscii(const QByteArray &bytes)
+bool isAscii(const char *p, size_t n)
 {
-    const char *p = bytes.constData();
-    const size_t n = static_cast<size_t>(bytes.size());
     std::uint64_t high = 0;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -118,6 +117,15 @@ struct Utf16Source {
     bool startsWithAt(int pos, const char *s) const { return text.midRef(pos, int(std::strlen(s))) == QLatin1String(s); }
     QString mid(int from, int length) const { return text.mid(from, length); }
     QString decode(int from, int length) const { return decodeReferences(text, from, length); }
+    void copyTo(QString &out, int from, int length) const
+    {
+        out.resize(length);
+        std::memcpy(out.data(), text.constData() + from, sizeof(QChar) * static_cast<size_t>(length));
+    }
+    bool equals(int from, int length, const QString &other) const
+    {
+        return other.size() == length && QStringView(text.constData() + from, length) == QStringView(other);
+    }
 };
 
 struct AsciiSource {
@@ -149,6 +157,17 @@ struct AsciiSource {
         return pos >= 0 && pos + length <= n && std::memcmp(data + pos, s, static_cast<size_t>(length)) == 0;
     }
     QString mid(int from, int length) const { return QString::fromLatin1(data + from, length); }
+    void copyTo(QString &out, int from, int length) const
+    {
+        out.resize(length);
+        QChar *to = out.data();
+        for (int i = 0; i < length; ++i)
+            to[i] = QLatin1Char(data[from + i]);
+    }
+    bool equals(int from, int length, const QString &other) const
+    {
+        return other.size() == length && QLatin1String(data + from, length) == other;
+    }
     QString decode(int from, int length) const
     {
         if (!std::memchr(data + from, '&', static_cast<size_t>(length)))
@@ -157,6 +176,30 @@ struct AsciiSource {
         return decodeReferences(run, 0, run.size());
     }
 };
+
+} // namespace
+
+// Generated ids wait for the end of each start tag while markup is read.
+class CSVGDocument::ParsingIds
+{
+public:
+    explicit ParsingIds(CSVGDocument &document) : m_document(document), m_was(document.m_deferGeneratedIds)
+    {
+        m_document.m_deferGeneratedIds = true;
+    }
+    ~ParsingIds()
+    {
+        m_document.settlePendingId();
+        m_document.m_deferGeneratedIds = m_was;
+    }
+    void settle() { m_document.settlePendingId(); }
+
+private:
+    CSVGDocument &m_document;
+    bool m_was;
+};
+
+namespace {
 
 // Every run of character data keeps its place among the children: a text or tspan gets one
 // line per run, an element with children so far a text node after them.
@@ -176,8 +219,55 @@ void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &
     }
 }
 
+// The vocabulary's own string for a tag or attribute name of the markup: no
+// string of its own for each of a million elements and their attributes.
+template <class Source> QString sharedName(const Source &text, int from, int length, QString &scratch, bool tag)
+{
+    text.copyTo(scratch, from, length);
+    CSVGContext &ctx = CSVGContext::instance();
+    if (tag) {
+        const int id = ctx.tagId(scratch);
+        return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
+    }
+    const int id = ctx.attributeId(scratch);
+    return id >= 0 ? ctx.attributeName(id) : QString(scratch.constData(), scratch.size());
+}
+
+// Short attribute values repeat all over a drawing (colours, widths, "none"):
+// the elements share one string per value instead of holding one each.
+class ValueCache
+{
+public:
+    ValueCache() : m_slots(kSlots) {}
+
+    template <class Source> QString value(const Source &text, int from, int length)
+    {
+        if (length == 0 || length > kLongest)
+            return text.decode(from, length);
+        uint hash = 2166136261u;
+        for (int i = 0; i < length; ++i) {
+            const char16_t c = text.at(from + i);
+            if (c == u'&')
+                return text.decode(from, length); // cached only as written
+            hash = (hash ^ c) * 16777619u;
+        }
+        QString &slot = m_slots[hash & (kSlots - 1)];
+        if (!text.equals(from, length, slot))
+            slot = text.mid(from, length);
+        return slot;
+    }
+
+private:
+    static constexpr int kSlots = 1024;
+    static constexpr int kLongest = 20;
+    std::vector<QString> m_slots;
+};
+
 template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
+    ValueCache values;
+    CSVGDocument::ParsingIds ids(document);
+    QString scratch;
     const int n = text.size();
     int pos = 0;
     QVector<CSVGElement *> stack{parent};
@@ -281,7 +371,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
         while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
                text.at(nameEnd) != u'>')
             ++nameEnd;
-        CSVGElement *element = document.createElement(text.mid(pos + 1, nameEnd - pos - 1));
+        CSVGElement *element = document.createElement(sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true));
         if (element) {
             current->addChild(element, false, false);
             // An svg element carries the page size only when the file gives one: a root with
@@ -318,7 +408,7 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                 atEnd = true;
                 break;
             }
-            const QString name = text.mid(p, eq - p);
+            const QString name = sharedName(text, p, eq - p, scratch, false);
             int q = eq + 1;
             while (q < n && text.at(q) != u'"' && text.at(q) != u'\'')
                 ++q;
@@ -330,9 +420,10 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                 break;
             }
             if (element)
-                element->setAttribute(name, text.decode(q + 1, close - q - 1), false);
+                element->setAttribute(name, values.value(text, q + 1, close - q - 1), false);
             p = close + 1;
         }
+        ids.settle();
         if (atEnd)
             break;
         pos = p;
@@ -462,36 +553,60 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = file.errorString();
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_lastError = file.errorString();
-        return false;
+    // Mapped rather than copied: the file's pages are shared with the system's
+    // cache and go when the reading is done, instead of a heap copy of the file
+    // that stays in the process.
+    const qint64 fileSize = file.size();
+    uchar *mapped = fileSize > 0 && fileSize < 0x7fffffff ? file.map(0, fileSize) : nullptr;
+    QByteArray bytes;
+    const char *data = reinterpret_cast<const char *>(mapped);
+    int length = mapped ? static_cast<int>(fileSize) : 0;
+    if (!mapped) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            m_lastError = file.errorString();
+            return false;
+        }
+        data = bytes.constData();
+        length = bytes.size();
     }
-    file.close();
-    if (const void *nul = std::memchr(bytes.constData(), '\0', static_cast<size_t>(bytes.size())))
-        bytes.truncate(static_cast<int>(static_cast<const char *>(nul) - bytes.constData()));
+    auto release = [&]() {
+        bytes = QByteArray();
+        if (mapped)
+            file.unmap(mapped);
+        mapped = nullptr;
+        file.close();
+    };
+    if (const void *nul = std::memchr(data, '\0', static_cast<size_t>(length)))
+        length = static_cast<int>(static_cast<const char *>(nul) - data);
     // Most files have no carriage return: a quick look spares the pattern search.
-    if (std::memchr(bytes.constData(), '\r', static_cast<size_t>(bytes.size())))
-        bytes.replace("\r\n", "\n");
+    if (std::memchr(data, '\r', static_cast<size_t>(length))) {
+        QByteArray unix(data, length);
+        unix.replace("\r\n", "\n");
+        release();
+        bytes = std::move(unix);
+        data = bytes.constData();
+        length = bytes.size();
+    }
 
     m_showGrid = true;
     m_showRuler = true;
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
-    if (isAscii(bytes)) {
+    if (isAscii(data, static_cast<size_t>(length))) {
         // Read in place: widening the whole file to UTF-16 first would hold it
         // twice, in fresh memory, for the length of the parse.
         clear();
-        m_readTextLength = bytes.size();
-        parseMarkup(*this, AsciiSource{bytes.constData(), bytes.size()}, this);
-        bytes = QByteArray();
+        m_readTextLength = length;
+        parseMarkup(*this, AsciiSource{data, length}, this);
+        release();
         return finishLoading(ungroup);
     }
     // With an explicit length: the bytes hold no zero any more, and the QByteArray
     // overloads would look for one again a byte at a time.
-    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+    QString text = QString::fromUtf8(data, length);
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
-    bytes = QByteArray();
+    release();
     return loadFromText(text, ungroup);
 }

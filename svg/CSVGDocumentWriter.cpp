@@ -98,17 +98,11 @@ QString CSVGDocument::serializeThroughCopy()
     return writeDocumentText(true, QString());
 }
 
-QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
+bool CSVGDocument::prepareRootForWriting()
 {
-    // Writing reports the drawing; it does not change whether it has unsaved edits.
-    const bool wasModified = m_modified;
     writeRootNamespaces();
-    if (!m_root) {
-        m_modified = wasModified;
-        return prefix;
-    }
-    m_idRegistrationOn = false;
-
+    if (!m_root)
+        return false;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QByteArray binary = QJsonDocument(m_customPositions).toBinaryData();
@@ -116,6 +110,50 @@ QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
     if (binary.isEmpty())
         binary = emptyBinaryJsonArray();
     m_root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
+    return true;
+}
+
+void CSVGDocument::flushWrittenText(QString &out)
+{
+    // Small pieces: the UTF-16 text never grows beyond what stays in the cache.
+    if (!m_utf8Output || out.size() < 32768)
+        return;
+    m_utf8Output->append(out.toUtf8());
+    out.resize(0);
+}
+
+QByteArray CSVGDocument::toSvgUtf8()
+{
+    const bool wasModified = m_modified;
+    QByteArray bytes = declaration().toUtf8();
+    if (!prepareRootForWriting()) {
+        m_modified = wasModified;
+        return bytes;
+    }
+    const qint64 expected = qint64(bytes.size()) + m_readTextLength + m_readTextLength / 16 + 256;
+    if (expected < 0x7fffffff)
+        bytes.reserve(int(expected));
+    QString piece;
+    piece.reserve(65536);
+    m_idRegistrationOn = false;
+    m_utf8Output = &bytes;
+    m_root->writeXml(piece, 0, CSVGRect());
+    m_utf8Output = nullptr;
+    bytes.append(piece.toUtf8());
+    m_idRegistrationOn = true;
+    m_modified = wasModified;
+    return bytes;
+}
+
+QString CSVGDocument::writeDocumentText(bool throughCopy, const QString &prefix)
+{
+    // Writing reports the drawing; it does not change whether it has unsaved edits.
+    const bool wasModified = m_modified;
+    if (!prepareRootForWriting()) {
+        m_modified = wasModified;
+        return prefix;
+    }
+    m_idRegistrationOn = false;
 
     QString first = throughCopy ? QString() : prefix;
     const qint64 expected = qint64(first.size()) + m_readTextLength + m_readTextLength / 16 + 256;

@@ -3,26 +3,18 @@
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
 
-#include <atomic>
-
-namespace {
-// One process-wide id counter; documents on worker threads draw from it too.
-std::atomic<quint64> g_idCounter{0};
-
-} // namespace
+#include <algorithm>
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
     : QObject(nullptr), m_typeId(typeId), m_tag(tag), m_document(document)
 {
-    if (tag == QLatin1String("document") || !document)
+    if (!document || tag == QLatin1String("document"))
         return;
-    QString id;
-    do {
-        const quint64 n = ++g_idCounter;
-        id = tag + QStringLiteral("_%1").arg(n);
-    } while (document->getElementById(id));
-    const int key = CSVGContext::instance().attributeId(QStringLiteral("id"));
-    m_attributes.insert(static_cast<quint16>(key), id);
+    const quint64 n = document->reserveGeneratedId(this, tag);
+    if (n == 0)
+        return; // made once the start tag is read
+    const QString id = CSVGDocument::generatedId(tag, n);
+    m_attributes.insert(static_cast<quint16>(idKey()), id);
     document->registerId(this, id);
 }
 
@@ -88,8 +80,16 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
     const int key = CSVGContext::instance().attributeId(name);
     if (key < 0)
         return;
-    m_attributes.insert(static_cast<quint16>(key), value);
-    if (name == QLatin1String("id") && m_document) {
+    if (key == idKey()) {
+        m_attributes.insert(static_cast<quint16>(key), value);
+    } else if (CSVGContext::instance().isStyleProperty(static_cast<quint32>(key))) {
+        // Shared with the style list: one string for both.
+        m_attributes.insert(static_cast<quint16>(key), value);
+    } else {
+        m_attributes.insertCompact(static_cast<quint16>(key), value);
+    }
+    if (key == idKey() && m_document) {
+        m_document->supersedePendingId(this);
         m_document->registerId(this, value);
         // A "use" may name this element now or may have lost its target.
         m_document->noteGeometryChange();
@@ -98,6 +98,12 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
         transformChanged();
     m_startTagCache.clear();
     markModifiedAndDirty(markModified);
+}
+
+int CSVGElement::idKey()
+{
+    static const int key = CSVGContext::instance().attributeId(QStringLiteral("id"));
+    return key;
 }
 
 int CSVGElement::transformKey()
@@ -181,16 +187,32 @@ QString CSVGElement::escapeText(const QString &text)
     return out;
 }
 
-void CSVGElement::appendEscaped(QString &out, const QString &text)
+namespace {
+ushort codeOf(QChar c)
 {
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *p = begin; p != end; ++p) {
-        const ushort u = p->unicode();
+    return c.unicode();
+}
+ushort codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+void appendRun(QString &out, const QChar *from, const QChar *to)
+{
+    out.append(from, int(to - from));
+}
+void appendRun(QString &out, const char *from, const char *to)
+{
+    out.append(QLatin1String(from, int(to - from)));
+}
+// UTF-16 text or 7-bit bytes, escaped alike.
+template <class Char> void appendEscapedRange(QString &out, const Char *begin, const Char *end)
+{
+    const Char *run = begin;
+    for (const Char *p = begin; p != end; ++p) {
+        const ushort u = codeOf(*p);
         if (u != '&' && u != '<' && u != '>' && u != '"')
             continue;
-        out.append(run, int(p - run));
+        appendRun(out, run, p);
         switch (u) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
@@ -199,7 +221,18 @@ void CSVGElement::appendEscaped(QString &out, const QString &text)
         }
         run = p + 1;
     }
-    out.append(run, int(end - run));
+    appendRun(out, run, end);
+}
+} // namespace
+
+void CSVGElement::appendEscaped(QString &out, const QString &text)
+{
+    appendEscapedRange(out, text.constData(), text.constData() + text.size());
+}
+
+void CSVGElement::appendEscaped(QString &out, QLatin1String text)
+{
+    appendEscapedRange(out, text.data(), text.data() + text.size());
 }
 
 void CSVGElement::appendStartTag(QString &out) const
@@ -208,7 +241,8 @@ void CSVGElement::appendStartTag(QString &out) const
     out += QLatin1Char('<');
     out += m_tag;
     for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
-        if (it.value().isEmpty())
+        const CSVGAttributeList::Entry &entry = it.entry();
+        if (entry.isEmpty())
             continue;
         const QString name = ctx.attributeName(it.key());
         if (name.isEmpty())
@@ -216,7 +250,10 @@ void CSVGElement::appendStartTag(QString &out) const
         out += QLatin1Char(' ');
         out += name;
         out += QLatin1String("=\"");
-        appendEscaped(out, it.value());
+        if (entry.isNarrow())
+            appendEscaped(out, entry.narrowValue());
+        else
+            appendEscaped(out, entry.wideValue());
         out += QLatin1Char('"');
     }
 }
@@ -230,8 +267,10 @@ QString CSVGElement::startTag()
 
 void CSVGElement::writeIndent(QString &out, int count)
 {
-    if (count > 0)
-        out += QString(count, QLatin1Char(' '));
+    static const char spaces[] = "                                ";
+    const int chunk = int(sizeof spaces) - 1;
+    for (; count > 0; count -= chunk)
+        out += QLatin1String(spaces, std::min(count, chunk));
 }
 
 bool CSVGElement::holdsCharacterData() const
@@ -286,6 +325,8 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
                 continue;
         }
         child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
+        if (m_document)
+            m_document->flushWrittenText(out);
     }
     if (!contentInline && !m_children.isEmpty())
         writeIndent(out, indent);

@@ -100,6 +100,7 @@ public:
     // Appends the text with the four markup characters escaped, without a
     // copy of its own.
     static void appendEscaped(QString &out, const QString &text);
+    static void appendEscaped(QString &out, QLatin1String text);
     // The indent that writeXml receives inside character data: no layout white space at all.
     static constexpr int InlineIndent = -1;
 
@@ -119,6 +120,7 @@ private:
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
     static int transformKey();
+    static int idKey();
     void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;

@@ -1,5 +1,5 @@
 // Side by side on the same generated file: the model reading a drawing and
-// writing it back as text, and Qt's QSvgRenderer only loading it. Each run
+// writing it back as UTF-8 text, and Qt's QSvgRenderer only loading it. Each run
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
 // "scale" measures 10,000, 100,000 and 1,000,000 paths.
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,27 +59,29 @@ long peakKilobytes()
 }
 
 // One measured run in this process: prints "<ms> <peak kB> <output size>".
+// The time ends when the text is written (the model) or the file loaded (Qt);
+// neither's clean-up afterwards is in it, and both are in the peak.
 int runChild(const char *what, const QString &path)
 {
     QElapsedTimer timer;
     qint64 outputSize = 0;
+    qint64 ms = 0;
     if (std::strcmp(what, "model") == 0) {
         timer.start();
-        {
-            CSVGDocument document;
-            if (!document.openFile(path))
-                return 2;
-            const QString text = document.toSvgText();
-            outputSize = text.size();
-        }
+        auto document = std::make_unique<CSVGDocument>();
+        if (!document->openFile(path))
+            return 2;
+        const QByteArray text = document->toSvgUtf8();
+        outputSize = text.size();
+        ms = timer.elapsed();
     } else {
         timer.start();
         QSvgRenderer renderer(path);
         if (!renderer.isValid())
             return 2;
         outputSize = renderer.viewBox().width();
+        ms = timer.elapsed();
     }
-    const qint64 ms = timer.elapsed();
     std::printf("%lld %ld %lld\n", static_cast<long long>(ms), peakKilobytes(), static_cast<long long>(outputSize));
     return 0;
 }
@@ -89,27 +92,35 @@ struct Figure
     long kilobytes = 0;
 };
 
-// The fastest of the runs and the largest peak of them.
-Figure measure(const QString &self, const char *what, const QString &path, int runs)
+// One run of one side; false when it failed.
+bool runOnce(const QString &self, const char *what, const QString &path, Figure &best)
 {
-    Figure best;
-    for (int r = 0; r < runs; ++r) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            std::fprintf(stderr, "%s run failed\n", what);
-            return best;
-        }
-        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() < 2)
-            return best;
-        const qint64 ms = f[0].toLongLong();
-        if (best.ms < 0 || ms < best.ms)
-            best.ms = ms;
-        best.kilobytes = std::max(best.kilobytes, f[1].toLong());
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s run failed\n", what);
+        return false;
     }
-    return best;
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() < 2)
+        return false;
+    const qint64 ms = f[0].toLongLong();
+    if (best.ms < 0 || ms < best.ms)
+        best.ms = ms;
+    best.kilobytes = std::max(best.kilobytes, f[1].toLong());
+    return true;
+}
+
+// The model and Qt in turn, so that both meet the same load of the machine;
+// for each the fastest of the runs and the largest peak of them.
+bool measure(const QString &self, const QString &path, int runs, Figure &model, Figure &qt)
+{
+    for (int r = 0; r < runs; ++r) {
+        if (!runOnce(self, "model", path, model) || !runOnce(self, "qt", path, qt))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,10 +158,10 @@ int main(int argc, char **argv)
             }
         }
         const double megabytes = QFile(path).size() / 1e6;
-        const Figure model = measure(self, "model", path, runs);
-        const Figure qt = measure(self, "qt", path, runs);
+        Figure model, qt;
+        const bool measured = measure(self, path, runs, model, qt);
         QFile::remove(path);
-        if (model.ms < 0 || qt.ms < 0)
+        if (!measured)
             return 1;
         std::printf("%10d %9.1f | %12lld %10.1f | %12lld %10.1f | %6.2f %6.2f\n", count, megabytes,
                     static_cast<long long>(model.ms), model.kilobytes / 1024.0, static_cast<long long>(qt.ms),

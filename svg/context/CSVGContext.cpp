@@ -265,6 +265,11 @@ double CSVGContext::textToNumber(QStringView text)
 
 int CSVGContext::textToInt(const QString &text)
 {
+    return textToInt(QStringView(text));
+}
+
+int CSVGContext::textToInt(QStringView text)
+{
     if (text.isEmpty())
         return 0;
     const double v = std::trunc(textToNumber(text));

@@ -48,6 +48,7 @@ public:
     // The same on a piece of a longer text, read without copying it out.
     static double textToNumber(QStringView text);
     static int textToInt(const QString &text);
+    static int textToInt(QStringView text);
     static QStringList split(const QString &text, const QString &delimiters);
     static QString replaceAll(const QString &text, const QString &from, const QString &to);
     static QString urlTarget(const QString &text);

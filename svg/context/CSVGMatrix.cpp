@@ -103,7 +103,7 @@ void CSVGMatrix::setFromTransformList(const QString &text)
     int itemStart = pos;
     while (pos < n) {
         if (text.at(pos) == QLatin1Char(')')) {
-            applyTransformFunction(text.mid(itemStart, pos - itemStart));
+            applyTransformFunction(QStringView(text).mid(itemStart, pos - itemStart));
             ++pos;
             while (pos < n && ctx.isWhitespace(text.at(pos).unicode()))
                 ++pos;
@@ -114,33 +114,34 @@ void CSVGMatrix::setFromTransformList(const QString &text)
     }
 }
 
-void CSVGMatrix::applyTransformFunction(const QString &item)
+void CSVGMatrix::applyTransformFunction(QStringView item)
 {
     // Tokens are split at "(", ",", ")" and space only; tab and line breaks stay inside tokens.
-    QStringList tokens;
-    QString current;
-    for (QChar ch : item) {
+    // Only the name and the first six arguments count.
+    QStringView tokens[7];
+    int count = 0;
+    int start = -1;
+    const int n = static_cast<int>(item.size());
+    for (int i = 0; i <= n && count < 7; ++i) {
+        const QChar ch = i < n ? item.at(i) : QLatin1Char(' ');
         if (ch == QLatin1Char('(') || ch == QLatin1Char(',') || ch == QLatin1Char(')') || ch == QLatin1Char(' ')) {
-            if (!current.isEmpty()) {
-                tokens.append(current);
-                current.clear();
-            }
-        } else {
-            current.append(ch);
+            if (start >= 0)
+                tokens[count++] = item.mid(start, i - start);
+            start = -1;
+        } else if (start < 0) {
+            start = i;
         }
     }
-    if (!current.isEmpty())
-        tokens.append(current);
-    if (tokens.isEmpty())
+    if (count == 0)
         return;
 
-    const QString name = tokens.first();
+    const QStringView name = tokens[0];
     if (name.size() >= 128)
         return;
     double p[6] = {0, 0, 0, 0, 0, 0};
-    const int argCount = std::min<int>(6, tokens.size() - 1);
+    const int argCount = std::min<int>(6, count - 1);
     for (int i = 0; i < argCount; ++i)
-        p[i] = CSVGContext::textToNumber(tokens.at(i + 1));
+        p[i] = CSVGContext::textToNumber(tokens[i + 1]);
 
     CSVGMatrix fn;
     if (name == QLatin1String("matrix")) {

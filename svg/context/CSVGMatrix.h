@@ -28,7 +28,7 @@ public:
     CSVGPoint map(const CSVGPoint &p) const;
 
     void setFromTransformList(const QString &text);
-    void applyTransformFunction(const QString &item);
+    void applyTransformFunction(QStringView item);
     QString toString() const;
 
     bool isIdentity() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QString>
 
 // Name to id table of the tag and attribute vocabularies.
@@ -14,5 +14,5 @@ public:
 
 private:
     quint16 m_nextId = 0;
-    QMap<QString, int> m_ids;
+    QHash<QString, int> m_ids;
 };

@@ -187,6 +187,42 @@ TEST(Reader, OpenFileReadsFirst)
     EXPECT_NE(doc.getElementById("fromfile"), nullptr);
 }
 
+// Elements read without an id get one of the form tag_N; ids of the file,
+// also of that form, keep their elements, and no id names two elements.
+TEST(Reader, GeneratedAndFileIdsStayDistinct)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><path/></svg>", false);
+    const QString probeId = doc.rootElement()->childAt(0)->getId();
+    ASSERT_TRUE(probeId.startsWith("path_"));
+    // Numbers count on from there: the next root takes one, the first path the
+    // one after; the second path is offered the next and the file gives it to the third.
+    const qulonglong next = probeId.mid(5).toULongLong() + 2;
+    const QString text = QStringLiteral("<svg><path/><path id=\"own\"/><path id=\"path_%1\"/><rect/><path id=\"\"/></svg>")
+                             .arg(next + 1);
+    doc.loadFromText(text, false);
+    const QVector<CSVGElement *> shapes = doc.rootElement()->children();
+    ASSERT_EQ(shapes.size(), 5);
+    EXPECT_EQ(shapes[0]->getId(), QStringLiteral("path_%1").arg(next));
+    EXPECT_EQ(shapes[1]->getId(), "own");
+    EXPECT_EQ(shapes[2]->getId(), QStringLiteral("path_%1").arg(next + 1));
+    EXPECT_TRUE(shapes[4]->getId().isEmpty());
+    QSet<QString> ids;
+    for (CSVGElement *e : shapes) {
+        if (!e->getId().isEmpty()) {
+            EXPECT_EQ(doc.getElementById(e->getId()), e) << e->getId().toStdString();
+            ids.insert(e->getId());
+        }
+    }
+    EXPECT_EQ(ids.size(), 4);
+    // An id generated and then replaced by the file's stays used.
+    EXPECT_GE(doc.usedIds().size(), 6);
+    doc.ensureIds();
+    EXPECT_FALSE(shapes[4]->getId().isEmpty());
+    EXPECT_FALSE(ids.contains(shapes[4]->getId()));
+    EXPECT_EQ(doc.getElementById(shapes[4]->getId()), shapes[4]);
+}
+
 TEST(Reader, RealWorldIconKeepsEveryElement)
 {
     QStringList candidates;

@@ -1,5 +1,6 @@
 // The writer writes the root's text once; the steps as written read that text
-// back into a copy and write the copy. Both must give the same characters.
+// back into a copy and write the copy. Both must give the same characters, and
+// the UTF-8 output the same bytes as the text encoded.
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
@@ -49,6 +50,8 @@ const char *const kDrawings[] = {
 // process-wide counter, so two loads of one file differ there.
 void expectSameText(CSVGDocument &doc, const std::string &what)
 {
+    const QByteArray utf8 = doc.toSvgUtf8();
+    EXPECT_TRUE(utf8 == doc.toSvgText().toUtf8()) << what << ": UTF-8 output differs";
     const QString b = doc.serializeThroughCopy();
     const QString a = doc.serialize();
     if (a == b)
@@ -75,6 +78,22 @@ TEST(WriterCorpus, DirectWriteEqualsWriteThroughCopy)
         again.loadFromText(doc.serialize(), false);
         expectSameText(again, "saved drawing " + std::to_string(n - 1));
     }
+}
+
+// Larger than the pieces in which the UTF-8 output is encoded, with characters
+// of two, three and four bytes at every depth.
+TEST(WriterCorpus, LongDrawingWritesTheSameBytes)
+{
+    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">");
+    for (int i = 0; i < 3000; ++i) {
+        svg += QStringLiteral("<g id=\"g%1\"><path d=\"M0 0 L%1 1 C1 2 3 4 5 6 Z\" transform=\"translate(%1,2)\"/>"
+                              "<text>\u00e4 %1 \u4e2d \U0001F600</text></g>")
+                   .arg(i);
+    }
+    svg += QStringLiteral("</svg>");
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svg, false));
+    expectSameText(doc, "long drawing");
 }
 
 // Real files: every SVG under /usr/share, up to a few hundred.
