@@ -553,28 +553,17 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = file.errorString();
         return false;
     }
-    // Mapped rather than copied: the file's pages are shared with the system's
-    // cache and go when the reading is done, instead of a heap copy of the file
-    // that stays in the process.
-    const qint64 fileSize = file.size();
-    uchar *mapped = fileSize > 0 && fileSize < 0x7fffffff ? file.map(0, fileSize) : nullptr;
-    QByteArray bytes;
-    const char *data = reinterpret_cast<const char *>(mapped);
-    int length = mapped ? static_cast<int>(fileSize) : 0;
-    if (!mapped) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            m_lastError = file.errorString();
-            return false;
-        }
-        data = bytes.constData();
-        length = bytes.size();
+    // Read into memory, not mapped: a mapped file cut short by another program
+    // while it is read would end the process.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_lastError = file.errorString();
+        return false;
     }
+    const char *data = bytes.constData();
+    int length = bytes.size();
     auto release = [&]() {
         bytes = QByteArray();
-        if (mapped)
-            file.unmap(mapped);
-        mapped = nullptr;
         file.close();
     };
     if (const void *nul = std::memchr(data, '\0', static_cast<size_t>(length)))
