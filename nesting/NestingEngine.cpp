@@ -106,9 +106,16 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     request = r;
     width = toEngineUnits(r.width);
     std::vector<ClipperLib::Path> shapes, hulls;
+    std::vector<StripPlacer::ShapeTurn> shapeTurns;
+    int lonely = int(r.pieces.size()); // shapes that are no quarter turn of their piece
     for (const NestPiece &piece : r.pieces) {
         std::vector<Turn> fit;
         for (PieceTurn &t : pieceTurns(piece, width)) {
+            const double quarters = t.angle / (3.14159265358979323846 / 2);
+            if (std::fabs(quarters - std::round(quarters)) < 1e-9)
+                shapeTurns.push_back({int(turns.size()), int(std::lround(quarters)) & 3});
+            else
+                shapeTurns.push_back({lonely++, 0});
             ClipperLib::Path guard = overlapGuard(t.outline);
             fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(guard)});
             hulls.push_back(StripPlacer::convexHull(t.searched));
@@ -120,8 +127,8 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
-    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width));
-    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width));
+    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
+    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
     return true;
 }
 

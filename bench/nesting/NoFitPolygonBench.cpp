@@ -1,12 +1,14 @@
 // No-fit polygons of the 200 benchmark pieces: every ordered pair of pieces
-// in every pair of quarter turns, from the convolution on all cores, and a
-// sample from Clipper's edge sweep, the slow reference, with the area the
-// two disagree on.
+// in every pair of quarter turns, as the engine's exact placer gets them (from
+// the convolution, shared between turns and reversed pairs) on all cores;
+// and a sample from the convolution and from Clipper's edge sweep, the slow
+// reference, with the area the two disagree on.
 #include "FilmPieces.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PieceShapes.h"
+#include "nesting/StripPlacer.h"
 
 #include <atomic>
 #include <chrono>
@@ -77,28 +79,29 @@ int main(int argc, char **argv)
     const nesting::NestingRequest request = FilmPieces::request(FilmPieces::make(count), 1);
 
     // The searched rings the engine places with, closed and clockwise.
-    std::vector<Path> shapes;
+    std::vector<Path> rings, shapes;
+    std::vector<nesting::StripPlacer::ShapeTurn> turns;
     std::size_t vertices = 0;
-    for (const nesting::NestPiece &piece : request.pieces)
-        for (const nesting::PieceTurn &t : nesting::pieceTurns(piece, nesting::toEngineUnits(request.width))) {
+    for (std::size_t p = 0; p < request.pieces.size(); ++p)
+        for (const nesting::PieceTurn &t : nesting::pieceTurns(request.pieces[p], nesting::toEngineUnits(request.width))) {
             vertices += t.searched.size();
+            rings.push_back(t.searched);
             shapes.push_back(closedClockwise(t.searched));
+            turns.push_back({int(p), int(std::lround(t.angle / (FilmPieces::kPi / 2))) & 3});
         }
     const std::size_t n = shapes.size(), pairs = n * n;
     std::printf("%d pieces, %zu shapes (pieces x quarter turns that fit), %.1f vertices per shape, %u threads\n", count, n,
                 double(vertices) / double(n), threads);
 
-    std::vector<std::size_t> rings(pairs, 0);
-    const double all = onThreads(pairs, threads, [&](std::size_t k) {
-        rings[k] = nesting::computeNoFitPolygon(shapes[k / n], shapes[k % n]).size();
-    });
-    std::size_t holes = 0, empty = 0;
-    for (std::size_t r : rings) {
-        holes += r > 1 ? r - 1 : 0;
-        empty += r == 0;
-    }
-    std::printf("convolution, all %zu ordered pairs: %.2f s on %u threads (%.1f us per pair and thread), %zu holes, %zu empty\n",
-                pairs, all, threads, all * threads * 1e6 / double(pairs), holes, empty);
+    const nesting::StripPlacer placer(rings, false, nesting::toEngineUnits(request.width), turns);
+    std::vector<std::size_t> sizes(pairs, 0);
+    const double all = onThreads(pairs, threads, [&](std::size_t k) { sizes[k] = placer.prepareNoFitPolygon(int(k / n), int(k % n)); });
+    std::size_t total = 0;
+    for (std::size_t v : sizes)
+        total += v;
+    std::printf("all %zu ordered pairs in all quarter turns: %.2f s on %u threads (%zu computed, the rest turned or reflected); "
+                "%.0f vertices per no-fit polygon\n",
+                pairs, all, threads, std::size_t(count) * std::size_t(count + 1) / 2 * 4, double(total) / double(pairs));
 
     // The sample, spread over all pairs, on one thread each way.
     std::vector<Paths> fast(sample), swept(sample);
