@@ -30,6 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A few kilobytes each for curved pieces: some hundred pieces in all turns.
+constexpr std::size_t kMostPreparedPairs = 200000;
+
 struct Candidate
 {
     std::vector<int> order;    // piece indexes in placing order
@@ -97,6 +100,12 @@ struct NestingEngine::Impl
     bool evaluate(const Candidate &c, bool exact, NestingResult &out);
     void offer(const Candidate &c, const NestingResult &result);
     void work(unsigned index, unsigned threads);
+    void prepareExact();
+
+    // The pairs of shapes whose exact no-fit polygons the workers compute
+    // first, together (empty when there are too many).
+    std::vector<std::pair<int, int>> exactPairs;
+    std::atomic<std::size_t> nextPair{0};
 };
 
 bool NestingEngine::Impl::prepare(const NestingRequest &r)
@@ -127,6 +136,18 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
+    // Every pair a layout can need, once: each piece's first turn against all
+    // turns of itself and the pieces after it (the placer turns and reflects
+    // them for the other pairs).
+    std::size_t needed = 0;
+    for (std::size_t a = 0; a < turns.size(); ++a)
+        for (std::size_t b = a; b < turns.size(); ++b)
+            needed += turns[b].size();
+    if (needed <= kMostPreparedPairs)
+        for (std::size_t a = 0; a < turns.size(); ++a)
+            for (std::size_t b = a; b < turns.size(); ++b)
+                for (const Turn &t : turns[b])
+                    exactPairs.emplace_back(turns[a].front().shape, t.shape);
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
     exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
     return true;
@@ -212,26 +233,34 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
         ++serial;
 }
 
+void NestingEngine::Impl::prepareExact()
+{
+    for (std::size_t k; !stopping.load() && Clock::now() < deadline && (k = nextPair.fetch_add(1)) < exactPairs.size();)
+        exactPlacer->prepareNoFitPolygon(exactPairs[k].first, exactPairs[k].second);
+}
+
 void NestingEngine::Impl::work(unsigned index, unsigned threads)
 {
     std::mt19937 rng(12345u + index);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
-        // The first order on hulls comes first, then exactly; the rest are
-        // variations of the best found, a few of them exact.
-        int firstRuns = index == 0 ? (threads == 1 ? 2 : 1) : index == 1 ? 1 : 0;
+        // The first thread lays the first order out on hulls at once; the
+        // others meanwhile compute the exact no-fit polygons together, then
+        // lay that order out exactly. The rest are variations of the best
+        // found, exact once those polygons are there.
+        bool hullFirst = index == 0, exactFirst = index == 1 || threads == 1;
+        if (!hullFirst)
+            prepareExact();
         while (!stopping.load() && Clock::now() < deadline) {
+            if (!hullFirst && index == 0 && nextPair.load() < exactPairs.size())
+                prepareExact();
             Candidate c;
-            // Exact no-fit polygons of many curved pieces are slow: one
-            // thread at a time searches with them.
-            bool exact = unit(rng) < 0.3 && !exactBusy.exchange(true);
-            if (firstRuns > 0) {
+            bool exact = true;
+            if (hullFirst || exactFirst) {
                 c = first;
-                if (exact)
-                    exactBusy = false;
-                exact = (index == 1 || (firstRuns == 1 && threads == 1)) && !exactBusy.exchange(true);
-                --firstRuns;
+                exact = !hullFirst;
+                (hullFirst ? hullFirst : exactFirst) = false;
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (elite.empty()) {
@@ -244,10 +273,17 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
                     c = mutate(parent, rng);
                 }
             }
+            // Too many pieces to compute every pair first: exact no-fit
+            // polygons come as needed, one thread at a time searches with them.
+            const bool gated = exact && exactPairs.empty();
+            if (gated)
+                exact = (c.order == first.order || unit(rng) < 0.3) && !exactBusy.exchange(true);
             NestingResult result;
             bool sound = false;
-            if (exact) {
+            if (gated && exact) {
                 ExactTurn turn(exactBusy);
+                sound = evaluate(c, true, result);
+            } else if (exact) {
                 sound = evaluate(c, true, result);
             } else {
                 sound = evaluate(c, false, result);
