@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -81,13 +82,34 @@ void report(const char *name, const nesting::NestingRequest &request, std::vecto
         placed.push_back({p, p.empty() ? p : nesting::overlapGuard(p)});
     }
     const auto check = nesting::checkPlacement(placed, nesting::toEngineUnits(request.width));
+    // Of the pieces placed, so that a stopped run's figure means something.
     double area = 0;
-    for (const auto &p : request.pieces)
-        area += p.area;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!outlines[i].empty())
+            area += request.pieces[i].area;
     const double length = count ? nesting::fromEngineUnits(double(right - left)) : 0.0;
     std::printf("%-32s %8.2f %12.1f %8.2f %8u %9d %7zu%s\n", name, length > 0 ? 100 * area / (request.width * length) : 0.0, length,
                 seconds, std::thread::hardware_concurrency(), check.overlappingPairs, count,
                 check.overlappingPairs || count < items.size() ? "  failed" : "");
+    if (check.overlappingPairs > 0) {
+        // How deep: the largest area two outlines share.
+        double largest = 0;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                if (placed[i].outline.empty() || placed[j].outline.empty())
+                    continue;
+                ClipperLib::Clipper c;
+                c.AddPath(placed[i].outline, ClipperLib::ptSubject, true);
+                c.AddPath(placed[j].outline, ClipperLib::ptClip, true);
+                ClipperLib::Paths shared;
+                c.Execute(ClipperLib::ctIntersection, shared, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                double a = 0;
+                for (const auto &p : shared)
+                    a += std::fabs(ClipperLib::Area(p));
+                largest = std::max(largest, a);
+            }
+        std::printf("  largest area two outlines share: %.6g mm2\n", nesting::fromEngineUnits(nesting::fromEngineUnits(largest)));
+    }
 }
 
 } // namespace
