@@ -33,20 +33,6 @@ void douglasPeucker(const ClipperLib::Path &p, std::size_t a, std::size_t b, dou
     }
 }
 
-ClipperLib::Path largest(ClipperLib::Paths &paths)
-{
-    ClipperLib::Path best;
-    double bestArea = 0.0;
-    for (ClipperLib::Path &p : paths) {
-        const double a = std::fabs(ClipperLib::Area(p));
-        if (a > bestArea) {
-            bestArea = a;
-            best = std::move(p);
-        }
-    }
-    return best;
-}
-
 // Finely flattened arcs (a grown outline has hundreds of vertices per
 // corner) make every no-fit polygon huge. Fewer vertices within a tolerance;
 // the searched shape is then grown by it too, so it still holds the piece.
@@ -96,7 +82,7 @@ ClipperLib::Path grownWithin(const ClipperLib::Path &ring, double delta, const C
     clipper.AddPath(box, ClipperLib::ptClip, true);
     ClipperLib::Paths cut;
     clipper.Execute(ClipperLib::ctIntersection, cut, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return closedClockwise(largest(cut));
+    return closedClockwise(largestRing(cut));
 }
 
 } // namespace
@@ -115,7 +101,7 @@ ClipperLib::Path contourOf(const NestPiece &piece)
         return {};
     ClipperLib::Paths simple;
     ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
-    ClipperLib::Path best = largest(simple);
+    ClipperLib::Path best = largestRing(simple);
     return best.size() < 3 ? ClipperLib::Path() : best;
 }
 
@@ -150,6 +136,20 @@ ClipperLib::IntRect boundsOf(const ClipperLib::Path &ring)
         r.bottom = std::max(r.bottom, v.Y);
     }
     return r;
+}
+
+ClipperLib::Path largestRing(ClipperLib::Paths &paths)
+{
+    ClipperLib::Path best;
+    double bestArea = 0.0;
+    for (ClipperLib::Path &p : paths) {
+        const double a = std::fabs(ClipperLib::Area(p));
+        if (a > bestArea) {
+            bestArea = a;
+            best = std::move(p);
+        }
+    }
+    return best;
 }
 
 std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width)

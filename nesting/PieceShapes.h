@@ -35,4 +35,7 @@ ClipperLib::Path moved(const ClipperLib::Path &ring, ClipperLib::cInt dx, Clippe
 
 ClipperLib::IntRect boundsOf(const ClipperLib::Path &ring);
 
+// The ring of largest area (moved out of rings); empty when there is none.
+ClipperLib::Path largestRing(ClipperLib::Paths &rings);
+
 } // namespace nesting
