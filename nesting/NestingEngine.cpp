@@ -99,13 +99,14 @@ struct NestingEngine::Impl
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out);
     void offer(const Candidate &c, const NestingResult &result);
-    void work(unsigned index, unsigned threads);
+    void work(unsigned index);
     void prepareExact();
 
     // The pairs of shapes whose exact no-fit polygons the workers compute
     // first, together (empty when there are too many).
     std::vector<std::pair<int, int>> exactPairs;
     std::atomic<std::size_t> nextPair{0};
+    std::atomic<bool> firstDone{false}; // the first layout on hulls has ended
 };
 
 bool NestingEngine::Impl::prepare(const NestingRequest &r)
@@ -136,18 +137,20 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
-    // Every pair a layout can need, once: each piece's first turn against all
-    // turns of itself and the pieces after it (the placer turns and reflects
-    // them for the other pairs).
+    // Every pair a layout can need, once, in the order the first layout
+    // needs them: each piece's first turn against all turns of itself and
+    // the pieces after it (the placer turns and reflects them for the others).
     std::size_t needed = 0;
     for (std::size_t a = 0; a < turns.size(); ++a)
         for (std::size_t b = a; b < turns.size(); ++b)
             needed += turns[b].size();
-    if (needed <= kMostPreparedPairs)
-        for (std::size_t a = 0; a < turns.size(); ++a)
-            for (std::size_t b = a; b < turns.size(); ++b)
-                for (const Turn &t : turns[b])
-                    exactPairs.emplace_back(turns[a].front().shape, t.shape);
+    if (needed <= kMostPreparedPairs) {
+        const std::vector<int> order = firstCandidate().order;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            for (std::size_t i = 0; i <= k; ++i)
+                for (const Turn &t : turns[order[k]])
+                    exactPairs.emplace_back(turns[order[i]].front().shape, t.shape);
+    }
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
     exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
     return true;
@@ -239,22 +242,24 @@ void NestingEngine::Impl::prepareExact()
         exactPlacer->prepareNoFitPolygon(exactPairs[k].first, exactPairs[k].second);
 }
 
-void NestingEngine::Impl::work(unsigned index, unsigned threads)
+void NestingEngine::Impl::work(unsigned index)
 {
     std::mt19937 rng(12345u + index);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
-        // The first thread lays the first order out on hulls at once; the
-        // others meanwhile compute the exact no-fit polygons together, then
-        // lay that order out exactly. The rest are variations of the best
-        // found, exact once those polygons are there.
-        bool hullFirst = index == 0, exactFirst = index == 1 || threads == 1;
-        if (!hullFirst)
+        // The first thread lays the first order out on hulls at once, alone
+        // so that a loaded machine gives it the processor; then it lays that
+        // order out exactly while the others compute the exact no-fit
+        // polygons together, in the order that layout needs them. The rest
+        // are variations of the best found, exact once those polygons are there.
+        bool hullFirst = index == 0, exactFirst = index == 0;
+        if (index != 0) {
+            while (!firstDone.load() && !stopping.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             prepareExact();
+        }
         while (!stopping.load() && Clock::now() < deadline) {
-            if (!hullFirst && index == 0 && nextPair.load() < exactPairs.size())
-                prepareExact();
             Candidate c;
             bool exact = true;
             if (hullFirst || exactFirst) {
@@ -291,6 +296,7 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
             ++evaluations;
             if (sound)
                 offer(c, result);
+            firstDone = true;
         }
     } catch (const StripPlacer::Stopped &) {
     } catch (const std::exception &e) {
@@ -300,6 +306,7 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
         std::lock_guard<std::mutex> lock(mutex);
         error = "unknown error";
     }
+    firstDone = true;
     --active;
 }
 
@@ -336,7 +343,7 @@ bool NestingEngine::start(const NestingRequest &request)
     unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, std::thread::hardware_concurrency());
     d->active = int(threads);
     for (unsigned i = 0; i < threads; ++i)
-        d->workers.emplace_back([this, i, threads] { d->work(i, threads); });
+        d->workers.emplace_back([this, i] { d->work(i); });
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 using Clock = std::chrono::steady_clock;
 using ClipperLib::Path;
 using ClipperLib::Paths;
@@ -68,6 +70,14 @@ double onThreads(std::size_t count, unsigned threads, const Job &job)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// User and system time of all threads so far.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,13 +105,16 @@ int main(int argc, char **argv)
 
     const nesting::StripPlacer placer(rings, false, nesting::toEngineUnits(request.width), turns);
     std::vector<std::size_t> sizes(pairs, 0);
+    const double cpu0 = cpuSeconds();
     const double all = onThreads(pairs, threads, [&](std::size_t k) { sizes[k] = placer.prepareNoFitPolygon(int(k / n), int(k % n)); });
+    const double cpu = cpuSeconds() - cpu0;
     std::size_t total = 0;
     for (std::size_t v : sizes)
         total += v;
     std::printf("all %zu ordered pairs in all quarter turns: %.2f s on %u threads (%zu computed, the rest turned or reflected); "
-                "%.0f vertices per no-fit polygon\n",
-                pairs, all, threads, std::size_t(count) * std::size_t(count + 1) / 2 * 4, double(total) / double(pairs));
+                "%.0f vertices per no-fit polygon; %.2f s of processor time (%.2f s on %u free cores)\n",
+                pairs, all, threads, std::size_t(count) * std::size_t(count + 1) / 2 * 4, double(total) / double(pairs), cpu,
+                cpu / threads, threads);
 
     // The sample, spread over all pairs, on one thread each way.
     std::vector<Paths> fast(sample), swept(sample);
