@@ -1,6 +1,7 @@
 #include "nesting/NestingEngine.h"
 
 #include "nesting/NestingUnits.h"
+#include "nesting/PieceShapes.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
 
@@ -29,7 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kOutlineTolerance = 0.1;
+// A few kilobytes each for curved pieces: some hundred pieces in all turns.
+constexpr std::size_t kMostPreparedPairs = 200000;
 
 struct Candidate
 {
@@ -53,150 +55,6 @@ struct Evaluated
     Candidate candidate;
     NestingResult result;
 };
-
-void douglasPeucker(const ClipperLib::Path &p, std::size_t a, std::size_t b, double tolerance, std::vector<bool> &keep)
-{
-    const double ax = double(p[a].X), ay = double(p[a].Y);
-    const double dx = double(p[b % p.size()].X) - ax, dy = double(p[b % p.size()].Y) - ay;
-    const double len = std::hypot(dx, dy);
-    double worst = -1.0;
-    std::size_t at = a;
-    for (std::size_t i = a + 1; i < b; ++i) {
-        const double px = double(p[i].X) - ax, py = double(p[i].Y) - ay;
-        const double d = len > 0 ? std::fabs(px * dy - py * dx) / len : std::hypot(px, py);
-        if (d > worst) {
-            worst = d;
-            at = i;
-        }
-    }
-    if (worst > tolerance) {
-        keep[at] = true;
-        douglasPeucker(p, a, at, tolerance, keep);
-        douglasPeucker(p, at, b, tolerance, keep);
-    }
-}
-
-ClipperLib::Path largest(ClipperLib::Paths &paths)
-{
-    ClipperLib::Path best;
-    double bestArea = 0.0;
-    for (ClipperLib::Path &p : paths) {
-        const double a = std::fabs(ClipperLib::Area(p));
-        if (a > bestArea) {
-            bestArea = a;
-            best = std::move(p);
-        }
-    }
-    return best;
-}
-
-// Finely flattened arcs (a grown outline has hundreds of vertices per
-// corner) make every no-fit polygon huge. Fewer vertices within a tolerance;
-// the searched shape is then grown by it too, so it still holds the piece.
-// Plain outlines stay exact (no tolerance).
-ClipperLib::Path simplified(const ClipperLib::Path &ring, double &tolerance)
-{
-    tolerance = 0.0;
-    if (ring.size() <= 64)
-        return ring;
-    const double t = double(toEngineUnits(kOutlineTolerance));
-    std::vector<bool> keep(ring.size(), false);
-    keep[0] = true;
-    douglasPeucker(ring, 0, ring.size(), t, keep);
-    ClipperLib::Path fewer;
-    for (std::size_t i = 0; i < ring.size(); ++i)
-        if (keep[i])
-            fewer.push_back(ring[i]);
-    if (fewer.size() < 3)
-        return ring;
-    tolerance = t;
-    return fewer;
-}
-
-// The piece's outline in engine units, open; a self-crossing outline is
-// nested by its largest simple part.
-ClipperLib::Path contourOf(const NestPiece &piece)
-{
-    ClipperLib::Path path;
-    for (const NestPoint &p : piece.outline) {
-        const ClipperLib::IntPoint v(toEngineUnits(p.x), toEngineUnits(p.y));
-        if (path.empty() || !(path.back() == v))
-            path.push_back(v);
-    }
-    while (path.size() > 1 && path.front() == path.back())
-        path.pop_back();
-    if (path.size() < 3)
-        return {};
-    ClipperLib::Paths simple;
-    ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
-    ClipperLib::Path best = largest(simple);
-    return best.size() < 3 ? ClipperLib::Path() : best;
-}
-
-// Turned about the origin, rounded to the nearest engine unit: quarter turns
-// of integer outlines stay exact (libnest2d's own turn truncates, which put
-// the checked outline one unit off the reported one).
-ClipperLib::Path turned(const ClipperLib::Path &ring, double angle)
-{
-    if (angle == 0.0)
-        return ring;
-    const double c = std::cos(angle), s = std::sin(angle);
-    ClipperLib::Path out;
-    out.reserve(ring.size());
-    for (const ClipperLib::IntPoint &v : ring)
-        out.emplace_back(std::llround(double(v.X) * c - double(v.Y) * s), std::llround(double(v.X) * s + double(v.Y) * c));
-    return out;
-}
-
-ClipperLib::Path moved(const ClipperLib::Path &ring, ClipperLib::cInt dx, ClipperLib::cInt dy)
-{
-    ClipperLib::Path out;
-    out.reserve(ring.size());
-    for (const ClipperLib::IntPoint &v : ring)
-        out.emplace_back(v.X + dx, v.Y + dy);
-    return out;
-}
-
-ClipperLib::IntRect boundsOf(const ClipperLib::Path &ring)
-{
-    ClipperLib::IntRect r{ring.front().X, ring.front().Y, ring.front().X, ring.front().Y};
-    for (const ClipperLib::IntPoint &v : ring) {
-        r.left = std::min(r.left, v.X);
-        r.right = std::max(r.right, v.X);
-        r.top = std::min(r.top, v.Y);
-        r.bottom = std::max(r.bottom, v.Y);
-    }
-    return r;
-}
-
-ClipperLib::Path closedClockwise(ClipperLib::Path ring)
-{
-    if (ring.size() < 3)
-        return {};
-    if (ClipperLib::Orientation(ring))
-        ClipperLib::ReversePath(ring);
-    ring.push_back(ring.front());
-    return ring;
-}
-
-// ring grown by delta, cut to the bounds of `piece`, so that a sharp
-// corner's mitre never makes it wider than the piece; closed and clockwise,
-// as libnest2d expects.
-ClipperLib::Path grownWithin(const ClipperLib::Path &ring, double delta, const ClipperLib::Path &piece)
-{
-    ClipperLib::ClipperOffset offset(4.0);
-    offset.AddPath(ring, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths grown;
-    offset.Execute(grown, delta);
-    const ClipperLib::IntRect b = boundsOf(piece);
-    const ClipperLib::Path box{{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(grown, ClipperLib::ptSubject, true);
-    clipper.AddPath(box, ClipperLib::ptClip, true);
-    ClipperLib::Paths cut;
-    clipper.Execute(ClipperLib::ctIntersection, cut, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return closedClockwise(largest(cut));
-}
 
 } // namespace
 
@@ -241,7 +99,14 @@ struct NestingEngine::Impl
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out);
     void offer(const Candidate &c, const NestingResult &result);
-    void work(unsigned index, unsigned threads);
+    void work(unsigned index);
+    void prepareExact();
+
+    // The pairs of shapes whose exact no-fit polygons the workers compute
+    // first, together (empty when there are too many).
+    std::vector<std::pair<int, int>> exactPairs;
+    std::atomic<std::size_t> nextPair{0};
+    std::atomic<bool> firstDone{false}; // the first layout on hulls has ended
 };
 
 bool NestingEngine::Impl::prepare(const NestingRequest &r)
@@ -251,35 +116,43 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     request = r;
     width = toEngineUnits(r.width);
     std::vector<ClipperLib::Path> shapes, hulls;
+    std::vector<StripPlacer::ShapeTurn> shapeTurns;
+    int lonely = int(r.pieces.size()); // shapes that are no quarter turn of their piece
     for (const NestPiece &piece : r.pieces) {
-        const ClipperLib::Path contour = contourOf(piece);
-        if (contour.empty())
-            return false;
-        double tolerance = 0.0;
-        const ClipperLib::Path fewer = simplified(contour, tolerance);
         std::vector<Turn> fit;
-        for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations) {
-            ClipperLib::Path outline = turned(contour, rot);
-            const ClipperLib::IntRect b = boundsOf(outline);
-            if (b.bottom - b.top > width)
-                continue;
-            ClipperLib::Path searched = tolerance > 0.0 ? grownWithin(turned(fewer, rot), tolerance, outline) : closedClockwise(outline);
-            if (searched.empty())
-                return false;
-            searched.pop_back();
-            ClipperLib::Path guard = overlapGuard(outline);
-            fit.push_back({rot, int(shapes.size()), std::move(outline), std::move(guard)});
-            hulls.push_back(StripPlacer::convexHull(searched));
-            shapes.push_back(std::move(searched));
+        for (PieceTurn &t : pieceTurns(piece, width)) {
+            const double quarters = t.angle / (3.14159265358979323846 / 2);
+            if (std::fabs(quarters - std::round(quarters)) < 1e-9)
+                shapeTurns.push_back({int(turns.size()), int(std::lround(quarters)) & 3});
+            else
+                shapeTurns.push_back({lonely++, 0});
+            ClipperLib::Path guard = overlapGuard(t.outline);
+            fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(guard)});
+            hulls.push_back(StripPlacer::convexHull(t.searched));
+            shapes.push_back(std::move(t.searched));
         }
         if (fit.empty())
             return false;
-        areas.push_back(std::fabs(ClipperLib::Area(contour)));
+        areas.push_back(std::fabs(ClipperLib::Area(fit.front().outline)));
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
-    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width));
-    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width));
+    // Every pair a layout can need, once, in the order the first layout
+    // needs them: each piece's first turn against all turns of itself and
+    // the pieces after it (the placer turns and reflects them for the others).
+    std::size_t needed = 0;
+    for (std::size_t a = 0; a < turns.size(); ++a)
+        for (std::size_t b = a; b < turns.size(); ++b)
+            needed += turns[b].size();
+    if (needed <= kMostPreparedPairs) {
+        const std::vector<int> order = firstCandidate().order;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            for (std::size_t i = 0; i <= k; ++i)
+                for (const Turn &t : turns[order[k]])
+                    exactPairs.emplace_back(turns[order[i]].front().shape, t.shape);
+    }
+    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
+    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
     return true;
 }
 
@@ -363,26 +236,36 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
         ++serial;
 }
 
-void NestingEngine::Impl::work(unsigned index, unsigned threads)
+void NestingEngine::Impl::prepareExact()
+{
+    for (std::size_t k; !stopping.load() && Clock::now() < deadline && (k = nextPair.fetch_add(1)) < exactPairs.size();)
+        exactPlacer->prepareNoFitPolygon(exactPairs[k].first, exactPairs[k].second);
+}
+
+void NestingEngine::Impl::work(unsigned index)
 {
     std::mt19937 rng(12345u + index);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
-        // The first order on hulls comes first, then exactly; the rest are
-        // variations of the best found, a few of them exact.
-        int firstRuns = index == 0 ? (threads == 1 ? 2 : 1) : index == 1 ? 1 : 0;
+        // The first thread lays the first order out on hulls at once, alone
+        // so that a loaded machine gives it the processor; then it lays that
+        // order out exactly while the others compute the exact no-fit
+        // polygons together, in the order that layout needs them. The rest
+        // are variations of the best found, exact once those polygons are there.
+        bool hullFirst = index == 0, exactFirst = index == 0;
+        if (index != 0) {
+            while (!firstDone.load() && !stopping.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            prepareExact();
+        }
         while (!stopping.load() && Clock::now() < deadline) {
             Candidate c;
-            // Exact no-fit polygons of many curved pieces are slow: one
-            // thread at a time searches with them.
-            bool exact = unit(rng) < 0.3 && !exactBusy.exchange(true);
-            if (firstRuns > 0) {
+            bool exact = true;
+            if (hullFirst || exactFirst) {
                 c = first;
-                if (exact)
-                    exactBusy = false;
-                exact = (index == 1 || (firstRuns == 1 && threads == 1)) && !exactBusy.exchange(true);
-                --firstRuns;
+                exact = !hullFirst;
+                (hullFirst ? hullFirst : exactFirst) = false;
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (elite.empty()) {
@@ -395,10 +278,17 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
                     c = mutate(parent, rng);
                 }
             }
+            // Too many pieces to compute every pair first: exact no-fit
+            // polygons come as needed, one thread at a time searches with them.
+            const bool gated = exact && exactPairs.empty();
+            if (gated)
+                exact = (c.order == first.order || unit(rng) < 0.3) && !exactBusy.exchange(true);
             NestingResult result;
             bool sound = false;
-            if (exact) {
+            if (gated && exact) {
                 ExactTurn turn(exactBusy);
+                sound = evaluate(c, true, result);
+            } else if (exact) {
                 sound = evaluate(c, true, result);
             } else {
                 sound = evaluate(c, false, result);
@@ -406,6 +296,7 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
             ++evaluations;
             if (sound)
                 offer(c, result);
+            firstDone = true;
         }
     } catch (const StripPlacer::Stopped &) {
     } catch (const std::exception &e) {
@@ -415,6 +306,7 @@ void NestingEngine::Impl::work(unsigned index, unsigned threads)
         std::lock_guard<std::mutex> lock(mutex);
         error = "unknown error";
     }
+    firstDone = true;
     --active;
 }
 
@@ -451,7 +343,7 @@ bool NestingEngine::start(const NestingRequest &request)
     unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, std::thread::hardware_concurrency());
     d->active = int(threads);
     for (unsigned i = 0; i < threads; ++i)
-        d->workers.emplace_back([this, i, threads] { d->work(i, threads); });
+        d->workers.emplace_back([this, i] { d->work(i); });
     return true;
 }
 

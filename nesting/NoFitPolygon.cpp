@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace nesting {
 
@@ -11,6 +13,23 @@ using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
+using Big = __int128; // products of two coordinate differences stay exact
+
+struct Vec
+{
+    cInt x, y;
+};
+
+Big cross(const Vec &a, const Vec &b)
+{
+    return Big(a.x) * b.y - Big(a.y) * b.x;
+}
+
+int turnOf(const IntPoint &a, const IntPoint &b, const IntPoint &c)
+{
+    const Big t = cross({b.X - a.X, b.Y - a.Y}, {c.X - b.X, c.Y - b.Y});
+    return t > 0 ? 1 : t < 0 ? -1 : 0;
+}
 
 Path open(const Path &closed)
 {
@@ -88,37 +107,37 @@ double overlapArea(const Path &a, const Path &b)
     return std::fabs(area);
 }
 
-} // namespace
-
-NoFitPolygon computeNoFitPolygon(const Path &stationaryClosed, const Path &orbiterClosed)
+// Counter-clockwise, without the repeated first vertex, repeated points or
+// vertices on a straight run; false when fewer than three remain.
+bool prepared(const Path &closed, Path &ring)
 {
-    // Counter-clockwise for Clipper, so that the union below adds up.
-    Path s = open(stationaryClosed);
-    Path o = open(orbiterClosed);
-    if (!ClipperLib::Orientation(s))
-        ClipperLib::ReversePath(s);
-    if (!ClipperLib::Orientation(o))
-        ClipperLib::ReversePath(o);
-    if (s.size() < 3 || o.size() < 3)
-        return {};
-    // Orbiter positions are those of its first vertex: A ⊕ (−(B − b0)).
-    // Relative to the orbiter's first vertex as given, whatever the turning.
-    const IntPoint o0 = orbiterClosed.front();
-    const Path minusO = reflected(relativeTo(o, o0));
+    ring = open(closed);
+    if (!ClipperLib::Orientation(ring))
+        ClipperLib::ReversePath(ring);
+    bool changed = true;
+    while (changed && ring.size() >= 3) {
+        changed = false;
+        Path kept;
+        kept.reserve(ring.size());
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint &a = kept.empty() ? ring[(i + n - 1) % n] : kept.back();
+            const IntPoint &b = ring[i], &c = ring[(i + 1) % n];
+            if (b == a || turnOf(a, b, c) == 0)
+                changed = true;
+            else
+                kept.push_back(b);
+        }
+        ring.swap(kept);
+    }
+    return ring.size() >= 3;
+}
 
-    Paths sweep;
-    ClipperLib::MinkowskiSum(minusO, s, sweep, true);
-    // The edge sweep leaves the inside of either outline open when the other
-    // is smaller; both outlines placed once close it.
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(sweep, ClipperLib::ptSubject, true);
-    clipper.AddPath(translated(s, minusO.front().X, minusO.front().Y), ClipperLib::ptSubject, true);
-    clipper.AddPath(translated(minusO, s.front().X, s.front().Y), ClipperLib::ptSubject, true);
-    Paths merged;
-    clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-
-    // Outer ring: the largest. Holes are kept only where the orbiter really
-    // fits (the sweep can leave spurious ones).
+// The sweep or the convolution, merged, to the no-fit polygon: the largest
+// ring outside, holes only where the orbiter really fits (rounded crossings
+// can leave slivers).
+NoFitPolygon fromMerged(const Paths &merged, const Path &s, const Path &o, const IntPoint &o0)
+{
     int outerIndex = -1;
     double outerArea = 0.0;
     for (int i = 0; i < int(merged.size()); ++i) {
@@ -150,6 +169,174 @@ NoFitPolygon computeNoFitPolygon(const Path &stationaryClosed, const Path &orbit
         p.push_back(p.front());
     }
     return result;
+}
+
+// Directions by their angle from the positive x axis, counter-clockwise.
+bool angleLess(const Vec &a, const Vec &b)
+{
+    const int ha = a.y < 0 || (a.y == 0 && a.x < 0), hb = b.y < 0 || (b.y == 0 && b.x < 0);
+    return ha != hb ? ha < hb : cross(a, b) > 0;
+}
+
+// A ring's edge directions and their order by angle.
+struct Directions
+{
+    std::vector<Vec> of;
+    std::vector<std::uint32_t> sorted;
+
+    explicit Directions(const Path &ring)
+    {
+        const std::size_t n = ring.size();
+        of.resize(n);
+        sorted.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            of[i] = {ring[(i + 1) % n].X - ring[i].X, ring[(i + 1) % n].Y - ring[i].Y};
+            sorted[i] = std::uint32_t(i);
+        }
+        std::sort(sorted.begin(), sorted.end(), [this](std::uint32_t a, std::uint32_t b) { return angleLess(of[a], of[b]); });
+    }
+
+    // Calls visit with every edge whose direction lies counter-clockwise from
+    // a to b (less than half a turn), a included and b not, or the other way.
+    template<typename Visit>
+    void between(const Vec &a, const Vec &b, bool includeA, const Visit &visit) const
+    {
+        auto at = [this](const Vec &v, bool after) {
+            if (after)
+                return std::size_t(std::upper_bound(sorted.begin(), sorted.end(), v,
+                                                    [this](const Vec &x, std::uint32_t k) { return angleLess(x, of[k]); }) -
+                                   sorted.begin());
+            return std::size_t(std::lower_bound(sorted.begin(), sorted.end(), v,
+                                                [this](std::uint32_t k, const Vec &x) { return angleLess(of[k], x); }) -
+                               sorted.begin());
+        };
+        const std::size_t lo = at(a, !includeA), hi = at(b, !includeA);
+        if (angleLess(a, b)) {
+            for (std::size_t k = lo; k < hi; ++k)
+                visit(sorted[k]);
+        } else {
+            for (std::size_t k = lo; k < sorted.size(); ++k)
+                visit(sorted[k]);
+            for (std::size_t k = 0; k < hi; ++k)
+                visit(sorted[k]);
+        }
+    }
+};
+
+struct Edge
+{
+    std::uint64_t from, to; // nodes: stationary vertex * orbiter size + orbiter vertex
+};
+
+// The convolution of two counter-clockwise rings as closed cycles; false
+// when its edges do not close up (never for sound input).
+bool convolution(const Path &p, const Path &q, Paths &cycles)
+{
+    const std::size_t n = p.size(), m = q.size();
+    const Directions e(p), f(q);
+    auto node = [m](std::size_t i, std::size_t j) { return std::uint64_t(i) * m + j; };
+    std::vector<Edge> edges;
+    edges.reserve(4 * (n + m));
+    // Ties between equal directions are decided as an infinitesimal turn of q
+    // would: a direction at the start of p's turns counts, at the start of
+    // q's turns not. So every vertex has as many edges in as out.
+    for (std::size_t i = 0; i < n; ++i) {
+        // q's edges swept at p's vertex i, backwards where p turns right.
+        const Vec &in = e.of[(i + n - 1) % n], &out = e.of[i];
+        if (cross(in, out) > 0)
+            f.between(in, out, true, [&](std::size_t j) { edges.push_back({node(i, j), node(i, (j + 1) % m)}); });
+        else
+            f.between(out, in, true, [&](std::size_t j) { edges.push_back({node(i, (j + 1) % m), node(i, j)}); });
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+        const Vec &in = f.of[(j + m - 1) % m], &out = f.of[j];
+        if (cross(in, out) > 0)
+            e.between(in, out, false, [&](std::size_t i) { edges.push_back({node(i, j), node((i + 1) % n, j)}); });
+        else
+            e.between(out, in, false, [&](std::size_t i) { edges.push_back({node((i + 1) % n, j), node(i, j)}); });
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
+    std::vector<bool> used(edges.size(), false);
+    // First unused edge leaving each node, found by bisection.
+    auto leaving = [&](std::uint64_t from) -> std::size_t {
+        auto it = std::lower_bound(edges.begin(), edges.end(), from, [](const Edge &e, std::uint64_t v) { return e.from < v; });
+        for (std::size_t k = std::size_t(it - edges.begin()); k < edges.size() && edges[k].from == from; ++k)
+            if (!used[k])
+                return k;
+        return edges.size();
+    };
+    auto point = [&](std::uint64_t v) {
+        const IntPoint &a = p[v / m], &b = q[v % m];
+        return IntPoint(a.X + b.X, a.Y + b.Y);
+    };
+    // A walk ends where no unused edge leaves; where each vertex has as many
+    // edges in as out, that is where it began.
+    for (std::size_t start = 0; start < edges.size(); ++start) {
+        if (used[start])
+            continue;
+        Path cycle;
+        std::size_t k = start, last = start;
+        while (k < edges.size()) {
+            used[k] = true;
+            cycle.push_back(point(edges[k].from));
+            last = k;
+            k = leaving(edges[k].to);
+        }
+        if (edges[last].to != edges[start].from)
+            return false;
+        cycles.push_back(std::move(cycle));
+    }
+    return true;
+}
+
+} // namespace
+
+NoFitPolygon sweptNoFitPolygon(const Path &stationaryClosed, const Path &orbiterClosed)
+{
+    // Counter-clockwise for Clipper, so that the union below adds up.
+    Path s = open(stationaryClosed);
+    Path o = open(orbiterClosed);
+    if (!ClipperLib::Orientation(s))
+        ClipperLib::ReversePath(s);
+    if (!ClipperLib::Orientation(o))
+        ClipperLib::ReversePath(o);
+    if (s.size() < 3 || o.size() < 3)
+        return {};
+    // Orbiter positions are those of its first vertex: A ⊕ (−(B − b0)).
+    // Relative to the orbiter's first vertex as given, whatever the turning.
+    const IntPoint o0 = orbiterClosed.front();
+    const Path minusO = reflected(relativeTo(o, o0));
+
+    Paths sweep;
+    ClipperLib::MinkowskiSum(minusO, s, sweep, true);
+    // The edge sweep leaves the inside of either outline open when the other
+    // is smaller; both outlines placed once close it.
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(sweep, ClipperLib::ptSubject, true);
+    clipper.AddPath(translated(s, minusO.front().X, minusO.front().Y), ClipperLib::ptSubject, true);
+    clipper.AddPath(translated(minusO, s.front().X, s.front().Y), ClipperLib::ptSubject, true);
+    Paths merged;
+    clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return fromMerged(merged, s, o, o0);
+}
+
+NoFitPolygon computeNoFitPolygon(const Path &stationaryClosed, const Path &orbiterClosed)
+{
+    Path s, o;
+    if (orbiterClosed.empty() || !prepared(stationaryClosed, s) || !prepared(orbiterClosed, o))
+        return {};
+    const IntPoint o0 = orbiterClosed.front();
+    // Reflected through a point, the orbiter keeps its orientation.
+    const Path minusO = reflected(relativeTo(o, o0));
+    Paths cycles;
+    if (!convolution(s, minusO, cycles))
+        return sweptNoFitPolygon(stationaryClosed, orbiterClosed);
+    // Points the convolution winds around, however often, are in the sum.
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(cycles, ClipperLib::ptSubject, true);
+    Paths merged;
+    clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return fromMerged(merged, s, o, o0);
 }
 
 } // namespace nesting

@@ -11,6 +11,13 @@ namespace nesting {
 using NoFitPolygon = ClipperLib::Paths;
 
 // Contours are closed (first vertex repeated) and clockwise.
+// From the convolution of the two outlines: its edges are the sums of one
+// outline's edges with the other's vertices whose turn covers the edge's
+// direction; the points it winds around form the sum.
 NoFitPolygon computeNoFitPolygon(const ClipperLib::Path &stationary, const ClipperLib::Path &orbiter);
+
+// The same region from Clipper's sweep of every edge over every edge: far
+// slower, kept as the reference the fast one is measured against.
+NoFitPolygon sweptNoFitPolygon(const ClipperLib::Path &stationary, const ClipperLib::Path &orbiter);
 
 } // namespace nesting

@@ -1,6 +1,7 @@
 #include "nesting/PlacementCheck.h"
 
 #include "nesting/NestingUnits.h"
+#include "nesting/PieceShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,42 +9,13 @@
 
 namespace nesting {
 
-namespace {
-
-struct Bounds
-{
-    ClipperLib::cInt minX, minY, maxX, maxY;
-};
-
-Bounds boundsOf(const ClipperLib::Path &p)
-{
-    Bounds b{p.front().X, p.front().Y, p.front().X, p.front().Y};
-    for (const ClipperLib::IntPoint &v : p) {
-        b.minX = std::min(b.minX, v.X);
-        b.maxX = std::max(b.maxX, v.X);
-        b.minY = std::min(b.minY, v.Y);
-        b.maxY = std::max(b.maxY, v.Y);
-    }
-    return b;
-}
-
-} // namespace
-
 ClipperLib::Path overlapGuard(const ClipperLib::Path &outline)
 {
     ClipperLib::ClipperOffset offset;
     offset.AddPath(outline, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths shrunk;
     offset.Execute(shrunk, -1.0);
-    ClipperLib::Path guard;
-    double largest = 0.0;
-    for (ClipperLib::Path &p : shrunk) {
-        const double a = std::fabs(ClipperLib::Area(p));
-        if (a > largest) {
-            largest = a;
-            guard = std::move(p);
-        }
-    }
+    const ClipperLib::Path guard = largestRing(shrunk);
     // A piece thinner than two units is guarded by itself.
     return guard.size() < 3 ? outline : guard;
 }
@@ -51,29 +23,29 @@ ClipperLib::Path overlapGuard(const ClipperLib::Path &outline)
 PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width)
 {
     PlacementCheckReport report;
-    std::vector<Bounds> bounds(placed.size());
+    std::vector<ClipperLib::IntRect> bounds(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
         if (placed[i].outline.size() < 3 || placed[i].guard.size() < 3) {
             ++report.unplaced;
-            bounds[i] = {0, 0, -1, -1};
+            bounds[i] = {0, 0, -1, -1}; // left, top, right, bottom: empty
             continue;
         }
         bounds[i] = boundsOf(placed[i].outline);
-        if (bounds[i].minX < 0 || bounds[i].minY < 0 || bounds[i].maxY > width)
+        if (bounds[i].left < 0 || bounds[i].top < 0 || bounds[i].bottom > width)
             ++report.outside;
     }
     std::vector<std::size_t> order(placed.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bounds[a].minX < bounds[b].minX; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bounds[a].left < bounds[b].left; });
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const Bounds &a = bounds[order[i]];
-        if (a.maxX < a.minX)
+        const ClipperLib::IntRect &a = bounds[order[i]];
+        if (a.right < a.left)
             continue;
         for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const Bounds &b = bounds[order[j]];
-            if (b.minX >= a.maxX)
+            const ClipperLib::IntRect &b = bounds[order[j]];
+            if (b.left >= a.right)
                 break;
-            if (b.maxX < b.minX || b.minY >= a.maxY || a.minY >= b.maxY)
+            if (b.right < b.left || b.top >= a.bottom || a.top >= b.bottom)
                 continue;
             ClipperLib::Clipper c;
             c.AddPath(placed[order[i]].guard, ClipperLib::ptSubject, true);

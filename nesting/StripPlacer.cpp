@@ -94,6 +94,32 @@ bool insideConvex(const Path &ring, const IntPoint &p)
     return cross(ring[lo], ring[lo + 1], p) > 0;
 }
 
+// A point turned about the origin by quarter turns: exact.
+IntPoint quarterTurned(const IntPoint &v, int quarters)
+{
+    switch (quarters & 3) {
+    case 1: return IntPoint(-v.Y, v.X);
+    case 2: return IntPoint(-v.X, -v.Y);
+    case 3: return IntPoint(v.Y, -v.X);
+    default: return v;
+    }
+}
+
+Path quarterTurned(const Path &ring, int quarters)
+{
+    Path out;
+    out.reserve(ring.size());
+    for (const IntPoint &v : ring)
+        out.push_back(quarterTurned(v, quarters));
+    return out;
+}
+
+Box quarterTurned(const Box &b, int quarters)
+{
+    const IntPoint a = quarterTurned(IntPoint(b.minX, b.minY), quarters), c = quarterTurned(IntPoint(b.maxX, b.maxY), quarters);
+    return {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
+}
+
 } // namespace
 
 Path StripPlacer::convexHull(const Path &ring)
@@ -123,14 +149,26 @@ struct StripPlacer::Impl
 {
     std::vector<Path> shapes;
     std::vector<Box> boxes;
+    std::vector<ShapeTurn> turns;
+    std::vector<Path> firstTurns; // per piece, its ring in the first turn
     bool convex = false;
     cInt width = 0;
-    mutable std::vector<std::shared_ptr<const Nfp>> nfps; // stationary * count + orbiter
+    // Per ordered pair of pieces and quarter turn of the orbiter relative to
+    // the stationary piece in its first turn.
+    mutable std::vector<std::shared_ptr<const Nfp>> nfps;
 
-    std::shared_ptr<const Nfp> nfp(int stationary, int orbiter) const;
+    // A no-fit polygon as stored, and the quarter turns that make it the one
+    // of the shapes asked for.
+    struct Turned
+    {
+        std::shared_ptr<const Nfp> nfp;
+        int quarters;
+    };
+    Turned nfp(int stationary, int orbiter) const;
+    std::shared_ptr<const Nfp> stored(int stationary, int orbiter, int quarters) const;
 };
 
-StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width)
+StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns)
     : d(new Impl)
 {
     d->convex = convex;
@@ -140,21 +178,45 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width)
             ClipperLib::ReversePath(s);
         d->boxes.push_back(boxOf(s));
     }
+    if (turns.size() != shapes.size()) {
+        turns.clear();
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            turns.push_back({int(i), 0});
+    }
+    int pieces = 0;
+    for (const ShapeTurn &t : turns)
+        pieces = std::max(pieces, t.piece + 1);
+    d->firstTurns.resize(std::size_t(pieces));
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (d->firstTurns[turns[i].piece].empty())
+            d->firstTurns[turns[i].piece] = quarterTurned(shapes[i], -turns[i].quarterTurns);
     d->shapes = std::move(shapes);
-    d->nfps.resize(d->shapes.size() * d->shapes.size());
+    d->turns = std::move(turns);
+    d->nfps.resize(std::size_t(pieces) * std::size_t(pieces) * 4);
 }
 
 StripPlacer::~StripPlacer() = default;
 
-std::shared_ptr<const Nfp> StripPlacer::Impl::nfp(int stationary, int orbiter) const
+StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter) const
 {
-    std::shared_ptr<const Nfp> &slot = nfps[std::size_t(stationary) * shapes.size() + std::size_t(orbiter)];
+    // With A in its first turn: NFP(turn_s A, turn_o B) = turn_s NFP(A, turn_(o-s) B),
+    // and NFP(A, turn_r B) = turn_(r+2) NFP(B, turn_(-r) A).
+    const ShapeTurn &s = turns[stationary], &o = turns[orbiter];
+    const int r = (o.quarterTurns - s.quarterTurns) & 3;
+    if (s.piece <= o.piece)
+        return {stored(s.piece, o.piece, r), s.quarterTurns};
+    return {stored(o.piece, s.piece, (4 - r) & 3), (s.quarterTurns + r + 2) & 3};
+}
+
+std::shared_ptr<const Nfp> StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) const
+{
+    std::shared_ptr<const Nfp> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
     std::shared_ptr<const Nfp> known = std::atomic_load(&slot);
     if (known)
         return known;
     auto fresh = std::make_shared<Nfp>();
-    const Path &a = shapes[stationary];
-    const Path &b = shapes[orbiter];
+    const Path &a = firstTurns[stationary];
+    const Path b = quarterTurned(firstTurns[orbiter], quarters);
     if (convex) {
         Path minusB;
         minusB.reserve(b.size());
@@ -189,6 +251,15 @@ std::shared_ptr<const Nfp> StripPlacer::Impl::nfp(int stationary, int orbiter) c
     return done;
 }
 
+std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
+{
+    const Impl::Turned t = d->nfp(stationary, orbiter);
+    std::size_t vertices = t.nfp->outer.size();
+    for (const Path &h : t.nfp->holes)
+        vertices += h.size();
+    return vertices;
+}
+
 bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                         const std::function<bool()> &shouldStop) const
 {
@@ -197,6 +268,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
     struct Obstacle
     {
         std::shared_ptr<const Nfp> nfp;
+        int quarters;
         IntPoint at;
         Box box;
     };
@@ -214,8 +286,9 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                 continue;
             obstacles.clear();
             for (const Placed &p : out) {
-                Obstacle o{d->nfp(p.shape, shape), p.at, {}};
-                o.box = {o.nfp->box.minX + p.at.X, o.nfp->box.minY + p.at.Y, o.nfp->box.maxX + p.at.X, o.nfp->box.maxY + p.at.Y};
+                const Impl::Turned t = d->nfp(p.shape, shape);
+                Obstacle o{t.nfp, t.quarters, p.at, quarterTurned(t.nfp->box, t.quarters)};
+                o.box = {o.box.minX + p.at.X, o.box.minY + p.at.Y, o.box.maxX + p.at.X, o.box.maxY + p.at.Y};
                 obstacles.push_back(std::move(o));
                 if (shouldStop())
                     throw Stopped();
@@ -239,8 +312,8 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             for (const Obstacle &o : obstacles) {
                 auto ring = [&](const Path &r) {
                     for (std::size_t i = 0; i < r.size(); ++i) {
-                        const IntPoint a(r[i].X + o.at.X, r[i].Y + o.at.Y);
-                        const IntPoint &rb = r[(i + 1) % r.size()];
+                        const IntPoint ra = quarterTurned(r[i], o.quarters), rb = quarterTurned(r[(i + 1) % r.size()], o.quarters);
+                        const IntPoint a(ra.X + o.at.X, ra.Y + o.at.Y);
                         const IntPoint b(rb.X + o.at.X, rb.Y + o.at.Y);
                         consider(a.X, a.Y);
                         // Crossings of the strip's edges and the left end.
@@ -268,7 +341,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             auto blockedBy = [&](const Obstacle &o, const IntPoint &t) {
                 if (t.X <= o.box.minX || t.X >= o.box.maxX || t.Y <= o.box.minY || t.Y >= o.box.maxY)
                     return false;
-                const IntPoint rel(t.X - o.at.X, t.Y - o.at.Y);
+                const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
                 if (d->convex)
                     return insideConvex(o.nfp->outer, rel);
                 if (ClipperLib::PointInPolygon(rel, o.nfp->outer) != 1)

@@ -16,10 +16,21 @@ namespace nesting {
 class StripPlacer
 {
 public:
+    // Which piece a shape is and by how many quarter turns it is turned from
+    // that piece's first turn (its ring turned exactly). The shapes of one
+    // piece share their no-fit polygons, turned; so do pairs taken the other
+    // way round, reflected.
+    struct ShapeTurn
+    {
+        int piece = -1;
+        int quarterTurns = 0;
+    };
+
     // Shapes are open rings in engine units about their own origin. Convex
-    // shapes take linear-time sums and tests; others Clipper's exact sums
-    // (hollows included).
-    StripPlacer(std::vector<ClipperLib::Path> shapes, bool convex, ClipperLib::cInt width);
+    // shapes take linear-time sums and tests; others exact no-fit polygons
+    // (hollows included). Without turns, every shape is a piece of its own.
+    StripPlacer(std::vector<ClipperLib::Path> shapes, bool convex, ClipperLib::cInt width,
+                std::vector<ShapeTurn> turns = {});
     ~StripPlacer();
     StripPlacer(const StripPlacer &) = delete;
     StripPlacer &operator=(const StripPlacer &) = delete;
@@ -38,6 +49,10 @@ public:
     };
     bool place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                const std::function<bool()> &shouldStop) const;
+
+    // Computes the no-fit polygon of a pair now unless it is known (the
+    // placer computes them as it needs them); its vertices. Thread-safe.
+    std::size_t prepareNoFitPolygon(int stationary, int orbiter) const;
 
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);

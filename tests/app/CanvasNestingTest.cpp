@@ -2,6 +2,7 @@
 
 #include "app/NestingDialogFactory.h"
 #include "edit/CSVGTools.h"
+#include "svg/CSVGElementShape.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -96,12 +97,19 @@ TEST_F(CanvasNestingTest, TheUserRecordChoosesTheDialog)
 
 TEST_F(CanvasNestingTest, AnAcceptedDialogEndsWithTheSelectionToolAndARefresh)
 {
+    CSVGElement *piece = addRect(100, 50, 20, 10);
+    doc().selectElement(piece, Qt::green);
     doc().setTool(CSVGTools::Rect);
     view->openNestingDialog(R"({"data":{"userinfo":{"allowtype":0}}})");
     EXPECT_EQ(doc().currentTool(), CSVGTools::Rect) << "a rejected dialog changes nothing";
+    EXPECT_EQ(piece->toShape()->bounds().toQRectF(), QRectF(100, 50, 20, 10));
     factory.accept = true;
     const int refreshes = host.actionRefreshes;
     view->openNestingDialog(R"({"data":{"userinfo":{"allowtype":0}}})");
     EXPECT_EQ(doc().currentTool(), CSVGTools::Select);
     EXPECT_GT(host.actionRefreshes, refreshes);
+    // The repair clears the selection before the corner move, so the pieces
+    // stay where the dialog laid them.
+    EXPECT_TRUE(doc().selectedElements().isEmpty());
+    EXPECT_EQ(piece->toShape()->bounds().toQRectF(), QRectF(100, 50, 20, 10));
 }

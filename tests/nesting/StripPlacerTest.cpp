@@ -49,3 +49,45 @@ TEST(StripPlacerTest, APieceWiderThanTheStripIsNotPlaced)
     std::vector<StripPlacer::Placed> out;
     EXPECT_FALSE(placer.place({{0}, {1}}, out, [] { return false; }));
 }
+
+TEST(StripPlacerTest, TurnedAndReversedPairsShareTheirNoFitPolygons)
+{
+    // An L, a U and a notched plate in all quarter turns, placed in a mixed
+    // order: told which shapes are turns of one piece, the placer derives
+    // most no-fit polygons from others and must place exactly as without.
+    const std::vector<ClipperLib::Path> pieces{
+        {{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}},
+        {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},
+        {{0, 0}, {17, 0}, {17, 9}, {11, 9}, {11, 4}, {6, 4}, {6, 12}, {0, 12}},
+    };
+    std::vector<ClipperLib::Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    for (int p = 0; p < int(pieces.size()); ++p) {
+        for (int q = 0; q < 4; ++q) {
+            ClipperLib::Path r;
+            for (const ClipperLib::IntPoint &v : pieces[p]) {
+                ClipperLib::IntPoint t = v;
+                for (int k = 0; k < q; ++k)
+                    t = ClipperLib::IntPoint(-t.Y, t.X);
+                r.push_back(t);
+            }
+            shapes.push_back(r);
+            turns.push_back({p, q});
+        }
+    }
+    std::vector<std::vector<int>> choices;
+    for (int k = 0; k < 14; ++k) {
+        const int p = (k * 5) % 3;
+        choices.push_back(k % 3 == 0 ? std::vector<int>{4 * p, 4 * p + 1, 4 * p + 2, 4 * p + 3}
+                                     : std::vector<int>{4 * p + (k % 4)});
+    }
+    for (bool convex : {false, true}) {
+        std::vector<ClipperLib::Path> used = shapes;
+        if (convex)
+            for (ClipperLib::Path &s : used)
+                s = StripPlacer::convexHull(s);
+        const StripPlacer shared(used, convex, 45, turns);
+        const StripPlacer apart(used, convex, 45);
+        EXPECT_EQ(placed(shared, choices), placed(apart, choices)) << (convex ? "hulls" : "exact");
+    }
+}
