@@ -46,6 +46,16 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Test switch: hold back replies of a path (and body text)."),
                                          QStringLiteral("path[:text]=ms"));
     parser.addOptions({portOption, databaseOption, logOption, releaseOption, libraryOption, viewsOption, delayOption});
+    const QCommandLineOption storageOption(QStringLiteral("object-storage"),
+                                           QStringLiteral("Address of the object storage whose uploads this server signs."),
+                                           QStringLiteral("url"));
+    const QCommandLineOption storageKeysOption(QStringLiteral("object-storage-credentials"),
+                                               QStringLiteral("The storage's key pair file (written by the storage)."),
+                                               QStringLiteral("path"));
+    const QCommandLineOption lifetimeOption(QStringLiteral("policy-lifetime"),
+                                            QStringLiteral("Seconds an upload policy stays valid."), QStringLiteral("s"),
+                                            QStringLiteral("900"));
+    parser.addOptions({storageOption, storageKeysOption, lifetimeOption});
     parser.process(app);
 
     bool portOk = false;
@@ -100,6 +110,17 @@ int main(int argc, char *argv[])
     }
 
     BackendServer server(store, log, library);
+    if (parser.isSet(storageOption)) {
+        ObjectStorageLink link;
+        link.url = parser.value(storageOption);
+        link.policyLifetime = parser.value(lifetimeOption).toInt();
+        if (!PostPolicy::load(parser.value(storageKeysOption), &link.credentials) || link.policyLifetime <= 0
+            || !(link.url.startsWith(QLatin1String("http://")) || link.url.startsWith(QLatin1String("https://")))) {
+            std::fprintf(stderr, "invalid object storage address, key pair file or policy lifetime\n");
+            return 2;
+        }
+        server.setObjectStorage(link);
+    }
     const int bound = server.bind(port);
     if (bound < 0) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
