@@ -1,7 +1,6 @@
 // The batch uploader against the stand-in object storage and the back end
 // that signs its policies, with the storage's failure switches.
-#include "../plot_dialog/PlotDialogSupport.h"
-#include "../servers/StorageProcess.h"
+#include "LinkedStandIns.h"
 #include "../support/ScriptedHttpServer.h"
 
 #include "CloudTestHost.h"
@@ -9,7 +8,6 @@
 #include "app/CMainFrame.h"
 #include "app/CSVGView.h"
 #include "cloud/OSSUploader.h"
-#include "servers/backend/SqlStatement.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -17,56 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace {
-
-// The stand-in storage (with its switches) and a back end linked to it, the
-// demo user logged in and the program's storage settings pointed at both.
-class LinkedStandIns
-{
-public:
-    bool start(const QStringList &storageSwitches, int timeoutMs = 5000)
-    {
-        storage = std::make_unique<StorageProcess>(folder.path(), storageSwitches);
-        if (!storage->start())
-            return false;
-        backend = std::make_unique<StandIn>(objectStorageArguments(*storage));
-        if (!backend->start())
-            return false;
-        Statement token(backend->store.database(), "SELECT token FROM storage_client_tokens");
-        if (!token.step())
-            return false;
-        const std::unique_ptr<QSettings> settings = CSVGContext::openSettings();
-        settings->setValue(QLatin1String(ObjectStorage::ClientTokenKey), token.text(0));
-        settings->setValue(QLatin1String(ObjectStorage::SignatureUrlKey),
-                           QStringLiteral("http://127.0.0.1:%1/getqrvtoken/?r=").arg(backend->process.port()));
-        settings->setValue(QLatin1String(ObjectStorage::TimeoutKey), timeoutMs);
-        return true;
-    }
-
-    // key -> sha256 of what the region's bucket holds.
-    std::map<QString, QString> listing(const QString &bucket = QStringLiteral("designs-hz")) const
-    {
-        std::map<QString, QString> objects;
-        for (const QJsonValue &entry : QJsonDocument::fromJson(StandIn::fetch(storage->url() + "/" + bucket)).array())
-            objects[entry["key"].toString()] = entry["sha256"].toString();
-        return objects;
-    }
-
-    int storageUploads() const { return int(storage->log().filter(" POST /designs-").size()); }
-    int signatureRequests() const { return countIn(backend->process.logPath(), QStringLiteral("/getqrvtoken/")); }
-
-    static int countIn(const QString &path, const QString &what)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).count(what) : 0;
-    }
-
-    QTemporaryDir folder;
-    std::unique_ptr<StorageProcess> storage;
-    std::unique_ptr<StandIn> backend;
-};
 
 // What one batch reported through its signals.
 struct BatchRecord
