@@ -1,24 +1,12 @@
 #include "servers/backend/BackendServer.h"
+#include "servers/backend/LoopbackServe.h"
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/StaffStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-BackendServer *runningServer = nullptr;
-
-void stopOnSignal(int)
-{
-    if (runningServer)
-        runningServer->stop();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -100,14 +88,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::FILE *log = stderr;
-    if (parser.isSet(logOption)) {
-        log = std::fopen(parser.value(logOption).toLocal8Bit().constData(), "a");
-        if (!log) {
-            std::fprintf(stderr, "cannot open the request log %s\n", qPrintable(parser.value(logOption)));
-            return 1;
-        }
-    }
+    std::FILE *log = LoopbackServe::openRequestLog(parser.value(logOption));
+    if (!log)
+        return 1;
 
     BackendServer server(store, log, library);
     if (parser.isSet(storageOption)) {
@@ -121,19 +104,5 @@ int main(int argc, char *argv[])
         }
         server.setObjectStorage(link);
     }
-    const int bound = server.bind(port);
-    if (bound < 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
-    }
-    runningServer = &server;
-    std::signal(SIGINT, stopOnSignal);
-    std::signal(SIGTERM, stopOnSignal);
-    std::printf("listening on http://127.0.0.1:%d/api/\n", bound);
-    std::fflush(stdout);
-    const bool ok = server.listen();
-    runningServer = nullptr;
-    if (log != stderr)
-        std::fclose(log);
-    return ok ? 0 : 1;
+    return LoopbackServe::serve(server, port, "/api/", log);
 }

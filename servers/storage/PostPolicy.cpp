@@ -1,11 +1,12 @@
 #include "servers/storage/PostPolicy.h"
 
+#include "servers/backend/SecretText.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 namespace PostPolicy {
 
@@ -16,26 +17,6 @@ const char *const kVersion = "OSS4-HMAC-SHA256";
 QByteArray hmac(const QByteArray &key, const QByteArray &message)
 {
     return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
-}
-
-QString randomText(int length)
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(62)]);
-    return text;
-}
-
-// Compares in time independent of where the texts differ.
-bool sameText(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 } // namespace
@@ -57,7 +38,7 @@ bool loadOrCreate(const QString &path, Credentials *credentials)
     if (QFile::exists(path))
         return load(path, credentials);
     QFile file(path);
-    *credentials = {QStringLiteral("LTAI") + randomText(20), randomText(40)};
+    *credentials = {QStringLiteral("LTAI") + randomSecretText(20), randomSecretText(40)};
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -130,7 +111,7 @@ QString check(const Credentials &credentials, const QString &bucket, const QMap<
         return QStringLiteral("Invalid credential");
     const QByteArray encoded = fields.value(QStringLiteral("policy")).toLatin1();
     const QString expected = sign(credentials.secret, scope[1], scope[2], encoded);
-    if (!sameText(expected.toLatin1(), fields.value(QStringLiteral("x-oss-signature")).toLatin1()))
+    if (!equalInConstantTime(expected.toLatin1(), fields.value(QStringLiteral("x-oss-signature")).toLatin1()))
         return QStringLiteral("Signature does not match");
     const QJsonObject policy = QJsonDocument::fromJson(QByteArray::fromBase64(encoded)).object();
     const QDateTime expiration = QDateTime::fromString(policy.value(QStringLiteral("expiration")).toString(), Qt::ISODate);

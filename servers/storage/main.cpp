@@ -1,23 +1,11 @@
 #include "servers/storage/StorageServer.h"
+#include "servers/backend/LoopbackServe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-StorageServer *runningServer = nullptr;
-
-void stopOnSignal(int)
-{
-    if (runningServer)
-        runningServer->stop();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -77,29 +65,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::FILE *log = stderr;
-    if (parser.isSet(logOption)) {
-        log = std::fopen(parser.value(logOption).toLocal8Bit().constData(), "a");
-        if (!log) {
-            std::fprintf(stderr, "cannot open the request log %s\n", qPrintable(parser.value(logOption)));
-            return 1;
-        }
-    }
+    std::FILE *log = LoopbackServe::openRequestLog(parser.value(logOption));
+    if (!log)
+        return 1;
 
     StorageServer server(objects, credentials, faults, log);
-    const int bound = server.bind(port);
-    if (bound < 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
-    }
-    runningServer = &server;
-    std::signal(SIGINT, stopOnSignal);
-    std::signal(SIGTERM, stopOnSignal);
-    std::printf("listening on http://127.0.0.1:%d/\n", bound);
-    std::fflush(stdout);
-    const bool ok = server.listen();
-    runningServer = nullptr;
-    if (log != stderr)
-        std::fclose(log);
-    return ok ? 0 : 1;
+    return LoopbackServe::serve(server, port, "/", log);
 }

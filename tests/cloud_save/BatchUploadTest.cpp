@@ -197,11 +197,13 @@ TEST(BatchUpload, RepliesAsTheServiceGivesThem)
         int uploadStatus;
         const char *expectedKey;
         bool success;
+        const char *host = nullptr;
     } rows[] = {
         {"204 into dir", "designs", false, 204, "designs/plan.svg", true},
         {"dir with its slash", "designs/", true, 200, "designs/plan.svg", true},
         {"201 counts as failed", "", false, 201, "/plan.svg", false},
         {"no dir", QJsonValue(), false, 200, "/plan.svg", true},
+        {"host not http(s)", "designs", false, 200, nullptr, false, "file:///tmp/upload"},
     };
     QTemporaryDir files;
     const QStringList paths = writeFiles(files, {"plan.svg"}, {1536});
@@ -211,7 +213,7 @@ TEST(BatchUpload, RepliesAsTheServiceGivesThem)
         ScriptedHttpServer server([&](const QByteArray &request) -> ScriptedHttpServer::Reply {
             if (!request.startsWith("POST /sig"))
                 return {row.uploadStatus, QByteArray()};
-            QJsonObject reply{{"host", self->apiBaseUrl() + "upload"}, {"policy", "cG9saWN5"}, {"signature", "abc"},
+            QJsonObject reply{{"host", row.host ? QString::fromLatin1(row.host) : self->apiBaseUrl() + "upload"}, {"policy", "cG9saWN5"}, {"signature", "abc"},
                               {"x_oss_credential", "AK/20261214/hz/oss/aliyun_v4_request"}, {"x_oss_date", "20261214T000000Z"}};
             if (!row.dir.isNull())
                 reply.insert("dir", row.dir);
@@ -228,6 +230,12 @@ TEST(BatchUpload, RepliesAsTheServiceGivesThem)
         ASSERT_EQ(record.files.size(), 1u);
         EXPECT_EQ(record.files[0].success, row.success) << record.files[0].message.toStdString();
         const QByteArray form = server.lastRequest();
+        if (!row.expectedKey) {
+            // Nothing goes anywhere but to an http(s) address.
+            EXPECT_EQ(record.files[0].message, "Signature data is incomplete.");
+            EXPECT_TRUE(form.startsWith("POST /sig"));
+            continue;
+        }
         EXPECT_TRUE(form.contains("Content-Type: multipart/form-data;boundary=----OSSUploaderBoundary"));
         EXPECT_TRUE(form.contains(QByteArray("name=\"key\"\r\n\r\n") + row.expectedKey + "\r\n")) << form.left(2000).toStdString();
         EXPECT_EQ(form.contains("name=\"x-oss-security-token\""), row.securityToken);

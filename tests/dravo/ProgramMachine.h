@@ -86,13 +86,7 @@ inline int countIn(const QString &file, const QString &what)
 
 inline void stop(QProcess &process)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    stopProcess(process, 5000);
 }
 
 // Start-up has fetched the settings and built the front end once the page's

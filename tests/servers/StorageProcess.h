@@ -27,31 +27,13 @@ public:
     bool start()
     {
         m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
         static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
         QString output;
-        while (m_process.waitForReadyRead(10000)) {
-            output += QString::fromUtf8(m_process.readAllStandardOutput());
-            const QRegularExpressionMatch port = listening.match(output);
-            if (port.hasMatch()) {
-                m_port = port.captured(1).toInt();
-                return true;
-            }
-        }
-        return false;
+        m_port = waitForListeningPort(m_process, listening, &output);
+        return m_port > 0;
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString dataPath() const { return QDir(m_folder).filePath(QStringLiteral("data")); }
