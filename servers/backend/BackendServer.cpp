@@ -141,7 +141,7 @@ void BackendServer::routes()
     addStaffRoutes(server, m_store, m_storeLock);
     addImageRoutes(server, m_store, m_storeLock);
     addDesignRoutes(server, m_store, m_storeLock, m_objectStorage);
-    addSignatureRoutes(server, m_store, m_storeLock, m_objectStorage);
+    m_firstClientToken = addSignatureRoutes(server, m_store, m_storeLock, m_objectStorage);
     addLibraryRoutes(server, m_store, m_storeLock, m_library);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.

@@ -31,6 +31,8 @@ public:
     void stop();
     // The object storage whose uploads "/getqrvtoken/" signs; set before listen().
     void setObjectStorage(const ObjectStorageLink &link) { *m_objectStorage = link; }
+    // The storage client token made at the first start (shown once), else empty.
+    QString firstClientToken() const { return m_firstClientToken; }
 
 private:
     void routes();
@@ -43,4 +45,5 @@ private:
     std::mutex m_logLock;
     std::unique_ptr<httplib::Server> m_server;
     std::shared_ptr<ObjectStorageLink> m_objectStorage = std::make_shared<ObjectStorageLink>();
+    QString m_firstClientToken;
 };

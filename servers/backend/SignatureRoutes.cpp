@@ -51,8 +51,8 @@ bool clientTokenValid(sqlite3 *db, const QString &token)
 {
     if (token.isEmpty())
         return false;
-    Statement query(db, "SELECT 1 FROM storage_client_tokens WHERE token = ? AND (expires = 0 OR expires > ?)");
-    query.bind(1, token).bind(2, QDateTime::currentSecsSinceEpoch());
+    Statement query(db, "SELECT 1 FROM storage_client_tokens WHERE digest = ? AND (expires = 0 OR expires > ?)");
+    query.bind(1, PasswordHash::digest(token)).bind(2, QDateTime::currentSecsSinceEpoch());
     return query.step();
 }
 
@@ -77,19 +77,27 @@ QString ObjectStorageLink::heldObjectAddress(int area, const QString &path) cons
     return reply && reply->status == 200 ? address : QString();
 }
 
-void addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock,
-                        std::shared_ptr<const ObjectStorageLink> link)
+bool addStorageClientToken(sqlite3 *db, const QString &token, qint64 expires)
+{
+    Statement insert(db, "INSERT INTO storage_client_tokens VALUES (?, ?)");
+    return insert.bind(1, PasswordHash::digest(token)).bind(2, expires).run();
+}
+
+QString addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock,
+                           std::shared_ptr<const ObjectStorageLink> link)
 {
     sqlite3 *db = store.database();
+    QString firstToken;
     {
         std::lock_guard<std::mutex> lock(storeLock);
-        Statement(db, "CREATE TABLE IF NOT EXISTS storage_client_tokens (token TEXT PRIMARY KEY,"
+        // Only digests are kept: the database alone does not let anyone sign.
+        Statement(db, "CREATE TABLE IF NOT EXISTS storage_client_tokens (digest TEXT PRIMARY KEY,"
                       " expires INTEGER NOT NULL)")
             .run();
         Statement count(db, "SELECT COUNT(*) FROM storage_client_tokens");
         if (count.step() && count.number(0) == 0) {
-            Statement insert(db, "INSERT INTO storage_client_tokens VALUES (?, 0)");
-            insert.bind(1, PasswordHash::randomText(30)).run();
+            firstToken = PasswordHash::randomText(30);
+            addStorageClientToken(db, firstToken, 0);
         }
     }
 
@@ -124,4 +132,5 @@ void addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mutex
                               {"x_oss_date", issued.date},
                               {"dir", dir}});
     });
+    return firstToken;
 }

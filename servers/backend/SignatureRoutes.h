@@ -11,6 +11,7 @@ namespace httplib {
 class Server;
 }
 class BackendStore;
+struct sqlite3;
 
 // The object storage whose upload policies the back end signs: its address
 // and the account's key pair (the storage stand-in's credentials file).
@@ -31,6 +32,10 @@ struct ObjectStorageLink
 
 // "/getqrvtoken/?r=<region>": a policy and signature for one file's upload
 // to the linked storage, for callers whose "Token" header carries a client
-// token of the table "storage_client_tokens" that has not expired.
-void addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock,
-                        std::shared_ptr<const ObjectStorageLink> link);
+// token of the table "storage_client_tokens" that has not expired. The table
+// keeps digests; a first token is made when it is empty and returned (shown
+// once by the caller), else the text is empty.
+QString addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock,
+                           std::shared_ptr<const ObjectStorageLink> link);
+// Adds a client token (0: it never expires).
+bool addStorageClientToken(sqlite3 *db, const QString &token, qint64 expires);

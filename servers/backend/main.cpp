@@ -93,6 +93,8 @@ int main(int argc, char *argv[])
         return 1;
 
     BackendServer server(store, log, library);
+    if (!server.firstClientToken().isEmpty())
+        std::printf("storage client token: %s (shown once)\n", qPrintable(server.firstClientToken()));
     if (parser.isSet(storageOption)) {
         ObjectStorageLink link;
         link.url = parser.value(storageOption);

@@ -3,7 +3,7 @@
 #include "../plot_dialog/PlotDialogSupport.h"
 #include "../servers/StorageProcess.h"
 
-#include "servers/backend/SqlStatement.h"
+#include "servers/backend/SignatureRoutes.h"
 
 #include <map>
 #include <memory>
@@ -21,11 +21,11 @@ public:
         backend = std::make_unique<StandIn>(objectStorageArguments(*storage));
         if (!backend->start())
             return false;
-        Statement token(backend->store.database(), "SELECT token FROM storage_client_tokens");
-        if (!token.step())
+        const QString clientToken = QStringLiteral("linked-client-token");
+        if (!addStorageClientToken(backend->store.database(), clientToken, 0))
             return false;
         const std::unique_ptr<QSettings> settings = CSVGContext::openSettings();
-        settings->setValue(QLatin1String(ObjectStorage::ClientTokenKey), token.text(0));
+        settings->setValue(QLatin1String(ObjectStorage::ClientTokenKey), clientToken);
         settings->setValue(QLatin1String(ObjectStorage::SignatureUrlKey),
                            QStringLiteral("http://127.0.0.1:%1/getqrvtoken/?r=").arg(backend->process.port()));
         settings->setValue(QLatin1String(ObjectStorage::TimeoutKey), timeoutMs);

@@ -3,7 +3,7 @@
 #include "StorageProcess.h"
 
 #include "servers/backend/BackendStore.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/backend/SignatureRoutes.h"
 #include "servers/backend/StaffStore.h"
 
 #include <QDateTime>
@@ -95,11 +95,9 @@ protected:
         const qint64 member = staff.memberByAccount("staff")->id;
         ASSERT_TRUE(staff.addToken(member, "live-staff-token", now + 600));
         ASSERT_TRUE(staff.addToken(member, "expired-staff-token", now - 1));
-        Statement expired(store.database(), "INSERT INTO storage_client_tokens VALUES ('expired-client-token', ?)");
-        ASSERT_TRUE(expired.bind(1, now - 1).run());
-        Statement live(store.database(), "SELECT token FROM storage_client_tokens WHERE expires = 0");
-        ASSERT_TRUE(live.step());
-        liveClientToken = live.text(0).toStdString();
+        ASSERT_TRUE(addStorageClientToken(store.database(), "expired-client-token", now - 1));
+        ASSERT_TRUE(addStorageClientToken(store.database(), "live-client-token", 0));
+        liveClientToken = "live-client-token";
     }
 
     std::string token(Kind kind, const char *state) const
