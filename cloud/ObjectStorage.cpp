@@ -12,6 +12,9 @@ const char *const ObjectStorage::AccessKeyKey = "storage/access_key";
 const char *const ObjectStorage::SecretKeyKey = "storage/secret_key";
 const char *const ObjectStorage::PublicBaseKey = "storage/public_base_url";
 const char *const ObjectStorage::ImportBucketKey = "storage/import_bucket";
+const char *const ObjectStorage::ClientTokenKey = "storage/client_token";
+const char *const ObjectStorage::SignatureUrlKey = "storage/signature_url";
+const char *const ObjectStorage::TimeoutKey = "storage/timeout_ms";
 
 namespace {
 
@@ -63,4 +66,25 @@ QList<QPair<QString, QString>> ObjectStorage::regionalTargets()
                                 designBucket() + QLatin1Char('-') + QString::number(region))});
     }
     return targets;
+}
+
+QString ObjectStorage::clientToken()
+{
+    return setting(ClientTokenKey);
+}
+
+QString ObjectStorage::signatureUrl(int area)
+{
+    static const char *const regions[] = {"hz", "hk", "m1", "e1"};
+    if (area < 2 || area > 5)
+        return QString();
+    const QUrl api(BackendService::apiBaseUrl());
+    const QString base = setting(SignatureUrlKey, api.scheme() + QStringLiteral("://") + api.host() + QStringLiteral("/getqrvtoken/?r="));
+    return base + QLatin1String(regions[area - 2]);
+}
+
+int ObjectStorage::transferTimeout()
+{
+    const int milliseconds = CSVGContext::openSettings()->value(QLatin1String(TimeoutKey), 30000).toInt();
+    return milliseconds > 0 ? milliseconds : 30000;
 }

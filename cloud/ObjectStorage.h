@@ -32,4 +32,19 @@ public:
     // "storage/region<n>_url" and "storage/region<n>_bucket", by default the
     // form-upload URL and "<design bucket>-<n>".
     static QList<QPair<QString, QString>> regionalTargets();
+
+    // The second storage service (storage areas 2 to 5), whose uploads the
+    // back end signs. The text the signature request carries in "Token"
+    // (setting "storage/client_token", no default).
+    static const char *const ClientTokenKey;
+    static QString clientToken();
+    // Setting "storage/signature_url": the signature endpoint up to the region
+    // code; default the API server's scheme and host (without port) and
+    // "/getqrvtoken/?r=". Empty for areas outside 2 to 5.
+    static const char *const SignatureUrlKey;
+    static QString signatureUrl(int area);
+    // Milliseconds a storage request may take (setting "storage/timeout_ms",
+    // default 30000).
+    static const char *const TimeoutKey;
+    static int transferTimeout();
 };

@@ -3,6 +3,7 @@
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/ObjectStorage.h"
+#include "cloud/OSSUploader.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QBuffer>
@@ -92,8 +93,8 @@ void SaveFile::submit(bool cover)
         return;
     }
     const int area = CSVGContext::instance().userInfoValue(QStringLiteral("media_area")).toInt();
-    if (area != 1) {
-        // Only the first storage service takes this program's uploads.
+    if (area < 1 || area > 5) {
+        // A design without stored files would be listed but never open.
         finish(formText("Your account has no cloud storage for designs (storage area %1).").arg(area));
         return;
     }
@@ -106,6 +107,8 @@ void SaveFile::submit(bool cover)
     buffer.open(QIODevice::WriteOnly);
     m_thumbnail.save(&buffer, "PNG");
     QPointer<SaveFile> self(this);
+    if (area != 1)
+        return uploadBatch(area, name, base, png);
     // The thumbnail goes after the design, and the design is registered only
     // when both are stored.
     uploadObject(base + QStringLiteral(".pdb"), m_text.toUtf8(), [self, base, png, area, name] {
@@ -123,6 +126,7 @@ void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, c
     QPointer<SaveFile> self(this);
     const QString key = QLatin1String(kKeyPrefix) + objectName;
     HttpRequest::create(ObjectStorage::formUploadUrl())
+        .timeout(ObjectStorage::transferTimeout())
         .success([self, key, next](const QString &body) {
             if (!self)
                 return;
@@ -136,6 +140,30 @@ void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, c
                 self->finish(formText("%1 could not be uploaded: %2").arg(key, error));
         })
         .uploadData(objectName, ObjectStorage::designBucket(), QLatin1String(kKeyPrefix), data);
+}
+
+void SaveFile::uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png)
+{
+    QPointer<SaveFile> self(this);
+    const QString key = QLatin1String(kKeyPrefix) + base;
+    const QStringList keys{key + QStringLiteral(".pdb"), key + QStringLiteral(".png")};
+    auto *uploader = new OSSUploader;
+    auto failures = std::make_shared<QStringList>();
+    connect(uploader, &OSSUploader::fileUploadFinished, uploader,
+            [failures, keys](int index, const QString &, bool success, const QString &message) {
+                if (!success)
+                    *failures << formText("%1 could not be uploaded: %2").arg(keys.value(index), message);
+            });
+    connect(uploader, &OSSUploader::uploadFinished, uploader, [self, uploader, failures, area, name, base](bool success,
+                                                                                                           const QString &message) {
+        uploader->deleteLater();
+        if (!self)
+            return;
+        if (!success)
+            return self->finish(failures->isEmpty() ? message : failures->join(QLatin1Char('\n')));
+        self->registerDesign(area, name, base);
+    });
+    uploader->setUploadData({{keys[0], m_text.toUtf8()}, {keys[1], png}}, ObjectStorage::signatureUrl(area));
 }
 
 void SaveFile::registerDesign(int area, const QString &name, const QString &base)

@@ -37,6 +37,8 @@ signals:
 private:
     void submit(bool cover);
     void uploadObject(const QString &objectName, const QByteArray &data, const std::function<void()> &next);
+    // Storage areas 2 to 5: both objects through the batch uploader.
+    void uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png);
     void registerDesign(int area, const QString &name, const QString &base);
     void finish(const QString &failure);
 

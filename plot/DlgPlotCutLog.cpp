@@ -3,6 +3,7 @@
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/ObjectStorage.h"
+#include "cloud/OSSUploader.h"
 #include "plot/UICut.h"
 #include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
@@ -63,7 +64,12 @@ void DlgPlot::handle_cutarea(QString area)
         HttpRequest::create(ObjectStorage::formUploadUrl()).uploadData(uuid + QStringLiteral(".png"), bucket, prefix,
                                                                         previewPng);
     } else if (region >= 2 && region <= 5) {
-        qDebug() << "no batch uploader for storage region" << region;
+        auto *uploader = new OSSUploader;
+        QObject::connect(uploader, &OSSUploader::uploadFinished, uploader, [uploader](bool, const QString &summary) {
+            qDebug() << summary;
+            uploader->deleteLater();
+        });
+        uploader->setUploadData({{designKey, design.toUtf8()}, {previewKey, previewPng}}, ObjectStorage::signatureUrl(region));
     }
 
     BackendService::request(QStringLiteral("template/cutNew"), CSVGContext::instance().loginToken())

@@ -140,7 +140,8 @@ void BackendServer::routes()
     addCuttingRoutes(server, m_store, m_storeLock);
     addStaffRoutes(server, m_store, m_storeLock);
     addImageRoutes(server, m_store, m_storeLock);
-    addDesignRoutes(server, m_store, m_storeLock);
+    addDesignRoutes(server, m_store, m_storeLock, m_objectStorage);
+    m_firstClientToken = addSignatureRoutes(server, m_store, m_storeLock, m_objectStorage);
     addLibraryRoutes(server, m_store, m_storeLock, m_library);
 
     // The record itself answers, not an envelope; an unknown record is an empty object.

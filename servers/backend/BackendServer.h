@@ -2,6 +2,7 @@
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/LibraryRoutes.h"
+#include "servers/backend/SignatureRoutes.h"
 
 #include <QString>
 
@@ -28,6 +29,10 @@ public:
     // Serves until stop() is called.
     bool listen();
     void stop();
+    // The object storage whose uploads "/getqrvtoken/" signs; set before listen().
+    void setObjectStorage(const ObjectStorageLink &link) { *m_objectStorage = link; }
+    // The storage client token made at the first start (shown once), else empty.
+    QString firstClientToken() const { return m_firstClientToken; }
 
 private:
     void routes();
@@ -39,4 +44,6 @@ private:
     std::mutex m_storeLock;
     std::mutex m_logLock;
     std::unique_ptr<httplib::Server> m_server;
+    std::shared_ptr<ObjectStorageLink> m_objectStorage = std::make_shared<ObjectStorageLink>();
+    QString m_firstClientToken;
 };

@@ -4,6 +4,7 @@
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/CuttingStore.h"
 #include "servers/backend/ReplyEnvelope.h"
+#include "servers/backend/SignatureRoutes.h"
 #include "servers/backend/SignedIn.h"
 #include "servers/backend/SqlStatement.h"
 
@@ -33,7 +34,8 @@ QString objectAddress(const httplib::Request &request, const QString &key)
 
 } // namespace
 
-void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock)
+void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &storeLock,
+                     std::shared_ptr<const ObjectStorageLink> objectStorage)
 {
     {
         std::lock_guard<std::mutex> lock(storeLock);
@@ -43,19 +45,28 @@ void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &s
     }
     sqlite3 *db = store.database();
 
-    server.Post("/api/template/saveNew", signedIn(store, storeLock, [db](qint64 userId, const httplib::Request &request,
+    server.Post("/api/template/saveNew", signedIn(store, storeLock, [db, objectStorage](qint64 userId, const httplib::Request &request,
                                                                         httplib::Response &response) {
-        const QString url = storedKey(db, formParam(request, "url"));
-        const QString image = storedKey(db, formParam(request, "image"));
+        const int area = formParam(request, "media_area").toInt();
+        // Area 1 is this server's form-upload storage, areas 2 to 5 the linked one.
+        const auto address = [&](const char *field) {
+            const QString path = formParam(request, field);
+            if (area >= 2 && area <= 5)
+                return objectStorage ? objectStorage->heldObjectAddress(area, path) : QString();
+            const QString key = storedKey(db, path);
+            return key.isEmpty() ? key : objectAddress(request, key);
+        };
+        const QString url = address("url");
+        const QString image = address("image");
         const QString name = formParam(request, "name");
         if (url.isEmpty() || image.isEmpty() || name.isEmpty())
             return sendEnvelope(response, 0, QStringLiteral("The design's files are not stored"));
         const QJsonObject record{{"name", name},
                                  {"content", QString()},
-                                 {"turl", objectAddress(request, url)},
+                                 {"turl", url},
                                  {"type", formParam(request, "type").toInt()},
                                  {"createtime", double(QDateTime::currentSecsSinceEpoch())},
-                                 {"image", objectAddress(request, image)}};
+                                 {"image", image}};
         if (LibraryStore(db).addSavedDesign(userId, record) == 0)
             return sendEnvelope(response, 0, QStringLiteral("Saving failed"));
         std::fprintf(stderr, "saveNew user %lld %s\n", static_cast<long long>(userId), qPrintable(url));

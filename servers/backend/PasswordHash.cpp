@@ -1,4 +1,5 @@
 #include "servers/backend/PasswordHash.h"
+#include "servers/backend/SecretText.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -20,16 +21,6 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
                           reinterpret_cast<unsigned char *>(key.data())) != 1)
         return QByteArray();
     return key;
-}
-
-bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 } // namespace
@@ -60,12 +51,7 @@ bool PasswordHash::verify(const QString &password, const QString &stored)
 
 QString PasswordHash::randomText(int length)
 {
-    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    const int size = int(sizeof(kAlphabet)) - 1;
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(size)]);
-    return text;
+    return randomSecretText(length);
 }
 
 QString PasswordHash::digest(const QString &text)

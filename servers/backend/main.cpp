@@ -1,24 +1,12 @@
 #include "servers/backend/BackendServer.h"
+#include "servers/backend/LoopbackServe.h"
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/StaffStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-BackendServer *runningServer = nullptr;
-
-void stopOnSignal(int)
-{
-    if (runningServer)
-        runningServer->stop();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -46,6 +34,16 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Test switch: hold back replies of a path (and body text)."),
                                          QStringLiteral("path[:text]=ms"));
     parser.addOptions({portOption, databaseOption, logOption, releaseOption, libraryOption, viewsOption, delayOption});
+    const QCommandLineOption storageOption(QStringLiteral("object-storage"),
+                                           QStringLiteral("Address of the object storage whose uploads this server signs."),
+                                           QStringLiteral("url"));
+    const QCommandLineOption storageKeysOption(QStringLiteral("object-storage-credentials"),
+                                               QStringLiteral("The storage's key pair file (written by the storage)."),
+                                               QStringLiteral("path"));
+    const QCommandLineOption lifetimeOption(QStringLiteral("policy-lifetime"),
+                                            QStringLiteral("Seconds an upload policy stays valid."), QStringLiteral("s"),
+                                            QStringLiteral("900"));
+    parser.addOptions({storageOption, storageKeysOption, lifetimeOption});
     parser.process(app);
 
     bool portOk = false;
@@ -90,29 +88,23 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::FILE *log = stderr;
-    if (parser.isSet(logOption)) {
-        log = std::fopen(parser.value(logOption).toLocal8Bit().constData(), "a");
-        if (!log) {
-            std::fprintf(stderr, "cannot open the request log %s\n", qPrintable(parser.value(logOption)));
-            return 1;
-        }
-    }
+    std::FILE *log = LoopbackServe::openRequestLog(parser.value(logOption));
+    if (!log)
+        return 1;
 
     BackendServer server(store, log, library);
-    const int bound = server.bind(port);
-    if (bound < 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
+    if (!server.firstClientToken().isEmpty())
+        std::printf("storage client token: %s (shown once)\n", qPrintable(server.firstClientToken()));
+    if (parser.isSet(storageOption)) {
+        ObjectStorageLink link;
+        link.url = parser.value(storageOption);
+        link.policyLifetime = parser.value(lifetimeOption).toInt();
+        if (!PostPolicy::load(parser.value(storageKeysOption), &link.credentials) || link.policyLifetime <= 0
+            || !(link.url.startsWith(QLatin1String("http://")) || link.url.startsWith(QLatin1String("https://")))) {
+            std::fprintf(stderr, "invalid object storage address, key pair file or policy lifetime\n");
+            return 2;
+        }
+        server.setObjectStorage(link);
     }
-    runningServer = &server;
-    std::signal(SIGINT, stopOnSignal);
-    std::signal(SIGTERM, stopOnSignal);
-    std::printf("listening on http://127.0.0.1:%d/api/\n", bound);
-    std::fflush(stdout);
-    const bool ok = server.listen();
-    runningServer = nullptr;
-    if (log != stderr)
-        std::fclose(log);
-    return ok ? 0 : 1;
+    return LoopbackServe::serve(server, port, "/api/", log);
 }

@@ -1,4 +1,5 @@
 #include "servers/nesting/NestingStore.h"
+#include "servers/backend/SecretText.h"
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -22,16 +23,6 @@ QByteArray randomBytes(int n)
 QByteArray derive(const QString &password, const QByteArray &salt)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kIterations, 32);
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 } // namespace
@@ -97,7 +88,7 @@ bool NestingStore::checkPassword(const QString &account, const QString &password
     q.addBindValue(account);
     if (!q.exec() || !q.next())
         return false;
-    const bool hashOk = sameBytes(derive(password, q.value(1).toByteArray()), q.value(2).toByteArray());
+    const bool hashOk = equalInConstantTime(derive(password, q.value(1).toByteArray()), q.value(2).toByteArray());
     return hashOk && q.value(0).toString() == share;
 }
 

@@ -12,6 +12,8 @@
 #include <QDropEvent>
 #include <QUrl>
 #include <QPrinter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabBar>
 
 #include <linux/capability.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -386,6 +389,17 @@ TEST_F(FileFixture, ScreenshotsOfTabsAndCloudSave)
     frame->show();
     waitFor([] { return false; }, 500);
     EXPECT_TRUE(frame->grab().save(folder + "/tabs.png"));
+    // The tab menu of the file-based drawing: a window of its own, so the screen is grabbed.
+    auto *bar = frame->findChild<QTabBar *>();
+    const QPoint at = bar->tabRect(bar->currentIndex()).center();
+    std::unique_ptr<QMenu> menu(frame->tabContextMenu(at));
+    ASSERT_TRUE(menu);
+    menu->popup(bar->mapToGlobal(at));
+    waitFor([] { return false; }, 300);
+    const QRect area = frame->frameGeometry().united(menu->geometry());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(folder + "/tab-menu.png"));
+    menu->close();
     SaveFile dialog(frame);
     dialog.setDocument(view()->document().toSvgText(), view()->thumbnailImage());
     dialog.findChild<QLineEdit *>("fileName")->setText("door panel");

@@ -1,6 +1,7 @@
 #include "../plot_dialog/PlotDialogSupport.h"
 
 #include "CloudTestHost.h"
+#include "SaveDialogDriver.h"
 #include "app/CMainFrame.h"
 #include "app/CSVGView.h"
 #include "app/MainFrameHost.h"
@@ -47,26 +48,9 @@ protected:
             .toArray();
     }
 
-    // Types the name into the dialog and presses one of its buttons; the outcome
-    // and the texts of the boxes shown on the way.
     QString save(SaveFile &dialog, const QString &name, const char *button, ModalAnswerer &answerer)
     {
-        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileName"));
-        field->clear();
-        // The test keyboard types ASCII only; other characters arrive as an input method would.
-        bool ascii = true;
-        for (QChar c : name)
-            ascii = ascii && c.unicode() < 128;
-        if (ascii)
-            QTest::keyClicks(field, name);
-        else
-            field->insert(name);
-        QString outcome = QStringLiteral("<none>");
-        QObject::connect(&dialog, &SaveFile::saveFinished, &dialog, [&](const QString &failure) { outcome = failure; });
-        dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
-        waitUntil([&] { return outcome != QLatin1String("<none>") && !dialog.isBusy(); });
-        waitUntil([&] { return !answerer.texts.isEmpty(); }, 3000);
-        return outcome;
+        return saveThroughDialog(dialog, name, button, answerer);
     }
 
     StandIn standIn;
@@ -132,7 +116,7 @@ TEST_F(CloudSaveFixture, RefusedSavesShowTheFailureAndListNothing)
     } rows[] = {
         {"bad token", 1, QStringLiteral("not-a-token"), false},
         {"no storage area", 0, QString(), false},
-        {"second storage service", 2, QString(), false},
+        {"second storage service, no signature server", 2, QString(), false},
         {"server down", 1, QString(), true},
     };
     for (const Row &row : rows) {

@@ -1,6 +1,7 @@
 // Loaded into the program under test through QT_QPA_GENERIC_PLUGINS: writes
 // every message box that opens to the file named by DRAVO_TEST_BOX_LOG
 // ("title|text" a line) and closes it, so that start-up runs unattended.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QGenericPlugin>
@@ -31,7 +32,17 @@ private:
                 file.write((box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('\n')).toUtf8());
                 file.close();
             }
-            box->done(0);
+            // DRAVO_TEST_BOX_PRESS names a button to press where a box has one.
+            QAbstractButton *press = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (!qEnvironmentVariableIsEmpty("DRAVO_TEST_BOX_PRESS")
+                    && button->text() == qEnvironmentVariable("DRAVO_TEST_BOX_PRESS"))
+                    press = button;
+            }
+            if (press)
+                press->click();
+            else
+                box->done(0);
         }
     }
 

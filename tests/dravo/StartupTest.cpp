@@ -1,6 +1,7 @@
 // The program itself started against the real stand-in back end, headless;
 // its message boxes are recorded and closed by the box recorder plugin.
 #include "tests/servers/BackendProcess.h"
+#include "tests/dravo/ProgramMachine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,94 +18,6 @@
 #include <memory>
 
 namespace {
-
-// One user's machine: settings, data and runtime folders shared by the
-// program runs of one test.
-class Machine
-{
-public:
-    Machine()
-    {
-        for (const char *sub : {"config", "data", "runtime"})
-            QDir(m_dir.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    QString path(const char *sub) const { return QDir(m_dir.path()).filePath(QLatin1String(sub)); }
-    QString settingsFile() const { return path("config") + QStringLiteral("/BRIVANTO/BRIVANTO.ini"); }
-
-    void setApiBaseUrl(const QString &url) const
-    {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("network/api_base_url"), url);
-    }
-
-    // Starts the program; its boxes go to a log of their own.
-    std::unique_ptr<QProcess> start(const QString &name) const
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(DRAVO_TEST_PLUGIN_DIR));
-        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("dravoboxrecorder"));
-        environment.insert(QStringLiteral("DRAVO_TEST_BOX_LOG"), boxLog(name));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(QStringLiteral(DRAVO_PROGRAM), QStringList());
-        EXPECT_TRUE(process->waitForStarted(10000));
-        return process;
-    }
-
-    QString boxLog(const QString &name) const { return QDir(m_dir.path()).filePath(name + QStringLiteral(".boxes")); }
-
-    QStringList boxes(const QString &name) const
-    {
-        QFile file(boxLog(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-int countIn(const QString &file, const QString &what)
-{
-    QFile log(file);
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return QString::fromUtf8(log.readAll()).count(what);
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-// Start-up has fetched the settings and built the front end once the page's
-// own administrator request reached the stand-in too.
-bool waitForStartUp(const BackendProcess &server, int settingsFetches)
-{
-    return QTest::qWaitFor(
-        [&]() {
-            return countIn(server.logPath(), QStringLiteral("common/getSettingConfigbyid")) >= settingsFetches
-                && countIn(server.logPath(), QStringLiteral("common/getAdminParams")) >= 2 * settingsFetches;
-        },
-        30000);
-}
 
 TEST(Startup, AgainstTheStandInShowsNoNetworkError)
 {

@@ -102,8 +102,9 @@ private:
 class StandIn
 {
 public:
-    StandIn()
-        : process(folder.path())
+    // Extra arguments go to the back end's command line.
+    explicit StandIn(const QStringList &extraArguments = {})
+        : process(folder.path(), extraArguments)
     {
     }
 

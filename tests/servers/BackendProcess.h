@@ -6,6 +6,33 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// Reads a started server's output until its "listening" line gives the port
+// (the pattern's first group); 0 when it never comes. The output read is kept.
+inline int waitForListeningPort(QProcess &process, const QRegularExpression &listening, QString *output)
+{
+    if (!process.waitForStarted(10000))
+        return 0;
+    while (process.waitForReadyRead(10000)) {
+        *output += QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch port = listening.match(*output);
+        if (port.hasMatch())
+            return port.captured(1).toInt();
+    }
+    return 0;
+}
+
+// Ends a process: asked first, killed when it does not end.
+inline void stopProcess(QProcess &process, int waitMs = 10000)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(waitMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 // The stand-in back end run as its own process on a free loopback port, with
 // its database and request log in a folder of the test.
 class BackendProcess
@@ -25,36 +52,18 @@ public:
     bool start()
     {
         m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
         static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/api/"));
         static const QRegularExpression demo(QStringLiteral("demo account: demo password: (\\S+)"));
+        static const QRegularExpression staff(QStringLiteral("staff account: staff password: (\\S+)"));
         QString output;
-        while (m_process.waitForReadyRead(10000)) {
-            output += QString::fromUtf8(m_process.readAllStandardOutput());
-            const QRegularExpressionMatch port = listening.match(output);
-            if (port.hasMatch()) {
-                m_port = port.captured(1).toInt();
-                m_demoPassword = demo.match(output).captured(1);
-                static const QRegularExpression staff(QStringLiteral("staff account: staff password: (\\S+)"));
-                m_staffPassword = staff.match(output).captured(1);
-                m_output = output;
-                return true;
-            }
-        }
-        return false;
+        m_port = waitForListeningPort(m_process, listening, &output);
+        m_demoPassword = demo.match(output).captured(1);
+        m_staffPassword = staff.match(output).captured(1);
+        m_output = output;
+        return m_port > 0;
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     int exitCode() const { return m_process.exitCode(); }
     int port() const { return m_port; }
