@@ -4,6 +4,7 @@
 
 #include "app/CSVGRulerItem.h"
 #include "app/PastePreview.h"
+#include "app/SVGGraphicsSelectionItem.h"
 #include "app/SVGPathItem.h"
 #include "edit/CSVGMirrorCopy.h"
 #include "edit/CSVGNodeEditing.h"
@@ -272,6 +273,8 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
          [&] {
              ASSERT_EQ(doc().rootElement()->childCount(), 2);
              EXPECT_NEAR(child(doc(), 0)->bounds().width + child(doc(), 1)->bounds().width, 40, 1e-3);
+             // No selection frame is left round the shape that was split.
+             EXPECT_TRUE(view->svgScene()->selectionFrame()->rect().isEmpty());
          },
          1},
         {"split ended by a right click", [&] { selectedRect(40, 20, 40, 30); view->setTool(CSVGTools::Split); },
