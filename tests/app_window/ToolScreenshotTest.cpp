@@ -6,8 +6,9 @@
 #include "app/CanvasTestSupport.h"
 #include "edit/CSVGTools.h"
 
+#include "app/SVGGraphicsSelectionItem.h"
+
 #include <QDir>
-#include <QGraphicsRectItem>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -94,9 +95,11 @@ protected:
     {
         frame->updateActions();
         view->viewport()->update();
-        for (QGraphicsItem *item : view->scene()->items())
-            if (auto *r = dynamic_cast<QGraphicsRectItem *>(item); r && r->zValue() == CSVGScene::kOverlayZ)
-                fprintf(stderr, "DBG %s frame %d sel %d\n", name, int(!r->rect().isEmpty()), int(doc().selectedElements().size()));
+        // The selection frame stands round the selection as it is now, and only round one.
+        const QRectF selectionFrame = view->svgScene()->selectionFrame()->rect();
+        EXPECT_EQ(selectionFrame.isEmpty(), doc().selectedElements().isEmpty()) << name;
+        if (!selectionFrame.isEmpty())
+            EXPECT_TRUE(selectionFrame.contains(doc().selectionBounds())) << name;
         frame->raise();
         settle();
         QScreen *screen = frame->screen();
@@ -227,6 +230,8 @@ TEST_F(ToolScreenshots, EditorAfterEachTool)
     choices.answer = true;
     frame->createTearLine(true);
     EXPECT_GT(shapes(), 3);
+    // Kept, the pieces and their tear line move to the material's bottom left corner: scrolled to.
+    view->centerOn(doc().selectionBounds().center());
     shot("10-tear-line");
 
     // Alignment: pieces aligned left, then spaced evenly from top to bottom.
@@ -281,12 +286,12 @@ TEST_F(ToolScreenshots, EditorAfterEachTool)
 
     // Text: the text tool's position picked on the canvas, the dialog's text inserted there.
     freshDrawing();
-    rect(40, 30, 140, 60);
+    rect(150, 40, 50, 40);
     frame->drawtext();
     auto *dialog = dynamic_cast<RecordingTextDialog *>(view->textDialog());
     ASSERT_NE(dialog, nullptr);
     view->setPickTextPosition(true);
-    clickAt({60, 70});
+    clickAt({30, 75});
     ASSERT_EQ(dialog->picked.size(), 1);
     dialog->hide();
     QTextCharFormat format;
