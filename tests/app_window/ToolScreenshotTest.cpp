@@ -98,8 +98,9 @@ protected:
         // The selection frame stands round the selection as it is now, and only round one.
         const QRectF selectionFrame = view->svgScene()->selectionFrame()->rect();
         EXPECT_EQ(selectionFrame.isEmpty(), doc().selectedElements().isEmpty()) << name;
-        if (!selectionFrame.isEmpty())
+        if (!selectionFrame.isEmpty()) {
             EXPECT_TRUE(selectionFrame.contains(doc().selectionBounds())) << name;
+        }
         frame->raise();
         settle();
         QScreen *screen = frame->screen();
@@ -260,7 +261,10 @@ TEST_F(ToolScreenshots, EditorAfterEachTool)
     frame->fillColorButton->colorMenu()->OnRadient();
     selectOnly(right);
     frame->fillColorButton->colorMenu()->OnPattern();
-    doc().clearSelection();
+    // A click on empty canvas deselects. The canvas draws outlines only: the
+    // fills show in print, export and other viewers, not here.
+    clickAt({110, 110});
+    EXPECT_TRUE(doc().selectedElements().isEmpty());
     EXPECT_TRUE(left->getAttribute("fill").startsWith("url(#"));
     EXPECT_TRUE(right->getAttribute("fill").startsWith("url(#"));
     shot("12-fills");
