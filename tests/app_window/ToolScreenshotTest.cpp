@@ -115,6 +115,27 @@ protected:
         svg.write(doc().toSvgText().toUtf8());
     }
     int shapes() const { return view->document().rootElement()->childCount(); }
+    // A selected piece, a tool whose line is given by two clicks (it makes a second piece).
+    void lineTool(int tool, const QString &d, const QPointF &a, const QPointF &b, const char *name)
+    {
+        freshDrawing();
+        selectOnly(piece(d));
+        view->setTool(tool);
+        clickAt(a);
+        clickAt(b);
+        EXPECT_EQ(shapes(), 2) << name;
+        shot(name);
+    }
+    // A selected piece, a marking band of the tool, a right click that applies it.
+    void bandTool(int tool, const QString &d, const QPointF &a, const QPointF &b, const char *name)
+    {
+        freshDrawing();
+        selectOnly(piece(d));
+        view->setTool(tool);
+        band(a, b);
+        rightClick({190, 110});
+        shot(name);
+    }
 
     QString folder;
 };
@@ -127,10 +148,7 @@ TEST_F(ToolScreenshots, EditorAfterEachTool)
     clickAt({40, 30});
     clickAt({100, 20});
     move({150, 50});
-    press({150, 50});
-    move({165, 65});
-    move({175, 80});
-    release({175, 80});
+    dragMouse({150, 50}, {175, 80});
     clickAt({110, 100});
     clickAt({50, 90});
     move({45, 60});
@@ -148,46 +166,19 @@ TEST_F(ToolScreenshots, EditorAfterEachTool)
     EXPECT_EQ(shapes(), 1);
     selectOnly(doc().rootElement()->childAt(0));
     view->setTool(CSVGTools::MovePoint);
-    press({90, 90});
-    move({100, 100});
-    move({110, 110});
-    release({110, 110});
+    dragMouse({90, 90}, {110, 110});
     rightClick({190, 110});
     shot("02-node-editing");
 
     // Split: a line of two clicks across the piece.
-    freshDrawing();
-    selectOnly(piece(kStar));
-    view->setTool(CSVGTools::Split);
-    clickAt({75, 5});
-    clickAt({50, 115});
-    EXPECT_EQ(shapes(), 2);
-    shot("03-split");
-
+    lineTool(CSVGTools::Split, kStar, {75, 5}, {50, 115}, "03-split");
     // Cut: a band over a corner opens the outline there.
-    freshDrawing();
-    selectOnly(rect(60, 30, 100, 60));
-    view->setTool(CSVGTools::CutCurve);
-    band({150, 20}, {170, 40});
-    rightClick({190, 110});
-    shot("04-cut");
-
+    bandTool(CSVGTools::CutCurve, QStringLiteral("M60 30 h100 v60 h-100 Z"), {150, 20}, {170, 40}, "04-cut");
     // Point deletion: a tip of a star marked by a band and deleted.
-    freshDrawing();
-    selectOnly(piece(kStar));
-    view->setTool(CSVGTools::DeletePoint);
-    band({100, 40}, {115, 110});
-    rightClick({190, 110});
-    shot("05-point-deletion");
-
+    bandTool(CSVGTools::DeletePoint, kStar, {100, 40}, {115, 110}, "05-point-deletion");
     // Mirror copy: the line of two clicks is the mirror.
-    freshDrawing();
-    selectOnly(piece(QStringLiteral("M30 30 L90 30 L90 45 L50 45 L50 100 L30 100 Z")));
-    view->setTool(CSVGTools::MirrorRight);
-    clickAt({110, 10});
-    clickAt({120, 110});
-    EXPECT_EQ(shapes(), 2);
-    shot("06-mirror-copy");
+    lineTool(CSVGTools::MirrorRight, QStringLiteral("M30 30 L90 30 L90 45 L50 45 L50 100 L30 100 Z"), {110, 10},
+             {120, 110}, "06-mirror-copy");
 
     // Rotation: a right drag about the selection's centre.
     freshDrawing();
