@@ -8,6 +8,7 @@
 #include "CanvasHost.h"
 #include "SelectRubberBand.h"
 #include "SVGCurveItem.h"
+#include "SVGGraphicsSelectionItem.h"
 #include "SVGPathItem.h"
 #include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGIntersectionCheck.h"
@@ -115,6 +116,10 @@ void CSVGView::repaint()
 {
     if (m_document.isSceneDirty())
         CSVGIntersectionCheck::postIntersectionCheck(&m_document, false);
+    // Commands that move the selection (alignment, for one) leave the selection
+    // itself as it was: its frame follows their result here, with the size fields.
+    if (SVGGraphicsSelectionItem *selectionFrame = m_scene ? m_scene->selectionFrame() : nullptr)
+        selectionFrame->onItemChanged();
     if (m_frame) {
         const QRectF b = m_document.selectionBounds();
         m_frame->updateSizeFields(b.width(), b.height());

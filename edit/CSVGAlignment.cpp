@@ -203,6 +203,8 @@ void moveListed(CSVGDocument *document, const QList<CSVGElement *> &list,
 
 void CSVGAlignment::endTransactionUnlessUnchanged(CSVGDocument *document)
 {
+    // The shapes moved, the selection stayed: its kept bounds are stale.
+    document->resetSelectionBounds();
     CActionComposite *composite = document->openComposite();
     document->endTransaction();
     CActionHistory &history = document->history();
@@ -272,6 +274,7 @@ void CSVGAlignment::resizeSelection(CSVGDocument *document, qint32 width, qint32
             shape->resizeTo(width, height);
             document->highlightList().addHighlight(e, kGreen);
         }
+        document->resetSelectionBounds();
         document->setSceneDirty(true, false);
     }
     if (finish)
@@ -323,6 +326,7 @@ void CSVGAlignment::mirrorBottom(CSVGDocument *document)
         return;
     }
     document->history().push(composite);
+    document->resetSelectionBounds();
     document->emitChanged();
     document->setSceneDirty(true, false);
 }

@@ -49,6 +49,6 @@ public:
     static QString mirroredTransformText(CSVGDocument *document, CSVGElement *element);
 
     // Closes the open transaction and drops it from the history when no
-    // attribute in it changed.
+    // attribute in it changed; the selection's kept bounds are computed anew.
     static void endTransactionUnlessUnchanged(CSVGDocument *document);
 };

@@ -91,6 +91,10 @@ CActionComposite *CSVGDataRepair::run(int precision, bool)
         composite->add(new CActionDel(m_document, source));
         source->removeFromParent(true);
     }
+    // Deselecting tells no one: once for all, so the canvas's selection frame
+    // does not stay round replaced shapes (an inserted text, for one).
+    if (!m_sources.isEmpty())
+        emit m_document->selectionChanged();
     CSVGElement *root = m_document->rootElement();
     for (CSVGElement *e : m_results) {
         auto *add = new CActionAdd(m_document, root, e);

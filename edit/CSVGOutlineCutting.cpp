@@ -62,6 +62,8 @@ void CSVGOutlineCutting::splitShapesByLine(CSVGDocument *document, const QLineF 
     shape->removeFromParent(true);
     document->setSceneDirty(true, true);
     CSVGTools::setTool(document, CSVGTools::Select);
+    // Deselecting tells no one: the canvas's selection frame would stay round the gone shape.
+    emit document->selectionChanged();
 }
 
 void CSVGOutlineCutting::cutCurves(CSVGDocument *document)

@@ -33,16 +33,44 @@ int nearestVertex(const QPolygonF &e, const QPointF &p)
     return best;
 }
 
-// p projected onto the line through e[j] and e[j + 1]; false on a zero-length edge.
-bool project(const QPolygonF &e, int j, const QPointF &p, QPointF &out)
+// Where a stretch end meets the expanded outline, near its vertex j.
+struct OutlineFoot
 {
-    const QPointF a = e.at(j);
-    const QPointF d = e.at(j + 1) - a;
+    QPointF point;
+    int side = 0; // -1 on the edge ending at j, +1 on the edge from j, 0 at e[j]
+};
+
+// The point of the segment from a to b nearest to p; false when it has no length.
+bool nearestOnSegment(const QPointF &a, const QPointF &b, const QPointF &p, QPointF &out, double &t)
+{
+    const QPointF d = b - a;
     const double length2 = d.x() * d.x() + d.y() * d.y();
     if (!(length2 > 0.0))
         return false;
-    const double t = ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length2;
+    t = std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length2, 0.0, 1.0);
     out = a + t * d;
+    return true;
+}
+
+// p projected onto the edge from e[j]; where that projection falls behind
+// e[j], onto the edge ending at e[j] instead, so that the foot stays on
+// the outline (the line through the edge ran off it past concave corners).
+// False on a zero-length edge from e[j].
+bool project(const QPolygonF &e, int j, const QPointF &p, OutlineFoot &out)
+{
+    const int n = e.size() - 1; // distinct vertices; e[n] repeats e[0]
+    double t = 0.0;
+    if (!nearestOnSegment(e.at(j), e.at(j + 1), p, out.point, t))
+        return false;
+    out.side = t > 0.0 ? 1 : 0;
+    const QPointF d = e.at(j + 1) - e.at(j);
+    const bool behind = (p.x() - e.at(j).x()) * d.x() + (p.y() - e.at(j).y()) * d.y() < 0.0;
+    double u = 0.0;
+    QPointF before;
+    if (behind && nearestOnSegment(e.at((j + n - 1) % n), e.at(j), p, before, u) && u < 1.0) {
+        out.point = before;
+        out.side = -1;
+    }
     return true;
 }
 
@@ -152,7 +180,7 @@ QPolygonF CSVGPartialExpand::pushMarkedStretches(const QPolygonF &outline, const
         position = last;
         const QPointF a = outline.at(first % n), b = outline.at(last % n);
         const int j1 = nearestVertex(expanded, a), j2 = nearestVertex(expanded, b);
-        QPointF A, B;
+        OutlineFoot A, B;
         if (!project(expanded, j1, a, A) || !project(expanded, j2, b, B))
             return QPolygonF();
         bool forward = true;
@@ -160,13 +188,23 @@ QPolygonF CSVGPartialExpand::pushMarkedStretches(const QPolygonF &outline, const
             const int j3 = nearestVertex(expanded, outline.at(((first + last) / 2) % n));
             forward = onForwardArc(j1, j2, j3);
         }
-        piece << a << A;
+        // A foot on the edge the walk has not yet passed keeps its corner
+        // vertex, so that the stretch follows the expanded outline.
+        const int ahead = forward ? 1 : -1;
+        const bool cornerAfterA = A.side == -ahead, cornerBeforeB = B.side == ahead;
+        piece << a << A.point;
         if (j1 != j2) {
+            if (cornerAfterA)
+                piece.append(expanded.at(j1));
             const int step = forward ? 1 : m - 1;
             for (int k = (j1 + step) % m; k != j2; k = (k + step) % m)
                 piece.append(expanded.at(k));
+            if (cornerBeforeB)
+                piece.append(expanded.at(j2));
+        } else if (cornerAfterA && cornerBeforeB) {
+            piece.append(expanded.at(j1));
         }
-        piece << B << b;
+        piece << B.point << b;
         for (const QPointF &p : piece)
             appendNew(result, p);
     }

@@ -20,7 +20,9 @@ public:
     static bool isNegativelyOriented(const QPolygonF &polygon);
 
     // The outline polygon (n points, no closing point) with its marked
-    // indices pushed onto the expanded outline (closed). Returns the new
+    // indices pushed onto the expanded outline (closed): each stretch runs
+    // from its first vertex to its foot on the expanded outline, along that
+    // outline, and back from the foot of its last vertex. Returns the new
     // closed outline; empty when the expanded outline cannot carry a
     // projection (fewer than 2 points, or a zero-length edge met).
     static QPolygonF pushMarkedStretches(const QPolygonF &outline, const QVector<int> &marked, QPolygonF expanded);

@@ -32,7 +32,9 @@ bool removeParts(CSVGDocument *document, CSVGElement *parent)
 {
     bool removedAny = false;
     const QVector<CSVGElement *> children = parent->children();
-    for (CSVGElement *child : children) {
+    // Last first: tear lines sit at the end, where each removal is cheap.
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        CSVGElement *child = *it;
         if (isTearLinePart(child) || (child->childCount() > 0 && removeParts(document, child))) {
             takeOut(document, parent, child);
             removedAny = true;
@@ -89,9 +91,16 @@ QList<CSVGElement *> CSVGTearLine::createTearLine(CSVGDocument *document, bool c
             const QList<CSVGElement *> parts = CSVGUtils::collectShapes(element);
             for (CSVGElement *part : parts)
                 part->setAttribute(kTearLine, QStringLiteral("true"), true);
-            root->appendChild(element, true);
+            // The union placed its results last in the root already; moving
+            // each to the end again only cost a search per element.
+            if (element->parent() == root)
+                element->registerIds();
+            else
+                root->appendChild(element, true);
             element->updateMatrix(root, false);
         }
+        if (!added.isEmpty())
+            document->setModified(true);
     }
     finish(document);
     return added;

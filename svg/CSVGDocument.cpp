@@ -81,6 +81,7 @@ void CSVGDocument::clear()
     m_openComposite = nullptr;
     m_history.clear();
     m_selection.clear();
+    m_selectionSet.clear();
     m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
     m_toolState.startedElement = nullptr;
@@ -295,7 +296,8 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
-    m_selection.removeAll(element);
+    if (m_selectionSet.remove(element))
+        m_selection.removeAll(element);
     m_selectionBoundsCache = QRectF();
     dropFromCells(element);
     m_highlights.forgetElement(element);
@@ -334,11 +336,12 @@ void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
     }
     // An already selected target keeps its highlight and colour, rebuilt.
     m_highlights.addHighlight(target, colour);
-    if (m_selection.contains(target))
+    if (m_selectionSet.contains(target))
         return;
     target->invalidateCache();
     target->emitChanged();
     m_selection.append(target);
+    m_selectionSet.insert(target);
     m_selectionBoundsCache = QRectF();
     emit selectionChanged();
 }
@@ -347,7 +350,8 @@ void CSVGDocument::deselectElement(CSVGElement *element)
 {
     if (!element)
         return;
-    m_selection.removeAll(element);
+    if (m_selectionSet.remove(element))
+        m_selection.removeAll(element);
     m_highlights.removeHighlight(element);
     element->emitChanged();
     m_selectionBoundsCache = QRectF();
@@ -359,6 +363,7 @@ void CSVGDocument::clearSelection()
     for (CSVGElement *e : selected)
         e->emitChanged();
     m_selection.clear();
+    m_selectionSet.clear();
     m_highlights.clear();
     m_pickedElement = nullptr;
     m_toolState.activeHandle = HighlightNode();

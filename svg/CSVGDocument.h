@@ -353,6 +353,9 @@ private:
     bool m_needsNumbering = false;
     CSVGElement *m_root = nullptr;
     QList<CSVGElement *> m_selection;
+    // The same elements, so that membership tests stay constant-time on
+    // large selections.
+    QSet<const CSVGElement *> m_selectionSet;
     CSVGElement *m_pickedElement = nullptr;
     CSVGMatrix m_viewMatrix;
     CSVGMatrix m_pageMatrix;

@@ -427,7 +427,15 @@ CSVGElement *CSVGElement::childAt(quint32 index) const
 
 int CSVGElement::indexOfChild(const CSVGElement *child) const
 {
-    return m_children.indexOf(const_cast<CSVGElement *>(child));
+    // From both ends at once: removals mostly take the first or the latest
+    // children (undo, tear lines), which a scan from the front made quadratic.
+    for (int lo = 0, hi = m_children.size() - 1; lo <= hi; ++lo, --hi) {
+        if (m_children.at(lo) == child)
+            return lo;
+        if (m_children.at(hi) == child)
+            return hi;
+    }
+    return -1;
 }
 
 CSVGElement *CSVGElement::nextSibling() const

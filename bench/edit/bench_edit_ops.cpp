@@ -1,6 +1,7 @@
 // Offsetting, alignment and distribution, and the tear line over large
 // drawings, each followed by its undo (the tear line: its removal).
-// Usage: bench_edit_ops [piece count ...]   (default: 10000 20000)
+// Usage: bench_edit_ops [--only offset|align|tear] [piece count ...]
+//        (default: all three at 10000 20000)
 // A first round at the largest count warms the process up and is not reported.
 
 #include "edit/CSVGAlignment.h"
@@ -101,22 +102,31 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.append(std::max(1, atoi(argv[i])));
+    QString only;
+    for (int i = 1; i < argc; ++i) {
+        if (QLatin1String(argv[i]) == QLatin1String("--only") && i + 1 < argc)
+            only = QString::fromLatin1(argv[++i]);
+        else
+            counts.append(std::max(1, atoi(argv[i])));
+    }
+    const auto runs = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     if (counts.isEmpty())
         counts = {10000, 20000};
     // One round at the largest count first, not reported: the first run in a
     // process pays for settings, fonts and the heap's growth (up to 2 s more).
     g_quiet = true;
     const int largest = *std::max_element(counts.begin(), counts.end());
-    benchOffset(largest);
-    benchAlign(largest);
-    benchTearLine(largest);
+    const auto round = [&](int n) {
+        if (runs("offset"))
+            benchOffset(n);
+        if (runs("align"))
+            benchAlign(n);
+        if (runs("tear"))
+            benchTearLine(n);
+    };
+    round(largest);
     g_quiet = false;
-    for (int n : counts) {
-        benchOffset(n);
-        benchAlign(n);
-        benchTearLine(n);
-    }
+    for (int n : counts)
+        round(n);
     return 0;
 }

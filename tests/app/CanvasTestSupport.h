@@ -26,24 +26,10 @@ public:
     int actionRefreshes = 0;
 };
 
-// A shown canvas at four pixels per document unit, centred on (100, 50), that
-// takes real events on its viewport at document points.
-class CanvasFixture : public ::testing::Test
+// Real mouse, wheel and key events on a canvas's viewport, at document points.
+class CanvasInput
 {
-protected:
-    void SetUp() override
-    {
-        view = new CSVGView(&host);
-        view->resize(800, 600);
-        view->show();
-        QApplication::processEvents();
-        view->setTransform(QTransform::fromScale(4, 4));
-        view->centerOn(100, 50);
-        QApplication::processEvents();
-    }
-    void TearDown() override { delete view; }
-
-    CSVGDocument &doc() { return view->document(); }
+public:
     QPoint at(const QPointF &documentPoint) const { return view->mapFromScene(documentPoint); }
 
     void send(QEvent *event) { QApplication::sendEvent(view->viewport(), event); }
@@ -90,6 +76,30 @@ protected:
         QKeyEvent e(QEvent::KeyPress, k, mods);
         QApplication::sendEvent(view, &e);
     }
+
+    CSVGView *view = nullptr;
+    Qt::MouseButtons buttons = Qt::NoButton;
+};
+
+// A shown canvas at four pixels per document unit, centred on (100, 50), that
+// takes real events on its viewport at document points.
+class CanvasFixture : public ::testing::Test, public CanvasInput
+{
+protected:
+    void SetUp() override
+    {
+        view = new CSVGView(&host);
+        view->resize(800, 600);
+        view->show();
+        QApplication::processEvents();
+        view->setTransform(QTransform::fromScale(4, 4));
+        view->centerOn(100, 50);
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete view; }
+
+    CSVGDocument &doc() { return view->document(); }
+
     CSVGElement *addRect(double x, double y, double w, double h)
     {
         CSVGElement *e = addElement(doc(), "rect", {{"x", QString::number(x)}, {"y", QString::number(y)},
@@ -101,6 +111,4 @@ protected:
     }
 
     RecordingHost host;
-    CSVGView *view = nullptr;
-    Qt::MouseButtons buttons = Qt::NoButton;
 };

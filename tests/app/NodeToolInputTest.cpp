@@ -4,6 +4,7 @@
 
 #include "app/CSVGRulerItem.h"
 #include "app/PastePreview.h"
+#include "app/SVGGraphicsSelectionItem.h"
 #include "app/SVGPathItem.h"
 #include "edit/CSVGMirrorCopy.h"
 #include "edit/CSVGNodeEditing.h"
@@ -272,6 +273,8 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
          [&] {
              ASSERT_EQ(doc().rootElement()->childCount(), 2);
              EXPECT_NEAR(child(doc(), 0)->bounds().width + child(doc(), 1)->bounds().width, 40, 1e-3);
+             // No selection frame is left round the shape that was split.
+             EXPECT_TRUE(view->svgScene()->selectionFrame()->rect().isEmpty());
          },
          1},
         {"split ended by a right click", [&] { selectedRect(40, 20, 40, 30); view->setTool(CSVGTools::Split); },
@@ -486,4 +489,33 @@ TEST_F(NodeToolInput, ToolCursorsAreTheProgramsImages)
     EXPECT_EQ(view->viewport()->cursor().hotSpot(), QPoint(10, 10));
     for (const char *name : {"drawcursor", "zoomin", "zoomout", "movecursor", "hand_open", "select", "hand_close", "drawcopy"})
         EXPECT_FALSE(QPixmap(QStringLiteral(":/images/%1.png").arg(name)).isNull()) << name;
+}
+
+// Commands that move the selection without changing it leave its frame round
+// where the shapes went, not where they were.
+TEST_F(NodeToolInput, SelectionFrameFollowsCommandsThatMoveTheSelection)
+{
+    const std::pair<const char *, std::function<void()>> commands[] = {
+        {"align left", [&] { view->alignleft(); }},
+        {"align top", [&] { view->aligntop(); }},
+        {"same size", [&] { view->alignsamesize(); }},
+        {"to the top left corner", [&] { view->OnAlignLeftTop(); }},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.first);
+        doc().clear();
+        doc().newDocument();
+        selectedRect(40, 20, 40, 30);
+        selectedRect(120, 60, 20, 10);
+        selectedRect(90, 100, 60, 5);
+        const QRectF before = doc().selectionBounds();
+        command.second();
+        QApplication::processEvents();
+        const QRectF after = doc().selectionBounds();
+        ASSERT_NE(after, before);
+        const QRectF frame = view->svgScene()->selectionFrame()->rect();
+        EXPECT_TRUE(frame.contains(after));
+        EXPECT_NEAR(frame.center().x(), after.center().x(), 1e-6);
+        EXPECT_NEAR(frame.center().y(), after.center().y(), 1e-6);
+    }
 }

@@ -139,8 +139,12 @@ TEST(ContentInsertion, FormattedTextCarriesItsFormat)
     format.setFontFamily("DejaVu Sans");
     format.setForeground(QColor(255, 0, 0));
     const QString before = doc.serialize();
+    // The canvas's selection frame follows the last announced selection.
+    int announced = -1;
+    QObject::connect(&doc, &CSVGDocument::selectionChanged, [&] { announced = doc.selectedElements().size(); });
     CSVGElement *text = CSVGContentInsertion::insertFormattedText(&doc, "Ab", format, QPointF(10, 20));
     ASSERT_NE(text, nullptr);
+    EXPECT_EQ(announced, doc.selectedElements().size());
     EXPECT_EQ(text->getAttribute("font-weight"), "bold");
     EXPECT_EQ(text->getAttribute("font-style"), "italic");
     EXPECT_EQ(text->getAttribute("text-decoration"), "underline");

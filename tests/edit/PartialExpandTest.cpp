@@ -92,8 +92,10 @@ TEST(PartialExpand, SameFromEveryStartVertex)
     }
 }
 
-// Shapely: the result is valid, keeps every unmarked vertex, and the
-// vertices it takes from the expanded outline lie on the round buffer's boundary.
+// Shapely: the result is valid, keeps every unmarked vertex, and its other
+// vertices, the feet of each stretch's two ends included, lie on the round
+// buffer's boundary (stretches ending at concave corners, as on the star and
+// the L, once had feet inside the buffer, the L's doubling back over its edge).
 TEST(PartialExpand, PushedStretchLiesOnTheBuffer)
 {
     if (!shapelyAvailable())
@@ -110,6 +112,9 @@ TEST(PartialExpand, PushedStretchLiesOnTheBuffer)
         {"one vertex", pathFrom(kSquare, 0), QRectF(135, 135, 10, 10), 5.0},
         {"across the start", "M0 0 L40 0 L40 10 L10 10 L10 40 L0 40 Z", QRectF(-5, -5, 10, 50), 3.0},
         {"star tips", "M50 0 L61 35 L98 35 L68 57 L79 91 L50 70 L21 91 L32 57 L2 35 L39 35 Z",
+         QRectF(60, 30, 45, 65), 3.0},
+        {"L inner corner", "M0 0 L40 0 L40 10 L10 10 L10 40 L0 40 Z", QRectF(5, 5, 10, 40), 3.0},
+        {"star inner to tip, reversed", "M50 0 L39 35 L2 35 L32 57 L21 91 L50 70 L79 91 L68 57 L98 35 L61 35 Z",
          QRectF(60, 30, 45, 65), 3.0},
         {"circle arc", "M120 100 A20 20 0 1 1 80 100 A20 20 0 1 1 120 100 Z", QRectF(110, 70, 20, 60), 4.0},
         {"all", pathFrom(kSquare, 0), QRectF(90, 90, 60, 60), 5.0},
@@ -190,14 +195,15 @@ TEST(PartialExpand, ZeroLengthEdgeGivesNoOutline)
 
 // A stretch whose middle vertex is nearest to the same expanded vertex as
 // its first one runs forward, along the pushed side only, instead of round
-// the rest of the outline.
+// the rest of the outline; the last foot lies past the corner (12, 12),
+// which the stretch keeps rather than cutting across.
 TEST(PartialExpand, MiddleNearTheFirstVertexRunsForward)
 {
     const QPolygonF outline = QPolygonF() << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, 1) << QPointF(10, 10)
                                           << QPointF(0, 10);
     const QPolygonF expanded = QPolygonF() << QPointF(-2, -2) << QPointF(12, -2) << QPointF(12, 12)
                                            << QPointF(-2, 12) << QPointF(-2, -2);
-    const QPolygonF want = QPolygonF() << QPointF(0, 0) << QPointF(10, 0) << QPointF(12, 0) << QPointF(10, 12)
-                                       << QPointF(10, 10) << QPointF(0, 10) << QPointF(0, 0);
+    const QPolygonF want = QPolygonF() << QPointF(0, 0) << QPointF(10, 0) << QPointF(12, 0) << QPointF(12, 12)
+                                       << QPointF(10, 12) << QPointF(10, 10) << QPointF(0, 10) << QPointF(0, 0);
     EXPECT_EQ(CSVGPartialExpand::pushMarkedStretches(outline, {1, 2, 3}, expanded), want);
 }

@@ -126,6 +126,97 @@ TEST(OutlineNesting, ConcentricSquaresMakeOneTreeOfDepthThree)
     EXPECT_EQ(descendantCount(outer), 2);
 }
 
+namespace {
+
+// The plain definition of nesting: each outline under the first later
+// (not smaller) outline whose box and outline contain it, by testing every
+// later one.
+QVector<int> pairwiseContainers(const QVector<OutlineRecord> &sorted)
+{
+    QVector<int> container(sorted.size(), -1);
+    for (int i = 0; i < sorted.size(); ++i)
+        for (int j = i + 1; j < sorted.size() && container[i] < 0; ++j)
+            if (sorted[j].path.boundingRect().contains(sorted[i].path.boundingRect()) &&
+                sorted[j].path.contains(sorted[i].path))
+                container[i] = j;
+    return container;
+}
+
+// Trees written out with each outline's box, depth first.
+void writeTrees(const QVector<OutlineRecord> &trees, QString &out)
+{
+    for (const OutlineRecord &t : trees) {
+        const QRectF b = t.path.boundingRect();
+        out += QStringLiteral("(%1 %2 %3 %4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+        writeTrees(t.children, out);
+        out += QLatin1Char(')');
+    }
+}
+
+QVector<OutlineRecord> treesFromContainers(QVector<OutlineRecord> sorted, const QVector<int> &container)
+{
+    QVector<OutlineRecord> trees;
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (container[i] >= 0)
+            sorted[container[i]].children.append(sorted[i]);
+        else
+            trees.append(sorted[i]);
+    }
+    return trees;
+}
+
+} // namespace
+
+// Many outlines: pieces with holes and islands on a grid, L shapes whose box
+// holds a square their outline does not, a frame around all, outlines of
+// zero width and equal areas. The nesting must equal the pairwise search.
+TEST(OutlineNesting, ManyOutlinesNestAsThePairwiseSearchDoes)
+{
+    QVector<OutlineRecord> records;
+    const auto add = [&](const QPolygonF &polygon) {
+        OutlineRecord r;
+        r.path.addPolygon(polygon);
+        r.path.closeSubpath();
+        records.append(r);
+    };
+    for (int row = 0; row < 14; ++row) {
+        for (int col = 0; col < 17; ++col) {
+            const double x = col * 40.0 + (row % 3), y = row * 35.0;
+            switch ((row * 17 + col) % 4) {
+            case 0: // piece, hole, island
+                add(square(x, y, 30));
+                add(square(x + 5, y + 5, 20));
+                add(square(x + 10, y + 10, 10));
+                break;
+            case 1: // L shape with a square inside its box, outside its outline
+                add(QPolygonF({QPointF(x, y), QPointF(x + 30, y), QPointF(x + 30, y + 5), QPointF(x + 5, y + 5),
+                               QPointF(x + 5, y + 30), QPointF(x, y + 30)}));
+                add(square(x + 15, y + 15, 8));
+                break;
+            case 2: // two equal squares side by side, one of zero width
+                add(square(x, y, 12));
+                add(square(x + 14, y, 12));
+                add(QPolygonF(QVector<QPointF>{QPointF(x + 20, y + 20), QPointF(x + 20, y + 28)}));
+                break;
+            default: // a long bar reaching over its neighbours' cells
+                add(QPolygonF({QPointF(x, y), QPointF(x + 38, y), QPointF(x + 38, y + 3), QPointF(x, y + 3)}));
+                break;
+            }
+        }
+    }
+    add(square(-10, -10, 720));
+    add(square(-20, -20, 740));
+    sortOutlinesByArea(records);
+    ASSERT_GT(records.size(), 400);
+
+    QString expected, actual;
+    writeTrees(treesFromContainers(records, pairwiseContainers(records)), expected);
+    writeTrees(nestOutlines(records), actual);
+    EXPECT_EQ(actual, expected);
+    // The fixture nests: the frames hold all but the outlines of zero width.
+    EXPECT_LT(nestOutlines(records).size(), 70);
+}
+
 // Union and difference against shapely over a table of overlapping squares,
 // circles and shapes with holes.
 TEST(PolygonClipping, MatchesShapely)

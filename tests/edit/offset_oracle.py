@@ -9,7 +9,8 @@ of [x, y]. Writes one line of numbers per case:
 - "partial" {"ring", "d", "marked", "result"}: 1 when the result is a
   valid polygon, 1 when every unmarked vertex of the ring is a vertex of
   the result, then the largest distance from the buffer's boundary of the
-  result vertices taken from the expanded outline.
+  result vertices that are not vertices of the ring (the pushed stretches,
+  their two end points included).
 - "union" {"rings", "d", "results"}: relative area difference between the
   results and the union of the buffered rings, the number of outer
   outlines of that union and of the results.
@@ -70,15 +71,11 @@ for case in json.load(sys.stdin):
         same = lambda p, q: abs(p[0] - q[0]) <= 0.006 and abs(p[1] - q[1]) <= 0.006
         on_ring = [any(same(p, q) for q in ring) for p in result]
         kept = all(any(same(ring[i], p) for p in result) for i in range(len(ring)) if i not in marked)
-        # Vertices taken from the expanded outline; the first and last of each
-        # stretch are projections onto an edge's line, left out.
         boundary = buffered(ring, case["d"]).exterior
         far = 0.0
-        n = len(result)
         for i, p in enumerate(result):
-            if on_ring[i] or on_ring[i - 1] or on_ring[(i + 1) % n]:
-                continue
-            far = max(far, boundary.distance(Point(p)))
+            if not on_ring[i]:
+                far = max(far, boundary.distance(Point(p)))
         print("%d %d %.9f" % (1 if res.is_valid else 0, 1 if kept else 0, far))
     elif op == "union":
         ref = unary_union([buffered(r, case["d"]) for r in case["rings"]])
