@@ -34,7 +34,7 @@ void CSVGView::dropAutosaveCopy()
 
 bool CSVGView::autosaveNow()
 {
-    const QByteArray text = m_document.toSvgText().toUtf8();
+    const QByteArray text = m_document.toSvgUtf8();
     const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
     const QString name = autosaveName();
     if (!m_autosavePath.isEmpty() && name == m_autosaveName && digest == m_autosavedDigest)
