@@ -1,5 +1,7 @@
 #include "nesting/NoFitPolygon.h"
 
+#include "nesting/RegionArea.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -94,19 +96,6 @@ bool interiorPoint(const Path &ring, IntPoint &out)
     return false;
 }
 
-double overlapArea(const Path &a, const Path &b)
-{
-    ClipperLib::Clipper c;
-    c.AddPath(a, ClipperLib::ptSubject, true);
-    c.AddPath(b, ClipperLib::ptClip, true);
-    Paths out;
-    c.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double area = 0.0;
-    for (const Path &p : out)
-        area += ClipperLib::Area(p);
-    return std::fabs(area);
-}
-
 // Counter-clockwise, without the repeated first vertex, repeated points or
 // vertices on a straight run; false when fewer than three remain.
 bool prepared(const Path &closed, Path &ring)
@@ -160,7 +149,7 @@ NoFitPolygon fromMerged(const Paths &merged, const Path &s, const Path &o, const
         if (!interiorPoint(merged[i], at))
             continue;
         const Path placed = translated(relativeTo(o, o0), at.X, at.Y);
-        if (overlapArea(s, placed) <= sArea * 1e-9)
+        if (clippedArea({s}, {placed}, ClipperLib::ctIntersection) <= sArea * 1e-9)
             result.push_back(merged[i]);
     }
     // libnest2d: outer clockwise, holes counter-clockwise, rings closed.

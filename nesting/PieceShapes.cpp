@@ -1,6 +1,7 @@
 #include "nesting/PieceShapes.h"
 
 #include "nesting/NestingUnits.h"
+#include "nesting/RegionArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,16 +55,6 @@ ClipperLib::Path simplified(const ClipperLib::Path &ring, double &tolerance)
         return ring;
     tolerance = t;
     return fewer;
-}
-
-ClipperLib::Path closedClockwise(ClipperLib::Path ring)
-{
-    if (ring.size() < 3)
-        return {};
-    if (ClipperLib::Orientation(ring))
-        ClipperLib::ReversePath(ring);
-    ring.push_back(ring.front());
-    return ring;
 }
 
 // ring grown by delta, cut to the bounds of `piece`, so that a sharp

@@ -7,6 +7,7 @@
 
 #include "nesting/NestingUnits.h"
 #include "nesting/NoFitPolygon.h"
+#include "nesting/RegionArea.h"
 #include "nesting/PieceShapes.h"
 #include "nesting/StripPlacer.h"
 
@@ -25,32 +26,6 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 namespace {
-
-Path closedClockwise(Path ring)
-{
-    if (ClipperLib::Orientation(ring))
-        ClipperLib::ReversePath(ring);
-    ring.push_back(ring.front());
-    return ring;
-}
-
-double area(const Paths &region)
-{
-    double a = 0;
-    for (const Path &p : region)
-        a += ClipperLib::Area(p);
-    return std::fabs(a);
-}
-
-double symmetricDifference(const Paths &a, const Paths &b)
-{
-    ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::ptSubject, true);
-    c.AddPaths(b, ClipperLib::ptClip, true);
-    Paths out;
-    c.Execute(ClipperLib::ctXor, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return area(out);
-}
 
 // Runs job(k) for k in [0, count) on the given number of threads; seconds.
 template<typename Job>
@@ -96,7 +71,7 @@ int main(int argc, char **argv)
         for (const nesting::PieceTurn &t : nesting::pieceTurns(request.pieces[p], nesting::toEngineUnits(request.width))) {
             vertices += t.searched.size();
             rings.push_back(t.searched);
-            shapes.push_back(closedClockwise(t.searched));
+            shapes.push_back(nesting::closedClockwise(t.searched));
             turns.push_back({int(p), int(std::lround(t.angle / (FilmPieces::kPi / 2))) & 3});
         }
     const std::size_t n = shapes.size(), pairs = n * n;
@@ -131,7 +106,7 @@ int main(int argc, char **argv)
     double worst = 0.0;
     std::size_t ringsDiffer = 0;
     for (std::size_t i = 0; i < sample; ++i) {
-        worst = std::max(worst, symmetricDifference(fast[i], swept[i]) / std::max(1.0, area(swept[i])));
+        worst = std::max(worst, nesting::clippedArea(fast[i], swept[i], ClipperLib::ctXor) / std::max(1.0, nesting::regionArea(swept[i])));
         ringsDiffer += fast[i].size() != swept[i].size();
     }
     std::printf("sample of %zu pairs on one thread: convolution %.3f ms per pair, edge sweep %.3f ms per pair (%.0fx); "

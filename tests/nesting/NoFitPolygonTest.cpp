@@ -1,4 +1,5 @@
 #include "nesting/NoFitPolygon.h"
+#include "nesting/RegionArea.h"
 
 #include <gtest/gtest.h>
 
@@ -23,42 +24,15 @@ Path randomRing(std::mt19937 &rng, int vertices, double radius)
     return ring;
 }
 
-// Closed and clockwise, as the placer hands outlines over.
-Path closedClockwise(Path ring)
-{
-    if (ClipperLib::Orientation(ring))
-        ClipperLib::ReversePath(ring);
-    ring.push_back(ring.front());
-    return ring;
-}
-
-double area(const Paths &region)
-{
-    double a = 0;
-    for (const Path &p : region)
-        a += ClipperLib::Area(p);
-    return std::fabs(a);
-}
-
-double symmetricDifference(const Paths &a, const Paths &b)
-{
-    ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::ptSubject, true);
-    c.AddPaths(b, ClipperLib::ptClip, true);
-    Paths out;
-    c.Execute(ClipperLib::ctXor, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return area(out);
-}
-
 void expectSameRegion(const Path &stationary, const Path &orbiter)
 {
-    const Path s = closedClockwise(stationary), o = closedClockwise(orbiter);
+    const Path s = nesting::closedClockwise(stationary), o = nesting::closedClockwise(orbiter);
     const Paths fast = nesting::computeNoFitPolygon(s, o);
     const Paths swept = nesting::sweptNoFitPolygon(s, o);
     ASSERT_FALSE(swept.empty());
     ASSERT_FALSE(fast.empty());
     EXPECT_EQ(fast.size(), swept.size()) << "rings (outer and holes)";
-    EXPECT_LE(symmetricDifference(fast, swept), area(swept) * 1e-9);
+    EXPECT_LE(nesting::clippedArea(fast, swept, ClipperLib::ctXor), nesting::regionArea(swept) * 1e-9);
     // Clockwise outer ring, closed, as libnest2d expects.
     EXPECT_FALSE(ClipperLib::Orientation(fast.front()));
     EXPECT_TRUE(fast.front().front() == fast.front().back());
