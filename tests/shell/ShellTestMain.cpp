@@ -28,6 +28,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
 
     QTemporaryDir folder;
+    // Test mode puts data under the home folder: each test process gets its
+    // own, so parallel tests do not write into one log file.
+    qputenv("HOME", folder.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
