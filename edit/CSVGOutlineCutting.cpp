@@ -20,13 +20,6 @@
 
 namespace {
 
-void endTool(CSVGDocument *document)
-{
-    document->setSceneDirty(true, true);
-    CSVGTools::setTool(document, CSVGTools::Select);
-    document->clearSelection();
-}
-
 CSVGElement *lastMarkedMember(CSVGElement *group)
 {
     CSVGElement *target = nullptr;
@@ -72,7 +65,7 @@ void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
     if (!selected)
         return;
     if (!selected->isShape()) {
-        endTool(document);
+        CSVGTools::endEditing(document);
         return;
     }
     CSVGElement *target = selected;
@@ -130,7 +123,7 @@ void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
             paths.append(NodeTools::polygonPath(document, p, false, target));
     }
     if (paths.isEmpty()) {
-        endTool(document);
+        CSVGTools::endEditing(document);
         return;
     }
     QList<CSVGElement *> others;
@@ -153,12 +146,12 @@ void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
         // A group that cannot be inverted keeps its members as they are.
         qDeleteAll(paths);
         delete composite;
-        endTool(document);
+        CSVGTools::endEditing(document);
         return;
     }
     document->history().push(composite);
     document->deselectElement(selected);
     composite->add(new CActionDel(document, selected));
     selected->removeFromParent(true);
-    endTool(document);
+    CSVGTools::endEditing(document);
 }

@@ -18,13 +18,6 @@ namespace {
 
 const QColor kGreen(0, 255, 0);
 
-void endTool(CSVGDocument *document)
-{
-    document->setSceneDirty(true, true);
-    CSVGTools::setTool(document, CSVGTools::Select);
-    document->clearSelection();
-}
-
 bool hasMarks(CSVGElement *e)
 {
     return e && e->toShape() && !e->toShape()->markedVertices().isEmpty();
@@ -66,7 +59,7 @@ void CSVGPointDeletion::deletePoints(CSVGDocument *document)
     if (!selected)
         return;
     if (!selected->isShape()) {
-        endTool(document);
+        CSVGTools::endEditing(document);
         return;
     }
     CSVGElement *target = selected;
@@ -116,14 +109,14 @@ void CSVGPointDeletion::deletePoints(CSVGDocument *document)
         if (!NodeTools::rebuildGroup(document, composite, selected, members, added)) {
             delete rebuilt;
             delete composite;
-            endTool(document);
+            CSVGTools::endEditing(document);
             return;
         }
     }
     document->history().push(composite);
     composite->add(new CActionDel(document, selected));
     selected->removeFromParent(true);
-    endTool(document);
+    CSVGTools::endEditing(document);
 }
 
 void CSVGPointDeletion::deleteFeatures(CSVGDocument *document)

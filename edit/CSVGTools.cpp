@@ -113,6 +113,13 @@ bool CSVGTools::isDegenerate(CSVGElement *e)
     return false;
 }
 
+void CSVGTools::endEditing(CSVGDocument *document)
+{
+    document->setSceneDirty(true, true);
+    setTool(document, Select);
+    document->clearSelection();
+}
+
 void CSVGTools::setTool(CSVGDocument *document, int tool)
 {
     const int current = document->currentTool();

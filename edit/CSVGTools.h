@@ -22,6 +22,8 @@ public:
                   ShapeCursor = 6 };
 
     static void setTool(CSVGDocument *document, int tool);
+    // Ends an editing tool: scene repainted, selection tool, nothing selected.
+    static void endEditing(CSVGDocument *document);
     static int beginPan(CSVGDocument *document, const QPointF &point);
     static int endPan(CSVGDocument *document, const QPointF &point);
     static int cancelPress(CSVGDocument *document, const QPointF &point);
