@@ -1,7 +1,7 @@
 #include "nesting/PlacementCheck.h"
 
 #include "nesting/NestingUnits.h"
-#include "nesting/PieceShapes.h"
+#include "nesting/ShapeTurns.h"
 
 #include <algorithm>
 #include <cmath>

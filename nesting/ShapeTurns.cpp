@@ -1,4 +1,4 @@
-#include "nesting/PieceShapes.h"
+#include "nesting/ShapeTurns.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/RegionArea.h"

@@ -8,10 +8,10 @@
 // no-fit polygon of the pile. So its runs stop at a time budget (a run that
 // places fewer pieces is reported as failed) and can take the outlines our
 // engine searches with (finely flattened arcs simplified within 0.1 mm).
-#include "FilmPieces.h"
+#include "FilmPanels.h"
 
 #include "nesting/NestingUnits.h"
-#include "nesting/PieceShapes.h"
+#include "nesting/ShapeTurns.h"
 #include "nesting/PlacementCheck.h"
 
 #include <libnest2d/libnest2d.hpp>
@@ -122,8 +122,8 @@ int main(int argc, char **argv)
     // "simplified-outlines" (nest() on our engine's simplified rings).
     const std::string runs = argc > 2 ? argv[2] : "all";
     const double budget = argc > 3 ? std::atof(argv[3]) : 900.0;
-    const auto pieces = FilmPieces::make(count);
-    const nesting::NestingRequest request = FilmPieces::request(pieces, 1);
+    const auto pieces = FilmPanels::make(count);
+    const nesting::NestingRequest request = FilmPanels::request(pieces, 1);
     double length = 0;
     for (const auto &p : request.pieces)
         for (const auto &v : p.outline)

@@ -12,7 +12,7 @@
 // Generated outlines for the nesting benchmarks: concave curved panels,
 // crescents, bent bands, L and U shapes, rectangles and ovals with holes.
 // make() takes a seed, so every run and the written SVG get equal outlines.
-namespace FilmPieces {
+namespace FilmPanels {
 
 using Outline = std::vector<nesting::NestPoint>;
 
@@ -186,4 +186,4 @@ inline void writeSvg(const std::vector<Piece> &pieces, const std::string &path)
     std::fclose(f);
 }
 
-} // namespace FilmPieces
+} // namespace FilmPanels

@@ -1,7 +1,7 @@
 // Our nesting engine on 200 vehicle-film pieces: utilisation, used length,
 // wall time, overlapping pairs, pieces placed and the time Stop takes, at
 // budgets of 10 s and 60 s. The baselines run in bench_nesting_baselines.
-#include "FilmPieces.h"
+#include "FilmPanels.h"
 
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
@@ -19,13 +19,13 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string svg = argc > 2 ? argv[2] : "/tmp/nesting-pieces.svg";
-    const auto pieces = FilmPieces::make(count);
-    FilmPieces::writeSvg(pieces, svg);
+    const auto pieces = FilmPanels::make(count);
+    FilmPanels::writeSvg(pieces, svg);
     std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u threads\n", count, svg.c_str(),
-                FilmPieces::kWidth, FilmPieces::kSpacing, std::thread::hardware_concurrency());
+                FilmPanels::kWidth, FilmPanels::kSpacing, std::thread::hardware_concurrency());
     std::printf("%-22s %8s %12s %8s %8s %9s %7s %9s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed", "stop ms");
     for (double budget : {10.0, 60.0}) {
-        const nesting::NestingRequest request = FilmPieces::request(pieces, budget);
+        const nesting::NestingRequest request = FilmPanels::request(pieces, budget);
         nesting::NestingEngine engine;
         const auto t0 = Clock::now();
         if (!engine.start(request)) {

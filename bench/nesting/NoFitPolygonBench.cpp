@@ -3,12 +3,12 @@
 // the convolution, shared between turns and reversed pairs) on all cores;
 // and a sample from the convolution and from Clipper's edge sweep, the slow
 // reference, with the area the two disagree on.
-#include "FilmPieces.h"
+#include "FilmPanels.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/RegionArea.h"
-#include "nesting/PieceShapes.h"
+#include "nesting/ShapeTurns.h"
 #include "nesting/StripPlacer.h"
 
 #include <atomic>
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::size_t sample = argc > 2 ? std::size_t(std::atoi(argv[2])) : 400;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const nesting::NestingRequest request = FilmPieces::request(FilmPieces::make(count), 1);
+    const nesting::NestingRequest request = FilmPanels::request(FilmPanels::make(count), 1);
 
     // The searched rings the engine places with, closed and clockwise.
     std::vector<Path> rings, shapes;
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             vertices += t.searched.size();
             rings.push_back(t.searched);
             shapes.push_back(nesting::closedClockwise(t.searched));
-            turns.push_back({int(p), int(std::lround(t.angle / (FilmPieces::kPi / 2))) & 3});
+            turns.push_back({int(p), int(std::lround(t.angle / (FilmPanels::kPi / 2))) & 3});
         }
     const std::size_t n = shapes.size(), pairs = n * n;
     std::printf("%d pieces, %zu shapes (pieces x quarter turns that fit), %.1f vertices per shape, %u threads\n", count, n,
