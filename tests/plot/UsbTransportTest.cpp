@@ -19,6 +19,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +161,47 @@ TEST_F(UsbTransport, SaPlotterTriesEachPathAndWritesTheFirstThatOpens)
     SaPlotter none("PU;");
     none.setDeviceRecord(record("1a86", QString(kSecondClass)));
     EXPECT_FALSE(none.open());
+}
+
+// Checks rights as an unprivileged user would meet them, on this thread only
+// (root passes every permission check).
+class WithoutRights
+{
+public:
+    WithoutRights() { ::setfsuid(65534); }
+    ~WithoutRights() { ::setfsuid(0); }
+};
+
+TEST_F(UsbTransport, ANodeTheUserMayNotOpenNamesTheReadmeSection)
+{
+    const QString lp = node("lp0");
+    ASSERT_EQ(::chmod(lp.toLocal8Bit().constData(), 0600), 0);
+    usb.add(0x1a86, 1, lp, kFirstClass);
+    const QString text = "no permission to open " + lp + ": see README, \"Connecting a cutter\"";
+    SaPlotter sa("PU;");
+    WZSerialPort wz("PU;", true);
+    for (AbstractPlotter *driver : std::initializer_list<AbstractPlotter *>{&sa, &wz}) {
+        driver->setDeviceRecord(record("1a86", kFirstClass));
+        DriverRecorder r(*driver);
+        bool opened = true;
+        {
+            WithoutRights nobody;
+            const int probe = ::open(lp.toLocal8Bit().constData(), O_RDWR);
+            if (probe >= 0) {
+                ::close(probe);
+                GTEST_SKIP() << "file rights are not checked for this user";
+            }
+            opened = driver->open();
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(driver->openFailure(), text);
+        EXPECT_TRUE(r.said(text, QColor(Qt::red)));
+    }
+    // A node that opens leaves no such text behind.
+    SaPlotter fine("PU;");
+    fine.setDeviceRecord(record("1a86", kFirstClass));
+    ASSERT_TRUE(fine.open());
+    EXPECT_TRUE(fine.openFailure().isEmpty());
 }
 
 TEST_F(UsbTransport, WriteToADeadDeviceIsAFailure)
