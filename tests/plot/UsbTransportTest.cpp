@@ -7,6 +7,7 @@
 #include "plot/MimakiPlotter2.h"
 #include "plot/SaPlotter.h"
 #include "plot/TuoliPlotter.h"
+#include "plot/UsbDescriptors.h"
 #include "plot/UsbDeviceList.h"
 #include "plot/UsbDeviceSource.h"
 #include "plot/WZSerialPort.h"
@@ -289,6 +290,29 @@ TEST_F(UsbTransport, ListsUsbDevicesByHardwareId)
     EXPECT_TRUE(listDeviceProperties(-1, 0, error).isEmpty());
     EXPECT_TRUE(listDeviceProperties(2, 9, error).isEmpty());
     EXPECT_NE(error, 0);
+}
+
+TEST(UsbDescriptors, InterfacesAndTheirFirstBulkOutEndpoint)
+{
+    const QByteArray device = QByteArray::fromHex("120100020000004083044157000101020001090219000101008032");
+    const QByteArray printer = QByteArray::fromHex("0904000002070102000705820240000007050102400000");
+    const QByteArray vendor = QByteArray::fromHex("0904010003ff000000070583024000000705010340000107050402400000");
+    const QList<UsbInterfaceInfo> found = UsbDescriptors::interfaces(device + printer + vendor);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].interfaceClass, 7);
+    EXPECT_EQ(found[0].subClass, 1);
+    EXPECT_EQ(found[0].protocol, 2);
+    EXPECT_EQ(found[0].bulkOutEndpoint, 0x01); // not the bulk IN one before it
+    EXPECT_EQ(found[1].number, 1);
+    EXPECT_EQ(found[1].interfaceClass, 255);
+    EXPECT_EQ(found[1].bulkOutEndpoint, 0x04); // not IN, not interrupt OUT
+    // Cut short, a zero length, or an endpoint without an interface: no
+    // endless walk and nothing made up.
+    EXPECT_EQ(UsbDescriptors::interfaces(device + printer.left(12)).size(), 1);
+    EXPECT_EQ(UsbDescriptors::interfaces(device + printer.left(5)).size(), 0);
+    EXPECT_TRUE(UsbDescriptors::interfaces(QByteArray::fromHex("0004000002")).isEmpty());
+    EXPECT_TRUE(UsbDescriptors::interfaces(QByteArray::fromHex("07050102400000")).isEmpty());
+    EXPECT_TRUE(UsbDescriptors::interfaces({}).isEmpty());
 }
 
 // The real enumeration: no cutter is attached here, so whatever udev lists,
