@@ -1,6 +1,10 @@
 #include "SimulatedUsbBus.h"
 
+// Before any Qt header: glib names a member "signals", which Qt defines away.
 #include <umockdev.h>
+
+#include "plot/SerialPortCatalog.h"
+#include "plot/UsbDeviceSource.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -102,6 +106,16 @@ QString SimulatedUsbBus::unavailableReason()
     if (!preload.contains("libumockdev-preload"))
         return QStringLiteral("not run under umockdev-run: the umockdev preload library is not loaded");
     return {};
+}
+
+std::unique_ptr<SimulatedUsbBus> SimulatedUsbBus::start(QString &reason)
+{
+    reason = unavailableReason();
+    if (!reason.isEmpty())
+        return nullptr;
+    UsbDeviceSource::setCurrent(nullptr);
+    SerialPortCatalog::setCurrent(nullptr);
+    return std::make_unique<SimulatedUsbBus>();
 }
 
 SimulatedUsbBus::SimulatedUsbBus()

@@ -45,6 +45,9 @@ public:
 
     // Why the bus cannot run here (then tests skip with it); empty when it can.
     static QString unavailableReason();
+    // A new, empty bus that the system's device and serial port lists see;
+    // null, with the reason, where it cannot run.
+    static std::unique_ptr<SimulatedUsbBus> start(QString &reason);
 
     bool add(const QString &deviceFile);
     void unplug(const QString &sysPath);

@@ -4,7 +4,6 @@
 
 #include "plot/DialogProgress.h"
 #include "plot/DlgPlot.h"
-#include "plot/SerialPortCatalog.h"
 #include "plot/TuoliPlotter.h"
 #include "plot/UICut.h"
 #include "plot/UsbDeviceSource.h"
@@ -12,9 +11,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,12 +53,10 @@ class UsbBusDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString reason = SimulatedUsbBus::unavailableReason();
-        if (!reason.isEmpty())
+        QString reason;
+        bus = SimulatedUsbBus::start(reason);
+        if (!bus)
             GTEST_SKIP() << reason.toStdString();
-        bus = std::make_unique<SimulatedUsbBus>();
-        UsbDeviceSource::setCurrent(nullptr);
-        SerialPortCatalog::setCurrent(nullptr);
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->start());
         CSVGContext::instance().setUserInfo(QJsonObject{{"media_area", 1}});
@@ -157,6 +159,63 @@ TEST_F(UsbBusDialog, PullingTheCableMidJobEndsItWithAFailure)
     EXPECT_EQ(cutter.received().size(), 256);
     QTest::qWait(300);
     EXPECT_TRUE(standIn->cuts().isEmpty());
+}
+
+// A cutter whose node the user may not open: the box and the status line
+// name the README section instead of the generic failure. The rights are
+// checked as for an unprivileged user on this thread (root passes every check).
+class OneCutterNode : public UsbDeviceSource
+{
+public:
+    explicit OneCutterNode(const QString &node)
+    {
+        UsbDeviceEntry cutter;
+        cutter.vendorId = 0x0483;
+        cutter.productId = 0x5741;
+        cutter.devicePath = usbDevicePath(0x0483, 0x5741, node);
+        cutter.interfaceClasses << printerInterfaceClass();
+        cutter.description = QStringLiteral("Printer Cutter");
+        cutter.properties << QStringLiteral("Hardware ID:\tUSB\\VID_0483&PID_5741&REV_0100");
+        devices << cutter;
+        UsbDeviceSource::setCurrent(this);
+    }
+    ~OneCutterNode() override { UsbDeviceSource::setCurrent(nullptr); }
+    QList<UsbDeviceEntry> presentDevices() const override { return devices; }
+    QList<UsbDeviceEntry> devices;
+};
+
+TEST(PlotDialogRights, ANodeTheUserMayNotOpenNamesTheReadmeSection)
+{
+    StandIn standIn;
+    ASSERT_TRUE(standIn.start());
+    ASSERT_TRUE(standIn.addMachine(printerMachine()));
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("lp0"));
+    QFile file(node);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    OneCutterNode usb(node);
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
+    DlgPlot dialog(document.get(), QStringLiteral("sign"), nullptr);
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.form()->comboBox_serialPort->count() == 1; }));
+    dialog.form()->comboBox_serialPort->setCurrentIndex(0);
+
+    ::setfsuid(65534);
+    const int probe = ::open(QFile::encodeName(node).constData(), O_RDWR);
+    ModalAnswerer answers;
+    if (probe < 0)
+        dialog.form()->okButton->click();
+    ::setfsuid(0);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "file rights are not checked for this user";
+    }
+    const QString text = "no permission to open " + node + ": see README, \"Connecting a cutter\"";
+    EXPECT_TRUE(answers.saw(text)) << answers.texts.join('|').toStdString();
+    EXPECT_FALSE(answers.saw(QStringLiteral("Can't open device!")));
+    EXPECT_EQ(dialog.form()->label_status->text(), text);
+    EXPECT_TRUE(dialog.form()->okButton->isEnabled());
 }
 
 } // namespace

@@ -51,20 +51,33 @@ QJsonObject listed(const QJsonObject &record)
     return items.size() == 1 ? items.first().record : QJsonObject();
 }
 
+// The driver on the machine as the dialog lists it, opened and run: the
+// results it reported (none when it did not open).
+QList<int> run(AbstractPlotter &driver, const QJsonObject &record)
+{
+    const QJsonObject machine = listed(record);
+    if (!machine["is_usb_device"].toBool())
+        return {};
+    driver.setDeviceRecord(machine);
+    DriverRecorder r(driver);
+    if (!driver.open())
+        return {};
+    driver.process();
+    return r.results;
+}
+
 class UsbBus : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString reason = SimulatedUsbBus::unavailableReason();
-        if (!reason.isEmpty())
+        QString reason;
+        bus = SimulatedUsbBus::start(reason);
+        if (!bus)
             GTEST_SKIP() << reason.toStdString();
-        bus = std::make_unique<SimulatedUsbBus>();
         for (const char *name : {"printer-cutter.umockdev", "vendor-cutter.umockdev", "acm-cutter.umockdev",
                                  "other-product.umockdev"})
             ASSERT_TRUE(bus->add(deviceFile(name))) << name;
-        UsbDeviceSource::setCurrent(nullptr);
-        SerialPortCatalog::setCurrent(nullptr);
         if (listUsbDevices({}, {}).isEmpty())
             GTEST_SKIP() << "umockdev-run could not redirect /sys here: libudev sees no simulated device";
     }
@@ -116,30 +129,18 @@ TEST_F(UsbBus, EachCutterIsListedUnderItsRecordAndAnotherProductIsNot)
 TEST_F(UsbBus, PrinterClassCutterReceivesTheJobThroughItsUsblpNode)
 {
     DeviceEndpoint &printer = bus->serve("/dev/usb/lp0");
-    const QJsonObject record = listed(usbRecord("Printer", 0, "0483,5741", kPrinterClass));
-    ASSERT_TRUE(record["is_usb_device"].toBool());
     const QByteArray job = "START;" + jobWithZeros(3000) + "END;";
     SaPlotter driver(job);
-    driver.setDeviceRecord(record);
-    DriverRecorder r(driver);
-    ASSERT_TRUE(driver.open());
-    driver.process();
-    EXPECT_EQ(r.results, QList<int>{0});
+    EXPECT_EQ(run(driver, usbRecord("Printer", 0, "0483,5741", kPrinterClass)), QList<int>{0});
     EXPECT_EQ(printer.received(), job);
 }
 
 TEST_F(UsbBus, VendorClassCutterReceivesTheJobThroughLibusb)
 {
     DeviceEndpoint &endpoint = bus->serve(kVendorNode);
-    const QJsonObject record = listed(usbRecord("Vendor", 3, "0471,0999", kUsbDeviceClass));
-    ASSERT_TRUE(record["is_usb_device"].toBool());
     const QByteArray job = "START;" + jobWithZeros(100000) + "END;";
     TuoliPlotter driver(job);
-    driver.setDeviceRecord(record);
-    DriverRecorder r(driver);
-    ASSERT_TRUE(driver.open());
-    driver.process();
-    EXPECT_EQ(r.results, QList<int>{0});
+    EXPECT_EQ(run(driver, usbRecord("Vendor", 3, "0471,0999", kUsbDeviceClass)), QList<int>{0});
     EXPECT_EQ(TuoliPlotter::unwrap(endpoint.received()), job);
 }
 
