@@ -28,6 +28,12 @@ void AbstractPlotter::report(const QString &text)
     emit statusUpdate(text, QColor(Qt::black));
 }
 
+void AbstractPlotter::refuseOpen(const QString &why)
+{
+    openFailureText = why;
+    emit statusUpdate(why, QColor(Qt::red));
+}
+
 void AbstractPlotter::cancel()
 {
     cancelRequested = true;

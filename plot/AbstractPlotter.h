@@ -33,6 +33,9 @@ public:
 
     // A progress text for the status line, in black.
     void report(const QString &text);
+    // Why the last open failed when the generic text would mislead (no
+    // permission to open the node); empty otherwise.
+    const QString &openFailure() const { return openFailureText; }
 
 signals:
     void finished(int iRet);
@@ -48,6 +51,9 @@ public slots:
     int do_plotNext();
 
 protected:
+    // Sets openFailure() and shows it in red.
+    void refuseOpen(const QString &why);
+
     bool cancelRequested = false;
     QByteArray data;
     qint32 chunkSize = 0;
@@ -56,4 +62,6 @@ protected:
 
 private:
     int sendChunks();
+
+    QString openFailureText;
 };

@@ -17,7 +17,9 @@ int CDevice::Open(const QString &path, bool overlapped, int &error)
     error = 0;
     if (file.isOpen())
         return AlreadyOpen;
-    if (file.open(path, error) != DeviceFile::Opened)
+    const DeviceFile::OpenResult result = file.open(path, error);
+    denied = result == DeviceFile::Denied;
+    if (result != DeviceFile::Opened)
         return Refused;
     overlappedMode = overlapped ? 1 : 0;
     return Opened;

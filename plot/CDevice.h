@@ -43,6 +43,8 @@ public:
     virtual void GetErrorText(int code, QString &text, int primaryLanguage, int subLanguage) const;
 
     bool isOpen() const { return file.isOpen(); }
+    // The last Open was refused for lack of rights to the node.
+    bool openDenied() const { return denied; }
 
 protected:
     DeviceFile file;
@@ -50,4 +52,5 @@ protected:
     qint64 lastCount[kSlots] = {0, 0, 0, 0};
     int lastError[kSlots] = {0, 0, 0, 0};
     QMutex lock;
+    bool denied = false;
 };

@@ -6,7 +6,10 @@ void CSearchDevice::search(const QUuid &interfaceClass, QStringList &paths) cons
 {
     paths.clear();
     for (const UsbDeviceEntry &device : UsbDeviceSource::current().presentDevices()) {
-        if (!device.isComPort && device.interfaceClasses.contains(interfaceClass))
+        if (device.isComPort)
+            continue;
+        const bool vendorServes = device.servesAnyClass && interfaceClass != UsbDeviceSource::printerInterfaceClass();
+        if (vendorServes || device.interfaceClasses.contains(interfaceClass))
             paths << device.devicePath;
     }
 }

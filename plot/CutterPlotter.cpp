@@ -1,5 +1,6 @@
 #include "CutterPlotter.h"
 
+#include "DevicePermission.h"
 #include "SerialLineDrain.h"
 #include "SerialPortCatalog.h"
 
@@ -30,8 +31,11 @@ bool CutterPlotter::open()
         auto line = std::make_unique<QSerialPort>();
         line->setPortName(found.systemLocation);
         line->setReadBufferSize(4096);
-        if (!line->open(QIODevice::ReadWrite))
+        if (!line->open(QIODevice::ReadWrite)) {
+            if (line->error() == QSerialPort::PermissionError)
+                refuseOpen(noSerialPermissionText(found.systemLocation));
             return false;
+        }
 
         const QString baud = device.baudrate();
         const int rate = !baud.isEmpty() ? baud.toInt() : (device.id() == 14 ? 57600 : 38400);

@@ -20,7 +20,7 @@ QString DeviceFile::nodeOfPath(const QString &path)
     return hash < 0 ? path : path.mid(hash + 1);
 }
 
-DeviceFile::OpenResult DeviceFile::open(const QString &path, int &error)
+DeviceFile::OpenResult DeviceFile::open(const QString &path, int &error, bool mayDetachKernelDriver)
 {
     error = 0;
     if (isOpen())
@@ -28,18 +28,21 @@ DeviceFile::OpenResult DeviceFile::open(const QString &path, int &error)
     const QString node = nodeOfPath(path);
     if (node.startsWith(QLatin1String("/dev/bus/usb/"))) {
         auto endpoint = std::make_unique<UsbBulkEndpoint>();
-        const UsbBulkEndpoint::OpenResult r = endpoint->open(node, error);
-        if (r == UsbBulkEndpoint::Opened) {
-            usb = std::move(endpoint);
-            return Opened;
+        switch (endpoint->open(node, error, mayDetachKernelDriver)) {
+        case UsbBulkEndpoint::Opened: usb = std::move(endpoint); return Opened;
+        case UsbBulkEndpoint::Busy: return Busy;
+        case UsbBulkEndpoint::Denied: return Denied;
+        case UsbBulkEndpoint::Failed: break;
         }
-        return r == UsbBulkEndpoint::Busy ? Busy : Failed;
+        return Failed;
     }
 
     const QByteArray local = node.toLocal8Bit();
     const int handle = ::open(local.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (handle < 0) {
         error = errno;
+        if (error == EACCES || error == EPERM)
+            return Denied;
         return (error == EBUSY) ? Busy : Failed;
     }
     // No sharing: another program holding the device keeps it.

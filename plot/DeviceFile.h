@@ -14,7 +14,7 @@ class UsbBulkEndpoint;
 class DeviceFile
 {
 public:
-    enum OpenResult { Opened = 0, Busy = 1, Failed = 2 };
+    enum OpenResult { Opened = 0, Busy = 1, Failed = 2, Denied = 3 };
 
     DeviceFile();
     ~DeviceFile();
@@ -22,8 +22,11 @@ public:
     DeviceFile &operator=(const DeviceFile &) = delete;
 
     // Opens for reading and writing, without sharing: a path another holder
-    // has open gives Busy. `error` gets the system code.
-    OpenResult open(const QString &path, int &error);
+    // has open gives Busy, a node the user may not open gives Denied. `error`
+    // gets the system code. A kernel driver bound to a raw USB node's
+    // interface is detached only when the caller says the device is the one
+    // its machine record names.
+    OpenResult open(const QString &path, int &error, bool mayDetachKernelDriver = false);
     bool isOpen() const;
     // All of the bytes, or fewer on failure (`error` then holds the code).
     qint64 write(const QByteArray &bytes, int &error);

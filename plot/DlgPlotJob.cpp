@@ -194,7 +194,11 @@ void DlgPlot::plotFile(const QString &svgPath)
     connect(m_plotter, qOverload<int>(&AbstractPlotter::finished), this, &DlgPlot::handle_plotfinished);
 
     if (!m_plotter->open()) {
-        QMessageBox::warning(this, tr("Warring"), tr("Can't open device!"));
+        // A node the user may not open says so and where to read how to mend it.
+        const QString why = m_plotter->openFailure();
+        if (!why.isEmpty())
+            handle_newConsoleText(why, QColor(Qt::red));
+        QMessageBox::warning(this, tr("Warring"), why.isEmpty() ? tr("Can't open device!") : why);
         enablePlot();
         return;
     }

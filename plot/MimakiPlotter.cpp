@@ -1,6 +1,7 @@
 #include "MimakiPlotter.h"
 
 #include "CSearchDevice.h"
+#include "DevicePermission.h"
 #include "MimakiPlotter2.h"
 
 #include <QThread>
@@ -54,6 +55,8 @@ bool MimakiPlotter::open()
             emit statusUpdate(tr("Device is already done Open!"), QColor(Qt::red));
         } else if (result == CDevice::NoEvents) {
             qDebug() << "Memory error!";
+        } else if (usb().openDenied()) {
+            refuseOpen(noPermissionText(DeviceFile::nodeOfPath(paths.first())));
         }
     } catch (...) {
         qWarning() << "MimakiPlotter::open raised an exception.";

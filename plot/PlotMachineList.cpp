@@ -22,19 +22,24 @@ QString idAfter(const QString &line, const QString &marker)
     return line.mid(from, end < 0 ? -1 : end - from);
 }
 
+// Two USB ids as hexadecimal numbers: "0483" and "483" are one id, "04831" another.
+bool sameId(const QString &a, const QString &b)
+{
+    bool okA = false, okB = false;
+    const uint x = a.toUInt(&okA, 16);
+    const uint y = b.toUInt(&okB, 16);
+    return okA && okB && x == y;
+}
+
+// A pair is (vendor id, product id). The line's VID and PID fields must equal
+// them: ids found elsewhere in the line (another field, a longer number) are
+// another device.
 bool lineMatches(const QString &line, const QList<QPair<QString, QString>> &pairs, bool extra)
 {
-    for (const auto &pair : pairs) {
-        if (line.contains(pair.first, Qt::CaseInsensitive) && line.contains(pair.second, Qt::CaseInsensitive))
-            return true;
-    }
-    if (!extra)
-        return false;
     const QString vid = idAfter(line, QStringLiteral("VID_"));
-    if (vid.isEmpty())
-        return false;
+    const QString pid = idAfter(line, QStringLiteral("PID_"));
     for (const auto &pair : pairs) {
-        if (pair.first == vid || pair.second == vid)
+        if (sameId(vid, pair.first) && (extra || sameId(pid, pair.second)))
             return true;
     }
     return false;

@@ -19,8 +19,8 @@ QList<QPair<QString, QString>> pidVidPairs(const QString &pidvidcon);
 
 // The machines of the account's list that are attached here, sorted by
 // "firstletter": "type" 99 through a serial port with the record's vendor
-// id, the others through a USB device whose "Hardware ID" line holds one of
-// the record's id pairs. A model listed in extraPlotter (ids separated by
+// id, the others through a USB device whose "Hardware ID" line has the VID
+// and PID fields of one of the record's (vendor, product) pairs. A model listed in extraPlotter (ids separated by
 // ";") also takes a device of one of its vendors with another product id,
 // never a device of another vendor. valid is false when the reply is not
 // the expected object holding an array.

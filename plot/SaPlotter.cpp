@@ -1,6 +1,7 @@
 #include "SaPlotter.h"
 
 #include "DevicePathsForRecord.h"
+#include "DevicePermission.h"
 
 #include <QtDebug>
 
@@ -20,11 +21,15 @@ bool SaPlotter::open()
     try {
         const QStringList paths = devicePathsForRecord(device);
         qDebug() << paths;
+        QString denied;
         for (const QString &path : paths) {
             int error = 0;
-            const DeviceFile::OpenResult result = handle.open(path, error);
+            // The paths are the record's own device: its kernel driver may go.
+            const DeviceFile::OpenResult result = handle.open(path, error, true);
             if (result == DeviceFile::Opened)
                 break;
+            if (result == DeviceFile::Denied && denied.isEmpty())
+                denied = DeviceFile::nodeOfPath(path);
             if (result == DeviceFile::Busy) {
                 // Another program holds the cutter: say so and stop looking.
                 emit statusUpdate(path + QStringLiteral(" is Opened!"), QColor(Qt::red));
@@ -32,6 +37,8 @@ bool SaPlotter::open()
             }
             qDebug() << "open device failed:" << path;
         }
+        if (!handle.isOpen() && !denied.isEmpty())
+            refuseOpen(noPermissionText(denied));
         return handle.isOpen();
     } catch (...) {
         qWarning() << "SaPlotter::open raised an exception.";

@@ -1,5 +1,6 @@
 #include "SerialPlotter.h"
 
+#include "DevicePermission.h"
 #include "SerialLineDrain.h"
 #include "SerialPortCatalog.h"
 
@@ -76,7 +77,10 @@ bool SerialPlotter::open()
             emit opened();
             return true;
         }
-        report(port.errorString());
+        if (port.error() == QSerialPort::PermissionError)
+            refuseOpen(noSerialPermissionText(found.systemLocation));
+        else
+            report(port.errorString());
         close();
         return false;
     } catch (...) {

@@ -27,7 +27,18 @@ void UsbBulkEndpoint::release()
     endpoint = 0;
 }
 
-UsbBulkEndpoint::OpenResult UsbBulkEndpoint::open(const QString &node, int &error)
+namespace {
+
+UsbBulkEndpoint::OpenResult failure(int error)
+{
+    if (error == LIBUSB_ERROR_BUSY)
+        return UsbBulkEndpoint::Busy;
+    return error == LIBUSB_ERROR_ACCESS ? UsbBulkEndpoint::Denied : UsbBulkEndpoint::Failed;
+}
+
+} // namespace
+
+UsbBulkEndpoint::OpenResult UsbBulkEndpoint::open(const QString &node, int &error, bool mayDetachKernelDriver)
 {
     error = 0;
     release();
@@ -77,15 +88,15 @@ UsbBulkEndpoint::OpenResult UsbBulkEndpoint::open(const QString &node, int &erro
         if (!error)
             error = LIBUSB_ERROR_NOT_FOUND;
         release();
-        return error == LIBUSB_ERROR_BUSY ? Busy : Failed;
+        return failure(error);
     }
-    libusb_set_auto_detach_kernel_driver(handle, 1);
+    if (mayDetachKernelDriver)
+        libusb_set_auto_detach_kernel_driver(handle, 1);
     error = libusb_claim_interface(handle, interfaceNumber);
     if (error != 0) {
-        const bool busy = error == LIBUSB_ERROR_BUSY;
         interfaceNumber = -1;
         release();
-        return busy ? Busy : Failed;
+        return failure(error);
     }
     return Opened;
 }

@@ -11,14 +11,15 @@ struct libusb_device_handle;
 class UsbBulkEndpoint
 {
 public:
-    enum OpenResult { Opened, Busy, Failed };
+    enum OpenResult { Opened, Busy, Failed, Denied };
 
     UsbBulkEndpoint() = default;
     ~UsbBulkEndpoint();
     UsbBulkEndpoint(const UsbBulkEndpoint &) = delete;
     UsbBulkEndpoint &operator=(const UsbBulkEndpoint &) = delete;
 
-    OpenResult open(const QString &node, int &error);
+    // A kernel driver on the interface is detached only when allowed.
+    OpenResult open(const QString &node, int &error, bool mayDetachKernelDriver);
     // Bulk OUT with a time-out per transfer; the count that went out.
     qint64 write(const QByteArray &bytes, unsigned timeoutMs, int &error);
 

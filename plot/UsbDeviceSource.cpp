@@ -1,7 +1,10 @@
 #include "UsbDeviceSource.h"
 
+#include "UsbDescriptors.h"
+
 #include <libudev.h>
 
+#include <QFile>
 #include <QSet>
 
 namespace {
@@ -73,11 +76,23 @@ public:
                 dev.description = property(d, "ID_MODEL_FROM_DATABASE");
             dev.isComPort = ttys.contains(syspath);
             const char *node = udev_device_get_devnode(d);
-            const QString nodeText = printers.value(syspath, node ? QString::fromUtf8(node) : QString());
+            QString nodeText = node ? QString::fromUtf8(node) : QString();
+            QFile raw(syspath + QStringLiteral("/descriptors"));
+            const QByteArray descriptors = raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+            for (const UsbInterfaceInfo &i : UsbDescriptors::interfaces(descriptors)) {
+                if (i.interfaceClass == UsbDescriptors::kPrinterClass) {
+                    if (!dev.interfaceClasses.contains(printerInterfaceClass()))
+                        dev.interfaceClasses << printerInterfaceClass();
+                    // The kernel's printer node, where usblp made one.
+                    nodeText = printers.value(syspath, nodeText);
+                } else if (i.interfaceClass == UsbDescriptors::kVendorClass && i.bulkOutEndpoint != 0) {
+                    dev.servesAnyClass = true;
+                }
+            }
             dev.devicePath = usbDevicePath(dev.vendorId, dev.productId, nodeText);
             for (const QString &g : property(d, "DRAVO_INTERFACE_CLASS").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const QUuid id(g.trimmed());
-                if (!id.isNull())
+                if (!id.isNull() && !dev.interfaceClasses.contains(id))
                     dev.interfaceClasses << id;
             }
             const QString rev = attribute(d, "bcdDevice");
@@ -121,6 +136,11 @@ const UsbDeviceSource &UsbDeviceSource::current()
 void UsbDeviceSource::setCurrent(const UsbDeviceSource *source)
 {
     g_source = source;
+}
+
+QUuid UsbDeviceSource::printerInterfaceClass()
+{
+    return QUuid(QStringLiteral("{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}"));
 }
 
 QString usbDevicePath(quint16 vendorId, quint16 productId, const QString &node)

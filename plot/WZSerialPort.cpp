@@ -1,6 +1,7 @@
 #include "WZSerialPort.h"
 
 #include "DevicePathsForRecord.h"
+#include "DevicePermission.h"
 
 #include <QtDebug>
 
@@ -19,13 +20,19 @@ WZSerialPort::~WZSerialPort()
 bool WZSerialPort::open()
 {
     try {
+        QString denied;
         for (const QString &path : devicePathsForRecord(device)) {
             int error = 0;
-            if (handle.open(path, error) == DeviceFile::Opened) {
+            const DeviceFile::OpenResult result = handle.open(path, error, true);
+            if (result == DeviceFile::Opened) {
                 qDebug() << "Open Device in: " << path;
                 return true;
             }
+            if (result == DeviceFile::Denied && denied.isEmpty())
+                denied = DeviceFile::nodeOfPath(path);
         }
+        if (!denied.isEmpty())
+            refuseOpen(noPermissionText(denied));
     } catch (...) {
         qWarning() << "WZSerialPort::open raised an exception.";
     }

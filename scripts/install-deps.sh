@@ -14,6 +14,8 @@ PACKAGES=(
   qt5keychain-dev qml-module-qt-labs-settings
   qml-module-qttest
   libpolyclipping-dev libudev-dev libusb-1.0-0-dev
+  # simulated USB bus for the cutter tests
+  umockdev libumockdev-dev
   # stand-in back end
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   # tracing layer (marks, straightening, outlines)

@@ -14,6 +14,11 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QJsonObject adapterRecord(int id = 1)
@@ -97,6 +102,37 @@ TEST_F(SerialDrivers, RecordWithoutAMatchingVendorIdOpensNoPort)
         CutterPlotter cutter("PU;");
         cutter.setDeviceRecord(record);
         EXPECT_FALSE(cutter.open());
+    }
+}
+
+// A port the user may not open (not in the dialout group) says so and names
+// the README section; file rights are checked as for an unprivileged user on
+// this thread.
+TEST_F(SerialDrivers, APortTheUserMayNotOpenNamesTheDialoutGroup)
+{
+    const QString port = QFileInfo(pty->near()).canonicalFilePath();
+    ASSERT_EQ(::chmod(port.toLocal8Bit().constData(), 0600), 0);
+    const QString text = "no permission to open " + pty->near()
+                         + ": see README, \"Connecting a cutter\" (your user must be in the dialout group)";
+    QObject dialog;
+    SerialPlotter serial("PU;", &dialog);
+    CutterPlotter cutter("PU;");
+    for (AbstractPlotter *driver : std::initializer_list<AbstractPlotter *>{&serial, &cutter}) {
+        driver->setDeviceRecord(adapterRecord());
+        DriverRecorder r(*driver);
+        bool opened = true;
+        ::setfsuid(65534);
+        const int probe = ::open(port.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        if (probe < 0)
+            opened = driver->open();
+        ::setfsuid(0);
+        if (probe >= 0) {
+            ::close(probe);
+            GTEST_SKIP() << "file rights are not checked for this user";
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(driver->openFailure(), text);
+        EXPECT_TRUE(r.said(text, QColor(Qt::red)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "plot/MimakiPlotter2.h"
 #include "plot/SaPlotter.h"
 #include "plot/TuoliPlotter.h"
+#include "plot/UsbDescriptors.h"
 #include "plot/UsbDeviceList.h"
 #include "plot/UsbDeviceSource.h"
 #include "plot/WZSerialPort.h"
@@ -19,6 +20,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +164,47 @@ TEST_F(UsbTransport, SaPlotterTriesEachPathAndWritesTheFirstThatOpens)
     EXPECT_FALSE(none.open());
 }
 
+// Checks rights as an unprivileged user would meet them, on this thread only
+// (root passes every permission check).
+class WithoutRights
+{
+public:
+    WithoutRights() { ::setfsuid(65534); }
+    ~WithoutRights() { ::setfsuid(0); }
+};
+
+TEST_F(UsbTransport, ANodeTheUserMayNotOpenNamesTheReadmeSection)
+{
+    const QString lp = node("lp0");
+    ASSERT_EQ(::chmod(lp.toLocal8Bit().constData(), 0600), 0);
+    usb.add(0x1a86, 1, lp, kFirstClass);
+    const QString text = "no permission to open " + lp + ": see README, \"Connecting a cutter\"";
+    SaPlotter sa("PU;");
+    WZSerialPort wz("PU;", true);
+    for (AbstractPlotter *driver : std::initializer_list<AbstractPlotter *>{&sa, &wz}) {
+        driver->setDeviceRecord(record("1a86", kFirstClass));
+        DriverRecorder r(*driver);
+        bool opened = true;
+        {
+            WithoutRights nobody;
+            const int probe = ::open(lp.toLocal8Bit().constData(), O_RDWR);
+            if (probe >= 0) {
+                ::close(probe);
+                GTEST_SKIP() << "file rights are not checked for this user";
+            }
+            opened = driver->open();
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(driver->openFailure(), text);
+        EXPECT_TRUE(r.said(text, QColor(Qt::red)));
+    }
+    // A node that opens leaves no such text behind.
+    SaPlotter fine("PU;");
+    fine.setDeviceRecord(record("1a86", kFirstClass));
+    ASSERT_TRUE(fine.open());
+    EXPECT_TRUE(fine.openFailure().isEmpty());
+}
+
 TEST_F(UsbTransport, WriteToADeadDeviceIsAFailure)
 {
     usb.add(0x1a86, 1, "/dev/full", kFirstClass); // every write fails
@@ -246,6 +290,29 @@ TEST_F(UsbTransport, ListsUsbDevicesByHardwareId)
     EXPECT_TRUE(listDeviceProperties(-1, 0, error).isEmpty());
     EXPECT_TRUE(listDeviceProperties(2, 9, error).isEmpty());
     EXPECT_NE(error, 0);
+}
+
+TEST(UsbDescriptors, InterfacesAndTheirFirstBulkOutEndpoint)
+{
+    const QByteArray device = QByteArray::fromHex("120100020000004083044157000101020001090219000101008032");
+    const QByteArray printer = QByteArray::fromHex("0904000002070102000705820240000007050102400000");
+    const QByteArray vendor = QByteArray::fromHex("0904010003ff000000070583024000000705010340000107050402400000");
+    const QList<UsbInterfaceInfo> found = UsbDescriptors::interfaces(device + printer + vendor);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].interfaceClass, 7);
+    EXPECT_EQ(found[0].subClass, 1);
+    EXPECT_EQ(found[0].protocol, 2);
+    EXPECT_EQ(found[0].bulkOutEndpoint, 0x01); // not the bulk IN one before it
+    EXPECT_EQ(found[1].number, 1);
+    EXPECT_EQ(found[1].interfaceClass, 255);
+    EXPECT_EQ(found[1].bulkOutEndpoint, 0x04); // not IN, not interrupt OUT
+    // Cut short, a zero length, or an endpoint without an interface: no
+    // endless walk and nothing made up.
+    EXPECT_EQ(UsbDescriptors::interfaces(device + printer.left(12)).size(), 1);
+    EXPECT_EQ(UsbDescriptors::interfaces(device + printer.left(5)).size(), 0);
+    EXPECT_TRUE(UsbDescriptors::interfaces(QByteArray::fromHex("0004000002")).isEmpty());
+    EXPECT_TRUE(UsbDescriptors::interfaces(QByteArray::fromHex("07050102400000")).isEmpty());
+    EXPECT_TRUE(UsbDescriptors::interfaces({}).isEmpty());
 }
 
 // The real enumeration: no cutter is attached here, so whatever udev lists,

@@ -70,6 +70,35 @@ TEST(MachineList, ExtraModelsTakeOtherProductsOfTheirVendorOnly)
     EXPECT_TRUE(machineItemsFromReply(reply(records), {device("x", "USB\\VID_0483&PID_9999")}, "12;41").isEmpty());
 }
 
+// The record's ids are matched against the VID and PID fields of a line, never
+// as text anywhere in it: the job must not go to another vendor's device.
+TEST(MachineList, IdsMatchTheVidAndPidFieldsExactly)
+{
+    const QJsonObject record = usbMachine("Cutter", 40, "0483,5740");
+    const struct
+    {
+        const char *hardwareId;
+        const char *extra;
+        bool listed;
+    } cases[] = {
+        {"USB\\VID_0483&PID_5740&REV_0100", "", true},
+        {"USB\\VID_1234&PID_0483&REV_5740", "", false}, // the ids in other fields
+        {"USB\\VID_0483&PID_57401", "", false},
+        {"USB\\VID_10483&PID_5740", "", false},
+        {"USB\\VID_5740&PID_0483", "", false},
+        {"USB\\VID_0483&PID_5740", "40", true},
+        {"USB\\VID_0483&PID_0001", "40", true},  // extra: another product of the vendor
+        {"USB\\VID_5740&PID_0001", "40", false}, // extra: a vendor id equal to the record's product id
+        {"USB\\VID_1234&PID_0483&REV_5740", "40", false},
+    };
+    for (const auto &c : cases) {
+        const auto items = machineItemsFromReply(reply({record}), {device("d", c.hardwareId)}, c.extra);
+        EXPECT_EQ(items.size(), c.listed ? 1 : 0) << c.hardwareId << " extra " << c.extra;
+        if (c.listed && !items.isEmpty())
+            EXPECT_EQ(items[0].record["vid"].toString(), QStringLiteral("0483"));
+    }
+}
+
 class OneAdapter : public SerialPortCatalog
 {
 public:
