@@ -30,17 +30,27 @@ inline void drawRectangle(const VirtualScreen &screen, int x, int y)
 }
 
 // What a window manager sends for the window's close button: WM_DELETE_WINDOW to
-// the visible top-level window of that title. False when there is none.
+// the visible top-level window of that title (a window of the same title
+// embedded in it is left alone). False when there is none.
 inline bool pressCloseButton(const VirtualScreen &screen, const QString &title)
 {
     const QString found = screen.query({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')});
-    if (found.isEmpty())
-        return false;
-    const xcb_window_t window = found.section(QLatin1Char('\n'), 0, 0).toUInt();
     xcb_connection_t *connection = xcb_connect(screen.display().toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    for (const QString &id : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const xcb_window_t candidate = id.toUInt();
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, candidate), nullptr);
+        const bool topLevel = tree && tree->parent == root;
+        free(tree);
+        if (topLevel) {
+            window = candidate;
+            break;
+        }
     }
     const auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply =
@@ -49,16 +59,18 @@ inline bool pressCloseButton(const VirtualScreen &screen, const QString &title)
         free(reply);
         return value;
     };
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    if (window != XCB_WINDOW_NONE) {
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+    }
     xcb_disconnect(connection);
-    return true;
+    return window != XCB_WINDOW_NONE;
 }
