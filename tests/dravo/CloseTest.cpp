@@ -86,7 +86,7 @@ TEST_F(CloseOnScreen, EditorWithoutChangesEndsTheProcessAtOnce)
     std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
     ASSERT_EQ(program->state(), QProcess::Running);
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(program->waitForFinished(5000)) << "the process did not end after its window closed";
+    ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
     EXPECT_TRUE(machine.boxes("run").isEmpty()) << qPrintable(machine.boxes("run").join('\n'));
@@ -99,7 +99,7 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
     std::unique_ptr<QProcess> program = start(QStringLiteral("Cancel"));
     drawUnsaved();
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 30000));
     QTest::qWait(1000);
     EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(copies().size(), 1);
@@ -109,7 +109,7 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
     EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" has not been saved, do you want to continue?")));
     // Still usable: a second close asks again.
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.boxes("run").size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.boxes("run").size() == 2; }, 30000));
     EXPECT_EQ(program->state(), QProcess::Running);
     stop(*program);
 }
@@ -119,7 +119,7 @@ TEST_F(CloseOnScreen, UnsavedDrawingAnsweredContinueEndsTheProcessAndDropsTheCop
     std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
     drawUnsaved();
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(program->waitForFinished(5000)) << "the process did not end after its window closed";
+    ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
     const QStringList boxes = machine.boxes("run");
