@@ -255,8 +255,9 @@ TEST_F(StandInHelpersTest, AlbumLibraryFilesAndThePlaceholderAreServed)
         EXPECT_EQ(PageTesting::get(address.toString()).left(4), QByteArray("\x89PNG")) << qPrintable(address.toString());
     EXPECT_TRUE(PageTesting::post(m_server->apiBaseUrl() + "template_new/getImagesByCode", {{"code", "none"}}, QString())
                     .json.value("data").toArray().isEmpty());
-    const QByteArray package = PageTesting::get(serverRoot() + "/library/l2/DV1005.pdb");
-    EXPECT_TRUE(DesignPackage::read(package).contains("position_id=\"1\""));
+    // A library template's file is the drawing's SVG text.
+    const QByteArray drawing = PageTesting::get(serverRoot() + "/library/l2/DV1005.pdb");
+    EXPECT_TRUE(drawing.startsWith("<?xml") && drawing.contains("position_id=\"1\"")) << drawing.left(80).constData();
     EXPECT_EQ(PageTesting::get(serverRoot() + "/uploads/wutu.png").left(4), QByteArray("\x89PNG"));
     EXPECT_TRUE(PageTesting::get(serverRoot() + "/library/l1/..%2Fbackend.sqlite").isEmpty());
 }
