@@ -297,9 +297,11 @@ def drawing_extent(svg_text):
 
 
 def template_svg(library, code):
-    with open(os.path.join(library, code + ".pdb"), encoding="ascii") as f:
-        package = f.read().strip()
-    return base64.b64decode(package[10:]).decode("utf-8")
+    """The template's drawing as the back end serves it: SVG text, or a
+    package of ten letters and the text in Base64."""
+    with open(os.path.join(library, code + ".pdb"), encoding="utf-8") as f:
+        body = f.read().strip()
+    return body if body.startswith("<") else base64.b64decode(body[10:]).decode("utf-8")
 
 
 # --- where things are in the 1350 x 750 window (window coordinates) ------------
@@ -315,6 +317,7 @@ LAYOUT = {
     "saved_versions": (109, 135),    # left menu of the front end
     "first_saved": (320, 275),
     "to_data_center": (69, 40),      # editor's header
+    "editor_header": (900, 40),      # an empty spot of it: gives the editor the keyboard
     "rectangle_tool": (1289, 168),
     "cutting": (393, 118),
     "first_tab_close": (199, 235),
@@ -384,6 +387,10 @@ class Journey:
         ox, oy = origin if origin else self.origin
         return ox + x, oy + y
 
+    def box(self, name):
+        x0, y0, x1, y1 = LAYOUT[name]
+        return (self.origin[0] + x0, self.origin[1] + y0, self.origin[0] + x1, self.origin[1] + y1)
+
     def click(self, name, origin=None, double=False):
         self.display.click(*self.at(name, origin), double=double)
 
@@ -404,8 +411,10 @@ class Journey:
     def wait_log(self, what, count=1, timeout=20):
         wait_for(what + " in the request log", lambda: self.session.requests(what) >= count, timeout)
 
-    def focus_main(self):
-        self.display.xdotool("windowfocus", self.main[0])
+    def focus_editor(self):
+        # The editor lives in a child window of the front end's: a click
+        # there, not a focus change of the top-level window, gives it the keys.
+        self.click("editor_header")
 
     def draw_rectangle(self, start, end):
         self.click("rectangle_tool")
@@ -452,14 +461,14 @@ class Journey:
         self.wait_log(TEMPLATE_CODE + ".pdb")
         time.sleep(3)
         shot = self.shot("step1-template")
-        self.template_curves = curve_pixels(shot, LAYOUT_BOX(self, "canvas"))
+        self.template_curves = curve_pixels(shot, self.box("canvas"))
         self.notes.append("step 1: %d pixels of curved outlines in the canvas" % self.template_curves)
         if self.template_curves < 300:
             raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas)"
                              % self.template_curves)
 
     def step2_draw_and_undo(self):
-        self.focus_main()
+        self.focus_editor()
         before = self.shot("step2-before")
         start, end = (400, 330), (640, 470)
         self.draw_rectangle(start, end)
@@ -471,7 +480,7 @@ class Journey:
         self.notes.append("step 2: %d pixels changed by the rectangle (outline %d)" % (changed, outline))
         if changed < outline // 2:
             raise StepFailed("the rectangle is not on the screen before a zoom (%d pixels changed)" % changed)
-        self.focus_main()
+        self.focus_editor()
         self.display.key("ctrl+z")
         time.sleep(1)
         undone = self.shot("step2-undone")
@@ -481,7 +490,7 @@ class Journey:
             raise StepFailed("after undo the rectangle is still on the screen (%d pixels differ)" % left)
 
     def step3_save_close_reopen(self):
-        self.focus_main()
+        self.focus_editor()
         self.display.key("ctrl+s")
         dialog = self.wait_window("^SaveFile$")
         origin = (dialog[2], dialog[3])
@@ -520,7 +529,7 @@ class Journey:
             self.session.path("storage-requests.log")).count(".pdb") > opened, 20)
         time.sleep(3)
         shot = self.shot("step3-reopened")
-        curves = curve_pixels(shot, LAYOUT_BOX(self, "canvas"))
+        curves = curve_pixels(shot, self.box("canvas"))
         self.notes.append("step 3: %d curve pixels after reopening (%d before)" % (curves, self.template_curves))
         if kept != shapes:
             raise StepFailed("the stored design has %d shapes, the template %d" % (kept, shapes))
@@ -531,7 +540,7 @@ class Journey:
     def step4_cut(self):
         jobs = self.session.values["JOBS_DIR"]
         known = set(os.listdir(jobs))
-        self.focus_main()
+        self.focus_editor()
         self.click("cutting")
         dialog = self.wait_window("^Plot$")
         origin = (dialog[2], dialog[3])
@@ -572,7 +581,7 @@ class Journey:
                 raise StepFailed("hp2xx's picture does not have the job's size")
 
     def step5_close_with_unsaved_changes(self):
-        self.focus_main()
+        self.focus_editor()
         self.draw_rectangle((420, 360), (600, 460))
         self.shot("step5-drawn")
         self.display.close_window(self.main[0])
@@ -631,11 +640,6 @@ class Journey:
         print("screenshots in " + self.out)
         print("%d passed, %d failed" % (passed, failed))
         return 0 if failed == 0 else 1
-
-
-def LAYOUT_BOX(journey, name):
-    x0, y0, x1, y1 = LAYOUT[name]
-    return (journey.origin[0] + x0, journey.origin[1] + y0, journey.origin[0] + x1, journey.origin[1] + y1)
 
 
 def png_size(path):

@@ -121,10 +121,12 @@ TEST(MachineList, SerialMachinesOnAPortNamedInTheSettings)
         QJsonObject{{"name", "Line"}, {"type", 99}, {"vid", "1a86"}, {"pidvidcon", "1a86,7523"}},
         QJsonObject{{"name", "No vid"}, {"type", 99}, {"pidvidcon", "1a86,7523"}}};
     const auto items = machineItemsFromReply(reply(records), {}, QString());
+    const SerialPortEntry found = items.isEmpty() ? SerialPortEntry() : findSerialPortByVid(DeviceRecord(items[0].record));
     CSVGContext::openSettings()->remove(QLatin1String(SerialPortCatalog::NamedPortsKey));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].text, QStringLiteral("Line (near)"));
-    EXPECT_EQ(findSerialPortByVid(DeviceRecord(items[0].record)).systemLocation, pair.near());
+    EXPECT_EQ(found.systemLocation, pair.near());
+    // Without the setting the pty is gone from the list again.
     EXPECT_TRUE(findSerialPortByVid(DeviceRecord(QJsonObject{{"type", 99}, {"vid", "1a86"}})).isNull());
 }
 
