@@ -4,6 +4,8 @@
 #include "cloud/BodyDownload.h"
 #include "cloud/HttpRequest.h"
 #include "cloud/OpenMyshare.h"
+#include "geometry/WarningPrompter.h"
+#include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 bool grants(const char *right)
@@ -31,6 +35,15 @@ void showDownloadFailure()
     QMessageBox::about(nullptr, CMainFrame::tr("info"),
                        CMainFrame::tr("Network interruption or a problem loading the drawing, please contact "
                                       "customer service!"));
+}
+
+bool holdsShapes(const QByteArray &svg)
+{
+    CSVGDocument probe;
+    if (!probe.loadFromText(QString::fromUtf8(svg), false) || !probe.rootElement())
+        return false;
+    const QVector<CSVGElement *> children = probe.rootElement()->children();
+    return std::any_of(children.begin(), children.end(), [](const CSVGElement *e) { return e->isShape(); });
 }
 
 } // namespace
@@ -102,6 +115,11 @@ void CMainFrame::downloadDesign(const QString &address, const QString &name, boo
                 return;
             // A design package starts with ten random letters before its Base64 text.
             const QString data = plainSvg ? QString::fromLatin1(body.toBase64()) : QString::fromLatin1(body.mid(10));
+            // A body of another kind would open as an empty drawing: nothing opens, and the user is told.
+            if (!holdsShapes(QByteArray::fromBase64(data.toLatin1()))) {
+                WarningPrompter::current().warning(tr("Warning"), tr("The drawing %1 could not be read.").arg(name));
+                return;
+            }
             self->openDocumentData(data, name);
         },
         [reportFailure](const QString &) {

@@ -88,6 +88,10 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     m_tiles = new CanvasTileCache(this);
     connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
     connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
+    // Every change of the scene reaches the screen from here: shapes, the selection
+    // frame, rulers and previews. The painting through the cached squares never
+    // runs the base paint, so the base's own update bookkeeping would wait forever.
+    connect(m_scene, &QGraphicsScene::changed, this, &CSVGView::showSceneChanges);
     // A tool switch ends the gesture of the tool that was active.
     connect(&m_document, &CSVGDocument::toolChanged, this, &CSVGView::endGestures);
 }
@@ -124,6 +128,24 @@ void CSVGView::repaint()
         const QRectF b = m_document.selectionBounds();
         m_frame->updateSizeFields(b.width(), b.height());
     }
+}
+
+void CSVGView::showSceneChanges(const QList<QRectF> &sceneRects)
+{
+    const QRect visible = viewport()->rect();
+    // Cut to what is in view first: the whole scene, mapped at a high zoom, leaves the pixel range.
+    const QRectF inView = mapToScene(visible).boundingRect();
+    // Two pixels more around each (antialiased edges reach past it), which also
+    // gives a line's rectangle of no width an area.
+    const double margin = 2.0 / std::max(1e-9, std::min(std::fabs(transform().m11()), std::fabs(transform().m22())));
+    QRegion changed;
+    for (const QRectF &r : sceneRects) {
+        const QRectF part = r.normalized().adjusted(-margin, -margin, margin, margin).intersected(inView);
+        if (!part.isEmpty())
+            changed += mapFromScene(part).boundingRect().intersected(visible);
+    }
+    if (!changed.isEmpty())
+        viewport()->update(changed);
 }
 
 bool CSVGView::hasSelection(bool warn)

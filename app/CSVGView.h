@@ -242,6 +242,8 @@ private:
     void openTextDialog();
     bool pickTextPosition(const QPoint &viewPoint);
     void repaintIfDirty();
+    // Schedules the viewport's repaint of what changed in the scene.
+    void showSceneChanges(const QList<QRectF> &sceneRects);
     void refreshActions();
     void showCanvasColor(const QColor &colour);
     void keyCommand(QKeyEvent *event);

@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
 """Draws the stand-in's template library: film sheets for a 1500 mm roll with
 the pieces of a vehicle front, their thumbnails and album pictures, the
-design packages and the placeholder picture, and a manifest that
+templates' drawing files and the placeholder picture, and a manifest that
 dravo-backend --library FOLDER loads into an empty library.
 
 Usage: seed_library.py FOLDER
 """
-import base64
 import json
 import math
 import os
 import random
-import string
 import subprocess
 import sys
 
@@ -119,9 +117,11 @@ def drawing(index):
     return "\n".join(out) + "\n", height
 
 
-def package(svg_text):
-    letters = "".join(random.choice(string.ascii_letters) for _ in range(10))
-    return letters + base64.b64encode(svg_text.encode("utf-8")).decode("ascii") + "\n"
+def library_file(svg_text):
+    """A template's ".pdb" file as the library tool writes it for the data
+    center: the drawing's SVG text followed by a line end (no package letters,
+    no Base64); the editor opens the body as SVG text."""
+    return svg_text + "\n"
 
 
 def render(svg_text, path, width):
@@ -143,8 +143,8 @@ def main():
     files, records = [], []
     for index, (code, levels, step) in enumerate(TEMPLATES):
         svg_text, _ = drawing(index)
-        with open(os.path.join(folder, code + ".pdb"), "w", encoding="ascii") as out:
-            out.write(package(svg_text))
+        with open(os.path.join(folder, code + ".pdb"), "w", encoding="utf-8", newline="\n") as out:
+            out.write(library_file(svg_text))
         render(svg_text, os.path.join(folder, code + ".png"), 300)
         render(picture(svg_text, "#dfe8f5", 1400), os.path.join(folder, code + "_album1.png"), 600)
         render(picture(svg_text, "#f5eadf", 2300), os.path.join(folder, code + "_album2.png"), 600)

@@ -4,6 +4,7 @@
 #include "app/CTabWidgetEx.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
+#include "geometry/WarningPrompter.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -238,6 +239,58 @@ TEST_F(AccountBridgeFixture, FailedDesignDownloadIsReportedAndOpensNothing)
               QStringLiteral("info: Network interruption or a problem loading the drawing, please contact customer "
                              "service!"));
     EXPECT_EQ(frame->tabs()->count(), tabs);
+}
+
+// The data center opens a library template through its design address: the
+// stand-in serves what the library holds, and the shapes reach the editor.
+TEST_F(AccountBridgeFixture, LibraryTemplateFromTheStandInOpensWithItsShapes)
+{
+    QTemporaryDir serverDir;
+    BackendProcess backend(serverDir.path(), {QStringLiteral("--library"), QStringLiteral(DRAVO_TEMPLATE_LIBRARY)});
+    ASSERT_TRUE(backend.start());
+    const QString root = backend.apiBaseUrl().chopped(int(strlen("/api/")));
+    host.baseUrl = backend.apiBaseUrl();
+    const QString address = root + QStringLiteral("/library/l1/DV1007.pdb?timestamp=1700000000000");
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(address)));
+    ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
+    const QString body = QString::fromUtf8(reply->readAll());
+    const int pieces = body.count(QStringLiteral("<path "));
+    ASSERT_GT(pieces, 3) << qPrintable(body.left(200));
+
+    frame->sendnewfiledata(address, QStringLiteral("Motorcycle"));
+    ASSERT_TRUE(waitFor([&] { return frame->tabs()->tabText(frame->tabs()->currentIndex()) == "Motorcycle"; }));
+    CSVGView *view = frame->currentView;
+    ASSERT_NE(view, nullptr);
+    int shapes = 0;
+    for (const CSVGElement *e : view->document().rootElement()->children())
+        shapes += e->isShape();
+    EXPECT_EQ(shapes, pieces);
+    EXPECT_TRUE(boxes.seen.isEmpty()) << qPrintable(boxes.seen.join('\n'));
+    ASSERT_TRUE(waitFor([&] { return frame->albumUrls.size() == 2; }));
+}
+
+// A body that is no drawing (here a design package where SVG text belongs) opens
+// nothing, and the user is told so.
+TEST_F(AccountBridgeFixture, UnreadableDrawingOpensNothingAndSaysSo)
+{
+    struct Recording : WarningPrompter
+    {
+        Recording() { install(this); }
+        ~Recording() override { install(nullptr); }
+        void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
+        QStringList messages;
+    } prompter;
+    server.answer("/files/template.pdb", "QWERTYUIOP" + QByteArray(svgText).toBase64().toStdString() + "\n");
+    server.answer("/api/template_new/getImagesByCode", R"({"data":[]})");
+    const int tabs = frame->tabs()->count();
+    CSVGView *before = frame->currentView;
+    frame->sendnewfiledata(server.url(QStringLiteral("/files/template.pdb")), QStringLiteral("Template"));
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_EQ(prompter.messages, QStringList{"Warning: The drawing Template could not be read."});
+    EXPECT_EQ(frame->tabs()->count(), tabs);
+    EXPECT_EQ(frame->currentView, before);
+    EXPECT_NE(frame->tabs()->tabText(frame->tabs()->currentIndex()), QStringLiteral("Template"));
 }
 
 class UrlCatcher : public QObject

@@ -1,0 +1,111 @@
+// A canvas in a real window on a virtual X server: after an edit the event loop
+// alone must bring the change to the screen. Nothing here grabs or renders the
+// widget, so the pixels read back are those the view painted by itself.
+#include "tests/app_screen/ScreenTestMain.h"
+
+#include "app/CanvasTestSupport.h"
+#include "edit/CSVGTools.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CanvasOnScreen : public ::testing::Test, public CanvasInput
+{
+protected:
+    void SetUp() override
+    {
+        if (!testScreen())
+            GTEST_SKIP() << "needs Xvfb: no virtual X server could be started";
+        view = new CSVGView(&host);
+        view->setWindowFlags(Qt::FramelessWindowHint);
+        view->setGeometry(0, 0, 800, 600);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        view->setTransform(QTransform::fromScale(4, 4));
+        view->centerOn(100, 50);
+        settle();
+    }
+    void TearDown() override { delete view; }
+
+    // Only the event loop runs: whatever the view scheduled gets painted.
+    static void settle() { QTest::qWait(400); }
+
+    // The screen pixels around a document rectangle.
+    QRect onScreen(const QRectF &documentRect) const
+    {
+        const QRect inView = view->mapFromScene(documentRect).boundingRect();
+        return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size()).adjusted(-4, -4, 4, 4);
+    }
+
+    static int differingPixels(const QImage &a, const QImage &b, const QRect &area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    }
+
+    CSVGDocument &doc() { return view->document(); }
+
+    static QImage shot()
+    {
+        const QImage image = testScreen()->screenshot();
+        EXPECT_FALSE(image.isNull()) << "the screen could not be read with ImageMagick's import";
+        return image;
+    }
+
+    RecordingHost host;
+};
+
+TEST_F(CanvasOnScreen, DrawnRectangleAppearsAndUndoTakesItAway)
+{
+    const QRectF drawn(60, 30, 80, 40);
+    const QRect area = onScreen(drawn);
+    const QImage empty = shot();
+    ASSERT_FALSE(empty.isNull());
+
+    view->setTool(CSVGTools::Rect);
+    dragMouse(drawn.topLeft(), drawn.bottomRight());
+    settle();
+    const QImage withRectangle = shot();
+    ASSERT_EQ(doc().rootElement()->childCount(), 1);
+    // The outline alone is some hundreds of pixels.
+    EXPECT_GT(differingPixels(empty, withRectangle, area), 400);
+
+    view->OnUndo();
+    settle();
+    ASSERT_EQ(doc().rootElement()->childCount(), 0);
+    EXPECT_EQ(differingPixels(empty, shot(), area), 0);
+
+    view->OnRedo();
+    settle();
+    EXPECT_GT(differingPixels(empty, shot(), area), 400);
+}
+
+TEST_F(CanvasOnScreen, NudgedSelectionIsShownWhereItWent)
+{
+    view->setTool(CSVGTools::Rect);
+    dragMouse({60, 30}, {100, 60});
+    view->setTool(CSVGTools::Select);
+    key(Qt::Key_A, Qt::ControlModifier);
+    settle();
+    const QImage before = shot();
+    const QRectF was = doc().selectionBounds();
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Right);
+    settle();
+    const QRectF now = doc().selectionBounds();
+    ASSERT_GT(now.left(), was.left());
+    // The shape and its frame left the old place and reached the new one.
+    EXPECT_GT(differingPixels(before, shot(), onScreen(was.united(now))), 100);
+    const QImage after = shot();
+    const QRect leftEdge = onScreen(QRectF(was.left(), was.top(), now.left() - was.left(), was.height()));
+    EXPECT_GT(differingPixels(before, after, leftEdge), 20);
+}
+
+} // namespace
