@@ -106,6 +106,12 @@ def dark(r, g, b):
     return r < 90 and g < 90 and b < 90
 
 
+def ink(r, g, b):
+    """A drawn line: dark, or a strong colour (the editor draws outlines in
+    the colour of their cutting layer), not the grey and white of the page."""
+    return dark(r, g, b) or max(r, g, b) - min(r, g, b) > 100
+
+
 class Display:
     """Xvfb on a free display number."""
 
@@ -321,7 +327,7 @@ LAYOUT = {
     "rectangle_tool": (1289, 168),
     "cutting": (393, 118),
     "first_tab_close": (199, 235),
-    "canvas": (140, 262, 940, 745),  # left of the model album
+    "canvas": (230, 262, 1340, 745),  # most of the canvas; the front end's pages show under 1700 curve pixels here
     # plot dialog (dialog coordinates)
     "cutter_box": (266, 352),
     "cutter_entry": (257, 353),
@@ -332,15 +338,17 @@ LAYOUT = {
     "save": (125, 104),
 }
 TEMPLATE_CODE = "DV1007"
+# Curve pixels in the canvas box that show a template's pieces.
+CURVES_SHOWN = 2500
 DESIGN_NAME = "journey design"
 
 
 def curve_pixels(shot, box):
-    """Dark pixels that lie on neither a long horizontal nor a long vertical
+    """Drawn pixels that lie on neither a long horizontal nor a long vertical
     run: the template's curved outlines, not the page's frame or a rectangle."""
     x0, y0, x1, y1 = box
     w, h = x1 - x0, y1 - y0
-    mask = [[dark(*shot.pixel(x, y)) for x in range(x0, x1)] for y in range(y0, y1)]
+    mask = [[ink(*shot.pixel(x, y)) for x in range(x0, x1)] for y in range(y0, y1)]
     long_run = 30
     straight = [[False] * w for _ in range(h)]
     for y in range(h):
@@ -463,7 +471,7 @@ class Journey:
         shot = self.shot("step1-template")
         self.template_curves = curve_pixels(shot, self.box("canvas"))
         self.notes.append("step 1: %d pixels of curved outlines in the canvas" % self.template_curves)
-        if self.template_curves < 300:
+        if self.template_curves < CURVES_SHOWN:
             raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas)"
                              % self.template_curves)
 
@@ -533,7 +541,7 @@ class Journey:
         self.notes.append("step 3: %d curve pixels after reopening (%d before)" % (curves, self.template_curves))
         if kept != shapes:
             raise StepFailed("the stored design has %d shapes, the template %d" % (kept, shapes))
-        if curves < 300 or abs(curves - self.template_curves) > 0.25 * self.template_curves:
+        if curves < CURVES_SHOWN or abs(curves - self.template_curves) > 0.25 * self.template_curves:
             raise StepFailed("the reopened design does not show the template's shapes (%d curve pixels, %d before)"
                              % (curves, self.template_curves))
 
@@ -542,7 +550,11 @@ class Journey:
         known = set(os.listdir(jobs))
         self.focus_editor()
         self.click("cutting")
-        dialog = self.wait_window("^Plot$")
+        dialog = wait_for("the cut dialog", lambda: self.display.window_named(self.session.pid, "^(Plot|Warning)$"), 15)
+        if dialog[1] == "Warning":
+            self.shot("step4-refused")
+            raise StepFailed("the program answered the cut with a warning instead of the cut dialog "
+                             "(step4-refused.png)")
         origin = (dialog[2], dialog[3])
         self.wait_log("user/printer_lists")
         time.sleep(1.5)
