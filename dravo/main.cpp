@@ -7,6 +7,7 @@
 #include "qml/FrontEndContext.h"
 #include "qml/Tools.h"
 #include "qml/FrontEndResources.h"
+#include "shell/EditorInContainer.h"
 #include "shell/MacAddressList.h"
 #include "shell/PlatformChecks.h"
 #include "shell/SVGApplication.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -151,11 +151,7 @@ int main(int argc, char *argv[])
     container->resize(1350, 750);
     container->setWindowTitle(QCoreApplication::applicationName());
 
-    QScreen *screen = mainFrame.screen() ? mainFrame.screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen->availableGeometry();
-    mainFrame.resize(available.width(), available.height() - 80);
-    mainFrame.setParent(container);
-    mainFrame.move(0, 80);
+    new EditorInContainer(container, &mainFrame);
     mainFrame.show();
     for (QPushButton *button : {dataCenter, designCenter, tutorial})
         button->setParent(container);
@@ -177,5 +173,11 @@ int main(int argc, char *argv[])
     QObject::connect(tutorial, &QPushButton::clicked, &mainFrame, &CMainFrame::openVideo);
 
     container->show();
-    return app.exec();
+    const int code = app.exec();
+    // The pages go first, while the objects their bindings read still exist, and
+    // the application object is left no engine to wait for; the editor is no
+    // child of the container to be deleted with it.
+    mainFrame.setParent(nullptr);
+    delete container;
+    return code;
 }

@@ -32,6 +32,8 @@ PACKAGES=(
   libqt5sql5-sqlite python3-cryptography
   xvfb xauth
   xdotool
+  # the close test sends the window manager's close message itself
+  libxcb1-dev
   gnome-keyring libsecret-1-0 dbus
   # project file: a comma-decimal locale for the locale-independence check
   locales-all

@@ -2,6 +2,7 @@
 // killed (SIGKILL) once a drawing has its autosave copy, started again, and
 // the drawing comes back after the log-in, twice.
 #include "tests/dravo/ProgramMachine.h"
+#include "tests/dravo/ProgramOnScreen.h"
 
 #include "nesting/online/BlowfishCtr.h"
 
@@ -14,70 +15,6 @@
 namespace {
 
 const QByteArray kCipherKey = "recovery test key";
-
-// A virtual X server of its own, on a free display number.
-class VirtualScreen
-{
-public:
-    ~VirtualScreen()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(5000);
-        }
-    }
-
-    bool start()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(5000))
-            return false;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        m_display = QStringLiteral(":") + QString::fromLatin1(number);
-        return !number.isEmpty();
-    }
-
-    QString display() const { return m_display; }
-
-    // X input through xdotool, one command line at a time.
-    void input(const QStringList &arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display);
-        tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(10000);
-        QTest::qWait(300);
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
-// The log-in form and the editor's controls on the 1600 x 900 screen.
-void logIn(const VirtualScreen &screen, const QString &password)
-{
-    // The account field keeps the last account: its text is replaced.
-    screen.input({"mousemove", "1000", "230", "click", "1"});
-    screen.input({"key", "ctrl+a"});
-    screen.input({"type", "--delay", "30", "demo"});
-    screen.input({"mousemove", "1000", "290", "click", "1"});
-    screen.input({"key", "ctrl+a"});
-    screen.input({"type", "--delay", "30", password});
-    screen.input({"mousemove", "1000", "350", "click", "1"});
-}
-
-void drawRectangle(const VirtualScreen &screen, int x, int y)
-{
-    screen.input({"mousemove", "991", "170", "click", "1"});
-    screen.input({"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
-    screen.input({"mousemove", QString::number(x + 60), QString::number(y + 40)});
-    screen.input({"mousemove", QString::number(x + 120), QString::number(y + 80), "mouseup", "1"});
-}
 
 QStringList copies(const Machine &machine)
 {

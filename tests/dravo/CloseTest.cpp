@@ -1,0 +1,133 @@
+// The real program on a virtual X server, closed through its window's close
+// button as a window manager would: the editor's question about unsaved
+// drawings comes first, its answer decides, and an ended run leaves no process
+// behind and logs no error of the pages going after the objects they use.
+#include "tests/dravo/ProgramMachine.h"
+#include "tests/dravo/ProgramOnScreen.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWindowTitle = QStringLiteral("BRIVANTO");
+
+QStringList filesUnder(const QString &folder, const QString &part)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(part))
+            found << path;
+    }
+    return found;
+}
+
+QString logText(const Machine &machine)
+{
+    QString text;
+    for (const QString &path : filesUnder(machine.path("data"), QStringLiteral(".log"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+class CloseOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!VirtualScreen::available() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        ASSERT_TRUE(server.start());
+        machine.setApiBaseUrl(server.apiBaseUrl());
+        QSettings settings(machine.settingsFile(), QSettings::IniFormat);
+        settings.setValue("hpgl/AutoSaveInterval", 1);
+        ASSERT_TRUE(screen.start());
+    }
+
+    std::unique_ptr<QProcess> start(const QString &press)
+    {
+        QProcessEnvironment onScreen;
+        onScreen.insert("DISPLAY", screen.display());
+        onScreen.insert("QT_QPA_PLATFORM", "xcb");
+        onScreen.insert("DRAVO_TEST_BOX_PRESS", press);
+        std::unique_ptr<QProcess> program = machine.start(QStringLiteral("run"), onScreen);
+        EXPECT_TRUE(waitForStartUp(server, 1));
+        QTest::qWait(1500);
+        return program;
+    }
+
+    // Logs in, draws a rectangle and waits for its autosave copy.
+    void drawUnsaved()
+    {
+        logIn(screen, server.demoPassword());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return countIn(server.logPath(), "/api/user/index") >= 1; }, 20000));
+        QTest::qWait(1500);
+        screen.input({"mousemove", "1140", "30", "click", "1"});
+        drawRectangle(screen, 600, 320);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copies().size() == 1; }, 20000));
+    }
+
+    QStringList copies() const { return filesUnder(machine.path("data"), QStringLiteral("/autosave/")); }
+
+    QTemporaryDir serverDir;
+    BackendProcess server{serverDir.path()};
+    Machine machine;
+    VirtualScreen screen;
+};
+
+TEST_F(CloseOnScreen, EditorWithoutChangesEndsTheProcessAtOnce)
+{
+    std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
+    ASSERT_EQ(program->state(), QProcess::Running);
+    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+    ASSERT_TRUE(program->waitForFinished(5000)) << "the process did not end after its window closed";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_TRUE(machine.boxes("run").isEmpty()) << qPrintable(machine.boxes("run").join('\n'));
+    const QString log = logText(machine);
+    EXPECT_FALSE(log.contains(QStringLiteral("of null"))) << qPrintable(log.right(2000));
+}
+
+TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
+{
+    std::unique_ptr<QProcess> program = start(QStringLiteral("Cancel"));
+    drawUnsaved();
+    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 10000));
+    QTest::qWait(1000);
+    EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_EQ(copies().size(), 1);
+    const QStringList boxes = machine.boxes("run");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Warning|The drawing "))) << qPrintable(boxes.first());
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" has not been saved, do you want to continue?")));
+    // Still usable: a second close asks again.
+    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.boxes("run").size() == 2; }, 10000));
+    EXPECT_EQ(program->state(), QProcess::Running);
+    stop(*program);
+}
+
+TEST_F(CloseOnScreen, UnsavedDrawingAnsweredContinueEndsTheProcessAndDropsTheCopy)
+{
+    std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
+    drawUnsaved();
+    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+    ASSERT_TRUE(program->waitForFinished(5000)) << "the process did not end after its window closed";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    const QStringList boxes = machine.boxes("run");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" has not been saved, do you want to continue?")));
+    EXPECT_TRUE(copies().isEmpty()) << qPrintable(copies().join('\n'));
+    const QString log = logText(machine);
+    EXPECT_FALSE(log.contains(QStringLiteral("of null"))) << qPrintable(log.right(2000));
+}
+
+} // namespace
