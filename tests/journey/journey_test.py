@@ -324,10 +324,12 @@ LAYOUT = {
     "first_saved": (320, 275),
     "to_data_center": (69, 40),      # editor's header
     "editor_header": (900, 40),      # an empty spot of it: gives the editor the keyboard
-    "rectangle_tool": (1289, 168),
+    "more_tools": (1303, 179),       # the lower tool row's overflow button
+    "rectangle_tool": (1355, 220),   # its first entry
     "cutting": (393, 118),
     "first_tab_close": (199, 235),
-    "canvas": (230, 262, 1340, 745),  # most of the canvas; the front end's pages show under 1700 curve pixels here
+    "canvas": (230, 262, 1340, 720),
+    "canvas_left": (230, 262, 690, 720),  # left of where the model album opens  # most of the canvas; the front end's pages show under 1700 curve pixels here
     # plot dialog (dialog coordinates)
     "cutter_box": (266, 352),
     "cutter_entry": (257, 353),
@@ -338,8 +340,10 @@ LAYOUT = {
     "save": (125, 104),
 }
 TEMPLATE_CODE = "DV1007"
-# Curve pixels in the canvas box that show a template's pieces.
+# Curve pixels in the canvas box that show a template's pieces, and in its
+# left part (the front end's pages show under 1700 and 1000).
 CURVES_SHOWN = 2500
+CURVES_SHOWN_LEFT = 1200
 DESIGN_NAME = "journey design"
 
 
@@ -425,6 +429,8 @@ class Journey:
         self.click("editor_header")
 
     def draw_rectangle(self, start, end):
+        self.click("more_tools")
+        time.sleep(0.6)
         self.click("rectangle_tool")
         self.display.drag((self.origin[0] + start[0], self.origin[1] + start[1]),
                           (self.origin[0] + end[0], self.origin[1] + end[1]))
@@ -470,6 +476,7 @@ class Journey:
         time.sleep(3)
         shot = self.shot("step1-template")
         self.template_curves = curve_pixels(shot, self.box("canvas"))
+        self.template_curves_left = curve_pixels(shot, self.box("canvas_left"))
         self.notes.append("step 1: %d pixels of curved outlines in the canvas" % self.template_curves)
         if self.template_curves < CURVES_SHOWN:
             raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas)"
@@ -537,13 +544,16 @@ class Journey:
             self.session.path("storage-requests.log")).count(".pdb") > opened, 20)
         time.sleep(3)
         shot = self.shot("step3-reopened")
-        curves = curve_pixels(shot, self.box("canvas"))
-        self.notes.append("step 3: %d curve pixels after reopening (%d before)" % (curves, self.template_curves))
+        # The saved design may open with the model album beside it: the
+        # left part of the canvas is compared.
+        curves = curve_pixels(shot, self.box("canvas_left"))
+        self.notes.append("step 3: %d curve pixels left in the canvas after reopening (%d before)"
+                          % (curves, self.template_curves_left))
         if kept != shapes:
             raise StepFailed("the stored design has %d shapes, the template %d" % (kept, shapes))
-        if curves < CURVES_SHOWN or abs(curves - self.template_curves) > 0.25 * self.template_curves:
+        if curves < CURVES_SHOWN_LEFT or abs(curves - self.template_curves_left) > 0.1 * self.template_curves_left:
             raise StepFailed("the reopened design does not show the template's shapes (%d curve pixels, %d before)"
-                             % (curves, self.template_curves))
+                             % (curves, self.template_curves_left))
 
     def step4_cut(self):
         jobs = self.session.values["JOBS_DIR"]
