@@ -352,7 +352,10 @@ def curve_pixels(shot, box):
     run: the template's curved outlines, not the page's frame or a rectangle."""
     x0, y0, x1, y1 = box
     w, h = x1 - x0, y1 - y0
-    mask = [[ink(*shot.pixel(x, y)) for x in range(x0, x1)] for y in range(y0, y1)]
+    mask = []
+    for y in range(y0, y1):
+        row = shot.raw[3 * (y * shot.width + x0):3 * (y * shot.width + x1)]
+        mask.append([ink(row[i], row[i + 1], row[i + 2]) for i in range(0, len(row), 3)])
     long_run = 30
     straight = [[False] * w for _ in range(h)]
     for y in range(h):
