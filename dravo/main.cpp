@@ -2,7 +2,6 @@
 #include "cloud/BackendService.h"
 #include "cloud/LoginTokenStore.h"
 #include "cloud/Trans.h"
-#include "cloud/HttpRequest.h"
 #include "qml/FileUpload.h"
 #include "qml/FrontEndContext.h"
 #include "qml/Tools.h"
@@ -12,15 +11,15 @@
 #include "shell/PlatformChecks.h"
 #include "shell/SVGApplication.h"
 #include "shell/SingleInstance.h"
+#include "shell/TopButtonColour.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QUrl>
@@ -103,22 +102,6 @@ int main(int argc, char *argv[])
     QPushButton *designCenter = topButton("Design Center", QRect(135, 20, 120, 40), buttonFont);
     QPushButton *tutorial = topButton("Tutorial", QRect(260, 20, 140, 40), buttonFont);
 
-    HttpRequest::create(app.apiBaseUrl() + QStringLiteral("common/getAdminParams"))
-        .param(QStringLiteral("admin_id"), SVGApplication::AdminId)
-        .success([designCenter, tutorial](const QString &text) {
-            QJsonParseError error;
-            const QJsonDocument reply = QJsonDocument::fromJson(text.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError)
-                return;
-            const QString colour = reply.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("page_btn_color")).toString();
-            if (colour.isEmpty())
-                return;
-            const QString style = QStringLiteral("background-color:%1; color: rgb(255,255,255);font-size:16px").arg(colour);
-            designCenter->setStyleSheet(style);
-            tutorial->setStyleSheet(style);
-        })
-        .post();
-
     mainFrame.dataCenterButton = dataCenter;
     mainFrame.designCenterButton = designCenter;
     mainFrame.tutorialButton = tutorial;
@@ -147,6 +130,10 @@ int main(int argc, char *argv[])
 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/ztqml/main.qml")));
+    // The log-in page asks for the administrator parameters; their button colour
+    // reaches these two buttons from there.
+    if (view->rootObject())
+        new TopButtonColour(view->rootObject(), {designCenter, tutorial}, view);
     QWidget *container = QWidget::createWindowContainer(view);
     container->resize(1350, 750);
     container->setWindowTitle(QCoreApplication::applicationName());

@@ -7,25 +7,54 @@
 namespace Nubex {
 namespace Placement {
 
-std::vector<Point3D> growOutline(const std::vector<Point3D> &outline, double spacing)
+namespace {
+
+ClipperLib::Path toClipper(const std::vector<Point3D> &outline)
 {
-    if (!(spacing > 0.0))
-        return outline;
     ClipperLib::Path path;
     path.reserve(outline.size());
     for (const Point3D &p : outline)
         path.emplace_back(ClipperLib::cInt(p.x * kGrowingUnitsPerUnit), ClipperLib::cInt(p.y * kGrowingUnitsPerUnit));
-    ClipperLib::ClipperOffset offset(2.0, 0.25);
-    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths grown;
-    offset.Execute(grown, spacing * 0.5 * kGrowingUnitsPerUnit);
+    return path;
+}
+
+std::vector<Point3D> fromClipper(const ClipperLib::Path &path)
+{
     std::vector<Point3D> out;
-    if (grown.empty())
-        return out;
-    out.reserve(grown.front().size());
-    for (const ClipperLib::IntPoint &v : grown.front())
+    out.reserve(path.size());
+    for (const ClipperLib::IntPoint &v : path)
         out.emplace_back(double(v.X) / kGrowingUnitsPerUnit, double(v.Y) / kGrowingUnitsPerUnit, 0.0);
     return out;
+}
+
+} // namespace
+
+std::vector<std::vector<Point3D>> untangledOutline(const std::vector<Point3D> &outline)
+{
+    if (outline.size() < 3)
+        return {outline};
+    ClipperLib::Paths regions;
+    ClipperLib::SimplifyPolygon(toClipper(outline), regions, ClipperLib::pftNonZero);
+    // One region: the outline does not cross itself and stays as it is.
+    if (regions.size() < 2)
+        return {outline};
+    std::vector<std::vector<Point3D>> out;
+    for (const ClipperLib::Path &region : regions) {
+        if (region.size() >= 3)
+            out.push_back(fromClipper(region));
+    }
+    return out;
+}
+
+std::vector<Point3D> growOutline(const std::vector<Point3D> &outline, double spacing)
+{
+    if (!(spacing > 0.0))
+        return outline;
+    ClipperLib::ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(toClipper(outline), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    offset.Execute(grown, spacing * 0.5 * kGrowingUnitsPerUnit);
+    return grown.empty() ? std::vector<Point3D>() : fromClipper(grown.front());
 }
 
 double outlineArea(const std::vector<Point3D> &outline)

@@ -156,14 +156,15 @@ PlacementCompositePolygon *PlacementBridge::createPiece(CSVGElement *element, in
 
     auto *composite = new PlacementCompositePolygon;
     for (const QPolygonF &part : parts) {
-        const std::vector<Point3D> outline = pointsOf(part);
-        const std::vector<Point3D> grown = growOutline(outline, m_spacing);
-        if (outline.size() < 3 || grown.size() < 3)
-            continue;
-        auto *polygon = new PlacementPolygon(grown);
-        polygon->setArea(outlineArea(outline));
-        polygon->setPieceInfo(PieceInfo(index, 0, m_serial));
-        composite->addPolygon(polygon);
+        for (const std::vector<Point3D> &outline : untangledOutline(pointsOf(part))) {
+            const std::vector<Point3D> grown = growOutline(outline, m_spacing);
+            if (outline.size() < 3 || grown.size() < 3)
+                continue;
+            auto *polygon = new PlacementPolygon(grown);
+            polygon->setArea(outlineArea(outline));
+            polygon->setPieceInfo(PieceInfo(index, 0, m_serial));
+            composite->addPolygon(polygon);
+        }
     }
     if (composite->polygons().empty()) {
         delete composite;

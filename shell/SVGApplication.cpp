@@ -78,7 +78,7 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     applyLocale(name);
     loadTranslators(name);
     emit languageChanged();
-    checkUpdate();
+    // The update check of a start is the log-in page's, which asks the user.
 }
 
 SVGApplication::~SVGApplication()

@@ -18,7 +18,9 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     VirtualScreen screen;
-    if (VirtualScreen::available() && screen.start(QStringLiteral("1024x768x24"))) {
+    // Listing the cases (CTest's discovery) needs no screen.
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (!listing && VirtualScreen::available() && screen.start(QStringLiteral("1024x768x24"))) {
         theScreen = &screen;
         qputenv("DISPLAY", screen.display().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -251,10 +252,9 @@ TEST_F(AccountBridgeFixture, LibraryTemplateFromTheStandInOpensWithItsShapes)
     const QString root = backend.apiBaseUrl().chopped(int(strlen("/api/")));
     host.baseUrl = backend.apiBaseUrl();
     const QString address = root + QStringLiteral("/library/l1/DV1007.pdb?timestamp=1700000000000");
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(address)));
-    ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
-    const QString body = QString::fromUtf8(reply->readAll());
+    QFile served(QStringLiteral(DRAVO_TEMPLATE_LIBRARY "/DV1007.pdb"));
+    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+    const QString body = QString::fromUtf8(served.readAll());
     const int pieces = body.count(QStringLiteral("<path "));
     ASSERT_GT(pieces, 3) << qPrintable(body.left(200));
 
@@ -268,6 +268,10 @@ TEST_F(AccountBridgeFixture, LibraryTemplateFromTheStandInOpensWithItsShapes)
     EXPECT_EQ(shapes, pieces);
     EXPECT_TRUE(boxes.seen.isEmpty()) << qPrintable(boxes.seen.join('\n'));
     ASSERT_TRUE(waitFor([&] { return frame->albumUrls.size() == 2; }));
+    // Downloaded once.
+    QFile log(backend.logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("GET /library/l1/DV1007.pdb 200")), 1);
 }
 
 // A body that is no drawing (here a design package where SVG text belongs) opens

@@ -89,14 +89,14 @@ inline void stop(QProcess &process)
     stopProcess(process, 5000);
 }
 
-// Start-up has fetched the settings and built the front end once the page's
-// own administrator request reached the stand-in too.
+// Start-up has fetched the settings and built the front end once the log-in
+// page's administrator request reached the stand-in too.
 inline bool waitForStartUp(const BackendProcess &server, int settingsFetches)
 {
     return QTest::qWaitFor(
         [&]() {
             return countIn(server.logPath(), QStringLiteral("common/getSettingConfigbyid")) >= settingsFetches
-                && countIn(server.logPath(), QStringLiteral("common/getAdminParams")) >= 2 * settingsFetches;
+                && countIn(server.logPath(), QStringLiteral("common/getAdminParams")) >= settingsFetches;
         },
         30000);
 }

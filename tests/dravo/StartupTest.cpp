@@ -32,7 +32,10 @@ TEST(Startup, AgainstTheStandInShowsNoNetworkError)
     QTest::qWait(500);
     EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_TRUE(machine.boxes(QStringLiteral("first")).isEmpty()) << qPrintable(machine.boxes(QStringLiteral("first")).join('\n'));
-    EXPECT_GE(countIn(server.logPath(), QStringLiteral("common/checkUpdate")), 1);
+    // Each start-up request once.
+    EXPECT_EQ(countIn(server.logPath(), QStringLiteral("common/checkUpdate")), 1);
+    EXPECT_EQ(countIn(server.logPath(), QStringLiteral("common/getAdminParams")), 1);
+    EXPECT_EQ(countIn(server.logPath(), QStringLiteral("common/getSettingConfigbyid")), 1);
     // The log folder is made with its parents, so the log handler has somewhere to write.
     EXPECT_TRUE(QFileInfo(machine.path("data") + QStringLiteral("/BRIVANTO/BRIVANTO")).isDir());
     stop(*program);

@@ -285,3 +285,49 @@ TEST(NestKitScreenshot, DialogBesideTheCanvas)
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitsPerMillimetre, NestKitTest, ::testing::Values(1.0, 2.0));
+
+// Open curves among closed pieces: each is nested by the outline its points
+// make, so it lands neither on another piece nor off the material.
+TEST(NestKitOpenCurves, OpenCurvesLandBesideThePiecesOnTheMaterial)
+{
+    if (!shapelyAvailable())
+        GTEST_SKIP() << "needs python3-shapely";
+    Warnings warnings;
+    WarningPrompter::install(&warnings);
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"600\">"
+        "<rect id=\"A\" x=\"0\" y=\"0\" width=\"120\" height=\"80\"/>"
+        "<rect id=\"B\" x=\"200\" y=\"0\" width=\"100\" height=\"100\"/>"
+        "<path id=\"O\" fill=\"none\" d=\"M400 100 C 430 20 500 20 530 100\"/>"
+        "<polyline id=\"V\" fill=\"none\" points=\"800,0 840,60 880,0\"/>"
+        "<path id=\"S\" fill=\"none\" d=\"M600 0 C 700 0 700 40 650 40 C 600 40 600 80 700 80\"/>"
+        "</svg>"), false));
+    doc.setPageMatrix(CSVGMatrix(1, 0, 0, 1, 0, 0));
+    writeSettings(20, 2, 300, 90);
+    const QStringList ids{"A", "B", "O", "V", "S"};
+    for (const QString &id : ids)
+        doc.selectElement(doc.getElementById(id), Qt::green);
+
+    PlacementBridge bridge;
+    ASSERT_TRUE(bridge.configure(&doc));
+    ASSERT_EQ(bridge.pieces().size(), std::size_t(ids.size()));
+    ASSERT_TRUE(bridge.start());
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (bridge.placementInfo().efficiency() <= 0 && std::chrono::steady_clock::now() < cap)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bridge.stop([] {});
+    bridge.applyPlacement(bridge.placement());
+
+    std::vector<Ring> placed;
+    for (const QString &id : ids) {
+        const std::vector<Ring> rings = ringsOf(outlineMm(doc, id));
+        ASSERT_EQ(rings.size(), 1u) << id.toStdString();
+        placed.push_back(rings.front());
+    }
+    const OracleVerdict v = askShapely(300, placed);
+    ASSERT_TRUE(v.ran);
+    EXPECT_EQ(v.overlaps, 0);
+    EXPECT_EQ(v.outside, 0);
+    WarningPrompter::install(nullptr);
+}

@@ -10,10 +10,13 @@ import json
 import sys
 
 from shapely.geometry import Polygon, box
+from shapely.validation import make_valid
 
 data = json.load(open(sys.argv[1]))
 width = data["width"]
-placed = [Polygon(r).buffer(0) for r in data["placed"]]
+# A ring that crosses itself (an open curve's points, closed) keeps all its
+# lobes; buffer(0) would keep only some of them.
+placed = [make_valid(Polygon(r)) for r in data["placed"]]
 tol = 1e-6
 overlaps = 0
 for i in range(len(placed)):

@@ -137,9 +137,11 @@ TEST_F(DataCenterPageTest, DoubleClickCountsAViewAndOpensTheDesignInTheEditor)
     EXPECT_EQ(m_designButton.calls, QStringList{"show"});
     EXPECT_FALSE(m_view->isVisible());
     EXPECT_EQ(logCount(QStringLiteral("template_new/view")), 1);
-    // The address serves the package.
+    // The address serves the drawing as SVG text, which the opener it is handed to reads.
     const QString address = call.mid(int(strlen("sendnewfiledata "))).section(QStringLiteral(" | "), 0, 0);
-    EXPECT_EQ(PageTesting::get(address).left(1000).size(), 1000);
+    const QByteArray served = PageTesting::get(address);
+    EXPECT_GT(served.size(), 1000);
+    EXPECT_TRUE(served.startsWith("<?xml") && served.contains("<svg")) << served.left(80).constData();
 }
 
 TEST_F(DataCenterPageTest, DailyViewLimitIsShownInTheDataLanguage)

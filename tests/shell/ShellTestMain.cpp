@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     {
-        // Nothing listens on port 1: the update check at construction fails at once.
+        // Nothing listens on port 1: a request of the application object fails at once.
         QSettings settings(QDir(folder.path()).filePath(QStringLiteral("BRIVANTO/BRIVANTO.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("network/api_base_url"), QStringLiteral("http://127.0.0.1:1/api/"));
         settings.setValue(QStringLiteral("lang"), QStringLiteral("en"));
@@ -55,8 +55,5 @@ int main(int argc, char **argv)
         }
     });
     recorder.start(20);
-    if (!QTest::qWaitFor([]() { return !shownBoxes().isEmpty(); }, 10000))
-        return 2;
-    shownBoxes().clear();
     return RUN_ALL_TESTS();
 }
