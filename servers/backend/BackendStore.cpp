@@ -173,6 +173,13 @@ bool BackendStore::setPassword(qint64 userId, const QString &passwordHash)
     return query.run();
 }
 
+bool BackendStore::setUserInfo(qint64 userId, const QJsonObject &info)
+{
+    Statement query(m_db, "UPDATE users SET info = ? WHERE id = ?");
+    query.bind(1, textOf(info)).bind(2, userId);
+    return query.run();
+}
+
 bool BackendStore::addToken(qint64 userId, const QString &token, qint64 expires)
 {
     Statement query(m_db, "INSERT INTO tokens VALUES (?, ?, ?)");

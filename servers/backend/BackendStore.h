@@ -46,6 +46,7 @@ public:
     std::optional<User> userByAccount(const QString &account);
     std::optional<User> userByToken(const QString &token, qint64 now);
     bool setPassword(qint64 userId, const QString &passwordHash);
+    bool setUserInfo(qint64 userId, const QJsonObject &info);
     bool addToken(qint64 userId, const QString &token, qint64 expires);
     bool dropTokens(qint64 userId);
 

@@ -1,6 +1,7 @@
 #include "servers/backend/BackendServer.h"
 #include "servers/backend/LoopbackServe.h"
 #include "servers/backend/BackendStore.h"
+#include "servers/backend/DemoAccount.h"
 #include "servers/backend/StaffStore.h"
 
 #include <QCommandLineParser>
@@ -44,6 +45,14 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Seconds an upload policy stays valid."), QStringLiteral("s"),
                                             QStringLiteral("900"));
     parser.addOptions({storageOption, storageKeysOption, lifetimeOption});
+    const QCommandLineOption demoAreaOption(QStringLiteral("demo-storage-area"),
+                                            QStringLiteral("Storage area (1 to 5) of the demo account's designs."),
+                                            QStringLiteral("area"));
+    const QCommandLineOption demoMachineOption(
+        QStringLiteral("demo-machine"),
+        QStringLiteral("JSON file of a machine record the demo account gets (once: matched by name)."),
+        QStringLiteral("path"));
+    parser.addOptions({demoAreaOption, demoMachineOption});
     parser.process(app);
 
     bool portOk = false;
@@ -64,6 +73,18 @@ int main(int argc, char *argv[])
     const QString staffPassword = StaffStore(store.database()).seed();
     if (!staffPassword.isEmpty())
         std::printf("staff account: staff password: %s (shown once)\n", qPrintable(staffPassword));
+
+    if (parser.isSet(demoAreaOption) && !DemoAccount::setStorageArea(store, parser.value(demoAreaOption).toInt())) {
+        std::fprintf(stderr, "invalid storage area: %s\n", qPrintable(parser.value(demoAreaOption)));
+        return 2;
+    }
+    if (parser.isSet(demoMachineOption)) {
+        QString error;
+        if (!DemoAccount::addMachine(store, parser.value(demoMachineOption), &error)) {
+            std::fprintf(stderr, "invalid demo machine: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
 
     if (parser.isSet(releaseOption)) {
         const QString release = parser.value(releaseOption);

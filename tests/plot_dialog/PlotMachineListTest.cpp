@@ -1,5 +1,8 @@
 #include "plot/PlotMachineList.h"
 #include "plot/SerialPortCatalog.h"
+#include "svg/context/CSVGContext.h"
+#include "../plot/PtyPair.h"
+#include "../support/TempSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,6 +125,38 @@ TEST(MachineList, SerialMachinesByVendorIdOfTheirAdapter)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].text, QStringLiteral("Line (ttyUSB0)"));
     EXPECT_TRUE(items[0].record["is_serial_device"].toBool());
+}
+
+// A pseudo terminal is never enumerated: the ports named in the settings are
+// listed after the system's, and a serial machine without an adapter of its
+// vendor id goes to the first of them.
+TEST(MachineList, SerialMachinesOnAPortNamedInTheSettings)
+{
+    PtyPair pair;
+    if (!pair.ready())
+        GTEST_SKIP() << "needs socat";
+    SerialPortCatalog::setCurrent(nullptr);
+    CSVGContext::openSettings()->setValue(QLatin1String(SerialPortCatalog::NamedPortsKey),
+                                          QStringList{QStringLiteral("/nonexistent/ttyGone"), pair.near()});
+    const QList<SerialPortEntry> ports = SerialPortCatalog::current().availablePorts();
+    ASSERT_FALSE(ports.isEmpty());
+    EXPECT_TRUE(ports.last().named);
+    EXPECT_EQ(ports.last().systemLocation, pair.near());
+    EXPECT_EQ(ports.last().portName, QStringLiteral("near"));
+    for (const SerialPortEntry &port : ports)
+        EXPECT_FALSE(port.systemLocation.contains(QLatin1String("ttyGone")));
+
+    const QJsonArray records{
+        QJsonObject{{"name", "Line"}, {"type", 99}, {"vid", "1a86"}, {"pidvidcon", "1a86,7523"}},
+        QJsonObject{{"name", "No vid"}, {"type", 99}, {"pidvidcon", "1a86,7523"}}};
+    const auto items = machineItemsFromReply(reply(records), {}, QString());
+    const SerialPortEntry found = items.isEmpty() ? SerialPortEntry() : findSerialPortByVid(DeviceRecord(items[0].record));
+    CSVGContext::openSettings()->remove(QLatin1String(SerialPortCatalog::NamedPortsKey));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].text, QStringLiteral("Line (near)"));
+    EXPECT_EQ(found.systemLocation, pair.near());
+    // Without the setting the pty is gone from the list again.
+    EXPECT_TRUE(findSerialPortByVid(DeviceRecord(QJsonObject{{"type", 99}, {"vid", "1a86"}})).isNull());
 }
 
 TEST(MachineList, RepliesOfAnotherShapeListNothing)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -318,3 +319,54 @@ TEST_F(BackendServerTest, PasswordsAndTokensStayOutOfLogAndDatabase)
 }
 
 } // namespace
+
+// The run command's demo account: a storage area for its designs and the
+// stand-in cutter's machine record, added once however often it starts.
+TEST(BackendDemoAccount, StorageAreaAndMachineRecordSurviveRestarts)
+{
+    QTemporaryDir dir;
+    const QString recordPath = QDir(dir.path()).filePath(QStringLiteral("machine.json"));
+    QFile record(recordPath);
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(R"({"name":"Stand-in cutter","type":99,"vid":"1a86","pidvidcon":"1a86,7523"})");
+    record.close();
+    const QStringList arguments{QStringLiteral("--demo-storage-area"), QStringLiteral("2"),
+                                QStringLiteral("--demo-machine"), recordPath};
+    QString password;
+    for (int run = 0; run < 2; ++run) {
+        BackendProcess server(dir.path(), arguments);
+        ASSERT_TRUE(server.start()) << qPrintable(server.output());
+        if (run == 0)
+            password = server.demoPassword();
+        const QString api = server.apiBaseUrl();
+        const QString stamp = QString::fromUtf8(post(api + QStringLiteral("user/getTimeStamp"), {}).body);
+        const Answer login = post(api + QStringLiteral("user/loginNewNNNN"),
+                                  {{"account", "demo"}, {"password", password},
+                                   {"verify_code", QStringLiteral("0f3a9c1e55d24b7a8e61c0d9f2b4a7e3") + stamp}});
+        const QString token = login.json()["data"].toObject()["userinfo"].toObject()["token"].toString();
+        ASSERT_FALSE(token.isEmpty()) << login.body.constData();
+        const QJsonObject info = post(api + QStringLiteral("user/index"), {}, token).json()["data"].toObject()["userinfo"].toObject();
+        EXPECT_EQ(info.value(QStringLiteral("media_area")).toInt(), 2);
+        const QJsonArray machines = post(api + QStringLiteral("user/printer_lists"), {}, token).json()["data"].toObject()["data"].toArray();
+        ASSERT_EQ(machines.size(), 1) << "run " << run;
+        EXPECT_EQ(machines.first()["name"].toString(), QStringLiteral("Stand-in cutter"));
+        EXPECT_EQ(machines.first()["type"].toInt(), 99);
+    }
+}
+
+TEST(BackendDemoAccount, UnreadableMachineRecordOrAreaStopsTheStart)
+{
+    QTemporaryDir dir;
+    const QString notJson = QDir(dir.path()).filePath(QStringLiteral("machine.json"));
+    QFile file(notJson);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"type\":99}");
+    file.close();
+    for (const QStringList &arguments : {QStringList{"--demo-machine", notJson},
+                                         QStringList{"--demo-machine", QDir(dir.path()).filePath("missing.json")},
+                                         QStringList{"--demo-storage-area", "9"}}) {
+        BackendProcess server(dir.path(), arguments);
+        EXPECT_FALSE(server.start()) << qPrintable(arguments.join(' '));
+        EXPECT_EQ(server.exitCode(), 2);
+    }
+}
