@@ -10,6 +10,7 @@
 #include "Gs1Elements.h"
 #include "ModuleCells.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/NumberCast.h"
 
 CellParams MatrixCellParams(const GBarcode& b);
 
@@ -187,7 +188,7 @@ bool DataMatrixModules(const std::string& bytes, int sizeRequest, int fnc1, Data
 static uint32_t BuildDataMatrixGeometry(GBarcode& b, const DataMatrixGrid& grid, GGroup* out)
 {
     const double s = b.NarrowWidth;
-    const uint32_t x0 = static_cast<uint32_t>(b.NarrowWidth * b.Left_Space);
+    const uint32_t x0 = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
     const double yB = b.NarrowWidth * b.Bottom_Space;
     const double half = b.DM_RectSize / 2.0;
     const int rows = grid.rows, cols = grid.cols;
@@ -221,7 +222,7 @@ static uint32_t BuildDataMatrixGeometry(GBarcode& b, const DataMatrixGrid& grid,
     }
     cells.Finish();
     b.BarHeight = rows * s;
-    return static_cast<uint32_t>(x0 + s * cols);
+    return ClampedCast<uint32_t>(x0 + s * cols);
 }
 
 static int SizeRequestOf(const GBarcode& b)

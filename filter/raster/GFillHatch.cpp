@@ -8,6 +8,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "filter/core/NumberCast.h"
 
 using namespace shaperec;
 
@@ -125,8 +126,10 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     const double px = d > 100 ? 100 : d;
     const double fw = std::trunc((box.max.x - box.min.x) / px + 0.5);
     const double fh = std::trunc((box.max.y - box.min.y) / d + 0.5);
-    // Sizes in 64 bits, bounded by the bitmaps' raster limit and the record's size field.
-    if (!(fw >= 0 && fh >= 0) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
+    // Sizes in 64 bits, bounded by the bitmaps' raster limit and the record's size field;
+    // each side is checked on its own first (a zero side lets any product through).
+    constexpr double kMaxSide = 2147483647.0;
+    if (!(fw >= 0 && fh >= 0 && fw <= kMaxSide && fh <= kMaxSide) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
     if (!hatchsweep::LineCountUsable(box.min.y, box.max.y, d)) return;
     const uint64_t w = uint64_t(fw), h = uint64_t(fh);
     const uint64_t rowBytes = ((w + 31) / 32) * 4;
@@ -191,10 +194,10 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
                     if (!(first > 0)) first = 0;
                     double last = std::trunc((pos->x - box.min.x) / px);
                     if (last > double(w - 1)) last = double(w - 1);
-                    const uint64_t ry = uint64_t(row);
+                    const uint64_t ry = ClampedCast<uint64_t>(row);
                     if (ry != 0 && ry != h - 1 && row >= 0) {
                         uint8_t* line = pixels + ry * rowBytes;
-                        for (uint64_t col = uint64_t(first); double(col) < last; ++col)
+                        for (uint64_t col = ClampedCast<uint64_t>(first); double(col) < last; ++col)
                             if (col != 0 && col != w - 1) line[col / 8] |= uint8_t(0x80u >> (col % 8));
                     }
                 }

@@ -210,6 +210,19 @@ TEST(Hatch, RasterRouteOpenOutlineStaysInRow)
     ASSERT_EQ(out.CountMembers(false), 1u);
 }
 
+// Boxes far beyond any raster, one side possibly empty: no bitmap, and no side is
+// converted to an integer before it is known to fit.
+TEST(Hatch, RasterRouteRefusesHugeBoxes)
+{
+    const struct { double w, h; } boxes[] = {{1e100, 0}, {0, 1e100}, {1e300, 1e300}, {1e19, 1}, {1, 1e19}};
+    for (const auto& b : boxes) {
+        auto f = Fill({Square(0, 0, b.w, b.h)}, 1, 2);
+        GGroup out;
+        f->Explode(&out, nullptr, 0x20);
+        EXPECT_EQ(out.CountMembers(false), 0u) << b.w << " x " << b.h;
+    }
+}
+
 TEST(Hatch, HitTestOnRing)
 {
     auto f = Fill({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 1, 2);
