@@ -343,6 +343,43 @@ TEST(SymbolDecode, DataMatrixReadsBackAtEverySizeKind)
     }
 }
 
+// Linear, Data Matrix and PDF417 symbols drawn through the library's raster drawing
+// context. (QR Code is not among them: the context fills each closed line on its own,
+// so the light ring of a finder pattern, a line of its own, is drawn dark.)
+TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
+{
+    struct Case {
+        uint32_t type;
+        std::u16string text;
+        std::string expected;
+        double pixelsPerUnit;
+    };
+    const Case cases[] = {
+        {BARCODE_CODE128B, u"Hello, World!", "Hello, World!", 0.009},
+        {BARCODE_EAN_13, u"123456789012", "1234567890128", 0.009},
+        {BARCODE_DATAMATRIX, u"raster DM", "raster DM", 0.009},
+        {BARCODE_PDF417, u"raster PDF", "raster PDF", 0.01},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GBarcode b;
+        b.Type = c.type;
+        SetText(b.Text, c.text);
+        GGroup target;
+        target.SetLayerId(0);
+        b.SetLayerId(0);
+        b.Explode(&target, nullptr, 2);
+        ASSERT_EQ(b.LastError, 0u);
+        RenderOptions o;
+        o.pixelsPerUnit = c.pixelsPerUnit;
+        const std::string ppm = RenderThroughContext(target, o, "context" + std::to_string(i++));
+        ASSERT_FALSE(ppm.empty());
+        EXPECT_EQ(ReadZxing(ppm), c.expected);
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(ppm.c_str());
+    }
+}
+
 TEST(SymbolDecode, Pdf417ReadsBackAtItsLevelsTruncatedAndWithLatinLetters)
 {
     struct Case {
