@@ -102,7 +102,11 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
         Fail(kBarcodeBadCharacter);
         return 0;
     }
-    const int needed = enc.FindQrVersion(static_cast<int>(QRCode_Version));
+    int needed = enc.FindQrVersion(static_cast<int>(QRCode_Version));
+    // Symbols that fit keep their segments; a text about to be refused gets the
+    // fewest-bits segmentation first.
+    const bool refused = !needed || (QRCode_Version && uint32_t(needed) > QRCode_Version && !QRCode_AutoExtent);
+    if (refused && enc.UseShortestSegmentation()) needed = enc.FindQrVersion(static_cast<int>(QRCode_Version));
     if (!needed) {
         Fail(kBarcodeNothingEncoded);
         return 0;

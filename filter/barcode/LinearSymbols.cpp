@@ -9,6 +9,7 @@
 #include "LinearTables.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
+#include "filter/core/NumberCast.h"
 
 namespace {
 size_t TextLength(const char16_t* t)
@@ -97,7 +98,7 @@ int GBarcode::Code39Value(uint32_t i) const
 
 uint32_t GBarcode::EncodeCode39(GGroup* g, const char16_t* work)
 {
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     const uint32_t m = NarrowWidth;
     AddBars(g, kCode39Patterns[43], x, 1, Height, 0);
     x += m;
@@ -124,7 +125,7 @@ uint32_t GBarcode::EncodeCode39(GGroup* g, const char16_t* work)
 
 uint32_t GBarcode::EncodeCode93(GGroup* g)
 {
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "111141", x, 1, Height, 0);
     const size_t n = TextLength(Text);
     std::vector<int> values;
@@ -189,7 +190,7 @@ uint32_t GBarcode::EncodeCode128(GGroup* g)
             for (size_t i = 0; i < n; ++i) cv.v.push_back(Text[i] - 32);
         }
     }
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     for (int v : cv.v) AddBars(g, kCode128Patterns[v], x, 1, Height, 0);
     AddBars(g, kCode128Patterns[cv.Check()], x, 1, Height, 0);
     AddBars(g, "2331112", x, 1, Height, 0);
@@ -226,7 +227,7 @@ uint32_t GBarcode::EncodeGs1128(GGroup* g)
             i += 1;
         }
     }
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     for (int v : cv.v) AddBars(g, kCode128Patterns[v], x, 1, Height, 0);
     AddBars(g, kCode128Patterns[cv.Check()], x, 1, Height, 0);
     AddBars(g, "2331112", x, 1, Height, 0);
@@ -256,7 +257,7 @@ uint32_t GBarcode::EncodeEan(GGroup* g, const char16_t* work)
     (void)work;   // the readable text is what was encoded
     WriteResult(ResultText, Text, count, check);
     const double hg = TextFont.mode == 1 ? Height + 1650.0 : Height;
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     char16_t digits[13];
     for (int i = 0; i < count; ++i) digits[i] = Text[i];
     digits[count] = static_cast<char16_t>(u'0' + check);
@@ -284,7 +285,7 @@ uint32_t GBarcode::EncodeUpcA(GGroup* g, const char16_t* work)
     (void)work;
     WriteResult(ResultText, Text, 11, check);
     const double hg = TextFont.mode == 1 ? Height + 1650.0 : Height;
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "101", x, 2, hg, 0);
     AddBars(g, kEanSetA[Text[0] - u'0'], x, 2, hg, 0);
     for (int i = 1; i < 6; ++i) AddBars(g, kEanSetA[Text[i] - u'0'], x, 2, Height, 0);
@@ -321,7 +322,7 @@ uint32_t GBarcode::EncodeUpcE(GGroup* g)
     for (int i = 0; i < 6; ++i) ResultText[i + 1] = Text[i];
     ResultText[7] = static_cast<char16_t>(u'0' + check);
     const double hg = TextFont.mode == 1 ? Height + 1650.0 : Height;
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "101", x, 2, hg, 0);
     const char* parity = kUpcEParity[check];
     for (int i = 0; i < 6; ++i) {
@@ -338,7 +339,7 @@ uint32_t GBarcode::EncodeItf(GGroup* g)
     std::string digits;
     if (n % 2) digits.push_back('0');
     for (size_t i = 0; i < n; ++i) digits.push_back(static_cast<char>(Text[i]));
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "1111", x, 1, Height, 0);
     for (size_t i = 0; i + 1 < digits.size(); i += 2) {
         const char* bars = kTwoOfFive[digits[i] - '0'];
@@ -358,7 +359,7 @@ uint32_t GBarcode::EncodeItf(GGroup* g)
 uint32_t GBarcode::EncodeCode25(GGroup* g)
 {
     const size_t n = TextLength(Text);
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     AddBars(g, "212111", x, 1, Height, 0);
     for (size_t i = 0; i < n; ++i) {
         const char* bars = kTwoOfFive[Text[i] - u'0'];
@@ -377,7 +378,7 @@ uint32_t GBarcode::EncodeCode25(GGroup* g)
 uint32_t GBarcode::EncodeCodabar(GGroup* g)
 {
     const size_t n = TextLength(Text);
-    uint32_t x = static_cast<uint32_t>(NarrowWidth * Left_Space);
+    uint32_t x = ClampedCast<uint32_t>(NarrowWidth * Left_Space);
     for (size_t i = 0; i < n; ++i) {
         const int v = CodabarValue(Text[i]);
         if (v < 0) return 0;

@@ -8,6 +8,7 @@
 #include "GBarcode.h"
 #include "ModuleCells.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/NumberCast.h"
 
 namespace {
 CellParams QrCellParams(const GBarcode& b)
@@ -27,7 +28,7 @@ int32_t GBarcode::BuildQrGeometry(GGroup* out)
 {
     const uint32_t s = NarrowWidth;
     const int n = QrModuleCount;
-    const uint32_t x0 = static_cast<uint32_t>(s * Left_Space);
+    const uint32_t x0 = ClampedCast<uint32_t>(s * Left_Space);
     const double yB = s * Bottom_Space;
     const double yT = yB + static_cast<double>(static_cast<uint32_t>(n) * s);
     int k = 0, b = 0;
@@ -70,7 +71,7 @@ uint32_t BuildModuleMatrix(GBarcode& b, GGroup* out, const ModuleMatrix& matrix)
     const uint8_t* bytes = matrix.modules;
     const uint64_t width = matrix.width, height = matrix.height;
     const uint32_t m = b.NarrowWidth;
-    const uint32_t x0 = static_cast<uint32_t>(m * b.Left_Space);
+    const uint32_t x0 = ClampedCast<uint32_t>(m * b.Left_Space);
     const double top = static_cast<double>(height) * m + m * b.Bottom_Space;
     const int64_t W = static_cast<int64_t>(width), H = static_cast<int64_t>(height);
     ModuleCells cells(b, out, MatrixCellParams(b), W, H);

@@ -9,6 +9,7 @@
 #include "GBarcode.h"
 #include "Pdf417Compaction.h"
 #include "Pdf417Tables.h"
+#include "filter/core/NumberCast.h"
 
 namespace {
 constexpr int kMod = 929;
@@ -229,7 +230,7 @@ static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, co
         }
         const int cluster = static_cast<int>(r % 3);
         const double y0 = b.NarrowWidth * b.Bottom_Space + T - rh - static_cast<double>(r) * rh;
-        x = static_cast<uint32_t>(b.NarrowWidth * b.Left_Space);
+        x = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
         b.AddBars(g, "81111113", x, 3, rh, y0);
         b.AddBars(g, kPdf417Patterns[cluster][left % kMod], x, 3, rh, y0);
         for (uint32_t c = 0; c < cols; ++c) b.AddBars(g, kPdf417Patterns[cluster][data[r * cols + c]], x, 3, rh, y0);

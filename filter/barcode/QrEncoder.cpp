@@ -169,15 +169,13 @@ bool QrEncoder::SetText(const std::u16string& text)
 
 QrEncoder::~QrEncoder() = default;
 
-bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
+struct QrEncoder::Segments {
+    std::vector<QrSegment> list;
+};
+
+void QrEncoder::MergePairwise(int group, Segments& all) const
 {
-    // Runs of one mode.
-    std::vector<QrSegment> segs;
-    for (size_t i = 0; i < units_->list.size(); ++i) {
-        const QrUnit& u = units_->list[i];
-        if (segs.empty() || segs.back().mode != u.mode) segs.push_back({u.mode, {}});
-        segs.back().units.push_back(u);
-    }
+    std::vector<QrSegment>& segs = all.list;
     auto bits = [&](const QrSegment& s) { return QrSegmentBits(s.mode, s.Length(), group); };
     auto asByte = [&](std::vector<QrUnit> us) {
         // A Kanji unit in a byte segment is written with its UTF-8 bytes.
@@ -203,60 +201,158 @@ bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
         segs.erase(segs.begin() + a, segs.begin() + b + 1);
         segs.insert(segs.begin() + a, merged);
     };
-    if (contentIdx_ >= 4) {
-        // First pass: numeric next to alphanumeric.
-        for (size_t s = 0; s + 1 < segs.size();) {
-            const int m0 = segs[s].mode, m1 = segs[s + 1].mode;
-            if (!((m0 == 0 && m1 == 1) || (m0 == 1 && m1 == 0))) {
-                ++s;
-                continue;
-            }
-            const int A = QrSegmentBits(1, segs[s].Length() + segs[s + 1].Length(), group);
-            const int B = bits(segs[s + 1]), C = bits(segs[s]);
-            if (B + C <= A) {
-                ++s;
-                continue;
-            }
-            bool left = false, right = false;
-            int L = 0, R = 0;
-            if (s >= 1 && segs[s - 1].mode == 2) {
-                L = QrSegmentBits(2, segs[s - 1].Length() + segs[s].Length(), group) + B;
-                left = L <= QrSegmentBits(2, segs[s - 1].Length(), group) + A;
-            }
-            if (s + 2 < segs.size() && segs[s + 2].mode == 2) {
-                R = QrSegmentBits(2, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
-                right = R <= QrSegmentBits(2, segs[s + 2].Length(), group) + A;
-            }
-            if (left && right) (R <= L ? left : right) = false;
-            if (left) {
-                join(s - 1, s, 2);
-                s -= 1;
-            } else if (right) {
-                join(s + 1, s + 2, 2);
-            } else {
-                size_t a = s, b = s + 1;
-                if (b + 1 < segs.size() && segs[b + 1].mode == 1) ++b;
-                if (a >= 1 && segs[a - 1].mode == 1) --a;
-                join(a, b, 1);
-                s = a;
-            }
+    // First pass: numeric next to alphanumeric.
+    for (size_t s = 0; s + 1 < segs.size();) {
+        const int m0 = segs[s].mode, m1 = segs[s + 1].mode;
+        if (!((m0 == 0 && m1 == 1) || (m0 == 1 && m1 == 0))) {
+            ++s;
+            continue;
         }
-        // Second pass: any neighbours into one byte segment when that is shorter.
-        for (size_t s = 0; s + 1 < segs.size();) {
-            int M = QrSegmentBits(2, segs[s].Length() + segs[s + 1].Length(), group);
-            if (s >= 1 && segs[s - 1].mode == 2) M -= 4 + kCountBits[2][group];
-            if (s + 2 < segs.size() && segs[s + 2].mode == 2) M -= 4 + kCountBits[2][group];
-            if (M < bits(segs[s]) + bits(segs[s + 1])) {
-                size_t a = s, b = s + 1;
-                if (b + 1 < segs.size() && segs[b + 1].mode == 2) ++b;
-                if (a >= 1 && segs[a - 1].mode == 2) --a;
-                join(a, b, 2);
-                s = a > 0 ? a - 1 : 0;
-            } else {
-                ++s;
-            }
+        const int A = QrSegmentBits(1, segs[s].Length() + segs[s + 1].Length(), group);
+        const int B = bits(segs[s + 1]), C = bits(segs[s]);
+        if (B + C <= A) {
+            ++s;
+            continue;
+        }
+        bool left = false, right = false;
+        int L = 0, R = 0;
+        if (s >= 1 && segs[s - 1].mode == 2) {
+            L = QrSegmentBits(2, segs[s - 1].Length() + segs[s].Length(), group) + B;
+            left = L <= QrSegmentBits(2, segs[s - 1].Length(), group) + A;
+        }
+        if (s + 2 < segs.size() && segs[s + 2].mode == 2) {
+            R = QrSegmentBits(2, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
+            right = R <= QrSegmentBits(2, segs[s + 2].Length(), group) + A;
+        }
+        if (left && right) (R <= L ? left : right) = false;
+        if (left) {
+            join(s - 1, s, 2);
+            s -= 1;
+        } else if (right) {
+            join(s + 1, s + 2, 2);
+        } else {
+            size_t a = s, b = s + 1;
+            if (b + 1 < segs.size() && segs[b + 1].mode == 1) ++b;
+            if (a >= 1 && segs[a - 1].mode == 1) --a;
+            join(a, b, 1);
+            s = a;
         }
     }
+    // Second pass: any neighbours into one byte segment when that is shorter.
+    for (size_t s = 0; s + 1 < segs.size();) {
+        int M = QrSegmentBits(2, segs[s].Length() + segs[s + 1].Length(), group);
+        if (s >= 1 && segs[s - 1].mode == 2) M -= 4 + kCountBits[2][group];
+        if (s + 2 < segs.size() && segs[s + 2].mode == 2) M -= 4 + kCountBits[2][group];
+        if (M < bits(segs[s]) + bits(segs[s + 1])) {
+            size_t a = s, b = s + 1;
+            if (b + 1 < segs.size() && segs[b + 1].mode == 2) ++b;
+            if (a >= 1 && segs[a - 1].mode == 2) --a;
+            join(a, b, 2);
+            s = a > 0 ? a - 1 : 0;
+        } else {
+            ++s;
+        }
+    }
+}
+
+// Fewest bits over all mode choices per unit: states are the mode of the running
+// segment, with the numeric run length mod 3 and the alphanumeric one mod 2 (the
+// exact cost of one more character depends on them); a new segment costs its header.
+void QrEncoder::SegmentShortest(int group, Segments& all) const
+{
+    enum { N0, N1, N2, A0, A1, B, K, kStates };
+    static const int kModeOf[kStates] = {0, 0, 0, 1, 1, 2, 3};
+    const std::vector<QrUnit>& units = units_->list;
+    const size_t n = units.size();
+    constexpr int kNone = 1 << 30;
+    std::vector<int> cost(kStates, kNone);
+    std::vector<uint8_t> from(n * kStates, 0);
+    std::vector<int> next(kStates);
+    for (size_t i = 0; i < n; ++i) {
+        const QrUnit& u = units[i];
+        int best = kNone, bestState = 0;
+        for (int s = 0; s < kStates; ++s)
+            if (cost[s] < best) best = cost[s], bestState = s;
+        if (i == 0) best = 0;
+        std::fill(next.begin(), next.end(), kNone);
+        auto take = [&](int to, int cand, uint8_t via) {
+            if (cand < next[to]) {
+                next[to] = cand;
+                from[i * kStates + to] = via;
+            }
+        };
+        // Continue the running segment, or open a new one after the cheapest state.
+        auto extend = [&](int to, int same, int add) {
+            if (cost[same] < kNone) take(to, cost[same] + add, uint8_t(same));
+        };
+        auto open = [&](int to, int add) {
+            take(to, best + 4 + kCountBits[kModeOf[to]][group] + add, uint8_t(bestState | 0x80));
+        };
+        if (u.mode == 0) {
+            extend(N1, N0, 4);
+            extend(N2, N1, 3);
+            extend(N0, N2, 3);
+            open(N1, 4);
+        }
+        if (u.mode <= 1) {
+            extend(A1, A0, 6);
+            extend(A0, A1, 5);
+            open(A1, 6);
+        }
+        if (u.mode == 3) {
+            extend(K, K, 13);
+            open(K, 13);
+        }
+        const int byteBits = 8 * static_cast<int>(u.mode == 3 ? units_->utf8[i].size() : u.bytes.size());
+        extend(B, B, byteBits);
+        open(B, byteBits);
+        cost.swap(next);
+    }
+    int state = 0;
+    for (int s = 1; s < kStates; ++s)
+        if (cost[s] < cost[state]) state = s;
+    std::vector<int> modeOf(n);
+    std::vector<bool> opens(n);
+    for (size_t i = n; i-- > 0;) {
+        modeOf[i] = kModeOf[state];
+        const uint8_t f = from[i * kStates + state];
+        opens[i] = (f & 0x80) != 0;
+        state = f & 0x7F;
+    }
+    all.list.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (opens[i] || all.list.empty()) all.list.push_back({modeOf[i], {}});
+        QrUnit u = units[i];
+        if (u.mode == 3 && modeOf[i] == 2) u.bytes = units_->utf8[i];
+        u.mode = modeOf[i];
+        all.list.back().units.push_back(u);
+    }
+}
+
+bool QrEncoder::UseShortestSegmentation()
+{
+    if (contentIdx_ < 4 || !units_ || units_->list.empty()) return false;
+    shortest_ = true;
+    stream_.clear();
+    streamGroup_ = -1;
+    return true;
+}
+
+bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
+{
+    Segments all;
+    if (shortest_) {
+        SegmentShortest(group, all);
+    } else {
+        // Runs of one mode.
+        for (size_t i = 0; i < units_->list.size(); ++i) {
+            const QrUnit& u = units_->list[i];
+            if (all.list.empty() || all.list.back().mode != u.mode) all.list.push_back({u.mode, {}});
+            all.list.back().units.push_back(u);
+        }
+        if (contentIdx_ >= 4) MergePairwise(group, all);
+    }
+    const std::vector<QrSegment>& segs = all.list;
     BitBuffer bb;
     for (const QrSegment& s : segs) {
         std::string data;

@@ -16,6 +16,10 @@ public:
     // The smallest version that holds the text, searching from the group of the
     // requested version on; 0 when none does.
     int FindQrVersion(int requested);
+    // Automatic content only: from now on segments the text in the fewest bits
+    // (for a text the usual pairwise merge leaves too long). False when the content
+    // type is fixed.
+    bool UseShortestSegmentation();
     // Dark modules [column * n + row]; a mask outside 0..7 is chosen by penalty
     // and written back.
     std::vector<uint8_t> FormatQrMatrix(int version, int& mask);
@@ -27,6 +31,9 @@ public:
 private:
     struct Units;
     bool EncodeQrSourceData(int group, std::vector<bool>& out) const;
+    struct Segments;
+    void MergePairwise(int group, Segments& segs) const;
+    void SegmentShortest(int group, Segments& segs) const;
     std::vector<uint8_t> Codewords(int version);
 
     int level_;
@@ -34,4 +41,5 @@ private:
     std::unique_ptr<Units> units_;
     std::vector<bool> stream_;
     int streamGroup_ = -1;
+    bool shortest_ = false;
 };

@@ -9,6 +9,7 @@
 #include "GGroup.h"
 #include "GraphFactory.h"
 #include "SWString.h"
+#include "NumberCast.h"
 
 namespace {
 GPoint FromFlat(const FlatPoint& f) { GPoint p(f.x, f.y, f.z, f.strength); return p; }
@@ -41,8 +42,8 @@ int PointsEqual(const GPoint& a, const GPoint& b)
 GDevicePoint ToDevicePoint(const GPoint& p, double factor, int32_t originX, int32_t originY)
 {
     GDevicePoint d;
-    d.x = originX + int32_t(factor * p.x / 1000.0);
-    d.y = originY - int32_t(factor * p.y / 1000.0);
+    d.x = ClampedCast<int32_t>(originX + std::trunc(factor * p.x / 1000.0));
+    d.y = ClampedCast<int32_t>(originY - std::trunc(factor * p.y / 1000.0));
     return d;
 }
 

@@ -766,7 +766,7 @@ void GGroup::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext
     GBox box;
     GetBoundRect(box);
     const double side = std::fmin(box.Width(), box.Height()) / 5.0;
-    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, side < 2147483647.0 ? int32_t(side) : 0, 1, mapDc, memDc);
+    DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, side >= 0 && side < 2147483647.0 ? int32_t(side) : 0, 1, mapDc, memDc);
 }
 
 // Vertex handles through the polyline's own node marks, so that they show also

@@ -491,6 +491,7 @@ struct BufferSink {
     char* at;
     void Put(const char* bytes, size_t count)
     {
+        if (!count) return; // an empty CDATA section has no bytes at all
         std::memcpy(at, bytes, count);
         at += count;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "filter/core/NumberCast.h"
 
 namespace drawfilter::platform {
 
@@ -43,7 +44,7 @@ bool chordHugsArc(const Pt& a, const Pt& b, double cx, double cy, double r, doub
     if (r - distToSegment(c, a, b) > tol)
         return false;
     const double span = (t1 - t0) * r;
-    const int64_t steps = std::clamp<int64_t>(int64_t(std::ceil(span / (tol / 4.0))), 1, 256);
+    const int64_t steps = std::clamp<int64_t>(ClampedCast<int64_t>(std::ceil(span / (tol / 4.0))), 1, 256);
     const double halfStep = span / double(steps) / 2.0;
     if (halfStep >= tol)
         return false;
@@ -222,7 +223,7 @@ int16_t ArcFitter::Fit_Adjust(int32_t, const double* x, const double* y, const d
             // Flatten with chords whose sagitta stays within the allowance.
             const double ratio = std::clamp(1.0 - sagitta / e.radius, -1.0, 1.0);
             const double maxStep = std::max(2.0 * std::acos(ratio), 1e-4);
-            const int64_t steps = std::clamp<int64_t>(int64_t(std::ceil(std::fabs(e.sweep) / maxStep)), 1, 100000);
+            const int64_t steps = std::clamp<int64_t>(ClampedCast<int64_t>(std::ceil(std::fabs(e.sweep) / maxStep)), 1, 100000);
             const double a0 = std::atan2(e.y0 - e.cy, e.x0 - e.cx);
             for (int64_t s = 1; s < steps; ++s) {
                 const double a = a0 + e.sweep * double(s) / double(steps);

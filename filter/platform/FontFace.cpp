@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include "filter/core/NumberCast.h"
 
 namespace drawfilter::platform {
 
@@ -219,10 +220,10 @@ bool FontFace::outline(char32_t ch, OutlineFormat format, GlyphOutline* out) con
         const double r = std::ceil(box.xMax * pixelsPerUnit);
         const double b = std::floor(box.yMin * pixelsPerUnit);
         const double t = std::ceil(box.yMax * pixelsPerUnit);
-        result.metrics.blackBoxX = uint32_t(std::fmax(r - l, 1.0));
-        result.metrics.blackBoxY = uint32_t(std::fmax(t - b, 1.0));
-        result.metrics.originX = int32_t(l);
-        result.metrics.originY = int32_t(t);
+        result.metrics.blackBoxX = ClampedCast<uint32_t>(std::fmax(r - l, 1.0));
+        result.metrics.blackBoxY = ClampedCast<uint32_t>(std::fmax(t - b, 1.0));
+        result.metrics.originX = ClampedCast<int32_t>(l);
+        result.metrics.originY = ClampedCast<int32_t>(t);
     } else {
         result.metrics.blackBoxX = 1;
         result.metrics.blackBoxY = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "filter/core/NumberCast.h"
 
 namespace drawfilter::platform {
 
@@ -81,7 +82,7 @@ DevRect PolygonRegion::bounds() const
         maxY = std::max(maxY, v.y);
     }
     auto clampI = [](double v) {
-        return int32_t(std::clamp(v, -2147483648.0, 2147483647.0));
+        return ClampedCast<int32_t>(v);
     };
     return DevRect{clampI(std::floor(minX)), clampI(std::floor(minY)), clampI(std::ceil(maxX)),
                    clampI(std::ceil(maxY))};

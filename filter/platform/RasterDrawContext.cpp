@@ -6,6 +6,7 @@
 #include "FontFace.h"
 #include "FontResolver.h"
 #include "PolygonRegion.h"
+#include "filter/core/NumberCast.h"
 
 namespace drawfilter::platform {
 
@@ -158,7 +159,7 @@ void RasterDrawContext::penDot(int64_t x, int64_t y, const DevRect& clip)
 void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, bool includeLast)
 {
     const DevRect clip = clipBounds();
-    const int64_t steps = int64_t(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
+    const int64_t steps = ClampedCast<int64_t>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
     if (pen_.style == PenStyle::Null || clip.empty()) {
         styleCounter_ += steps;
         return;
@@ -192,7 +193,7 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
     const int64_t ax = std::llround(x0 + t0 * dx), ay = std::llround(y0 + t0 * dy);
     const int64_t bx = std::llround(x0 + t1 * dx), by = std::llround(y0 + t1 * dy);
     const bool last = includeLast || t1 < 1.0;
-    int64_t counter = styleCounter_ + int64_t(t0 * steps);
+    int64_t counter = styleCounter_ + ClampedCast<int64_t>(t0 * double(steps));
 
     // Bresenham.
     const int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
@@ -266,8 +267,8 @@ void RasterDrawContext::fillSpan(int64_t y, double fromX, double toX, ColorRef c
 {
     if (y < clip.top || y >= clip.bottom)
         return;
-    const int64_t a = std::max<int64_t>(int64_t(std::ceil(std::max(fromX, -1e18))), clip.left);
-    const int64_t b = std::min<int64_t>(int64_t(std::ceil(std::min(toX, 1e18))), clip.right);
+    const int64_t a = std::max<int64_t>(ClampedCast<int64_t>(std::ceil(fromX)), clip.left);
+    const int64_t b = std::min<int64_t>(ClampedCast<int64_t>(std::ceil(toX)), clip.right);
     for (int64_t x = a; x < b; ++x)
         image_.setPixel(int32_t(x), int32_t(y), color);
 }

@@ -9,6 +9,7 @@
 #include "EdgeTrace.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
+#include "filter/core/NumberCast.h"
 
 namespace {
 const int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
@@ -41,7 +42,7 @@ void GBitmap::TraceOutlines(GGroup* target, double highRatio, double lowRatio, u
     const double fw = box.Width() * interval_x / 25400.0 + 0.5, fh = box.Height() * interval_y / 25400.0 + 0.5;
     if (!(fw < 2147483647.0 && fh < 2147483647.0))
         return;
-    const int64_t W = int64_t(fw), H = int64_t(fh);
+    const int64_t W = ClampedCast<int64_t>(fw), H = ClampedCast<int64_t>(fh);
     const int64_t w = int64_t(rect[2]) - rect[0], h = int64_t(rect[3]) - rect[1];
     if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX)
         return;   // an empty rectangle traces nothing

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "filter/core/NumberCast.h"
 
 using namespace shaperec;
 
@@ -116,6 +118,20 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     hatchBuilt = 1;
 }
 
+namespace {
+// Sets bits from..to - 1 of a row of one-bit pixels (most significant bit first), whole bytes at a time.
+void SetBitRun(uint8_t* row, uint64_t from, uint64_t to)
+{
+    for (; from < to && (from % 8) != 0; ++from) row[from / 8] |= uint8_t(0x80u >> (from % 8));
+    if (from < to && to - from >= 8) {
+        const uint64_t whole = (to - from) / 8;
+        std::memset(row + from / 8, 0xFF, size_t(whole));
+        from += whole * 8;
+    }
+    for (; from < to; ++from) row[from / 8] |= uint8_t(0x80u >> (from % 8));
+}
+} // namespace
+
 void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
 {
     if (!target) return;
@@ -125,8 +141,10 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     const double px = d > 100 ? 100 : d;
     const double fw = std::trunc((box.max.x - box.min.x) / px + 0.5);
     const double fh = std::trunc((box.max.y - box.min.y) / d + 0.5);
-    // Sizes in 64 bits, bounded by the bitmaps' raster limit and the record's size field.
-    if (!(fw >= 0 && fh >= 0) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
+    // Sizes in 64 bits, bounded by the bitmaps' raster limit and the record's size field;
+    // each side is checked on its own first (a zero side lets any product through).
+    constexpr double kMaxSide = 2147483647.0;
+    if (!(fw >= 0 && fh >= 0 && fw <= kMaxSide && fh <= kMaxSide) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
     if (!hatchsweep::LineCountUsable(box.min.y, box.max.y, d)) return;
     const uint64_t w = uint64_t(fw), h = uint64_t(fh);
     const uint64_t rowBytes = ((w + 31) / 32) * 4;
@@ -191,11 +209,12 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
                     if (!(first > 0)) first = 0;
                     double last = std::trunc((pos->x - box.min.x) / px);
                     if (last > double(w - 1)) last = double(w - 1);
-                    const uint64_t ry = uint64_t(row);
+                    const uint64_t ry = ClampedCast<uint64_t>(row);
                     if (ry != 0 && ry != h - 1 && row >= 0) {
-                        uint8_t* line = pixels + ry * rowBytes;
-                        for (uint64_t col = uint64_t(first); double(col) < last; ++col)
-                            if (col != 0 && col != w - 1) line[col / 8] |= uint8_t(0x80u >> (col % 8));
+                        // Columns first..last - 1, the frame columns 0 and w - 1 left clear.
+                        const uint64_t from = std::max<uint64_t>(ClampedCast<uint64_t>(first), 1);
+                        const uint64_t to = std::min<uint64_t>(ClampedCast<uint64_t>(last), w - 1);
+                        SetBitRun(pixels + ry * rowBytes, from, to);
                     }
                 }
                 prev = pos;

@@ -43,6 +43,8 @@ public:
     bool IsLatticeBuilt() const { return outputBuilt != 0; }
     double SpeckWidthMin() const { return speckWidthMin; }
     double SpeckWidthMax() const { return speckWidthMax; }
+    // Work steps (sides and specks) the last ring field took against the work limit.
+    uint64_t WorkSteps() const { return workSteps; }
 
     uint32_t work_mode = 0;
     uint32_t sweep_dir = 1;
@@ -67,9 +69,13 @@ private:
     // GLatticeSpecks.cpp
     void LaySpecks();
     void LayRings();
+    // True when rings of one spacing, speck and blank out to the radius need more
+    // steps or specks than the work limit, so that laying them would end empty anyway.
+    bool RingsExceedLimit() const;
     GLine* BuildOutput();
     // GLatticeHatch.cpp
     void BuildGradedHatch(GGroup* target, Position after);
 
     double speckWidthMin = 100000.0, speckWidthMax = 0.0;
+    uint64_t workSteps = 0;
 };

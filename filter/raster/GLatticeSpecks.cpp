@@ -114,12 +114,34 @@ void GLattice::LaySpecks()
     if (walker.Overflow()) pointLine->RemoveAllPoints();
 }
 
+bool GLattice::RingsExceedLimit() const
+{
+    // Only rings whose values do not grade are judged: radius k d + base for ring k.
+    if (interval_grads != 0 || speck_grads != 0 || blank_grads != 0) return false;
+    const double r0 = interval_base, d = interval_base, s = speck_base, g = blank_base;
+    if (!(std::isfinite(r0) && s >= 10 && g >= 10 && std::isfinite(s) && std::isfinite(g))) return false;
+    if (!(d >= 2 * dotstroke::kMinStep)) return false;
+    const double reach = std::min(radius, 1e12);   // below it a step of d always moves r
+    if (!(reach > r0)) return false;
+    const double rings = std::ceil((reach - r0) / d);
+    if (rings > double(kMaxPoints) + 1 || (edge >= 2 && double(edge) * rings > double(kMaxPoints))) return true;
+    if (edge != 1) return false;
+    // Circles: floor(2 pi r / (g + s)) specks on each ring of at least 3.
+    const double perUnit = 2 * kPi / (g + s);
+    const double first = std::max(0.0, std::ceil((3 / perUnit - r0) / d));
+    if (first >= rings) return false;
+    const double n = rings - first;
+    const double radiusSum = n * r0 + d * (rings * (rings - 1) - first * (first - 1)) / 2;
+    return perUnit * radiusSum - n > double(kMaxPoints);
+}
+
 void GLattice::LayRings()
 {
     if (edge == 2) return;
     pointLine = new GLine();
     pointLine->SetColor(Color());
-    if (edge == 0) return;
+    workSteps = 0;
+    if (edge == 0 || RingsExceedLimit()) return;
     double r = interval_base, d = interval_base, s = speck_base, g = blank_base;
     uint64_t k = 0, count = 0, steps = 0;
     bool overflow = false;
@@ -188,6 +210,7 @@ void GLattice::LayRings()
         r = nr;
     }
     if (overflow) pointLine->RemoveAllPoints();
+    workSteps = steps + count;
 }
 
 GLine* GLattice::BuildOutput()

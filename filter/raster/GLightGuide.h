@@ -55,6 +55,8 @@ public:
     GBezier* curveBlank() const { return curves[CurveBlank]; }
     GBezier* curveInterval() const { return curves[CurveInterval]; }
     GLine* DotLine() const { return pointLine; }
+    // Work steps the last dot field or hatch took against the work limit.
+    uint64_t WorkSteps() const { return workSteps; }
     GGroup* PatternGroup() const { return outputGroup; }
     bool IsPatternBuilt() const { return outputBuilt != 0; }
     double MinDotSize() const { return minDotSize; }
@@ -83,6 +85,13 @@ private:
     void BuildDots();
     void BuildGradedDots(bool elliptical);
     void BuildRings();
+    // Lowest and highest value a curve gives at positions within -reach..reach;
+    // false when a value is not finite.
+    bool CurveRange(int i, double fallback, double reach, double& lo, double& hi) const;
+    // True when the field's curves, box or radius make it need more steps or dots
+    // than the work limit, so that generating would end empty anyway.
+    bool GradedDotsExceedLimit(bool elliptical) const;
+    bool RingsExceedLimit() const;
     void BuildHatchLines(GGroup* target, Position after);
     GLine* BuildOutput();
     void HandOutHatch(GGroup* target, Position after, uint32_t mask);
@@ -93,4 +102,5 @@ private:
     std::vector<double> curveX[7], curveY[7];
     bool curveRising[7] = {};
     double minDotSize = 100000.0, maxDotSize = 0.0;
+    uint64_t workSteps = 0;
 };

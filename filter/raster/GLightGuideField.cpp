@@ -74,6 +74,79 @@ double GLightGuide::AreaFactor(double dx, double dy) const
     return mid + (edge - mid) * fy;
 }
 
+bool GLightGuide::CurveRange(int i, double fallback, double reach, double& lo, double& hi) const
+{
+    // A value interpolates between two neighbouring points of the curve, or is the
+    // fallback off the curve (a rising curve that spans -reach..reach has no "off").
+    const std::vector<double>& xs = curveX[i];
+    const bool spans = curveRising[i] && xs.size() >= 2 && xs.front() <= -reach && xs.back() > reach;
+    lo = spans ? curveY[i].front() : fallback;
+    hi = lo;
+    for (double y : curveY[i]) {
+        if (!std::isfinite(y)) return false;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    return std::isfinite(lo);
+}
+
+namespace {
+// Positions below this keep a step of kMinStep clear of rounding.
+constexpr double kFarPosition = 1e12;
+// Least count of positions 0, s, 2 s, ... up to reach when every step is at most s.
+double PositionsWithin(double reach, double s) { return reach >= 0 ? std::floor(reach / s) + 1 : 0; }
+} // namespace
+
+bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
+{
+    if (!(width >= 0 && width < kFarPosition && height >= 0 && height < kFarPosition)) return false;
+    double sxLo, sxHi, syLo, syHi, ixLo, ixHi, iyLo, iyHi;
+    const double xReach = width / 2, yReach = height / 2;
+    if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveSizeY, 1000, yReach, syLo, syHi) ||
+        !CurveRange(CurveIntervalX, 2000, xReach, ixLo, ixHi) || !CurveRange(CurveIntervalY, 2000, yReach, iyLo, iyHi))
+        return false;
+    const double minStep = 2 * dotstroke::kMinStep;
+    double rows, columns;
+    if (!elliptical) {
+        // Dot sizes scale by the area factor, which interpolates the nine percentages.
+        const uint32_t areas[] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
+        const double areaHi = *std::max_element(std::begin(areas), std::end(areas)) / 100.0;
+        const double dotHi = areaHi * (std::max(std::fabs(sxLo), std::fabs(sxHi)) + std::max(std::fabs(syLo), std::fabs(syHi))) / 2;
+        if (!(ixLo >= minStep)) return false;
+        rows = PositionsWithin(height / 2 - 100, std::max(iyHi, 500.0));
+        columns = PositionsWithin(width / 2 - dotHi / 2, std::max(ixHi, dotHi));
+    } else {
+        if (!(std::max(ixLo, sxLo) >= minStep && std::max(iyLo, syLo) >= minStep)) return false;
+        rows = PositionsWithin(height / 2 - std::max(std::fabs(syLo), std::fabs(syHi)) / 2, std::max(iyHi, syHi));
+        columns = PositionsWithin(width / 2 - std::max(std::fabs(sxLo), std::fabs(sxHi)) / 2, std::max(ixHi, sxHi));
+    }
+    // Two halves of rows, each row a step and two sides of columns.
+    return 2 * rows * (1 + 2 * columns) > double(kMaxPoints);
+}
+
+bool GLightGuide::RingsExceedLimit() const
+{
+    const double reach = std::min(radius, kFarPosition);
+    if (!(reach > 0)) return false;
+    double szLo, szHi, blLo, blHi, stepLo, stepHi;
+    if (!CurveRange(CurveSize, 1000, reach, szLo, szHi) || !CurveRange(CurveBlank, 1000, reach, blLo, blHi) ||
+        !CurveRange(CurveInterval, 2000, reach, stepLo, stepHi))
+        return false;
+    // Rings stop at a step or dash below 10 (kept clear of rounding here).
+    if (!(stepLo > 10.001 && szLo > 10.001 && blLo >= 0)) return false;
+    // Ring k has radius at most k stepHi and at least k stepLo.
+    const double rings = std::floor(reach / stepHi);
+    if (rings > double(kMaxPoints)) return true;
+    // Dashes of ring radius r: 2 pi / a with a <= pi (bl + sz) / (2 r), so at least
+    // r / c - 1 of them once r reaches the dash and blank sizes.
+    const double c = (blHi + szHi) / 4;
+    const double q = stepLo / c;
+    const double first = std::max(std::ceil(std::max(blHi, szHi) / 2 / stepLo), std::ceil(4 / q));
+    if (first > rings) return false;
+    const double dots = q * (rings * (rings + 1) - (first - 1) * first) / 2 - (rings - first + 1);
+    return dots > double(kMaxPoints);
+}
+
 void GLightGuide::BuildDots()
 {
     if (pointLine) return;
@@ -90,6 +163,8 @@ void GLightGuide::BuildGradedDots(bool elliptical)
     }
     pointLine = new GLine();
     pointLine->SetColor(Color());
+    workSteps = 0;
+    if (GradedDotsExceedLimit(elliptical)) return;
     OutlineInsideTest inside(edges);
     uint64_t steps = 0;
     bool overflow = false;
@@ -166,6 +241,7 @@ void GLightGuide::BuildGradedDots(bool elliptical)
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
     if (overflow) pointLine->RemoveAllPoints();
+    workSteps = steps;
 }
 
 void GLightGuide::BuildRings()
@@ -174,6 +250,8 @@ void GLightGuide::BuildRings()
     pointLine->SetColor(Color());
     double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
     double r = step;
+    workSteps = 0;
+    if (RingsExceedLimit()) return;
     uint64_t ring = 0, count = 0, steps = 0;
     bool overflow = false;
     for (;;) {
@@ -212,6 +290,7 @@ void GLightGuide::BuildRings()
         r = nr;
     }
     if (overflow) pointLine->RemoveAllPoints();
+    workSteps = steps + count;   // dots laid count as work too
 }
 
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "filter/core/NumberCast.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ size_t PltReader::CmdSP(size_t pos)
     if (PltScan::ParseNumber(text_ + pos + 2, text_ + pos + 2 + len, &n, &l)) {
         // Remainder of a double, so that no value overflows an integer.
         id = std::fmod(std::trunc(n) - 1.0, 256.0);
-        if (id < 0.0) return pos + 2 + len;
+        if (!(id >= 0.0)) return pos + 2 + len;   // negative, or not a number (infinite input)
     }
     uint32_t layer = static_cast<uint32_t>(id);
     NeedLayer(layer, true);
@@ -698,7 +699,7 @@ void PltReader::Progress(size_t at)
         ended_ = true;
         return;
     }
-    uint32_t pi = static_cast<uint32_t>(p);
+    uint32_t pi = ClampedCast<uint32_t>(p);
     if (pi >= progressSent_ + 201) {
         progressSent_ = pi;
         hooks_->Progress(pi);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "filter/core/NumberCast.h"
 
 using drawfilter::platform::CodePage;
 using drawfilter::platform::FontRequest;
@@ -132,7 +133,7 @@ public:
         // Chords within the unit of the true arc.
         double tol = std::max(in_.unit, 1e-6);
         double step = tol < r ? 2.0 * std::acos(1.0 - tol / r) : kPi / 2;
-        int n = static_cast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-3)));
+        int n = ClampedCast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-3)));
         n = std::max(1, std::min(n, 4096));
         GLine* line = NewLine(in_);
         for (int i = 0; i <= n; ++i) {

@@ -248,47 +248,135 @@ TEST(SymbolDecode, LargestQrCodeReadsBack)
     EXPECT_EQ(longer.LastError, uint32_t(kBarcodeNothingEncoded));
 }
 
-TEST(SymbolDecode, DataMatrixReadsBack)
+// Letters with nine-digit runs, 2,300 characters at level Q: it fits version 40 only
+// when segmented in the fewest bits.
+TEST(SymbolDecode, LongAutomaticQrCodeReadsBack)
+{
+    std::u16string text;
+    for (int k = 0; text.size() < 2300;) {
+        text.push_back(static_cast<char16_t>(u'A' + k++ % 26));
+        for (int j = 0; j < 9 && text.size() < 2300; ++j) text.push_back(static_cast<char16_t>(u'0' + k++ % 10));
+    }
+    GBarcode b;
+    b.Type = BARCODE_QRCODE;
+    b.QRCode_Level = 2;
+    b.QRCode_ContentIdx = 4;
+    SetText(b.Text, text);
+    RenderOptions o;
+    o.pixelsPerUnit = 0.02;
+    const std::string png = Generate(b, "qr40q", o);
+    ASSERT_EQ(b.LastError, 0u);
+    EXPECT_EQ(b.QrModuleCount, 177);
+    EXPECT_EQ(ReadZxing(png), Utf8(text));
+    if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+}
+
+namespace {
+// Printable text of the given length that no encodation packs tighter than ASCII much.
+std::u16string MixedText(size_t n)
+{
+    std::u16string t;
+    for (size_t i = 0; i < n; ++i) t.push_back(static_cast<char16_t>(u'!' + (i * 7) % 90));
+    return t;
+}
+}  // namespace
+
+// Every kind of size: the smallest, rectangles, several regions, several blocks, and
+// 144 x 144, whose error words interleave unlike all others. ZXing reads the standard
+// layout; dmtxread reads all sizes below 144 x 144 (it takes only libdmtx's own layout
+// of the largest size).
+TEST(SymbolDecode, DataMatrixReadsBackAtEverySizeKind)
 {
     struct DmCase {
         uint32_t type;
-        uint32_t autoSize, rows, cols;
+        uint32_t rows, cols;   // 0: automatic size
         std::u16string text;
-        std::string expected;
+        std::string expected;  // ZXing's text; GS1 symbols are checked for their element string
     };
+    const std::string gs1 = "0109501101530003" "10AB1\x1d" "17251231";
     const DmCase cases[] = {
-        {BARCODE_DATAMATRIX, 1, 0, 0, u"123456789012", "123456789012"},
-        {BARCODE_DATAMATRIX, 0, 16, 48, u"Rectangular symbol", "Rectangular symbol"},
-        {BARCODE_DATAMATRIX, 0, 32, 32, u"Square 32", "Square 32"},
-        {BARCODE_GS1_DATAMATRIX, 1, 0, 0, u"(01)09501101530003(10)AB1(17)251231", "0109501101530003" "10AB1\x1d" "17251231"},
+        {BARCODE_DATAMATRIX, 0, 0, u"123456789012", "123456789012"},
+        {BARCODE_DATAMATRIX, 8, 18, u"Rect", "Rect"},
+        {BARCODE_DATAMATRIX, 12, 36, u"Rect 12x36", "Rect 12x36"},
+        {BARCODE_DATAMATRIX, 16, 48, u"Rectangular symbol", "Rectangular symbol"},
+        {BARCODE_DATAMATRIX, 32, 32, u"Square 32", "Square 32"},
+        {BARCODE_DATAMATRIX, 64, 64, u"Sixteen regions", "Sixteen regions"},
+        {BARCODE_DATAMATRIX, 132, 132, MixedText(1000), Utf8(MixedText(1000))},
+        {BARCODE_DATAMATRIX, 144, 144, u"Largest size", "Largest size"},
+        {BARCODE_DATAMATRIX, 0, 0, MixedText(1500), Utf8(MixedText(1500))},
+        {BARCODE_DATAMATRIX, 144, 144, MixedText(1556), Utf8(MixedText(1556))},
+        {BARCODE_GS1_DATAMATRIX, 0, 0, u"(01)09501101530003(10)AB1(17)251231", gs1},
+        {BARCODE_GS1_DATAMATRIX, 144, 144, u"(01)09501101530003(10)AB1(17)251231", gs1},
     };
     int i = 0;
     for (const DmCase& c : cases) {
-        SCOPED_TRACE(c.expected);
+        SCOPED_TRACE("case " + std::to_string(i) + " " + std::to_string(c.rows) + "x" + std::to_string(c.cols));
         GBarcode b;
         b.Type = c.type;
-        b.DM_AutoSize = c.autoSize;
+        b.DM_AutoSize = c.rows ? 0 : 1;
         b.DM_Row = c.rows;
         b.DM_Col = c.cols;
         SetText(b.Text, c.text);
         const std::string png = Generate(b, "dm" + std::to_string(i++));
         ASSERT_EQ(b.LastError, 0u);
         ASSERT_FALSE(png.empty());
+        const double rows = b.BarHeight / 330.0;
         if (c.rows) {
-            EXPECT_EQ(b.BarHeight, c.rows * 330.0);
+            EXPECT_EQ(rows, c.rows);
         }
         std::string format;
         const std::string z = ReadZxing(png, &format);
+        EXPECT_EQ(format, "DataMatrix");
         if (c.type == BARCODE_GS1_DATAMATRIX) {
-            EXPECT_EQ(format, "DataMatrix");
             std::string out;
             RunCommand("ZXingReader '" + png + "' 2>&1", &out);
             EXPECT_NE(out.find("]d2"), std::string::npos) << out;   // read as GS1
+            EXPECT_NE(z.find("0109501101530003"), std::string::npos) << z;
         } else {
             EXPECT_EQ(z, c.expected);
         }
-        EXPECT_NE(ReadDmtx(png).find(c.type == BARCODE_GS1_DATAMATRIX ? "0109501101530003" : c.expected), std::string::npos);
+        if (rows < 144) {
+            EXPECT_NE(ReadDmtx(png).find(c.type == BARCODE_GS1_DATAMATRIX ? "0109501101530003" : c.expected),
+                      std::string::npos);
+        }
         if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(png.c_str());
+    }
+}
+
+// Linear, Data Matrix and PDF417 symbols drawn through the library's raster drawing
+// context. (QR Code is not among them: the context fills each closed line on its own,
+// so the light ring of a finder pattern, a line of its own, is drawn dark.)
+TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
+{
+    struct Case {
+        uint32_t type;
+        std::u16string text;
+        std::string expected;
+        double pixelsPerUnit;
+    };
+    const Case cases[] = {
+        {BARCODE_CODE128B, u"Hello, World!", "Hello, World!", 0.009},
+        {BARCODE_EAN_13, u"123456789012", "1234567890128", 0.009},
+        {BARCODE_DATAMATRIX, u"raster DM", "raster DM", 0.009},
+        {BARCODE_PDF417, u"raster PDF", "raster PDF", 0.01},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GBarcode b;
+        b.Type = c.type;
+        SetText(b.Text, c.text);
+        GGroup target;
+        target.SetLayerId(0);
+        b.SetLayerId(0);
+        b.Explode(&target, nullptr, 2);
+        ASSERT_EQ(b.LastError, 0u);
+        RenderOptions o;
+        o.pixelsPerUnit = c.pixelsPerUnit;
+        const std::string ppm = RenderThroughContext(target, o, "context" + std::to_string(i++));
+        ASSERT_FALSE(ppm.empty());
+        EXPECT_EQ(ReadZxing(ppm), c.expected);
+        if (!std::getenv("BARCODE_KEEP_PNG")) std::remove(ppm.c_str());
     }
 }
 

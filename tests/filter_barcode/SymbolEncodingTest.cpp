@@ -290,3 +290,48 @@ TEST(SymbolEncoding, Pdf417CompactionSizeAndRows)
     EXPECT_EQ(big.LastError, uint32_t(kBarcodeNothingEncoded));
     EXPECT_EQ(bg.CountMembers(false), 0u);
 }
+
+namespace {
+// Letters with runs of nine digits: the pairwise merge keeps each digit run a segment.
+std::u16string NineDigitRuns(size_t n)
+{
+    std::u16string t;
+    for (int k = 0; t.size() < n;) {
+        t.push_back(static_cast<char16_t>(u'A' + k++ % 26));
+        for (int j = 0; j < 9 && t.size() < n; ++j) t.push_back(static_cast<char16_t>(u'0' + k++ % 10));
+    }
+    return t;
+}
+}  // namespace
+
+// A text the usual segmentation leaves too long for version 40-Q is segmented in the
+// fewest bits instead of refused; one that fits keeps the usual segments (and version).
+TEST(SymbolEncoding, QrAutomaticContentTakesShortestSegmentsBeforeRefusing)
+{
+    struct Case {
+        size_t length;
+        int usual, shortest;   // versions at level Q
+    };
+    for (const Case& c : {Case{2300, 0, 40}, Case{1000, 29, 25}}) {
+        SCOPED_TRACE(c.length);
+        const std::u16string text = NineDigitRuns(c.length);
+        QrEncoder usual(2, 4), shortest(2, 4);
+        ASSERT_TRUE(usual.SetText(text));
+        ASSERT_TRUE(shortest.SetText(text));
+        ASSERT_TRUE(shortest.UseShortestSegmentation());
+        EXPECT_EQ(usual.FindQrVersion(0), c.usual);
+        EXPECT_EQ(shortest.FindQrVersion(0), c.shortest);
+
+        GBarcode b;
+        b.Type = BARCODE_QRCODE;
+        b.QRCode_Level = 2;
+        b.QRCode_ContentIdx = 4;
+        SetText(b.Text, text);
+        GGroup target;
+        target.SetLayerId(0);
+        b.SetLayerId(0);
+        b.Explode(&target, nullptr, 2);
+        EXPECT_EQ(b.LastError, 0u);
+        EXPECT_EQ(b.QrModuleCount, 4 * (c.usual ? c.usual : c.shortest) + 17);
+    }
+}

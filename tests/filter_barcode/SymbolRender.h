@@ -9,6 +9,7 @@
 
 #include "BarcodeTestSupport.h"
 #include "filter/core/GGroup.h"
+#include "filter/platform/RasterDrawContext.h"
 #include "filter/shapes/DrillParams.h"
 #include "filter/shapes/GDrill.h"
 #include "filter/shapes/GLine.h"
@@ -104,6 +105,33 @@ inline std::string RenderPng(GGroup& g, const RenderOptions& o, const std::strin
     if (RunCommand("rsvg-convert -b white -o '" + pngPath + "' '" + svgPath + "' 2>&1", nullptr) != 0) return "";
     std::remove(svgPath.c_str());
     return pngPath;
+}
+
+// The group drawn, filled, by the library's own raster drawing context, saved as a
+// binary PPM file (which the decoders read too).
+inline std::string RenderThroughContext(GGroup& g, const RenderOptions& o, const std::string& name)
+{
+    GBox box;
+    bool any = false;
+    CollectBox(g, box, any);
+    if (!any) return "";
+    const double k = o.pixelsPerUnit;
+    const int32_t w = int32_t((box.max.x - box.min.x + 2 * o.margin) * k) + 1;
+    const int32_t h = int32_t((box.max.y - box.min.y + 2 * o.margin) * k) + 1;
+    drawfilter::platform::RasterDrawContext dc(w, h);
+    drawfilter::platform::Mapping m;
+    m.scaleX = k;
+    m.scaleY = -k;
+    m.offsetX = (o.margin - box.min.x) * k;
+    m.offsetY = (box.max.y + o.margin) * k;
+    dc.setMapping(m);
+    g.Draw(1.0, &dc, &dc, nullptr, GVector(0, 0), 0, 0, 0, 0, 1);
+    const std::string path = TempPath(name + ".ppm");
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << ' ' << h << "\n255\n";
+    const std::vector<uint8_t>& rgb = dc.image().rgb();
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    return path;
 }
 
 // The first text ZXingReader finds, empty when none.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
+#include "filter/core/NumberCast.h"
 #include "TestDot.h"
 
 namespace {
@@ -473,4 +475,41 @@ TEST(GGraph, NestValuesSurviveRecordAndCopy)
     EXPECT_EQ(dot.strength, 10000u);
     copy.GetNestAngles(angles);
     EXPECT_EQ(angles[2], 180.0);
+}
+
+// Conversions to integers pin what does not fit instead of converting it (undefined).
+TEST(NumberCast, PinsToTheLimits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct { double v; int32_t i32; uint32_t u32; int64_t i64; uint64_t u64; } cases[] = {
+        {0.0, 0, 0, 0, 0},
+        {-0.9, 0, 0, 0, 0},
+        {12.7, 12, 12, 12, 12},
+        {-12.7, -12, 0, -12, 0},
+        {2147483647.9, INT32_MAX, 2147483647u, 2147483647, 2147483647u},
+        {-2147483648.5, INT32_MIN, 0, -2147483648LL, 0},
+        {4294967296.0, INT32_MAX, UINT32_MAX, 4294967296LL, 4294967296u},
+        {1e100, INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+        {-1e100, INT32_MIN, 0, INT64_MIN, 0},
+        {inf, INT32_MAX, UINT32_MAX, INT64_MAX, UINT64_MAX},
+        {-inf, INT32_MIN, 0, INT64_MIN, 0},
+        {nan, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClampedCast<int32_t>(c.v), c.i32) << c.v;
+        EXPECT_EQ(ClampedCast<uint32_t>(c.v), c.u32) << c.v;
+        EXPECT_EQ(ClampedCast<int64_t>(c.v), c.i64) << c.v;
+        EXPECT_EQ(ClampedCast<uint64_t>(c.v), c.u64) << c.v;
+    }
+}
+
+// Model points far off the device land on its edge.
+TEST(NumberCast, DevicePointsOfFarPoints)
+{
+    const GDevicePoint far = ToDevicePoint(GPoint(1e300, -1e300, 0, 0), 1.0, 10, 10);
+    EXPECT_EQ(far.x, INT32_MAX);
+    EXPECT_EQ(far.y, INT32_MAX);
+    const GDevicePoint near = ToDevicePoint(GPoint(-500, 2500, 0, 0), 1.0, 10, 10);
+    EXPECT_EQ(near.x, 10);
+    EXPECT_EQ(near.y, 8);
 }

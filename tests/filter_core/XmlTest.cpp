@@ -61,6 +61,7 @@ TEST(SXmlDoc, ParseSerializeTable)
          "<r>\r\n  <s>\r\n    <t/>\r\n  </s>\r\n  <u>v</u>\r\n</r>\r\n"},
         {"last text piece wins", "<a>one<b/>two</a>", "<a>two</a>\r\n"},
         {"cdata", "<a><![CDATA[<x&y>]]></a>", "<a>\r\n  <![CDATA[<x&y>]]>\r\n</a>\r\n"},
+        {"empty cdata", "<a><![CDATA[]]></a>", "<a>\r\n  <![CDATA[]]>\r\n</a>\r\n"},
         {"utf-8 bom", "\xEF\xBB\xBF<a k=\"\xC3\xA9\"/>", "<a k = \"\xC3\xA9\"/>\r\n"},
         {"comment skipped", "<a><!-- c --><b/></a>", "<a>\r\n  <b/>\r\n</a>\r\n"},
         {"doctype skipped", "<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", "<a/>\r\n"},

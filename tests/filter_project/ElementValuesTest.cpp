@@ -17,6 +17,10 @@
 #include "filter/raster/GLattice.h"
 #include "filter/shapes/GArray.h"
 #include "filter/shapes/GBezier.h"
+#include "filter/shapes/GDelay.h"
+#include "filter/shapes/GDrill.h"
+#include "filter/shapes/GPolygon.h"
+#include "filter/shapes/GRectangle.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/GText.h"
 #include "filter/shapes/ShapeRecordIO.h"
@@ -396,4 +400,58 @@ TEST(ProjectElements, HugeArraysKeepTheirValuesButMakeNoCopies)
     EXPECT_EQ(huge->Rows(), 100000u);
     const std::string body = Body(Save(d));
     EXPECT_NE(body.find("row = \"100000\""), std::string::npos);
+}
+
+// Rectangle, polygon, drill and delay elements: each attribute lands in its field.
+TEST(ProjectElements, ShapeValues)
+{
+    {
+        GDomain d;
+        GGraph* g = ReadOne(d, "<rectangle layer_id=\"1\" center=\"500,250\" width=\"400\" height=\"200\" radius=\"80\" "
+                               "EnableCorner=\"5\" CircleToLine=\"1\"/>");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->Type(), uint32_t(GT_RECTANGLE));
+        RectParams p{};
+        static_cast<GRectangle*>(g)->GetRectParams(p);
+        EXPECT_EQ(p.center.x, 500.0);
+        EXPECT_EQ(p.center.y, 250.0);
+        EXPECT_EQ(p.width, 400.0);
+        EXPECT_EQ(p.height, 200.0);
+        EXPECT_EQ(p.radius, 80.0);
+        EXPECT_EQ(p.EnableCorner, 5u);
+        EXPECT_EQ(p.CircleToLine, 1u);
+    }
+    {
+        GDomain d;
+        GGraph* g = ReadOne(d, "<polygon layer_id=\"1\" center=\"10,20\" edge=\"6\" radius=\"300\" rotate=\"0.250000\"/>");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->Type(), uint32_t(GT_POLYGON));
+        PolygonParams p{};
+        static_cast<GPolygon*>(g)->GetPolygonParams(p);
+        EXPECT_EQ(p.center.x, 10.0);
+        EXPECT_EQ(p.center.y, 20.0);
+        EXPECT_EQ(p.edge, 6u);
+        EXPECT_EQ(p.radius, 300.0);
+        EXPECT_EQ(p.rotate, 0.25);
+    }
+    {
+        GDomain d;
+        GGraph* g = ReadOne(d, "<drill layer_id=\"1\" center=\"100,200\" delay_time=\"50\"/>");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->Type(), uint32_t(GT_DRILL));
+        DrillParams p{};
+        static_cast<GDrill*>(g)->GetDrillParams(p);
+        EXPECT_EQ(p.point.x, 100.0);
+        EXPECT_EQ(p.point.y, 200.0);
+        EXPECT_EQ(p.drill_time, 50u);
+    }
+    {
+        GDomain d;
+        GGraph* g = ReadOne(d, "<Delay layer_id=\"1\" GraphName=\"pause\" delay_time=\"7\"/>");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->Type(), uint32_t(GT_DELAY));
+        uint32_t t = 0;
+        static_cast<GDelay*>(g)->GetDelayTime(t);
+        EXPECT_EQ(t, 7u);
+    }
 }

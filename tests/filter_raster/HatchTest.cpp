@@ -210,6 +210,19 @@ TEST(Hatch, RasterRouteOpenOutlineStaysInRow)
     ASSERT_EQ(out.CountMembers(false), 1u);
 }
 
+// Boxes far beyond any raster, one side possibly empty: no bitmap, and no side is
+// converted to an integer before it is known to fit.
+TEST(Hatch, RasterRouteRefusesHugeBoxes)
+{
+    const struct { double w, h; } boxes[] = {{1e100, 0}, {0, 1e100}, {1e300, 1e300}, {1e19, 1}, {1, 1e19}};
+    for (const auto& b : boxes) {
+        auto f = Fill({Square(0, 0, b.w, b.h)}, 1, 2);
+        GGroup out;
+        f->Explode(&out, nullptr, 0x20);
+        EXPECT_EQ(out.CountMembers(false), 0u) << b.w << " x " << b.h;
+    }
+}
+
 TEST(Hatch, HitTestOnRing)
 {
     auto f = Fill({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 1, 2);
@@ -294,6 +307,53 @@ TEST(Hatch, AgreesWithShapely)
             r.emplace_back(rad * std::cos(a), rad * std::sin(a));
         }
         CheckWithShapely({r}, 1 + uint32_t(k % 4), 1 + uint32_t(k % 4), "random" + std::to_string(k));
+    }
+}
+
+// The raster route on a concave outline with a hole: set pixels lie in the outline
+// (within a pixel) and cover its area within a perimeter x pixel band, by shapely.
+TEST(Hatch, RasterRouteAgreesWithShapely)
+{
+    if (rastertest::Run("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0) GTEST_SKIP() << "shapely missing";
+    const Ring outline = {GPoint(0, 0), GPoint(6000, 0), GPoint(6000, 2500), GPoint(2500, 2500),
+                          GPoint(2500, 6000), GPoint(0, 6000)};   // an L
+    const Ring hole = Square(700, 700, 1800, 1800);
+    for (double prec : {508.0, 1016.0}) {
+        SCOPED_TRACE(prec);
+        auto f = Fill({outline, hole}, 1, 2, prec);
+        GGroup out;
+        f->Explode(&out, nullptr, 0x20);
+        ASSERT_EQ(out.CountMembers(false), 1u);
+        auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
+        ASSERT_TRUE(bmp);
+        const double d = 25400.0 / prec, px = d > 100 ? 100 : d;
+        const int w = bmp->ImageWidth(), h = bmp->ImageHeight();
+        const int rowBytes = ((w + 31) / 32) * 4;
+        const std::string path = TempPath("raster" + std::to_string(int(prec)) + ".txt");
+        std::ofstream o(path);
+        o.precision(17);
+        for (const Ring& r : {outline, hole}) {
+            o << "R";
+            for (const GPoint& q : r) o << " " << q.x << " " << q.y;
+            o << "\n";
+        }
+        o << "G 0 0 " << px << " " << d << "\n";
+        const uint8_t* bits = bmp->Pixels();
+        int set = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((bits[y * rowBytes + x / 8] >> (7 - x % 8)) & 1) {
+                    o << "X " << x << " " << y << "\n";
+                    ++set;
+                }
+        o.close();
+        EXPECT_GT(set, 0);
+        std::string report;
+        EXPECT_EQ(rastertest::Run(std::string("/usr/bin/python3 ") + DRAVO_SOURCE_DIR +
+                                      "/tests/filter_raster/hatch_raster_check.py " + path + " 2>&1",
+                                  &report),
+                  0)
+            << report;
     }
 }
 

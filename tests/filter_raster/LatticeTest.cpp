@@ -483,6 +483,29 @@ TEST(Lattice, SpecksAndHatchesAgreeWithShapely)
 
 // Zero, negative, tiny, NaN and infinite distances, gradients, pitches and edge
 // counts: every build ends at once with nothing or a bounded field.
+// Ring fields that need more steps or specks than the work limit end before the
+// first ring; the same rings out to a small radius are laid.
+TEST(Lattice, RingsBeyondTheLimitEndBeforeTheFirstStep)
+{
+    const struct { double radius; uint32_t edge; bool beyond; } cases[] = {
+        {kInf, 1, true}, {1e7, 1, true}, {1e12, 6, true}, {1e5, 1, false}, {1e5, 6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.radius) + " edge " + std::to_string(c.edge));
+        auto l = Lattice({Square(0, 0, 1, 1)}, 3);
+        l->radius = c.radius;
+        l->edge = c.edge;
+        const size_t specks = Output(*l, 0x10).size();
+        if (c.beyond) {
+            EXPECT_EQ(specks, 0u);
+            EXPECT_EQ(l->WorkSteps(), 0u);
+        } else {
+            EXPECT_GT(specks, 0u);
+            EXPECT_GT(l->WorkSteps(), 0u);
+        }
+    }
+}
+
 TEST(Lattice, DegenerateValuesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};

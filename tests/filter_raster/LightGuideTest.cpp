@@ -397,6 +397,52 @@ TEST(LightGuide, MasksAndInvalidObjects)
 
 // Zero, negative, tiny, NaN and infinite spacings and sizes: every build ends at
 // once with nothing or a bounded field.
+// Fields that need more positions or dots than the work limit end empty before the
+// first step; the same settings on a small plate still lay their dots.
+TEST(LightGuide, FieldsBeyondTheLimitEndBeforeTheFirstStep)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        double curveValue;   // every curve flat at this value; 0 keeps the defaults
+        double radius;
+        double side;         // width and height of the field
+        bool beyond;
+    };
+    const Case cases[] = {
+        {"graded, curves 1.0", 0, 1.0, 50000, 100000, true},
+        {"elliptical, curves 1.0", 1, 1.0, 50000, 100000, true},
+        {"rings, infinite radius", 3, 0, kInf, 100000, true},
+        {"rings, radius 1e7", 3, 0, 1e7, 100000, true},
+        {"graded, curves 1.0, small", 0, 1.0, 50000, 2000, false},
+        {"elliptical, curves 1.0, small", 1, 1.0, 50000, 300, false},
+        {"rings, radius 1e5", 3, 0, 1e5, 100000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = Plate({Square(-c.side / 2, -c.side / 2, c.side / 2, c.side / 2)}, c.mode);
+        if (c.curveValue != 0) {
+            LightGuideParams p;
+            g->GetParams(p);
+            for (int i = 0; i < 7; ++i) SetCurve(p, i, {{-1e6, c.curveValue}, {1e6, c.curveValue}});
+            g->SetParams(p);
+        }
+        g->width = g->height = c.side;
+        g->radius = c.radius;
+        GGroup t;
+        g->Explode(&t, nullptr, 0x10);
+        ASSERT_TRUE(g->DotLine());
+        if (c.beyond) {
+            EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
+            EXPECT_EQ(g->WorkSteps(), 0u);
+        } else {
+            EXPECT_GT(g->DotLine()->GetPointCount(), 0u);
+            EXPECT_GT(g->WorkSteps(), 0u);
+            EXPECT_LE(g->WorkSteps(), 20000000u);
+        }
+    }
+}
+
 TEST(LightGuide, DegenerateCurvesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};

@@ -218,6 +218,56 @@ TEST(GGPath, LeadsJoinTheOutline)
     }
 }
 
+// Arc leads on the outer and the inner side: each lead is an arc of its radius (its
+// points equidistant from one centre), lying off or in the square, joined to the outline.
+TEST(GGPath, ArcLeadsInsideAndOutside)
+{
+    for (uint32_t method : {0u, 1u}) {
+        SCOPED_TRACE(method);
+        auto p = SquarePath();
+        LeadParams lp;
+        InitLeadParams(&lp);
+        lp.head_lead = lp.tail_lead = 1;
+        lp.head_lead_type = lp.tail_lead_type = 1;
+        lp.head_lead_length = lp.tail_lead_length = 200;
+        lp.head_lead_redius = lp.tail_lead_redius = 150;
+        lp.lead_method = method;
+        p->SetLeadParams(lp);
+        GLine* l = OutlineOf(*p);
+        ASSERT_NE(l, nullptr);
+        const auto outline = Points(l);
+        for (SPointList* lead : {p->LeadInPoints(), p->LeadOutPoints()}) {
+            ASSERT_TRUE(lead);
+            const bool isIn = lead == p->LeadInPoints();
+            std::vector<GPoint> pts;
+            for (auto q = lead->GetHeadPosition(); q; q = lead->GetNext(q)) pts.push_back(*q);
+            ASSERT_GE(pts.size(), 3u);
+            ASSERT_GT(outline.size(), pts.size() + 1);
+            // Circle through the first, middle and last point.
+            const GPoint& a = pts.front();
+            const GPoint& b = pts[pts.size() / 2];
+            const GPoint& c = pts.back();
+            const double dd = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+            ASSERT_NE(dd, 0.0);
+            const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+            const double cx = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / dd;
+            const double cy = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / dd;
+            for (const GPoint& q : pts) EXPECT_NEAR(std::hypot(q.x - cx, q.y - cy), 150, 1.0);
+            // The free end lies on the square's side of the edge the lead joins for the
+            // inner method, on the other side for the outer one.
+            const GPoint& join = isIn ? pts.back() : pts.front();
+            const GPoint& along = isIn ? outline[pts.size()] : outline[outline.size() - pts.size() - 1];
+            const GPoint& free = isIn ? pts.front() : pts.back();
+            auto side = [&](double x, double y) {
+                return (along.x - join.x) * (y - join.y) - (along.y - join.y) * (x - join.x);
+            };
+            EXPECT_EQ(side(free.x, free.y) * side(500, 500) > 0, method == 1) << (isIn ? "in" : "out");
+        }
+        EXPECT_TRUE(Near(outline.front(), p->LeadInPoints()->GetHeadPosition()->x, p->LeadInPoints()->GetHeadPosition()->y));
+        EXPECT_TRUE(Near(outline.back(), p->LeadOutPoints()->GetTailPosition()->x, p->LeadOutPoints()->GetTailPosition()->y));
+    }
+}
+
 TEST(GGPath, HitTestWithoutOutline)
 {
     GGPath p;
