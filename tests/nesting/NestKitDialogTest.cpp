@@ -237,6 +237,43 @@ TEST_P(NestKitTest, EscapeStopsARunWithinASecond)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+TEST_P(NestKitTest, StopIsIdempotentWhileTheSearchEnds)
+{
+    writeSettings(600, 0, 300, 0);
+    const QString original = doc.serialize();
+    const std::size_t steps = doc.history().size();
+    // Within the first second, before any result: a second Stop, or an Escape,
+    // waits in the queue while the first Stop ends the search.
+    for (const bool escape : {false, true, false, true}) {
+        SCOPED_TRACE(escape);
+        NestKitDialog dialog(&doc);
+        dialog.show();
+        dialog.findChild<QPushButton *>("btStart")->click();
+        ASSERT_NE(dialog.bridge(), nullptr);
+        QPushButton *stop = dialog.findChild<QPushButton *>("btStop");
+        int handled = 0;
+        QMetaObject::invokeMethod(&dialog, [&] {
+            ++handled;
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&dialog, &key);
+            } else {
+                dialog.on_btStop_clicked();
+            }
+            dialog.close();
+        }, Qt::QueuedConnection);
+        stop->click();
+        QApplication::processEvents();
+        EXPECT_EQ(handled, 1);
+        EXPECT_EQ(dialog.bridge(), nullptr);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    // Nothing was placed before the first result: the drawing is as it was.
+    EXPECT_EQ(doc.serialize(), original);
+    EXPECT_EQ(doc.history().size(), steps);
+}
+
 TEST_P(NestKitTest, APieceWiderThanTheMaterialIsRefused)
 {
     writeSettings(60, 0, 20, 0);
