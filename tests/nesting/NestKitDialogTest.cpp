@@ -204,21 +204,23 @@ TEST_P(NestKitTest, DialogWritesBetterLayoutsStopsAndUndoesInOneStep)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.bridge(), nullptr);
 
-    if (shapelyAvailable()) {
-        std::vector<Ring> placed;
-        for (const QString &id : kPieces)
-            for (const Ring &r : ringsOf(outlineMm(doc, id)))
-                placed.push_back(r);
-        const OracleVerdict v = askShapely(300, placed, placed);
-        ASSERT_TRUE(v.ran);
-        EXPECT_EQ(v.overlaps, 0);
-        EXPECT_EQ(v.outside, 0);
-        EXPECT_GE(v.leastDistance, 2 - 0.05);
-    }
+    std::vector<Ring> placed;
+    for (const QString &id : kPieces)
+        for (const Ring &r : ringsOf(outlineMm(doc, id)))
+            placed.push_back(r);
 
     ASSERT_EQ(doc.history().size(), steps + 1) << "one undo step";
     doc.history().undo();
     EXPECT_EQ(doc.serialize(), original);
+
+    // Last, so that a missing checker skips only this part, visibly.
+    if (!shapelyAvailable())
+        GTEST_SKIP() << "python3-shapely is not installed: the placed pieces were not checked for overlaps";
+    const OracleVerdict v = askShapely(300, placed, placed);
+    ASSERT_TRUE(v.ran);
+    EXPECT_EQ(v.overlaps, 0);
+    EXPECT_EQ(v.outside, 0);
+    EXPECT_GE(v.leastDistance, 2 - 0.05);
 }
 
 TEST_P(NestKitTest, EscapeStopsARunWithinASecond)

@@ -83,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(requestsSettled());
         CSVGContext::instance().setUserInfo({});
         CSVGContext::instance().setUserSettings({});
         CSVGContext::openSettings()->remove(QStringLiteral("serial/buffer"));
