@@ -33,7 +33,8 @@ import json, sys
 seen = {}
 for test in json.load(sys.stdin).get("tests", []):
     command = test.get("command") or []
-    if len(command) < 2 or not any(a.startswith("--gtest_filter=") for a in command[1:]):
+    # Discovered GoogleTest cases only: the binary itself, then its filter.
+    if len(command) < 2 or not command[1].startswith("--gtest_filter="):
         continue
     env = []
     for prop in test.get("properties", []):
@@ -71,7 +72,7 @@ for round in $(seq 1 "$REPEAT"); do
     rc=$?
     seconds=$(( $(date +%s) - start ))
     summary=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ test' "$log" | tr '\n' ' ')
-    seed=$(grep -oE 'random seed = [0-9]+' "$log" | head -1)
+    seed=$(grep -oE 'with a seed of [0-9]+' "$log" | head -1 | sed 's/with a //')
     if [ $rc -eq 0 ]; then
       passed=$((passed + 1))
       echo "round $round: $name passed in ${seconds}s (${seed}) $summary"
