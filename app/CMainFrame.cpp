@@ -7,6 +7,7 @@
 #include "app/CTabWidgetEx.h"
 #include "app/CToolButtonColorMenu.h"
 #include "app/CToolButtonComboxMenu.h"
+#include "app/DrawingDialogFactory.h"
 #include "app/MainFrameHost.h"
 #include "cloud/NetworkCheck.h"
 #include "svg/context/CSVGContext.h"
@@ -122,7 +123,7 @@ CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(paren
     coordinatesLabel->setMinimumSize(200, 15);
     statusBar()->addWidget(coordinatesLabel);
 
-    // The album's picture window; its viewer comes with the image tools.
+    // The album's picture window; its viewer comes with the drawing dialogs.
     imageWindow = new QMainWindow(this);
     imageWindow->setWindowTitle(tr("Model Album"));
     imageWindow->setMinimumSize(800, 600);
@@ -130,6 +131,10 @@ CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(paren
     auto *imageLayout = new QVBoxLayout(imageArea);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->setSpacing(0);
+    if (DrawingDialogFactory *dialogs = DrawingDialogFactory::current()) {
+        if (QWidget *viewer = dialogs->createImageViewer(imageArea))
+            imageLayout->addWidget(viewer);
+    }
     imageWindow->setCentralWidget(imageArea);
 
     for (QAction *action : qAsConst(hiddenActions))

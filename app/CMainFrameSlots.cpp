@@ -10,10 +10,12 @@
 void CMainFrame::canvasSettings()
 {
     DrawingDialogFactory *dialogs = DrawingDialogFactory::current();
-    QSize size;
-    if (!dialogs || !dialogs->canvasSize(this, &size) || !size.isValid())
+    if (!dialogs)
         return;
-    canvasRectangle.setSize(QSizeF(size));
+    QSize size;
+    if (dialogs->canvasSize(this, &size) && size.isValid())
+        canvasRectangle.setSize(QSizeF(size));
+    // Cancelled too: the view takes the canvas rectangle as it stands.
     if (!currentView)
         return;
     currentView->setCanvasSize(canvasRectangle);

@@ -169,6 +169,9 @@ void CMainFrame::openDocumentData(const QString &data, const QString &name)
         // An account drawing has no file: its name is no path to reload or show.
         view = insertView(name, name);
     }
+    // A drawing from the account never takes a file's path: an empty tab opened
+    // from a file gives its path up, so that Save asks for a file.
+    view->setFilePath(QString());
     view->openData(bytes);
     view->setFocus();
     view->setDesignName(name);

@@ -29,6 +29,9 @@ public:
     virtual void about() = 0;
     // The text tool's dialog, created hidden; the view owns it.
     virtual CanvasTextDialog *createTextDialog(CSVGView *view, const QPointF &point, QWidget *parent) = 0;
+    // The model album's picture viewer, with a slot setImagePaths(QList<QByteArray>, int);
+    // null when there is none.
+    virtual QWidget *createImageViewer(QWidget * /*parent*/) { return nullptr; }
 
     static DrawingDialogFactory *current();
     // Not owned; null removes it.

@@ -1,23 +1,15 @@
 #include "cloud/HttpRequest.h"
 #include "cloud/HttpRequestPrivate.h"
+#include "geometry/WarningPrompter.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QHash>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QTextStream>
-#include <QWidget>
 
 namespace {
-
-QPointer<QWidget> &messageParent()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
 
 // Passwords and tokens never reach the debug log.
 bool isSecretName(const QString &name)
@@ -31,6 +23,13 @@ bool isSecretName(const QString &name)
 QString encodeFormComponent(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// Requests sent whose reply has not been handled yet (GUI thread only).
+int &pending()
+{
+    static int count = 0;
+    return count;
 }
 
 } // namespace
@@ -129,11 +128,6 @@ void HttpRequest::post()
     execute(Post);
 }
 
-void HttpRequest::setMessageParent(QWidget *window)
-{
-    messageParent() = window;
-}
-
 QByteArray HttpRequest::formBody() const
 {
     QStringList pairs;
@@ -191,9 +185,16 @@ HttpRequestState HttpRequest::takeState()
 
 void HttpRequest::connectReply(const HttpRequestState &state, QNetworkReply *reply)
 {
+    ++pending();
     QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply]() {
+        --pending();
         handleReply(state, reply, readReplyText(reply, state.charset), reply->errorString());
     }, Qt::DirectConnection);
+}
+
+int HttpRequest::pendingRequests()
+{
+    return pending();
 }
 
 void HttpRequest::execute(int verb)
@@ -230,8 +231,10 @@ void HttpRequest::handleReply(const HttpRequestState &state, QNetworkReply *repl
         if (state.failCallback) {
             state.failCallback(errorText, int(reply->error()));
         } else {
-            QMessageBox::about(messageParent().data(), QApplication::translate("HttpRequest", "Warning"),
-                               QApplication::translate("HttpRequest", "Network Error"));
+            // Through the installed prompter: the program shows a box, a test or
+            // batch caller records it instead of being held by a modal box.
+            WarningPrompter::current().warning(QApplication::translate("HttpRequest", "Warning"),
+                                               QApplication::translate("HttpRequest", "Network Error"));
         }
     } else {
         if (state.debug)

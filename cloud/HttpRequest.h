@@ -10,7 +10,6 @@
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QWidget;
 
 struct HttpRequestPrivate;
 struct HttpRequestState;
@@ -73,11 +72,10 @@ public:
     // the key pair of the settings, valid for an hour from now.
     static QString uploadToken(const QString &bucket, const QString &saveKey, qint64 now);
 
-    // The window that parents the "Network Error" box of requests without a
-    // failure callback; the application object sets its main window here.
-    static void setMessageParent(QWidget *window);
-
     static QString readReplyText(QIODevice *device, const QString &codecName);
+    // Requests sent whose replies have not come yet: a caller that must not leave
+    // any behind (a test before it stops its server) waits for none.
+    static int pendingRequests();
 
 private:
     explicit HttpRequest(const QString &url);

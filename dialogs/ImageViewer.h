@@ -17,8 +17,6 @@ class ImageViewer : public QGraphicsView
 public:
     explicit ImageViewer(QWidget *parent = nullptr);
 
-    void setImagePaths(const QList<QByteArray> &images, int index);
-
     // Pictures declared larger than this many pixels show the placeholder undecoded.
     static constexpr qint64 MaxPixels = 100000000;
 
@@ -32,6 +30,8 @@ public:
     QGraphicsOpacityEffect *nextEffect() const { return m_nextEffect; }
 
 public slots:
+    // Reached by name from the main window, which does not know this class.
+    void setImagePaths(const QList<QByteArray> &images, int index);
     void setImagePaths(const QList<QByteArray> &images);
     void showPrevious();
     void showNext();

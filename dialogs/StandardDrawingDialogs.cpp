@@ -7,6 +7,7 @@
 #include "dialogs/DlgSizeExpand.h"
 #include "dialogs/DlgSizeModify.h"
 #include "dialogs/DlgText.h"
+#include "dialogs/ImageViewer.h"
 
 QString StandardDrawingDialogs::gradientFragment()
 {
@@ -57,4 +58,9 @@ void StandardDrawingDialogs::about()
 CanvasTextDialog *StandardDrawingDialogs::createTextDialog(CSVGView *view, const QPointF &point, QWidget *parent)
 {
     return new DlgText(view, point, parent);
+}
+
+QWidget *StandardDrawingDialogs::createImageViewer(QWidget *parent)
+{
+    return new ImageViewer(parent);
 }

@@ -13,4 +13,5 @@ public:
     bool resizeTo(QWidget *parent, const QSizeF &start, QSizeF *result) override;
     void about() override;
     CanvasTextDialog *createTextDialog(CSVGView *view, const QPointF &point, QWidget *parent) override;
+    QWidget *createImageViewer(QWidget *parent) override;
 };

@@ -109,10 +109,16 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
     for (CSVGElement *c : root->children())
         mergeWindows(windows, segmentOutlines(c, first, 0.0));
 
+    // The cutter flips y about the page height of the text it is given: each segment
+    // keeps the drawing's page height, so that it lands where the whole drawing would.
+    const double sourceHeight = document->pageRect().height();
     for (size_t k = 0; k < windows.size(); ++k) {
         CSVGDocument segment;
         segment.newDocument();
-        segment.setPageRect(QRectF(0, 0, segment.canvasWidth(), segment.canvasHeight()));
+        const double height = sourceHeight > 0.0 ? sourceHeight : double(segment.canvasHeight());
+        segment.rootElement()->setAttribute(QStringLiteral("viewBox"),
+                                            QStringLiteral("0 0 %1 %2").arg(segment.canvasWidth()).arg(height), false);
+        segment.setPageRect(QRectF(0, 0, segment.canvasWidth(), height));
         for (const QPolygonF &p : windows[k])
             segment.addCutPolyline(p.translated(-double(k) * segmentLength, 0.0), document);
         CutSegment s;

@@ -174,6 +174,8 @@ QString NestKitDialog::timeText(int remaining)
 
 void NestKitDialog::on_btStart_clicked()
 {
+    if (m_stopping)
+        return;
     storeSettings();
     endPlacement();
     m_bridge.reset(new PlacementBridge);
@@ -210,7 +212,7 @@ void NestKitDialog::on_btStart_clicked()
 
 void NestKitDialog::processOneThing()
 {
-    if (!m_bridge)
+    if (!m_bridge || m_stopping)
         return;
     const QString caption = (m_bridge->isPlacementPerSection() ? tr("Combined Efficiency") : tr("Achieved Efficiency")) + QStringLiteral(": ");
     const PlacementInfo info = m_bridge->placementInfo();
@@ -260,22 +262,31 @@ void NestKitDialog::endPlacement()
 {
     if (m_timer)
         m_timer->stop();
-    if (!m_bridge)
+    // Events are processed while the search ends: a Stop, Escape or close that
+    // arrives then must find the placement already being ended.
+    if (!m_bridge || m_stopping)
         return;
+    m_stopping = true;
     m_bridge->stop([] { QApplication::processEvents(); });
     m_bridge->commitUndoStep();
     m_bridge.reset();
+    m_stopping = false;
 }
 
 void NestKitDialog::on_btStop_clicked()
 {
+    if (m_stopping)
+        return;
     if (m_running) {
         setEnabled(false);
         QApplication::processEvents();
+        if (m_stopping)
+            return;
         changeMessage(tr("Stopping AutoMarker") + QStringLiteral("..."));
         m_running = false;
     }
     // Also before the first result: the search ends and is joined first.
+    setEnabled(false);
     endPlacement();
     setEnabled(true);
     reject();
@@ -292,6 +303,10 @@ void NestKitDialog::keyPressEvent(QKeyEvent *event)
 
 void NestKitDialog::closeEvent(QCloseEvent *event)
 {
+    if (m_stopping) {
+        event->ignore();
+        return;
+    }
     endPlacement();
     QDialog::closeEvent(event);
 }

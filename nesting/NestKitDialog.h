@@ -61,6 +61,8 @@ private:
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
     bool m_running = false;
+    // Raised while the placement is being ended.
+    bool m_stopping = false;
     double m_bestEfficiency = 1e-5;
     double m_totalTime = 0.0;
 

@@ -315,5 +315,4 @@ CMainFrame *SVGApplication::mainWindow() const
 void SVGApplication::setMainWindow(CMainFrame *window)
 {
     m_mainWindow = window;
-    HttpRequest::setMessageParent(window);
 }

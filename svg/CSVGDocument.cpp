@@ -273,15 +273,23 @@ QString CSVGDocument::generateId(const QString &tag)
     return id;
 }
 
+QVector<CSVGElement *> CSVGDocument::numberInDocumentOrder()
+{
+    QVector<CSVGElement *> all;
+    if (!m_root)
+        return all;
+    m_root->collectDescendants(all, true);
+    int counter = 0;
+    for (CSVGElement *e : qAsConst(all))
+        e->setOrderNumber(++counter);
+    return all;
+}
+
 void CSVGDocument::ensureIds()
 {
     if (!m_root)
         return;
-    QVector<CSVGElement *> all;
-    m_root->collectDescendants(all, true);
-    int counter = 0;
-    for (CSVGElement *e : all) {
-        e->setOrderNumber(++counter);
+    for (CSVGElement *e : numberInDocumentOrder()) {
         if (e->getId().isEmpty())
             e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
     }

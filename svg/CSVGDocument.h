@@ -50,6 +50,8 @@ public:
     void unregisterSubtree(CSVGElement *element);
     CSVGElement *getElementById(const QString &id) const;
     void ensureIds();
+    // Numbers every element in document order (for lessByOrder) and gives none an id.
+    QVector<CSVGElement *> numberInDocumentOrder();
     // Counts changes of geometry, of the tree and of ids anywhere in the drawing: outlines
     // that show other elements through "use" are built again once it has moved on.
     quint64 geometryGeneration() const { return m_geometryGeneration; }

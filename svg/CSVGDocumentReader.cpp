@@ -9,9 +9,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
+
+// The largest file one byte array holds, and the largest text of other than
+// ASCII that one UTF-16 string holds once widened.
+constexpr qint64 kLargestReadableFile = std::numeric_limits<int>::max() - 64;
+constexpr int kLargestWideText = std::numeric_limits<int>::max() / 2 - 64;
 
 bool isBlank(char16_t u)
 {
@@ -553,11 +559,22 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = file.errorString();
         return false;
     }
+    // One buffer holds the whole file; a larger one would be read in part.
+    const qint64 size = file.size();
+    if (size > kLargestReadableFile) {
+        m_lastError = QStringLiteral("The file is too large to open (%1 bytes).").arg(size);
+        return false;
+    }
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         m_lastError = file.errorString();
+        return false;
+    }
+    // A file cut short or changed while it was read would open as a partial drawing.
+    if (bytes.size() != size) {
+        m_lastError = QStringLiteral("The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
         return false;
     }
     const char *data = bytes.constData();
@@ -591,6 +608,10 @@ bool CSVGDocument::openFile(const QString &path)
         parseMarkup(*this, AsciiSource{data, length}, this);
         release();
         return finishLoading(ungroup);
+    }
+    if (length > kLargestWideText) {
+        m_lastError = QStringLiteral("The file is too large to open (%1 bytes).").arg(length);
+        return false;
     }
     // With an explicit length: the bytes hold no zero any more, and the QByteArray
     // overloads would look for one again a byte at a time.

@@ -100,6 +100,8 @@ QString CSVGDocument::serializeThroughCopy()
 
 bool CSVGDocument::prepareRootForWriting()
 {
+    // Which ids are referenced follows the drawing as it is written.
+    collectReferences();
     writeRootNamespaces();
     if (!m_root)
         return false;

@@ -145,7 +145,11 @@ private:
         // A gradient may take its stops from another one.
         const QString href = target->getAttribute(QStringLiteral("xlink:href"));
         writeDefinition(referencedId(QStringLiteral("xlink:href"), href), depth + 1);
-        target->writeXml(m_text, 0, CSVGRect());
+        // Inside "defs": a referenced shape drawn at the top level would be pasted,
+        // mirrored and nested as one more piece.
+        m_text += QStringLiteral("<defs>");
+        target->writeXml(m_text, 1, CSVGRect());
+        m_text += QStringLiteral("</defs>\n");
     }
 
     CSVGDocument *m_document;
@@ -170,7 +174,8 @@ QString CSVGDocument::selectionToSvgText()
     QString text;
     if (m_selection.isEmpty())
         return text;
-    ensureIds(); // document order numbers for the sort
+    // Copying gives no element of the drawing an id.
+    numberInDocumentOrder();
     std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
     collectReferences();
     QList<CSVGElement *> copied;

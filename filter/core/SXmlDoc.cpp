@@ -25,8 +25,10 @@ public:
         SkipWs();
         if (AtEnd()) return;
         ++m_pos;  // taken to be '<'
-        if (AtEnd()) return;
+        if (AtEnd()) { Refuse(); return; }
         char c = m_buf[m_pos];
+        // An end tag with no element open.
+        if (c == '/') { --m_pos; Refuse(); return; }
         if (c == '?') { ++m_pos; ParseInstruction(parent); return; }
         if (c == '!') { ParseMarkup(parent); return; }
         ParseElement(parent, level);
@@ -169,6 +171,7 @@ private:
             GatherAttr(node, an);
         }
         SetGathered(node);
+        if (AtEnd()) Refuse();
         Advance(2);
     }
 
@@ -210,7 +213,7 @@ private:
             Span an = ReadName();
             if (an.length == 0) {
                 SetGathered(node);
-                if (AtEnd()) return;
+                if (AtEnd()) { Refuse(); return; }
                 if (m_buf[m_pos] == '>') { ++m_pos; ParseContent(node, level + 1); }
                 else Advance(2);
                 return;
@@ -228,12 +231,23 @@ private:
         for (;;) {
             uint32_t textStart = m_pos;
             SkipWs();
-            if (AtEnd()) return;
+            // The input ended inside the element.
+            if (AtEnd()) { Refuse(); return; }
             if (m_buf[m_pos] == '<') {
                 if (m_pos + 1 < m_len && m_buf[m_pos + 1] == '/') {
+                    const uint32_t tag = m_pos;
                     m_pos += 2;
-                    ReadName();
+                    const Span name = ReadName();
                     SkipWs();
+                    // Only the element's own end tag closes it: a stray one would
+                    // close it early and move the rest of the tree out of place.
+                    const SString& own = node->Name();
+                    if (AtEnd() || m_buf[m_pos] != '>' || name.length != own.Length() ||
+                        std::memcmp(name.at, own.CStr(), name.length) != 0) {
+                        m_pos = tag;
+                        Refuse();
+                        return;
+                    }
                     Advance(1);
                     return;
                 }
@@ -270,6 +284,7 @@ SXmlDoc& SXmlDoc::operator=(const SXmlDoc& other)
     if (this != &other) {
         Assign(other);
         m_encoding.Assign(other.m_encoding);
+        m_parsedWhole = other.m_parsedWhole;
     }
     return *this;
 }
@@ -280,6 +295,7 @@ void SXmlDoc::Clear()
 {
     SXmlElem::Clear();
     m_encoding.AssignCStr("UTF-8");
+    m_parsedWhole = false;
 }
 
 uint32_t SXmlDoc::Parse(const char* buffer, uint32_t length)
@@ -296,6 +312,7 @@ uint32_t SXmlDoc::Parse(const char* buffer, uint32_t length)
         reader.ParseNode(this, 0);
         if (reader.Pos() == before) break;
     }
+    m_parsedWhole = !reader.Stopped() && reader.Pos() >= length;
     return reader.Pos();
 }
 

@@ -83,6 +83,14 @@ const ElementKind* KindByType(uint32_t type)
     return nullptr;
 }
 
+// Whether a group element is too deep for its members: the one limit for reading
+// and writing, so that whatever loads also saves.
+bool MembersTooDeep(const SXmlElem& group)
+{
+    // Members one level below, their own child elements one more.
+    return group.Depth() + 2 > SXmlDoc::kMaxDepth;
+}
+
 // The label point at the centre of the group's bounding rectangle.
 void CentreLabel(GGroup& g)
 {
@@ -132,6 +140,10 @@ void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)
 {
     if (!element || !group)
         return;
+    if (MembersTooDeep(*element)) {
+        m_projectTally.tooDeep = true;
+        return;
+    }
     for (const SXmlElem* child = element->FirstChild(); child; child = element->NextChild(child)) {
         if (child->Kind() != SXmlElem::Element)
             continue;
@@ -191,7 +203,7 @@ void GDomain::WriteGroupMembers(GGroup* group, SXmlElem* element)
     if (!group || !element)
         return;
     // Deeper trees would not read back.
-    if (element->Depth() + 2 > SXmlDoc::kMaxDepth) {
+    if (MembersTooDeep(*element)) {
         m_projectTally.tooDeep = true;
         return;
     }

@@ -1,5 +1,4 @@
 // The project file container: header, scrambled body, load and save (members of GDomain).
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -25,30 +24,6 @@ uint8_t ScrambleByteOf(const uint8_t* body, uint32_t length)
     return kScrambleByte;
 }
 
-// Whether the raw body holds the end of its root element (a cut file does not):
-// its end tag, or a start tag closed by "/>".
-bool HoldsRootEnd(const uint8_t* body, uint32_t length)
-{
-    static const char start[] = "<tolvandrix";
-    const uint8_t* end = body + length;
-    const uint8_t* at = std::search(body, end, start, start + sizeof start - 1);
-    if (at != end) {
-        const uint8_t* close = std::find(at, end, uint8_t('>'));
-        if (close != end && close[-1] == '/')
-            return true;
-    }
-    static const char tag[] = "</tolvandrix";
-    const uint32_t n = sizeof tag - 1;
-    for (uint32_t i = length >= n ? length - n + 1 : 0; i-- > 0;) {
-        if (std::memcmp(body + i, tag, n) != 0)
-            continue;
-        uint32_t k = i + n;
-        while (k < length && (body[k] == ' ' || body[k] == '\t' || body[k] == '\r' || body[k] == '\n'))
-            ++k;
-        return k < length && body[k] == '>';
-    }
-    return false;
-}
 } // namespace
 
 int32_t GDomain::CheckProjectHeader(uint8_t* buffer, const uint32_t* lengthPtr)
@@ -82,11 +57,14 @@ ProjectLoadStatus GDomain::LoadProject(uint8_t* buffer, uint32_t length)
     if (body >= 4)
         m_readDoc.Parse(reinterpret_cast<const char*>(buffer), body);
     const SXmlElem* top = m_readDoc.FindChild("tolvandrix");
-    if (body >= 4 && top) {
-        status.result = HoldsRootEnd(buffer, body) ? ProjectLoadStatus::Loaded : ProjectLoadStatus::Malformed;
-    }
     ReadLayerList(m_readDoc.Root());
     ReadGroupList(m_readDoc.Root());
+    // A parse that stopped early, or groups nested deeper than a save writes, leave
+    // objects out: the drawing holds what was read, and the host is told.
+    if (body >= 4 && top) {
+        const bool whole = m_readDoc.ParsedWhole() && !m_projectTally.tooDeep;
+        status.result = whole ? ProjectLoadStatus::Loaded : ProjectLoadStatus::Malformed;
+    }
     status.skipped = m_projectTally.skipped;
     status.refused = m_projectTally.refused;
     return status;

@@ -6,7 +6,7 @@ struct ProjectLoadStatus {
     enum Result : uint32_t {
         Loaded,       // a "tolvandrix" element was read
         NotProject,   // no "tolvandrix" element: nothing was read
-        Malformed,    // the body ended inside the tree: what parsed was read
+        Malformed,    // the parse stopped early or the tree is too deep: what was read is kept
         Busy,         // an import was filling the drawing: nothing was read
     };
     Result result = NotProject;

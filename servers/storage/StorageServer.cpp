@@ -25,6 +25,15 @@ QString decodedBucket(const httplib::Request &request)
     return QString::fromStdString(request.matches[1].str());
 }
 
+// The size of the body a request brought: for an upload the stored file, which
+// the multipart parser takes out of the raw body.
+size_t loggedBodySize(const httplib::Request &request)
+{
+    if (request.is_multipart_form_data() && request.has_file("file"))
+        return request.get_file_value("file").content.size();
+    return request.body.size();
+}
+
 } // namespace
 
 StorageServer::StorageServer(ObjectStore &objects, const PostPolicy::Credentials &credentials, StorageFaults faults,
@@ -42,7 +51,7 @@ StorageServer::StorageServer(ObjectStore &objects, const PostPolicy::Credentials
         if (!m_log)
             return;
         std::fprintf(m_log, "%s %s %s %d %zu\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                     request.method.c_str(), request.path.c_str(), response.status, request.body.size());
+                     request.method.c_str(), request.path.c_str(), response.status, loggedBodySize(request));
         std::fflush(m_log);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
+#include "cloud/HttpRequest.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
 #include "geometry/WarningPrompter.h"
@@ -103,6 +104,8 @@ protected:
     }
     void TearDown() override
     {
+        // A reply that came after the test would fail into the next one.
+        EXPECT_TRUE(QTest::qWaitFor([] { return HttpRequest::pendingRequests() == 0; }, 20000));
         CSVGContext::instance().setUserInfo(QJsonObject());
         MainFrameFixture::TearDown();
     }

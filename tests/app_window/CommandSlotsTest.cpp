@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QToolBar>
 
 namespace {
 
@@ -133,13 +134,105 @@ TEST_F(CommandFixture, EditingSlotsChangeTheDrawingAndOneUndoRestoresIt)
     EXPECT_TRUE(dialogs.opened.contains("Expand 0"));
 }
 
+TEST_F(CommandFixture, SlotsActOnTheDrawingOfTheCurrentCanvas)
+{
+    // Three pieces, unevenly spaced both ways, all selected.
+    auto fresh = [this] {
+        newDrawing(doc(), 1000, 500);
+        addRect(doc(), 100, 100, 40, 20);
+        addRect(doc(), 160, 300, 60, 50);
+        addRect(doc(), 400, 130, 10, 10);
+        selectAll();
+    };
+    // Ungrouping lays the group's pieces out at the top again; undo and redo follow it.
+    fresh();
+    frame->OnGroup();
+    ASSERT_EQ(doc().rootElement()->children().size(), 1);
+    doc().clearSelection();
+    doc().selectElement(doc().rootElement()->children().last(), Qt::green);
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "OnUnGroup"));
+    EXPECT_EQ(doc().rootElement()->children().size(), 3);
+    frame->undo();
+    EXPECT_EQ(doc().rootElement()->children().size(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "redo"));
+    EXPECT_EQ(doc().rootElement()->children().size(), 3);
+
+    // Drawing commands: each changes the drawing, one undo restores it and redo does it again.
+    for (const char *slot : {"alignhorspace", "alignverspace", "layertop", "OnAutoGroup"}) {
+        fresh();
+        const QByteArray name(slot);
+        if (name == "layertop") {
+            doc().clearSelection();
+            doc().selectElement(doc().rootElement()->children().first(), Qt::green);
+        } else if (name == "OnAutoGroup") {
+            // A piece inside another is grouped with it.
+            addRect(doc(), 105, 105, 5, 5);
+        }
+        const QString before = drawing();
+        ASSERT_TRUE(QMetaObject::invokeMethod(frame, slot)) << slot;
+        const QString after = drawing();
+        EXPECT_NE(after, before) << slot;
+        frame->undo();
+        EXPECT_EQ(drawing(), before) << slot;
+        ASSERT_TRUE(QMetaObject::invokeMethod(frame, "redo"));
+        EXPECT_EQ(drawing(), after) << slot;
+    }
+
+    // Locking keeps the selected pieces from edits; unlocking frees every piece.
+    fresh();
+    CSVGElement *first = doc().rootElement()->children().first();
+    frame->OnLock();
+    EXPECT_TRUE(first->isLocked());
+    frame->OnUnlock();
+    EXPECT_FALSE(first->isLocked());
+
+    // View states of the canvas.
+    const bool grid = doc().isGridShown(), rule = doc().isRulerShown();
+    frame->OnShowGrid();
+    frame->OnShowRule();
+    EXPECT_EQ(doc().isGridShown(), !grid);
+    EXPECT_EQ(doc().isRulerShown(), !rule);
+    frame->OnPositionColor(true);
+    frame->OnComment(true);
+    EXPECT_TRUE(doc().isPositionColorShown());
+    EXPECT_TRUE(doc().isCommentShown());
+    frame->Orientation(true);
+    EXPECT_TRUE(doc().toolState().orthogonal);
+    frame->Orientation(false);
+    EXPECT_FALSE(doc().toolState().orthogonal);
+    frame->OnPositionColor(false);
+    frame->OnComment(false);
+    EXPECT_FALSE(doc().isPositionColorShown());
+    EXPECT_FALSE(doc().isCommentShown());
+
+    // A selected path is drawn on with the path tool.
+    newDrawing(doc(), 1000, 500);
+    CSVGElement *path = addElement(doc(), "path", {{"d", "M10 10 L50 10 L50 40"}});
+    doc().selectElement(path, Qt::green);
+    frame->drawcontinue();
+    EXPECT_EQ(doc().currentTool(), CSVGTools::Path);
+
+    // The measuring rulers go; the font bar hides when text editing ends.
+    frame->OnCancelRuler();
+    EXPECT_TRUE(frame->currentView->rulers().isEmpty());
+    frame->fontToolBar->show();
+    frame->drawtextfinished();
+    EXPECT_FALSE(frame->fontToolBar->isVisible());
+
+    // Printing images asks for a folder; cancelled, nothing is written.
+    choices.asked.clear();
+    frame->printimage();
+    EXPECT_EQ(choices.asked.size(), 1);
+    EXPECT_TRUE(EditTestEnvironment::prompter.messages.isEmpty()) << EditTestEnvironment::prompter.messages.join('|').toStdString();
+}
+
 TEST_F(CommandFixture, DialogOpenersApplyOnlyWhatAnAcceptedDialogGives)
 {
     addRect(doc(), 100, 100, 40, 20);
     selectAll();
     const QString before = drawing();
     dialogs.accept = false;
-    for (const char *slot : {"expand", "offset", "PartialExpand", "canvasSettings"})
+    for (const char *slot : {"expand", "offset", "PartialExpand"})
         QMetaObject::invokeMethod(frame, slot);
     EXPECT_EQ(drawing(), before);
     EXPECT_EQ(doc().currentTool(), CSVGTools::Select);
@@ -160,6 +253,13 @@ TEST_F(CommandFixture, DialogOpenersApplyOnlyWhatAnAcceptedDialogGives)
     EXPECT_EQ(frame->canvasRectangle.size(), QSizeF(3000, 1200));
     EXPECT_EQ(doc().rootElement()->getAttribute("width"), "3000mm");
     EXPECT_EQ(doc().rootElement()->getAttribute("height"), "1200mm");
+    // A cancelled canvas dialog still hands the canvas rectangle, unchanged, to the view.
+    dialogs.accept = false;
+    frame->currentView->setCanvasSize(QRectF(0, 0, 10, 10));
+    frame->canvasSettings();
+    EXPECT_EQ(frame->canvasRectangle.size(), QSizeF(3000, 1200));
+    EXPECT_EQ(doc().pageRect().size(), QSizeF(3000, 1200));
+    dialogs.accept = true;
 
     frame->OnAbout();
     EXPECT_EQ(dialogs.opened.last(), "about");

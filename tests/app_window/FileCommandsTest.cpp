@@ -299,6 +299,30 @@ TEST_F(FileFixture, AccountDrawingsHaveNoFilePath)
     EXPECT_EQ(menu->actions().size(), 3);
 }
 
+TEST_F(FileFixture, AccountDrawingInAnEmptyFileTabLeavesTheFileAlone)
+{
+    const QString path = dir.filePath("blank.svg");
+    const QByteArray blank = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"100mm\"/>";
+    writeAll(path, blank);
+    frame->openDocument(path);
+    ASSERT_EQ(view()->filePath(), path);
+    // The file holds no shapes, so the account drawing goes into its tab.
+    frame->openDocumentData(QString::fromLatin1(kDrawing.toBase64()), "Door");
+    ASSERT_EQ(frame->tabs()->count(), 3);
+    EXPECT_TRUE(view()->filePath().isEmpty());
+    frame->updateActions();
+    EXPECT_EQ(frame->tabs()->tabText(1), "Door");
+    EXPECT_EQ(frame->tabs()->tabToolTip(1), "Door");
+    // Saving asks for a file; cancelled, the blank file is as it was.
+    chooser.saveAnswers << QString();
+    EXPECT_FALSE(view()->save());
+    EXPECT_EQ(chooser.asked.size(), 1);
+    EXPECT_EQ(readAll(path), blank);
+    // Opening the file again gives it its own tab.
+    frame->openDocument(path);
+    EXPECT_EQ(frame->tabs()->count(), 4);
+}
+
 TEST_F(FileFixture, PrintTurnsThePiecesAQuarterIntoThePageCorner)
 {
     CSVGView *v = view();

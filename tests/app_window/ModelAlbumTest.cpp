@@ -2,8 +2,13 @@
 
 #include "support/ScriptedHttpServer.h"
 
+#include "app/DrawingDialogFactory.h"
+#include "dialogs/ImageViewer.h"
+#include "dialogs/StandardDrawingDialogs.h"
+
 #include <QBuffer>
 #include <QDockWidget>
+#include <QGraphicsPixmapItem>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
@@ -24,23 +29,25 @@ QByteArray png(QColor colour)
 
 } // namespace
 
-// Stands in for the image viewer of the album window: it keeps what it is given.
-class ImageViewer : public QWidget
+// A main window built with the program's drawing dialogs, so that its album
+// window holds the real picture viewer.
+class AlbumFixture : public FileFixture
 {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    QList<QByteArray> pictures;
-    int shown = -1;
-public slots:
-    void setImagePaths(const QList<QByteArray> &list, int index)
+protected:
+    void SetUp() override
     {
-        pictures = list;
-        shown = index;
+        DrawingDialogFactory::install(&dialogs);
+        FileFixture::SetUp();
     }
+    void TearDown() override
+    {
+        FileFixture::TearDown();
+        DrawingDialogFactory::install(nullptr);
+    }
+    StandardDrawingDialogs dialogs;
 };
 
-TEST_F(FileFixture, AlbumFillsInTheBackgroundFromWebAddressesOnly)
+TEST_F(AlbumFixture, AlbumFillsInTheBackgroundFromWebAddressesOnly)
 {
     int requests = 0;
     ScriptedHttpServer pictures([&](const QByteArray &request) {
@@ -52,9 +59,10 @@ TEST_F(FileFixture, AlbumFillsInTheBackgroundFromWebAddressesOnly)
     const QString base = QString(pictures.apiBaseUrl()).remove("api/");
     const QJsonArray urls{base + "red.png", "file:///etc/passwd", base + "missing.png", base + "blue.png"};
     view()->setAlbumUrls(urls);
-    auto *window = new QMainWindow(frame);
-    auto *viewer = new ImageViewer(window);
-    frame->imageWindow = window;
+    QMainWindow *window = frame->imageWindow;
+    ASSERT_TRUE(window);
+    auto *viewer = window->findChild<ImageViewer *>();
+    ASSERT_TRUE(viewer) << "the album window holds its viewer";
 
     frame->showModelAlbum(true);
     auto *list = qobject_cast<QListWidget *>(frame->modelAlbumDock->widget());
@@ -74,10 +82,11 @@ TEST_F(FileFixture, AlbumFillsInTheBackgroundFromWebAddressesOnly)
     QTest::qWait(200);
     EXPECT_EQ(requests, 4);
     emit again->itemDoubleClicked(again->item(3));
-    EXPECT_EQ(viewer->shown, 3);
-    ASSERT_EQ(viewer->pictures.size(), 4);
-    EXPECT_EQ(viewer->pictures[3], png(Qt::blue));
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(viewer->index(), 3);
+    ASSERT_EQ(viewer->count(), 4);
+    // The clicked picture is the one shown.
+    ASSERT_TRUE(viewer->currentItem());
+    const QImage shown = viewer->currentItem()->pixmap().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
-
-#include "ModelAlbumTest.moc"

@@ -71,9 +71,21 @@ TEST_F(CommandFixture, BoldThickensATextAndASecondBoldRestoresIt)
 
 TEST_F(CommandFixture, StylesWithoutACanvasDoNothing)
 {
+    // A drawing with a selection stays as it was while no canvas is current.
+    CSVGElement *rect = addElement(doc(), "rect",
+                                   {{"x", "10"}, {"y", "10"}, {"width", "40"}, {"height", "20"},
+                                    {"fill", "#123456"}, {"stroke", "#654321"}});
+    doc().selectElement(rect, Qt::green);
+    CSVGDocument &drawn = doc();
+    const QString before = drawn.toSvgText();
+    const std::size_t steps = drawn.history().size();
     frame->currentView = nullptr;
     frame->OnFillColor(Qt::red);
+    frame->OnStrokeColor(Qt::blue);
+    frame->OnStrokeWidth(8);
     frame->OntextBold();
     frame->OnStrokeDashType(2);
-    SUCCEED();
+    frame->OntextColor(QColor(1, 2, 3));
+    EXPECT_EQ(drawn.toSvgText(), before);
+    EXPECT_EQ(drawn.history().size(), steps);
 }

@@ -1,4 +1,5 @@
 #include "cloud/HttpRequest.h"
+#include "geometry/WarningPrompter.h"
 
 #include "../servers/BackendProcess.h"
 
@@ -204,26 +205,20 @@ TEST(HttpRequestFailure, UnansweredRequestEndsAtItsTimeout)
     EXPECT_EQ(outcome.errorCode, int(QNetworkReply::OperationCanceledError));
 }
 
-TEST(HttpRequestFailure, EachFailureWithoutCallbackShowsOneBox)
+TEST(HttpRequestFailure, EachFailureWithoutCallbackWarnsOnceThroughThePrompter)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
 
-    QStringList shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&]() {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                shown << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->done(0);
-            }
-        }
-    });
-    closer.start(20);
-
+    // No modal box: a box left open by one test would hold the next.
+    struct Recorder : WarningPrompter
+    {
+        QStringList shown;
+        void warning(const QString &title, const QString &text) override { shown << title + QLatin1Char('|') + text; }
+    } recorder;
+    WarningPrompter::install(&recorder);
     int completed = 0;
     QEventLoop loop;
     for (int i = 0; i < 2; ++i) {
@@ -236,8 +231,11 @@ TEST(HttpRequestFailure, EachFailureWithoutCallbackShowsOneBox)
     }
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
+    WarningPrompter::install(nullptr);
     EXPECT_EQ(completed, 2);
-    EXPECT_EQ(shown, QStringList({QStringLiteral("Warning|Network Error"), QStringLiteral("Warning|Network Error")}));
+    EXPECT_EQ(recorder.shown, QStringList({QStringLiteral("Warning|Network Error"), QStringLiteral("Warning|Network Error")}));
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QMessageBox *>(widget), nullptr);
 }
 
 } // namespace

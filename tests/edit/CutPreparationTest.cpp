@@ -101,7 +101,9 @@ TEST(CutPreparation, RefusedSegmentIsReported)
 // Each segment is a page of the canvas size: its root carries that size, and
 // a piece that reaches above y 0 or below the canvas height refuses its
 // segment instead of sending the cutter off the material.
-TEST(CutPreparation, SegmentsArePagesOfTheCanvasSize)
+// The cutter flips y about the page height: a segment keeps the drawing's, so
+// that it lands where the whole drawing would.
+TEST(CutPreparation, SegmentsArePagesOfTheDrawingsHeight)
 {
     const struct {
         const char *name;
@@ -109,11 +111,11 @@ TEST(CutPreparation, SegmentsArePagesOfTheCanvasSize)
         bool refused;
     } cases[] = {
         {"inside", 100, 50, false},
-        {"on the top and bottom edges", 0, 1520, false},
+        {"on the top and bottom edges", 0, 500, false},
         {"across the top", -20, 50, true},
-        {"across the bottom", 1500, 100, true},
+        {"across the bottom", 480, 100, true},
         {"wholly above", -100, 50, true},
-        {"wholly below", 1600, 50, true},
+        {"wholly below", 600, 50, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +135,7 @@ TEST(CutPreparation, SegmentsArePagesOfTheCanvasSize)
             CSVGDocument page;
             ASSERT_TRUE(page.loadFromText(s.svgText, false));
             EXPECT_EQ(page.rootElement()->getAttribute("width"), "15000mm");
-            EXPECT_EQ(page.rootElement()->getAttribute("height"), "1520mm");
+            EXPECT_EQ(page.rootElement()->getAttribute("height"), "500mm");
         }
     }
 }

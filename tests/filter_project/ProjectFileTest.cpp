@@ -314,6 +314,84 @@ TEST(ProjectFile, DeepTreesReadBackOrAreNotSaved)
     EXPECT_NE(Load(d, deep).result, ProjectLoadStatus::Loaded);
 }
 
+TEST(ProjectFile, AParseThatStopsEarlyIsNotLoaded)
+{
+    // Twenty lines; each case breaks the markup after the second. The root's end tag
+    // is still there, as in a file whose middle went wrong.
+    auto lines = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "<line axis=\"x,y,p\" points=\"0,0;" + std::to_string(i + 1) + ",1;\"/>";
+        return text;
+    };
+    const std::string head = "<tolvandrix><group_list><group>" + lines(2);
+    const std::string tail = lines(18) + "</group></group_list></tolvandrix>\r\n";
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"unclosed comment", head + "<!-- a note " + tail},
+        {"unclosed CDATA section", head + "<![CDATA[ raw " + tail},
+        {"unclosed DOCTYPE", head + "<!DOCTYPE tolvandrix [ " + tail},
+        {"stray end tag", head + "</line>" + tail},
+        {"nested deeper than the parser takes",
+         head + [] {
+             std::string deep;
+             for (uint32_t i = 0; i < SXmlDoc::kMaxDepth; ++i)
+                 deep += "<group>";
+             deep += "<line axis=\"x,y,p\" points=\"0,0;9,9;\"/>";
+             for (uint32_t i = 0; i < SXmlDoc::kMaxDepth; ++i)
+                 deep += "</group>";
+             return deep;
+         }() + tail},
+    };
+    GDomain whole;
+    ASSERT_EQ(Load(whole, "<tolvandrix><group_list><group>" + lines(20) + "</group></group_list></tolvandrix>").result,
+              ProjectLoadStatus::Loaded);
+    ASSERT_EQ(whole.GetRootGroup()->MemberCount(), 20u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GDomain d;
+        const ProjectLoadStatus s = Load(d, c.body);
+        EXPECT_EQ(s.result, ProjectLoadStatus::Malformed);
+        // What parsed before the fault is kept.
+        ASSERT_NE(d.GetRootGroup(), nullptr);
+        EXPECT_GE(d.GetRootGroup()->MemberCount(), 2u);
+    }
+}
+
+TEST(ProjectFile, WhateverLoadsAlsoSaves)
+{
+    // Hand-made bodies around the parser's limit: each either loads whole and saves
+    // to a file that reads back the same, or is reported as not read whole.
+    bool someLoaded = false, someRefused = false;
+    for (uint32_t n = SXmlDoc::kMaxDepth - 8; n <= SXmlDoc::kMaxDepth + 2; ++n) {
+        SCOPED_TRACE(n);
+        std::string body = "<tolvandrix><group_list><group>";
+        for (uint32_t i = 0; i < n; ++i)
+            body += "<group>";
+        body += "<line axis=\"x,y,p\" points=\"0,0;9,9;\"/>";
+        for (uint32_t i = 0; i < n; ++i)
+            body += "</group>";
+        body += "</group></group_list></tolvandrix>";
+        GDomain a;
+        const ProjectLoadStatus s = Load(a, body);
+        if (s.result != ProjectLoadStatus::Loaded) {
+            EXPECT_EQ(s.result, ProjectLoadStatus::Malformed);
+            someRefused = true;
+            continue;
+        }
+        someLoaded = true;
+        const Bytes file = Save(a);
+        ASSERT_FALSE(file.empty());
+        GDomain b;
+        EXPECT_EQ(Load(b, file).result, ProjectLoadStatus::Loaded);
+        EXPECT_EQ(Flat(b), Flat(a));
+    }
+    EXPECT_TRUE(someLoaded);
+    EXPECT_TRUE(someRefused);
+}
+
 TEST(ProjectFile, NumbersDoNotDependOnTheLocale)
 {
     GDomain a;

@@ -204,21 +204,23 @@ TEST_P(NestKitTest, DialogWritesBetterLayoutsStopsAndUndoesInOneStep)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.bridge(), nullptr);
 
-    if (shapelyAvailable()) {
-        std::vector<Ring> placed;
-        for (const QString &id : kPieces)
-            for (const Ring &r : ringsOf(outlineMm(doc, id)))
-                placed.push_back(r);
-        const OracleVerdict v = askShapely(300, placed, placed);
-        ASSERT_TRUE(v.ran);
-        EXPECT_EQ(v.overlaps, 0);
-        EXPECT_EQ(v.outside, 0);
-        EXPECT_GE(v.leastDistance, 2 - 0.05);
-    }
+    std::vector<Ring> placed;
+    for (const QString &id : kPieces)
+        for (const Ring &r : ringsOf(outlineMm(doc, id)))
+            placed.push_back(r);
 
     ASSERT_EQ(doc.history().size(), steps + 1) << "one undo step";
     doc.history().undo();
     EXPECT_EQ(doc.serialize(), original);
+
+    // Last, so that a missing checker skips only this part, visibly.
+    if (!shapelyAvailable())
+        GTEST_SKIP() << "python3-shapely is not installed: the placed pieces were not checked for overlaps";
+    const OracleVerdict v = askShapely(300, placed, placed);
+    ASSERT_TRUE(v.ran);
+    EXPECT_EQ(v.overlaps, 0);
+    EXPECT_EQ(v.outside, 0);
+    EXPECT_GE(v.leastDistance, 2 - 0.05);
 }
 
 TEST_P(NestKitTest, EscapeStopsARunWithinASecond)
@@ -235,6 +237,43 @@ TEST_P(NestKitTest, EscapeStopsARunWithinASecond)
     EXPECT_LT(stop.elapsed(), 1000);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_P(NestKitTest, StopIsIdempotentWhileTheSearchEnds)
+{
+    writeSettings(600, 0, 300, 0);
+    const QString original = doc.serialize();
+    const std::size_t steps = doc.history().size();
+    // Within the first second, before any result: a second Stop, or an Escape,
+    // waits in the queue while the first Stop ends the search.
+    for (const bool escape : {false, true, false, true}) {
+        SCOPED_TRACE(escape);
+        NestKitDialog dialog(&doc);
+        dialog.show();
+        dialog.findChild<QPushButton *>("btStart")->click();
+        ASSERT_NE(dialog.bridge(), nullptr);
+        QPushButton *stop = dialog.findChild<QPushButton *>("btStop");
+        int handled = 0;
+        QMetaObject::invokeMethod(&dialog, [&] {
+            ++handled;
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&dialog, &key);
+            } else {
+                dialog.on_btStop_clicked();
+            }
+            dialog.close();
+        }, Qt::QueuedConnection);
+        stop->click();
+        QApplication::processEvents();
+        EXPECT_EQ(handled, 1);
+        EXPECT_EQ(dialog.bridge(), nullptr);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    // Nothing was placed before the first result: the drawing is as it was.
+    EXPECT_EQ(doc.serialize(), original);
+    EXPECT_EQ(doc.history().size(), steps);
 }
 
 TEST_P(NestKitTest, APieceWiderThanTheMaterialIsRefused)

@@ -18,6 +18,7 @@ protected:
         standIn = std::make_unique<StandIn>();
         ASSERT_TRUE(standIn->start());
     }
+    void TearDown() override { EXPECT_TRUE(requestsSettled()); }
     std::unique_ptr<StandIn> standIn;
 };
 

@@ -44,6 +44,13 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     return true;
 }
 
+// Waits until every request sent has had its reply: one that came after the
+// test, its stand-in gone, would fail into the next test.
+inline bool requestsSettled(int timeoutMs = 20000)
+{
+    return waitUntil([] { return HttpRequest::pendingRequests() == 0; }, timeoutMs);
+}
+
 // Answers the modal message boxes of a run, recording each one's text: the
 // confirmation by "Continue" (or "Cancel"), every other box by its first
 // button once that can be clicked.

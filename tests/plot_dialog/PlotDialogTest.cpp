@@ -83,6 +83,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(requestsSettled());
         CSVGContext::instance().setUserInfo({});
         CSVGContext::instance().setUserSettings({});
         CSVGContext::openSettings()->remove(QStringLiteral("serial/buffer"));
@@ -299,12 +300,12 @@ public:
 TEST_F(PlotDialog, ARefusedSegmentStopsTheJob)
 {
     ASSERT_TRUE(standIn->addMachine(lineMachine(2)));
-    // The middle piece lies below the segments' material: its segment is refused.
     const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"
-                                                 "<rect x=\"110\" y=\"2100\" width=\"30\" height=\"30\"/>"
                                                  "<rect x=\"210\" y=\"10\" width=\"30\" height=\"30\"/>"),
-                                  300, 2500);
+                                  300, 200);
     const auto dialog = openDialog(document.get());
+    // The segments' material is the page: a piece below it makes its segment refused.
+    dialog->ownCopy()->insertSvgFragment(QStringLiteral("<rect x=\"110\" y=\"2100\" width=\"30\" height=\"30\"/>"));
     dialog->form()->gb_segmented->setChecked(true);
     dialog->form()->doubleSpinBox_frame->setValue(100.0);
     RecordingPrompter prompter;

@@ -101,7 +101,8 @@ TEST_F(StorageFixture, KeepsAdmittedUploadsOncePerContentAndListsThem)
     EXPECT_TRUE(listing(QStringLiteral("designs-hk")).isEmpty());
     // The log names paths and sizes, never the policy or the signature.
     const QString log = storage.log().join('\n');
-    EXPECT_TRUE(log.contains("POST /designs-hz 200"));
+    // Each upload's line ends with the size of the body stored.
+    EXPECT_TRUE(log.contains(QStringLiteral("POST /designs-hz 200 %1\n").arg(design.size()))) << log.toStdString();
     EXPECT_FALSE(log.contains(fields(key, key)["policy"].left(40)));
     EXPECT_FALSE(log.contains("x-oss-signature"));
 }

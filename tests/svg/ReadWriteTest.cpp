@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -185,6 +186,37 @@ TEST(Reader, OpenFileReadsFirst)
     EXPECT_TRUE(doc.openFile(path));
     EXPECT_EQ(doc.getElementById("keep"), nullptr);
     EXPECT_NE(doc.getElementById("fromfile"), nullptr);
+}
+
+// A file read only in part opens nothing: the open drawing stays.
+TEST(Reader, FilesNotReadWholeAreRefused)
+{
+    QTemporaryDir dir;
+    // Sparse: it takes no room, and is larger than one buffer can hold.
+    const QString huge = dir.filePath("huge.svg");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg><rect id=\"fromfile\"/>");
+        ASSERT_TRUE(f.resize(qint64(1) << 31));
+    }
+    // A file that claims more bytes than a read gives, as one cut short under the reader.
+    const QString shortRead = QStringLiteral("/sys/devices/system/cpu/online");
+    for (const QString &path : {huge, shortRead}) {
+        SCOPED_TRACE(path.toStdString());
+        if (path == shortRead) {
+            QFile probe(path);
+            if (!probe.open(QIODevice::ReadOnly) || probe.size() <= probe.readAll().size()) {
+                ADD_FAILURE() << "no file here reads shorter than its size";
+                continue;
+            }
+        }
+        CSVGDocument doc;
+        doc.loadFromText("<svg><rect id=\"keep\"/></svg>", false);
+        EXPECT_FALSE(doc.openFile(path));
+        EXPECT_FALSE(doc.lastError().isEmpty());
+        EXPECT_NE(doc.getElementById("keep"), nullptr);
+    }
 }
 
 // Elements read without an id get one of the form tag_N; ids of the file,

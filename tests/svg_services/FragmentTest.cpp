@@ -1,5 +1,7 @@
 #include "../svg_model/ModelTestSupport.h"
 
+#include "svg/CSVGElementUse.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -145,6 +147,83 @@ TEST(Fragment, DependenciesComeBeforeTheElementAndTearLinesStayOut)
     EXPECT_FALSE(text.startsWith("<?xml"));
     CSVGDocument empty;
     EXPECT_TRUE(empty.selectionToSvgText().isEmpty());
+}
+
+TEST(Fragment, ReferencedShapesComeAlongOnlyAsDefinitions)
+{
+    // One use of a defined star, one of a shape that is drawn on its own too, and
+    // shapes without ids that are not copied.
+    CSVGDocument source;
+    ASSERT_TRUE(source.loadFromText(
+        svgText("<defs><path id=\"star\" d=\"M0 0 L10 0 L10 10 Z\"/></defs>"
+                "<rect id=\"box\" x=\"100\" y=\"10\" width=\"10\" height=\"10\"/>"
+                "<use xlink:href=\"#star\" x=\"50\" y=\"50\"/>"
+                "<use xlink:href=\"#box\" x=\"0\" y=\"50\"/>"
+                "<circle cx=\"5\" cy=\"5\" r=\"2\"/><g><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/></g>"),
+        false));
+    // Elements made by edits may have no id yet.
+    for (CSVGElement *e : source.collectElements()) {
+        if (e->tagName() == "circle" || e->tagName() == "g" || e->tagName() == "line")
+            e->setAttribute("id", QString(), false);
+    }
+    QList<CSVGRect> copiedBounds;
+    for (CSVGElement *e : source.rootElement()->children()) {
+        if (e->tagName() == "use") {
+            e->updateMatrix(nullptr, true);
+            copiedBounds << e->toShape()->bounds();
+            source.selectElement(e, Qt::green);
+        }
+    }
+    const QString fragment = source.selectionToSvgText();
+    // Copying gives the drawing's id-less elements no ids.
+    QStringList idless;
+    for (CSVGElement *e : source.collectElements()) {
+        if (e->getId().isEmpty())
+            idless << e->tagName();
+    }
+    EXPECT_EQ(idless, (QStringList{"circle", "g", "line"}));
+
+    for (bool sameDrawing : {false, true}) {
+        SCOPED_TRACE(sameDrawing);
+        CSVGDocument blank;
+        setPage(blank);
+        CSVGDocument &target = sameDrawing ? source : blank;
+        const int before = target.rootElement()->children().size();
+        target.insertSvgFragment(fragment);
+        QList<CSVGRect> pastedBounds;
+        QStringList pastedShapes;
+        const QVector<CSVGElement *> children = target.rootElement()->children();
+        for (int i = before; i < children.size(); ++i) {
+            CSVGElement *e = children.at(i);
+            if (!e->isShape())
+                continue;
+            pastedShapes << e->tagName();
+            ASSERT_EQ(e->tagName(), "use") << fragment.toStdString();
+            ASSERT_NE(static_cast<CSVGElementUse *>(e)->target(), nullptr);
+            e->updateMatrix(nullptr, true);
+            pastedBounds << e->toShape()->bounds();
+        }
+        // Two pieces pasted, drawn where they were copied from.
+        EXPECT_EQ(pastedShapes, (QStringList{"use", "use"})) << fragment.toStdString();
+        ASSERT_EQ(pastedBounds.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(pastedBounds[i].x, copiedBounds[i].x, 1e-6);
+            EXPECT_NEAR(pastedBounds[i].y, copiedBounds[i].y, 1e-6);
+            EXPECT_NEAR(pastedBounds[i].width, copiedBounds[i].width, 1e-6);
+        }
+    }
+}
+
+TEST(Fragment, WritingRefreshesTheReferencedIds)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svgText("<defs><linearGradient id=\"lg\"/></defs><rect id=\"r\" width=\"5\" height=\"5\"/>"),
+                                 false));
+    doc.serialize();
+    EXPECT_FALSE(doc.isReferencedId("lg"));
+    doc.getElementById("r")->setAttribute("fill", "url(#lg)", true);
+    doc.serialize();
+    EXPECT_TRUE(doc.isReferencedId("lg"));
 }
 
 TEST(ClippedWriting, OnlyShapesWhollyInsideTheClipAreWritten)
