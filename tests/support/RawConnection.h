@@ -65,7 +65,22 @@ public:
         return answer;
     }
 
-    // True once the peer has closed its side (seen by receive()).
+    // The first bytes that arrive within waitMs (the peer may keep the connection open).
+    std::string firstBytes(int waitMs)
+    {
+        char buffer[4096];
+        pollfd wanted{m_socket, POLLIN, 0};
+        if (m_socket < 0 || ::poll(&wanted, 1, waitMs) <= 0)
+            return {};
+        const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            m_closedByPeer = true;
+            return {};
+        }
+        return std::string(buffer, size_t(got));
+    }
+
+    // True once the peer has closed its side (seen by receive() or firstBytes()).
     bool closedByPeer() const { return m_closedByPeer; }
 
 private:
