@@ -6,6 +6,7 @@
 #include "servers/backend/LibraryRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
+#include "servers/storage/RequestDeadline.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -21,6 +22,8 @@ const qint64 kTokenLifetime = 30 * 24 * 3600;
 // A log-in must carry a time stamp this server handed out recently.
 const qint64 kVerifyCodeWindow = 600;
 const size_t kSettingsBodyLimit = 4 * 1024 * 1024;
+// The largest legal body: an upload to "/storage/upload" and its form.
+const size_t kBodyLimit = 64 * 1024 * 1024 + 64 * 1024;
 
 QString param(const httplib::Request &request, const char *name)
 {
@@ -90,8 +93,12 @@ BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog, Library
     , m_library(std::move(library))
     , m_server(std::make_unique<httplib::Server>())
 {
+    RequestDeadline::Limits limits;
+    limits.bodyLimit = kBodyLimit;
+    RequestDeadline::install(*m_server, limits);
     routes();
     m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        RequestDeadline::requestDone();
         logRequest(request, response);
     });
 }
@@ -153,8 +160,13 @@ void BackendServer::routes()
 
     // Settings records outgrow the library's 8 KB cap on form bodies, so this
     // body is read here and parsed with the library's own form parser.
-    server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &, httplib::Response &response,
+    server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response,
                                                            const httplib::ContentReader &reader) {
+        // The library hands a multipart body only to part readers, which this path has none of.
+        if (request.is_multipart_form_data()) {
+            response.status = 415;
+            return refuse(response, QStringLiteral("Invalid parameters"));
+        }
         std::string body;
         const bool complete = reader([&body](const char *data, size_t length) {
             body.append(data, length);

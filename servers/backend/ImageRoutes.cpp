@@ -2,6 +2,7 @@
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/BackgroundRemoval.h"
+#include "servers/backend/EncodedImageSize.h"
 #include "servers/backend/ReplyEnvelope.h"
 
 #include <QDateTime>
@@ -10,7 +11,8 @@
 
 namespace {
 
-const long long kPixelLimit = 100LL * 1000 * 1000;
+// Removal needs some 22 bytes a pixel at its peak: 4096 x 4096 stays near 370 MB.
+const long long kPixelLimit = 4096LL * 4096;
 
 } // namespace
 
@@ -29,7 +31,14 @@ void addImageRoutes(httplib::Server &server, BackendStore &store, std::mutex &st
         }
         if (!request.has_file("image"))
             return sendEnvelope(response, 0, QStringLiteral("No image"));
-        const std::string png = removeBackground(request.get_file_value("image").content, kPixelLimit);
+        const std::string &picture = request.get_file_value("image").content;
+        // The header's size is checked before anything is decoded.
+        const std::optional<EncodedImageSize> size = EncodedImageSize::read(picture);
+        if (!size)
+            return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));
+        if (size->width * size->height > kPixelLimit)
+            return sendEnvelope(response, 0, QStringLiteral("The image is too large"));
+        const std::string png = removeBackground(picture, kPixelLimit);
         if (png.empty())
             return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));
         response.set_content(png, "image/png");

@@ -36,9 +36,10 @@ void NestingConnection::closeWith(const QByteArray &reply)
     m_socket->disconnectFromHost();
 }
 
+// The time-out restarts per whole frame, not per byte: a client that
+// trickles a byte now and then cannot hold the connection for ever.
 void NestingConnection::onReadyRead()
 {
-    m_idle.start();
     for (;;) {
         const qint64 wanted = m_reader.wanted();
         if (wanted > 0) {
@@ -55,6 +56,7 @@ void NestingConnection::onReadyRead()
             return;
         }
         if (status == ServerFrameReader::Frame) {
+            m_idle.start();
             handleFrame(body);
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 return;
@@ -79,16 +81,29 @@ void NestingConnection::handleFrame(const QByteArray &frameBody)
     if (body.startsWith(nestingprotocol::kContinuePrefix)) {
         // Pieces come from the end of the request towards its start.
         const QByteArray piece = body.mid(int(qstrlen(nestingprotocol::kContinuePrefix)));
-        if (quint64(m_pending.size()) + quint64(piece.size()) > m_limits.maxFrame) {
+        // Each piece's size is kept too: a stream of one-byte pieces counts at five bytes each.
+        const quint64 held = quint64(m_pending.size()) + sizeof(int) * quint64(m_pieceSizes.size() + 1);
+        if (held + quint64(piece.size()) > m_limits.maxFrame) {
             closeWith(NestingService::error("frame", QStringLiteral("the request exceeds the limit")));
             return;
         }
-        m_pending.prepend(piece);
+        // Appended in the order they come and put in place once: prepending
+        // each piece would copy the whole request again every time.
+        m_pending.append(piece);
+        m_pieceSizes.push_back(piece.size());
         send(nestingprotocol::kSessionPrefix);
         return;
     }
-    const QByteArray request = body + m_pending;
+    QByteArray request;
+    request.reserve(body.size() + m_pending.size());
+    request += body;
+    int end = m_pending.size();
+    for (auto size = m_pieceSizes.crbegin(); size != m_pieceSizes.crend(); ++size) {
+        end -= *size;
+        request.append(m_pending.constData() + end, *size);
+    }
     m_pending.clear();
+    m_pieceSizes.clear();
     if (request.startsWith("_ssn:///setup?")) {
         const QByteArray reply = setupReply(request);
         send(reply, false);

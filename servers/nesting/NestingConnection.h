@@ -7,10 +7,13 @@
 
 #include "servers/nesting/ServerFrameReader.h"
 
+#include <vector>
+
 class NestingService;
 
 // One client connection: greeting, frames, request pieces, the optional key
-// agreement, one reply frame per request frame. Closed on idle, on an
+// agreement, one reply frame per request frame. Closed when a frame takes
+// longer than the time-out to arrive, on an
 // oversized frame or request, on a frame that does not decipher.
 class NestingConnection : public QObject
 {
@@ -38,7 +41,10 @@ private:
     NestingService *m_service;
     Limits m_limits;
     ServerFrameReader m_reader;
+    // Continuation pieces one after another in the order they came (the
+    // request's end first), and the size of each.
     QByteArray m_pending;
+    std::vector<int> m_pieceSizes;
     QByteArray m_sessionKey;
     QTimer m_idle;
 };

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include "nesting/online/AbstractService.h"
 #include "servers/nesting/NestingService.h"
 
@@ -18,14 +20,25 @@ void NestingServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (m_open >= m_maxConnections) {
-        socket->write(AbstractService::buildFrame(NestingService::error("limit", QStringLiteral("too many connections")),
-                                                  QByteArray(), false));
-        socket->disconnectFromHost();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        return;
-    }
+    if (m_open >= m_maxConnections)
+        return refuse(socket, QStringLiteral("too many connections"));
+    // A quarter of the connections for any one address.
+    const QHostAddress peer = socket->peerAddress();
+    if (m_openBy.value(peer) >= std::max(1, m_maxConnections / 4))
+        return refuse(socket, QStringLiteral("too many connections from this address"));
     ++m_open;
+    ++m_openBy[peer];
     auto *connection = new NestingConnection(socket, m_service, m_limits, this);
-    connect(connection, &NestingConnection::closed, this, [this] { --m_open; });
+    connect(connection, &NestingConnection::closed, this, [this, peer] {
+        --m_open;
+        if (--m_openBy[peer] <= 0)
+            m_openBy.remove(peer);
+    });
+}
+
+void NestingServer::refuse(QTcpSocket *socket, const QString &why)
+{
+    socket->write(AbstractService::buildFrame(NestingService::error("limit", why), QByteArray(), false));
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }

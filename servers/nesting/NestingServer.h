@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QHash>
+#include <QHostAddress>
 #include <QTcpServer>
 
 #include "servers/nesting/NestingConnection.h"
 
 class NestingService;
 
-// Listens on loopback; refuses connections past the limit.
+// Listens on loopback; refuses connections past the limit, and past an
+// address's share of it, so one host's idle sockets cannot lock out the rest.
 class NestingServer : public QTcpServer
 {
     Q_OBJECT
@@ -18,8 +21,11 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    void refuse(QTcpSocket *socket, const QString &why);
+
     NestingService *m_service;
     NestingConnection::Limits m_limits;
     int m_maxConnections;
     int m_open = 0;
+    QHash<QHostAddress, int> m_openBy;
 };

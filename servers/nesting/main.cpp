@@ -28,7 +28,7 @@ int main(int argc, char **argv)
                                 QStringLiteral("bytes"), QString::number(nestingprotocol::kDefaultMaxFrame));
     QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Jobs nested at once."), QStringLiteral("n"),
                             QStringLiteral("2"));
-    QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Idle time-out of a connection in seconds."),
+    QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Seconds a client has for each whole frame."),
                             QStringLiteral("seconds"), QStringLiteral("30"));
     parser.addOptions({port, db, maxFrame, jobs, idle});
     parser.process(app);

@@ -1,5 +1,7 @@
 #include "servers/storage/StorageServer.h"
 
+#include "servers/storage/RequestDeadline.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -44,10 +46,13 @@ StorageServer::StorageServer(ObjectStore &objects, const PostPolicy::Credentials
     , m_log(log)
     , m_server(std::make_unique<httplib::Server>())
 {
-    m_server->set_payload_max_length(kObjectLimit + 64 * 1024);
+    RequestDeadline::Limits limits;
+    limits.bodyLimit = kObjectLimit + 64 * 1024;
+    RequestDeadline::install(*m_server, limits);
     routes();
     // Paths, sizes and statuses only: policies and signatures stay out of the log.
     m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        RequestDeadline::requestDone();
         if (!m_log)
             return;
         std::fprintf(m_log, "%s %s %s %d %zu\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),

@@ -17,6 +17,11 @@
 
 #include <memory>
 
+// The exit code a sanitizer report gives the program under test.
+constexpr int kSanitizerExit = 86;
+// The program's own code when it refuses to start.
+constexpr int kRefusedExit = 1;
+
 // One user's machine: settings, data and runtime folders shared by the
 // program runs of one test.
 class Machine
@@ -53,6 +58,12 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // In a sanitizer build a report ends the program with a code of its
+        // own, never the program's refusal code.
+        for (const QString name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
+            const QString options = environment.value(name);
+            environment.insert(name, options + (options.isEmpty() ? "" : ":") + QStringLiteral("exitcode=%1").arg(kSanitizerExit));
+        }
         environment.insert(extra);
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -41,7 +41,7 @@ TEST(Startup, AgainstTheStandInShowsNoNetworkError)
     stop(*program);
 }
 
-TEST(Startup, WithTheStandInStoppedShowsNetworkErrorAndExitsNonZero)
+TEST(Startup, WithTheStandInStoppedShowsNetworkErrorAndExitsWithTheRefusalCode)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -53,7 +53,7 @@ TEST(Startup, WithTheStandInStoppedShowsNetworkErrorAndExitsNonZero)
     std::unique_ptr<QProcess> program = machine.start(QStringLiteral("offline"));
     ASSERT_TRUE(program->waitForFinished(30000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(program->exitCode(), 0);
+    EXPECT_EQ(program->exitCode(), kRefusedExit);
     EXPECT_TRUE(machine.boxes(QStringLiteral("offline")).contains(QStringLiteral("Warning|Network Error")))
         << qPrintable(machine.boxes(QStringLiteral("offline")).join('\n'));
 }
@@ -71,7 +71,8 @@ TEST(Startup, SecondInstanceIsRefusedAndAKilledOneIsReplaced)
 
     std::unique_ptr<QProcess> second = machine.start(QStringLiteral("second"));
     ASSERT_TRUE(second->waitForFinished(30000));
-    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), kRefusedExit);
     EXPECT_EQ(machine.boxes(QStringLiteral("second")), QStringList{QStringLiteral("Warning|Application is running!")});
     EXPECT_EQ(first->state(), QProcess::Running);
 

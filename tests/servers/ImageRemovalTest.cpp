@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <zlib.h>
 
 namespace {
 
@@ -69,7 +70,76 @@ QByteArray png(const QImage &image)
     return bytes;
 }
 
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += char((data.size() >> shift) & 0xff);
+    const QByteArray typed = QByteArray(type) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()));
+    chunk += typed;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += char((crc >> shift) & 0xff);
+    return chunk;
+}
+
+// A valid grey PNG of the size, compressed row by row: small on the wire, large when decoded.
+QByteArray blankPng(int width, int height)
+{
+    QByteArray header;
+    for (int value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += char((value >> shift) & 0xff);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray row(width + 1, '\0');
+    QByteArray packed;
+    char buffer[1 << 16];
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef *>(row.data());
+        stream.avail_in = uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(buffer, int(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed)
+        + pngChunk("IEND", QByteArray());
+}
+
 } // namespace
+
+// Pictures whose header promises more pixels than the service takes are
+// refused from the header alone; a decoder would have had to unpack them first.
+TEST_F(ImageRemovalTest, RefusesPicturesTooLargeFromTheirHeader)
+{
+    const QByteArray token = demoToken(*server);
+    ASSERT_FALSE(token.isEmpty());
+    const QByteArray jpegHeader("\xff\xd8\xff\xe0\x00\x04JF\xff\xc0\x00\x11\x08\xea\x60\xea\x60\x03", 19);
+    const QByteArray bmpHeader("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x20\x4e\0\0\xe0\xb1\xff\xff\x01\0\x18\0", 30);
+    const struct
+    {
+        const char *name;
+        QByteArray picture;
+    } cases[] = {
+        {"PNG 5000 x 5000", blankPng(5000, 5000)},
+        {"JPEG 60000 x 60000, header only", jpegHeader},
+        {"BMP 20000 x 20000 top-down, header only", bmpHeader},
+    };
+    for (const auto &sample : cases) {
+        const Reply reply = removal(server->port(), token, sample.picture);
+        EXPECT_EQ(reply.status, 200) << sample.name;
+        EXPECT_EQ(QJsonDocument::fromJson(reply.body)["msg"].toString().toStdString(), "The image is too large")
+            << sample.name;
+    }
+    // Still at work afterwards.
+    QImage truth;
+    EXPECT_EQ(removal(server->port(), token, png(noisyLogo(&truth))).status, 200);
+}
 
 TEST_F(ImageRemovalTest, ClearsTheBackgroundAndTheCountersOfALoggedInUsersLogo)
 {
