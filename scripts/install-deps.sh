@@ -32,6 +32,8 @@ PACKAGES=(
   libqt5sql5-sqlite python3-cryptography
   xvfb xauth
   xdotool
+  # translations: lupdate/lrelease, Qt's own Chinese texts
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   gnome-keyring libsecret-1-0 dbus
   # project file: a comma-decimal locale for the locale-independence check
   locales-all
