@@ -469,8 +469,19 @@ void CMainFrame::adjustToolbarWidths()
     fit(block1Lower, leftWidth);
     fit(editToolBar, 2 * leftWidth);
     if (QWidget *block1 = block1Upper ? block1Upper->parentWidget() : nullptr) {
-        block1->layout()->activate();
-        block1->setFixedWidth(qMax(leftToolBarWidth(), block1->sizeHint().width()));
+        // Room for the row's buttons, those the user's rights show later
+        // included, with the margin the rule leaves around two buttons.
+        int buttons = 0;
+        for (QToolBar *row : {block1Upper, block1Lower}) {
+            int width = 0;
+            for (QAction *action : row->actions()) {
+                QWidget *widget = row->widgetForAction(action);
+                if (widget && !hiddenActions.contains(action))
+                    width += widget->width();
+            }
+            buttons = qMax(buttons, width);
+        }
+        block1->setFixedWidth(qMax(leftToolBarWidth(), buttons + leftToolBarWidth() - 2 * leftWidth));
     }
 }
 

@@ -159,6 +159,17 @@ TEST_F(LanguageSwitch, EveryToolbarLabelFitsItsButton)
             }
         }
         EXPECT_GT(checked, 30);
+        // The first block holds its rows' buttons, those shown by the user's rights too.
+        QWidget *block1 = frame->block1Upper->parentWidget();
+        for (QToolBar *row : {frame->block1Upper, frame->block1Lower}) {
+            int width = 0;
+            for (QAction *action : row->actions()) {
+                QWidget *widget = row->widgetForAction(action);
+                if (widget && !frame->hiddenActions.contains(action))
+                    width += widget->width();
+            }
+            EXPECT_LT(width, block1->width());
+        }
     }
 }
 
