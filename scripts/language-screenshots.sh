@@ -56,7 +56,7 @@ shoot() {
   sleep 1
   xdotool mousemove "$cutting_x" 115 click 1
   sleep 4
-  import -window root "$OUT/$lang-cutting.png"
+  import -window root "$OUT/$lang-plot-dialog.png"
 }
 
 # The toolbar buttons "Rectangle" and "Cutting" sit where the language's
