@@ -1309,6 +1309,53 @@
     </message>
 </context>
 <context>
+    <name>OpenMyshareClass</name>
+    <message>
+        <source>OpenMyshare</source>
+        <translation>打开分享</translation>
+    </message>
+    <message>
+        <source>Please enter the share code</source>
+        <translation>请输入分享码</translation>
+    </message>
+    <message>
+        <source>Share Code</source>
+        <translation>分享码</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share code or password cannot be empty~</source>
+        <translation>分享码或密码不能为空~</translation>
+    </message>
+    <message>
+        <source>Network interruption or a problem loading the drawing, please contact customer service!</source>
+        <translation>网络中断或图纸加载出错,请联系客服!</translation>
+    </message>
+    <message>
+        <source>No record found~</source>
+        <translation>未找到记录~</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The picture cannot be copied to %1.</source>
@@ -1344,6 +1391,69 @@
     <message>
         <source>Warring</source>
         <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileClass</name>
+    <message>
+        <source>SaveFile</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Please input file name</source>
+        <translation>请输入文件名</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Overwrite Existing File</source>
+        <translation>覆盖已有文件</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The file name cannot be empty.</source>
+        <translation>文件名不能为空。</translation>
+    </message>
+    <message>
+        <source>Your account has no cloud storage for designs (storage area %1).</source>
+        <translation>您的账户没有设计云存储(存储区 %1)。</translation>
+    </message>
+    <message>
+        <source>The storage did not keep %1.</source>
+        <translation>存储未保存 %1。</translation>
+    </message>
+    <message>
+        <source>%1 could not be uploaded: %2</source>
+        <translation>%1 上传失败: %2</translation>
+    </message>
+    <message>
+        <source>The design could not be registered.</source>
+        <translation>设计登记失败。</translation>
+    </message>
+    <message>
+        <source>The design could not be registered: %1</source>
+        <translation>设计登记失败: %1</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Submitted successfully</source>
+        <translation>提交成功</translation>
     </message>
 </context>
 <context>
@@ -1535,6 +1645,61 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>UIPerspective</name>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>普通</translation>
+    </message>
+    <message>
+        <source>Fine</source>
+        <translation>精细</translation>
+    </message>
+    <message>
+        <source>Hyper Fine</source>
+        <translation>超精细</translation>
+    </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>Auto RemoveBG</source>
+        <translation>自动去背景</translation>
+    </message>
+    <message>
+        <source>Main color Reversal</source>
+        <translation>主色反转</translation>
+    </message>
+    <message>
+        <source>Image Perpective</source>
+        <translation>图像透视矫正</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Warring</source>
+        <translation>警告</translation>
     </message>
 </context>
 <context>

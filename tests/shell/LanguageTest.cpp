@@ -52,6 +52,8 @@ TEST(Language, WidgetTextsComeFromTheCompiledTranslation)
     EXPECT_EQ(QCoreApplication::translate("HttpRequest", "Network Error"), QStringLiteral("网络错误"));
     EXPECT_EQ(QCoreApplication::translate("UICut", "Segmented Cutting"), QStringLiteral("分段切割"));
     EXPECT_EQ(QCoreApplication::translate("UICanvas", "Canvas Setting"), QStringLiteral("画布设置"));
+    EXPECT_EQ(QCoreApplication::translate("SaveFileClass", "Submitted successfully"), QStringLiteral("提交成功"));
+    EXPECT_EQ(QCoreApplication::translate("UIPerspective", "Zoom In"), QStringLiteral("放大"));
     EXPECT_EQ(QCoreApplication::translate("CMainFrame", "%n file(s) uploaded.", nullptr, 3),
               QStringLiteral("已上传 3 个文件。"));
     // Qt's own dialogs and buttons, where the system's Qt translation is installed.
