@@ -723,6 +723,345 @@
     </message>
 </context>
 <context>
+    <name>DialogSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>用户 ID</translation>
+    </message>
+    <message>
+        <source>Nesting Max Job</source>
+        <translation>排料最大任务数</translation>
+    </message>
+    <message>
+        <source>Nesting Server</source>
+        <translation>排料服务器</translation>
+    </message>
+    <message>
+        <source>Nesting Min Area</source>
+        <translation>排料最小面积</translation>
+    </message>
+    <message>
+        <source>AutoSave Interval</source>
+        <translation>自动保存间隔</translation>
+    </message>
+    <message>
+        <source>Bezier Flattening Threshold</source>
+        <translation>贝塞尔曲线展平阈值</translation>
+    </message>
+    <message>
+        <source>Line Width:</source>
+        <translation>线宽:</translation>
+    </message>
+    <message>
+        <source>Text Width:</source>
+        <translation>文字宽度:</translation>
+    </message>
+    <message>
+        <source>Zoom Limit</source>
+        <translation>缩放上限</translation>
+    </message>
+    <message>
+        <source>Plot End</source>
+        <translation>切割结束位置</translation>
+    </message>
+    <message>
+        <source>Plot Overlap</source>
+        <translation>切割重叠</translation>
+    </message>
+    <message>
+        <source>Left ToolBar Width</source>
+        <translation>左侧工具栏宽度</translation>
+    </message>
+    <message>
+        <source>Cut Interval</source>
+        <translation>切割间隔</translation>
+    </message>
+    <message>
+        <source>Cut-off Length</source>
+        <translation>截断长度</translation>
+    </message>
+    <message>
+        <source>Separation</source>
+        <translation>间距</translation>
+    </message>
+    <message>
+        <source>ExtraPlotter</source>
+        <translation>附加切割机</translation>
+    </message>
+    <message>
+        <source>Clean Nesting Jobs</source>
+        <translation>清除排料任务</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>HPGL</source>
+        <translation>HPGL</translation>
+    </message>
+    <message>
+        <source>Resolution X(dpi):</source>
+        <translation>X 分辨率(dpi):</translation>
+    </message>
+    <message>
+        <source>Resolution Y(dpi):</source>
+        <translation>Y 分辨率(dpi):</translation>
+    </message>
+    <message>
+        <source>Pen No.:</source>
+        <translation>笔号:</translation>
+    </message>
+    <message>
+        <source>Force:</source>
+        <translation>压力:</translation>
+    </message>
+    <message>
+        <source>Speed(cm/s or mm/s:)</source>
+        <translation>速度(cm/s 或 mm/s):</translation>
+    </message>
+    <message>
+        <source>Rotation(dgree, clockwise)</source>
+        <translation>旋转(度, 顺时针)</translation>
+    </message>
+    <message>
+        <source>Mirror X</source>
+        <translation>X 镜像</translation>
+    </message>
+    <message>
+        <source>Mirror Y</source>
+        <translation>Y 镜像</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Over Cut Distance(mm):</source>
+        <translation>过切距离(mm):</translation>
+    </message>
+    <message>
+        <source>Tool(Knife) Offset Correction(mm):</source>
+        <translation>刀具偏移补偿(mm):</translation>
+    </message>
+    <message>
+        <source>Precut</source>
+        <translation>预切</translation>
+    </message>
+    <message>
+        <source>Curve Flattening:</source>
+        <translation>曲线展平:</translation>
+    </message>
+    <message>
+        <source>Auto Align</source>
+        <translation>自动对齐</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Port: </source>
+        <translation>端口: </translation>
+    </message>
+    <message>
+        <source>Baud Rate: </source>
+        <translation>波特率: </translation>
+    </message>
+    <message>
+        <source>Parity: </source>
+        <translation>校验位: </translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>奇校验</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>偶校验</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>标记</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空格</translation>
+    </message>
+    <message>
+        <source>Bytesize: </source>
+        <translation>数据位: </translation>
+    </message>
+    <message>
+        <source>Stopbits: </source>
+        <translation>停止位: </translation>
+    </message>
+    <message>
+        <source>start code</source>
+        <translation>起始码</translation>
+    </message>
+    <message>
+        <source>end code</source>
+        <translation>结束码</translation>
+    </message>
+    <message>
+        <source>Buffer Size:</source>
+        <translation>缓冲区大小:</translation>
+    </message>
+    <message>
+        <source>Delay:</source>
+        <translation>延时:</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>同步</translation>
+    </message>
+    <message>
+        <source>Refresh List</source>
+        <translation>刷新列表</translation>
+    </message>
+    <message>
+        <source>&amp;XON/XOFF</source>
+        <translation>&amp;XON/XOFF</translation>
+    </message>
+    <message>
+        <source>RTS/CTS</source>
+        <translation>RTS/CTS</translation>
+    </message>
+    <message>
+        <source>&amp;None</source>
+        <translation>无(&amp;N)</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小:</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>红</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>绿</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>蓝</translation>
+    </message>
+    <message>
+        <source>Application&apos;s Units</source>
+        <translation>程序单位</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>厘米</translation>
+    </message>
+    <message>
+        <source>Draw Alignment Grid</source>
+        <translation>绘制对齐网格</translation>
+    </message>
+    <message>
+        <source>Alignment Grid Size</source>
+        <translation>对齐网格大小</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>图元</translation>
+    </message>
+    <message>
+        <source>Create Cutout Boxes</source>
+        <translation>创建切割框</translation>
+    </message>
+    <message>
+        <source>Padding:</source>
+        <translation>边距:</translation>
+    </message>
+    <message>
+        <source>Path to hpgl_output.py</source>
+        <translation>hpgl_output.py 的路径</translation>
+    </message>
+    <message>
+        <source>Path to dxf_input.py</source>
+        <translation>dxf_input.py 的路径</translation>
+    </message>
+    <message>
+        <source>Cutter</source>
+        <translation>切割机</translation>
+    </message>
+    <message>
+        <source>Enable incremental serial output</source>
+        <translation>启用串口增量输出</translation>
+    </message>
+    <message>
+        <source>Cut Speed (mm/s)</source>
+        <translation>切割速度 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Travel Speed (mm/s)</source>
+        <translation>空走速度 (mm/s)</translation>
+    </message>
+    <message>
+        <source>Device Width</source>
+        <translation>设备宽度</translation>
+    </message>
+    <message>
+        <source>Misc</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Reset All Settings</source>
+        <translation>重置所有设置</translation>
+    </message>
+    <message>
+        <source>Print All Settings</source>
+        <translation>打印所有设置</translation>
+    </message>
+    <message>
+        <source>Enable Finished-Plotting Hook</source>
+        <translation>启用切割完成后的脚本</translation>
+    </message>
+    <message>
+        <source>Script path</source>
+        <translation>脚本路径</translation>
+    </message>
+    <message>
+        <source>Units set by &quot;View-&gt;Units&quot;</source>
+        <translation>单位由“视图-&gt;单位”设置</translation>
+    </message>
+    <message>
+        <source>Inches</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>Centimeters</source>
+        <translation>厘米</translation>
+    </message>
+    <message>
+        <source>[Error]</source>
+        <translation>[错误]</translation>
+    </message>
+</context>
+<context>
     <name>DlgCanvas</name>
     <message>
         <source>Warring</source>

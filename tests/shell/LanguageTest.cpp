@@ -2,13 +2,17 @@
 // translations folder beside the program, the pages' table, and toolbar
 // labels that fit their buttons in either language.
 #include "app/CMainFrame.h"
+#include "app/DialogSettings.h"
 #include "cloud/Trans.h"
 #include "shell/SVGApplication.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -66,6 +70,36 @@ TEST(Language, WidgetTextsComeFromTheCompiledTranslation)
     app().setLanguage(QStringLiteral("en"));
     EXPECT_EQ(QCoreApplication::translate("CSVGView", "No selected pieces!"), QStringLiteral("No selected pieces!"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+TEST(Language, PreferencesDialogSpeaksChinese)
+{
+    EnglishAfterwards restore;
+    app().setLanguage(QStringLiteral("zh_cn"));
+    const DialogSettings dialog(1, nullptr, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置"));
+    // Every text of the pages; flow-control names stay as they are.
+    const QStringList latin = {QStringLiteral("&XON/XOFF"), QStringLiteral("RTS/CTS")};
+    QStringList texts;
+    for (const QWidget *page : dialog.findChildren<QWidget *>(QRegularExpression(QStringLiteral("^tab_")))) {
+        for (const QLabel *label : page->findChildren<QLabel *>())
+            texts << label->text();
+        for (const QAbstractButton *button : page->findChildren<QAbstractButton *>())
+            texts << button->text();
+        // The serial port list holds the system's device names.
+        for (const QComboBox *box : page->findChildren<QComboBox *>()) {
+            for (int i = 0; box->objectName() != QLatin1String("comboBox_serialPort") && i < box->count(); ++i)
+                texts << box->itemText(i);
+        }
+    }
+    EXPECT_GT(texts.size(), 60);
+    for (const QString &text : texts) {
+        if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) && !latin.contains(text)) {
+            EXPECT_TRUE(hasChinese(text)) << qPrintable(text);
+        }
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("排料服务器")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("无(&N)")));
 }
 
 class LanguageSwitch : public ::testing::Test
