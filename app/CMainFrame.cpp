@@ -430,8 +430,9 @@ void CMainFrame::retranslateUi()
     const CMainFrameActionSpec *specs = mainFrameActionSpecs(count);
     for (int i = 0; i < count; ++i) {
         QAction *action = this->*specs[i].field;
-        if (action && specs[i].retranslated)
-            action->setText(tr(specs[i].retranslated));
+        // Actions without a short label keep their full one, in the new language.
+        if (action)
+            action->setText(tr(specs[i].retranslated ? specs[i].retranslated : specs[i].text));
     }
     if (lengthLabel)
         lengthLabel->setText(tr("Length:"));
@@ -455,6 +456,12 @@ void CMainFrame::adjustToolbarWidths()
     auto fit = [](QToolBar *bar, int width) {
         if (!bar)
             return;
+        // The rule's width is a floor: a row whose translated label needs more
+        // gets buttons that wide, so that no label is cut short.
+        for (QAction *action : bar->actions()) {
+            if (QWidget *widget = bar->widgetForAction(action))
+                width = qMax(width, widget->sizeHint().width());
+        }
         for (QAction *action : bar->actions()) {
             if (QWidget *widget = bar->widgetForAction(action))
                 widget->setFixedWidth(width);
@@ -466,6 +473,21 @@ void CMainFrame::adjustToolbarWidths()
     fit(block1Upper, leftWidth);
     fit(block1Lower, leftWidth);
     fit(editToolBar, 2 * leftWidth);
+    if (QWidget *block1 = block1Upper ? block1Upper->parentWidget() : nullptr) {
+        // Room for the row's buttons, those the user's rights show later
+        // included, with the margin the rule leaves around two buttons.
+        int buttons = 0;
+        for (QToolBar *row : {block1Upper, block1Lower}) {
+            int width = 0;
+            for (QAction *action : row->actions()) {
+                QWidget *widget = row->widgetForAction(action);
+                if (widget && !hiddenActions.contains(action))
+                    width += widget->width();
+            }
+            buttons = qMax(buttons, width);
+        }
+        block1->setFixedWidth(qMax(leftToolBarWidth(), buttons + leftToolBarWidth() - 2 * leftWidth));
+    }
 }
 
 void CMainFrame::changeLanguage(QString lang)

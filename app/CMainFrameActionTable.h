@@ -4,7 +4,7 @@ class CMainFrame;
 class QAction;
 
 // One command of the main window: its field, the text given at creation, the
-// text a language change sets (null: left as it is), its picture and its slot.
+// text a language change sets (null: the creation text), its picture and its slot.
 struct CMainFrameActionSpec
 {
     QAction *CMainFrame::*field;

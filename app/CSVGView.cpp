@@ -153,7 +153,7 @@ bool CSVGView::hasSelection(bool warn)
     if (!m_document.selectedElements().isEmpty())
         return true;
     if (warn)
-        WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("No selected pieces!"));
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), CSVGView::tr("No selected pieces!"));
     return false;
 }
 

@@ -58,7 +58,7 @@ void CSVGView::optimizePieces()
     }
     qDebug() << "optimization time: " << timer.elapsed();
     if (!unusable.isEmpty()) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Please handle the miscellaneous pieces first!"));
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), CSVGView::tr("Please handle the miscellaneous pieces first!"));
         m_document.clearSelection();
         for (CSVGElement *element : unusable)
             m_document.selectElement(element, QColor(Qt::green));

@@ -49,7 +49,7 @@ void CSVGView::filePlot()
     CSVGDocument::renderToImage(&pieces, text, QStringLiteral("png"), previewExtent(page.width() * scale),
                                 previewExtent(page.height() * scale), &page, 0);
     if (pieces < 1) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("No pieces to cut!"));
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), CSVGView::tr("No pieces to cut!"));
         return;
     }
     PlotDialogFactory *factory = PlotDialogFactory::current();

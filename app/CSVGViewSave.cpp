@@ -40,7 +40,7 @@ bool CSVGView::save()
     QString error;
     if (!writeFileSafely(m_filePath, fileText().toUtf8(), &error)) {
         // The old file stays as it was and the drawing keeps its changes.
-        WarningPrompter::current().warning(QStringLiteral("Warning"),
+        WarningPrompter::current().warning(CSVGView::tr("Warning"),
                                            tr("The file %1 could not be saved: %2").arg(m_filePath, error));
         return false;
     }
@@ -89,7 +89,7 @@ void CSVGView::fileSaveASPng()
         return;
     const QImage image = CSVGDocument::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("png"));
     if (!image.save(name))
-        WarningPrompter::current().warning(QStringLiteral("Warning"), tr("The file %1 could not be saved.").arg(name));
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), tr("The file %1 could not be saved.").arg(name));
 }
 
 void CSVGView::fileSaveASJpg()
@@ -99,7 +99,7 @@ void CSVGView::fileSaveASJpg()
         return;
     const QImage image = CSVGDocument::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("jpg"));
     if (!image.save(name, "JPG", 100))
-        WarningPrompter::current().warning(QStringLiteral("Warning"), tr("The file %1 could not be saved.").arg(name));
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), tr("The file %1 could not be saved.").arg(name));
 }
 
 void CSVGView::fileSaveASDxf()
@@ -114,7 +114,7 @@ bool CSVGView::reloadFile()
         return false;
     // The document is replaced only when the file could be read.
     if (!openFile(m_filePath)) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"), tr("The file %1 could not be opened: %2")
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), tr("The file %1 could not be opened: %2")
                                                                           .arg(m_filePath, m_document.lastError()));
         return false;
     }

@@ -30,7 +30,7 @@ QString whiteCopy(const QString &source, const QString &folder)
     QString why;
     const QImage picture = Vennor::ImageFile::load(source, imagePixelLimit(), &why);
     if (picture.isNull()) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"), why);
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), why);
         return {};
     }
     QImage canvas(picture.size(), QImage::Format_RGB32);
@@ -43,7 +43,7 @@ QString whiteCopy(const QString &source, const QString &folder)
     canvas.setDotsPerMeterY(picture.dotsPerMeterY());
     const QString copy = folder + QStringLiteral("/IMG_") + QUuid::createUuid().toString() + QStringLiteral(".jpg");
     if (!canvas.save(copy, "JPG", 95)) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"),
+        WarningPrompter::current().warning(CSVGView::tr("Warning"),
                                            QObject::tr("The picture cannot be copied to %1.").arg(folder));
         return {};
     }
@@ -93,7 +93,7 @@ void CSVGView::traceImageFile(bool vectorize)
     // Every file of the command, the dialog's too, lives here until it ends.
     const QTemporaryDir folder;
     if (!folder.isValid()) {
-        WarningPrompter::current().warning(QStringLiteral("Warning"), folder.errorString());
+        WarningPrompter::current().warning(CSVGView::tr("Warning"), folder.errorString());
         return;
     }
     const QString copy = whiteCopy(files.first(), folder.path());

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -24,21 +23,16 @@
 
 namespace {
 
-QString text(const char *source)
-{
-    return QCoreApplication::translate("DialogSettings", source);
-}
-
-QSpinBox *spin(QWidget *page, QFormLayout *form, const char *label, const char *name, int low, int high)
+QSpinBox *spin(QWidget *page, QFormLayout *form, const QString &label, const char *name, int low, int high)
 {
     auto *box = new QSpinBox(page);
     box->setObjectName(QLatin1String(name));
     box->setRange(low, high);
-    form->addRow(text(label), box);
+    form->addRow(label, box);
     return box;
 }
 
-QDoubleSpinBox *dspin(QWidget *page, QFormLayout *form, const char *label, const char *name, double low, double high,
+QDoubleSpinBox *dspin(QWidget *page, QFormLayout *form, const QString &label, const char *name, double low, double high,
                       int decimals = 2, double step = 1.0)
 {
     auto *box = new QDoubleSpinBox(page);
@@ -46,27 +40,27 @@ QDoubleSpinBox *dspin(QWidget *page, QFormLayout *form, const char *label, const
     box->setDecimals(decimals);
     box->setRange(low, high);
     box->setSingleStep(step);
-    form->addRow(text(label), box);
+    form->addRow(label, box);
     return box;
 }
 
-QCheckBox *check(QWidget *page, QFormLayout *form, const char *label, const char *name)
+QCheckBox *check(QWidget *page, QFormLayout *form, const QString &label, const char *name)
 {
-    auto *box = new QCheckBox(text(label), page);
+    auto *box = new QCheckBox(label, page);
     box->setObjectName(QLatin1String(name));
     form->addRow(box);
     return box;
 }
 
-QLineEdit *edit(QWidget *page, QFormLayout *form, const char *label, const char *name)
+QLineEdit *edit(QWidget *page, QFormLayout *form, const QString &label, const char *name)
 {
     auto *line = new QLineEdit(page);
     line->setObjectName(QLatin1String(name));
-    form->addRow(text(label), line);
+    form->addRow(label, line);
     return line;
 }
 
-QComboBox *combo(QWidget *page, QFormLayout *form, const char *label, const char *name,
+QComboBox *combo(QWidget *page, QFormLayout *form, const QString &label, const char *name,
                  const QList<QPair<QString, QVariant>> &items, int initial)
 {
     auto *box = new QComboBox(page);
@@ -74,15 +68,15 @@ QComboBox *combo(QWidget *page, QFormLayout *form, const char *label, const char
     for (const auto &item : items)
         box->addItem(item.first, item.second);
     box->setCurrentIndex(initial);
-    form->addRow(text(label), box);
+    form->addRow(label, box);
     return box;
 }
 
-QFormLayout *page(QTabWidget *tabs, const char *name, const char *title, QWidget **widget)
+QFormLayout *page(QTabWidget *tabs, const char *name, const QString &title, QWidget **widget)
 {
     *widget = new QWidget(tabs);
     (*widget)->setObjectName(QLatin1String(name));
-    tabs->addTab(*widget, text(title));
+    tabs->addTab(*widget, title);
     return new QFormLayout(*widget);
 }
 
@@ -106,7 +100,7 @@ DialogSettings::DialogSettings(int recordId, Pusher pusher, std::function<void(c
 {
     setObjectName(QStringLiteral("DialogSettings"));
     resize(534, 570);
-    setWindowTitle(text("Settings"));
+    setWindowTitle(tr("Settings"));
     buildPages();
     field<QPushButton>("buttonClean")->hide();
     m_upPen.setStyle(Qt::DotLine);
@@ -173,82 +167,82 @@ void DialogSettings::buildPages()
     layout->addWidget(buttons);
 
     QWidget *w = nullptr;
-    QFormLayout *f = page(m_tabs, "tab_general", "General", &w);
-    spin(w, f, "User ID", "spinBoxUserId", 1, 9999);
-    spin(w, f, "Nesting Max Job", "spinBoxMaxJob", 1, 20);
-    edit(w, f, "Nesting Server", "editNestingServer");
-    dspin(w, f, "Nesting Min Area", "spinBoxMinArea", 0.001, 0.5, 4, 0.05);
-    spin(w, f, "AutoSave Interval", "spinBoxAutoSave", 1, 9999);
-    dspin(w, f, "Bezier Flattening Threshold", "dpBezierFlatteningThreshold", 0.001, 0.5, 4, 0.05);
-    spin(w, f, "Line Width:", "spinBoxLineWidth", 1, 20);
-    spin(w, f, "Text Width:", "spinBoxTextWidth", 1, 50);
-    dspin(w, f, "Zoom Limit", "spinBoxZoom", 1.0, 99.99);
-    dspin(w, f, "Plot End", "spinBoxEnd", 0.0, 99.99);
-    dspin(w, f, "Plot Overlap", "spinBoxOverlap", -99.99, 99.99);
-    spin(w, f, "Left ToolBar Width", "spinBoxToolWidth", 1, 9999);
-    spin(w, f, "Cut Interval", "spinBoxCutInterval", 1, 9999);
-    spin(w, f, "Cut-off Length", "spinBoxCutOff", 1, 9999);
-    spin(w, f, "Separation", "spinBoxSeparation", 1, 9999);
-    edit(w, f, "ExtraPlotter", "editPlotter");
-    auto *clean = new QPushButton(text("Clean Nesting Jobs"), w);
+    QFormLayout *f = page(m_tabs, "tab_general", tr("General"), &w);
+    spin(w, f, tr("User ID"), "spinBoxUserId", 1, 9999);
+    spin(w, f, tr("Nesting Max Job"), "spinBoxMaxJob", 1, 20);
+    edit(w, f, tr("Nesting Server"), "editNestingServer");
+    dspin(w, f, tr("Nesting Min Area"), "spinBoxMinArea", 0.001, 0.5, 4, 0.05);
+    spin(w, f, tr("AutoSave Interval"), "spinBoxAutoSave", 1, 9999);
+    dspin(w, f, tr("Bezier Flattening Threshold"), "dpBezierFlatteningThreshold", 0.001, 0.5, 4, 0.05);
+    spin(w, f, tr("Line Width:"), "spinBoxLineWidth", 1, 20);
+    spin(w, f, tr("Text Width:"), "spinBoxTextWidth", 1, 50);
+    dspin(w, f, tr("Zoom Limit"), "spinBoxZoom", 1.0, 99.99);
+    dspin(w, f, tr("Plot End"), "spinBoxEnd", 0.0, 99.99);
+    dspin(w, f, tr("Plot Overlap"), "spinBoxOverlap", -99.99, 99.99);
+    spin(w, f, tr("Left ToolBar Width"), "spinBoxToolWidth", 1, 9999);
+    spin(w, f, tr("Cut Interval"), "spinBoxCutInterval", 1, 9999);
+    spin(w, f, tr("Cut-off Length"), "spinBoxCutOff", 1, 9999);
+    spin(w, f, tr("Separation"), "spinBoxSeparation", 1, 9999);
+    edit(w, f, tr("ExtraPlotter"), "editPlotter");
+    auto *clean = new QPushButton(tr("Clean Nesting Jobs"), w);
     clean->setObjectName(QStringLiteral("buttonClean"));
     f->addRow(clean);
-    combo(w, f, "Language", "selectLanguage", {}, -1);
+    combo(w, f, tr("Language"), "selectLanguage", {}, -1);
 
-    f = page(m_tabs, "tab_hpgl", "HPGL", &w);
-    dspin(w, f, "Resolution X(dpi):", "doubleSpinBox_x", 100.0, 9999.0);
-    dspin(w, f, "Resolution Y(dpi):", "doubleSpinBox_y", 100.0, 9999.0);
-    spin(w, f, "Pen No.:", "spinBox_pen_num", 0, 99);
-    spin(w, f, "Force:", "spinBox_pressure", 0, 99);
-    spin(w, f, "Speed(cm/s or mm/s:)", "spinBox_speed", 0, 99);
-    spin(w, f, "Rotation(dgree, clockwise)", "spinBox_rotation", 0, 360);
-    check(w, f, "Mirror X", "cbMirrorX");
-    check(w, f, "Mirror Y", "cbMirrorY");
-    check(w, f, "Center", "checkBox_center");
-    dspin(w, f, "Over Cut Distance(mm):", "doubleSpinBox_outer", -10.0, 10.0);
-    dspin(w, f, "Tool(Knife) Offset Correction(mm):", "doubleSpinBox_correction", -10.0, 10.0);
-    check(w, f, "Precut", "checkBox_precut");
-    dspin(w, f, "Curve Flattening:", "doubleSpinBox_flattening", 0.0, 99.99);
-    check(w, f, "Auto Align", "checkBox_align");
+    f = page(m_tabs, "tab_hpgl", tr("HPGL"), &w);
+    dspin(w, f, tr("Resolution X(dpi):"), "doubleSpinBox_x", 100.0, 9999.0);
+    dspin(w, f, tr("Resolution Y(dpi):"), "doubleSpinBox_y", 100.0, 9999.0);
+    spin(w, f, tr("Pen No.:"), "spinBox_pen_num", 0, 99);
+    spin(w, f, tr("Force:"), "spinBox_pressure", 0, 99);
+    spin(w, f, tr("Speed(cm/s or mm/s:)"), "spinBox_speed", 0, 99);
+    spin(w, f, tr("Rotation(dgree, clockwise)"), "spinBox_rotation", 0, 360);
+    check(w, f, tr("Mirror X"), "cbMirrorX");
+    check(w, f, tr("Mirror Y"), "cbMirrorY");
+    check(w, f, tr("Center"), "checkBox_center");
+    dspin(w, f, tr("Over Cut Distance(mm):"), "doubleSpinBox_outer", -10.0, 10.0);
+    dspin(w, f, tr("Tool(Knife) Offset Correction(mm):"), "doubleSpinBox_correction", -10.0, 10.0);
+    check(w, f, tr("Precut"), "checkBox_precut");
+    dspin(w, f, tr("Curve Flattening:"), "doubleSpinBox_flattening", 0.0, 99.99);
+    check(w, f, tr("Auto Align"), "checkBox_align");
 
-    f = page(m_tabs, "tab_serial", "Serial", &w);
-    combo(w, f, "Port: ", "comboBox_serialPort", {}, -1);
-    edit(w, f, "", "lineEdit_serialPort");
-    combo(w, f, "Baud Rate: ", "comboBox_baud",
+    f = page(m_tabs, "tab_serial", tr("Serial"), &w);
+    combo(w, f, tr("Port: "), "comboBox_serialPort", {}, -1);
+    edit(w, f, QString(), "lineEdit_serialPort");
+    combo(w, f, tr("Baud Rate: "), "comboBox_baud",
           {{"2400", 2400}, {"4800", 4800}, {"9600", 9600}, {"19200", 19200}, {"38400", 38400}, {"57600", 57600},
            {"115200", 115200}},
           2);
-    combo(w, f, "Parity: ", "comboBox_parity",
-          {{"None", "none"}, {"Odd", "odd"}, {"Even", "even"}, {"Mark", "mark"}, {"Space", "space"}}, 0);
-    combo(w, f, "Bytesize: ", "comboBox_bytesize", {{"8", 8}, {"7", 7}, {"6", 6}, {"5", 5}}, 0);
-    combo(w, f, "Stopbits: ", "comboBox_stopbits", {{"1", 1}, {"1.5", 3}, {"2", 2}}, 0);
-    edit(w, f, "start code", "lineEdit_startcode");
-    edit(w, f, "end code", "lineEdit_endcode");
-    spin(w, f, "Buffer Size:", "spinBox_buffer", -1, 9999999);
-    spin(w, f, "Delay:", "spinBox_delay", 0, 1000);
-    check(w, f, "Sync", "checkBox_sync");
-    auto *refresh = new QPushButton(text("Refresh List"), w);
+    combo(w, f, tr("Parity: "), "comboBox_parity",
+          {{tr("None"), "none"}, {tr("Odd"), "odd"}, {tr("Even"), "even"}, {tr("Mark"), "mark"}, {tr("Space"), "space"}}, 0);
+    combo(w, f, tr("Bytesize: "), "comboBox_bytesize", {{"8", 8}, {"7", 7}, {"6", 6}, {"5", 5}}, 0);
+    combo(w, f, tr("Stopbits: "), "comboBox_stopbits", {{"1", 1}, {"1.5", 3}, {"2", 2}}, 0);
+    edit(w, f, tr("start code"), "lineEdit_startcode");
+    edit(w, f, tr("end code"), "lineEdit_endcode");
+    spin(w, f, tr("Buffer Size:"), "spinBox_buffer", -1, 9999999);
+    spin(w, f, tr("Delay:"), "spinBox_delay", 0, 1000);
+    check(w, f, tr("Sync"), "checkBox_sync");
+    auto *refresh = new QPushButton(tr("Refresh List"), w);
     refresh->setObjectName(QStringLiteral("pushButton_serialRefresh"));
     f->addRow(refresh);
-    for (const auto &radio : {std::make_pair("&XON/XOFF", "radioButton_XonXoff"),
-                              std::make_pair("RTS/CTS", "radioButton_RtsCts"),
-                              std::make_pair("&None", "radioButton_flowControlNone")}) {
-        auto *button = new QRadioButton(text(radio.first), w);
+    for (const auto &radio : {std::make_pair(tr("&XON/XOFF"), "radioButton_XonXoff"),
+                              std::make_pair(tr("RTS/CTS"), "radioButton_RtsCts"),
+                              std::make_pair(tr("&None"), "radioButton_flowControlNone")}) {
+        auto *button = new QRadioButton(radio.first, w);
         button->setObjectName(QLatin1String(radio.second));
         f->addRow(button);
     }
 
-    f = page(m_tabs, "tab_view", "View", &w);
-    spin(w, f, "Size:", "spinBox_downPen_size", 1, 20);
-    spin(w, f, "R", "spinBox_downPen_red", 0, 255);
-    spin(w, f, "G", "spinBox_downPen_green", 0, 255);
-    spin(w, f, "B", "spinBox_downPen_blue", 0, 255);
+    f = page(m_tabs, "tab_view", tr("View"), &w);
+    spin(w, f, tr("Size:"), "spinBox_downPen_size", 1, 20);
+    spin(w, f, tr("R"), "spinBox_downPen_red", 0, 255);
+    spin(w, f, tr("G"), "spinBox_downPen_green", 0, 255);
+    spin(w, f, tr("B"), "spinBox_downPen_blue", 0, 255);
     for (const char *name : {"graphicsView_penDownDemo", "graphicsView_penUpDemo"}) {
         if (QLatin1String(name) == QLatin1String("graphicsView_penUpDemo")) {
-            spin(w, f, "Size:", "spinBox_upPen_size", 1, 20);
-            spin(w, f, "R", "spinBox_upPen_red", 0, 255);
-            spin(w, f, "G", "spinBox_upPen_green", 0, 255);
-            spin(w, f, "B", "spinBox_upPen_blue", 0, 255);
+            spin(w, f, tr("Size:"), "spinBox_upPen_size", 1, 20);
+            spin(w, f, tr("R"), "spinBox_upPen_red", 0, 255);
+            spin(w, f, tr("G"), "spinBox_upPen_green", 0, 255);
+            spin(w, f, tr("B"), "spinBox_upPen_blue", 0, 255);
         }
         auto *view = new QGraphicsView(w);
         view->setObjectName(QLatin1String(name));
@@ -258,36 +252,36 @@ void DialogSettings::buildPages()
         view->setInteractive(false);
         f->addRow(view);
     }
-    combo(w, f, "Application's Units", "comboBox_deviceWidthType", {{"inch", 0}, {"cm", 1}}, 0);
-    check(w, f, "Draw Alignment Grid", "checkBox_viewGridEnabled");
-    spin(w, f, "Alignment Grid Size", "spinBox_viewGridSize", 1, 99);
+    combo(w, f, tr("Application's Units"), "comboBox_deviceWidthType", {{tr("inch"), 0}, {tr("cm"), 1}}, 0);
+    check(w, f, tr("Draw Alignment Grid"), "checkBox_viewGridEnabled");
+    spin(w, f, tr("Alignment Grid Size"), "spinBox_viewGridSize", 1, 99);
 
-    f = page(m_tabs, "tab_items", "Items", &w);
-    check(w, f, "Create Cutout Boxes", "checkBox_enableCutoutBoxes");
-    dspin(w, f, "Padding:", "doubleSpinBox_cutoutBoxesPadding", 0.0, 99.99);
-    edit(w, f, "Path to hpgl_output.py", "lineEdit_importSvgPath");
-    edit(w, f, "Path to dxf_input.py", "lineEdit_importDxfPath");
+    f = page(m_tabs, "tab_items", tr("Items"), &w);
+    check(w, f, tr("Create Cutout Boxes"), "checkBox_enableCutoutBoxes");
+    dspin(w, f, tr("Padding:"), "doubleSpinBox_cutoutBoxesPadding", 0.0, 99.99);
+    edit(w, f, tr("Path to hpgl_output.py"), "lineEdit_importSvgPath");
+    edit(w, f, tr("Path to dxf_input.py"), "lineEdit_importDxfPath");
 
-    f = page(m_tabs, "tab_cutter", "Cutter", &w);
-    check(w, f, "Enable incremental serial output", "checkBox_deviceIncrementalOutput");
-    spin(w, f, "Cut Speed (mm/s)", "spinBox_deviceCutSpeed", 10, 1000)->setSingleStep(10);
-    spin(w, f, "Travel Speed (mm/s)", "spinBox_deviceTravelSpeed", 10, 1000)->setSingleStep(10);
-    spin(w, f, "Device Width", "spinBox_deviceWidth", 1, 1000);
+    f = page(m_tabs, "tab_cutter", tr("Cutter"), &w);
+    check(w, f, tr("Enable incremental serial output"), "checkBox_deviceIncrementalOutput");
+    spin(w, f, tr("Cut Speed (mm/s)"), "spinBox_deviceCutSpeed", 10, 1000)->setSingleStep(10);
+    spin(w, f, tr("Travel Speed (mm/s)"), "spinBox_deviceTravelSpeed", 10, 1000)->setSingleStep(10);
+    spin(w, f, tr("Device Width"), "spinBox_deviceWidth", 1, 1000);
 
-    f = page(m_tabs, "tab_misc", "Misc", &w);
-    for (const auto &button : {std::make_pair("Reset All Settings", "pushButton_settingsClear"),
-                               std::make_pair("Print All Settings", "pushButton_settingsPrint")}) {
-        auto *push = new QPushButton(text(button.first), w);
+    f = page(m_tabs, "tab_misc", tr("Misc"), &w);
+    for (const auto &button : {std::make_pair(tr("Reset All Settings"), "pushButton_settingsClear"),
+                               std::make_pair(tr("Print All Settings"), "pushButton_settingsPrint")}) {
+        auto *push = new QPushButton(button.first, w);
         push->setObjectName(QLatin1String(button.second));
         f->addRow(push);
     }
-    check(w, f, "Enable Finished-Plotting Hook", "checkBox_hookFinishedEnabled");
-    edit(w, f, "Script path", "lineEdit_hookFinishedPath");
+    check(w, f, tr("Enable Finished-Plotting Hook"), "checkBox_hookFinishedEnabled");
+    edit(w, f, tr("Script path"), "lineEdit_hookFinishedPath");
 
     for (const char *name : {"label_viewGridUnits", "label_cutoutBoxPadding", "label_deviceWidth"}) {
         auto *label = new QLabel(QStringLiteral("N/A"), this);
         label->setObjectName(QLatin1String(name));
-        label->setToolTip(text("Units set by \"View->Units\""));
+        label->setToolTip(tr("Units set by \"View->Units\""));
         label->hide();
     }
 }
@@ -416,7 +410,7 @@ void DialogSettings::do_drawDemoView()
 void DialogSettings::handle_unitsChanged()
 {
     const int index = field<QComboBox>("comboBox_deviceWidthType")->currentIndex();
-    const QString units = index == 0 ? text("Inches") : index == 1 ? text("Centimeters") : text("[Error]");
+    const QString units = index == 0 ? tr("Inches") : index == 1 ? tr("Centimeters") : tr("[Error]");
     for (const char *name : {"label_viewGridUnits", "label_cutoutBoxPadding", "label_deviceWidth"})
         field<QLabel>(name)->setText(units);
 }

@@ -26,26 +26,26 @@ OpenMyshare::OpenMyshare(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("OpenMyshareClass"));
     resize(390, 244);
-    setWindowTitle(formText("OpenMyshare"));
+    setWindowTitle(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "OpenMyshare")));
     m_shareCode = new QLineEdit(this);
     m_shareCode->setObjectName(QStringLiteral("shareCode"));
     m_shareCode->setGeometry(140, 50, 191, 31);
-    m_shareCode->setPlaceholderText(formText("Please enter the share code"));
-    auto *label = new QLabel(formText("Share Code"), this);
+    m_shareCode->setPlaceholderText(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Please enter the share code")));
+    auto *label = new QLabel(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share Code")), this);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(50, 60, 72, 15);
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setGeometry(140, 110, 191, 31);
-    m_password->setPlaceholderText(formText("Please enter password"));
-    auto *label2 = new QLabel(formText("Password"), this);
+    m_password->setPlaceholderText(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Please enter password")));
+    auto *label2 = new QLabel(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Password")), this);
     label2->setObjectName(QStringLiteral("label_2"));
     label2->setGeometry(50, 120, 72, 15);
-    m_confirm = new QPushButton(formText("Confirm"), this);
+    m_confirm = new QPushButton(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Confirm")), this);
     m_confirm->setObjectName(QStringLiteral("save"));
     m_confirm->setGeometry(40, 170, 121, 31);
     m_confirm->setStyleSheet(QStringLiteral("background-color: #40a9ff;border:none;color:#FFF"));
-    auto *cancel = new QPushButton(formText("Cancel"), this);
+    auto *cancel = new QPushButton(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Cancel")), this);
     cancel->setObjectName(QStringLiteral("save_2"));
     cancel->setGeometry(220, 170, 121, 31);
     cancel->setStyleSheet(QStringLiteral("background-color: #52c41a;border:none;color:#FFF"));
@@ -58,7 +58,7 @@ void OpenMyshare::openShare()
     const QString code = m_shareCode->text();
     const QString password = m_password->text();
     if (code.isEmpty() || password.isEmpty()) {
-        QMessageBox::about(this, formText("info"), formText("Share code or password cannot be empty~"));
+        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share code or password cannot be empty~")));
         return;
     }
     // One answer at a time: a second press while waiting would open the design twice.
@@ -79,9 +79,9 @@ void OpenMyshare::openShare()
                 self->m_pending = false;
                 self->m_confirm->setEnabled(true);
             }
-            QMessageBox::about(nullptr, formText("info"),
-                               formText("Network interruption or a problem loading the drawing, please contact "
-                                        "customer service!"));
+            QMessageBox::about(nullptr, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")),
+                               formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Network interruption or a problem loading the drawing, please contact "
+                                        "customer service!")));
         })
         .post();
 }
@@ -92,7 +92,7 @@ void OpenMyshare::handleReply(const QString &body)
     m_confirm->setEnabled(true);
     const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
     if (reply.value(QStringLiteral("code")).toInt() != 1) {
-        QMessageBox::about(this, formText("info"), formText("No record found~"));
+        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     const QJsonValue data = reply.value(QStringLiteral("data"));
@@ -103,7 +103,7 @@ void OpenMyshare::handleReply(const QString &body)
     const QString scheme = QUrl(url).scheme();
     // The address is fetched next: only web addresses, never local files or other schemes.
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QMessageBox::about(this, formText("info"), formText("No record found~"));
+        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     m_shareCode->clear();

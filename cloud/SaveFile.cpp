@@ -34,18 +34,18 @@ SaveFile::SaveFile(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SaveFileClass"));
     resize(474, 161);
-    setWindowTitle(formText("SaveFile"));
+    setWindowTitle(formText(QT_TRANSLATE_NOOP("SaveFileClass", "SaveFile")));
     m_fileName = new QLineEdit(this);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setGeometry(120, 30, 311, 31);
-    m_fileName->setPlaceholderText(formText("Please input file name"));
-    auto *label = new QLabel(formText("File Name"), this);
+    m_fileName->setPlaceholderText(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Please input file name")));
+    auto *label = new QLabel(formText(QT_TRANSLATE_NOOP("SaveFileClass", "File Name")), this);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(40, 40, 72, 15);
-    m_save = new QPushButton(formText("Save"), this);
+    m_save = new QPushButton(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Save")), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setGeometry(40, 90, 171, 28);
-    m_cover = new QPushButton(formText("Overwrite Existing File"), this);
+    m_cover = new QPushButton(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Overwrite Existing File")), this);
     m_cover->setObjectName(QStringLiteral("cover"));
     m_cover->setGeometry(250, 90, 181, 28);
 }
@@ -87,7 +87,7 @@ void SaveFile::submit(bool cover)
         return;
     const QString name = m_fileName->text();
     if (name.isEmpty()) {
-        QMessageBox::about(this, formText("info"), formText("The file name cannot be empty."));
+        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("SaveFileClass", "info")), formText(QT_TRANSLATE_NOOP("SaveFileClass", "The file name cannot be empty.")));
         if (cover)
             hide();
         return;
@@ -95,7 +95,7 @@ void SaveFile::submit(bool cover)
     const int area = CSVGContext::instance().userInfoValue(QStringLiteral("media_area")).toInt();
     if (area < 1 || area > 5) {
         // A design without stored files would be listed but never open.
-        finish(formText("Your account has no cloud storage for designs (storage area %1).").arg(area));
+        finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Your account has no cloud storage for designs (storage area %1).")).arg(area));
         return;
     }
     m_busy = true;
@@ -132,12 +132,12 @@ void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, c
                 return;
             const QString stored = QJsonDocument::fromJson(body.toUtf8()).object().value(QStringLiteral("key")).toString();
             if (stored != key)
-                return self->finish(formText("The storage did not keep %1.").arg(key));
+                return self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The storage did not keep %1.")).arg(key));
             next();
         })
         .fail([self, key](const QString &error, int) {
             if (self)
-                self->finish(formText("%1 could not be uploaded: %2").arg(key, error));
+                self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "%1 could not be uploaded: %2")).arg(key, error));
         })
         .uploadData(objectName, ObjectStorage::designBucket(), QLatin1String(kKeyPrefix), data);
 }
@@ -152,7 +152,7 @@ void SaveFile::uploadBatch(int area, const QString &name, const QString &base, c
     connect(uploader, &OSSUploader::fileUploadFinished, uploader,
             [failures, keys](int index, const QString &, bool success, const QString &message) {
                 if (!success)
-                    *failures << formText("%1 could not be uploaded: %2").arg(keys.value(index), message);
+                    *failures << formText(QT_TRANSLATE_NOOP("SaveFileClass", "%1 could not be uploaded: %2")).arg(keys.value(index), message);
             });
     connect(uploader, &OSSUploader::uploadFinished, uploader, [self, uploader, failures, area, name, base](bool success,
                                                                                                            const QString &message) {
@@ -182,13 +182,13 @@ void SaveFile::registerDesign(int area, const QString &name, const QString &base
             const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
             if (reply.value(QStringLiteral("code")).toInt() != 1) {
                 const QString msg = reply.value(QStringLiteral("msg")).toString();
-                return self->finish(msg.isEmpty() ? formText("The design could not be registered.") : msg);
+                return self->finish(msg.isEmpty() ? formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered.")) : msg);
             }
             self->finish(QString());
         })
         .fail([self](const QString &error, int) {
             if (self)
-                self->finish(formText("The design could not be registered: %1").arg(error));
+                self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered: %1")).arg(error));
         })
         .post();
 }
@@ -200,9 +200,9 @@ void SaveFile::finish(const QString &failure)
     m_cover->setEnabled(true);
     emit saveFinished(failure);
     if (!failure.isEmpty()) {
-        QMessageBox::warning(this, formText("Warning"), failure);
+        QMessageBox::warning(this, formText(QT_TRANSLATE_NOOP("SaveFileClass", "Warning")), failure);
         return;
     }
-    QMessageBox::about(nullptr, formText("About"), formText("Submitted successfully"));
+    QMessageBox::about(nullptr, formText(QT_TRANSLATE_NOOP("SaveFileClass", "About")), formText(QT_TRANSLATE_NOOP("SaveFileClass", "Submitted successfully")));
     hide();
 }

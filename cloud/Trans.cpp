@@ -156,5 +156,11 @@ QString Trans::trans(QString source) const
 
 QString Trans::translate(const char *, const char *sourceText, const char *, int) const
 {
-    return trans(QString::fromUtf8(sourceText));
+    // Only texts of the table are answered here; a null answer lets Qt ask the
+    // widgets' compiled translation installed before this one.
+    const auto table = m_tables.constFind(m_currentLang);
+    if (table == m_tables.constEnd())
+        return QString();
+    const auto entry = table->constFind(QString::fromUtf8(sourceText));
+    return entry == table->constEnd() ? QString() : *entry;
 }

@@ -8,7 +8,8 @@
 class QQmlContext;
 
 // Text tables of the QML pages, one per language, read from
-// "language_*.json" files; answers every qsTr lookup in the current language.
+// "language_*.json" files; answers the qsTr lookups its current table holds
+// and leaves the others to the next translator.
 class Trans : public QTranslator
 {
     Q_OBJECT

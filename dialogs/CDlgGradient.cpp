@@ -21,6 +21,9 @@
 
 struct CDlgGradient::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(Gradient)
+public:
     QGroupBox *groupBox, *groupBox_2, *groupBox_3, *groupBox_4, *groupBox_5, *groupBox_6, *groupBox_7;
     QComboBox *comboBoxHis;
     QPushButton *directions[5];

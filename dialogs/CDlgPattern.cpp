@@ -68,6 +68,9 @@ QRgb tileColour(const QColor &colour)
 
 struct CDlgPattern::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UIPattern)
+public:
     QGroupBox *groupBox, *groupBox_2, *groupBox_3;
     QPushButton *pushButtonPreview;
     QPushButton *patterns[12];

@@ -33,6 +33,9 @@ QString sizeText(const QSize &size, int unit)
 
 struct DlgCanvas::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UICanvas)
+public:
     QGridLayout *grid;
     QLabel *label;
     QRadioButton *radioButton_mm, *radioButton_inch, *radioButton_select, *radioButton_custom;

@@ -23,6 +23,9 @@ constexpr int IdRole = Qt::UserRole;
 
 struct DlgCustomPosition::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UICustomPosition)
+public:
     QTableWidget *tableWidget;
     QPushButton *buttonAdd, *buttonDelete;
     QDialogButtonBox *buttonBox;

@@ -13,6 +13,9 @@
 
 struct DlgSizeExpand::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UISizeExpand)
+public:
     QRadioButton *radioButton_out, *radioButton_in;
     QRadioButton *radioButton_5mm, *radioButton_10mm, *radioButton_15mm, *radioButton_custom;
     QDoubleSpinBox *doubleSpinBox_custom;

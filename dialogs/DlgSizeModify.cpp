@@ -18,6 +18,9 @@
 
 struct DlgSizeModify::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UISizeModify)
+public:
     QLabel *label, *label_2, *label_3, *label_4, *label_5, *label_6;
     QLineEdit *leOriginalSizeX, *leOriginalSizeY, *leResultSizeX, *leResultSizeY;
     QDoubleSpinBox *dsbScaleX, *dsbScaleY;

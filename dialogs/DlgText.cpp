@@ -17,6 +17,9 @@
 
 struct DlgText::Form
 {
+    // Gives the form's texts their own context for lupdate too.
+    Q_DECLARE_TR_FUNCTIONS(UIText)
+public:
     QLabel *label, *label_2, *label_3, *label_4, *label_5, *label_6;
     QLineEdit *editText, *editX, *editY;
     QFontComboBox *fontComboBox;

@@ -127,7 +127,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         if (!CSVGDocument::warnPiecesIntersect(&segment))
             s.refused = true;
         else if (!allOnPage(windows[k], segment.pageRect(), double(k) * segmentLength)) {
-            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
+            WarningPrompter::current().warning(CSVGDocument::tr("Warning"), CSVGDocument::tr("Some pieces has intersected!"));
             s.refused = true;
         } else
             s.svgText = segment.toSvgText();

@@ -33,7 +33,7 @@ const char *const kGroup = "nestkit";
 
 void warnStartFailed(const QString &text)
 {
-    WarningPrompter::current().warning(QStringLiteral("Warring"), text);
+    WarningPrompter::current().warning(NestKitDialog::tr("Warring"), text);
 }
 
 } // namespace

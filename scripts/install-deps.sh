@@ -36,6 +36,8 @@ PACKAGES=(
   xdotool
   # the close test sends the window manager's close message itself
   libxcb1-dev
+  # translations: lupdate/lrelease, Qt's own Chinese texts
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
   gnome-keyring libsecret-1-0 dbus
   # project file: a comma-decimal locale for the locale-independence check
   locales-all

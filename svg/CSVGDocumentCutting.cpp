@@ -115,7 +115,7 @@ bool CSVGDocument::warnPiecesIntersect(CSVGDocument *document)
         const bool offending = (page.contains(shape->bounds()) && document->intersectingIds().contains(child->getId()))
             || CSVGUtils::crossesPageBorder(shape->transformedPath().boundingRect(), document->pageRect());
         if (offending) {
-            WarningPrompter::current().warning(QStringLiteral("Warning"), QStringLiteral("Some pieces has intersected!"));
+            WarningPrompter::current().warning(CSVGDocument::tr("Warning"), CSVGDocument::tr("Some pieces has intersected!"));
             return false;
         }
     }

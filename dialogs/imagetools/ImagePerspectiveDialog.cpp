@@ -148,15 +148,15 @@ void ImagePerspectiveDialog::buildForm()
     d->buttonZoomin = tool("buttonZoomin");
     setIconFile(d->buttonZoomin, QStringLiteral(":/images/zoomin.png"));
     d->buttonZoomin->setText(QStringLiteral("+"));
-    d->buttonZoomin->setToolTip(uiText("Zoom In"));
+    d->buttonZoomin->setToolTip(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Zoom In")));
     d->buttonZoomout = tool("buttonZoomout");
     setIconFile(d->buttonZoomout, QStringLiteral(":/images/zoomout.png"));
     d->buttonZoomout->setText(QStringLiteral("-"));
-    d->buttonZoomout->setToolTip(uiText("Zoom Out"));
+    d->buttonZoomout->setToolTip(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Zoom Out")));
     d->buttonRestore = tool("buttonRestore");
     setIconFile(d->buttonRestore, QStringLiteral(":/images/refresh.png"));
 
-    d->checkAuto = new QGroupBox(uiText("Auto"), this);
+    d->checkAuto = new QGroupBox(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Auto")), this);
     d->checkAuto->setObjectName(QStringLiteral("checkAuto"));
     d->checkAuto->setCheckable(true);
     d->checkAuto->setChecked(false);
@@ -167,12 +167,12 @@ void ImagePerspectiveDialog::buildForm()
     d->spinBoxQuality->setObjectName(QStringLiteral("spinBoxQuality"));
     d->spinBoxQuality->setDecimals(1);
     d->spinBoxQuality->setSingleStep(0.1);
-    d->radioNormal = new QRadioButton(uiText("Normal"), d->checkAuto);
+    d->radioNormal = new QRadioButton(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Normal")), d->checkAuto);
     d->radioNormal->setObjectName(QStringLiteral("radioNormal"));
     d->radioNormal->setChecked(true);
-    d->radioFine = new QRadioButton(uiText("Fine"), d->checkAuto);
+    d->radioFine = new QRadioButton(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Fine")), d->checkAuto);
     d->radioFine->setObjectName(QStringLiteral("radioFine"));
-    d->radioHyper = new QRadioButton(uiText("Hyper Fine"), d->checkAuto);
+    d->radioHyper = new QRadioButton(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Hyper Fine")), d->checkAuto);
     d->radioHyper->setObjectName(QStringLiteral("radioHyper"));
     auto *autoLayout = new QHBoxLayout(d->checkAuto);
     autoLayout->addWidget(d->sliderQuality);
@@ -181,16 +181,16 @@ void ImagePerspectiveDialog::buildForm()
     autoLayout->addWidget(d->radioFine);
     autoLayout->addWidget(d->radioHyper);
 
-    d->label = new QLabel(uiText("X:"), this);
+    d->label = new QLabel(uiText(QT_TRANSLATE_NOOP("UIPerspective", "X:")), this);
     d->label->setObjectName(QStringLiteral("label"));
     d->editX = sizeBox(this, "editX");
-    d->label_2 = new QLabel(uiText("Y:"), this);
+    d->label_2 = new QLabel(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Y:")), this);
     d->label_2->setObjectName(QStringLiteral("label_2"));
     d->editY = sizeBox(this, "editY");
     d->buttonStart = tool("buttonStart");
-    d->cbRemoveBG = new QCheckBox(uiText("Auto RemoveBG"), this);
+    d->cbRemoveBG = new QCheckBox(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Auto RemoveBG")), this);
     d->cbRemoveBG->setObjectName(QStringLiteral("cbRemoveBG"));
-    d->cbReversalColor = new QCheckBox(uiText("Main color Reversal"), this);
+    d->cbReversalColor = new QCheckBox(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Main color Reversal")), this);
     d->cbReversalColor->setObjectName(QStringLiteral("cbReversalColor"));
     d->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     d->buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -223,7 +223,7 @@ void ImagePerspectiveDialog::buildForm()
     layout->addLayout(controls);
     layout->addLayout(views, 1);
     layout->addWidget(d->buttonBox);
-    setWindowTitle(uiText("Image Perpective"));
+    setWindowTitle(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Image Perpective")));
 }
 
 void ImagePerspectiveDialog::connectForm()
@@ -296,7 +296,7 @@ bool ImagePerspectiveDialog::loadImage(const QString &path)
     const QImage image = Vennor::ImageFile::load(path, pixelLimit(), &why);
     if (image.isNull()) {
         note(why);
-        WarningPrompter::current().warning(uiText("Warning"), why);
+        WarningPrompter::current().warning(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Warning")), why);
         return false;
     }
     d->image = image;
@@ -442,7 +442,7 @@ QString ImagePerspectiveDialog::removeBG(QString imageFile)
         return imageFile;
     QFile file(imageFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        WarningPrompter::current().warning(uiText("Warring"), tr("%1 cannot be read.").arg(imageFile));
+        WarningPrompter::current().warning(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Warring")), tr("%1 cannot be read.").arg(imageFile));
         return imageFile;
     }
     const QByteArray content = file.readAll();
@@ -486,13 +486,13 @@ QString ImagePerspectiveDialog::removeBG(QString imageFile)
     QString why;
     if (!removalReplyUsable(reply, &body, &why)) {
         reply->deleteLater();
-        WarningPrompter::current().warning(uiText("Warring"), why);
+        WarningPrompter::current().warning(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Warring")), why);
         return imageFile;
     }
     reply->deleteLater();
     QSaveFile out(imageFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit()) {
-        WarningPrompter::current().warning(uiText("Warring"), tr("%1 cannot be written.").arg(imageFile));
+        WarningPrompter::current().warning(uiText(QT_TRANSLATE_NOOP("UIPerspective", "Warring")), tr("%1 cannot be written.").arg(imageFile));
         return imageFile;
     }
     traceImage(imageFile);

@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 QStringList visibleTexts(QToolBar *bar)
@@ -134,13 +136,26 @@ TEST_F(MainFrameFixture, ToolbarButtonsTakeTheLanguagesWidth)
         const char *language;
         double factor;
     };
+    // The rule's width, or the widest label's where a label of the row needs more.
+    auto expected = [](QToolBar *row, int ruleWidth) {
+        for (QAction *action : row->actions()) {
+            if (QWidget *widget = row->widgetForAction(action))
+                ruleWidth = std::max(ruleWidth, widget->sizeHint().width());
+        }
+        return ruleWidth;
+    };
     for (const Case &c : {Case{"zh_cn", 5.5}, Case{"en", 8.0}}) {
         frame->changeLanguage(QLatin1String(c.language));
-        EXPECT_EQ(frame->block2Upper->widgetForAction(frame->actionCopy)->width(), int(c.factor * cjk)) << c.language;
-        EXPECT_EQ(frame->block2Lower->widgetForAction(frame->actionCanvas)->width(), int(c.factor * cjk));
+        EXPECT_EQ(frame->block2Upper->widgetForAction(frame->actionCopy)->width(),
+                  expected(frame->block2Upper, int(c.factor * cjk))) << c.language;
+        EXPECT_EQ(frame->block2Lower->widgetForAction(frame->actionCanvas)->width(),
+                  expected(frame->block2Lower, int(c.factor * cjk)));
+        EXPECT_GE(frame->block2Upper->widgetForAction(frame->actionCopy)->width(), int(c.factor * cjk));
     }
-    EXPECT_EQ(frame->block1Upper->widgetForAction(frame->actionShare)->width(), int(leftWidth * 0.4));
-    EXPECT_EQ(frame->editToolBar->widgetForAction(frame->actionPen)->width(), 2 * int(leftWidth * 0.4));
+    EXPECT_EQ(frame->block1Upper->widgetForAction(frame->actionShare)->width(),
+              expected(frame->block1Upper, int(leftWidth * 0.4)));
+    EXPECT_EQ(frame->editToolBar->widgetForAction(frame->actionPen)->width(),
+              expected(frame->editToolBar, 2 * int(leftWidth * 0.4)));
 }
 
 TEST_F(MainFrameFixture, CoordinatesAndSizeFieldsShowTheCanvasValues)

@@ -88,6 +88,57 @@ TEST(Trans, LookupFallsBackToTheSource)
     EXPECT_EQ(trans.translate("ctx", "Name"), QStringLiteral("名称"));
 }
 
+// Stands in for the widgets' compiled translation installed before the tables.
+class WidgetTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (QByteArray(context) == "CMainFrame" && QByteArray(sourceText) == "Import")
+            return QStringLiteral("导入");
+        if (QByteArray(context) == "CMainFrame" && QByteArray(sourceText) == "Name")
+            return QStringLiteral("widget name");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(Trans, TextsTheTablesLackAreLeftToTheNextTranslator)
+{
+    WidgetTranslator widgets;
+    QCoreApplication::installTranslator(&widgets);
+    QQmlEngine engine;
+    auto trans = std::make_unique<Trans>();
+    trans->attach(engine.rootContext(), QStringLiteral(DRAVO_CLOUD_TRANSLATIONS_DIR));
+
+    // A null answer for a missing key lets Qt ask the translator installed before.
+    EXPECT_TRUE(trans->translate("CMainFrame", "Import").isNull());
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Import"), QStringLiteral("导入"));
+    // A key of the table is still answered by the table, whatever the context.
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Name"), QStringLiteral("名称"));
+    // Neither knows it: the source text.
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "No such text"), QStringLiteral("No such text"));
+    // A language without a table leaves every lookup to the next translator.
+    trans->setCurrentLang(QStringLiteral("Klingon"));
+    EXPECT_TRUE(trans->translate("ctx", "Name").isNull());
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Name"), QStringLiteral("widget name"));
+    // The pages' own lookups are unchanged: the source when the table lacks it.
+    EXPECT_EQ(trans->trans(QStringLiteral("Name")), QStringLiteral("Name"));
+
+    trans->setCurrentLang(kChinese);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.12\nQtObject { property string known: qsTr(\"Data Center\") + trans.transString;"
+                      " property string unknown: qsTr(\"No such text\") + trans.transString }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("known").toString(), QStringLiteral("数据中心"));
+    EXPECT_EQ(object->property("unknown").toString(), QStringLiteral("No such text"));
+    object.reset();
+    QCoreApplication::removeTranslator(trans.get());
+    QCoreApplication::removeTranslator(&widgets);
+}
+
 TEST(Trans, FilesMergeOrderAndBadFiles)
 {
     QTemporaryDir dir;

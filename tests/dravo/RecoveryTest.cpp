@@ -76,13 +76,16 @@ TEST(Recovery, KilledProgramGetsItsDrawingBackAfterTheLogIn)
         QSettings settings(machine.settingsFile(), QSettings::IniFormat);
         settings.setValue("hpgl/AutoSaveInterval", 1);
         settings.setValue("cipher/key", QString::fromLatin1(kCipherKey));
+        // The language the log-in page stores at the first start: the boxes,
+        // the button pressed and the toolbar's places are the Chinese ones.
+        settings.setValue("lang", "zh_cn");
     }
     VirtualScreen screen;
     ASSERT_TRUE(screen.start());
     QProcessEnvironment onScreen;
     onScreen.insert("DISPLAY", screen.display());
     onScreen.insert("QT_QPA_PLATFORM", "xcb");
-    onScreen.insert("DRAVO_TEST_BOX_PRESS", "Continue");
+    onScreen.insert("DRAVO_TEST_BOX_PRESS", QStringLiteral("继续"));
 
     const auto run = [&](const QString &name, int number) {
         std::unique_ptr<QProcess> program = machine.start(name, onScreen);
@@ -108,7 +111,7 @@ TEST(Recovery, KilledProgramGetsItsDrawingBackAfterTheLogIn)
     // after the log-in and restored; a second rectangle joins the first.
     std::unique_ptr<QProcess> second = run("second", 2);
     ASSERT_EQ(second->state(), QProcess::Running);
-    EXPECT_EQ(machine.boxes("second"), QStringList{"Warning|Do you want to recover?"});
+    EXPECT_EQ(machine.boxes("second"), QStringList{QStringLiteral("警告|是否恢复?")});
     drawRectangle(screen, 900, 320);
     const QByteArray extended = settledCopy(machine, drawn);
     const QStringList extendedShapes = shapes(extended);
@@ -120,7 +123,7 @@ TEST(Recovery, KilledProgramGetsItsDrawingBackAfterTheLogIn)
     // Third run: restored again; the drawing serialises exactly as its copy,
     // so the copy is left as it is.
     std::unique_ptr<QProcess> third = run("third", 3);
-    EXPECT_EQ(machine.boxes("third"), QStringList{"Warning|Do you want to recover?"});
+    EXPECT_EQ(machine.boxes("third"), QStringList{QStringLiteral("警告|是否恢复?")});
     QTest::qWait(3000);
     const QStringList left = copies(machine);
     ASSERT_EQ(left.size(), 1);

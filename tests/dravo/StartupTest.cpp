@@ -73,7 +73,13 @@ TEST(Startup, SecondInstanceIsRefusedAndAKilledOneIsReplaced)
     ASSERT_TRUE(second->waitForFinished(30000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), kRefusedExit);
-    EXPECT_EQ(machine.boxes(QStringLiteral("second")), QStringList{QStringLiteral("Warning|Application is running!")});
+    // The first instance's log-in page stores its language ("zh_cn", the first
+    // offered) as soon as it has the back end's parameters; the box speaks
+    // whichever language the second start read, and that one only.
+    const QStringList refused = machine.boxes(QStringLiteral("second"));
+    EXPECT_TRUE(refused == QStringList{QStringLiteral("Warning|Application is running!")}
+                || refused == QStringList{QStringLiteral("警告|程序已在运行!")})
+        << qPrintable(refused.join('\n'));
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // A crash leaves its lock behind; the next start takes it over.

@@ -12,8 +12,8 @@ Rectangle {
     color: "transparent"
 
     readonly property var levels: ["type", "brand", "series", "model", "year", "submodel"]
-    readonly property var levelTitles: ["Select Category", "Select Brand", "Select Model",
-                                        "Select Variant", "Select Year", "Select Submodel"]
+    readonly property var levelTitles: [QT_TR_NOOP("Select Category"), QT_TR_NOOP("Select Brand"), QT_TR_NOOP("Select Model"),
+                                        QT_TR_NOOP("Select Variant"), QT_TR_NOOP("Select Year"), QT_TR_NOOP("Select Submodel")]
     property var chosen: ["", "", "", "", "", ""]
     property var lists: [[], [], [], [], [], []]
     property var brandLetters: []
@@ -461,7 +461,7 @@ Rectangle {
             Row {
                 anchors.fill: parent
                 Repeater {
-                    model: ["Thumbnail", "Name", "Area", "Remarks Information"]
+                    model: [QT_TR_NOOP("Thumbnail"), QT_TR_NOOP("Name"), QT_TR_NOOP("Area"), QT_TR_NOOP("Remarks Information")]
                     Text {
                         width: resultTable.width * resultTable.shares[index]
                         height: 40

@@ -263,7 +263,7 @@ Rectangle {
         objectName: "loadingText"
         anchors.centerIn: parent
         visible: !page.ready
-        text: "LOADING..."
+        text: qsTr("LOADING...") + trans.transString
         color: "#7C7C7C"
         font.pointSize: 12
         font.bold: true
@@ -382,7 +382,7 @@ Rectangle {
     Dialog {
         id: updateDialog
         objectName: "updateDialog"
-        title: "update"
+        title: qsTr("update") + trans.transString
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Yes | Dialog.No

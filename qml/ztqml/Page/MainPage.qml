@@ -10,10 +10,10 @@ Rectangle {
 
     // The pages of the side menu, by entry; each is created anew when chosen.
     property var menuEntries: [
-        {"title": "Data Center", "page": "DataCenterPage.qml"},
-        {"title": "Saved Versions", "page": "SavedVersionsPage.qml"},
-        {"title": "Crop Records", "page": "CropRecordsPage.qml"},
-        {"title": "Personal Information", "page": "PersonalInfoPage.qml"}
+        {"title": QT_TR_NOOP("Data Center"), "page": "DataCenterPage.qml"},
+        {"title": QT_TR_NOOP("Saved Versions"), "page": "SavedVersionsPage.qml"},
+        {"title": QT_TR_NOOP("Crop Records"), "page": "CropRecordsPage.qml"},
+        {"title": QT_TR_NOOP("Personal Information"), "page": "PersonalInfoPage.qml"}
     ]
     property int currentEntry: 0
     property bool userMenuShown: true
