@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the stand-in's template library: film sheets for a 1500 mm roll with
+"""Draws the stand-in's template library: film sheets for a 1500 mm roll (its width down the page) with
 the pieces of a vehicle front, their thumbnails and album pictures, the
 templates' drawing files and the placeholder picture, and a manifest that
 dravo-backend --library FOLDER loads into an empty library.
@@ -47,8 +47,16 @@ TEMPLATES = [
 LEVELS = ["type", "brand", "series", "model", "year", "submodel"]
 
 
+def along_the_roll(point):
+    """The pieces are laid out across the roll's width first; the sheet is
+    turned a quarter so the roll's width runs down the page, as the editor's
+    page and the cutter take it."""
+    return (point[1] + 40, ROLL - point[0])
+
+
 def smooth_closed(points):
     """A closed path through the points, Catmull-Rom turned into cubic Béziers."""
+    points = [along_the_roll(p) for p in points]
     n = len(points)
     d = ["M %.2f %.2f" % points[0]]
     for i in range(n):
@@ -106,7 +114,7 @@ def drawing(index):
     height = 2300
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<svg xmlns="http://www.w3.org/2000/svg" width="%dmm" height="%dmm" viewBox="0 0 %d %d">'
-           % (ROLL, height, ROLL, height)]
+           % (height, ROLL, height, ROLL)]
     for number, (name, outline, holes) in enumerate(pieces, start=1):
         out.append('  <path id="%s" position_id="%d" fill="none" stroke="#000" stroke-width="1.5" d="%s"/>'
                    % (name, number, outline))
@@ -128,11 +136,11 @@ def render(svg_text, path, width):
     subprocess.run(["rsvg-convert", "-w", str(width), "-o", path], input=svg_text.encode("utf-8"), check=True)
 
 
-def picture(svg_text, background, crop_height):
+def picture(svg_text, background, crop_length):
     """An album picture: the sheet on a coloured ground, part of it in view."""
     body = svg_text.split("\n", 2)[2].rsplit("</svg>", 1)[0]
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400" viewBox="0 0 %d %d">'
-            '<rect width="100%%" height="100%%" fill="%s"/>%s</svg>' % (ROLL, crop_height, background, body))
+            '<rect width="100%%" height="100%%" fill="%s"/>%s</svg>' % (crop_length, ROLL, background, body))
 
 
 def main():
