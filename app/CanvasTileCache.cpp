@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QPaintEngine>
 #include <QPointer>
+#include <QRegion>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
@@ -94,10 +95,10 @@ bool CanvasTileCache::isTiledItem(const QGraphicsItem *item)
     return item && item->type() == CSVGGraphicsItem::Type;
 }
 
-void CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hints)
+bool CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hints)
 {
     if (!m_levels.isEmpty() && m_levels.first().zoom == zoom && m_levels.first().hints == hints)
-        return;
+        return false;
     // The level left keeps the squares it showed last, without stand-ins.
     if (!m_levels.isEmpty()) {
         Level &left = m_levels.first();
@@ -128,6 +129,7 @@ void CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hin
     }
     m_zoom = zoom;
     m_hints = hints;
+    return true;
 }
 
 void CanvasTileCache::paint(const QRegion &exposed)
@@ -148,7 +150,7 @@ void CanvasTileCache::paint(const QRegion &exposed)
         m_levels.clear();
         m_page = page;
     }
-    useLevel(m_view->transform(), m_view->renderHints());
+    const bool zoomed = useLevel(m_view->transform(), m_view->renderHints());
     // The view scrolls by whole pixels: the viewport shows the zoomed drawing moved by offset.
     const QTransform viewTransform = m_view->viewportTransform();
     const QPoint offset(qRound(viewTransform.dx() - m_zoom.dx()), qRound(viewTransform.dy() - m_zoom.dy()));
@@ -180,15 +182,17 @@ void CanvasTileCache::paint(const QRegion &exposed)
                 buildTiles({tile});
         }
     } else {
-        // The middle of the view first; the rest waits for the next repaints.
+        // The middle of the view first; the rest waits for the next repaints. The first
+        // repaint at another zoom shows the other levels' squares scaled at once.
         const QPointF centre = QRectF(range).center() - QPointF(0.5, 0.5);
         std::sort(missing.begin(), missing.end(), [&centre](const QPoint &a, const QPoint &b) {
             const QPointF da = a - centre, db = b - centre;
             return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
         });
-        bool first = true;
+        const bool scaledOnly = zoomed && m_levels.size() > 1;
+        bool first = !scaledOnly;
         for (const QPoint &tile : qAsConst(missing)) {
-            if (!first && clock.elapsed() >= m_budgetMs)
+            if (scaledOnly || (!first && clock.elapsed() >= m_budgetMs))
                 break;
             buildTiles({tile});
             first = false;
@@ -196,18 +200,26 @@ void CanvasTileCache::paint(const QRegion &exposed)
     }
     m_pending = 0;
     const Level &level = m_levels.first();
+    QRegion standIns;
     for (int row = range.top(); row <= range.bottom(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
             const QPoint at(column * kTileSize + offset.x(), row * kTileSize + offset.y());
-            auto it = level.tiles.constFind(tileKey(column, row));
+            const quint64 key = tileKey(column, row);
+            auto it = level.tiles.constFind(key);
             if (it != level.tiles.cend()) {
                 painter.drawImage(at, it.value());
-            } else {
-                ++m_pending;
-                paintStandIn(&painter, QPoint(column, row), QRect(at, QSize(kTileSize, kTileSize)), offset);
+                continue;
             }
+            ++m_pending;
+            auto old = level.stale.constFind(key);
+            if (old != level.stale.cend())
+                painter.drawImage(at, old.value());
+            else
+                standIns += QRect(at, QSize(kTileSize, kTileSize));
         }
     }
+    if (!standIns.isEmpty())
+        paintStandIns(&painter, standIns, offset);
     m_levels.first().shown = range;
     dropFarTiles(range);
     if (m_pending > 0)
@@ -219,23 +231,18 @@ void CanvasTileCache::paint(const QRegion &exposed)
     m_view->drawForeground(&painter, exposedScene);
 }
 
-void CanvasTileCache::paintStandIn(QPainter *painter, const QPoint &tile, const QRect &target, const QPoint &offset)
+void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset)
 {
-    const Level &current = m_levels.first();
-    auto old = current.stale.constFind(tileKey(tile.x(), tile.y()));
-    if (old != current.stale.cend()) {
-        painter->drawImage(target.topLeft(), old.value());
-        return;
-    }
     painter->save();
-    painter->setClipRect(target, Qt::IntersectClip);
+    painter->setClipRegion(targets, Qt::IntersectClip);
     QWidget *viewport = m_view->viewport();
-    painter->fillRect(target, viewport->palette().brush(viewport->backgroundRole()));
+    const QRect bounds = targets.boundingRect();
+    painter->fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
     const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
-    const QRectF scene = toView.inverted().mapRect(QRectF(target));
+    const QRectF scene = toView.inverted().mapRect(QRectF(bounds));
     painter->setTransform(toView);
     m_view->drawBackground(painter, scene);
-    // The squares of the other zoom levels scaled, the latest one on top.
+    // The squares of the other zoom levels scaled, each once, the latest level on top.
     for (int i = m_levels.size() - 1; i >= 1; --i) {
         const Level &other = m_levels.at(i);
         const QRect reach = tileRange(other.zoom.mapRect(scene).toAlignedRect());

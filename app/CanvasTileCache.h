@@ -77,10 +77,11 @@ private:
         QRect shown;
     };
 
-    void useLevel(const QTransform &zoom, QPainter::RenderHints hints);
+    // True when the level in view changed.
+    bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
     void buildTiles(const QVector<QPoint> &tiles);
     ItemImage paintItem(QGraphicsItem *item, const QRect &square) const;
-    void paintStandIn(QPainter *painter, const QPoint &tile, const QRect &target, const QPoint &offset);
+    void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
     void askForSharpening();

@@ -119,7 +119,8 @@ TEST_F(CanvasFixture, SquaresPaintLikeEveryItemThroughMoveDeleteAndUndo)
     EXPECT_EQ(differingPixels(view, "zoomed"), 0);
 }
 
-// With no time for more than one square per repaint, a zoom shows stand-ins first;
+// With no time for more than one square per repaint, a zoom shows stand-ins first
+// (the other zoom's squares scaled);
 // the repaints that follow paint the squares sharp one by one, and the canvas ends
 // as the scene paints it. Zooming back finds the squares of the earlier zoom kept.
 TEST_F(CanvasFixture, SquaresSharpenOverRepaintsAndZoomLevelsAreKept)
@@ -139,13 +140,15 @@ TEST_F(CanvasFixture, SquaresSharpenOverRepaintsAndZoomLevelsAreKept)
     view->centerOn(100, 55);
     int built = tiles->tilesBuilt();
     view->viewport()->repaint();
-    EXPECT_EQ(tiles->tilesBuilt(), built + 1);
+    EXPECT_EQ(tiles->tilesBuilt(), built);
     const int standIns = tiles->pendingTiles();
-    EXPECT_GT(standIns, 0);
+    EXPECT_GT(standIns, 1);
+    view->viewport()->repaint();
+    EXPECT_EQ(tiles->tilesBuilt(), built + 1);
     for (int i = 0; i < 100 && tiles->pendingTiles() > 0; ++i)
         view->viewport()->repaint();
     EXPECT_EQ(tiles->pendingTiles(), 0);
-    EXPECT_EQ(tiles->tilesBuilt(), built + 1 + standIns);
+    EXPECT_EQ(tiles->tilesBuilt(), built + standIns);
 
     // Back at the first zoom nothing is painted again.
     view->setTransform(QTransform::fromScale(4.7, 4.7));
