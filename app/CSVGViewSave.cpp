@@ -24,11 +24,20 @@ QString exportName(QWidget *parent, const QString &filter)
     return UserChooser::current().saveFileName(parent, saveAsCaption(), QStringLiteral("new file"), filter);
 }
 
+// A saved file: the declaration, one line feed, then the drawing, all from the
+// UTF-8 writer that autosave and the cloud save use.
+QByteArray fileBytes(CSVGDocument &document)
+{
+    QByteArray bytes = document.toSvgUtf8();
+    bytes.insert(CSVGDocument::declaration().size(), '\n');
+    return bytes;
+}
+
 } // namespace
 
 QString CSVGView::fileText()
 {
-    return CSVGDocument::declaration() + QLatin1Char('\n') + m_document.serialize();
+    return QString::fromUtf8(fileBytes(m_document));
 }
 
 bool CSVGView::save()
@@ -38,7 +47,7 @@ bool CSVGView::save()
         return fileSaveAs(name);
     }
     QString error;
-    if (!writeFileSafely(m_filePath, fileText().toUtf8(), &error)) {
+    if (!writeFileSafely(m_filePath, fileBytes(m_document), &error)) {
         // The old file stays as it was and the drawing keeps its changes.
         WarningPrompter::current().warning(CSVGView::tr("Warning"),
                                            tr("The file %1 could not be saved: %2").arg(m_filePath, error));
@@ -124,7 +133,7 @@ bool CSVGView::reloadFile()
 
 void CSVGView::fileSave()
 {
-    const QString text = m_document.toSvgText();
+    const QByteArray text = m_document.toSvgUtf8();
     if (text.isEmpty())
         return;
     SaveFile dialog(this);

@@ -4,8 +4,14 @@
 #include "CSVGScene.h"
 #include "CSVGView.h"
 
+#include <QBackingStore>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QPaintEngine>
+#include <QPointer>
+#include <QRegion>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +95,47 @@ bool CanvasTileCache::isTiledItem(const QGraphicsItem *item)
     return item && item->type() == CSVGGraphicsItem::Type;
 }
 
+bool CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hints)
+{
+    if (!m_levels.isEmpty() && m_levels.first().zoom == zoom && m_levels.first().hints == hints)
+        return false;
+    // The level left keeps the squares it showed last, without stand-ins.
+    if (!m_levels.isEmpty()) {
+        Level &left = m_levels.first();
+        left.stale.clear();
+        for (auto it = left.tiles.begin(); it != left.tiles.end();) {
+            if (left.shown.contains(columnOf(it.key()), rowOf(it.key())))
+                ++it;
+            else
+                it = left.tiles.erase(it);
+        }
+    }
+    int found = -1;
+    for (int i = 0; i < m_levels.size() && found < 0; ++i) {
+        if (m_levels.at(i).zoom == zoom && m_levels.at(i).hints == hints)
+            found = i;
+    }
+    if (found >= 0) {
+        m_levels.move(found, 0);
+    } else {
+        Level level;
+        level.zoom = zoom;
+        level.hints = hints;
+        m_levels.prepend(level);
+    }
+    for (int i = m_levels.size() - 1; i >= 1; --i) {
+        if (i > kOtherLevels || m_levels.at(i).tiles.isEmpty())
+            m_levels.removeAt(i);
+    }
+    m_zoom = zoom;
+    m_hints = hints;
+    return true;
+}
+
 void CanvasTileCache::paint(const QRegion &exposed)
 {
+    QElapsedTimer clock;
+    clock.start();
     QWidget *viewport = m_view->viewport();
     QPainter painter(viewport);
     painter.setRenderHints(painter.renderHints(), false);
@@ -100,17 +145,15 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (!scene)
         return;
 
-    const QTransform zoom = m_view->transform();
     const QRectF page = scene->canvasSceneRect();
-    if (zoom != m_zoom || m_view->renderHints() != m_hints || page != m_page) {
-        m_tiles.clear();
-        m_zoom = zoom;
-        m_hints = m_view->renderHints();
+    if (page != m_page) {
+        m_levels.clear();
         m_page = page;
     }
+    const bool zoomed = useLevel(m_view->transform(), m_view->renderHints());
     // The view scrolls by whole pixels: the viewport shows the zoomed drawing moved by offset.
     const QTransform viewTransform = m_view->viewportTransform();
-    const QPoint offset(qRound(viewTransform.dx() - zoom.dx()), qRound(viewTransform.dy() - zoom.dy()));
+    const QPoint offset(qRound(viewTransform.dx() - m_zoom.dx()), qRound(viewTransform.dy() - m_zoom.dy()));
     const QRect area = exposed.boundingRect().intersected(viewport->rect());
     if (area.isEmpty())
         return;
@@ -119,32 +162,111 @@ void CanvasTileCache::paint(const QRegion &exposed)
     QRect missingRange;
     for (int row = range.top(); row <= range.bottom(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
-            if (!m_tiles.contains(tileKey(column, row))) {
+            if (!m_levels.first().tiles.contains(tileKey(column, row))) {
                 missing.append(QPoint(column, row));
                 missingRange |= QRect(column, row, 1, 1);
             }
         }
     }
-    // Squares close together are painted in one pass over their shapes; scattered
-    // ones each on their own, so that one pass does not walk the shapes between them.
-    if (missingRange.width() * missingRange.height() <= 2 * missing.size()) {
-        buildTiles(missing);
+    // A grab of the canvas (painting into another image than the window's) wants the
+    // finished picture.
+    QBackingStore *store = viewport->window()->backingStore();
+    const bool onScreen = store && painter.paintEngine() && painter.paintEngine()->paintDevice() == store->paintDevice();
+    if (!onScreen) {
+        // Squares close together are painted in one pass over their shapes; scattered
+        // ones each on their own, so that one pass does not walk the shapes between them.
+        if (missingRange.width() * missingRange.height() <= 2 * missing.size()) {
+            buildTiles(missing);
+        } else {
+            for (const QPoint &tile : qAsConst(missing))
+                buildTiles({tile});
+        }
     } else {
-        for (const QPoint &tile : qAsConst(missing))
+        // The middle of the view first; the rest waits for the next repaints. The first
+        // repaint at another zoom shows the other levels' squares scaled at once.
+        const QPointF centre = QRectF(range).center() - QPointF(0.5, 0.5);
+        std::sort(missing.begin(), missing.end(), [&centre](const QPoint &a, const QPoint &b) {
+            const QPointF da = a - centre, db = b - centre;
+            return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
+        });
+        const bool scaledOnly = zoomed && m_levels.size() > 1;
+        bool first = !scaledOnly;
+        for (const QPoint &tile : qAsConst(missing)) {
+            if (scaledOnly || (!first && clock.elapsed() >= m_budgetMs))
+                break;
             buildTiles({tile});
+            first = false;
+        }
     }
+    m_pending = 0;
+    const Level &level = m_levels.first();
+    QRegion standIns;
     for (int row = range.top(); row <= range.bottom(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
             const QPoint at(column * kTileSize + offset.x(), row * kTileSize + offset.y());
-            painter.drawImage(at, m_tiles.value(tileKey(column, row)));
+            const quint64 key = tileKey(column, row);
+            auto it = level.tiles.constFind(key);
+            if (it != level.tiles.cend()) {
+                painter.drawImage(at, it.value());
+                continue;
+            }
+            ++m_pending;
+            auto old = level.stale.constFind(key);
+            if (old != level.stale.cend())
+                painter.drawImage(at, old.value());
+            else
+                standIns += QRect(at, QSize(kTileSize, kTileSize));
         }
     }
+    if (!standIns.isEmpty())
+        paintStandIns(&painter, standIns, offset);
+    m_levels.first().shown = range;
     dropFarTiles(range);
+    if (m_pending > 0)
+        askForSharpening();
 
     const QRectF exposedScene = viewTransform.inverted().mapRect(QRectF(area));
     painter.setWorldTransform(viewTransform);
     paintOverlays(&painter, viewTransform, exposedScene);
     m_view->drawForeground(&painter, exposedScene);
+}
+
+void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset)
+{
+    painter->save();
+    painter->setClipRegion(targets, Qt::IntersectClip);
+    QWidget *viewport = m_view->viewport();
+    const QRect bounds = targets.boundingRect();
+    painter->fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
+    const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
+    const QRectF scene = toView.inverted().mapRect(QRectF(bounds));
+    painter->setTransform(toView);
+    m_view->drawBackground(painter, scene);
+    // The squares of the other zoom levels scaled, each once, the latest level on top.
+    for (int i = m_levels.size() - 1; i >= 1; --i) {
+        const Level &other = m_levels.at(i);
+        const QRect reach = tileRange(other.zoom.mapRect(scene).toAlignedRect());
+        painter->setTransform(other.zoom.inverted() * toView);
+        for (auto it = other.tiles.cbegin(); it != other.tiles.cend(); ++it) {
+            const int column = columnOf(it.key()), row = rowOf(it.key());
+            if (reach.contains(column, row))
+                painter->drawImage(QPoint(column * kTileSize, row * kTileSize), it.value());
+        }
+    }
+    painter->restore();
+}
+
+void CanvasTileCache::askForSharpening()
+{
+    if (m_sharpeningAsked)
+        return;
+    m_sharpeningAsked = true;
+    // Queued, so that input waiting meanwhile is handled between the repaints.
+    QWidget *viewport = m_view->viewport();
+    QTimer::singleShot(0, viewport, [this, viewport] {
+        m_sharpeningAsked = false;
+        viewport->update();
+    });
 }
 
 CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square) const
@@ -227,8 +349,12 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
         }
     }
     qDeleteAll(painters);
-    for (int i = 0; i < tiles.size(); ++i)
-        m_tiles.insert(tileKey(tiles.at(i).x(), tiles.at(i).y()), images.at(i));
+    Level &level = m_levels.first();
+    for (int i = 0; i < tiles.size(); ++i) {
+        const quint64 key = tileKey(tiles.at(i).x(), tiles.at(i).y());
+        level.tiles.insert(key, images.at(i));
+        level.stale.remove(key);
+    }
     m_built += tiles.size();
 }
 
@@ -265,46 +391,88 @@ void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTra
 
 void CanvasTileCache::dropFarTiles(const QRect &visible)
 {
+    Level &level = m_levels.first();
+    for (auto it = level.stale.begin(); it != level.stale.end();) {
+        if (visible.contains(columnOf(it.key()), rowOf(it.key())))
+            ++it;
+        else
+            it = level.stale.erase(it);
+    }
     const int keep = visible.width() * visible.height() + kSpareTiles;
-    if (m_tiles.size() <= keep)
+    if (level.tiles.size() <= keep)
         return;
     const QPointF centre = QRectF(visible).center();
     QVector<QPair<double, quint64>> byDistance;
-    byDistance.reserve(m_tiles.size());
-    for (auto it = m_tiles.cbegin(); it != m_tiles.cend(); ++it) {
+    byDistance.reserve(level.tiles.size());
+    for (auto it = level.tiles.cbegin(); it != level.tiles.cend(); ++it) {
         const double dx = columnOf(it.key()) - centre.x(), dy = rowOf(it.key()) - centre.y();
         byDistance.append({dx * dx + dy * dy, it.key()});
     }
     std::sort(byDistance.begin(), byDistance.end());
     for (int i = keep; i < byDistance.size(); ++i)
-        m_tiles.remove(byDistance.at(i).second);
+        level.tiles.remove(byDistance.at(i).second);
 }
 
-void CanvasTileCache::invalidate(const QRectF &sceneRect)
+namespace {
+
+// Takes the squares a painting within the rectangle reaches out of the level's
+// squares; into stand-ins when given.
+void takeTilesUnder(QHash<quint64, QImage> &tiles, const QTransform &zoom, const QRectF &sceneRect,
+                    QHash<quint64, QImage> *standIns)
 {
-    if (m_tiles.isEmpty() || sceneRect.isNull())
+    if (tiles.isEmpty())
         return;
-    const QRectF mapped = m_zoom.mapRect(sceneRect);
+    auto take = [&](QHash<quint64, QImage>::iterator it) {
+        if (standIns)
+            standIns->insert(it.key(), it.value());
+        return tiles.erase(it);
+    };
+    const QRectF mapped = zoom.mapRect(sceneRect);
     // Beyond the range of pixel coordinates (or not numbers): everything goes.
     const double limit = 1e9;
-    if (!(std::fabs(mapped.left()) < limit && std::fabs(mapped.right()) < limit && std::fabs(mapped.top()) < limit &&
-          std::fabs(mapped.bottom()) < limit)) {
-        m_tiles.clear();
-        return;
-    }
+    const bool inRange = std::fabs(mapped.left()) < limit && std::fabs(mapped.right()) < limit &&
+                         std::fabs(mapped.top()) < limit && std::fabs(mapped.bottom()) < limit;
     // A device cache reaches one pixel beyond the rounded bounds; one more for rounding.
-    const QRect range = tileRange(mapped.toAlignedRect().adjusted(-2, -2, 2, 2));
-    if (qint64(range.width()) * range.height() > m_tiles.size()) {
-        for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-            if (range.contains(columnOf(it.key()), rowOf(it.key())))
-                it = m_tiles.erase(it);
+    const QRect range = inRange ? tileRange(mapped.toAlignedRect().adjusted(-2, -2, 2, 2)) : QRect();
+    if (!inRange || qint64(range.width()) * range.height() > tiles.size()) {
+        for (auto it = tiles.begin(); it != tiles.end();) {
+            if (!inRange || range.contains(columnOf(it.key()), rowOf(it.key())))
+                it = take(it);
             else
                 ++it;
         }
         return;
     }
     for (int row = range.top(); row <= range.bottom(); ++row) {
-        for (int column = range.left(); column <= range.right(); ++column)
-            m_tiles.remove(tileKey(column, row));
+        for (int column = range.left(); column <= range.right(); ++column) {
+            auto it = tiles.find(tileKey(column, row));
+            if (it != tiles.end())
+                take(it);
+        }
     }
+}
+
+} // namespace
+
+void CanvasTileCache::invalidate(const QRectF &sceneRect)
+{
+    if (sceneRect.isNull())
+        return;
+    // The level in view shows its old squares until they are painted again.
+    for (int i = 0; i < m_levels.size(); ++i) {
+        Level &level = m_levels[i];
+        takeTilesUnder(level.tiles, level.zoom, sceneRect, i == 0 ? &level.stale : nullptr);
+    }
+}
+
+void CanvasTileCache::invalidateAll()
+{
+    if (m_levels.isEmpty())
+        return;
+    while (m_levels.size() > 1)
+        m_levels.removeLast();
+    Level &level = m_levels.first();
+    for (auto it = level.tiles.cbegin(); it != level.tiles.cend(); ++it)
+        level.stale.insert(it.key(), it.value());
+    level.tiles.clear();
 }

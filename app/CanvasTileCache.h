@@ -16,16 +16,27 @@ class QRegion;
 // The canvas's page and shapes kept as images of fixed squares of the zoomed drawing.
 // A repaint blits the squares in view and paints the other items (selection frame,
 // rulers, previews) over them; a square is painted again only after a shape over it
-// changed, or the zoom or the page did. Each shape is painted into a square the way
-// the scene paints an item with a device cache (alone on a transparent ground, then
-// blended), so the canvas looks the same, pixel for pixel, as when the scene paints
-// every item.
+// changed, or the page did. Each shape is painted into a square the way the scene
+// paints an item with a device cache (alone on a transparent ground, then blended),
+// so the canvas looks the same, pixel for pixel, as when the scene paints every item.
+//
+// The squares of a few zoom levels are kept, so that zooming back finds them. A
+// repaint paints sharp squares for a bounded time only; a square still missing then
+// is shown from a stand-in (its old painting after an edit, or the squares of other
+// zoom levels scaled) and painted sharp by the repaints that follow, one after the other.
+// A grab of the canvas (painting redirected into an image) waits for every square.
 class CanvasTileCache
 {
 public:
     static constexpr int kTileSize = 256;
     // Squares kept beyond those in view, so that panning back finds them.
     static constexpr int kSpareTiles = 96;
+    // Zoom levels kept besides the one in view; each keeps the squares it last showed.
+    static constexpr int kOtherLevels = 3;
+    // A repaint stops painting new squares after this time.
+    static constexpr int kPaintBudgetMs = 8;
+    // The time one repaint may spend on new squares; at least one is painted each time.
+    void setPaintBudget(int milliseconds) { m_budgetMs = milliseconds; }
 
     explicit CanvasTileCache(CSVGView *view);
 
@@ -34,10 +45,15 @@ public:
 
     // Drops the squares a shape's painting reaches within this rectangle (scene coordinates).
     void invalidate(const QRectF &sceneRect);
-    void invalidateAll() { m_tiles.clear(); }
-    int tileCount() const { return m_tiles.size(); }
+    void invalidateAll();
+    // Squares of the zoom level in view.
+    int tileCount() const { return m_levels.isEmpty() ? 0 : m_levels.first().tiles.size(); }
     // Squares painted since the cache was made.
     int tilesBuilt() const { return m_built; }
+    // Squares in view that the last repaint showed from a stand-in, not yet sharp.
+    int pendingTiles() const { return m_pending; }
+    // Zoom levels holding squares, the one in view among them.
+    int levelCount() const { return m_levels.size(); }
 
     // The items kept in the squares (the shapes); every other item is painted over them.
     static bool isTiledItem(const QGraphicsItem *item);
@@ -51,19 +67,36 @@ private:
         // False when only the part near one square was painted.
         bool whole = true;
     };
+    // The squares of one zoom: sharp ones, and ones an edit made old, kept as stand-ins.
+    struct Level
+    {
+        QTransform zoom;
+        QPainter::RenderHints hints;
+        QHash<quint64, QImage> tiles;
+        QHash<quint64, QImage> stale;
+        QRect shown;
+    };
 
+    // True when the level in view changed.
+    bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
     void buildTiles(const QVector<QPoint> &tiles);
     ItemImage paintItem(QGraphicsItem *item, const QRect &square) const;
+    void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
+    void askForSharpening();
 
     CSVGView *m_view;
+    // The first level is the one in view.
+    QList<Level> m_levels;
     // What the squares were painted for.
     QTransform m_zoom;
     QPainter::RenderHints m_hints;
     QRectF m_page;
-    QHash<quint64, QImage> m_tiles;
     int m_built = 0;
+    int m_pending = 0;
+    bool m_sharpeningAsked = false;
+    int m_budgetMs = kPaintBudgetMs;
     // The scene's items other than shapes, and the count and address hash of the item
     // list they were found in.
     QList<QGraphicsItem *> m_overlays;

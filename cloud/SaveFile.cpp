@@ -52,6 +52,11 @@ SaveFile::SaveFile(QWidget *parent) : QDialog(parent)
 
 void SaveFile::setDocument(const QString &text, const QImage &thumbnail)
 {
+    setDocument(text.toUtf8(), thumbnail);
+}
+
+void SaveFile::setDocument(const QByteArray &text, const QImage &thumbnail)
+{
     m_text = text;
     m_thumbnail = thumbnail;
     m_save->setStyleSheet(QStringLiteral("background-color: #40a9ff;border:none;color:#FFF"));
@@ -111,7 +116,7 @@ void SaveFile::submit(bool cover)
         return uploadBatch(area, name, base, png);
     // The thumbnail goes after the design, and the design is registered only
     // when both are stored.
-    uploadObject(base + QStringLiteral(".pdb"), m_text.toUtf8(), [self, base, png, area, name] {
+    uploadObject(base + QStringLiteral(".pdb"), m_text, [self, base, png, area, name] {
         if (!self)
             return;
         self->uploadObject(base + QStringLiteral(".png"), png, [self, area, name, base] {
@@ -163,7 +168,7 @@ void SaveFile::uploadBatch(int area, const QString &name, const QString &base, c
             return self->finish(failures->isEmpty() ? message : failures->join(QLatin1Char('\n')));
         self->registerDesign(area, name, base);
     });
-    uploader->setUploadData({{keys[0], m_text.toUtf8()}, {keys[1], png}}, ObjectStorage::signatureUrl(area));
+    uploader->setUploadData({{keys[0], m_text}, {keys[1], png}}, ObjectStorage::signatureUrl(area));
 }
 
 void SaveFile::registerDesign(int area, const QString &name, const QString &base)

@@ -18,6 +18,8 @@ class SaveFile : public QDialog
 public:
     explicit SaveFile(QWidget *parent = nullptr);
 
+    // The design's text as the UTF-8 bytes to upload.
+    void setDocument(const QByteArray &text, const QImage &thumbnail);
     void setDocument(const QString &text, const QImage &thumbnail);
 
     // The base name of the stored objects, "yyMMddhhmmss" or the seconds since
@@ -42,7 +44,7 @@ private:
     void registerDesign(int area, const QString &name, const QString &base);
     void finish(const QString &failure);
 
-    QString m_text;
+    QByteArray m_text;
     QImage m_thumbnail;
     QLineEdit *m_fileName = nullptr;
     QPushButton *m_save = nullptr;

@@ -38,8 +38,8 @@ void DlgPlot::handle_computeArea(double area)
 void DlgPlot::handle_cutarea(QString area)
 {
     qDebug() << "start upload";
-    const QString design = m_document->toSvgText();
-    QString previewText = design;
+    const QByteArray design = m_document->toSvgUtf8();
+    QString previewText = QString::fromUtf8(design);
     static const QRegularExpression viewBox(QStringLiteral("viewBox=\"(.*?)\""));
     previewText.remove(viewBox);
     QRectF noPage;
@@ -60,7 +60,7 @@ void DlgPlot::handle_cutarea(QString area)
     if (region == 1) {
         const QString bucket = ObjectStorage::designBucket();
         HttpRequest::create(ObjectStorage::formUploadUrl()).uploadData(uuid + QStringLiteral(".pdb"), bucket, prefix,
-                                                                        design.toUtf8());
+                                                                        design);
         HttpRequest::create(ObjectStorage::formUploadUrl()).uploadData(uuid + QStringLiteral(".png"), bucket, prefix,
                                                                         previewPng);
     } else if (region >= 2 && region <= 5) {
@@ -69,7 +69,7 @@ void DlgPlot::handle_cutarea(QString area)
             qDebug() << summary;
             uploader->deleteLater();
         });
-        uploader->setUploadData({{designKey, design.toUtf8()}, {previewKey, previewPng}}, ObjectStorage::signatureUrl(region));
+        uploader->setUploadData({{designKey, design}, {previewKey, previewPng}}, ObjectStorage::signatureUrl(region));
     }
 
     BackendService::request(QStringLiteral("template/cutNew"), CSVGContext::instance().loginToken())

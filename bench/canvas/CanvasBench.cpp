@@ -1,38 +1,108 @@
-// A drawing of 100,000 paths opened into the canvas offscreen: scene building,
-// repaints at fit-to-contents and zoomed in, a click selection, a band selection
-// of 10,000 shapes and the undo of a move of them.
+// The canvas with a drawing of many paths, each figure side by side with Qt's
+// QSvgRenderer doing the same on the same file. Every measured side runs in a
+// fresh child process: nothing is warmed, and its peak memory is its own.
+//
+//   bench_canvas [count|scale] [runs]
+//
+// count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
+// and 1,000,000. runs: child runs of the opening figures, the fastest kept (default 3).
+//
+// Figures:
+// - open to the first complete paint: from the file's bytes until the canvas has
+//   painted the whole drawing at fit-to-contents (Qt: load the file and render it
+//   into an image of the canvas's size); "usable" is when the first repaint returned;
+// - read and scene build apart: the drawing read with no scene bound, then the scene
+//   built from it on its own;
+// - zoomed in on a tenth of the drawing: 30 wheel notches in and out, each repaint
+//   after a notch timed on its own, and the repaints that sharpen the squares between
+//   notches (Qt: rendering the same view after each notch);
+// - a click selection, a band selection of 10,000 shapes, each mouse move of their
+//   drag with its repaint, the drop and its undo.
 #include "app/CSVGScene.h"
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
-#include "edit/CSVGPointQueries.h"
-#include "edit/CSVGSelectionQueries.h"
+#include "app/CanvasTileCache.h"
 #include "edit/CSVGUndoCommands.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <sched.h>
+#include <time.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
+
+constexpr int kColumns = 1000;
+constexpr double kPitch = 15.0;
+constexpr int kViewWidth = 1600;
+constexpr int kViewHeight = 900;
+constexpr int kNotches = 30;
+constexpr int kDragMoves = 20;
+
+double pageHeight(int count)
+{
+    return ((count + kColumns - 1) / kColumns) * kPitch + 20;
+}
 
 class BenchHost : public CanvasHost
 {
 public:
-    CSVGRect canvasRect() const override { return CSVGRect(0, 0, 15000, 1520); }
+    explicit BenchHost(int count) : m_height(pageHeight(count)) {}
+    CSVGRect canvasRect() const override { return CSVGRect(0, 0, kColumns * kPitch, m_height); }
     void updateSizeFields(double, double) override {}
     void showCoordinates(const QPointF &) override {}
     void updateActions() override {}
+
+private:
+    double m_height;
 };
 
-void mouse(CSVGView &view, QEvent::Type type, const QPointF &scenePoint, Qt::MouseButtons held)
+// Closed outlines of lines and curves, 10 mm wide, on a 15 mm grid over the page.
+QByteArray drawing(int count)
 {
-    const QPoint p = view.mapFromScene(scenePoint);
-    QMouseEvent e(type, p, view.viewport()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &e);
+    QByteArray svg;
+    svg.reserve(count * 110 + 200);
+    char buf[256];
+    int n = std::snprintf(buf, sizeof buf, "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %g %g\">\n",
+                          kColumns * kPitch, pageHeight(count), kColumns * kPitch, pageHeight(count));
+    svg.append(buf, n);
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % kColumns) * kPitch + 2, y = (i / kColumns) * kPitch + 2;
+        n = std::snprintf(buf, sizeof buf,
+                          " <path id=\"p%d\" fill=\"#FFFFFF\" stroke=\"#000000\" d=\"M%g %gL%g %gC%g %g %g %g %g %g"
+                          "L%g %gZ\"/>\n",
+                          i, x, y, x + 7, y, x + 10, y, x + 10, y + 5, x + 7, y + 5, x, y + 10);
+        svg.append(buf, n);
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
 }
 
 double threadCpuMs()
@@ -53,133 +123,408 @@ double repaintMs(CSVGView &view)
     const double cpu = threadCpuMs();
     view.viewport()->repaint();
     lastRepaintCpuMs = threadCpuMs() - cpu;
-    return t.nsecsElapsed() / 1e6;
+    return ms(t);
 }
 
-// The fastest of five repaints of an unchanged view, wall and processor time.
-void printRepeatedRepaint(CSVGView &view)
+// Repaints until every square in view is sharp; each repaint is one the event loop
+// would make while the user goes on. Returns the repaints' times (and processor times).
+std::vector<double> sharpen(CSVGView &view, std::vector<double> *cpu = nullptr)
 {
-    double best = 1e9, bestCpu = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        best = std::min(best, repaintMs(view));
-        bestCpu = std::min(bestCpu, lastRepaintCpuMs);
+    std::vector<double> times;
+    while (view.tileCache()->pendingTiles() > 0) {
+        times.push_back(repaintMs(view));
+        if (cpu)
+            cpu->push_back(lastRepaintCpuMs);
     }
-    std::printf("%.1f ms (again; processor %.1f ms), ", best, bestCpu);
+    return times;
+}
+
+void mouse(CSVGView &view, QEvent::Type type, const QPointF &scenePoint, Qt::MouseButtons held)
+{
+    const QPoint p = view.mapFromScene(scenePoint);
+    QMouseEvent e(type, p, view.viewport()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &e);
+}
+
+void wheel(CSVGView &view, int notches)
+{
+    const QPoint p = view.viewport()->rect().center();
+    QWheelEvent e(QPointF(p), QPointF(view.viewport()->mapToGlobal(p)), QPoint(), QPoint(0, 120 * notches),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &e);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double worst(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+void put(const char *key, double value)
+{
+    std::printf("%s %.3f\n", key, value);
+}
+
+// The views of the zoom notches: a tenth of the page's width about its middle,
+// then 15 notches in and 15 out, as scene rectangles of the viewport.
+std::vector<QRectF> notchViews(int count)
+{
+    std::vector<QRectF> views;
+    const QPointF centre(kColumns * kPitch / 2, pageHeight(count) / 2);
+    double width = kColumns * kPitch / 10;
+    for (int i = 0; i <= kNotches; ++i) {
+        const double height = width * kViewHeight / kViewWidth;
+        views.push_back(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height));
+        width = i < kNotches / 2 ? width / CSVGView::kWheelZoomIn : width / CSVGView::kWheelZoomOut;
+    }
+    return views;
+}
+
+int ourOpen(const QString &path, int count)
+{
+    BenchHost host(count);
+    CSVGView view(&host);
+    view.resize(kViewWidth, kViewHeight);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    if (!view.openFile(path))
+        return 2;
+    const double opened = ms(t);
+    view.viewport()->repaint();
+    const double usable = ms(t);
+    sharpen(view);
+    const double complete = ms(t);
+    put("open_ms", opened);
+    put("usable_ms", usable);
+    put("complete_ms", complete);
+    put("open_peak_kb", peakKilobytes());
+    return 0;
+}
+
+int qtOpen(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return 2;
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QImage image(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    put("complete_ms", ms(t));
+    put("open_peak_kb", peakKilobytes());
+    return 0;
+}
+
+int ourSteps(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QString text = QString::fromUtf8(file.readAll());
+    BenchHost host(count);
+    CSVGView view(&host);
+    view.resize(kViewWidth, kViewHeight);
+    view.show();
+    QApplication::processEvents();
+    CSVGDocument &doc = view.document();
+    CSVGScene *scene = view.svgScene();
+
+    // The drawing read with no scene bound, then the scene built on its own.
+    scene->setDocument(nullptr);
+    QElapsedTimer t;
+    t.start();
+    doc.loadFromText(text, false);
+    put("read_ms", ms(t));
+    t.restart();
+    scene->setDocument(&doc);
+    put("scene_ms", ms(t));
+    put("scene_items", scene->itemMap().size());
+    view.fitToContents();
+    sharpen(view);
+
+    // Zoomed in on a tenth, then each notch alone.
+    const std::vector<QRectF> views = notchViews(count);
+    view.setTransform(QTransform::fromScale(kViewWidth / views[0].width(), kViewWidth / views[0].width()));
+    view.centerOn(views[0].center());
+    put("tenth_first_ms", repaintMs(view));
+    sharpen(view);
+    std::vector<double> notch, between, notchCpu, betweenCpu;
+    for (int i = 0; i < kNotches; ++i) {
+        wheel(view, i < kNotches / 2 ? 1 : -1);
+        notch.push_back(repaintMs(view));
+        notchCpu.push_back(lastRepaintCpuMs);
+        for (double d : sharpen(view, &betweenCpu))
+            between.push_back(d);
+    }
+    put("notch_median_ms", median(notch));
+    put("notch_worst_ms", worst(notch));
+    put("notch_cpu_median_ms", median(notchCpu));
+    put("notch_cpu_worst_ms", worst(notchCpu));
+    put("sharpen_median_ms", median(between));
+    put("sharpen_worst_ms", worst(between));
+    put("sharpen_cpu_median_ms", median(betweenCpu));
+    put("sharpen_cpu_worst_ms", worst(betweenCpu));
+    put("sharpen_repaints", between.size());
+    // Pans by a fifth of the viewport, each repaint alone.
+    std::vector<double> pan, panCpu;
+    for (int i = 0; i < 10; ++i) {
+        view.centerOn(view.mapToScene(view.viewport()->rect().center() + QPoint(kViewWidth / 5, 0)));
+        pan.push_back(repaintMs(view));
+        panCpu.push_back(lastRepaintCpuMs);
+        sharpen(view);
+    }
+    put("pan_median_ms", median(pan));
+    put("pan_worst_ms", worst(pan));
+    put("pan_cpu_median_ms", median(panCpu));
+
+    // A click on one shape with the selection tool.
+    const QPointF shape(500 * kPitch + 5, std::min(50, count / kColumns / 2) * kPitch + 5);
+    t.restart();
+    mouse(view, QEvent::MouseButtonPress, shape, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
+    put("click_ms", ms(t));
+    put("click_selected", doc.selectedElements().size());
+
+    // A band over 100 columns of 100 rows: 10,000 shapes, then their drag by 20 mm.
+    view.setTransform(QTransform::fromScale(0.5, 0.5));
+    view.centerOn(350 * kPitch, std::min(pageHeight(count), 100 * kPitch) / 2);
+    view.viewport()->repaint();
+    sharpen(view);
+    doc.clearSelection();
+    const int rows = std::min(100, (count + kColumns - 1) / kColumns);
+    const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
+    t.restart();
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    put("band_ms", ms(t));
+    put("band_selected", doc.selectedElements().size());
+    view.viewport()->repaint();
+    sharpen(view);
+
+    const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
+    mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    std::vector<double> moves, movesCpu;
+    for (int i = 1; i <= kDragMoves; ++i) {
+        t.restart();
+        const double cpu = threadCpuMs();
+        mouse(view, QEvent::MouseMove, grab + QPointF(i, 0), Qt::LeftButton);
+        view.viewport()->repaint();
+        moves.push_back(ms(t));
+        movesCpu.push_back(threadCpuMs() - cpu);
+    }
+    put("drag_move_cpu_median_ms", median(movesCpu));
+    put("drag_move_median_ms", median(moves));
+    put("drag_move_worst_ms", worst(moves));
+    t.restart();
+    mouse(view, QEvent::MouseButtonRelease, grab + QPointF(kDragMoves, 0), Qt::NoButton);
+    view.viewport()->repaint();
+    put("drop_ms", ms(t));
+    t.restart();
+    sharpen(view);
+    put("drop_sharp_ms", ms(t));
+    t.restart();
+    CSVGUndoCommands::undo(&doc);
+    view.viewport()->repaint();
+    put("undo_ms", ms(t));
+    t.restart();
+    sharpen(view);
+    put("undo_sharp_ms", ms(t));
+    put("steps_peak_kb", peakKilobytes());
+    return 0;
+}
+
+int qtSteps(const QString &path, int count)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return 2;
+    QImage image(kViewWidth, kViewHeight, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> notch;
+    for (const QRectF &r : notchViews(count)) {
+        QElapsedTimer t;
+        t.start();
+        image.fill(Qt::white);
+        renderer.setViewBox(r);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        notch.push_back(ms(t));
+    }
+    notch.erase(notch.begin());
+    put("notch_median_ms", median(notch));
+    put("notch_worst_ms", worst(notch));
+    return 0;
+}
+
+int runChild(const std::string &what, const QString &path, int count)
+{
+    if (what == "ours-open")
+        return ourOpen(path, count);
+    if (what == "qt-open")
+        return qtOpen(path);
+    if (what == "ours-steps")
+        return ourSteps(path, count);
+    if (what == "qt-steps")
+        return qtSteps(path, count);
+    return 3;
+}
+
+using Figures = std::map<std::string, double>;
+
+// One child run; its "key value" lines kept, the smaller value where a key was seen.
+bool runOnce(const QString &self, const char *what, const QString &path, int count, Figures &into)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path, QString::number(count)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s run failed\n", what);
+        return false;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() != 2)
+            continue;
+        const std::string key = f[0].toStdString();
+        const double value = f[1].toDouble();
+        auto it = into.find(key);
+        if (it == into.end() || value < it->second)
+            into[key] = value;
+    }
+    return true;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
+}
+
+int cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+double value(const Figures &f, const char *key)
+{
+    auto it = f.find(key);
+    return it == f.end() ? -1 : it->second;
+}
+
+void row(const char *what, double ours, double peer, const char *goal, bool pass)
+{
+    char ratio[32] = "-";
+    if (ours >= 0 && peer > 0)
+        std::snprintf(ratio, sizeof ratio, "%.2f", ours / peer);
+    std::printf("  %-44s %12.1f %12.1f %7s  %-22s %s\n", what, ours, peer, ratio, goal, pass ? "pass" : "FAIL");
+}
+
+void info(const char *what, double ours)
+{
+    std::printf("  %-44s %12.1f\n", what, ours);
+}
+
+bool measure(const QString &self, int count, int runs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(drawing(count)) < 0)
+        return false;
+    file.close();
+
+    std::printf("%d paths, %d cores, load %.1f at the start\n", count, cores(), loadAverage());
+    Figures ours, qt;
+    // The two sides in turn, so that both meet the same load.
+    for (int r = 0; r < runs; ++r) {
+        if (!runOnce(self, "ours-open", path, count, ours) || !runOnce(self, "qt-open", path, count, qt))
+            return false;
+    }
+    if (!runOnce(self, "ours-steps", path, count, ours) || !runOnce(self, "qt-steps", path, count, qt))
+        return false;
+
+    std::printf("  %-44s %12s %12s %7s  %-22s %s\n", "figure (ms, kB)", "ours", "Qt", "ratio", "goal", "");
+    const double complete = value(ours, "complete_ms"), qtComplete = value(qt, "complete_ms");
+    row("open to the first complete paint", complete, qtComplete, "<= Qt", complete <= qtComplete);
+    row("  usable (first repaint returned)", value(ours, "usable_ms"), qtComplete, "< complete",
+        value(ours, "usable_ms") < complete);
+    row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);
+    info("  of it the read and scene build", value(ours, "open_ms"));
+    info("read, no scene bound", value(ours, "read_ms"));
+    info("scene build alone", value(ours, "scene_ms"));
+    const double nm = value(ours, "notch_median_ms"), nw = value(ours, "notch_worst_ms");
+    row("zoom notch repaint, median of 30", nm, value(qt, "notch_median_ms"), "<= 16", nm <= 16);
+    row("zoom notch repaint, worst of 30", nw, value(qt, "notch_worst_ms"), "<= 50", nw <= 50);
+    info("  processor time, median", value(ours, "notch_cpu_median_ms"));
+    info("  processor time, worst", value(ours, "notch_cpu_worst_ms"));
+    const double sm = value(ours, "sharpen_median_ms"), sw = value(ours, "sharpen_worst_ms");
+    row("  sharpening repaints, median", sm, -1, "<= 16", sm <= 16);
+    row("  sharpening repaints, worst", sw, -1, "<= 50", sw <= 50);
+    info("  sharpening repaints, count", value(ours, "sharpen_repaints"));
+    info("  their processor time, median", value(ours, "sharpen_cpu_median_ms"));
+    info("  their processor time, worst", value(ours, "sharpen_cpu_worst_ms"));
+    info("first repaint zoomed in on a tenth", value(ours, "tenth_first_ms"));
+    const double pm = value(ours, "pan_median_ms"), pw = value(ours, "pan_worst_ms");
+    row("pan repaint, median of 10", pm, -1, "<= 16", pm <= 16);
+    row("pan repaint, worst of 10", pw, -1, "<= 50", pw <= 50);
+    info("  processor time, median", value(ours, "pan_cpu_median_ms"));
+    const double click = value(ours, "click_ms");
+    row("click selection", click, -1, "<= 1", click <= 1);
+    std::printf("  %-44s %12.1f   (%g selected)\n", "band selection", value(ours, "band_ms"),
+                value(ours, "band_selected"));
+    const double dm = value(ours, "drag_move_median_ms"), dw = value(ours, "drag_move_worst_ms");
+    row("drag: mouse move with repaint, median", dm, -1, "<= 16", dm <= 16);
+    row("drag: mouse move with repaint, worst", dw, -1, "<= 16", dw <= 16);
+    info("  processor time, median", value(ours, "drag_move_cpu_median_ms"));
+    const double drop = value(ours, "drop_ms"), undo = value(ours, "undo_ms");
+    row("drop with its repaint", drop, -1, "<= 100", drop <= 100);
+    info("  until sharp again", value(ours, "drop_sharp_ms"));
+    row("undo of the drag with its repaint", undo, -1, "<= 100", undo <= 100);
+    info("  until sharp again", value(ours, "undo_sharp_ms"));
+    std::printf("load %.1f at the end\n\n", loadAverage());
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    const int columns = 1000;
-    const double pitch = 15.0;
-
-    // Closed outlines of lines and curves, 10 mm wide, on a 15 mm grid over the page.
-    QString source = QStringLiteral("<svg width=\"15000mm\" height=\"1520mm\" viewBox=\"0 0 15000 1520\">\n");
-    for (int i = 0; i < count; ++i) {
-        const double x = (i % columns) * pitch + 2, y = (i / columns) * pitch + 2;
-        source += QStringLiteral(" <path id=\"p%1\" fill=\"#FFFFFF\" stroke=\"#000000\" d=\"M%2 %3L%4 %3C%5 %3 %5 %6 %4 %6"
-                                 "L%2 %7Z\"/>\n")
-                      .arg(i)
-                      .arg(x)
-                      .arg(y)
-                      .arg(x + 7)
-                      .arg(x + 10)
-                      .arg(y + 5)
-                      .arg(y + 10);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return runChild(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
-    source += QStringLiteral("</svg>\n");
-
-    BenchHost host;
-    CSVGView view(&host);
-    view.resize(1600, 900);
-    view.show();
-    QApplication::processEvents();
-    CSVGDocument &doc = view.document();
-
-    QElapsedTimer timer;
-    timer.start();
-    doc.loadFromText(source, false);
-    const double readMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    view.svgScene()->onDocumentChanged();
-    const double sceneMs = timer.nsecsElapsed() / 1e6;
-    std::printf("paths: %d (scene items: %d)\n", doc.rootElement()->childCount(),
-                int(view.svgScene()->itemMap().size()));
-    std::printf("read the drawing: %.1f ms\n", readMs);
-    std::printf("build the scene: %.1f ms\n", sceneMs);
-
-    view.fitToContents();
-    QApplication::processEvents();
-    repaintMs(view);
-    std::printf("full repaint at fit-to-contents: %.1f ms\n", repaintMs(view));
-
-    // One tenth of the page's width fills the viewport.
-    view.setTransform(QTransform());
-    const double scale = view.viewport()->width() / 1500.0;
-    view.scale(scale, scale);
-    view.centerOn(7500, 760);
-    std::printf("repaint zoomed in on a tenth of the page: %.1f ms (first), ", repaintMs(view));
-    printRepeatedRepaint(view);
-    view.centerOn(7600, 760);
-    std::printf("%.1f ms (after a pan)\n", repaintMs(view));
-    // The same view painted by the scene item by item, without the canvas's squares.
-    view.setTileCaching(false);
-    std::printf("  painting every item instead: %.1f ms (first), ", repaintMs(view));
-    printRepeatedRepaint(view);
-    std::printf("\n");
-    view.setTileCaching(true);
-    // One shape changed in view: only the squares under it are painted again.
-    if (CSVGElement *one = doc.getElementById(QStringLiteral("p%1").arg(std::min(count - 1, 50520)))) {
-        one->setAttribute(QStringLiteral("transform"), QStringLiteral("translate(3,2)"), true);
-        one->updateMatrix(nullptr, true);
-        doc.emitChanged();
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
+        counts = {10000, 100000, 1000000};
+    else
+        counts = {argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000};
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString self = QCoreApplication::applicationFilePath();
+    for (int count : counts) {
+        if (!measure(self, count, runs))
+            return 1;
     }
-    std::printf("repaint after one shape in view moved: %.1f ms\n", repaintMs(view));
-
-    // A click on one shape with the selection tool: the document's queries alone, then
-    // the whole press and release through the canvas.
-    const QPointF shape(500 * pitch + 5, 50 * pitch + 5);
-    timer.restart();
-    const int hits = CSVGPointQueries::shapesAtPoint(&doc, shape).size();
-    const double atPointMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    const bool under = CSVGSelectionQueries::elementAt(&doc, int(shape.x()), int(shape.y())) != nullptr;
-    std::printf("shapes at the point: %.3f ms (%d), shape under the mouse: %.3f ms (%s)\n", atPointMs, hits,
-                timer.nsecsElapsed() / 1e6, under ? "found" : "none");
-    timer.restart();
-    mouse(view, QEvent::MouseButtonPress, shape, Qt::LeftButton);
-    mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
-    std::printf("click selection: %.3f ms (%d selected)\n", timer.nsecsElapsed() / 1e6,
-                int(doc.selectedElements().size()));
-
-    // A band over 100 columns of all 100 rows: 10,000 shapes.
-    view.setTransform(QTransform());
-    view.scale(0.5, 0.5);
-    view.centerOn(7500, 760);
-    doc.clearSelection();
-    const QPointF from(300 * pitch - 1, -5), to(400 * pitch - 1, 100 * pitch);
-    timer.restart();
-    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
-    mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    std::printf("band selection: %.1f ms (%d selected)\n", timer.nsecsElapsed() / 1e6,
-                int(doc.selectedElements().size()));
-
-    // Drag them by 20 mm, then undo the move.
-    const QPointF grab(350 * pitch + 5, 50 * pitch + 5);
-    timer.restart();
-    mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    mouse(view, QEvent::MouseMove, grab + QPointF(10, 0), Qt::LeftButton);
-    mouse(view, QEvent::MouseMove, grab + QPointF(20, 0), Qt::LeftButton);
-    mouse(view, QEvent::MouseButtonRelease, grab + QPointF(20, 0), Qt::NoButton);
-    std::printf("move of the selection (two mouse steps): %.1f ms\n", timer.nsecsElapsed() / 1e6);
-    timer.restart();
-    CSVGUndoCommands::undo(&doc);
-    std::printf("undo of the move: %.1f ms\n", timer.nsecsElapsed() / 1e6);
     return 0;
 }

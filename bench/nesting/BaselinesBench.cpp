@@ -54,7 +54,19 @@ ClipperLib::Path contour(const nesting::NestPiece &piece, bool hull, bool simpli
     return p;
 }
 
-void report(const char *name, const nesting::NestingRequest &request, std::vector<Item> &items, double seconds)
+// The outline mirrored about the diagonal, x and y swapped, its turning kept.
+ClipperLib::Path swapped(const ClipperLib::Path &p)
+{
+    ClipperLib::Path out(p.rbegin(), p.rend());
+    for (auto &v : out)
+        std::swap(v.X, v.Y);
+    return out;
+}
+
+// across: the items were placed with x across the roll and y along it (their
+// outlines swapped); they are swapped back before the check.
+void report(const char *name, const nesting::NestingRequest &request, std::vector<Item> &items, double seconds,
+            bool across = false)
 {
     // Checked by the pieces' own (grown) outlines, placed as libnest2d placed
     // them; the pile moved to the start of the material (nest() centres it in
@@ -68,8 +80,12 @@ void report(const char *name, const nesting::NestingRequest &request, std::vecto
         ++count;
         libnest2d::PolygonImpl poly;
         poly.Contour = contour(request.pieces[i], false);
+        if (across)
+            poly.Contour = swapped(poly.Contour);
         libnest2d::shapelike::rotate(poly, items[i].rotation());
         libnest2d::shapelike::translate(poly, items[i].translation());
+        if (across)
+            poly.Contour = swapped(poly.Contour);
         for (const auto &v : poly.Contour) {
             left = std::min(left, v.X);
             right = std::max(right, v.X);
@@ -166,21 +182,25 @@ int main(int argc, char **argv)
         report(name, request, items, s);
     }
     if (runs == "all" || runs == "bottom-left") {
+        // The placer drops a piece to the bottom, then slides it left: with the roll
+        // along y it fills the width row by row (along x every piece would land in
+        // one row on the edge of the roll).
         std::vector<Item> items;
         for (const auto &p : request.pieces)
-            items.emplace_back(contour(p, false));
+            items.emplace_back(swapped(contour(p, false)));
+        const libnest2d::Box across({0, 0}, {nesting::toEngineUnits(request.width), nesting::toEngineUnits(length)});
         std::vector<std::size_t> order(items.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a].area() > items[b].area(); });
         const auto t0 = Clock::now();
-        libnest2d::BottomLeftPlacer placer(bin);
+        libnest2d::BottomLeftPlacer placer(across);
         for (std::size_t i : order) {
             if (placer.pack(items[i]))
                 items[i].binId(0);
         }
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        report("bottom-left, by area", request, items, s);
+        report("bottom-left, by area", request, items, s, true);
     }
     return 0;
 }

@@ -118,3 +118,65 @@ TEST_F(CanvasFixture, SquaresPaintLikeEveryItemThroughMoveDeleteAndUndo)
     view->centerOn(100, 55);
     EXPECT_EQ(differingPixels(view, "zoomed"), 0);
 }
+
+// With no time for more than one square per repaint, a zoom shows stand-ins first
+// (the other zoom's squares scaled);
+// the repaints that follow paint the squares sharp one by one, and the canvas ends
+// as the scene paints it. Zooming back finds the squares of the earlier zoom kept.
+TEST_F(CanvasFixture, SquaresSharpenOverRepaintsAndZoomLevelsAreKept)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setPaintBudget(0);
+    view->setTransform(QTransform::fromScale(4.7, 4.7));
+    view->centerOn(100, 55);
+    grabCanvas(view, true);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    const int inView = tiles->tileCount();
+    ASSERT_GT(inView, 4);
+
+    view->setTransform(QTransform::fromScale(1.7, 1.7));
+    view->centerOn(100, 55);
+    int built = tiles->tilesBuilt();
+    view->viewport()->repaint();
+    EXPECT_EQ(tiles->tilesBuilt(), built);
+    const int standIns = tiles->pendingTiles();
+    EXPECT_GT(standIns, 1);
+    view->viewport()->repaint();
+    EXPECT_EQ(tiles->tilesBuilt(), built + 1);
+    for (int i = 0; i < 100 && tiles->pendingTiles() > 0; ++i)
+        view->viewport()->repaint();
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(tiles->tilesBuilt(), built + standIns);
+
+    // Back at the first zoom nothing is painted again.
+    view->setTransform(QTransform::fromScale(4.7, 4.7));
+    view->centerOn(100, 55);
+    built = tiles->tilesBuilt();
+    view->viewport()->repaint();
+    EXPECT_EQ(tiles->tilesBuilt(), built);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(differingPixels(view, "zoomed-back"), 0);
+    view->setTransform(QTransform::fromScale(1.7, 1.7));
+    view->centerOn(100, 55);
+    for (int i = 0; i < 100 && (i == 0 || tiles->pendingTiles() > 0); ++i)
+        view->viewport()->repaint();
+    EXPECT_EQ(differingPixels(view, "sharpened"), 0);
+
+    // An edit shows the old squares until they are painted again.
+    click({65, 35});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    key(Qt::Key_Right);
+    for (int i = 0; i < 100 && (i == 0 || tiles->pendingTiles() > 0); ++i)
+        view->viewport()->repaint();
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(differingPixels(view, "edited"), 0);
+
+    // However many zooms, only a few levels are kept.
+    for (int i = 0; i < 10; ++i) {
+        view->scale(1.1, 1.1);
+        view->viewport()->repaint();
+    }
+    EXPECT_LE(tiles->levelCount(), CanvasTileCache::kOtherLevels + 1);
+}

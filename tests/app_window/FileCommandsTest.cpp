@@ -142,6 +142,24 @@ TEST_F(FileFixture, SaveAsWritesTextThatReopensToTheSameDrawing)
     EXPECT_EQ(view()->filePath(), target + ".svg");
 }
 
+// Save writes the bytes of the UTF-8 writer: the declaration, one line feed, then
+// the drawing's text, characters beyond ASCII included.
+TEST_F(FileFixture, SaveWritesTheDeclarationALineFeedAndTheDrawingAsUtf8)
+{
+    CSVGDocument &doc = view()->document();
+    ASSERT_TRUE(doc.loadFromText(QString::fromUtf8("<svg width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
+                                                   "<rect x=\"5\" y=\"5\" width=\"20\" height=\"10\"/>"
+                                                   "<text x=\"5\" y=\"40\">\u524d\u95e8 \u00e9t\u00e9</text></svg>"),
+                                 false));
+    const QString target = dir.filePath("utf8.svg");
+    view()->setFilePath(target);
+    ASSERT_TRUE(view()->save());
+    const QByteArray expected = (CSVGDocument::declaration() + QLatin1Char('\n') + doc.serialize()).toUtf8();
+    EXPECT_EQ(readAll(target), expected);
+    EXPECT_TRUE(expected.contains("\xe5\x89\x8d\xe9\x97\xa8"));
+    EXPECT_EQ(view()->fileText().toUtf8(), expected);
+}
+
 TEST_F(FileFixture, FailedSavesKeepTheOldFileAndTheChanges)
 {
     const QByteArray old = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
