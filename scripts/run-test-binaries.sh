@@ -33,6 +33,10 @@ import json, sys
 seen = {}
 for test in json.load(sys.stdin).get("tests", []):
     command = test.get("command") or []
+    # A binary that was not built stands in CTest as NAME_NOT_BUILT.
+    if test.get("name", "").endswith("_NOT_BUILT"):
+        seen.setdefault(test["name"][: -len("_NOT_BUILT")], [])
+        continue
     # Discovered GoogleTest cases only: the binary itself, then its filter.
     if len(command) < 2 or not command[1].startswith("--gtest_filter="):
         continue
