@@ -27,7 +27,8 @@ public:
         static const QRegularExpression server(QStringLiteral("NestingServer=127\\.0\\.0\\.1:(\\d+)"));
         static const QRegularExpression account(QStringLiteral("NestingAccount=(\\S+):(\\S+)"));
         QString output;
-        while (m_process.waitForReadyRead(10000)) {
+        // A sanitizer build on a busy machine may take tens of seconds to start.
+        while (m_process.waitForReadyRead(90000)) {
             output += QString::fromUtf8(m_process.readAllStandardOutput());
             const QRegularExpressionMatch a = account.match(output);
             const QRegularExpressionMatch s = server.match(output);

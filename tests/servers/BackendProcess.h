@@ -12,7 +12,8 @@ inline int waitForListeningPort(QProcess &process, const QRegularExpression &lis
 {
     if (!process.waitForStarted(10000))
         return 0;
-    while (process.waitForReadyRead(10000)) {
+    // A sanitizer build on a busy machine may take tens of seconds to seed its accounts.
+    while (process.waitForReadyRead(90000)) {
         *output += QString::fromUtf8(process.readAllStandardOutput());
         const QRegularExpressionMatch port = listening.match(*output);
         if (port.hasMatch())
