@@ -14,12 +14,6 @@
 #include "filter/reader/PltParallelReader.h"
 #include "filter/reader/PltReader.h"
 
-// fontconfig keeps its process-wide configuration until exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 static std::vector<uint8_t> Flat(GGroup* root)
 {
     GDomain domain;
