@@ -115,12 +115,11 @@ def drawing(index):
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<svg xmlns="http://www.w3.org/2000/svg" width="%dmm" height="%dmm" viewBox="0 0 %d %d">'
            % (height, ROLL, height, ROLL)]
+    # A piece and its holes are one path, as a cutter takes a piece: holes
+    # drawn apart would count as pieces lying on it.
     for number, (name, outline, holes) in enumerate(pieces, start=1):
         out.append('  <path id="%s" position_id="%d" fill="none" stroke="#000" stroke-width="1.5" d="%s"/>'
-                   % (name, number, outline))
-        for h, hole in enumerate(holes, start=1):
-            out.append('  <path id="%s_hole_%d" position_id="%d" fill="none" stroke="#000" stroke-width="1.5" d="%s"/>'
-                       % (name, h, number, hole))
+                   % (name, number, " ".join([outline] + holes)))
     out.append("</svg>")
     return "\n".join(out) + "\n", height
 

@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSVGView.h"
 #include "app/DesignPackage.h"
+#include "geometry/WarningPrompter.h"
 #include "servers/backend/SqlStatement.h"
 #include "support/ScriptedChooser.h"
 
@@ -165,12 +166,19 @@ TEST_F(ToolsFixture, ImportedFileIsStoredAndReportedOnce)
     EXPECT_TRUE(url.contains("/storage/uploads/svg/")) << url.toStdString();
     EXPECT_EQ(StandIn::fetch(url), kSvg);
 
-    // A refused upload reports nothing.
+    // A refused upload is reported to the user, not to the back end.
     CSVGContext::openSettings()->setValue(QLatin1String(ObjectStorage::SecretKeyKey), "wrong");
-    ModalAnswerer answerer;
+    struct : WarningPrompter {
+        void warning(const QString &title, const QString &text) override { texts << title + "|" + text; }
+        QStringList texts;
+    } prompter;
+    WarningPrompter::install(&prompter);
     chooser.openAnswers << QStringList{file("door.svg")};
     frame->fileUploadOpen();
-    ASSERT_TRUE(waitUntil([&] { return !answerer.texts.isEmpty(); }));
+    const bool warned = waitUntil([&] { return !prompter.texts.isEmpty(); });
+    WarningPrompter::install(nullptr);
+    ASSERT_TRUE(warned);
+    EXPECT_TRUE(prompter.texts.first().contains("Network Error")) << prompter.texts.first().toStdString();
     EXPECT_EQ(reports().size(), 1);
 }
 

@@ -47,6 +47,9 @@ protected:
         machine.setApiBaseUrl(server.apiBaseUrl());
         QSettings settings(machine.settingsFile(), QSettings::IniFormat);
         settings.setValue("hpgl/AutoSaveInterval", 1);
+        // The language the log-in page stores at the first start: the boxes,
+        // the buttons pressed and the toolbar's places are the Chinese ones.
+        settings.setValue("lang", "zh_cn");
         ASSERT_TRUE(screen.start());
     }
 
@@ -83,7 +86,7 @@ protected:
 
 TEST_F(CloseOnScreen, EditorWithoutChangesEndsTheProcessAtOnce)
 {
-    std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
+    std::unique_ptr<QProcess> program = start(QStringLiteral("继续"));
     ASSERT_EQ(program->state(), QProcess::Running);
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
     ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
@@ -96,7 +99,7 @@ TEST_F(CloseOnScreen, EditorWithoutChangesEndsTheProcessAtOnce)
 
 TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
 {
-    std::unique_ptr<QProcess> program = start(QStringLiteral("Cancel"));
+    std::unique_ptr<QProcess> program = start(QStringLiteral("取消"));
     drawUnsaved();
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 30000));
@@ -105,8 +108,8 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
     EXPECT_EQ(copies().size(), 1);
     const QStringList boxes = machine.boxes("run");
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Warning|The drawing "))) << qPrintable(boxes.first());
-    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" has not been saved, do you want to continue?")));
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("警告|图纸 "))) << qPrintable(boxes.first());
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" 尚未保存,是否继续?")));
     // Still usable: a second close asks again.
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.boxes("run").size() == 2; }, 30000));
@@ -116,7 +119,7 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
 
 TEST_F(CloseOnScreen, UnsavedDrawingAnsweredContinueEndsTheProcessAndDropsTheCopy)
 {
-    std::unique_ptr<QProcess> program = start(QStringLiteral("Continue"));
+    std::unique_ptr<QProcess> program = start(QStringLiteral("继续"));
     drawUnsaved();
     ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
     ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
@@ -124,7 +127,7 @@ TEST_F(CloseOnScreen, UnsavedDrawingAnsweredContinueEndsTheProcessAndDropsTheCop
     EXPECT_EQ(program->exitCode(), 0);
     const QStringList boxes = machine.boxes("run");
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" has not been saved, do you want to continue?")));
+    EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" 尚未保存,是否继续?")));
     EXPECT_TRUE(copies().isEmpty()) << qPrintable(copies().join('\n'));
     const QString log = logText(machine);
     EXPECT_FALSE(log.contains(QStringLiteral("of null"))) << qPrintable(log.right(2000));

@@ -591,11 +591,18 @@ class Journey:
         expected = drawing_extent(template_svg(self.library, TEMPLATE_CODE))
         self.notes.append("step 4: job %.2f x %.2f mm (picture %d x %d dots at %d dpi), drawing %.2f x %.2f mm"
                           % (job + (width, height, dpi) + expected))
-        finished = wait_for("the end of the transmission", lambda: [
+        wait_for("the end of the transmission", lambda: [
             w for w in self.other_windows() if w[1] not in ("Plot", "Plotting Progress")], 30)
         self.shot("step4-sent")
-        self.answer(finished[0])
-        time.sleep(0.5)
+        # The box that ends the job; answered until only the dialog is left.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            boxes = [w for w in self.other_windows() if w[1] not in ("Plot", "Plotting Progress")]
+            if not boxes and not [w for w in self.other_windows() if w[1] == "Plotting Progress"]:
+                break
+            for box in boxes:
+                self.answer(box)
+            time.sleep(0.7)
         plot = self.display.window_named(self.session.pid, "^Plot$")
         if plot:
             self.click("close_plot", (plot[2], plot[3]))
