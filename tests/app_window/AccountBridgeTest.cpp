@@ -283,8 +283,10 @@ TEST_F(AccountBridgeFixture, UnreadableDrawingOpensNothingAndSaysSo)
 {
     struct Recording : WarningPrompter
     {
-        Recording() { install(this); }
-        ~Recording() override { install(nullptr); }
+        // The program-wide recorder of the other tests comes back afterwards.
+        Recording() : previous(&current()) { install(this); }
+        ~Recording() override { install(previous); }
+        WarningPrompter *previous;
         void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
         QStringList messages;
     } prompter;

@@ -172,11 +172,12 @@ TEST_F(ToolsFixture, ImportedFileIsStoredAndReportedOnce)
         void warning(const QString &title, const QString &text) override { texts << title + "|" + text; }
         QStringList texts;
     } prompter;
+    WarningPrompter *const previous = &WarningPrompter::current();
     WarningPrompter::install(&prompter);
     chooser.openAnswers << QStringList{file("door.svg")};
     frame->fileUploadOpen();
     const bool warned = waitUntil([&] { return !prompter.texts.isEmpty(); });
-    WarningPrompter::install(nullptr);
+    WarningPrompter::install(previous);
     ASSERT_TRUE(warned);
     EXPECT_TRUE(prompter.texts.first().contains("Network Error")) << prompter.texts.first().toStdString();
     EXPECT_EQ(reports().size(), 1);

@@ -140,6 +140,8 @@ class OnlineDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Each test starts from the dialogs' defaults, whatever ran before it.
+        CSVGContext::openSettings()->remove(QStringLiteral("online"));
         setHpgl(QStringLiteral("NestingInterval"), 1);
         setHpgl(QStringLiteral("NestingMaxJob"), 1);
     }
