@@ -18,6 +18,7 @@
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
 //   drag with its repaint, the drop and its undo.
+#include "bench/support/PeakMemory.h"
 #include "app/CSVGScene.h"
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
@@ -93,12 +94,6 @@ QByteArray drawing(int count)
     return svg;
 }
 
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 double ms(const QElapsedTimer &t)
 {

@@ -3,6 +3,7 @@
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
 // "scale" measures 10,000, 100,000 and 1,000,000 paths.
+#include "bench/support/PeakMemory.h"
 #include "bench/support/AllocatorTuning.h"
 #include "svg/CSVGDocument.h"
 
@@ -51,12 +52,6 @@ QByteArray drawing(int paths)
     return svg;
 }
 
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // One measured run in this process: prints "<ms> <peak kB> <output size>".
 // The time ends when the text is written (the model) or the file loaded (Qt);
