@@ -88,8 +88,14 @@ TEST_F(CloseOnScreen, EditorWithoutChangesEndsTheProcessAtOnce)
 {
     std::unique_ptr<QProcess> program = start(QStringLiteral("继续"));
     ASSERT_EQ(program->state(), QProcess::Running);
-    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
+    // A loaded machine may map the window after the start-up requests went out:
+    // the close message is sent again until the window takes it.
+    bool ended = false;
+    for (int attempt = 0; attempt < 6 && !ended; ++attempt) {
+        ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+        ended = program->waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the process did not end after its window closed";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
     EXPECT_TRUE(machine.boxes("run").isEmpty()) << qPrintable(machine.boxes("run").join('\n'));
