@@ -48,6 +48,7 @@ KNOWN = {
 KNOWN |= {(f"servers/storage/{name}", "servers/backend") for name in os.listdir(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers", "storage"))}
 KNOWN |= {("servers/backend/SignatureRoutes.h", "servers/storage"),
+          ("servers/backend/BackendServer.cpp", "servers/storage"),
           ("servers/nesting/NestingStore.cpp", "servers/backend")}
 
 FOLDERS = sorted((f for f in BELOW), key=len, reverse=True)
