@@ -1,10 +1,11 @@
-# dravo_add_gtest(NAME name SOURCES ... LIBS ... [QT])
+# dravo_add_gtest(NAME name SOURCES ... LIBS ... [QT] [SERIAL])
 # One test executable; its cases are registered with CTest one by one.
-# QT links the shared main that starts a headless QApplication.
+# QT links the shared main that starts a headless QApplication; SERIAL runs
+# each case with no other test beside it (real programs on a virtual screen).
 include(GoogleTest)
 
 function(dravo_add_gtest)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   find_package(GTest REQUIRED)
   if(T_QT)
@@ -19,8 +20,12 @@ function(dravo_add_gtest)
     DRAVO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   # One variable only: a list would not survive the generated discovery script.
   # Leak suppressions for sanitizer runs live in tests/support/LeakSuppressions.cpp.
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()

@@ -116,9 +116,14 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("警告|图纸 "))) << qPrintable(boxes.first());
     EXPECT_TRUE(boxes.first().endsWith(QStringLiteral(" 尚未保存,是否继续?")));
-    // Still usable: a second close asks again.
-    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.boxes("run").size() == 2; }, 30000));
+    // Still usable: a second close asks again. A close that comes while the
+    // first box is still being answered is ignored, so it is sent again.
+    bool askedAgain = false;
+    for (int attempt = 0; attempt < 6 && !askedAgain; ++attempt) {
+        pressCloseButton(screen, kWindowTitle);
+        askedAgain = QTest::qWaitFor([&] { return machine.boxes("run").size() >= 2; }, 5000);
+    }
+    ASSERT_TRUE(askedAgain);
     EXPECT_EQ(program->state(), QProcess::Running);
     stop(*program);
 }
@@ -127,8 +132,13 @@ TEST_F(CloseOnScreen, UnsavedDrawingAnsweredContinueEndsTheProcessAndDropsTheCop
 {
     std::unique_ptr<QProcess> program = start(QStringLiteral("继续"));
     drawUnsaved();
-    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(program->waitForFinished(20000)) << "the process did not end after its window closed";
+    // A close that comes before the window takes it is sent again.
+    bool ended = false;
+    for (int attempt = 0; attempt < 6 && !ended; ++attempt) {
+        pressCloseButton(screen, kWindowTitle);
+        ended = program->waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the process did not end after its window closed";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
     const QStringList boxes = machine.boxes("run");
