@@ -18,6 +18,7 @@
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
 //   drag with its repaint, the drop and its undo.
+#include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "app/CSVGScene.h"
 #include "app/CSVGView.h"
@@ -510,11 +511,7 @@ int main(int argc, char **argv)
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     QCoreApplication app(argc, argv);
-    std::vector<int> counts;
-    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
-        counts = {10000, 100000, 1000000};
-    else
-        counts = {argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000};
+    const std::vector<int> counts = pathCounts(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const QString self = QCoreApplication::applicationFilePath();
     for (int count : counts) {

@@ -3,6 +3,7 @@
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
 // "scale" measures 10,000, 100,000 and 1,000,000 paths.
+#include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "bench/support/AllocatorTuning.h"
 #include "svg/CSVGDocument.h"
@@ -129,11 +130,7 @@ int main(int argc, char **argv)
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
-    std::vector<int> counts;
-    if (argc > 1 && std::strcmp(argv[1], "scale") == 0)
-        counts = {10000, 100000, 1000000};
-    else
-        counts = {argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000};
+    const std::vector<int> counts = pathCounts(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     QTemporaryDir dir;
