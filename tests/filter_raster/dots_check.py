@@ -8,20 +8,11 @@ area within perimeter x band. Prints the figures and 'ok'."""
 import sys
 from shapely.geometry import LineString, Point, Polygon
 
-rings, dots, segs, cell, band = [], [], [], None, None
-for line in open(sys.argv[1]):
-    parts = line.split()
-    if not parts:
-        continue
-    vals = [float(v) for v in parts[1:]]
-    if parts[0] == 'R':
-        rings.append(list(zip(vals[0::2], vals[1::2])))
-    elif parts[0] == 'D':
-        dots.append(vals)
-    elif parts[0] == 'S':
-        segs.append(vals)
-    elif parts[0] == 'C':
-        cell, band = vals
+from shape_records import read_records, rings_of
+
+records = read_records(sys.argv[1])
+rings, dots, segs = rings_of(records), records['D'], records['S']
+cell, band = records['C'][-1] if records['C'] else (None, None)
 
 shape = None
 perimeter = 0.0

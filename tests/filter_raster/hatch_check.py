@@ -7,18 +7,11 @@ the area within one perimeter x pitch. Prints the figures and 'ok'."""
 import sys
 from shapely.geometry import Polygon, LineString
 
-rings, segs, pitch = [], [], None
-for line in open(sys.argv[1]):
-    parts = line.split()
-    if not parts:
-        continue
-    vals = [float(v) for v in parts[1:]]
-    if parts[0] == 'R':
-        rings.append(list(zip(vals[0::2], vals[1::2])))
-    elif parts[0] == 'S':
-        segs.append(vals)
-    elif parts[0] == 'P':
-        pitch = vals[0]
+from shape_records import read_records, rings_of
+
+records = read_records(sys.argv[1])
+rings, segs = rings_of(records), records['S']
+pitch = records['P'][-1][0] if records['P'] else None
 
 shape = None
 perimeter = 0.0

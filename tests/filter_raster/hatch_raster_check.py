@@ -9,18 +9,12 @@ import sys
 from shapely.geometry import Polygon, box
 from shapely.prepared import prep
 
-rings, pixels, grid = [], [], None
-for line in open(sys.argv[1]):
-    parts = line.split()
-    if not parts:
-        continue
-    vals = [float(v) for v in parts[1:]]
-    if parts[0] == 'R':
-        rings.append(list(zip(vals[0::2], vals[1::2])))
-    elif parts[0] == 'G':
-        grid = vals
-    elif parts[0] == 'X':
-        pixels.append((int(vals[0]), int(vals[1])))
+from shape_records import read_records, rings_of
+
+records = read_records(sys.argv[1])
+rings = rings_of(records)
+grid = records['G'][-1] if records['G'] else None
+pixels = [(int(x), int(y)) for x, y in records['X']]
 
 shape = None
 perimeter = 0.0
