@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "filter/core/GDomain.h"
+#include "filter/project/ProjectXml.h"
 #include "ProjectTestSupport.h"
 
 namespace {
@@ -107,18 +108,18 @@ int main(int argc, char** argv)
     double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     // Loaded in place (the loader unscrambles the buffer), then let go of.
-    d.LoadProject(file.data(), uint32_t(file.size()));
+    ProjectXml(d).LoadProject(file.data(), uint32_t(file.size()));
     const double load = Seconds(t0), loadCpu = CpuSeconds() - c0;
     projecttest::Bytes().swap(file);
     std::printf("load  %.3f s (processor %.3f s)  %.1f MB/s  peak %ld MB\n", load, loadCpu, mb / load, PeakMb());
 
     c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
-    const uint32_t size = d.SaveProject();
+    const uint32_t size = ProjectXml(d).SaveProject();
     const double measure = Seconds(t0);
     std::vector<uint8_t> out(size);
     t0 = std::chrono::steady_clock::now();
-    d.FillProjectBuffer(out.data(), size);
+    ProjectXml(d).FillProjectBuffer(out.data(), size);
     const double fill = Seconds(t0), saveCpu = CpuSeconds() - c0;
     std::printf("save  %.3f s (measure %.3f s, fill %.3f s; processor %.3f s)  %.1f MB/s  peak %ld MB\n", measure + fill,
                 measure, fill, saveCpu, mb / (measure + fill), PeakMb());

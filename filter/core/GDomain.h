@@ -7,24 +7,6 @@
 class GGraph;
 class GGroup;
 class GLayer;
-class GEllipse;
-class GGPath;
-class GLine;
-class GMix;
-class GBezier;
-class GNewBezier;
-class GText;
-class GBitmap;
-class GBarcode;
-class GRectangle;
-class GPolygon;
-class GDrill;
-class GDelay;
-class GArray;
-class GFill;
-class GLattice;
-class GLightGuide;
-struct ProjectLoadStatus;
 
 // The drawing: layers, the root group, the unit and the drawing-wide values.
 class GDomain {
@@ -64,8 +46,10 @@ public:
     void ClearLayers();
     void Clear();
 
+    // The document of the last project load, kept for the next save, and the one a save builds.
     const SXmlDoc& GetDocument() const { return m_readDoc; }
     void SetDocument(const SXmlDoc& doc) { m_readDoc = doc; }
+    SXmlDoc& ReadDocument() { return m_readDoc; }
     SXmlDoc& WriteDocument() { return m_writeDoc; }
 
     // Builds the FLAT stream in a new malloc'd buffer stored at *out (the caller frees it).
@@ -76,73 +60,9 @@ public:
     // FLAT_FAILED and changes nothing.
     uint32_t ReadFlat(const uint8_t* const* buffer, uint32_t length);
 
-    // ---- project file (defined in filter/project) ----
-    // Loads a project from a file's bytes; the buffer is changed in place.
-    ProjectLoadStatus LoadProject(uint8_t* buffer, uint32_t length);
-    // Builds the save document; the file's size, or 0 when it cannot be saved.
-    uint32_t SaveProject();
-    // Writes the file measured by the last SaveProject; the bytes written, 0 when size is short.
-    uint32_t FillProjectBuffer(uint8_t* buffer, uint32_t size);
-    // 1 when the buffer starts with the magic (the body is then unscrambled to its start).
-    static int32_t CheckProjectHeader(uint8_t* buffer, const uint32_t* length);
     // Last id handed to a graph read from a project; never reset by loading.
     uint32_t GraphCounter() const { return m_graphCounter; }
     int32_t NextGraphId() { return int32_t(++m_graphCounter); }
-
-    void ReadLayerList(SXmlElem* root);
-    void WriteLayerList(SXmlElem* root);
-    void ReadGroupList(SXmlElem* root);
-    void ReadGroupMembers(const SXmlElem* element, GGroup* group);
-    void WriteGroupList(SXmlElem* root);
-    void WriteGroupMembers(GGroup* group, SXmlElem* element);
-
-    // Element readers take (element, enclosing group, new object), writers
-    // (enclosing group, object, element); the enclosing group gives the defaults.
-    void ReadLineElement(const SXmlElem* element, const GGraph* parent, GLine* line);
-    void WriteLineElement(const GGraph* parent, GLine* line, SXmlElem* element);
-    void ReadBezierElement(const SXmlElem* element, const GGraph* parent, GBezier* bezier);
-    void WriteBezierElement(const GGraph* parent, GBezier* bezier, SXmlElem* element);
-    void ReadNewBezierElement(const SXmlElem* element, const GGraph* parent, GNewBezier* bezier);
-    void WriteNewBezierElement(const GGraph* parent, GNewBezier* bezier, SXmlElem* element);
-    void ReadEllipseElement(const SXmlElem* element, const GGraph* parent, GEllipse* ellipse);
-    void WriteEllipseElement(const GGraph* parent, GEllipse* ellipse, SXmlElem* element);
-    void ReadMixElement(const SXmlElem* element, const GGraph* parent, GMix* mix);
-    void WriteMixElement(const GGraph* parent, GMix* mix, SXmlElem* element);
-    void ReadGGPathElement(const SXmlElem* element, const GGraph* parent, GGPath* path);
-    void WriteGGPathElement(const GGraph* parent, GGPath* path, SXmlElem* element);
-    void ReadTextElement(const SXmlElem* element, const GGraph* parent, GText* text);
-    void WriteTextElement(const GGraph* parent, GText* text, SXmlElem* element);
-    void ReadBitmapElement(const SXmlElem* element, const GGraph* parent, GBitmap* bitmap);
-    void WriteBitmapElement(const GGraph* parent, GBitmap* bitmap, SXmlElem* element);
-    void ReadBarcodeElement(const SXmlElem* element, const GGraph* parent, GBarcode* barcode);
-    void WriteBarcodeElement(const GGraph* parent, GBarcode* barcode, SXmlElem* element);
-    void ReadRectangleElement(const SXmlElem* element, const GGraph* parent, GRectangle* rectangle);
-    void WriteRectangleElement(const GGraph* parent, GRectangle* rectangle, SXmlElem* element);
-    void ReadPolygonElement(const SXmlElem* element, const GGraph* parent, GPolygon* polygon);
-    void WritePolygonElement(const GGraph* parent, GPolygon* polygon, SXmlElem* element);
-    void ReadDrillElement(const SXmlElem* element, const GGraph* parent, GDrill* drill);
-    void WriteDrillElement(const GGraph* parent, GDrill* drill, SXmlElem* element);
-    void ReadDelayElement(const SXmlElem* element, const GGraph* parent, GDelay* delay);
-    void WriteDelayElement(const GGraph* parent, GDelay* delay, SXmlElem* element);
-    void ReadArrayElement(const SXmlElem* element, const GGraph* parent, GArray* array);
-    void WriteArrayElement(const GGraph* parent, GArray* array, SXmlElem* element);
-    void ReadFillElement(const SXmlElem* element, const GGraph* parent, GFill* fill);
-    void WriteFillElement(const GGraph* parent, GFill* fill, SXmlElem* element);
-    void ReadLatticeElement(const SXmlElem* element, const GGraph* parent, GLattice* lattice);
-    void WriteLatticeElement(const GGraph* parent, GLattice* lattice, SXmlElem* element);
-    void ReadLightGuideElement(const SXmlElem* element, const GGraph* parent, GLightGuide* guide);
-    void WriteLightGuideElement(const GGraph* parent, GLightGuide* guide, SXmlElem* element);
-
-    // The colour step of a project reader: the colour of the first layer with the
-    // graph's layer id, when there is one.
-    void ApplyLayerColour(GGraph* graph) const;
-    // Elements a load skipped or refused, and whether a save met a tree too deep to read back.
-    struct ProjectCounts {
-        uint32_t skipped = 0;
-        uint32_t refused = 0;
-        bool tooDeep = false;
-    };
-    ProjectCounts& ProjectTally() { return m_projectTally; }
 
     uint32_t MultiHeadPreview() const { return m_multiHead; }
     void SetMultiHeadPreview(uint32_t v) { m_multiHead = v; }
@@ -181,5 +101,4 @@ private:
     double m_fitLenError = 0.003;
     ScanCompensation m_scan[10];
     uint32_t m_graphCounter = 0;
-    ProjectCounts m_projectTally;
 };

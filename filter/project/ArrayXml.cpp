@@ -1,14 +1,14 @@
-// The project-file element "array" (members of GDomain).
+// The project-file element "array" (members of ProjectXml).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "filter/core/ArrayParams.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/GArray.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 #include "RecordXml.h"
 
 namespace {
@@ -23,7 +23,7 @@ const SXmlElem* MemberGroup(const SXmlElem& e, const char* marker)
 }
 } // namespace
 
-void GDomain::ReadArrayElement(const SXmlElem* element, const GGraph* parent, GArray* array)
+void ProjectXml::ReadArrayElement(const SXmlElem* element, const GGraph* parent, GArray* array)
 {
     if (!element || !array)
         return;
@@ -84,7 +84,7 @@ void GDomain::ReadArrayElement(const SXmlElem* element, const GGraph* parent, GA
     }
 }
 
-void GDomain::WriteArrayElement(const GGraph* parent, GArray* array, SXmlElem* element)
+void ProjectXml::WriteArrayElement(const GGraph* parent, GArray* array, SXmlElem* element)
 {
     if (!array || !element)
         return;

@@ -1,4 +1,4 @@
-// The project-file element "barcode" (members of GDomain).
+// The project-file element "barcode" (members of ProjectXml).
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -7,9 +7,9 @@
 #include "filter/barcode/BarcodeSymbology.h"
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/BarcodeParams.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/SString.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -58,7 +58,7 @@ void Flag(const SXmlElem& e, const char* name, uint32_t& field) { field = A::Boo
 void Real(const SXmlElem& e, const char* name, double& field) { field = A::Real(e, name, field); }
 } // namespace
 
-void GDomain::ReadBarcodeElement(const SXmlElem* element, const GGraph* parent, GBarcode* barcode)
+void ProjectXml::ReadBarcodeElement(const SXmlElem* element, const GGraph* parent, GBarcode* barcode)
 {
     if (!element || !barcode)
         return;
@@ -138,7 +138,7 @@ void GDomain::ReadBarcodeElement(const SXmlElem* element, const GGraph* parent, 
     barcode->SetBarcodeParams(*p);
 }
 
-void GDomain::WriteBarcodeElement(const GGraph* parent, GBarcode* barcode, SXmlElem* element)
+void ProjectXml::WriteBarcodeElement(const GGraph* parent, GBarcode* barcode, SXmlElem* element)
 {
     if (!barcode || !element)
         return;

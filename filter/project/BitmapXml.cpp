@@ -1,16 +1,16 @@
-// The project-file element "bitmap" (members of GDomain).
+// The project-file element "bitmap" (members of ProjectXml).
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "filter/core/FlatGraphRecord.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/GraphType.h"
 #include "filter/core/SString.h"
 #include "filter/raster/DibHeader.h"
 #include "filter/raster/GBitmap.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 #include "RecordXml.h"
 
 using namespace recordxml;
@@ -53,7 +53,7 @@ bool BlobsFit(const uint8_t* info, uint64_t infoBytes, uint64_t pixelBytes)
 }
 } // namespace
 
-void GDomain::ReadBitmapElement(const SXmlElem* element, const GGraph* parent, GBitmap* bitmap)
+void ProjectXml::ReadBitmapElement(const SXmlElem* element, const GGraph* parent, GBitmap* bitmap)
 {
     if (!element || !bitmap)
         return;
@@ -127,7 +127,7 @@ void GDomain::ReadBitmapElement(const SXmlElem* element, const GGraph* parent, G
     A::ReadCommon(*this, e, parent, *bitmap, rules);
 }
 
-void GDomain::WriteBitmapElement(const GGraph* parent, GBitmap* bitmap, SXmlElem* element)
+void ProjectXml::WriteBitmapElement(const GGraph* parent, GBitmap* bitmap, SXmlElem* element)
 {
     if (!bitmap || !element)
         return;

@@ -1,4 +1,4 @@
-// The project-file elements "Mix" and "GGPath" (members of GDomain).
+// The project-file elements "Mix" and "GGPath" (members of ProjectXml).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "filter/shapes/GMix.h"
 #include "GraphXmlAttrs.h"
 #include "ProjectText.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -26,7 +27,7 @@ A::ReadRules CompoundRules()
 }
 } // namespace
 
-void GDomain::WriteMixElement(const GGraph* parent, GMix* mix, SXmlElem* element)
+void ProjectXml::WriteMixElement(const GGraph* parent, GMix* mix, SXmlElem* element)
 {
     if (!mix || !element)
         return;
@@ -52,7 +53,7 @@ void GDomain::WriteMixElement(const GGraph* parent, GMix* mix, SXmlElem* element
     }
 }
 
-void GDomain::ReadMixElement(const SXmlElem* element, const GGraph* parent, GMix* mix)
+void ProjectXml::ReadMixElement(const SXmlElem* element, const GGraph* parent, GMix* mix)
 {
     if (!element || !mix)
         return;
@@ -82,7 +83,7 @@ void GDomain::ReadMixElement(const SXmlElem* element, const GGraph* parent, GMix
             ++m_projectTally.skipped;
             continue;
         }
-        member->SetObjectId(NextGraphId());
+        member->SetObjectId(m_domain.NextGraphId());
         if (!mix->AddMember(member)) {
             ++m_projectTally.refused;
             delete member;
@@ -90,7 +91,7 @@ void GDomain::ReadMixElement(const SXmlElem* element, const GGraph* parent, GMix
     }
 }
 
-void GDomain::WriteGGPathElement(const GGraph* parent, GGPath* path, SXmlElem* element)
+void ProjectXml::WriteGGPathElement(const GGraph* parent, GGPath* path, SXmlElem* element)
 {
     if (!path || !element)
         return;
@@ -115,7 +116,7 @@ void GDomain::WriteGGPathElement(const GGraph* parent, GGPath* path, SXmlElem* e
     e.SetAttr("pathData", data.CStr());
 }
 
-void GDomain::ReadGGPathElement(const SXmlElem* element, const GGraph* parent, GGPath* path)
+void ProjectXml::ReadGGPathElement(const SXmlElem* element, const GGraph* parent, GGPath* path)
 {
     if (!element || !path)
         return;

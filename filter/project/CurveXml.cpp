@@ -1,15 +1,15 @@
-// The project-file elements "bezier", "NewBezier" and "ellipse" (members of GDomain).
+// The project-file elements "bezier", "NewBezier" and "ellipse" (members of ProjectXml).
 #include <cstdint>
 #include <vector>
 
 #include "filter/core/FilterText.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/GBezier.h"
 #include "filter/shapes/GEllipse.h"
 #include "filter/shapes/GNewBezier.h"
 #include "GraphXmlAttrs.h"
 #include "PointListXml.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -36,7 +36,7 @@ void WriteControlPoints(const GGraph* parent, GGraph& g, const std::vector<GPoin
 }
 } // namespace
 
-void GDomain::ReadBezierElement(const SXmlElem* e, const GGraph* parent, GBezier* bezier)
+void ProjectXml::ReadBezierElement(const SXmlElem* e, const GGraph* parent, GBezier* bezier)
 {
     if (!e || !bezier)
         return;
@@ -48,7 +48,7 @@ void GDomain::ReadBezierElement(const SXmlElem* e, const GGraph* parent, GBezier
         Close(*bezier, GPoint(v.front().x, v.front().y, v.front().z, 0), GPoint(v.back().x, v.back().y, v.back().z, 0));
 }
 
-void GDomain::WriteBezierElement(const GGraph* parent, GBezier* bezier, SXmlElem* e)
+void ProjectXml::WriteBezierElement(const GGraph* parent, GBezier* bezier, SXmlElem* e)
 {
     if (!bezier || !e)
         return;
@@ -58,7 +58,7 @@ void GDomain::WriteBezierElement(const GGraph* parent, GBezier* bezier, SXmlElem
     WriteControlPoints(parent, *bezier, points, *e);
 }
 
-void GDomain::ReadNewBezierElement(const SXmlElem* e, const GGraph* parent, GNewBezier* bezier)
+void ProjectXml::ReadNewBezierElement(const SXmlElem* e, const GGraph* parent, GNewBezier* bezier)
 {
     if (!e || !bezier)
         return;
@@ -69,14 +69,14 @@ void GDomain::ReadNewBezierElement(const SXmlElem* e, const GGraph* parent, GNew
         Close(*bezier, v.front(), v.back());
 }
 
-void GDomain::WriteNewBezierElement(const GGraph* parent, GNewBezier* bezier, SXmlElem* e)
+void ProjectXml::WriteNewBezierElement(const GGraph* parent, GNewBezier* bezier, SXmlElem* e)
 {
     if (!bezier || !e)
         return;
     WriteControlPoints(parent, *bezier, bezier->ControlPoints(), *e);
 }
 
-void GDomain::ReadEllipseElement(const SXmlElem* element, const GGraph* parent, GEllipse* ellipse)
+void ProjectXml::ReadEllipseElement(const SXmlElem* element, const GGraph* parent, GEllipse* ellipse)
 {
     if (!element || !ellipse)
         return;
@@ -100,7 +100,7 @@ void GDomain::ReadEllipseElement(const SXmlElem* element, const GGraph* parent, 
     A::ReadCommon(*this, e, parent, *ellipse, A::ReadRules{});
 }
 
-void GDomain::WriteEllipseElement(const GGraph* parent, GEllipse* ellipse, SXmlElem* element)
+void ProjectXml::WriteEllipseElement(const GGraph* parent, GEllipse* ellipse, SXmlElem* element)
 {
     if (!ellipse || !element)
         return;

@@ -1,4 +1,4 @@
-// The project-file elements "fill", "lattice" and "LightGuide" (members of GDomain).
+// The project-file elements "fill", "lattice" and "LightGuide" (members of ProjectXml).
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -7,13 +7,13 @@
 
 #include "filter/core/FilterText.h"
 #include "filter/core/FlatGraphRecord.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/GraphType.h"
 #include "filter/core/SString.h"
 #include "filter/raster/GFill.h"
 #include "filter/raster/GLattice.h"
 #include "filter/raster/GLightGuide.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 #include "RecordXml.h"
 
 using namespace recordxml;
@@ -115,7 +115,7 @@ const char* const kGuideCounts[] = {"edge_count", "sizex_count", "sizey_count", 
                                     "intervaly_count", "size_count", "blank_count", "interval_count"};
 } // namespace
 
-void GDomain::ReadFillElement(const SXmlElem* element, const GGraph* parent, GFill* fill)
+void ProjectXml::ReadFillElement(const SXmlElem* element, const GGraph* parent, GFill* fill)
 {
     if (!element || !fill)
         return;
@@ -145,7 +145,7 @@ void GDomain::ReadFillElement(const SXmlElem* element, const GGraph* parent, GFi
     A::ReadCommon(*this, e, parent, *fill, rules);
 }
 
-void GDomain::WriteFillElement(const GGraph* parent, GFill* fill, SXmlElem* element)
+void ProjectXml::WriteFillElement(const GGraph* parent, GFill* fill, SXmlElem* element)
 {
     if (!fill || !element)
         return;
@@ -165,7 +165,7 @@ void GDomain::WriteFillElement(const GGraph* parent, GFill* fill, SXmlElem* elem
     e.SetAttr("edges", EdgesText(r, 2456, count).CStr());
 }
 
-void GDomain::ReadLatticeElement(const SXmlElem* element, const GGraph* parent, GLattice* lattice)
+void ProjectXml::ReadLatticeElement(const SXmlElem* element, const GGraph* parent, GLattice* lattice)
 {
     if (!element || !lattice)
         return;
@@ -207,7 +207,7 @@ void GDomain::ReadLatticeElement(const SXmlElem* element, const GGraph* parent, 
     A::ReadCommon(*this, e, parent, *lattice, A::ReadRules{});
 }
 
-void GDomain::WriteLatticeElement(const GGraph* parent, GLattice* lattice, SXmlElem* element)
+void ProjectXml::WriteLatticeElement(const GGraph* parent, GLattice* lattice, SXmlElem* element)
 {
     if (!lattice || !element)
         return;
@@ -238,7 +238,7 @@ void GDomain::WriteLatticeElement(const GGraph* parent, GLattice* lattice, SXmlE
     e.SetAttr("edges", EdgesText(r, 2688, count).CStr());
 }
 
-void GDomain::ReadLightGuideElement(const SXmlElem* element, const GGraph* parent, GLightGuide* guide)
+void ProjectXml::ReadLightGuideElement(const SXmlElem* element, const GGraph* parent, GLightGuide* guide)
 {
     if (!element || !guide)
         return;
@@ -289,7 +289,7 @@ void GDomain::ReadLightGuideElement(const SXmlElem* element, const GGraph* paren
     A::ReadCommon(*this, e, parent, *guide, A::ReadRules{});
 }
 
-void GDomain::WriteLightGuideElement(const GGraph* parent, GLightGuide* guide, SXmlElem* element)
+void ProjectXml::WriteLightGuideElement(const GGraph* parent, GLightGuide* guide, SXmlElem* element)
 {
     if (!guide || !element)
         return;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "filter/core/GDomain.h"
 #include "filter/core/GGraph.h"
 #include "filter/core/SString.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -123,12 +123,12 @@ void GraphXmlAttrs::WriteCommon(const GGraph* parent, GGraph& g, SXmlElem& e, Or
         WritePathName(g, e);
 }
 
-void GraphXmlAttrs::ReadCommon(const GDomain& domain, const SXmlElem& e, const GGraph* parent, GGraph& g,
+void GraphXmlAttrs::ReadCommon(const ProjectXml& project, const SXmlElem& e, const GGraph* parent, GGraph& g,
                                const ReadRules& rules)
 {
     g.SetLayerId(Has(e, "layer_id") ? uint32_t(Int(e, "layer_id", 0)) : (parent ? parent->LayerId() : g.LayerId()));
     if (rules.colour)
-        domain.ApplyLayerColour(&g);
+        project.ApplyLayerColour(&g);
     g.SetLock(Bool(e, "lock", parent ? parent->IsLocked() : g.IsLocked()));
     g.SetProcess(Bool(e, "process", parent ? parent->Process() : g.Process()));
     if (!rules.compound)

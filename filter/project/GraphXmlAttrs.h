@@ -7,7 +7,7 @@
 #include "filter/core/SXmlElem.h"
 #include "filter/shapes/LeadParams.h"
 
-class GDomain;
+class ProjectXml;
 class GGraph;
 
 // The common graph attributes, the lead attributes and the value encodings of the
@@ -35,7 +35,7 @@ public:
     // lineHook runs right after the flags of the FlagsFirst order ("work_method" of a line).
     static void WriteCommon(const GGraph* parent, GGraph& g, SXmlElem& e, Order order, uint32_t nameLimit = kTextLimit,
                             void (*lineHook)(GGraph&, SXmlElem&) = nullptr);
-    static void ReadCommon(const GDomain& domain, const SXmlElem& e, const GGraph* parent, GGraph& g,
+    static void ReadCommon(const ProjectXml& project, const SXmlElem& e, const GGraph* parent, GGraph& g,
                            const ReadRules& rules);
     static void WritePathName(const GGraph& g, SXmlElem& e);
     static void ReadPathName(const SXmlElem& e, GGraph& g);

@@ -1,4 +1,4 @@
-// The project file's "group_list": the group tree and the element factory (members of GDomain).
+// The project file's "group_list": the group tree and the element factory (members of ProjectXml).
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +24,7 @@
 #include "filter/shapes/GRectangle.h"
 #include "filter/shapes/GText.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -33,38 +34,38 @@ struct ElementKind {
     const char* name;
     uint32_t type;
     GGraph* (*create)();
-    void (*read)(GDomain&, const SXmlElem*, const GGraph*, GGraph*);
-    void (*write)(GDomain&, const GGraph*, GGraph*, SXmlElem*);
+    void (*read)(ProjectXml&, const SXmlElem*, const GGraph*, GGraph*);
+    void (*write)(ProjectXml&, const GGraph*, GGraph*, SXmlElem*);
 };
 
-template <typename T, void (GDomain::*R)(const SXmlElem*, const GGraph*, T*),
-          void (GDomain::*W)(const GGraph*, T*, SXmlElem*)>
+template <typename T, void (ProjectXml::*R)(const SXmlElem*, const GGraph*, T*),
+          void (ProjectXml::*W)(const GGraph*, T*, SXmlElem*)>
 constexpr ElementKind Kind(const char* name, uint32_t type)
 {
     return ElementKind{name, type, []() -> GGraph* { return new T(); },
-                       [](GDomain& d, const SXmlElem* e, const GGraph* p, GGraph* g) { (d.*R)(e, p, static_cast<T*>(g)); },
-                       [](GDomain& d, const GGraph* p, GGraph* g, SXmlElem* e) { (d.*W)(p, static_cast<T*>(g), e); }};
+                       [](ProjectXml& x, const SXmlElem* e, const GGraph* p, GGraph* g) { (x.*R)(e, p, static_cast<T*>(g)); },
+                       [](ProjectXml& x, const GGraph* p, GGraph* g, SXmlElem* e) { (x.*W)(p, static_cast<T*>(g), e); }};
 }
 
 // In the order in which the reader tests the names ("group" is handled apart).
 const ElementKind kKinds[] = {
-    Kind<GLine, &GDomain::ReadLineElement, &GDomain::WriteLineElement>("line", GT_LINE),
-    Kind<GBezier, &GDomain::ReadBezierElement, &GDomain::WriteBezierElement>("bezier", GT_BEZIER),
-    Kind<GNewBezier, &GDomain::ReadNewBezierElement, &GDomain::WriteNewBezierElement>("NewBezier", GT_NEWBEZIER),
-    Kind<GEllipse, &GDomain::ReadEllipseElement, &GDomain::WriteEllipseElement>("ellipse", GT_ELLIPSE),
-    Kind<GBitmap, &GDomain::ReadBitmapElement, &GDomain::WriteBitmapElement>("bitmap", GT_BITMAP),
-    Kind<GText, &GDomain::ReadTextElement, &GDomain::WriteTextElement>("text", GT_TEXT),
-    Kind<GRectangle, &GDomain::ReadRectangleElement, &GDomain::WriteRectangleElement>("rectangle", GT_RECTANGLE),
-    Kind<GPolygon, &GDomain::ReadPolygonElement, &GDomain::WritePolygonElement>("polygon", GT_POLYGON),
-    Kind<GFill, &GDomain::ReadFillElement, &GDomain::WriteFillElement>("fill", GT_FILL),
-    Kind<GBarcode, &GDomain::ReadBarcodeElement, &GDomain::WriteBarcodeElement>("barcode", GT_BARCODE),
-    Kind<GDrill, &GDomain::ReadDrillElement, &GDomain::WriteDrillElement>("drill", GT_DRILL),
-    Kind<GDelay, &GDomain::ReadDelayElement, &GDomain::WriteDelayElement>("Delay", GT_DELAY),
-    Kind<GArray, &GDomain::ReadArrayElement, &GDomain::WriteArrayElement>("array", GT_ARRAY),
-    Kind<GLattice, &GDomain::ReadLatticeElement, &GDomain::WriteLatticeElement>("lattice", GT_LATTICE),
-    Kind<GLightGuide, &GDomain::ReadLightGuideElement, &GDomain::WriteLightGuideElement>("LightGuide", GT_LIGHTGUIDE),
-    Kind<GMix, &GDomain::ReadMixElement, &GDomain::WriteMixElement>("Mix", GT_MIX),
-    Kind<GGPath, &GDomain::ReadGGPathElement, &GDomain::WriteGGPathElement>("GGPath", GT_GPATH),
+    Kind<GLine, &ProjectXml::ReadLineElement, &ProjectXml::WriteLineElement>("line", GT_LINE),
+    Kind<GBezier, &ProjectXml::ReadBezierElement, &ProjectXml::WriteBezierElement>("bezier", GT_BEZIER),
+    Kind<GNewBezier, &ProjectXml::ReadNewBezierElement, &ProjectXml::WriteNewBezierElement>("NewBezier", GT_NEWBEZIER),
+    Kind<GEllipse, &ProjectXml::ReadEllipseElement, &ProjectXml::WriteEllipseElement>("ellipse", GT_ELLIPSE),
+    Kind<GBitmap, &ProjectXml::ReadBitmapElement, &ProjectXml::WriteBitmapElement>("bitmap", GT_BITMAP),
+    Kind<GText, &ProjectXml::ReadTextElement, &ProjectXml::WriteTextElement>("text", GT_TEXT),
+    Kind<GRectangle, &ProjectXml::ReadRectangleElement, &ProjectXml::WriteRectangleElement>("rectangle", GT_RECTANGLE),
+    Kind<GPolygon, &ProjectXml::ReadPolygonElement, &ProjectXml::WritePolygonElement>("polygon", GT_POLYGON),
+    Kind<GFill, &ProjectXml::ReadFillElement, &ProjectXml::WriteFillElement>("fill", GT_FILL),
+    Kind<GBarcode, &ProjectXml::ReadBarcodeElement, &ProjectXml::WriteBarcodeElement>("barcode", GT_BARCODE),
+    Kind<GDrill, &ProjectXml::ReadDrillElement, &ProjectXml::WriteDrillElement>("drill", GT_DRILL),
+    Kind<GDelay, &ProjectXml::ReadDelayElement, &ProjectXml::WriteDelayElement>("Delay", GT_DELAY),
+    Kind<GArray, &ProjectXml::ReadArrayElement, &ProjectXml::WriteArrayElement>("array", GT_ARRAY),
+    Kind<GLattice, &ProjectXml::ReadLatticeElement, &ProjectXml::WriteLatticeElement>("lattice", GT_LATTICE),
+    Kind<GLightGuide, &ProjectXml::ReadLightGuideElement, &ProjectXml::WriteLightGuideElement>("LightGuide", GT_LIGHTGUIDE),
+    Kind<GMix, &ProjectXml::ReadMixElement, &ProjectXml::WriteMixElement>("Mix", GT_MIX),
+    Kind<GGPath, &ProjectXml::ReadGGPathElement, &ProjectXml::WriteGGPathElement>("GGPath", GT_GPATH),
 };
 
 const ElementKind* KindByName(const SString& name)
@@ -111,7 +112,7 @@ void WriteRootFlags(GGroup& g, SXmlElem& e)
 }
 } // namespace
 
-void GDomain::ReadGroupList(SXmlElem* root)
+void ProjectXml::ReadGroupList(SXmlElem* root)
 {
     SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
     SXmlElem* list = top ? top->FindChild("group_list") : nullptr;
@@ -126,7 +127,7 @@ void GDomain::ReadGroupList(SXmlElem* root)
         group->SetEnablePathOpt(A::Bool(e, "enablePathOpt", 1));
         group->SetShowTextFlag(A::Bool(e, "bShowTextFLAG", 0));
         ReadGroupMembers(ge, group);
-        SetRootGroup(group);
+        m_domain.SetRootGroup(group);
     }
     top->RemoveChild(list);
     // Further lists of the same name would come back in place of the one the next save writes.
@@ -136,7 +137,7 @@ void GDomain::ReadGroupList(SXmlElem* root)
     }
 }
 
-void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)
+void ProjectXml::ReadGroupMembers(const SXmlElem* element, GGroup* group)
 {
     if (!element || !group)
         return;
@@ -176,7 +177,7 @@ void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)
                 continue;
             }
         }
-        object->SetObjectId(NextGraphId());
+        object->SetObjectId(m_domain.NextGraphId());
         if (!group->AddTail(object)) {
             ++m_projectTally.refused;
             delete object;
@@ -185,20 +186,21 @@ void GDomain::ReadGroupMembers(const SXmlElem* element, GGroup* group)
     CentreLabel(*group);
 }
 
-void GDomain::WriteGroupList(SXmlElem* root)
+void ProjectXml::WriteGroupList(SXmlElem* root)
 {
     SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
     if (!top)
         return;
     SXmlElem* list = top->AddElement("group_list", "", SXmlElem::Element);
-    if (!m_root)
+    GGroup* group = m_domain.GetRootGroup();
+    if (!group)
         return;
     SXmlElem* e = list->AddElement("group", "", SXmlElem::Element);
-    WriteRootFlags(*m_root, *e);
-    WriteGroupMembers(m_root, e);
+    WriteRootFlags(*group, *e);
+    WriteGroupMembers(group, e);
 }
 
-void GDomain::WriteGroupMembers(GGroup* group, SXmlElem* element)
+void ProjectXml::WriteGroupMembers(GGroup* group, SXmlElem* element)
 {
     if (!group || !element)
         return;

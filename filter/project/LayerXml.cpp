@@ -1,4 +1,4 @@
-// The project file's "layer_list" (members of GDomain).
+// The project file's "layer_list" (members of ProjectXml).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "filter/core/GLayer.h"
 #include "filter/core/SString.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -185,7 +186,7 @@ void Read(const SXmlElem& e, const LayerAttr& a, double ratio, FlatLayerRecord& 
 const char* const kEnable[4] = {"en_l1", "en_l2", "en_l3", "en_l4"};
 } // namespace
 
-void GDomain::ReadLayerList(SXmlElem* root)
+void ProjectXml::ReadLayerList(SXmlElem* root)
 {
     SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
     SXmlElem* list = top ? top->FindChild("layer_list") : nullptr;
@@ -225,7 +226,7 @@ void GDomain::ReadLayerList(SXmlElem* root)
         }
         for (const LayerAttr& a : kTail)
             Read(e, a, ratio, r);
-        m_layers.AddTail(layer);
+        m_domain.AddLayer(layer);
     }
     top->RemoveChild(list);
     // Further lists of the same name would come back in place of the one the next save writes.
@@ -235,13 +236,13 @@ void GDomain::ReadLayerList(SXmlElem* root)
     }
 }
 
-void GDomain::WriteLayerList(SXmlElem* root)
+void ProjectXml::WriteLayerList(SXmlElem* root)
 {
     SXmlElem* top = root ? root->FindChild("tolvandrix") : nullptr;
     if (!top)
         return;
     SXmlElem* list = top->AddElement("layer_list", "", SXmlElem::Element);
-    for (LayerPosition p = m_layers.GetHeadPosition(); p; p = m_layers.GetNext(p)) {
+    for (GDomain::LayerPosition p = m_domain.FirstLayer(); p; p = m_domain.NextLayer(p)) {
         const GLayer& layer = **p;
         const FlatLayerRecord& r = layer.Params();
         SXmlElem& e = *list->AddElement("layer", "", SXmlElem::Element);

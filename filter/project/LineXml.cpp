@@ -1,14 +1,14 @@
-// The project-file element "line" (members of GDomain).
+// The project-file element "line" (members of ProjectXml).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "filter/core/FilterText.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/GLine.h"
 #include "GraphXmlAttrs.h"
 #include "PointListXml.h"
+#include "ProjectXml.h"
 
 namespace {
 using A = GraphXmlAttrs;
@@ -16,7 +16,7 @@ using A = GraphXmlAttrs;
 void WriteWorkMethod(GGraph& g, SXmlElem& e) { A::WriteInt(e, "work_method", int32_t(static_cast<GLine&>(g).GetWorkMethod())); }
 } // namespace
 
-void GDomain::ReadLineElement(const SXmlElem* element, const GGraph* parent, GLine* line)
+void ProjectXml::ReadLineElement(const SXmlElem* element, const GGraph* parent, GLine* line)
 {
     if (!element || !line)
         return;
@@ -52,7 +52,7 @@ void GDomain::ReadLineElement(const SXmlElem* element, const GGraph* parent, GLi
     line->SetClosed(ApproxEqual(a.x, b.x) && ApproxEqual(a.y, b.y) && ApproxEqual(a.z, b.z) ? 1 : 0);
 }
 
-void GDomain::WriteLineElement(const GGraph* parent, GLine* line, SXmlElem* element)
+void ProjectXml::WriteLineElement(const GGraph* parent, GLine* line, SXmlElem* element)
 {
     if (!line || !element)
         return;

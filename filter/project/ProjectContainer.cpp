@@ -1,4 +1,4 @@
-// The project file container: header, scrambled body, load and save (members of GDomain).
+// The project file container: header, scrambled body, load and save (members of ProjectXml).
 #include <cstdint>
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "filter/core/SXmlDoc.h"
 #include "ProjectFormat.h"
 #include "ProjectLoadStatus.h"
+#include "ProjectXml.h"
 
 namespace {
 // The byte this library scrambles with. Other writers may use another one: the
@@ -26,7 +27,12 @@ uint8_t ScrambleByteOf(const uint8_t* body, uint32_t length)
 
 } // namespace
 
-int32_t GDomain::CheckProjectHeader(uint8_t* buffer, const uint32_t* lengthPtr)
+ProjectXml::ProjectXml(GDomain& domain)
+    : m_domain(domain), m_readDoc(domain.ReadDocument()), m_writeDoc(domain.WriteDocument())
+{
+}
+
+int32_t ProjectXml::CheckProjectHeader(uint8_t* buffer, const uint32_t* lengthPtr)
 {
     if (!buffer || !lengthPtr)
         return 0;
@@ -44,7 +50,7 @@ int32_t GDomain::CheckProjectHeader(uint8_t* buffer, const uint32_t* lengthPtr)
     return 1;
 }
 
-ProjectLoadStatus GDomain::LoadProject(uint8_t* buffer, uint32_t length)
+ProjectLoadStatus ProjectXml::LoadProject(uint8_t* buffer, uint32_t length)
 {
     ProjectLoadStatus status;
     if (!buffer)
@@ -70,7 +76,7 @@ ProjectLoadStatus GDomain::LoadProject(uint8_t* buffer, uint32_t length)
     return status;
 }
 
-uint32_t GDomain::SaveProject()
+uint32_t ProjectXml::SaveProject()
 {
     m_writeDoc.Clear();
     m_writeDoc = m_readDoc;
@@ -86,7 +92,7 @@ uint32_t GDomain::SaveProject()
     return need > UINT32_MAX || need < 3 + projectformat::kHeaderLength ? 0 : uint32_t(need);
 }
 
-uint32_t GDomain::FillProjectBuffer(uint8_t* buffer, uint32_t size)
+uint32_t ProjectXml::FillProjectBuffer(uint8_t* buffer, uint32_t size)
 {
     const uint64_t need = uint64_t(m_writeDoc.Serialize(nullptr, 0)) + projectformat::kHeaderLength;
     if (!buffer || need > size)
@@ -100,10 +106,10 @@ uint32_t GDomain::FillProjectBuffer(uint8_t* buffer, uint32_t size)
     return uint32_t(need);
 }
 
-void GDomain::ApplyLayerColour(GGraph* graph) const
+void ProjectXml::ApplyLayerColour(GGraph* graph) const
 {
     if (!graph)
         return;
-    if (LayerPosition p = LayerById(graph->LayerId()))
+    if (GDomain::LayerPosition p = m_domain.LayerById(graph->LayerId()))
         graph->SetColor((*p)->Color());
 }

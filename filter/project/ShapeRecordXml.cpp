@@ -1,15 +1,15 @@
-// The project-file elements "rectangle", "polygon", "drill" and "Delay" (members of GDomain).
+// The project-file elements "rectangle", "polygon", "drill" and "Delay" (members of ProjectXml).
 #include <cstdint>
 #include <vector>
 
 #include "filter/core/FlatGraphRecord.h"
-#include "filter/core/GDomain.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/GDelay.h"
 #include "filter/shapes/GDrill.h"
 #include "filter/shapes/GPolygon.h"
 #include "filter/shapes/GRectangle.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 #include "RecordXml.h"
 
 using namespace recordxml;
@@ -52,7 +52,7 @@ SString recordxml::PointText(const GPoint& p)
     return s;
 }
 
-void GDomain::ReadRectangleElement(const SXmlElem* element, const GGraph* parent, GRectangle* rect)
+void ProjectXml::ReadRectangleElement(const SXmlElem* element, const GGraph* parent, GRectangle* rect)
 {
     if (!element || !rect)
         return;
@@ -79,7 +79,7 @@ void GDomain::ReadRectangleElement(const SXmlElem* element, const GGraph* parent
     A::ReadCommon(*this, e, parent, *rect, A::ReadRules{});
 }
 
-void GDomain::WriteRectangleElement(const GGraph* parent, GRectangle* rect, SXmlElem* element)
+void ProjectXml::WriteRectangleElement(const GGraph* parent, GRectangle* rect, SXmlElem* element)
 {
     if (!rect || !element)
         return;
@@ -100,7 +100,7 @@ void GDomain::WriteRectangleElement(const GGraph* parent, GRectangle* rect, SXml
     e.SetAttr("node", Pairs(r, 2552, 8).CStr());
 }
 
-void GDomain::ReadPolygonElement(const SXmlElem* element, const GGraph* parent, GPolygon* polygon)
+void ProjectXml::ReadPolygonElement(const SXmlElem* element, const GGraph* parent, GPolygon* polygon)
 {
     if (!element || !polygon)
         return;
@@ -120,7 +120,7 @@ void GDomain::ReadPolygonElement(const SXmlElem* element, const GGraph* parent, 
     A::ReadCommon(*this, e, parent, *polygon, A::ReadRules{});
 }
 
-void GDomain::WritePolygonElement(const GGraph* parent, GPolygon* polygon, SXmlElem* element)
+void ProjectXml::WritePolygonElement(const GGraph* parent, GPolygon* polygon, SXmlElem* element)
 {
     if (!polygon || !element)
         return;
@@ -136,7 +136,7 @@ void GDomain::WritePolygonElement(const GGraph* parent, GPolygon* polygon, SXmlE
     A::WriteReal(e, "rotate", "%.6f", F64(r, 2472));
 }
 
-void GDomain::ReadDrillElement(const SXmlElem* element, const GGraph* parent, GDrill* drill)
+void ProjectXml::ReadDrillElement(const SXmlElem* element, const GGraph* parent, GDrill* drill)
 {
     if (!element || !drill)
         return;
@@ -153,7 +153,7 @@ void GDomain::ReadDrillElement(const SXmlElem* element, const GGraph* parent, GD
     A::ReadCommon(*this, e, parent, *drill, A::ReadRules{});
 }
 
-void GDomain::WriteDrillElement(const GGraph* parent, GDrill* drill, SXmlElem* element)
+void ProjectXml::WriteDrillElement(const GGraph* parent, GDrill* drill, SXmlElem* element)
 {
     if (!drill || !element)
         return;
@@ -166,7 +166,7 @@ void GDomain::WriteDrillElement(const GGraph* parent, GDrill* drill, SXmlElem* e
     A::WriteInt(e, "delay_time", int32_t(U32(rec.data(), 2456)));
 }
 
-void GDomain::ReadDelayElement(const SXmlElem* element, const GGraph* parent, GDelay* delay)
+void ProjectXml::ReadDelayElement(const SXmlElem* element, const GGraph* parent, GDelay* delay)
 {
     if (!element || !delay)
         return;
@@ -183,7 +183,7 @@ void GDomain::ReadDelayElement(const SXmlElem* element, const GGraph* parent, GD
     A::ReadCommon(*this, e, parent, *delay, rules);
 }
 
-void GDomain::WriteDelayElement(const GGraph* parent, GDelay* delay, SXmlElem* element)
+void ProjectXml::WriteDelayElement(const GGraph* parent, GDelay* delay, SXmlElem* element)
 {
     if (!delay || !element)
         return;

@@ -1,4 +1,4 @@
-// The project-file element "text" (members of GDomain).
+// The project-file element "text" (members of ProjectXml).
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "filter/core/GDomain.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/FlatTextRecord.h"
 #include "filter/shapes/GText.h"
 #include "filter/shapes/TextParams.h"
 #include "GraphXmlAttrs.h"
+#include "ProjectXml.h"
 #include "RecordXml.h"
 
 namespace {
@@ -70,7 +70,7 @@ void ReadCentre(const SXmlElem& e, const char* name, FlatPoint& out)
 SString PointText(const GPoint& p) { return recordxml::PointText(p); }
 } // namespace
 
-void GDomain::ReadTextElement(const SXmlElem* element, const GGraph* parent, GText* text)
+void ProjectXml::ReadTextElement(const SXmlElem* element, const GGraph* parent, GText* text)
 {
     if (!element || !text)
         return;
@@ -115,7 +115,7 @@ void GDomain::ReadTextElement(const SXmlElem* element, const GGraph* parent, GTe
     A::ReadCommon(*this, e, parent, *text, A::ReadRules{});
 }
 
-void GDomain::WriteTextElement(const GGraph* parent, GText* text, SXmlElem* element)
+void ProjectXml::WriteTextElement(const GGraph* parent, GText* text, SXmlElem* element)
 {
     if (!text || !element)
         return;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+struct ProjectLoadStatus;
+
 // The import side of the library: the import state machine, the worker of
 // asynchronous imports, cancel and the result buffers. One process-wide
 // instance stands behind the exported functions.

@@ -2,6 +2,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/SXmlDoc.h"
 #include "filter/core/SXmlElem.h"
+#include "filter/project/ProjectXml.h"
 #include "filter/shapes/ArcParams.h"
 #include "filter/shapes/GEllipse.h"
 #include "filter/shapes/GGPath.h"
@@ -82,7 +83,7 @@ TEST(CompoundXml, MixWithoutAttributesTakesTheParentsDefaults)
     SXmlElem e("Mix");
     GMix mix;
     GDomain d;
-    d.ReadMixElement(&e, &parent, &mix);
+    ProjectXml(d).ReadMixElement(&e, &parent, &mix);
     EXPECT_EQ(mix.LayerId(), 7u);
     EXPECT_EQ(mix.IsLocked(), 1u);
     EXPECT_EQ(mix.Process(), 0u);
@@ -103,7 +104,7 @@ TEST(CompoundXml, AttributeValues)
         e.SetAttr("lock", text);
         e.SetAttr("head_lead_length", "2500.9");
         GDomain d;
-        d.ReadMixElement(&e, nullptr, &mix);
+        ProjectXml(d).ReadMixElement(&e, nullptr, &mix);
         EXPECT_EQ(mix.IsLocked(), locked) << text;
         LeadParams p;
         mix.GetMixParams(p);
@@ -116,7 +117,7 @@ TEST(CompoundXml, AttributeValues)
     m2.SetName(u"名字");
     SXmlElem out("Mix");
     GDomain d;
-    d.WriteMixElement(nullptr, &m2, &out);
+    ProjectXml(d).WriteMixElement(nullptr, &m2, &out);
     EXPECT_EQ(Attr(out, "NestAngle"), "0.00, 90.00;180.00, 270.00;");
     EXPECT_EQ(Attr(out, "ManualDot"), "0.00,0.00,10000;0.00,0.00,10000;0.00,0.00,10000;"
                                                                 "0.00,0.00,10000;0.00,0.00,10000;");
@@ -124,7 +125,7 @@ TEST(CompoundXml, AttributeValues)
     EXPECT_EQ(Attr(out, "auto_angle"), "true");
     EXPECT_EQ(Attr(out, "head_lead_angle"), "0.000000");
     GMix back;
-    d.ReadMixElement(&out, nullptr, &back);
+    ProjectXml(d).ReadMixElement(&out, nullptr, &back);
     double a[4];
     back.GetNestAngles(a);
     EXPECT_EQ(a[1], 90.0);
@@ -156,12 +157,12 @@ TEST(CompoundXml, PathRoundTripAndItems)
     path.SetLeadParams(lp);
     SXmlElem e("GGPath");
     GDomain d;
-    d.WriteGGPathElement(nullptr, &path, &e);
+    ProjectXml(d).WriteGGPathElement(nullptr, &path, &e);
     EXPECT_EQ(Attr(e, "pathDataVersion"), "1");
     EXPECT_EQ(Attr(e, "pathData"), "0,1,0.000000,0.000000,12500.000000,-3000.000000,0.000000,0.000000,0.000000;"
                                    "1,0,12500.000000,0.000000,0.000000,7000.000000,0.000000,0.000000,4250.000000;");
     GGPath back;
-    d.ReadGGPathElement(&e, nullptr, &back);
+    ProjectXml(d).ReadGGPathElement(&e, nullptr, &back);
     auto els = back.ElementValues();
     ASSERT_EQ(els.size(), 2u);
     EXPECT_DOUBLE_EQ(els[0].end_x, 12.5);
@@ -183,7 +184,7 @@ TEST(CompoundXml, PathRoundTripAndItems)
             x.SetAttr("pathDataVersion", "1");
         x.SetAttr("pathData", (std::string("1,1,1,1,1,1,1,1;") + item + "1,1,1,1,1,1,1,1,1,1;").c_str());
         GGPath p;
-        d.ReadGGPathElement(&x, nullptr, &p);
+        ProjectXml(d).ReadGGPathElement(&x, nullptr, &p);
         auto v = p.ElementValues();
         ASSERT_EQ(v.size(), 1u) << versioned;
         EXPECT_EQ(v[0].direction, 1);
@@ -211,7 +212,7 @@ TEST(CompoundXml, MixMembersSurviveTheProjectFile)
     SXmlDoc doc;
     SXmlElem* e = doc.AddElement("Mix", "", SXmlElem::Element);
     GDomain d;
-    d.WriteMixElement(nullptr, mix.get(), e);
+    ProjectXml(d).WriteMixElement(nullptr, mix.get(), e);
     ASSERT_EQ(e->ChildCount(), 2u);
     const SXmlElem* line = e->FindChild("line");
     const SXmlElem* arc = e->FindChild("ellipse");
@@ -235,7 +236,7 @@ TEST(CompoundXml, MixMembersSurviveTheProjectFile)
     ASSERT_NE(read, nullptr);
     GMix back;
     GDomain reader;
-    reader.ReadMixElement(read, nullptr, &back);
+    ProjectXml(reader).ReadMixElement(read, nullptr, &back);
     EXPECT_EQ(reader.GraphCounter(), 2u);
     ASSERT_EQ(back.Members().GetCount(), 2u);
     // The first point's strength 0 comes back as 10000: the file keeps no other.
@@ -271,7 +272,7 @@ TEST(CompoundXml, MemberChildrenWithoutPointsOrWithBadNumbers)
         e.AddText("text", 4);
         GMix mix;
         GDomain d;
-        d.ReadMixElement(&e, nullptr, &mix);
+        ProjectXml(d).ReadMixElement(&e, nullptr, &mix);
         EXPECT_EQ(mix.Members().GetCount(), cases[i].kept ? 1u : 0u) << i;
         EXPECT_EQ(d.GraphCounter(), cases[i].kept ? 1u : 0u) << i;
         if (cases[i].kept) {
@@ -304,7 +305,7 @@ TEST(CompoundXml, LinePointGroups)
         e.SetAttr("axis", cases[i].axis);
         e.SetAttr("points", cases[i].points);
         GLine line;
-        d.ReadLineElement(&e, nullptr, &line);
+        ProjectXml(d).ReadLineElement(&e, nullptr, &line);
         auto got = Points(&line);
         ASSERT_EQ(got.size(), cases[i].want.size()) << i;
         for (size_t k = 0; k < got.size(); ++k) {
@@ -321,7 +322,7 @@ TEST(CompoundXml, LinePointGroups)
     e.SetAttr("head_lead_angle", "0.5");
     e.SetAttr("blank_length", "1500.75");
     GLine line;
-    d.ReadLineElement(&e, nullptr, &line);
+    ProjectXml(d).ReadLineElement(&e, nullptr, &line);
     EXPECT_EQ(line.GetCornerKP(), 5u);
     EXPECT_EQ(line.GetFitError(), 0.1);
     EXPECT_EQ(line.GetFitLenError(), 0.003);
@@ -343,12 +344,12 @@ TEST(CompoundXml, LinePointGroups)
     out.AddPoint(new GPoint(12.9, -12.9, 0, 10000));
     out.AddPoint(new GPoint(1e12, -1e12, 0, 10000));
     SXmlElem w("line");
-    d.WriteLineElement(nullptr, &out, &w);
+    ProjectXml(d).WriteLineElement(nullptr, &out, &w);
     EXPECT_EQ(Attr(w, "points"), "12,-12,10000;2147483647,-2147483648;");
     EXPECT_EQ(Attr(w, "FitError"), "0.250");
     EXPECT_EQ(Attr(w, "FitLenError"), "0.004");
     GLine in;
-    d.ReadLineElement(&w, nullptr, &in);
+    ProjectXml(d).ReadLineElement(&w, nullptr, &in);
     EXPECT_NEAR(in.GetFitError(), 0.25, 1e-7);
     EXPECT_NEAR(in.GetFitLenError(), 0.004, 1e-7);
 }
@@ -363,11 +364,11 @@ TEST(CompoundXml, EllipseElementValues)
     ap.radius_b = 20.7;
     in.SetArc(ap);
     SXmlElem e("ellipse");
-    d.WriteEllipseElement(nullptr, &in, &e);
+    ProjectXml(d).WriteEllipseElement(nullptr, &in, &e);
     EXPECT_EQ(Attr(e, "radius_a"), "0");
     EXPECT_EQ(Attr(e, "radius_b"), "20");
     GEllipse back;
-    d.ReadEllipseElement(&e, nullptr, &back);
+    ProjectXml(d).ReadEllipseElement(&e, nullptr, &back);
     EXPECT_EQ(back.RadiusA(), 0.01);
     EXPECT_EQ(back.RadiusB(), 20.0);
 
@@ -375,7 +376,7 @@ TEST(CompoundXml, EllipseElementValues)
     SXmlElem only("ellipse");
     only.SetAttr("center", "-40");
     GEllipse c;
-    d.ReadEllipseElement(&only, nullptr, &c);
+    ProjectXml(d).ReadEllipseElement(&only, nullptr, &c);
     EXPECT_EQ(c.Center().x, -40.0);
     EXPECT_EQ(c.Center().y, 0.0);
     EXPECT_EQ(c.RadiusA(), 0.01);

@@ -18,6 +18,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
 #include "filter/core/SXmlDoc.h"
+#include "filter/project/ProjectXml.h"
 #include "filter/shapes/GLine.h"
 #include "ProjectTestSupport.h"
 
@@ -187,7 +188,7 @@ TEST(ProjectFile, ShortAndCutBuffersGiveAStatus)
         EXPECT_EQ(d.LayerCount(), 0u);
     }
     GDomain none;
-    EXPECT_EQ(none.LoadProject(nullptr, 5).result, ProjectLoadStatus::NotProject);
+    EXPECT_EQ(ProjectXml(none).LoadProject(nullptr, 5).result, ProjectLoadStatus::NotProject);
     // Every cut of the file loads what parsed and says so.
     std::vector<size_t> cuts;
     for (size_t n = 0; n < file.size(); n += n < 200 ? 1 : 97)
@@ -218,14 +219,14 @@ TEST(ProjectFile, FillWritesNothingIntoAShortBuffer)
 {
     GDomain a;
     Load(a, ReadFixture("every_element.xml"));
-    const uint32_t size = a.SaveProject();
+    const uint32_t size = ProjectXml(a).SaveProject();
     ASSERT_GT(size, 23u);
     for (uint32_t n : {0u, 19u, 20u, size - 1}) {
         Bytes buf(size, 0x77);
-        EXPECT_EQ(a.FillProjectBuffer(buf.data(), n), 0u) << n;
+        EXPECT_EQ(ProjectXml(a).FillProjectBuffer(buf.data(), n), 0u) << n;
         EXPECT_EQ(buf, Bytes(size, 0x77)) << n;
     }
-    EXPECT_EQ(a.FillProjectBuffer(nullptr, size), 0u);
+    EXPECT_EQ(ProjectXml(a).FillProjectBuffer(nullptr, size), 0u);
 }
 
 TEST(ProjectFile, UnknownAndRefusedElementsAreCounted)

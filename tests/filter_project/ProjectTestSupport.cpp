@@ -15,6 +15,7 @@
 #include "filter/core/FlatGraphRecord.h"
 #include "filter/core/FlatHeader.h"
 #include "filter/core/FlatLayerRecord.h"
+#include "filter/project/ProjectXml.h"
 #include "filter/shapes/FlatTextRecord.h"
 #include "filter/core/GraphType.h"
 
@@ -29,18 +30,18 @@ Bytes ReadFixture(const std::string& name)
 ProjectLoadStatus Load(GDomain& d, const Bytes& file)
 {
     Bytes copy(file);
-    return d.LoadProject(copy.empty() ? nullptr : copy.data(), uint32_t(copy.size()));
+    return ProjectXml(d).LoadProject(copy.empty() ? nullptr : copy.data(), uint32_t(copy.size()));
 }
 
 ProjectLoadStatus Load(GDomain& d, const std::string& text) { return Load(d, Bytes(text.begin(), text.end())); }
 
 Bytes Save(GDomain& d)
 {
-    const uint32_t size = d.SaveProject();
+    const uint32_t size = ProjectXml(d).SaveProject();
     if (size == 0)
         return {};
     Bytes out(size, 0xCC);
-    if (d.FillProjectBuffer(out.data(), size) != size)
+    if (ProjectXml(d).FillProjectBuffer(out.data(), size) != size)
         return {};
     return out;
 }

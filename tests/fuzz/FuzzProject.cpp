@@ -9,13 +9,14 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GraphType.h"
 #include "filter/project/ProjectLoadStatus.h"
+#include "filter/project/ProjectXml.h"
 
 namespace {
 std::vector<uint8_t> Save(GDomain& d)
 {
-    const uint32_t size = d.SaveProject();
+    const uint32_t size = ProjectXml(d).SaveProject();
     std::vector<uint8_t> out(size);
-    if (size && d.FillProjectBuffer(out.data(), size) != size)
+    if (size && ProjectXml(d).FillProjectBuffer(out.data(), size) != size)
         std::abort();
     return out;
 }
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // an exact-size copy, so any read past the given length is caught
     std::vector<uint8_t> in(data, data + size);
     GDomain d;
-    d.LoadProject(in.empty() ? nullptr : in.data(), uint32_t(in.size()));
+    ProjectXml(d).LoadProject(in.empty() ? nullptr : in.data(), uint32_t(in.size()));
     std::vector<uint8_t> first = Save(d);
     uint8_t* flat = nullptr;
     if (d.WriteFlat(&flat) == FLAT_OK)
@@ -36,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     GDomain again;
     std::vector<uint8_t> copy(first);
-    again.LoadProject(copy.data(), uint32_t(copy.size()));
+    ProjectXml(again).LoadProject(copy.data(), uint32_t(copy.size()));
     // Numbers read back from text settle after one more reading.
     std::vector<uint8_t> second = Save(again);
     GDomain third;
     copy = second;
-    third.LoadProject(copy.data(), uint32_t(copy.size()));
+    ProjectXml(third).LoadProject(copy.data(), uint32_t(copy.size()));
     if (Save(third) != second)
         std::abort();
     return 0;

@@ -1,8 +1,9 @@
-// The project file operations of the import control (members of ImportControl).
+// The project file operations of the import control, on the drawing under the import lock.
 #include <mutex>
 
-#include "filter/reader/ImportControl.h"
-#include "ProjectLoadStatus.h"
+#include "ImportControl.h"
+#include "filter/project/ProjectLoadStatus.h"
+#include "filter/project/ProjectXml.h"
 
 ProjectLoadStatus ImportControl::LoadProject(uint8_t* buffer, uint32_t length)
 {
@@ -12,17 +13,17 @@ ProjectLoadStatus ImportControl::LoadProject(uint8_t* buffer, uint32_t length)
         busy.result = ProjectLoadStatus::Busy;
         return busy;
     }
-    return domain_.LoadProject(buffer, length);
+    return ProjectXml(domain_).LoadProject(buffer, length);
 }
 
 uint32_t ImportControl::SaveProject()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return State() == Running ? 0 : domain_.SaveProject();
+    return State() == Running ? 0 : ProjectXml(domain_).SaveProject();
 }
 
 uint32_t ImportControl::FillProjectBuffer(uint8_t* buffer, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return State() == Running ? 0 : domain_.FillProjectBuffer(buffer, size);
+    return State() == Running ? 0 : ProjectXml(domain_).FillProjectBuffer(buffer, size);
 }
