@@ -170,8 +170,8 @@ std::size_t longestRun(std::size_t i, std::size_t lo, std::size_t n, F fits)
 
 int16_t ArcFitter::Fit_AdvancedParam(double fitError, double fitLenError)
 {
-    fitError_ = (std::isfinite(fitError) && fitError > 0) ? fitError : 0.1;
-    fitLenError_ = (std::isfinite(fitLenError) && fitLenError > 0) ? fitLenError : 0.003;
+    m_fitError = (std::isfinite(fitError) && fitError > 0) ? fitError : 0.1;
+    m_fitLenError = (std::isfinite(fitLenError) && fitLenError > 0) ? fitLenError : 0.003;
     return Ok;
 }
 
@@ -179,16 +179,16 @@ int16_t ArcFitter::Fit_Adjust(int32_t, const double* x, const double* y, const d
                               double tolerance, int16_t, double, double, int16_t* flag,
                               int64_t* count)
 {
-    elements_.clear();
-    result_.clear();
-    haveResult_ = false;
+    m_elements.clear();
+    m_result.clear();
+    m_haveResult = false;
     if (!x || !y || !flag || !count || n < 2 || !std::isfinite(tolerance) || tolerance <= 0)
         return BadArgument;
 
     // Dropping near duplicates moves a point by at most this much; the element
     // tolerance leaves room for it and for the flattening of the arcs.
-    const double dedupe = std::min(fitLenError_, tolerance / 4.0);
-    const double sagitta = std::min(fitError_, tolerance / 4.0);
+    const double dedupe = std::min(m_fitLenError, tolerance / 4.0);
+    const double sagitta = std::min(m_fitError, tolerance / 4.0);
     const double elemTol = tolerance - sagitta - dedupe;
 
     std::vector<Pt> pts;
@@ -205,8 +205,8 @@ int16_t ArcFitter::Fit_Adjust(int32_t, const double* x, const double* y, const d
         origin.push_back(k);
     }
 
-    result_.push_back(pts[0].x);
-    result_.push_back(pts[0].y);
+    m_result.push_back(pts[0].x);
+    m_result.push_back(pts[0].y);
     const std::size_t np = pts.size();
     std::size_t i = 0;
     while (i + 1 < np) {
@@ -227,11 +227,11 @@ int16_t ArcFitter::Fit_Adjust(int32_t, const double* x, const double* y, const d
             const double a0 = std::atan2(e.y0 - e.cy, e.x0 - e.cx);
             for (int64_t s = 1; s < steps; ++s) {
                 const double a = a0 + e.sweep * double(s) / double(steps);
-                result_.push_back(e.cx + e.radius * std::cos(a));
-                result_.push_back(e.cy + e.radius * std::sin(a));
+                m_result.push_back(e.cx + e.radius * std::cos(a));
+                m_result.push_back(e.cy + e.radius * std::sin(a));
             }
-            result_.push_back(e.x1);
-            result_.push_back(e.y1);
+            m_result.push_back(e.x1);
+            m_result.push_back(e.y1);
             i = arcEnd;
         } else {
             e.isArc = false;
@@ -241,30 +241,30 @@ int16_t ArcFitter::Fit_Adjust(int32_t, const double* x, const double* y, const d
             e.y1 = pts[lineEnd].y;
             e.firstIndex = origin[i];
             e.lastIndex = origin[lineEnd];
-            result_.push_back(e.x1);
-            result_.push_back(e.y1);
+            m_result.push_back(e.x1);
+            m_result.push_back(e.y1);
             i = lineEnd;
         }
-        elements_.push_back(e);
+        m_elements.push_back(e);
     }
-    haveResult_ = true;
+    m_haveResult = true;
     *flag = 1;
-    *count = int64_t(result_.size() / 2);
+    *count = int64_t(m_result.size() / 2);
     return Ok;
 }
 
 int16_t ArcFitter::GetFitResult(double* buffer, int64_t capacity, int32_t) const
 {
-    if (!haveResult_)
+    if (!m_haveResult)
         return NoResult;
     if (!buffer)
         return BadArgument;
-    const int64_t count = int64_t(result_.size() / 2);
+    const int64_t count = int64_t(m_result.size() / 2);
     if (capacity < count * 3)
         return BufferTooSmall;
     for (int64_t k = 0; k < count; ++k) {
-        buffer[3 * k] = result_[std::size_t(2 * k)];
-        buffer[3 * k + 1] = result_[std::size_t(2 * k + 1)];
+        buffer[3 * k] = m_result[std::size_t(2 * k)];
+        buffer[3 * k + 1] = m_result[std::size_t(2 * k + 1)];
         buffer[3 * k + 2] = 0.0;
     }
     return Ok;

@@ -48,14 +48,14 @@ public:
     int16_t GetFitResult(double* buffer, int64_t capacity, int32_t reserved = 0) const;
 
     // The elements of the last fit, for callers and tests that want the geometry.
-    const std::vector<Element>& elements() const { return elements_; }
+    const std::vector<Element>& elements() const { return m_elements; }
 
 private:
-    double fitError_ = 0.1;
-    double fitLenError_ = 0.003;
-    std::vector<Element> elements_;
-    std::vector<double> result_;  // x, y pairs
-    bool haveResult_ = false;
+    double m_fitError = 0.1;
+    double m_fitLenError = 0.003;
+    std::vector<Element> m_elements;
+    std::vector<double> m_result;  // x, y pairs
+    bool m_haveResult = false;
 };
 
 }  // namespace drawfilter::platform

@@ -16,19 +16,19 @@ std::string g_ansiName = "CP936";
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter()
     {
         if (ok())
-            iconv_close(cd_);
+            iconv_close(m_cd);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return cd_; }
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 // Appends the UTF-16LE output bytes as code units.
@@ -40,9 +40,9 @@ void appendUnits(std::u16string& out, const char* bytes, std::size_t n)
 
 }  // namespace
 
-CodePage::CodePage() : name_(ansiCodePage()) {}
+CodePage::CodePage() : m_name(ansiCodePage()) {}
 
-CodePage::CodePage(std::string name) : name_(std::move(name)) {}
+CodePage::CodePage(std::string name) : m_name(std::move(name)) {}
 
 void CodePage::setAnsiCodePage(const std::string& name)
 {
@@ -58,14 +58,14 @@ std::string CodePage::ansiCodePage()
 
 bool CodePage::valid() const
 {
-    Converter c("UTF-16LE", name_.c_str());
+    Converter c("UTF-16LE", m_name.c_str());
     return c.ok();
 }
 
 std::u16string CodePage::toUtf16(std::string_view bytes) const
 {
     std::u16string out;
-    Converter cv("UTF-16LE", name_.c_str());
+    Converter cv("UTF-16LE", m_name.c_str());
     if (!cv.ok())
         return out;
     char* in = const_cast<char*>(bytes.data());
@@ -110,7 +110,7 @@ std::size_t CodePage::toUtf16(std::string_view bytes, char16_t* out, std::size_t
 std::string CodePage::fromUtf16(std::u16string_view text) const
 {
     std::string out;
-    Converter cv(name_.c_str(), "UTF-16LE");
+    Converter cv(m_name.c_str(), "UTF-16LE");
     if (!cv.ok())
         return out;
     // One character at a time, so that an unconvertible one can be replaced alone.

@@ -17,7 +17,7 @@ public:
     static void setAnsiCodePage(const std::string& name);
     static std::string ansiCodePage();
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return m_name; }
     // False when iconv does not know the code page.
     bool valid() const;
 
@@ -36,7 +36,7 @@ public:
     std::size_t fromUtf16(std::u16string_view text, char* out, std::size_t capacity) const;
 
 private:
-    std::string name_;
+    std::string m_name;
 };
 
 }  // namespace drawfilter::platform

@@ -30,9 +30,9 @@ DibImage::DibImage(int32_t width, int32_t height, ColorRef fillColor)
 {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPixels)
         return;
-    width_ = width;
-    height_ = height;
-    rgb_.resize(std::size_t(width) * std::size_t(height) * 3);
+    m_width = width;
+    m_height = height;
+    m_rgb.resize(std::size_t(width) * std::size_t(height) * 3);
     fill(fillColor);
 }
 
@@ -40,7 +40,7 @@ ColorRef DibImage::pixel(int32_t x, int32_t y) const
 {
     if (!contains(x, y))
         return 0;
-    const uint8_t* p = &rgb_[(std::size_t(y) * width_ + x) * 3];
+    const uint8_t* p = &m_rgb[(std::size_t(y) * m_width + x) * 3];
     return platform::rgb(p[0], p[1], p[2]);
 }
 
@@ -48,7 +48,7 @@ void DibImage::setPixel(int32_t x, int32_t y, ColorRef color)
 {
     if (!contains(x, y))
         return;
-    uint8_t* p = &rgb_[(std::size_t(y) * width_ + x) * 3];
+    uint8_t* p = &m_rgb[(std::size_t(y) * m_width + x) * 3];
     p[0] = redOf(color);
     p[1] = greenOf(color);
     p[2] = blueOf(color);
@@ -56,10 +56,10 @@ void DibImage::setPixel(int32_t x, int32_t y, ColorRef color)
 
 void DibImage::fill(ColorRef color)
 {
-    for (std::size_t i = 0; i + 2 < rgb_.size(); i += 3) {
-        rgb_[i] = redOf(color);
-        rgb_[i + 1] = greenOf(color);
-        rgb_[i + 2] = blueOf(color);
+    for (std::size_t i = 0; i + 2 < m_rgb.size(); i += 3) {
+        m_rgb[i] = redOf(color);
+        m_rgb[i + 1] = greenOf(color);
+        m_rgb[i + 2] = blueOf(color);
     }
 }
 
@@ -147,8 +147,8 @@ std::vector<uint8_t> DibImage::toBmp() const
     std::vector<uint8_t> v;
     if (empty())
         return v;
-    const std::size_t stride = ((std::size_t(width_) * 24 + 31) / 32) * 4;
-    const std::size_t imageSize = stride * std::size_t(height_);
+    const std::size_t stride = ((std::size_t(m_width) * 24 + 31) / 32) * 4;
+    const std::size_t imageSize = stride * std::size_t(m_height);
     v.reserve(54 + imageSize);
     v.push_back('B');
     v.push_back('M');
@@ -156,8 +156,8 @@ std::vector<uint8_t> DibImage::toBmp() const
     wr32(v, 0);
     wr32(v, 54);
     wr32(v, 40);
-    wr32(v, uint32_t(width_));
-    wr32(v, uint32_t(height_));
+    wr32(v, uint32_t(m_width));
+    wr32(v, uint32_t(m_height));
     wr16(v, 1);
     wr16(v, 24);
     wr32(v, 0);
@@ -166,14 +166,14 @@ std::vector<uint8_t> DibImage::toBmp() const
     wr32(v, 3780);
     wr32(v, 0);
     wr32(v, 0);
-    for (int32_t y = height_ - 1; y >= 0; --y) {
-        const uint8_t* p = &rgb_[std::size_t(y) * width_ * 3];
-        for (int32_t x = 0; x < width_; ++x, p += 3) {
+    for (int32_t y = m_height - 1; y >= 0; --y) {
+        const uint8_t* p = &m_rgb[std::size_t(y) * m_width * 3];
+        for (int32_t x = 0; x < m_width; ++x, p += 3) {
             v.push_back(p[2]);
             v.push_back(p[1]);
             v.push_back(p[0]);
         }
-        for (std::size_t pad = std::size_t(width_) * 3; pad < stride; ++pad)
+        for (std::size_t pad = std::size_t(m_width) * 3; pad < stride; ++pad)
             v.push_back(0);
     }
     return v;

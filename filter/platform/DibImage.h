@@ -15,19 +15,19 @@ public:
     // Sizes that are negative or too large give an empty image.
     DibImage(int32_t width, int32_t height, ColorRef fill = 0xFFFFFF);
 
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    bool empty() const { return m_width <= 0 || m_height <= 0; }
     bool contains(int32_t x, int32_t y) const
     {
-        return x >= 0 && y >= 0 && x < width_ && y < height_;
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
     }
     // Outside the image: pixel() answers 0 and setPixel() does nothing.
     ColorRef pixel(int32_t x, int32_t y) const;
     void setPixel(int32_t x, int32_t y, ColorRef color);
     void fill(ColorRef color);
     // Three bytes per pixel in the order R, G, B, rows top to bottom.
-    const std::vector<uint8_t>& rgb() const { return rgb_; }
+    const std::vector<uint8_t>& rgb() const { return m_rgb; }
 
     // Reads an uncompressed BMP file image (1, 4, 8, 24 or 32 bits per pixel,
     // bottom-up or top-down). False on anything malformed or truncated.
@@ -41,9 +41,9 @@ public:
     static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 private:
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    std::vector<uint8_t> rgb_;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<uint8_t> m_rgb;
 };
 
 }  // namespace drawfilter::platform

@@ -56,49 +56,49 @@ std::unique_ptr<FontFace> FontFace::open(const std::string& path, int index)
                               ? double(os2->xAvgCharWidth)
                               : f->units_per_EM * 0.5;
     std::unique_ptr<FontFace> face(new FontFace);
-    face->impl_ = std::move(impl);
-    face->path_ = path;
+    face->m_impl = std::move(impl);
+    face->m_path = path;
     face->setHeight(0);
     return face;
 }
 
 void FontFace::setHeight(int32_t height)
 {
-    const double upem = impl_->face->units_per_EM;
-    const double cellUnits = impl_->ascentUnits + impl_->descentUnits;
+    const double upem = m_impl->face->units_per_EM;
+    const double cellUnits = m_impl->ascentUnits + m_impl->descentUnits;
     if (height > 0)
-        ppem_ = double(height) * upem / cellUnits;
+        m_ppem = double(height) * upem / cellUnits;
     else if (height < 0)
-        ppem_ = -double(height);
+        m_ppem = -double(height);
     else
-        ppem_ = 16.0 * upem / cellUnits;
-    if (ppem_ > 100000.0)
-        ppem_ = 100000.0;
-    FT_Set_Char_Size(impl_->face, 0, FT_F26Dot6(std::lround(ppem_ * 64.0)), 72, 72);
+        m_ppem = 16.0 * upem / cellUnits;
+    if (m_ppem > 100000.0)
+        m_ppem = 100000.0;
+    FT_Set_Char_Size(m_impl->face, 0, FT_F26Dot6(std::lround(m_ppem * 64.0)), 72, 72);
 }
 
 double FontFace::unitsToPixels(double units) const
 {
-    return units * ppem_ / impl_->face->units_per_EM;
+    return units * m_ppem / m_impl->face->units_per_EM;
 }
 
 TextMetrics FontFace::metrics() const
 {
     TextMetrics m;
-    m.ascent = int32_t(std::lround(unitsToPixels(impl_->ascentUnits)));
-    m.descent = int32_t(std::lround(unitsToPixels(impl_->descentUnits)));
+    m.ascent = int32_t(std::lround(unitsToPixels(m_impl->ascentUnits)));
+    m.descent = int32_t(std::lround(unitsToPixels(m_impl->descentUnits)));
     m.height = m.ascent + m.descent;
-    m.internalLeading = m.height - int32_t(std::lround(ppem_));
+    m.internalLeading = m.height - int32_t(std::lround(m_ppem));
     if (m.internalLeading < 0)
         m.internalLeading = 0;
-    m.aveCharWidth = int32_t(std::lround(unitsToPixels(impl_->avgWidthUnits)));
-    m.maxCharWidth = int32_t(std::lround(unitsToPixels(impl_->face->max_advance_width)));
+    m.aveCharWidth = int32_t(std::lround(unitsToPixels(m_impl->avgWidthUnits)));
+    m.maxCharWidth = int32_t(std::lround(unitsToPixels(m_impl->face->max_advance_width)));
     return m;
 }
 
 bool FontFace::hasGlyph(char32_t ch) const
 {
-    return FT_Get_Char_Index(impl_->face, FT_ULong(ch)) != 0;
+    return FT_Get_Char_Index(m_impl->face, FT_ULong(ch)) != 0;
 }
 
 namespace {
@@ -180,7 +180,7 @@ bool FontFace::outline(char32_t ch, OutlineFormat format, GlyphOutline* out) con
 {
     if (!out)
         return false;
-    FT_Face f = impl_->face;
+    FT_Face f = m_impl->face;
     const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(ch));
     if (index == 0)
         return false;
@@ -190,7 +190,7 @@ bool FontFace::outline(char32_t ch, OutlineFormat format, GlyphOutline* out) con
         return false;
 
     GlyphOutline result;
-    const double pixelsPerUnit = ppem_ / f->units_per_EM;
+    const double pixelsPerUnit = m_ppem / f->units_per_EM;
     Decomposer d{&result, format, pixelsPerUnit * 65536.0};
     FT_Outline_Funcs funcs{};
     funcs.move_to = &moveTo;
@@ -236,7 +236,7 @@ bool FontFace::render(char32_t ch, GlyphBitmap* out) const
 {
     if (!out)
         return false;
-    FT_Face f = impl_->face;
+    FT_Face f = m_impl->face;
     const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(ch));
     if (index == 0)
         return false;

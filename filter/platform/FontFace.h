@@ -31,22 +31,22 @@ public:
 
     // Sizes the face as a FontRequest height means it (see FontTypes.h).
     void setHeight(int32_t height);
-    double emPixels() const { return ppem_; }
+    double emPixels() const { return m_ppem; }
     TextMetrics metrics() const;
     bool hasGlyph(char32_t ch) const;
     // False when the face has no glyph for the character.
     bool outline(char32_t ch, OutlineFormat format, GlyphOutline* out) const;
     bool render(char32_t ch, GlyphBitmap* out) const;
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
 
 private:
     FontFace() = default;
     double unitsToPixels(double units) const;
 
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::string path_;
-    double ppem_ = 16.0;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_path;
+    double m_ppem = 16.0;
 };
 
 }  // namespace drawfilter::platform

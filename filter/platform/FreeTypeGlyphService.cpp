@@ -13,14 +13,14 @@ FreeTypeGlyphService::~FreeTypeGlyphService() = default;
 FontFace* FreeTypeGlyphService::faceFor(const std::string& path, int index)
 {
     const auto key = std::make_pair(path, index);
-    auto it = faces_.find(key);
-    if (it != faces_.end())
+    auto it = m_faces.find(key);
+    if (it != m_faces.end())
         return it->second.get();
     std::unique_ptr<FontFace> face = FontFace::open(path, index);
     if (!face)
         return nullptr;
     FontFace* raw = face.get();
-    faces_.emplace(key, std::move(face));
+    m_faces.emplace(key, std::move(face));
     return raw;
 }
 
@@ -37,31 +37,31 @@ bool FreeTypeGlyphService::selectFontFile(const std::string& path, int index, in
     FontFace* face = faceFor(path, index);
     if (!face)
         return false;
-    current_ = face;
-    height_ = height;
+    m_current = face;
+    m_height = height;
     return true;
 }
 
 bool FreeTypeGlyphService::textMetrics(TextMetrics* out) const
 {
-    if (!current_ || !out)
+    if (!m_current || !out)
         return false;
-    current_->setHeight(height_);
-    *out = current_->metrics();
+    m_current->setHeight(m_height);
+    *out = m_current->metrics();
     return true;
 }
 
 bool FreeTypeGlyphService::glyphOutline(char32_t ch, OutlineFormat format, GlyphOutline* out)
 {
-    if (!current_ || !out)
+    if (!m_current || !out)
         return false;
-    current_->setHeight(height_);
-    return current_->outline(ch, format, out);
+    m_current->setHeight(m_height);
+    return m_current->outline(ch, format, out);
 }
 
 std::string FreeTypeGlyphService::selectedFile() const
 {
-    return current_ ? current_->path() : std::string();
+    return m_current ? m_current->path() : std::string();
 }
 
 }  // namespace drawfilter::platform

@@ -26,9 +26,9 @@ public:
 private:
     FontFace* faceFor(const std::string& path, int index);
 
-    std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces_;
-    FontFace* current_ = nullptr;
-    int32_t height_ = 0;
+    std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> m_faces;
+    FontFace* m_current = nullptr;
+    int32_t m_height = 0;
 };
 
 }  // namespace drawfilter::platform

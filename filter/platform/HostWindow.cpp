@@ -8,14 +8,14 @@ namespace drawfilter::platform {
 template <typename M>
 bool HostWindow::has(M FltHostWindow::*member, std::size_t offset) const
 {
-    return host_ && host_->structSize >= offset + sizeof(M) && host_->*member != nullptr;
+    return m_host && m_host->structSize >= offset + sizeof(M) && m_host->*member != nullptr;
 }
 
 bool HostWindow::notify(uint64_t wParam, int64_t userValue) const
 {
     if (!has(&FltHostWindow::notify, offsetof(FltHostWindow, notify)))
         return false;
-    host_->notify(host_->context, FLT_WM_NOTIFY, wParam, userValue);
+    m_host->notify(m_host->context, FLT_WM_NOTIFY, wParam, userValue);
     return true;
 }
 
@@ -27,7 +27,7 @@ HostWindow::DialogResult HostWindow::importDialog(
     for (;;) {
         // The host must not leave the text without its terminator.
         data.precisionText[FLT_DIALOG_TEXT_CAPACITY - 1] = 0;
-        const int32_t r = host_->importDialog(host_->context, &data);
+        const int32_t r = m_host->importDialog(m_host->context, &data);
         data.precisionText[FLT_DIALOG_TEXT_CAPACITY - 1] = 0;
         if (r != 1)
             return DialogResult::Cancel;
@@ -41,7 +41,7 @@ int32_t HostWindow::messageBox(const std::u16string& text, const std::u16string&
 {
     if (!has(&FltHostWindow::messageBox, offsetof(FltHostWindow, messageBox)))
         return 0;
-    return host_->messageBox(host_->context, reinterpret_cast<const uint16_t*>(text.c_str()),
+    return m_host->messageBox(m_host->context, reinterpret_cast<const uint16_t*>(text.c_str()),
                              reinterpret_cast<const uint16_t*>(caption.c_str()), flags);
 }
 

@@ -12,10 +12,10 @@ class HostWindow {
 public:
     enum class DialogResult { NotShown, Ok, Cancel };
 
-    explicit HostWindow(const FltHostWindow* host = nullptr) : host_(host) {}
+    explicit HostWindow(const FltHostWindow* host = nullptr) : m_host(host) {}
 
-    bool present() const { return host_ != nullptr; }
-    const FltHostWindow* handle() const { return host_; }
+    bool present() const { return m_host != nullptr; }
+    const FltHostWindow* handle() const { return m_host; }
 
     // Sends WM_FLT_NOTIFY; false when there is no one to tell.
     bool notify(uint64_t wParam, int64_t userValue) const;
@@ -36,7 +36,7 @@ private:
     template <typename M>
     bool has(M FltHostWindow::*member, std::size_t offset) const;
 
-    const FltHostWindow* host_;
+    const FltHostWindow* m_host;
 };
 
 }  // namespace drawfilter::platform

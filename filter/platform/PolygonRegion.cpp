@@ -8,17 +8,17 @@
 namespace drawfilter::platform {
 
 PolygonRegion::PolygonRegion(const DevPoint* points, std::size_t count, FillMode mode)
-    : mode_(mode)
+    : m_mode(mode)
 {
     if (!points)
         return;
-    points_.reserve(count);
+    m_points.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        points_.push_back({double(points[i].x), double(points[i].y)});
+        m_points.push_back({double(points[i].x), double(points[i].y)});
 }
 
 PolygonRegion::PolygonRegion(std::vector<Vertex> points, FillMode mode)
-    : points_(std::move(points)), mode_(mode)
+    : m_points(std::move(points)), m_mode(mode)
 {
 }
 
@@ -29,10 +29,10 @@ std::vector<std::pair<double, double>> PolygonRegion::rowSpans(double y) const
         return spans;
     // Crossings with their edge direction; an edge covers [min y, max y).
     std::vector<std::pair<double, int>> xs;
-    const std::size_t n = points_.size();
+    const std::size_t n = m_points.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Vertex& a = points_[i];
-        const Vertex& b = points_[(i + 1) % n];
+        const Vertex& a = m_points[i];
+        const Vertex& b = m_points[(i + 1) % n];
         if (a.y == b.y)
             continue;
         const bool up = a.y < b.y;
@@ -49,10 +49,10 @@ std::vector<std::pair<double, double>> PolygonRegion::rowSpans(double y) const
     int crossings = 0;
     double start = 0;
     for (const auto& [x, dir] : xs) {
-        const bool wasInside = mode_ == FillMode::Alternate ? (crossings & 1) : winding != 0;
+        const bool wasInside = m_mode == FillMode::Alternate ? (crossings & 1) : winding != 0;
         winding += dir;
         ++crossings;
-        const bool isInside = mode_ == FillMode::Alternate ? (crossings & 1) : winding != 0;
+        const bool isInside = m_mode == FillMode::Alternate ? (crossings & 1) : winding != 0;
         if (!wasInside && isInside)
             start = x;
         else if (wasInside && !isInside && x > start)
@@ -71,11 +71,11 @@ bool PolygonRegion::contains(double x, double y) const
 
 DevRect PolygonRegion::bounds() const
 {
-    if (points_.empty())
+    if (m_points.empty())
         return {};
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    for (const Vertex& v : points_) {
+    for (const Vertex& v : m_points) {
         minX = std::min(minX, v.x);
         minY = std::min(minY, v.y);
         maxX = std::max(maxX, v.x);

@@ -20,8 +20,8 @@ public:
     PolygonRegion(const DevPoint* points, std::size_t count, FillMode mode);
     PolygonRegion(std::vector<Vertex> points, FillMode mode);
 
-    bool empty() const { return points_.size() < 3; }
-    FillMode fillMode() const { return mode_; }
+    bool empty() const { return m_points.size() < 3; }
+    FillMode fillMode() const { return m_mode; }
     // Whether the point lies inside; the polygon closes from its last vertex to its first.
     bool contains(double x, double y) const;
     // Inside intervals [from, to) of the horizontal line at y, left to right.
@@ -30,8 +30,8 @@ public:
     DevRect bounds() const;
 
 private:
-    std::vector<Vertex> points_;
-    FillMode mode_ = FillMode::Alternate;
+    std::vector<Vertex> m_points;
+    FillMode m_mode = FillMode::Alternate;
 };
 
 }  // namespace drawfilter::platform

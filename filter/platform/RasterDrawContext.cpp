@@ -38,7 +38,7 @@ char32_t nextCodePoint(std::u16string_view s, std::size_t& i)
 }  // namespace
 
 RasterDrawContext::RasterDrawContext(int32_t width, int32_t height, ColorRef background)
-    : image_(width, height, background), bkColor_(background)
+    : m_image(width, height, background), m_bkColor(background)
 {
 }
 
@@ -46,15 +46,15 @@ RasterDrawContext::~RasterDrawContext() = default;
 
 Pen RasterDrawContext::selectPen(const Pen& pen)
 {
-    Pen old = pen_;
-    pen_ = pen;
+    Pen old = m_pen;
+    m_pen = pen;
     return old;
 }
 
 Brush RasterDrawContext::selectBrush(const Brush& brush)
 {
-    Brush old = brush_;
-    brush_ = brush;
+    Brush old = m_brush;
+    m_brush = brush;
     return old;
 }
 
@@ -64,64 +64,64 @@ bool RasterDrawContext::selectFont(const FontRequest& font, FontRequest* previou
     if (!file)
         return false;
     const auto key = std::make_pair(file->path, file->index);
-    auto it = faces_.find(key);
-    if (it == faces_.end()) {
+    auto it = m_faces.find(key);
+    if (it == m_faces.end()) {
         std::unique_ptr<FontFace> f = FontFace::open(file->path, file->index);
         if (!f)
             return false;
-        it = faces_.emplace(key, std::move(f)).first;
+        it = m_faces.emplace(key, std::move(f)).first;
     }
     if (previous)
-        *previous = font_;
-    font_ = font;
-    face_ = it->second.get();
-    fontTried_ = true;
+        *previous = m_font;
+    m_font = font;
+    m_face = it->second.get();
+    m_fontTried = true;
     return true;
 }
 
 FontFace* RasterDrawContext::face() const
 {
-    if (!face_ && !fontTried_) {
-        fontTried_ = true;
-        const_cast<RasterDrawContext*>(this)->selectFont(font_, nullptr);
+    if (!m_face && !m_fontTried) {
+        m_fontTried = true;
+        const_cast<RasterDrawContext*>(this)->selectFont(m_font, nullptr);
     }
-    if (face_)
-        face_->setHeight(font_.height);
-    return face_;
+    if (m_face)
+        m_face->setHeight(m_font.height);
+    return m_face;
 }
 
 ColorRef RasterDrawContext::setTextColor(ColorRef color)
 {
-    std::swap(color, textColor_);
+    std::swap(color, m_textColor);
     return color;
 }
 
 ColorRef RasterDrawContext::setBackgroundColor(ColorRef color)
 {
-    std::swap(color, bkColor_);
+    std::swap(color, m_bkColor);
     return color;
 }
 
 BackgroundMode RasterDrawContext::setBackgroundMode(BackgroundMode mode)
 {
-    std::swap(mode, bkMode_);
+    std::swap(mode, m_bkMode);
     return mode;
 }
 
 TextAlign RasterDrawContext::setTextAlign(TextAlign align)
 {
-    std::swap(align, align_);
+    std::swap(align, m_align);
     return align;
 }
 
 DevRect RasterDrawContext::clipBounds() const
 {
-    DevRect r{0, 0, image_.width(), image_.height()};
-    if (clip_) {
-        r.left = std::max(r.left, clip_->left);
-        r.top = std::max(r.top, clip_->top);
-        r.right = std::min(r.right, clip_->right);
-        r.bottom = std::min(r.bottom, clip_->bottom);
+    DevRect r{0, 0, m_image.width(), m_image.height()};
+    if (m_clip) {
+        r.left = std::max(r.left, m_clip->left);
+        r.top = std::max(r.top, m_clip->top);
+        r.right = std::min(r.right, m_clip->right);
+        r.bottom = std::min(r.bottom, m_clip->bottom);
     }
     if (r.empty())
         return DevRect{};
@@ -131,41 +131,41 @@ DevRect RasterDrawContext::clipBounds() const
 void RasterDrawContext::setClipRect(const DevRect* rect)
 {
     if (rect)
-        clip_ = *rect;
+        m_clip = *rect;
     else
-        clip_.reset();
+        m_clip.reset();
 }
 
 void RasterDrawContext::plot(int64_t x, int64_t y, ColorRef color, const DevRect& clip)
 {
     if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom)
         return;
-    image_.setPixel(int32_t(x), int32_t(y), color);
+    m_image.setPixel(int32_t(x), int32_t(y), color);
 }
 
 void RasterDrawContext::penDot(int64_t x, int64_t y, const DevRect& clip)
 {
-    const int64_t w = std::max<int64_t>(pen_.width, 1);
+    const int64_t w = std::max<int64_t>(m_pen.width, 1);
     if (w == 1) {
-        plot(x, y, pen_.color, clip);
+        plot(x, y, m_pen.color, clip);
         return;
     }
     const int64_t x0 = x - w / 2, y0 = y - w / 2;
     for (int64_t yy = std::max<int64_t>(y0, clip.top); yy < std::min<int64_t>(y0 + w, clip.bottom); ++yy)
         for (int64_t xx = std::max<int64_t>(x0, clip.left); xx < std::min<int64_t>(x0 + w, clip.right); ++xx)
-            image_.setPixel(int32_t(xx), int32_t(yy), pen_.color);
+            m_image.setPixel(int32_t(xx), int32_t(yy), m_pen.color);
 }
 
 void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, bool includeLast)
 {
     const DevRect clip = clipBounds();
     const int64_t steps = ClampedCast<int64_t>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
-    if (pen_.style == PenStyle::Null || clip.empty()) {
-        styleCounter_ += steps;
+    if (m_pen.style == PenStyle::Null || clip.empty()) {
+        m_styleCounter += steps;
         return;
     }
     // Liang-Barsky against the clip grown by the pen's reach.
-    const double margin = std::max(pen_.width, 1) + 1.0;
+    const double margin = std::max(m_pen.width, 1) + 1.0;
     const double minX = clip.left - margin, maxX = clip.right + margin;
     const double minY = clip.top - margin, maxY = clip.bottom + margin;
     double t0 = 0.0, t1 = 1.0;
@@ -175,7 +175,7 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0) {
-                styleCounter_ += steps;
+                m_styleCounter += steps;
                 return;
             }
             continue;
@@ -187,13 +187,13 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
             t1 = std::min(t1, t);
     }
     if (t0 > t1) {
-        styleCounter_ += steps;
+        m_styleCounter += steps;
         return;
     }
     const int64_t ax = std::llround(x0 + t0 * dx), ay = std::llround(y0 + t0 * dy);
     const int64_t bx = std::llround(x0 + t1 * dx), by = std::llround(y0 + t1 * dy);
     const bool last = includeLast || t1 < 1.0;
-    int64_t counter = styleCounter_ + ClampedCast<int64_t>(t0 * double(steps));
+    int64_t counter = m_styleCounter + ClampedCast<int64_t>(t0 * double(steps));
 
     // Bresenham.
     const int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
@@ -204,7 +204,7 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
         const bool atEnd = x == bx && y == by;
         if (atEnd && !last)
             break;
-        if (styleOn(pen_.style, counter))
+        if (styleOn(m_pen.style, counter))
             penDot(x, y, clip);
         ++counter;
         if (atEnd)
@@ -219,28 +219,28 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
             y += sy;
         }
     }
-    styleCounter_ += steps;
+    m_styleCounter += steps;
 }
 
 DevPoint RasterDrawContext::moveTo(int32_t x, int32_t y)
 {
-    const DevPoint old = pos_;
-    pos_ = DevPoint{x, y};
-    styleCounter_ = 0;
+    const DevPoint old = m_pos;
+    m_pos = DevPoint{x, y};
+    m_styleCounter = 0;
     return old;
 }
 
 void RasterDrawContext::lineTo(int32_t x, int32_t y)
 {
-    drawLine(pos_.x, pos_.y, x, y, false);
-    pos_ = DevPoint{x, y};
+    drawLine(m_pos.x, m_pos.y, x, y, false);
+    m_pos = DevPoint{x, y};
 }
 
 void RasterDrawContext::polyline(const DevPoint* points, std::size_t count)
 {
     if (!points || count < 2)
         return;
-    styleCounter_ = 0;
+    m_styleCounter = 0;
     for (std::size_t i = 1; i < count; ++i)
         drawLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false);
 }
@@ -252,10 +252,10 @@ void RasterDrawContext::rectangle(int32_t left, int32_t top, int32_t right, int3
     if (r - l < 1 || b - t < 1)
         return;
     const DevRect clip = clipBounds();
-    if (!brush_.hollow)
+    if (!m_brush.hollow)
         for (int64_t y = std::max<int64_t>(t + 1, clip.top); y < std::min<int64_t>(b - 1, clip.bottom); ++y)
-            fillSpan(y, double(l + 1), double(r - 1), brush_.color, clip);
-    styleCounter_ = 0;
+            fillSpan(y, double(l + 1), double(r - 1), m_brush.color, clip);
+    m_styleCounter = 0;
     drawLine(double(l), double(t), double(r - 1), double(t), false);
     drawLine(double(r - 1), double(t), double(r - 1), double(b - 1), false);
     drawLine(double(r - 1), double(b - 1), double(l), double(b - 1), false);
@@ -270,7 +270,7 @@ void RasterDrawContext::fillSpan(int64_t y, double fromX, double toX, ColorRef c
     const int64_t a = std::max<int64_t>(ClampedCast<int64_t>(std::ceil(fromX)), clip.left);
     const int64_t b = std::min<int64_t>(ClampedCast<int64_t>(std::ceil(toX)), clip.right);
     for (int64_t x = a; x < b; ++x)
-        image_.setPixel(int32_t(x), int32_t(y), color);
+        m_image.setPixel(int32_t(x), int32_t(y), color);
 }
 
 void RasterDrawContext::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -285,23 +285,23 @@ void RasterDrawContext::ellipse(int32_t left, int32_t top, int32_t right, int32_
     // The figure fits in [l, r - 1] x [t, b - 1].
     const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
     const double ra = (r - l - 1) / 2.0, rb = (b - t - 1) / 2.0;
-    if (!brush_.hollow) {
+    if (!m_brush.hollow) {
         for (int64_t y = std::max<int64_t>(int64_t(t), clip.top);
              y < std::min<int64_t>(int64_t(b), clip.bottom); ++y) {
             const double v = rb > 0 ? (y - cy) / rb : 0.0;
             if (std::fabs(v) > 1.0)
                 continue;
             const double dx = ra * std::sqrt(1.0 - v * v);
-            fillSpan(y, cx - dx, cx + dx + 1e-9, brush_.color, clip);
+            fillSpan(y, cx - dx, cx + dx + 1e-9, m_brush.color, clip);
         }
     }
-    if (pen_.style == PenStyle::Null)
+    if (m_pen.style == PenStyle::Null)
         return;
     if (ra <= 0.0 || rb <= 0.0) {
         drawLine(l, t, r - 1, b - 1, true);
         return;
     }
-    const int64_t reach = std::max(pen_.width, 1);
+    const int64_t reach = std::max(m_pen.width, 1);
     // Walk columns and rows so that the outline has no gaps.
     for (int64_t x = std::max<int64_t>(int64_t(l), clip.left - reach);
          x < std::min<int64_t>(int64_t(r), clip.right + reach); ++x) {
@@ -344,7 +344,7 @@ void RasterDrawContext::arc(int32_t left, int32_t top, int32_t right, int32_t bo
     const double sweep = a1 - a0;
     const double radius = std::max(ra, rb);
     const int64_t n = std::clamp<int64_t>(int64_t(std::ceil(sweep * radius / 2.0)), 8, 8192);
-    styleCounter_ = 0;
+    m_styleCounter = 0;
     double px = cx + ra * std::cos(a0), py = cy - rb * std::sin(a0);
     for (int64_t i = 1; i <= n; ++i) {
         const double a = a0 + sweep * double(i) / double(n);
@@ -388,16 +388,16 @@ void RasterDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
         return;
     const TextMetrics m = f->metrics();
     int64_t baseline = y;
-    if (align_ == TextAlign::Top)
+    if (m_align == TextAlign::Top)
         baseline = int64_t(y) + m.ascent;
-    else if (align_ == TextAlign::Bottom)
+    else if (m_align == TextAlign::Bottom)
         baseline = int64_t(y) - m.descent;
     const DevRect clip = clipBounds();
-    if (bkMode_ == BackgroundMode::Opaque) {
+    if (m_bkMode == BackgroundMode::Opaque) {
         const DevSize ext = textExtent(text);
         for (int64_t yy = std::max<int64_t>(baseline - m.ascent, clip.top);
              yy < std::min<int64_t>(baseline + m.descent, clip.bottom); ++yy)
-            fillSpan(yy, x, double(x) + ext.cx, bkColor_, clip);
+            fillSpan(yy, x, double(x) + ext.cx, m_bkColor, clip);
     }
     int64_t penX = x;
     for (std::size_t i = 0; i < text.size();) {
@@ -410,7 +410,7 @@ void RasterDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
         for (int32_t row = 0; row < g.rows; ++row)
             for (int32_t col = 0; col < g.width; ++col)
                 if (g.mask[std::size_t(row) * g.width + col])
-                    plot(penX + g.left + col, baseline - g.top + row, textColor_, clip);
+                    plot(penX + g.left + col, baseline - g.top + row, m_textColor, clip);
         penX += g.advance;
     }
 }
@@ -465,7 +465,7 @@ void RasterDrawContext::stretchImage(int32_t dstX, int32_t dstY, int32_t dstW, i
             const int64_t sx = sx0 + rx;
             if (sx < 0 || sy < 0 || sx >= src.width() || sy >= src.height())
                 continue;
-            image_.setPixel(int32_t(x), int32_t(y), src.pixel(int32_t(sx), int32_t(sy)));
+            m_image.setPixel(int32_t(x), int32_t(y), src.pixel(int32_t(sx), int32_t(sy)));
         }
     }
 }

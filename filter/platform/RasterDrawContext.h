@@ -19,29 +19,29 @@ public:
     RasterDrawContext(int32_t width, int32_t height, ColorRef background = 0xFFFFFF);
     ~RasterDrawContext() override;
 
-    const DibImage& image() const { return image_; }
-    DibImage& image() { return image_; }
+    const DibImage& image() const { return m_image; }
+    DibImage& image() { return m_image; }
 
     Pen selectPen(const Pen& pen) override;
-    Pen currentPen() const override { return pen_; }
+    Pen currentPen() const override { return m_pen; }
     Brush selectBrush(const Brush& brush) override;
-    Brush currentBrush() const override { return brush_; }
+    Brush currentBrush() const override { return m_brush; }
     bool selectFont(const FontRequest& font, FontRequest* previous) override;
-    FontRequest currentFont() const override { return font_; }
+    FontRequest currentFont() const override { return m_font; }
     ColorRef setTextColor(ColorRef color) override;
     ColorRef setBackgroundColor(ColorRef color) override;
-    ColorRef backgroundColor() const override { return bkColor_; }
+    ColorRef backgroundColor() const override { return m_bkColor; }
     BackgroundMode setBackgroundMode(BackgroundMode mode) override;
     TextAlign setTextAlign(TextAlign align) override;
 
     DevRect clipBounds() const override;
     void setClipRect(const DevRect* rect) override;
-    void setMapping(const Mapping& mapping) override { mapping_ = mapping; }
-    Mapping mapping() const override { return mapping_; }
+    void setMapping(const Mapping& mapping) override { m_mapping = mapping; }
+    Mapping mapping() const override { return m_mapping; }
 
     DevPoint moveTo(int32_t x, int32_t y) override;
     void lineTo(int32_t x, int32_t y) override;
-    DevPoint currentPosition() const override { return pos_; }
+    DevPoint currentPosition() const override { return m_pos; }
     void polyline(const DevPoint* points, std::size_t count) override;
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -56,7 +56,7 @@ public:
     DevSize textExtent(std::u16string_view text) const override;
     void stretchImage(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, const DibImage& src,
                       int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH) override;
-    const DibImage* surface() const override { return &image_; }
+    const DibImage* surface() const override { return &m_image; }
 
 private:
     void plot(int64_t x, int64_t y, ColorRef color, const DevRect& clip);
@@ -65,21 +65,21 @@ private:
     void fillSpan(int64_t y, double fromX, double toX, ColorRef color, const DevRect& clip);
     FontFace* face() const;
 
-    DibImage image_;
-    Pen pen_;
-    Brush brush_{false, 0xFFFFFF};
-    FontRequest font_;
-    ColorRef textColor_ = 0;
-    ColorRef bkColor_ = 0xFFFFFF;
-    BackgroundMode bkMode_ = BackgroundMode::Opaque;
-    TextAlign align_ = TextAlign::Top;
-    std::optional<DevRect> clip_;
-    Mapping mapping_;
-    DevPoint pos_;
-    int64_t styleCounter_ = 0;  // where the dash pattern stands along the current path
-    mutable std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> faces_;
-    mutable FontFace* face_ = nullptr;
-    mutable bool fontTried_ = false;
+    DibImage m_image;
+    Pen m_pen;
+    Brush m_brush{false, 0xFFFFFF};
+    FontRequest m_font;
+    ColorRef m_textColor = 0;
+    ColorRef m_bkColor = 0xFFFFFF;
+    BackgroundMode m_bkMode = BackgroundMode::Opaque;
+    TextAlign m_align = TextAlign::Top;
+    std::optional<DevRect> m_clip;
+    Mapping m_mapping;
+    DevPoint m_pos;
+    int64_t m_styleCounter = 0;  // where the dash pattern stands along the current path
+    mutable std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> m_faces;
+    mutable FontFace* m_face = nullptr;
+    mutable bool m_fontTried = false;
 };
 
 }  // namespace drawfilter::platform

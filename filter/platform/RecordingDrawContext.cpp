@@ -8,14 +8,14 @@
 namespace drawfilter::platform {
 
 RecordingDrawContext::RecordingDrawContext(int32_t width, int32_t height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0))
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0))
 {
 }
 
 std::vector<DrawCall> RecordingDrawContext::callsOf(DrawOp op) const
 {
     std::vector<DrawCall> out;
-    for (const DrawCall& c : calls_)
+    for (const DrawCall& c : m_calls)
         if (c.op == op)
             out.push_back(c);
     return out;
@@ -23,22 +23,22 @@ std::vector<DrawCall> RecordingDrawContext::callsOf(DrawOp op) const
 
 DrawCall& RecordingDrawContext::record(DrawOp op, std::vector<int32_t> args, ColorRef color)
 {
-    calls_.push_back(DrawCall{op, std::move(args), color, {}, pen_, brush_, textColor_, nullptr});
-    return calls_.back();
+    m_calls.push_back(DrawCall{op, std::move(args), color, {}, m_pen, m_brush, m_textColor, nullptr});
+    return m_calls.back();
 }
 
 Pen RecordingDrawContext::selectPen(const Pen& pen)
 {
-    const Pen old = pen_;
-    pen_ = pen;
+    const Pen old = m_pen;
+    m_pen = pen;
     record(DrawOp::SelectPen, {int32_t(pen.style), pen.width}, pen.color);
     return old;
 }
 
 Brush RecordingDrawContext::selectBrush(const Brush& brush)
 {
-    const Brush old = brush_;
-    brush_ = brush;
+    const Brush old = m_brush;
+    m_brush = brush;
     record(DrawOp::SelectBrush, {brush.hollow ? 1 : 0}, brush.color);
     return old;
 }
@@ -46,48 +46,48 @@ Brush RecordingDrawContext::selectBrush(const Brush& brush)
 bool RecordingDrawContext::selectFont(const FontRequest& font, FontRequest* previous)
 {
     if (previous)
-        *previous = font_;
-    font_ = font;
+        *previous = m_font;
+    m_font = font;
     record(DrawOp::SelectFont, {font.height, font.weight, font.italic ? 1 : 0}).text = font.faceName;
     return true;
 }
 
 ColorRef RecordingDrawContext::setTextColor(ColorRef color)
 {
-    std::swap(color, textColor_);
-    record(DrawOp::SetTextColor, {}, textColor_);
+    std::swap(color, m_textColor);
+    record(DrawOp::SetTextColor, {}, m_textColor);
     return color;
 }
 
 ColorRef RecordingDrawContext::setBackgroundColor(ColorRef color)
 {
-    std::swap(color, bkColor_);
-    record(DrawOp::SetBackgroundColor, {}, bkColor_);
+    std::swap(color, m_bkColor);
+    record(DrawOp::SetBackgroundColor, {}, m_bkColor);
     return color;
 }
 
 BackgroundMode RecordingDrawContext::setBackgroundMode(BackgroundMode mode)
 {
-    std::swap(mode, bkMode_);
-    record(DrawOp::SetBackgroundMode, {int32_t(bkMode_)});
+    std::swap(mode, m_bkMode);
+    record(DrawOp::SetBackgroundMode, {int32_t(m_bkMode)});
     return mode;
 }
 
 TextAlign RecordingDrawContext::setTextAlign(TextAlign align)
 {
-    std::swap(align, align_);
-    record(DrawOp::SetTextAlign, {int32_t(align_)});
+    std::swap(align, m_align);
+    record(DrawOp::SetTextAlign, {int32_t(m_align)});
     return align;
 }
 
 DevRect RecordingDrawContext::clipBounds() const
 {
-    DevRect r{0, 0, width_, height_};
-    if (clip_) {
-        r.left = std::max(r.left, clip_->left);
-        r.top = std::max(r.top, clip_->top);
-        r.right = std::min(r.right, clip_->right);
-        r.bottom = std::min(r.bottom, clip_->bottom);
+    DevRect r{0, 0, m_width, m_height};
+    if (m_clip) {
+        r.left = std::max(r.left, m_clip->left);
+        r.top = std::max(r.top, m_clip->top);
+        r.right = std::min(r.right, m_clip->right);
+        r.bottom = std::min(r.bottom, m_clip->bottom);
     }
     return r.empty() ? DevRect{} : r;
 }
@@ -95,26 +95,26 @@ DevRect RecordingDrawContext::clipBounds() const
 void RecordingDrawContext::setClipRect(const DevRect* rect)
 {
     if (rect) {
-        clip_ = *rect;
+        m_clip = *rect;
         record(DrawOp::SetClipRect, {rect->left, rect->top, rect->right, rect->bottom});
     } else {
-        clip_.reset();
+        m_clip.reset();
         record(DrawOp::SetClipRect, {});
     }
 }
 
 DevPoint RecordingDrawContext::moveTo(int32_t x, int32_t y)
 {
-    const DevPoint old = pos_;
-    pos_ = DevPoint{x, y};
+    const DevPoint old = m_pos;
+    m_pos = DevPoint{x, y};
     record(DrawOp::MoveTo, {x, y});
     return old;
 }
 
 void RecordingDrawContext::lineTo(int32_t x, int32_t y)
 {
-    record(DrawOp::LineTo, {pos_.x, pos_.y, x, y});
-    pos_ = DevPoint{x, y};
+    record(DrawOp::LineTo, {m_pos.x, m_pos.y, x, y});
+    m_pos = DevPoint{x, y};
 }
 
 void RecordingDrawContext::polyline(const DevPoint* points, std::size_t count)
@@ -166,12 +166,12 @@ void RecordingDrawContext::fillPolygon(const DevPoint* points, std::size_t count
 
 void RecordingDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
 {
-    record(DrawOp::TextOut, {x, y}, textColor_).text = std::u16string(text);
+    record(DrawOp::TextOut, {x, y}, m_textColor).text = std::u16string(text);
 }
 
 TextMetrics RecordingDrawContext::textMetrics() const
 {
-    const int32_t h = font_.height == 0 ? 16 : std::abs(font_.height);
+    const int32_t h = m_font.height == 0 ? 16 : std::abs(m_font.height);
     TextMetrics m;
     m.height = h;
     m.ascent = h * 4 / 5;

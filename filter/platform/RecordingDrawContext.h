@@ -51,31 +51,31 @@ class RecordingDrawContext final : public DrawContext {
 public:
     RecordingDrawContext(int32_t width, int32_t height);
 
-    const std::vector<DrawCall>& calls() const { return calls_; }
-    void clear() { calls_.clear(); }
+    const std::vector<DrawCall>& calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
     // The calls of one kind, in order.
     std::vector<DrawCall> callsOf(DrawOp op) const;
 
     Pen selectPen(const Pen& pen) override;
-    Pen currentPen() const override { return pen_; }
+    Pen currentPen() const override { return m_pen; }
     Brush selectBrush(const Brush& brush) override;
-    Brush currentBrush() const override { return brush_; }
+    Brush currentBrush() const override { return m_brush; }
     bool selectFont(const FontRequest& font, FontRequest* previous) override;
-    FontRequest currentFont() const override { return font_; }
+    FontRequest currentFont() const override { return m_font; }
     ColorRef setTextColor(ColorRef color) override;
     ColorRef setBackgroundColor(ColorRef color) override;
-    ColorRef backgroundColor() const override { return bkColor_; }
+    ColorRef backgroundColor() const override { return m_bkColor; }
     BackgroundMode setBackgroundMode(BackgroundMode mode) override;
     TextAlign setTextAlign(TextAlign align) override;
 
     DevRect clipBounds() const override;
     void setClipRect(const DevRect* rect) override;
-    void setMapping(const Mapping& mapping) override { mapping_ = mapping; }
-    Mapping mapping() const override { return mapping_; }
+    void setMapping(const Mapping& mapping) override { m_mapping = mapping; }
+    Mapping mapping() const override { return m_mapping; }
 
     DevPoint moveTo(int32_t x, int32_t y) override;
     void lineTo(int32_t x, int32_t y) override;
-    DevPoint currentPosition() const override { return pos_; }
+    DevPoint currentPosition() const override { return m_pos; }
     void polyline(const DevPoint* points, std::size_t count) override;
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -98,19 +98,19 @@ public:
 private:
     DrawCall& record(DrawOp op, std::vector<int32_t> args, ColorRef color = 0);
 
-    int32_t width_;
-    int32_t height_;
-    std::vector<DrawCall> calls_;
-    Pen pen_;
-    Brush brush_{false, 0xFFFFFF};
-    FontRequest font_;
-    ColorRef textColor_ = 0;
-    ColorRef bkColor_ = 0xFFFFFF;
-    BackgroundMode bkMode_ = BackgroundMode::Opaque;
-    TextAlign align_ = TextAlign::Top;
-    std::optional<DevRect> clip_;
-    Mapping mapping_;
-    DevPoint pos_;
+    int32_t m_width;
+    int32_t m_height;
+    std::vector<DrawCall> m_calls;
+    Pen m_pen;
+    Brush m_brush{false, 0xFFFFFF};
+    FontRequest m_font;
+    ColorRef m_textColor = 0;
+    ColorRef m_bkColor = 0xFFFFFF;
+    BackgroundMode m_bkMode = BackgroundMode::Opaque;
+    TextAlign m_align = TextAlign::Top;
+    std::optional<DevRect> m_clip;
+    Mapping m_mapping;
+    DevPoint m_pos;
 };
 
 }  // namespace drawfilter::platform
