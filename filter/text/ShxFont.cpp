@@ -30,11 +30,11 @@ bool MatchNoCase(const uint8_t* p, size_t avail, const char* word)
 
 void ShxFont::Clear()
 {
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-    index_.clear();
-    fileSize_ = 0;
-    kind_ = KindNone;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_index.clear();
+    m_fileSize = 0;
+    m_kind = KindNone;
 }
 
 bool ShxFont::ReadFile(const std::string& path, std::vector<uint8_t>* out)
@@ -70,9 +70,9 @@ int ShxFont::LoadBigFont(const std::string& path)
 
 long ShxFont::FindDataStart()
 {
-    for (size_t p = 2; p < fileSize_; ++p) {
-        if (buffer_[p - 2] == 0x0D && buffer_[p - 1] == 0x0A && buffer_[p] == 0x1A) {
-            buffer_[p] = 0;
+    for (size_t p = 2; p < m_fileSize; ++p) {
+        if (m_buffer[p - 2] == 0x0D && m_buffer[p - 1] == 0x0A && m_buffer[p] == 0x1A) {
+            m_buffer[p] = 0;
             return static_cast<long>(p + 1);
         }
     }
@@ -82,9 +82,9 @@ long ShxFont::FindDataStart()
 long ShxFont::TakeBytes(std::vector<uint8_t> bytes)
 {
     Clear();
-    fileSize_ = bytes.size();
-    buffer_ = std::move(bytes);
-    buffer_.resize(fileSize_ + kSpare, 0);
+    m_fileSize = bytes.size();
+    m_buffer = std::move(bytes);
+    m_buffer.resize(m_fileSize + kSpare, 0);
     long d = FindDataStart();
     if (d < 0)
         Clear();
@@ -96,14 +96,14 @@ int ShxFont::LoadShapeFontBytes(std::vector<uint8_t> bytes)
     long d = TakeBytes(std::move(bytes));
     if (d < 0)
         return 0;
-    for (size_t p = 0; p < fileSize_; ++p) {
-        if (MatchNoCase(&buffer_[p], fileSize_ - p, "UNIFONT")) {
+    for (size_t p = 0; p < m_fileSize; ++p) {
+        if (MatchNoCase(&m_buffer[p], m_fileSize - p, "UNIFONT")) {
             IndexUnicode(static_cast<size_t>(d));
-            kind_ = KindUnicode;
+            m_kind = KindUnicode;
             return 1;
         }
     }
-    kind_ = KindNone;
+    m_kind = KindNone;
     return 0;
 }
 
@@ -112,22 +112,22 @@ int ShxFont::LoadBigFontBytes(std::vector<uint8_t> bytes)
     long d = TakeBytes(std::move(bytes));
     if (d < 0)
         return 0;
-    for (size_t p = 0; p < fileSize_; ++p) {
-        const uint8_t* s = &buffer_[p];
-        size_t avail = fileSize_ - p;
+    for (size_t p = 0; p < m_fileSize; ++p) {
+        const uint8_t* s = &m_buffer[p];
+        size_t avail = m_fileSize - p;
         if (MatchNoCase(s, avail, "SHAPE")) {
             IndexShape(static_cast<size_t>(d));
-            kind_ = KindShape;
+            m_kind = KindShape;
             break;
         }
         if (MatchNoCase(s, avail, "BIGFONT")) {
             IndexBig(static_cast<size_t>(d));
-            kind_ = KindBigFont;
+            m_kind = KindBigFont;
             break;
         }
         if (MatchNoCase(s, avail, "UNIFONT")) {
             IndexUnicode(static_cast<size_t>(d));
-            kind_ = KindUnicode;
+            m_kind = KindUnicode;
             break;
         }
     }
@@ -139,17 +139,17 @@ int ShxFont::LoadBigFontBytes(std::vector<uint8_t> bytes)
 // run past the end of the file ends the index.
 void ShxFont::IndexUnicode(size_t d)
 {
-    if (d + 6 > fileSize_) return;
-    uint32_t n = U32(&buffer_[d]);
-    size_t p = d + 6 + U16(&buffer_[d + 4]);
+    if (d + 6 > m_fileSize) return;
+    uint32_t n = U32(&m_buffer[d]);
+    size_t p = d + 6 + U16(&m_buffer[d + 4]);
     for (uint32_t i = 0; i < n; ++i) {
-        if (p + 4 > fileSize_) break;
+        if (p + 4 > m_fileSize) break;
         ShapeIndexEntry e;
-        e.number = U16(&buffer_[p]);
-        e.count = U16(&buffer_[p + 2]);
+        e.number = U16(&m_buffer[p]);
+        e.count = U16(&m_buffer[p + 2]);
         e.offset = static_cast<uint32_t>(p + 4);
-        if (e.offset + static_cast<size_t>(e.count) > fileSize_) break;
-        index_.push_back(e);
+        if (e.offset + static_cast<size_t>(e.count) > m_fileSize) break;
+        m_index.push_back(e);
         p = e.offset + e.count;
     }
 }
@@ -158,19 +158,19 @@ void ShxFont::IndexUnicode(size_t d)
 // shapes' bytes after the index in index order.
 void ShxFont::IndexShape(size_t d)
 {
-    if (d + 6 > fileSize_) return;
-    uint32_t n = U16(&buffer_[d + 4]);
+    if (d + 6 > m_fileSize) return;
+    uint32_t n = U16(&m_buffer[d + 4]);
     size_t entries = d + 6;
     size_t data = entries + 4 * static_cast<size_t>(n);
     for (uint32_t i = 0; i < n; ++i) {
         size_t q = entries + 4 * static_cast<size_t>(i);
-        if (q + 4 > fileSize_) break;
+        if (q + 4 > m_fileSize) break;
         ShapeIndexEntry e;
-        e.number = U16(&buffer_[q]);
-        e.count = U16(&buffer_[q + 2]);
+        e.number = U16(&m_buffer[q]);
+        e.count = U16(&m_buffer[q + 2]);
         e.offset = static_cast<uint32_t>(data);
-        if (data + e.count > fileSize_) break;
-        index_.push_back(e);
+        if (data + e.count > m_fileSize) break;
+        m_index.push_back(e);
         data += e.count;
     }
 }
@@ -179,28 +179,28 @@ void ShxFont::IndexShape(size_t d)
 // with the shapes' absolute offsets. Entries pointing outside the file are dropped.
 void ShxFont::IndexBig(size_t d)
 {
-    if (d + 4 > fileSize_) return;
-    uint32_t n = U16(&buffer_[d + 2]);
+    if (d + 4 > m_fileSize) return;
+    uint32_t n = U16(&m_buffer[d + 2]);
     for (uint32_t i = 0; i < n; ++i) {
         size_t q = d + 10 + 8 * static_cast<size_t>(i);
-        if (q + 8 > fileSize_) break;
+        if (q + 8 > m_fileSize) break;
         ShapeIndexEntry e;
-        e.number = U16(&buffer_[q]);
-        e.count = U16(&buffer_[q + 2]);
-        e.offset = U32(&buffer_[q + 4]);
-        if (static_cast<size_t>(e.offset) + e.count > fileSize_) continue;
-        index_.push_back(e);
+        e.number = U16(&m_buffer[q]);
+        e.count = U16(&m_buffer[q + 2]);
+        e.offset = U32(&m_buffer[q + 4]);
+        if (static_cast<size_t>(e.offset) + e.count > m_fileSize) continue;
+        m_index.push_back(e);
     }
 }
 
 const ShapeIndexEntry* ShxFont::AtPosition(uint32_t position) const
 {
-    return position < index_.size() ? &index_[position] : nullptr;
+    return position < m_index.size() ? &m_index[position] : nullptr;
 }
 
 const ShapeIndexEntry* ShxFont::FindNumber(uint32_t number) const
 {
-    for (const ShapeIndexEntry& e : index_)
+    for (const ShapeIndexEntry& e : m_index)
         if (e.number == number) return &e;
     return nullptr;
 }

@@ -25,11 +25,11 @@ public:
 
     void Clear();
 
-    Kind kind() const { return kind_; }
-    uint32_t ShapeCount() const { return static_cast<uint32_t>(index_.size()); }
-    const std::vector<ShapeIndexEntry>& Index() const { return index_; }
-    const uint8_t* Data() const { return buffer_.data(); }
-    size_t DataSize() const { return fileSize_; }
+    Kind kind() const { return m_kind; }
+    uint32_t ShapeCount() const { return static_cast<uint32_t>(m_index.size()); }
+    const std::vector<ShapeIndexEntry>& Index() const { return m_index; }
+    const uint8_t* Data() const { return m_buffer.data(); }
+    size_t DataSize() const { return m_fileSize; }
 
     // Entry at a position of the index, or null beyond it.
     const ShapeIndexEntry* AtPosition(uint32_t position) const;
@@ -52,8 +52,8 @@ private:
     void IndexBig(size_t d);
     bool ReadFile(const std::string& path, std::vector<uint8_t>* out);
 
-    std::vector<uint8_t> buffer_;   // file bytes plus spare zero bytes
-    size_t fileSize_ = 0;
-    std::vector<ShapeIndexEntry> index_;
-    Kind kind_ = KindNone;
+    std::vector<uint8_t> m_buffer;   // file bytes plus spare zero bytes
+    size_t m_fileSize = 0;
+    std::vector<ShapeIndexEntry> m_index;
+    Kind m_kind = KindNone;
 };

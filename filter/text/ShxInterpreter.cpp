@@ -17,12 +17,12 @@ int S8(uint8_t b) { return static_cast<int8_t>(b); }
 
 void ShxInterpreter::Reset()
 {
-    penDown_ = true;
-    skip_ = false;
-    scale_ = 1.0;
-    depth_ = 0;
-    commands_ = 0;
-    stackSize_ = 0;
+    m_penDown = true;
+    m_skip = false;
+    m_scale = 1.0;
+    m_depth = 0;
+    m_commands = 0;
+    m_stackSize = 0;
 }
 
 int ShxInterpreter::DrawShape(const ShxFont& font, ShxSink& sink, double* penX, double* penY, uint32_t number,
@@ -72,22 +72,22 @@ void ShxInterpreter::ArcFromPen(ShxSink& sink, double* x, double* y, double radi
     if (start == end) return; // an arc of no extent: no object, the pen stays
     double cx = *x - radius * std::cos(start);
     double cy = *y - radius * std::sin(start);
-    if (penDown_) sink.Arc(cx, cy, radius, start, end, deasil);
+    if (m_penDown) sink.Arc(cx, cy, radius, start, end, deasil);
     *x = cx + radius * std::cos(end);
     *y = cy + radius * std::sin(end);
 }
 
 void ShxInterpreter::Bulge(ShxSink& sink, double* x, double* y, int dx, int dy, int bulge)
 {
-    double u = 1000.0 * scale_;
+    double u = 1000.0 * m_scale;
     double x1 = *x + 2.0 * dx * u, y1 = *y + 2.0 * dy * u;
     if (dx == 0 && dy == 0) return;
     if (bulge == 0) {
-        if (penDown_) sink.Segment(*x, *y, x1, y1);
+        if (m_penDown) sink.Segment(*x, *y, x1, y1);
     } else {
         double cx, cy, r;
         BulgeArcCenter(bulge, *x, *y, x1, y1, &cx, &cy, &r);
-        if (penDown_ && r > 0.0) {
+        if (m_penDown && r > 0.0) {
             double a0 = std::acos(std::fmax(-1.0, std::fmin(1.0, (*x - cx) / r)));
             if (*y < cy) a0 = -a0;
             double a1 = std::acos(std::fmax(-1.0, std::fmin(1.0, (x1 - cx) / r)));
@@ -110,19 +110,19 @@ int ShxInterpreter::Run(const ShxFont& font, ShxSink& sink, double* x, double* y
     auto need = [&](uint32_t k) { return i + k <= n; };
 
     while (i < n) {
-        if (++commands_ > kMaxCommands) return 1;
+        if (++m_commands > kMaxCommands) return 1;
         uint8_t b = s[i];
         if (b == 0) break;
-        bool skip = skip_;
-        double u = 1000.0 * scale_;
+        bool skip = m_skip;
+        double u = 1000.0 * m_scale;
         switch (b) {
-        case 1: penDown_ = true; ++i; continue;
-        case 2: penDown_ = false; ++i; continue;
-        case 14: skip_ = true; ++i; continue;
+        case 1: m_penDown = true; ++i; continue;
+        case 2: m_penDown = false; ++i; continue;
+        case 14: m_skip = true; ++i; continue;
         case 15: ++i; continue;
         default: break;
         }
-        skip_ = false;
+        m_skip = false;
         switch (b) {
         case 3:
         case 4: {
@@ -131,27 +131,27 @@ int ShxInterpreter::Run(const ShxFont& font, ShxSink& sink, double* x, double* y
             i += 2;
             if (skip) break;
             if (b == 3) {
-                if (f != 0) scale_ /= f; // a zero divisor does nothing
+                if (f != 0) m_scale /= f; // a zero divisor does nothing
             } else {
-                double next = scale_ * f;
-                if (f != 0 && std::isfinite(next)) scale_ = next;
+                double next = m_scale * f;
+                if (f != 0 && std::isfinite(next)) m_scale = next;
             }
             break;
         }
         case 5:
             ++i;
-            if (!skip && stackSize_ < 9) {
-                stackX_[stackSize_] = *x;
-                stackY_[stackSize_] = *y;
-                ++stackSize_;
+            if (!skip && m_stackSize < 9) {
+                m_stackX[m_stackSize] = *x;
+                m_stackY[m_stackSize] = *y;
+                ++m_stackSize;
             }
             break;
         case 6:
             ++i;
-            if (!skip && stackSize_ > 0) {
-                --stackSize_;
-                *x = stackX_[stackSize_];
-                *y = stackY_[stackSize_];
+            if (!skip && m_stackSize > 0) {
+                --m_stackSize;
+                *x = m_stackX[m_stackSize];
+                *y = m_stackY[m_stackSize];
             }
             break;
         case 7: {
@@ -169,7 +169,7 @@ int ShxInterpreter::Run(const ShxFont& font, ShxSink& sink, double* x, double* y
             i += 3;
             if (skip) break;
             double nx = *x + 2.0 * dx * u, ny = *y + 2.0 * dy * u;
-            if (penDown_) sink.Segment(*x, *y, nx, ny);
+            if (m_penDown) sink.Segment(*x, *y, nx, ny);
             *x = nx;
             *y = ny;
             break;
@@ -183,7 +183,7 @@ int ShxInterpreter::Run(const ShxFont& font, ShxSink& sink, double* x, double* y
                 if (dx == 0 && dy == 0) break;
                 if (skip) continue;
                 double nx = *x + 2.0 * dx * u, ny = *y + 2.0 * dy * u;
-                if (penDown_) sink.Segment(*x, *y, nx, ny);
+                if (m_penDown) sink.Segment(*x, *y, nx, ny);
                 *x = nx;
                 *y = ny;
             }
@@ -246,7 +246,7 @@ int ShxInterpreter::Run(const ShxFont& font, ShxSink& sink, double* x, double* y
             if (skip) break;
             int len = b >> 4, dir = b & 15;
             double nx = *x + kDirX[dir] * len * u, ny = *y + kDirY[dir] * len * u;
-            if (penDown_) sink.Segment(*x, *y, nx, ny);
+            if (m_penDown) sink.Segment(*x, *y, nx, ny);
             *x = nx;
             *y = ny;
             break;

@@ -22,8 +22,8 @@ public:
     int DrawShape(const ShxFont& font, ShxSink& sink, double* penX, double* penY, uint32_t number, uint32_t position,
                   bool big);
 
-    double scale() const { return scale_; }
-    bool penDown() const { return penDown_; }
+    double scale() const { return m_scale; }
+    bool penDown() const { return m_penDown; }
 
     // Centre and radius of the arc from p0 to p1 with an SHX bulge (-127..127).
     static void BulgeArcCenter(int bulge, double x0, double y0, double x1, double y1, double* cx, double* cy,
@@ -34,12 +34,12 @@ private:
     void Bulge(ShxSink& sink, double* x, double* y, int dx, int dy, int bulge);
     void ArcFromPen(ShxSink& sink, double* x, double* y, double radius, double start, double end, bool deasil);
 
-    bool penDown_ = true;
-    bool skip_ = false;
-    double scale_ = 1.0;
-    int depth_ = 0;
-    uint32_t commands_ = 0;
-    int stackSize_ = 0;
-    double stackX_[9] = {};
-    double stackY_[9] = {};
+    bool m_penDown = true;
+    bool m_skip = false;
+    double m_scale = 1.0;
+    int m_depth = 0;
+    uint32_t m_commands = 0;
+    int m_stackSize = 0;
+    double m_stackX[9] = {};
+    double m_stackY[9] = {};
 };

@@ -114,14 +114,14 @@ bool IsGroup(GGraph* g) { return g && g->Type() == GT_GROUP; }
 // Draws interpreter output as two-point polylines and flattened arcs.
 class ShxLines : public ShxSink {
 public:
-    ShxLines(const TextOutlineInput& in, GGroup* group) : in_(in), group_(group) {}
+    ShxLines(const TextOutlineInput& in, GGroup* group) : m_in(in), m_group(group) {}
 
     void Segment(double x0, double y0, double x1, double y1) override
     {
-        GLine* line = NewLine(in_);
+        GLine* line = NewLine(m_in);
         line->AddPointValue(GPoint(x0, y0));
         line->AddPointValue(GPoint(x1, y1));
-        Append(group_, line);
+        Append(m_group, line);
     }
 
     void Arc(double cx, double cy, double r, double start, double end, bool deasil) override
@@ -131,21 +131,21 @@ public:
         if (!deasil && sweep < 0) sweep += 2 * kPi;
         if (deasil && sweep > 0) sweep -= 2 * kPi;
         // Chords within the unit of the true arc.
-        double tol = std::max(in_.unit, 1e-6);
+        double tol = std::max(m_in.unit, 1e-6);
         double step = tol < r ? 2.0 * std::acos(1.0 - tol / r) : kPi / 2;
         int n = ClampedCast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-3)));
         n = std::max(1, std::min(n, 4096));
-        GLine* line = NewLine(in_);
+        GLine* line = NewLine(m_in);
         for (int i = 0; i <= n; ++i) {
             double a = start + sweep * i / n;
             line->AddPointValue(GPoint(cx + r * std::cos(a), cy + r * std::sin(a)));
         }
-        Append(group_, line);
+        Append(m_group, line);
     }
 
 private:
-    const TextOutlineInput& in_;
-    GGroup* group_;
+    const TextOutlineInput& m_in;
+    GGroup* m_group;
 };
 
 // Builds one SHX line into a new line group; null when the shape font cannot be loaded.
