@@ -43,7 +43,7 @@ std::u16string Utf8ToUtf16(const SString& s)
 
 FilterConfig::FilterConfig()
 {
-    config_.Parse(kTemplate, TemplateLength());
+    m_config.Parse(kTemplate, TemplateLength());
 }
 
 const char* FilterConfig::Template() { return kTemplate; }
@@ -52,34 +52,34 @@ uint32_t FilterConfig::TemplateLength() { return static_cast<uint32_t>(sizeof kT
 uint32_t FilterConfig::Describe(uint8_t* buffer, uint32_t* size) const
 {
     if (!size) return kFailure;
-    std::lock_guard<std::recursive_mutex> lock(describeMutex_);
-    uint32_t needed = config_.Serialize(nullptr, 0);
+    std::lock_guard<std::recursive_mutex> lock(m_describeMutex);
+    uint32_t needed = m_config.Serialize(nullptr, 0);
     if (!buffer || *size < needed) {
         *size = needed;
         return kFailure;
     }
-    *size = config_.Serialize(reinterpret_cast<char*>(buffer), *size);
+    *size = m_config.Serialize(reinterpret_cast<char*>(buffer), *size);
     return kOk;
 }
 
 void FilterConfig::LoadTextTable()
 {
-    if (!texts_.IsEmpty()) texts_.Clear();
-    for (SXmlElem* e = language_.FirstChild(); e; e = language_.NextChild(e)) {
+    if (!m_texts.IsEmpty()) m_texts.Clear();
+    for (SXmlElem* e = m_language.FirstChild(); e; e = m_language.NextChild(e)) {
         if (e->Kind() != SXmlElem::Element || e->Name().Compare("text") != 0) continue;
         if (!e->HasAttr("id") || !e->HasAttr("name")) continue;
-        texts_.Set(static_cast<uint32_t>(e->PickupAttr("id").ToInt()), e->PickupAttr("name").CStr());
+        m_texts.Set(static_cast<uint32_t>(e->PickupAttr("id").ToInt()), e->PickupAttr("name").CStr());
     }
 }
 
 std::u16string FilterConfig::Text(uint32_t id) const
 {
-    return texts_.Has(id) ? Utf8ToUtf16(texts_.Get(id)) : std::u16string();
+    return m_texts.Has(id) ? Utf8ToUtf16(m_texts.Get(id)) : std::u16string();
 }
 
 bool FilterConfig::ErrorTexts(uint32_t textId, uint32_t captionId, std::u16string* text, std::u16string* caption) const
 {
-    if (!texts_.Has(textId) || !texts_.Has(captionId)) return false;
+    if (!m_texts.Has(textId) || !m_texts.Has(captionId)) return false;
     *text = Text(textId);
     *caption = Text(captionId);
     return true;
@@ -89,58 +89,58 @@ void FilterConfig::ShowError(uint32_t textId, uint32_t captionId) const
 {
     std::u16string text, caption;
     if (ErrorTexts(textId, captionId, &text, &caption))
-        HostWindow(host_).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR);
+        HostWindow(m_host).messageBox(text, caption, FLT_MB_OK | FLT_MB_ICONERROR);
 }
 
 uint32_t FilterConfig::Configure(const FltHostWindow* host, uint64_t userValue, const uint8_t* configXml,
                                  uint32_t configLength, const uint8_t* languageXml, uint32_t languageLength)
 {
-    std::lock_guard<std::recursive_mutex> lock(describeMutex_);
-    host_ = host;
-    userValue_ = userValue;
+    std::lock_guard<std::recursive_mutex> lock(m_describeMutex);
+    m_host = host;
+    m_userValue = userValue;
     if (configXml && configLength) {
-        config_.Clear();
-        config_.Parse(reinterpret_cast<const char*>(configXml), configLength);
+        m_config.Clear();
+        m_config.Parse(reinterpret_cast<const char*>(configXml), configLength);
     }
     if (languageXml && languageLength) {
-        language_.Clear();
-        language_.Parse(reinterpret_cast<const char*>(languageXml), languageLength);
+        m_language.Clear();
+        m_language.Parse(reinterpret_cast<const char*>(languageXml), languageLength);
         LoadTextTable();
     }
-    SXmlElem* root = TopElement(config_, "drawfilter");
+    SXmlElem* root = TopElement(m_config, "drawfilter");
     if (!root) return kFailure;
 
     SXmlElem* precision = root->FindChild("Precision");
     if (precision && precision->HasAttr("value")) {
         double v = precision->PickupAttr("value").ToDouble();
         if (!(v >= 1.0 && v <= 20000.0)) return kOk; // refused, and nothing else is read
-        precision_ = v;
+        m_precision = v;
     }
     SXmlElem* path = root->FindChild("FilePath");
     if (path && path->HasAttr("value")) {
         const SString& text = path->PickupAttr("value");
         uint32_t units = text.ToWide(nullptr, 0); // code units plus the terminator
         if (units > kPathCapacity) return kFailure; // never copied past the buffer
-        text.ToWide(filePath_, kPathCapacity);
+        text.ToWide(m_filePath, kPathCapacity);
     }
     const char* flags[] = {"showDialog", "bMoveToOrigin", "bUnit"};
-    int* targets[] = {&showDialog_, &moveToOrigin_, &unit_};
+    int* targets[] = {&m_showDialog, &m_moveToOrigin, &m_unit};
     for (int i = 0; i < 3; ++i) {
         SXmlElem* e = root->FindChild(flags[i]);
         if (e && e->HasAttr("value")) *targets[i] = e->PickupAttr("value").ToBool();
     }
 
-    if (showDialog_ == 1 && !RunDialog()) return kFailure;
+    if (m_showDialog == 1 && !RunDialog()) return kFailure;
 
     if (precision && precision->HasAttr("value")) {
         SString v;
-        v.Format("%.2f", precision_);
+        v.Format("%.2f", m_precision);
         precision->SetAttr("value", v.CStr());
     }
     SXmlElem* move = root->FindChild("bMoveToOrigin");
     if (move && move->HasAttr("value")) {
         SString v;
-        v.Format("%d", moveToOrigin_);
+        v.Format("%d", m_moveToOrigin);
         move->SetAttr("value", v.CStr());
     }
     return kOk;
@@ -148,11 +148,11 @@ uint32_t FilterConfig::Configure(const FltHostWindow* host, uint64_t userValue, 
 
 int FilterConfig::RunDialog()
 {
-    HostWindow window(host_);
+    HostWindow window(m_host);
     if (!window.present()) return 1; // no host window: no dialog, the values stand
 
-    ImportDialogValues initial = ImportDialog::Initial(precision_, moveToOrigin_);
-    choice_ = initial.choice;
+    ImportDialogValues initial = ImportDialog::Initial(m_precision, m_moveToOrigin);
+    m_choice = initial.choice;
     std::u16string texts[6] = {Text(kTextTitle), Text(kTextResolution), Text(kTextOther),
                                Text(kTextOk),    Text(kTextCancel),     Text(kTextMoveToOrigin)};
     FltImportDialogData data;
@@ -164,22 +164,22 @@ int FilterConfig::RunDialog()
     static const char16_t* const kResource[6] = {u"Plt file import", u"Resolution", u"Other(dpi)",
                                                  u"OK",              u"Cancel",     u"Move to origin"};
     for (int i = 0; i < 6; ++i) {
-        if (!texts_.Has(ids[i])) texts[i] = kResource[i];
+        if (!m_texts.Has(ids[i])) texts[i] = kResource[i];
         *slots[i] = reinterpret_cast<const uint16_t*>(texts[i].c_str());
     }
     data.choice = static_cast<int32_t>(initial.choice);
     data.moveToOrigin = initial.moveToOrigin;
     HostWindow::setDialogText(data, initial.editText);
 
-    double precision = precision_;
-    int move = moveToOrigin_;
+    double precision = m_precision;
+    int move = m_moveToOrigin;
     auto accept = [&](const FltImportDialogData& d) {
         ImportDialogValues v;
         v.choice = d.choice >= 0 && d.choice <= 2 ? static_cast<uint32_t>(d.choice) : 2;
         v.editText = HostWindow::dialogText(d);
         v.moveToOrigin = d.moveToOrigin != 0;
         if (ImportDialog::Accept(v, &precision, &move)) {
-            choice_ = v.choice;
+            m_choice = v.choice;
             return true;
         }
         ShowError(kTextBadResolution, kTextCaption);
@@ -188,17 +188,17 @@ int FilterConfig::RunDialog()
     HostWindow::DialogResult result = window.importDialog(data, accept);
     if (result == HostWindow::DialogResult::NotShown) return 1; // the host shows no dialog
     if (result != HostWindow::DialogResult::Ok) return 0;
-    precision_ = precision;
-    moveToOrigin_ = move;
+    m_precision = precision;
+    m_moveToOrigin = move;
     return 1;
 }
 
 FilterConfig::ReadOptions FilterConfig::Options() const
 {
     ReadOptions o;
-    o.path = filePath_;
-    o.precision = precision_;
-    o.moveToOrigin = moveToOrigin_;
-    o.unit = unit_;
+    o.path = m_filePath;
+    o.precision = m_precision;
+    o.moveToOrigin = m_moveToOrigin;
+    o.unit = m_unit;
     return o;
 }

@@ -62,14 +62,14 @@ public:
     };
     ReadOptions Options() const;
 
-    const FltHostWindow* Host() const { return host_; }
-    uint64_t UserValue() const { return userValue_; }
-    double Precision() const { return precision_; }
-    int ShowDialog() const { return showDialog_; }
-    int MoveToOrigin() const { return moveToOrigin_; }
-    int Unit() const { return unit_; }
-    std::u16string FilePath() const { return std::u16string(filePath_); }
-    const TextTable& Texts() const { return texts_; }
+    const FltHostWindow* Host() const { return m_host; }
+    uint64_t UserValue() const { return m_userValue; }
+    double Precision() const { return m_precision; }
+    int ShowDialog() const { return m_showDialog; }
+    int MoveToOrigin() const { return m_moveToOrigin; }
+    int Unit() const { return m_unit; }
+    std::u16string FilePath() const { return std::u16string(m_filePath); }
+    const TextTable& Texts() const { return m_texts; }
 
 private:
     // Runs the import dialog; 0 for Cancel or close, 1 for OK or when the
@@ -77,16 +77,16 @@ private:
     int RunDialog();
     std::u16string Text(uint32_t id) const;
 
-    SXmlDoc config_;
-    SXmlDoc language_;
-    TextTable texts_;
-    const FltHostWindow* host_ = nullptr;
-    uint64_t userValue_ = 0;
-    char16_t filePath_[kPathCapacity] = {};
-    double precision_ = 1016.0;
-    int showDialog_ = 0;
-    int moveToOrigin_ = 0;
-    int unit_ = 0;
-    uint32_t choice_ = 0;
-    mutable std::recursive_mutex describeMutex_; // re-entered from the dialog callback
+    SXmlDoc m_config;
+    SXmlDoc m_language;
+    TextTable m_texts;
+    const FltHostWindow* m_host = nullptr;
+    uint64_t m_userValue = 0;
+    char16_t m_filePath[kPathCapacity] = {};
+    double m_precision = 1016.0;
+    int m_showDialog = 0;
+    int m_moveToOrigin = 0;
+    int m_unit = 0;
+    uint32_t m_choice = 0;
+    mutable std::recursive_mutex m_describeMutex; // re-entered from the dialog callback
 };

@@ -59,17 +59,17 @@ std::string PathToUtf8(const std::u16string& path)
 
 class ImportControl::ReaderHooks : public PltReader::Hooks {
 public:
-    ReaderHooks(ImportControl& control, Job& job) : control_(control), job_(job) {}
-    bool CancelRequested() override { return job_.cancel.load(std::memory_order_relaxed); }
+    ReaderHooks(ImportControl& control, Job& job) : m_control(control), m_job(job) {}
+    bool CancelRequested() override { return m_job.cancel.load(std::memory_order_relaxed); }
     void Progress(uint32_t value) override
     {
-        control_.progress_.store(value, std::memory_order_relaxed);
-        control_.Notify(job_, FLT_NOTIFY_PROGRESS_BASE + value);
+        m_control.m_progress.store(value, std::memory_order_relaxed);
+        m_control.Notify(m_job, FLT_NOTIFY_PROGRESS_BASE + value);
     }
 
 private:
-    ImportControl& control_;
-    Job& job_;
+    ImportControl& m_control;
+    Job& m_job;
 };
 
 ImportControl& ImportControl::Instance()
@@ -91,39 +91,39 @@ ImportControl::ImportControl()
 ImportControl::~ImportControl()
 {
     {
-        std::lock_guard<std::mutex> lock(workersMutex_);
-        for (SWorkerThread& w : workers_) w.job->cancel.store(true);
+        std::lock_guard<std::mutex> lock(m_workersMutex);
+        for (SWorkerThread& w : m_workers) w.job->cancel.store(true);
     }
     ReapThreads(true);
-    for (void* p : results_) std::free(p);
-    results_.clear();
+    for (void* p : m_results) std::free(p);
+    m_results.clear();
 }
 
 uint32_t ImportControl::Describe(uint8_t* buffer, uint32_t* size)
 {
     if (State() == Running) return kBusy;
-    return config_.Describe(buffer, size);
+    return m_config.Describe(buffer, size);
 }
 
 uint32_t ImportControl::Configure(const FltHostWindow* host, uint64_t userValue, const uint8_t* configXml,
                                   uint32_t configLength, const uint8_t* languageXml, uint32_t languageLength)
 {
     if (State() == Running) return kBusy;
-    return config_.Configure(host, userValue, configXml, configLength, languageXml, languageLength);
+    return m_config.Configure(host, userValue, configXml, configLength, languageXml, languageLength);
 }
 
 void ImportControl::SetLimit(uint32_t index, double minimum, double maximum, uint32_t layerId)
 {
-    limits_.Set(index, minimum, maximum, layerId);
+    m_limits.Set(index, minimum, maximum, layerId);
 }
 
 std::shared_ptr<ImportControl::Job> ImportControl::NewJob(bool async)
 {
     auto job = std::make_shared<Job>();
     job->async = async;
-    job->options = config_.Options();
-    job->host = config_.Host();
-    job->userValue = config_.UserValue();
+    job->options = m_config.Options();
+    job->host = m_config.Host();
+    job->userValue = m_config.UserValue();
     return job;
 }
 
@@ -152,11 +152,11 @@ void ImportControl::Notify(Job& job, uint64_t wParam)
 void ImportControl::Complete(Job& job, ImportState state)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        bool inForce = job.async ? current_.get() == &job : true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool inForce = job.async ? m_current.get() == &job : true;
         if (inForce) {
-            state_.store(state, std::memory_order_release);
-            if (job.async) current_.reset();
+            m_state.store(state, std::memory_order_release);
+            if (job.async) m_current.reset();
         }
     }
     {
@@ -176,7 +176,7 @@ int ImportControl::ReadPltFile(Job& job)
         // returned, the host may configure the library again.
         std::u16string message, caption;
         if (job.host &&
-            config_.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &message, &caption))
+            m_config.ErrorTexts(FilterConfig::kTextCannotOpen, FilterConfig::kTextCaption, &message, &caption))
             CallHost(job, [&] { HostWindow(job.host).messageBox(message, caption, FLT_MB_OK | FLT_MB_ICONERROR); });
         Complete(job, Failed);
         return 0;
@@ -186,7 +186,7 @@ int ImportControl::ReadPltFile(Job& job)
         Complete(job, Failed);
         return 0;
     }
-    progress_.store(0, std::memory_order_relaxed);
+    m_progress.store(0, std::memory_order_relaxed);
 
     bool stored = false;
     try {
@@ -202,7 +202,7 @@ int ImportControl::ReadPltFile(Job& job)
     if (stored) {
         Complete(job, Done);
     } else {
-        progress_.store(0, std::memory_order_relaxed);
+        m_progress.store(0, std::memory_order_relaxed);
         Complete(job, Idle);
     }
     return 1;
@@ -212,8 +212,8 @@ bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
 {
     std::vector<uint32_t> layers;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (GDomain::LayerPosition l = domain_.FirstLayer(); l; l = domain_.NextLayer(l)) layers.push_back((*l)->Id());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (GDomain::LayerPosition l = m_domain.FirstLayer(); l; l = m_domain.NextLayer(l)) layers.push_back((*l)->Id());
     }
     PltReader::Options options;
     options.precision = job.options.precision;
@@ -221,17 +221,17 @@ bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
     options.moveToOrigin = job.options.moveToOrigin;
     options.async = job.async;
     ReaderHooks hooks(*this, job);
-    PltParallelReader reader(options, &limits_, &hooks, std::move(layers));
+    PltParallelReader reader(options, &m_limits, &hooks, std::move(layers));
     PltReader::Outcome outcome = reader.Scan(text, size);
     if (outcome != PltReader::Finished || job.cancel.load()) return false;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool inForce = job.async ? current_.get() == &job : true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool inForce = job.async ? m_current.get() == &job : true;
     if (!inForce) return false;
     // Everything that can fail is made before the domain changes.
     std::vector<std::unique_ptr<GLayer>> added;
     for (const PltReader::LayerRequest& r : reader.Layers()) {
-        if (domain_.LayerById(r.id)) continue;
+        if (m_domain.LayerById(r.id)) continue;
         FlatLayerRecord record;
         InitFlatLayerRecord(&record);
         std::unique_ptr<GLayer> layer(r.fromPen ? new GLayer() : new GLayer(record));
@@ -244,8 +244,8 @@ bool ImportControl::ReadAndStore(Job& job, char* text, size_t size)
         layer->SetName(std::u16string(digits.begin(), digits.end()).c_str());
         added.push_back(std::move(layer));
     }
-    for (std::unique_ptr<GLayer>& layer : added) domain_.AddLayer(layer.release());
-    domain_.SetRootGroup(reader.TakeRoot());
+    for (std::unique_ptr<GLayer>& layer : added) m_domain.AddLayer(layer.release());
+    m_domain.SetRootGroup(reader.TakeRoot());
     return true;
 }
 
@@ -254,8 +254,8 @@ uint32_t ImportControl::BuildResult(void** result)
     uint8_t* buffer = nullptr;
     uint32_t status = FLAT_FAILED;
     try {
-        results_.reserve(results_.size() + 1); // so that keeping the buffer cannot fail
-        status = domain_.WriteFlat(&buffer);
+        m_results.reserve(m_results.size() + 1); // so that keeping the buffer cannot fail
+        status = m_domain.WriteFlat(&buffer);
     } catch (...) {
         status = FLAT_FAILED;
     }
@@ -263,8 +263,8 @@ uint32_t ImportControl::BuildResult(void** result)
         *result = nullptr;
         return kFailure;
     }
-    results_.push_back(buffer);
-    lastResult_ = buffer;
+    m_results.push_back(buffer);
+    m_lastResult = buffer;
     *result = buffer;
     return kOk;
 }
@@ -274,7 +274,7 @@ uint32_t ImportControl::SyncHandle(void** result)
     if (!result) return kFailure;
     std::shared_ptr<Job> job;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (State() == Running) return kBusy;
         job = NewJob(false);
     }
@@ -283,7 +283,7 @@ uint32_t ImportControl::SyncHandle(void** result)
         *result = nullptr;
         return kFailure;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return BuildResult(result);
 }
 
@@ -292,25 +292,25 @@ uint32_t ImportControl::AsyncStart(void*)
     ReapThreads(false);
     std::shared_ptr<Job> job;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (State() == Running) return kBusy;
         job = NewJob(true);
-        current_ = job;
-        progress_.store(0, std::memory_order_relaxed);
-        state_.store(Running, std::memory_order_release);
+        m_current = job;
+        m_progress.store(0, std::memory_order_relaxed);
+        m_state.store(Running, std::memory_order_release);
     }
     Notify(*job, FLT_NOTIFY_STARTED);
 
     bool started = false;
-    if (!failNextThread_) {
+    if (!m_failNextThread) {
         try {
-            std::lock_guard<std::mutex> lock(workersMutex_);
-            workers_.push_back(SWorkerThread{std::thread(&ImportControl::ImportWorker, this, job), job});
+            std::lock_guard<std::mutex> lock(m_workersMutex);
+            m_workers.push_back(SWorkerThread{std::thread(&ImportControl::ImportWorker, this, job), job});
             started = true;
         } catch (...) { // no thread, or no room to keep it
         }
     }
-    failNextThread_ = false;
+    m_failNextThread = false;
     if (!started) {
         // No worker: the import ends here, as failed, and the host hears of its end.
         Complete(*job, Failed);
@@ -322,7 +322,7 @@ uint32_t ImportControl::AsyncStart(void*)
 
 void ImportControl::ImportWorker(std::shared_ptr<Job> job)
 {
-    progress_.store(0, std::memory_order_relaxed);
+    m_progress.store(0, std::memory_order_relaxed);
     try {
         ReadPltFile(*job);
     } catch (...) {
@@ -341,11 +341,11 @@ void ImportControl::ReapThreads(bool all)
 {
     std::vector<SWorkerThread> finished;
     {
-        std::lock_guard<std::mutex> lock(workersMutex_);
-        for (size_t i = 0; i < workers_.size();) {
-            if (all || workers_[i].job->exited.load(std::memory_order_acquire)) {
-                finished.push_back(std::move(workers_[i]));
-                workers_.erase(workers_.begin() + static_cast<long>(i));
+        std::lock_guard<std::mutex> lock(m_workersMutex);
+        for (size_t i = 0; i < m_workers.size();) {
+            if (all || m_workers[i].job->exited.load(std::memory_order_acquire)) {
+                finished.push_back(std::move(m_workers[i]));
+                m_workers.erase(m_workers.begin() + static_cast<long>(i));
             } else {
                 ++i;
             }
@@ -357,18 +357,18 @@ void ImportControl::ReapThreads(bool all)
 
 uint32_t ImportControl::GetResult(void** result)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     switch (State()) {
     case Idle: return kNothing;
     case Running: return kBusy;
     case Done: {
         if (!result) return kFailure;
         uint32_t status = BuildResult(result);
-        state_.store(Idle, std::memory_order_release);
+        m_state.store(Idle, std::memory_order_release);
         return status;
     }
     default:
-        state_.store(Idle, std::memory_order_release);
+        m_state.store(Idle, std::memory_order_release);
         return kFailure;
     }
 }
@@ -377,14 +377,14 @@ uint32_t ImportControl::AsyncCancel()
 {
     std::shared_ptr<Job> job;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         uint32_t s = State();
         if (s == Idle) return kNothing;
         if (s != Running) {
-            state_.store(Idle, std::memory_order_release);
+            m_state.store(Idle, std::memory_order_release);
             return kOk;
         }
-        job = current_;
+        job = m_current;
     }
     if (job) {
         job->cancel.store(true);
@@ -394,11 +394,11 @@ uint32_t ImportControl::AsyncCancel()
         std::unique_lock<std::mutex> lock(job->mutex);
         job->cv.wait(lock, [&] { return job->done || job->inNotify.load(); });
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ == job) current_.reset();
-    if (!current_) { // unless another import has started meanwhile
-        state_.store(Idle, std::memory_order_release);
-        progress_.store(0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_current == job) m_current.reset();
+    if (!m_current) { // unless another import has started meanwhile
+        m_state.store(Idle, std::memory_order_release);
+        m_progress.store(0, std::memory_order_relaxed);
     }
     return kOk;
 }

@@ -38,11 +38,11 @@ public:
     uint32_t GetResult(void** result);
     uint32_t AsyncCancel();
 
-    ImportState State() const { return static_cast<ImportState>(state_.load(std::memory_order_acquire)); }
-    uint32_t Progress() const { return progress_.load(std::memory_order_relaxed); }
-    FilterConfig& Config() { return config_; }
+    ImportState State() const { return static_cast<ImportState>(m_state.load(std::memory_order_acquire)); }
+    uint32_t Progress() const { return m_progress.load(std::memory_order_relaxed); }
+    FilterConfig& Config() { return m_config; }
     // The drawing; only for callers that know no import is running.
-    GDomain& Domain() { return domain_; }
+    GDomain& Domain() { return m_domain; }
 
     // The project file on the drawing, under the import lock; while an import runs
     // (it fills the same drawing) they answer busy: status Busy, size 0.
@@ -51,7 +51,7 @@ public:
     uint32_t FillProjectBuffer(uint8_t* buffer, uint32_t size);
 
     // Makes the next worker thread fail to start (tests of that road).
-    void FailNextThreadStart() { failNextThread_ = true; }
+    void FailNextThreadStart() { m_failNextThread = true; }
 
 private:
     // One import: its cancel request and its end, private to it so that a
@@ -85,20 +85,20 @@ private:
     uint32_t BuildResult(void** result);
     void ReapThreads(bool all);
 
-    FilterConfig config_;
-    GDomain domain_; // the process-wide drawing
-    LimitSets limits_;
-    std::mutex mutex_; // state transitions, the current job, the domain and the results
-    std::atomic<uint32_t> state_{Idle};
-    std::atomic<uint32_t> progress_{0};
-    std::shared_ptr<Job> current_;
+    FilterConfig m_config;
+    GDomain m_domain; // the process-wide drawing
+    LimitSets m_limits;
+    std::mutex m_mutex; // state transitions, the current job, the domain and the results
+    std::atomic<uint32_t> m_state{Idle};
+    std::atomic<uint32_t> m_progress{0};
+    std::shared_ptr<Job> m_current;
     struct SWorkerThread {
         std::thread thread;
         std::shared_ptr<Job> job;
     };
-    std::vector<SWorkerThread> workers_;
-    std::mutex workersMutex_;
-    std::vector<void*> results_; // every buffer handed out, freed at unload
-    void* lastResult_ = nullptr;
-    bool failNextThread_ = false;
+    std::vector<SWorkerThread> m_workers;
+    std::mutex m_workersMutex;
+    std::vector<void*> m_results; // every buffer handed out, freed at unload
+    void* m_lastResult = nullptr;
+    bool m_failNextThread = false;
 };

@@ -20,7 +20,7 @@ public:
     };
 
     // Index above 2 is ignored; otherwise the entry is set and becomes the highest index.
-    LimitSets() { sets_.version = 0; }
+    LimitSets() { m_sets.version = 0; }
 
     void Set(uint32_t index, double minimum, double maximum, uint32_t layerId);
     void Reset();
@@ -28,7 +28,7 @@ public:
     void Refresh(Snapshot* out) const;
 
 private:
-    mutable std::mutex mutex_;
-    Snapshot sets_;
-    std::atomic<uint32_t> version_{0};
+    mutable std::mutex m_mutex;
+    Snapshot m_sets;
+    std::atomic<uint32_t> m_version{0};
 };

@@ -16,19 +16,19 @@ namespace {
 // Parts hear of a cancel, but only the pass over the whole text reports progress.
 class PartHooks : public PltReader::Hooks {
 public:
-    explicit PartHooks(PltReader::Hooks* outer) : outer_(outer) {}
-    bool CancelRequested() override { return outer_ && outer_->CancelRequested(); }
+    explicit PartHooks(PltReader::Hooks* outer) : m_outer(outer) {}
+    bool CancelRequested() override { return m_outer && m_outer->CancelRequested(); }
     void Progress(uint32_t) override {}
 
 private:
-    PltReader::Hooks* outer_;
+    PltReader::Hooks* m_outer;
 };
 
 } // namespace
 
 PltParallelReader::PltParallelReader(const PltReader::Options& options, const LimitSets* limits,
                                      PltReader::Hooks* hooks, std::vector<uint32_t> existingLayers, Tuning tuning)
-    : options_(options), limits_(limits), hooks_(hooks), existingLayers_(std::move(existingLayers)), tuning_(tuning)
+    : m_options(options), m_limits(limits), m_hooks(hooks), m_existingLayers(std::move(existingLayers)), m_tuning(tuning)
 {
 }
 
@@ -40,34 +40,34 @@ PltParallelReader::PltParallelReader(const PltReader::Options& options, const Li
 
 PltParallelReader::~PltParallelReader() = default;
 
-GGroup* PltParallelReader::TakeRoot() { return result_ ? result_->TakeRoot() : nullptr; }
+GGroup* PltParallelReader::TakeRoot() { return m_result ? m_result->TakeRoot() : nullptr; }
 
 const std::vector<PltReader::LayerRequest>& PltParallelReader::Layers() const
 {
     static const std::vector<PltReader::LayerRequest> none;
-    return result_ ? result_->Layers() : none;
+    return m_result ? m_result->Layers() : none;
 }
 
 PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
 {
-    unsigned threads = tuning_.threads ? tuning_.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned threads = m_tuning.threads ? m_tuning.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     // Limit sets classify each object by what came before it: read in one piece.
     LimitSets::Snapshot limits;
-    if (limits_) limits_->Refresh(&limits);
-    if (size < tuning_.minParallelBytes || threads < 2 || limits.highest >= 0) {
-        parts_ = 1;
-        result_.reset(new PltReader(options_, limits_, hooks_, existingLayers_));
-        return result_->Scan(text, size);
+    if (m_limits) m_limits->Refresh(&limits);
+    if (size < m_tuning.minParallelBytes || threads < 2 || limits.highest >= 0) {
+        m_parts = 1;
+        m_result.reset(new PltReader(m_options, m_limits, m_hooks, m_existingLayers));
+        return m_result->Scan(text, size);
     }
 
     // The pass over the whole text runs on this thread (it reports the
     // progress); each part is read as soon as the pass has found where it
     // ends, so that the pass and the parts overlap.
-    PltReader pass(options_, nullptr, hooks_, existingLayers_);
-    size_t every = tuning_.partBytes ? tuning_.partBytes : std::max<size_t>(1, size / (4 * threads));
-    PltReader::Options partOptions = options_;
+    PltReader pass(m_options, nullptr, m_hooks, m_existingLayers);
+    size_t every = m_tuning.partBytes ? m_tuning.partBytes : std::max<size_t>(1, size / (4 * threads));
+    PltReader::Options partOptions = m_options;
     partOptions.async = false;
-    PartHooks partHooks(hooks_);
+    PartHooks partHooks(m_hooks);
     std::vector<PltReader::Resume> resumes;   // guarded by mutex until the pass ends
     std::vector<std::unique_ptr<PltReader>> parts; // one per claimed part
     std::mutex mutex;
@@ -90,7 +90,7 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
                 found.wait(lock, [&] { return stop || passDone || resumes.size() > claimed; });
                 if (stop || (passDone && claimed > resumes.size())) return;
                 const size_t i = claimed++;
-                parts.emplace_back(new PltReader(partOptions, nullptr, &partHooks, existingLayers_));
+                parts.emplace_back(new PltReader(partOptions, nullptr, &partHooks, m_existingLayers));
                 part = parts.back().get();
                 fromStart = i == 0;
                 if (!fromStart) from = resumes[i - 1];
@@ -145,15 +145,15 @@ PltReader::Outcome PltParallelReader::Scan(char* text, size_t size)
     if (pool.empty()) work(); // no thread at all: the parts are read here
     for (std::thread& th : pool) th.join();
     if (failure) std::rethrow_exception(failure);
-    if (passOutcome == PltReader::Cancelled || cancelled || (hooks_ && hooks_->CancelRequested()))
+    if (passOutcome == PltReader::Cancelled || cancelled || (m_hooks && m_hooks->CancelRequested()))
         return PltReader::Cancelled;
 
     const size_t count = resumes.size() + 1;
-    parts_ = count;
+    m_parts = count;
     std::vector<std::unique_ptr<PltReader>> rest(std::make_move_iterator(parts.begin() + 1),
                                                  std::make_move_iterator(parts.end()));
-    result_ = std::move(parts.front());
-    result_->Join(rest);
+    m_result = std::move(parts.front());
+    m_result->Join(rest);
     pass.FinalProgress();
     return PltReader::Finished;
 }

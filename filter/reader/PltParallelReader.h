@@ -32,14 +32,14 @@ public:
     GGroup* TakeRoot();
     const std::vector<PltReader::LayerRequest>& Layers() const;
     // How many parts the last Scan read (1: in one piece).
-    size_t PartCount() const { return parts_; }
+    size_t PartCount() const { return m_parts; }
 
 private:
-    PltReader::Options options_;
-    const LimitSets* limits_;
-    PltReader::Hooks* hooks_;
-    std::vector<uint32_t> existingLayers_;
-    Tuning tuning_;
-    std::unique_ptr<PltReader> result_;
-    size_t parts_ = 0;
+    PltReader::Options m_options;
+    const LimitSets* m_limits;
+    PltReader::Hooks* m_hooks;
+    std::vector<uint32_t> m_existingLayers;
+    Tuning m_tuning;
+    std::unique_ptr<PltReader> m_result;
+    size_t m_parts = 0;
 };

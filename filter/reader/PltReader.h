@@ -82,7 +82,7 @@ public:
 
     // The drawing read; the caller owns it. Null after a cancel.
     GGroup* TakeRoot();
-    const std::vector<LayerRequest>& Layers() const { return layers_; }
+    const std::vector<LayerRequest>& Layers() const { return m_layers; }
 
 private:
     struct Pair {
@@ -141,53 +141,53 @@ private:
     void Rescale();
     void Finish(bool progress);
 
-    Options options_;
-    const LimitSets* limits_;
-    LimitSets::Snapshot limitSnap_;
-    Hooks* hooks_;
-    std::vector<uint32_t> knownLayers_;
-    std::vector<LayerRequest> layers_;
+    Options m_options;
+    const LimitSets* m_limits;
+    LimitSets::Snapshot m_limitSnap;
+    Hooks* m_hooks;
+    std::vector<uint32_t> m_knownLayers;
+    std::vector<LayerRequest> m_layers;
 
-    char* text_ = nullptr;
-    size_t size_ = 0;
-    const char* end_ = nullptr; // one past the appended ";"
+    char* m_text = nullptr;
+    size_t m_size = 0;
+    const char* m_end = nullptr; // one past the appended ";"
 
-    GPoint cur_;
-    int pendingStart_ = 0;
-    int lineOpen_ = 0;
-    GLine* line_ = nullptr;
-    GGraph* object_ = nullptr;
-    int absolute_ = 1;
-    bool penDown_ = false;
-    uint32_t pen_ = 0;
-    double scaleX_ = 1.0, scaleY_ = 1.0, offsetX_ = 0.0, offsetY_ = 0.0;
-    double p1x_ = 0, p1y_ = 0, p2x_ = 0, p2y_ = 0;
-    double xmin_ = 0, xmax_ = 0, ymin_ = 0, ymax_ = 0;
-    double widthFactor_ = 0.0, heightFactor_ = 0.0;
-    double direction_ = 0.0;
-    char terminator_ = 3;
-    uint32_t baseHeight_ = 25400;
-    double factor_ = 25.0;
+    GPoint m_cur;
+    int m_pendingStart = 0;
+    int m_lineOpen = 0;
+    GLine* m_line = nullptr;
+    GGraph* m_object = nullptr;
+    int m_absolute = 1;
+    bool m_penDown = false;
+    uint32_t m_pen = 0;
+    double m_scaleX = 1.0, m_scaleY = 1.0, m_offsetX = 0.0, m_offsetY = 0.0;
+    double m_p1x = 0, m_p1y = 0, m_p2x = 0, m_p2y = 0;
+    double m_xmin = 0, m_xmax = 0, m_ymin = 0, m_ymax = 0;
+    double m_widthFactor = 0.0, m_heightFactor = 0.0;
+    double m_direction = 0.0;
+    char m_terminator = 3;
+    uint32_t m_baseHeight = 25400;
+    double m_factor = 25.0;
 
-    GGroup* root_ = nullptr;
-    std::vector<GGroup*> openGroups_;
-    std::vector<double> numbers_; // a PD command's numbers, kept between commands
-    char lastMnemonic_[3] = {0, 0, 0};
-    GGraph* lastClassified_ = nullptr;
+    GGroup* m_root = nullptr;
+    std::vector<GGroup*> m_openGroups;
+    std::vector<double> m_numbers; // a PD command's numbers, kept between commands
+    char m_lastMnemonic[3] = {0, 0, 0};
+    GGraph* m_lastClassified = nullptr;
 
-    uint32_t progressSent_ = 0;
-    bool progressDone_ = false;
-    bool ended_ = false;
-    size_t stop_ = 0;
-    double perByte_ = 0.0;
+    uint32_t m_progressSent = 0;
+    bool m_progressDone = false;
+    bool m_ended = false;
+    size_t m_stop = 0;
+    double m_perByte = 0.0;
 
     // A dry read keeps only the state: the open line's point count and end
     // stand in for the line, a count for the open groups.
-    bool dry_ = false;
-    uint32_t linePoints_ = 0;
-    GPoint lineLast_;
-    uint32_t dryGroups_ = 0;
-    bool uncertain_ = false; // the state past here depends on the drawing
-    size_t resumeEvery_ = 0, nextResume_ = 0;
-    const ResumeSink* resumeSink_ = nullptr;
+    bool m_dry = false;
+    uint32_t m_linePoints = 0;
+    GPoint m_lineLast;
+    uint32_t m_dryGroups = 0;
+    bool m_uncertain = false; // the state past here depends on the drawing
+    size_t m_resumeEvery = 0, m_nextResume = 0;
+    const ResumeSink* m_resumeSink = nullptr;
 };

@@ -7,23 +7,23 @@
 
 ProjectLoadStatus ImportControl::LoadProject(uint8_t* buffer, uint32_t length)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (State() == Running) {
         ProjectLoadStatus busy;
         busy.result = ProjectLoadStatus::Busy;
         return busy;
     }
-    return ProjectXml(domain_).LoadProject(buffer, length);
+    return ProjectXml(m_domain).LoadProject(buffer, length);
 }
 
 uint32_t ImportControl::SaveProject()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return State() == Running ? 0 : ProjectXml(domain_).SaveProject();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return State() == Running ? 0 : ProjectXml(m_domain).SaveProject();
 }
 
 uint32_t ImportControl::FillProjectBuffer(uint8_t* buffer, uint32_t size)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return State() == Running ? 0 : ProjectXml(domain_).FillProjectBuffer(buffer, size);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return State() == Running ? 0 : ProjectXml(m_domain).FillProjectBuffer(buffer, size);
 }
