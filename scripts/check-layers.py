@@ -43,13 +43,6 @@ KNOWN = {
     ("app/CSVGViewTrace.cpp", "trace"),
     ("app/ImageTraceDialogFactory.h", "trace"),
 }
-# The stand-ins' shared helpers (serving loop, secrets, SQL, signed policies)
-# still live in the back end's and the storage's folders.
-KNOWN |= {(f"servers/storage/{name}", "servers/backend") for name in os.listdir(
-    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers", "storage"))}
-KNOWN |= {("servers/backend/SignatureRoutes.h", "servers/storage"),
-          ("servers/backend/BackendServer.cpp", "servers/storage"),
-          ("servers/nesting/NestingStore.cpp", "servers/backend")}
 
 FOLDERS = sorted((f for f in BELOW), key=len, reverse=True)
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

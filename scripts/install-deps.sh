@@ -20,7 +20,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   # tracing layer (marks, straightening, outlines)
   libopencv-dev libpotrace-dev
-  # nesting: libnest2d is header-only and names no dependencies
+  # nesting baselines benchmark only (header-only libnest2d on nlopt)
   libnest2d-dev libnlopt-cxx-dev
   # filter library
   libdmtx-dev libzint-dev libfreetype-dev libfontconfig-dev

@@ -11,6 +11,7 @@
 #include "nesting/online/BlowfishCtr.h"
 #include "nesting/online/CommandParameter.h"
 #include "nesting/online/NestingProtocol.h"
+#include "nesting/online/NestingWire.h"
 #include "nesting/online/VennorErrors.h"
 #include "svg/context/CSVGContext.h"
 
@@ -131,8 +132,7 @@ QByteArray AbstractService::echo()
 
 QByteArray AbstractService::sessionKeyFromShared(const QByteArray &decimal)
 {
-    const int pad = 8 - decimal.size() % 8;
-    return decimal + QByteArray(pad, '0');
+    return NestingWire::sessionKeyFromShared(decimal);
 }
 
 bool AbstractService::setupSessionKey()
@@ -173,14 +173,7 @@ bool AbstractService::setupSessionKey()
 
 QByteArray AbstractService::buildFrame(const QByteArray &bytes, const QByteArray &key, bool encipher)
 {
-    const QByteArray body = (encipher && !key.isEmpty()) ? BlowfishCtr::crypt(qCompress(bytes), key) : bytes;
-    QByteArray frame(4, '\0');
-    const quint32 n = static_cast<quint32>(body.size());
-    frame[0] = static_cast<char>(n >> 24);
-    frame[1] = static_cast<char>(n >> 16);
-    frame[2] = static_cast<char>(n >> 8);
-    frame[3] = static_cast<char>(n);
-    return frame + body;
+    return NestingWire::frame(bytes, key, encipher);
 }
 
 QByteArray AbstractService::decodeReply(const QByteArray &body, const QByteArray &key) const

@@ -6,7 +6,7 @@
 #include "servers/backend/LibraryRoutes.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/StaffRoutes.h"
-#include "servers/storage/RequestDeadline.h"
+#include "servers/common/RequestDeadline.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

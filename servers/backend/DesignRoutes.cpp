@@ -6,7 +6,7 @@
 #include "servers/backend/ReplyEnvelope.h"
 #include "servers/backend/SignatureRoutes.h"
 #include "servers/backend/SignedIn.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "servers/backend/LibraryStore.h"
 #include "servers/backend/PasswordHash.h"
 #include "servers/backend/ReplyEnvelope.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 
 #include <QDateTime>
 #include <QJsonArray>

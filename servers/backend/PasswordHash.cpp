@@ -1,5 +1,5 @@
 #include "servers/backend/PasswordHash.h"
-#include "servers/backend/SecretText.h"
+#include "servers/common/SecretText.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

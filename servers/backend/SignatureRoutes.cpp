@@ -2,7 +2,7 @@
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/PasswordHash.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "servers/storage/PostPolicy.h"
+#include "servers/common/PostPolicy.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "servers/backend/StaffStore.h"
 
 #include "servers/backend/PasswordHash.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 
 namespace {
 

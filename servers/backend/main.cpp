@@ -1,5 +1,5 @@
 #include "servers/backend/BackendServer.h"
-#include "servers/backend/LoopbackServe.h"
+#include "servers/common/LoopbackServe.h"
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/DemoAccount.h"
 #include "servers/backend/StaffStore.h"

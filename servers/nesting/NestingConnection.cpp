@@ -1,6 +1,6 @@
 #include "servers/nesting/NestingConnection.h"
 
-#include "nesting/online/AbstractService.h"
+#include "nesting/online/NestingWire.h"
 #include "nesting/online/BigUnsignedInABase.h"
 #include "nesting/online/BlowfishCtr.h"
 #include "nesting/online/NestingProtocol.h"
@@ -27,7 +27,7 @@ NestingConnection::NestingConnection(QTcpSocket *socket, NestingService *service
 
 void NestingConnection::send(const QByteArray &reply, bool encipher)
 {
-    m_socket->write(AbstractService::buildFrame(reply, m_sessionKey, encipher && !m_sessionKey.isEmpty()));
+    m_socket->write(NestingWire::frame(reply, m_sessionKey, encipher && !m_sessionKey.isEmpty()));
 }
 
 void NestingConnection::closeWith(const QByteArray &reply)
@@ -128,7 +128,7 @@ QByteArray NestingConnection::setupReply(const QByteArray &request)
         const BigUnsigned ours =
             powerModulo(BigInteger(parseBigUnsigned(nestingprotocol::kGenerator)), secret, modulus);
         const BigUnsigned shared = powerModulo(BigInteger(theirs), secret, modulus);
-        m_sessionKey = AbstractService::sessionKeyFromShared(QByteArray::fromStdString(formatBigUnsigned(shared)));
+        m_sessionKey = NestingWire::sessionKeyFromShared(QByteArray::fromStdString(formatBigUnsigned(shared)));
         return QByteArray(nestingprotocol::kSessionPrefix) + nestingprotocol::kSetupReplyMarker
             + QByteArray::fromStdString(formatBigUnsigned(ours)) + ", }";
     } catch (const std::exception &e) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "nesting/online/AbstractService.h"
+#include "nesting/online/NestingWire.h"
 #include "servers/nesting/NestingService.h"
 
 NestingServer::NestingServer(NestingService *service, const NestingConnection::Limits &limits, int maxConnections,
@@ -38,7 +38,7 @@ void NestingServer::incomingConnection(qintptr descriptor)
 
 void NestingServer::refuse(QTcpSocket *socket, const QString &why)
 {
-    socket->write(AbstractService::buildFrame(NestingService::error("limit", why), QByteArray(), false));
+    socket->write(NestingWire::frame(NestingService::error("limit", why), QByteArray(), false));
     socket->disconnectFromHost();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }

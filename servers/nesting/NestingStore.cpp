@@ -1,5 +1,5 @@
 #include "servers/nesting/NestingStore.h"
-#include "servers/backend/SecretText.h"
+#include "servers/common/SecretText.h"
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "servers/storage/ObjectStore.h"
 
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "servers/storage/StorageServer.h"
 
-#include "servers/storage/RequestDeadline.h"
+#include "servers/common/RequestDeadline.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

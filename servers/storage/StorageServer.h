@@ -1,7 +1,7 @@
 #pragma once
 
 #include "servers/storage/ObjectStore.h"
-#include "servers/storage/PostPolicy.h"
+#include "servers/common/PostPolicy.h"
 
 #include <atomic>
 #include <cstdio>

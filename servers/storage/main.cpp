@@ -1,5 +1,5 @@
 #include "servers/storage/StorageServer.h"
-#include "servers/backend/LoopbackServe.h"
+#include "servers/common/LoopbackServe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

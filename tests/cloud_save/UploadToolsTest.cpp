@@ -5,7 +5,7 @@
 #include "app/CSVGView.h"
 #include "app/DesignPackage.h"
 #include "geometry/WarningPrompter.h"
-#include "servers/backend/SqlStatement.h"
+#include "servers/common/SqlStatement.h"
 #include "support/ScriptedChooser.h"
 
 #include <QSignalSpy>

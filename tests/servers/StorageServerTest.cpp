@@ -2,7 +2,7 @@
 // policy admits, by content, and refuses everything else.
 #include "StorageProcess.h"
 
-#include "servers/storage/PostPolicy.h"
+#include "servers/common/PostPolicy.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "servers/storage/PostPolicy.h"
+#include "servers/common/PostPolicy.h"
 
-#include "servers/backend/SecretText.h"
+#include "servers/common/SecretText.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "servers/storage/RequestDeadline.h"
+#include "servers/common/RequestDeadline.h"
 
 #include <httplib.h>
 
