@@ -396,17 +396,19 @@ TEST_F(OnlineDialogTest, AJobOfTheUserStillRunningRefusesTheNextSubmission)
     RecordingPrompters prompters(true);
     InternetNester other;
     ASSERT_NO_FATAL_FAILURE(logInAnotherSession(other));
-    const QByteArray piece = "<path id=\"p\" d=\"M0 0 L40 0 L40 40 Z\"/>";
-    const QString blocker = QString::fromUtf8(
-        other.create(jobName("blocker", "someone else"), markerSvg(nestingParams(60, 0, 360, -1, 300), piece).toBase64(), 60));
-    const QString earlier =
-        QString::fromUtf8(other.create(jobName("earlier", m_user), markerSvg(nestingParams(1, 0, 360, -1, 300), piece).toBase64(), 1));
+    auto submit = [&other](const QString &title, const QString &owner, int seconds) {
+        const QByteArray svg =
+            markerSvg(nestingParams(seconds, 0, 360, -1, 300), "<path id=\"p\" d=\"M0 0 L40 0 L40 40 Z\"/>");
+        return QString::fromUtf8(other.create(jobName(title, owner), svg.toBase64(), seconds));
+    };
+    const QString blocker = submit(QStringLiteral("blocker"), QStringLiteral("someone else"), 60);
+    const QString earlier = submit(QStringLiteral("earlier"), m_user, 10);
     ASSERT_FALSE(blocker.isEmpty());
     ASSERT_FALSE(earlier.isEmpty());
 
     CSVGDocument document;
-    ASSERT_TRUE(document.loadFromText(QString::fromUtf8(markerSvg("", "<path id=\"t\" d=\"M0 0 L40 0 L40 40 L0 40 Z\"/>")),
-                                      false));
+    const QByteArray square = "<path id=\"t\" d=\"M0 0 L40 0 L40 40 L0 40 Z\"/>";
+    ASSERT_TRUE(document.loadFromText(QString::fromUtf8(markerSvg("", square)), false));
     document.selectAll();
     const QString before = document.toSvgText();
     AutoNesterDialog dialog(&document);
