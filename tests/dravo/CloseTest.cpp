@@ -107,8 +107,14 @@ TEST_F(CloseOnScreen, UnsavedDrawingAsksAndCancelKeepsWindowAndCopy)
 {
     std::unique_ptr<QProcess> program = start(QStringLiteral("取消"));
     drawUnsaved();
-    ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 30000));
+    // A close that a loaded machine let go is sent again; one that comes while
+    // the box is open is ignored.
+    bool asked = false;
+    for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+        ASSERT_TRUE(pressCloseButton(screen, kWindowTitle));
+        asked = QTest::qWaitFor([&] { return !machine.boxes("run").isEmpty(); }, 5000);
+    }
+    ASSERT_TRUE(asked);
     QTest::qWait(1000);
     EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(copies().size(), 1);

@@ -426,25 +426,45 @@ TEST(ProjectFile, WrittenBodiesAreWellFormedXml)
 
 TEST(ProjectFile, ACutOffSaveLeavesTheOldFile)
 {
+    // The old file: another drawing, saved by the library.
+    GDomain old;
+    ASSERT_EQ(Load(old, ReadFixture("edge_cases.xml")).result, ProjectLoadStatus::Loaded);
+    const Bytes oldFile = Save(old);
+    ASSERT_FALSE(oldFile.empty());
     const std::string path = TempPath("limited.tvx");
-    const Bytes old(100, 'o');
-    ASSERT_TRUE(WriteFileReplacing(path, old));
+    ASSERT_TRUE(WriteFileReplacing(path, oldFile));
+
     GDomain a;
-    Load(a, ReadFixture("every_element.xml"));
-    const Bytes file = Save(a);
+    ASSERT_EQ(Load(a, ReadFixture("every_element.xml")).result, ProjectLoadStatus::Loaded);
+    const uint32_t size = a.SaveProject();
+    ASSERT_GT(size, 2000u);
+    // A buffer short of the measured size is refused before a byte of it is written.
+    Bytes shortBuffer(size - 1, 0xCC);
+    EXPECT_EQ(a.FillProjectBuffer(shortBuffer.data(), size - 1), 0u);
+    EXPECT_EQ(shortBuffer, Bytes(size - 1, 0xCC));
+
+    // The whole save, from the drawing to the disk, in a process whose disk is
+    // full halfway through the new file.
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1000, 1000};
+        rlimit limit{size / 2, size / 2};
         setrlimit(RLIMIT_FSIZE, &limit);
+        const uint32_t measured = a.SaveProject();
+        Bytes file(measured);
+        if (measured != size || a.FillProjectBuffer(file.data(), measured) != measured)
+            _exit(4);
         _exit(WriteFileReplacing(path, file) ? 0 : 3);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+    const Bytes onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk, oldFile);
+    GDomain reread;
+    EXPECT_EQ(Load(reread, onDisk).result, ProjectLoadStatus::Loaded);
     std::remove(path.c_str());
 }
 

@@ -21,6 +21,7 @@
 #include "NestingServerProcess.h"
 #include "RecordingPrompters.h"
 #include "ReferenceScript.h"
+#include "nesting/online/InternetNester.h"
 #include "nesting/online/NestingProtocol.h"
 #include "nesting/onlinedialog/AutoNesterDialog.h"
 #include "nesting/onlinedialog/OnlineNesterDialog.h"
@@ -57,6 +58,12 @@ QJsonObject job(const QString &id, const QString &owner, double percent, int err
                        {"estimated_start", "20240105T083000"},
                        {"error_code", errorCode},
                        {"error_msg", message}};
+}
+
+// The "job_name" of a submission: the title in URL-safe Base64, then the user.
+QString jobName(const QString &title, const QString &owner)
+{
+    return QString::fromLatin1(title.toUtf8().toBase64(QByteArray::Base64UrlEncoding)) + ':' + owner;
 }
 
 int barValue(QTableWidget *table, int row)
@@ -145,15 +152,24 @@ protected:
         setHpgl(QStringLiteral("NestingInterval"), 1);
         setHpgl(QStringLiteral("NestingMaxJob"), 1);
     }
-    void startServer()
+    void startServer(const QStringList &extra = {})
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_server = std::make_unique<NestingServerProcess>(m_dir.path());
+        m_server = std::make_unique<NestingServerProcess>(m_dir.path(), extra);
         ASSERT_TRUE(m_server->start());
         setHpgl(QStringLiteral("NestingServer"), m_server->server());
         setHpgl(QStringLiteral("NestingAccount"), m_server->account() + ":" + m_server->password());
-        CSVGContext::openSettings()->setValue(QStringLiteral("mobile"), QStringLiteral("13800000000"));
+        CSVGContext::openSettings()->setValue(QStringLiteral("mobile"), m_user);
     }
+    // Another session of the same nesting account, as a second program would hold it.
+    void logInAnotherSession(InternetNester &client)
+    {
+        ASSERT_TRUE(client.setServer(m_server->share(), m_server->account(), m_server->password(), m_server->server())
+                        .isEmpty());
+        ASSERT_FALSE(client.token().isEmpty());
+    }
+
+    const QString m_user = QStringLiteral("13800000000");
 
     QTemporaryDir m_dir;
     std::unique_ptr<NestingServerProcess> m_server;
@@ -371,6 +387,97 @@ TEST_F(OnlineDialogTest, ServerKilledMidJobMovesNothing)
     dialog.on_pushButtonStart_clicked();
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(document.toSvgText(), before);
+}
+
+TEST_F(OnlineDialogTest, AJobOfTheUserStillRunningRefusesTheNextSubmission)
+{
+    // One job nested at a time: the user's earlier job waits behind another user's.
+    ASSERT_NO_FATAL_FAILURE(startServer({QStringLiteral("--jobs"), QStringLiteral("1")}));
+    RecordingPrompters prompters(true);
+    InternetNester other;
+    ASSERT_NO_FATAL_FAILURE(logInAnotherSession(other));
+    auto submit = [&other](const QString &title, const QString &owner, int seconds) {
+        const QByteArray svg =
+            markerSvg(nestingParams(seconds, 0, 360, -1, 300), "<path id=\"p\" d=\"M0 0 L40 0 L40 40 Z\"/>");
+        return QString::fromUtf8(other.create(jobName(title, owner), svg.toBase64(), seconds));
+    };
+    const QString blocker = submit(QStringLiteral("blocker"), QStringLiteral("someone else"), 60);
+    const QString earlier = submit(QStringLiteral("earlier"), m_user, 10);
+    ASSERT_FALSE(blocker.isEmpty());
+    ASSERT_FALSE(earlier.isEmpty());
+
+    CSVGDocument document;
+    const QByteArray square = "<path id=\"t\" d=\"M0 0 L40 0 L40 40 L0 40 Z\"/>";
+    ASSERT_TRUE(document.loadFromText(QString::fromUtf8(markerSvg("", square)), false));
+    document.selectAll();
+    const QString before = document.toSvgText();
+    AutoNesterDialog dialog(&document);
+    int rowsAtRefusal = -1;
+    const auto watch = whileJobDialogRuns([&](OnlineNesterDialog *running) {
+        auto *table = running->findChild<QTableWidget *>();
+        if (table->rowCount() > 1) { // submitted after all: end the test's wait
+            other.cancel(blocker);
+            running->close();
+            return true;
+        }
+        if (prompters.boxes.isEmpty())
+            return false;
+        rowsAtRefusal = table->rowCount();
+        // The other user's job gives way; the earlier job runs, completes and is picked up.
+        other.cancel(blocker);
+        return true;
+    });
+    dialog.on_pushButtonStart_clicked();
+    EXPECT_EQ(prompters.boxes, QStringList{QStringLiteral("Warning: Super Nesting is running! Please wait for the "
+                                                          "current task to complete before resubmitting the task.")});
+    EXPECT_EQ(rowsAtRefusal, 1);
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_EQ(document.toSvgText(), before);
+    // Nothing was submitted: the earlier job was collected by the window, the blocker cancelled.
+    EXPECT_TRUE(InternetNester::parseJobList(other.list(m_user)).isEmpty());
+}
+
+TEST_F(OnlineDialogTest, TheServersLimitOfJobsPerAccountRefusesWithItsReason)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    RecordingPrompters prompters;
+    InternetNester other;
+    ASSERT_NO_FATAL_FAILURE(logInAnotherSession(other));
+    // Pieces that cannot be nested make failed jobs, which stay listed until
+    // taken away: other users of the account fill it up to the server's limit.
+    const QByteArray thin =
+        markerSvg(nestingParams(10, 0, 360, -1, 300), "<path id=\"t\" d=\"M0 0 L40 0\"/>").toBase64();
+    QStringList held;
+    for (int i = 0; i < 100; ++i) {
+        const QString id = QString::fromUtf8(other.create(jobName("thin", "someone else"), thin, 10));
+        if (id.isEmpty())
+            break;
+        held << id;
+    }
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_LT(held.size(), 100);
+    EXPECT_EQ(other.lastErr().trimmed(), QStringLiteral("too many jobs of this account"));
+
+    // The user's own table is empty, so the window submits; the server refuses.
+    CSVGDocument document;
+    ASSERT_TRUE(document.loadFromText(QString::fromUtf8(markerSvg("", "<path d=\"M0 0 L40 0 L40 40 L0 40 Z\"/>")),
+                                      false));
+    document.selectAll();
+    const QString before = document.toSvgText();
+    AutoNesterDialog dialog(&document);
+    dialog.on_pushButtonStart_clicked();
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_EQ(document.toSvgText(), before); // the id given for sending is taken back too
+    ASSERT_EQ(prompters.boxes.size(), 2) << prompters.boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(prompters.boxes[0].startsWith(QLatin1String("Network Error:")));
+    EXPECT_TRUE(prompters.boxes[0].contains(QLatin1String("too many jobs of this account")));
+    EXPECT_EQ(prompters.boxes[1],
+              QStringLiteral("Warning: Job submit failed. Check your network connections, and then try again."));
+    EXPECT_EQ(InternetNester::parseJobList(other.list(m_user)).size(), held.size());
+
+    // A job taken away makes room for one more.
+    EXPECT_FALSE(other.cancel(held.first()).isEmpty());
+    EXPECT_FALSE(other.create(jobName("thin", "someone else"), thin, 10).isEmpty());
 }
 
 // Pictures of the online nesting as a user sees it, for the README; runs only

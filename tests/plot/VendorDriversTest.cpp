@@ -84,21 +84,26 @@ TEST_F(VendorDrivers, GunnerSendsTheWholeJobInOneWriteWhenOnline)
 
 TEST_F(VendorDrivers, GunnerTroubleIsAFailureWithItsStatusLine)
 {
+    const QString noStatusDir = QStringLiteral(FAKE_VENDOR_NO_STATUS_DIR);
     struct Case
     {
         const char *variable;
         const char *value;
-        bool missingSymbol;
+        QString library; // the folder of the library build
+        bool opensCutter;
         const char *status;
     };
     const Case cases[] = {
-        {"FAKE_GUNNER_STATUS", "0", false, "Machine is OFFLINE"},
-        {"FAKE_GUNNER_STATUS", "3", false, "Machine is busy!"},
-        {"FAKE_GUNNER_STATUS", "-1", false, "ERROR: GetMachineStatus()"},
-        {"FAKE_GUNNER_STATUS", "9", false, "ERROR: GetMachineStatus()"},
-        {"FAKE_GUNNER_NO_DEVICE", "1", false, "ERROR: OpenUSB()"},
-        {"FAKE_GUNNER_WRITE_FAILS", "1", false, "Error: WriteFile()"},
-        {"FAKE_GUNNER_STATUS", "1", true, "Error: Gunner_OpenUsb GetProcAddress()"},
+        {"FAKE_GUNNER_STATUS", "0", kVendorDir, true, "Machine is OFFLINE"},
+        {"FAKE_GUNNER_STATUS", "3", kVendorDir, true, "Machine is busy!"},
+        {"FAKE_GUNNER_STATUS", "-1", kVendorDir, true, "ERROR: GetMachineStatus()"},
+        {"FAKE_GUNNER_STATUS", "9", kVendorDir, true, "ERROR: GetMachineStatus()"},
+        {"FAKE_GUNNER_NO_DEVICE", "1", kVendorDir, false, "ERROR: OpenUSB()"},
+        {"FAKE_GUNNER_WRITE_FAILS", "1", kVendorDir, false, "Error: WriteFile()"},
+        {"FAKE_GUNNER_STATUS", "1", kMissingDir, false, "Error: Gunner_OpenUsb GetProcAddress()"},
+        // A library without the status query: the cutter is not even opened,
+        // since nothing may be sent to a machine whose state is unknown.
+        {"FAKE_GUNNER_STATUS", "1", noStatusDir, false, "Error: GetMachineStatus GetProcAddress()"},
     };
     const QString out = dir.filePath("cutter");
     for (const Case &c : cases) {
@@ -106,10 +111,11 @@ TEST_F(VendorDrivers, GunnerTroubleIsAFailureWithItsStatusLine)
         qputenv("FAKE_GUNNER_OUT", out.toUtf8());
         qputenv(c.variable, c.value);
         GunnerPlotter driver("PU0,0;PD100,100;");
-        driver.setLibrary(fake(c.missingSymbol ? kMissingDir : kVendorDir, "GunnerUsb_64"));
+        driver.setLibrary(fake(c.library, "GunnerUsb_64"));
         DriverRecorder r(driver);
         driver.process();
         expectFailure(r, c.status);
+        EXPECT_EQ(QFile::exists(out), c.opensCutter) << c.status;
         EXPECT_TRUE(readAll(out).isEmpty()) << c.status;
         qunsetenv(c.variable);
     }

@@ -19,9 +19,11 @@ intptr_t Gunner_OpenUsb(int a, int b)
 }
 #endif
 
+#ifndef FAKE_NO_MACHINE_STATUS
 int GetMachineStatus(intptr_t handle)
 {
     (void)handle;
     const char *status = getenv("FAKE_GUNNER_STATUS");
     return status ? atoi(status) : 1;
 }
+#endif
