@@ -343,9 +343,8 @@ TEST(SymbolDecode, DataMatrixReadsBackAtEverySizeKind)
     }
 }
 
-// Linear, Data Matrix and PDF417 symbols drawn through the library's raster drawing
-// context. (QR Code is not among them: the context fills each closed line on its own,
-// so the light ring of a finder pattern, a line of its own, is drawn dark.)
+// Symbols drawn, filled, through the library's raster drawing context. A QR Code's
+// finder patterns are outlines inside outlines: their light rings must stay light.
 TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
 {
     struct Case {
@@ -359,6 +358,7 @@ TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
         {BARCODE_EAN_13, u"123456789012", "1234567890128", 0.009},
         {BARCODE_DATAMATRIX, u"raster DM", "raster DM", 0.009},
         {BARCODE_PDF417, u"raster PDF", "raster PDF", 0.01},
+        {BARCODE_QRCODE, u"raster QR", "raster QR", 0.009},
     };
     int i = 0;
     for (const Case& c : cases) {
