@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ContentFormat.h"
+#include "filter/barcode/content/ContentFormat.h"
 #include "filter/core/FilterText.h"
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"

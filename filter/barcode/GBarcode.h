@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "BarcodeSymbology.h"
-#include "ContentElement.h"
+#include "filter/barcode/content/ContentElement.h"
 #include "FlatBarcodeRecord.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/CharTable.h"

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ContentFormat.h"
+#include "filter/barcode/content/ContentFormat.h"
 #include "GBarcode.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "AnsiText.h"
 #include "GBarcode.h"
-#include "QrEncoder.h"
+#include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "filter/barcode/ContentCalendar.h"
-#include "filter/barcode/ContentEnvironment.h"
+#include "filter/barcode/content/ContentCalendar.h"
+#include "filter/barcode/content/ContentEnvironment.h"
 #include "filter/barcode/GBarcode.h"
 
 namespace barcodetest {

@@ -6,10 +6,10 @@
 
 #include "BarcodeTestSupport.h"
 #include "ZintReference.h"
-#include "filter/barcode/Gs1Elements.h"
-#include "filter/barcode/LinearTables.h"
-#include "filter/barcode/Pdf417Compaction.h"
-#include "filter/barcode/QrEncoder.h"
+#include "filter/barcode/content/Gs1Elements.h"
+#include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/pdf417/Pdf417Compaction.h"
+#include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 

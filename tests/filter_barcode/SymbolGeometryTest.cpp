@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SymbolRender.h"
-#include "filter/barcode/AztecGenerator.h"
-#include "filter/barcode/ModuleCells.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
+#include "filter/barcode/output/ModuleCells.h"
 #include "filter/drawfilter.h"
 #include "filter/platform/CodePage.h"
 #include "filter/raster/GFill.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/GBarcode.h"
 #include "Pdf417Compaction.h"
 #include "Pdf417Tables.h"
 #include "filter/core/NumberCast.h"

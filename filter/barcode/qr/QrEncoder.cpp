@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AnsiText.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/GBarcode.h"
 
 namespace {
 // Error-correction codewords per block and block counts, by level L M Q H and version.

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "AnsiText.h"
+#include "filter/barcode/AnsiText.h"
 #include "DataMatrixSymbol.h"
-#include "GBarcode.h"
-#include "Gs1Elements.h"
-#include "ModuleCells.h"
+#include "filter/barcode/GBarcode.h"
+#include "filter/barcode/content/Gs1Elements.h"
+#include "filter/barcode/output/ModuleCells.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/NumberCast.h"
 

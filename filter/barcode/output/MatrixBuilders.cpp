@@ -3,9 +3,9 @@
 // hands them to the one cell routine.
 #include <cstring>
 
-#include "AnsiText.h"
-#include "AztecGenerator.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
+#include "filter/barcode/GBarcode.h"
 #include "ModuleCells.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/NumberCast.h"

@@ -1,12 +1,12 @@
 // Whether a text can be encoded in the barcode's symbology, before any encoder runs.
 #include <cstring>
 
-#include "AnsiText.h"
-#include "DataMatrixSymbol.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/datamatrix/DataMatrixSymbol.h"
+#include "filter/barcode/GBarcode.h"
 #include "Gs1Elements.h"
-#include "LinearTables.h"
-#include "QrEncoder.h"
+#include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/qr/QrEncoder.h"
 
 namespace {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
