@@ -202,9 +202,9 @@ TEST(SymbolDecode, QrCodesReadBackAtEveryLevelContentTypeAndVersion)
         SCOPED_TRACE(Utf8(c.text));
         GBarcode b;
         b.Type = BARCODE_QRCODE;
-        b.QRCode_Level = c.level;
+        b.QRCode_Level = QrLevel(c.level);
         b.QRCode_Version = c.version;
-        b.QRCode_ContentIdx = c.content;
+        b.QRCode_ContentIdx = QrMode(c.content);
         b.QRCode_MaskNo = c.mask;
         SetText(b.Text, c.text);
         const std::string png = Generate(b, "qr" + std::to_string(i++));
@@ -259,8 +259,8 @@ TEST(SymbolDecode, LongAutomaticQrCodeReadsBack)
     }
     GBarcode b;
     b.Type = BARCODE_QRCODE;
-    b.QRCode_Level = 2;
-    b.QRCode_ContentIdx = 4;
+    b.QRCode_Level = QrLevel::Q;
+    b.QRCode_ContentIdx = QrMode::Automatic;
     SetText(b.Text, text);
     RenderOptions o;
     o.pixelsPerUnit = 0.02;

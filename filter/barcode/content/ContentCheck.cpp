@@ -97,14 +97,14 @@ int GBarcode::ValidateContent(const char16_t* text, uint32_t type)
         return 1;
     }
     case BARCODE_QRCODE: {
-        if (QRCode_ContentIdx > 4) return refuse(kBarcodeBadOption);
-        if (QRCode_ContentIdx == 2) {
+        if (QRCode_ContentIdx > QrMode::Automatic) return refuse(kBarcodeBadOption);
+        if (QRCode_ContentIdx == QrMode::Byte) {
             // Byte content: nothing that the alphanumeric or Kanji modes would take.
             for (size_t i = 0; i < t.size(); ++i)
                 if (IsQrAlnum(t[i]) || QrKanjiOf(t[i])) return refuse(kBarcodeBadCharacter);
             return 1;
         }
-        QrEncoder enc(0, static_cast<int>(QRCode_ContentIdx));
+        QrEncoder enc(QrLevel::L, QRCode_ContentIdx);
         return enc.SetText(t) ? 1 : refuse(kBarcodeBadCharacter);
     }
     case BARCODE_AZTEC:
