@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "filter/barcode/AnsiText.h"
-#include "filter/barcode/datamatrix/DataMatrixSymbol.h"
+#include "filter/barcode/datamatrix/DataMatrixEncoder.h"
 #include "filter/barcode/GBarcode.h"
 #include "Gs1Elements.h"
 #include "filter/barcode/linear/LinearTables.h"
@@ -89,9 +89,10 @@ int GBarcode::ValidateContent(const char16_t* text, uint32_t type)
         if (!ToAnsiBytes(t, bytes)) return refuse(kBarcodeCodePage);
         if (DM_AutoSize) return 1;
         // The size asked for, not only its area.
-        const int idx = DataMatrixSizeIndex(static_cast<int>(DM_Row), static_cast<int>(DM_Col));
+        const int idx = DataMatrixEncoder::SizeIndex(static_cast<int>(DM_Row), static_cast<int>(DM_Col));
         DataMatrixGrid grid;
-        if (!DataMatrixModules(bytes, idx >= 0 ? idx : -2, -1, grid)) return refuse(kBarcodeSizeRefused);
+        if (!DataMatrixEncoder(idx >= 0 ? idx : DataMatrixEncoder::kSmallestSquare, -1).Encode(bytes, grid))
+            return refuse(kBarcodeSizeRefused);
         if (idx < 0 && (grid.rows > static_cast<int>(DM_Row) || grid.cols > static_cast<int>(DM_Col)))
             return refuse(kBarcodeSizeRefused);
         return 1;
