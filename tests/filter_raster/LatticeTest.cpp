@@ -534,13 +534,7 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
         l->Explode(&t, nullptr, 0x10);
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), 1u + c.columns);
-        for (GLine* line : lines) EXPECT_EQ(line->GetPointCount() == 0, c.beyond);
-        if (c.beyond) {
-            EXPECT_EQ(l->WorkSteps(), 0u);
-        } else {
-            EXPECT_GT(l->WorkSteps(), 0u);
-            EXPECT_LE(l->WorkSteps(), 16u * 20000000u);
-        }
+        ExpectWorkLimitKept(lines, l->WorkSteps(), c.beyond);
     }
 }
 

@@ -477,13 +477,7 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
         g->Explode(&t, nullptr, 0x10);
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), c.lines);
-        for (GLine* line : lines) EXPECT_EQ(line->GetPointCount() == 0, c.beyond);
-        if (c.beyond) {
-            EXPECT_EQ(g->WorkSteps(), 0u);
-        } else {
-            EXPECT_GT(g->WorkSteps(), 0u);
-            EXPECT_LE(g->WorkSteps(), 16u * 20000000u);
-        }
+        ExpectWorkLimitKept(lines, g->WorkSteps(), c.beyond);
     }
 }
 
