@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "filter/barcode/AztecGenerator.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/GGroup.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ContentFormat.h"
+#include "filter/barcode/content/ContentFormat.h"
 #include "filter/core/FilterText.h"
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
@@ -141,7 +141,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.Pdf_ErrorLevel = Pdf_ErrorLevel;
     p.Pdf_Row = Pdf_Row;
     p.Pdf_Col = Pdf_Col;
-    p.QRCode_Level = QRCode_Level;
+    p.QRCode_Level = static_cast<uint32_t>(QRCode_Level);
     p.QRCode_Version = QRCode_Version;
     p.QRCode_AutoExtent = QRCode_AutoExtent;
     p.QRCode_MaskNo = QRCode_MaskNo;
@@ -154,7 +154,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.DM_RectSize = DM_RectSize;
     p.DM_PointDelay = DM_PointDelay;
     p.DM_DotBegin = DM_DotBegin;
-    p.QRCode_ContentIdx = QRCode_ContentIdx;
+    p.QRCode_ContentIdx = static_cast<uint32_t>(QRCode_ContentIdx);
     p.IgnoreLB = IgnoreLB;
     p.IgnoreSpace = IgnoreSpace;
     p.QRCode_DotBegin = QRCode_DotBegin;
@@ -205,7 +205,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     Pdf_ErrorLevel = p.Pdf_ErrorLevel;
     Pdf_Row = p.Pdf_Row;
     Pdf_Col = p.Pdf_Col;
-    QRCode_Level = p.QRCode_Level;
+    QRCode_Level = static_cast<QrLevel>(p.QRCode_Level);
     QRCode_Version = p.QRCode_Version;
     QRCode_AutoExtent = p.QRCode_AutoExtent;
     QRCode_MaskNo = p.QRCode_MaskNo;
@@ -218,7 +218,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     DM_RectSize = p.DM_RectSize;
     DM_PointDelay = p.DM_PointDelay;
     DM_DotBegin = p.DM_DotBegin;
-    QRCode_ContentIdx = p.QRCode_ContentIdx;
+    QRCode_ContentIdx = static_cast<QrMode>(p.QRCode_ContentIdx);
     IgnoreLB = p.IgnoreLB;
     IgnoreSpace = p.IgnoreSpace;
     QRCode_DotBegin = p.QRCode_DotBegin;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "BarcodeSymbology.h"
-#include "ContentElement.h"
+#include "filter/barcode/content/ContentElement.h"
 #include "FlatBarcodeRecord.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/CharTable.h"
@@ -10,6 +10,7 @@
 #include "filter/core/FontAttr.h"
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
+#include "filter/barcode/qr/QrOptions.h"
 
 class GGroup;
 class GLine;
@@ -151,7 +152,7 @@ public:
     uint32_t Pdf_ErrorLevel = 0;
     uint32_t Pdf_Row = 3;
     uint32_t Pdf_Col = 3;
-    uint32_t QRCode_Level = 0;
+    QrLevel QRCode_Level = QrLevel::L;
     uint32_t QRCode_Version = 0;
     uint32_t QRCode_AutoExtent = 1;
     int32_t QRCode_MaskNo = -1;
@@ -171,7 +172,7 @@ public:
     uint32_t QRCode_Size = 330;
     uint32_t FixedSize = 0;
     uint32_t QRCode_Interval = 50;
-    uint32_t QRCode_ContentIdx = 4;
+    QrMode QRCode_ContentIdx = QrMode::Automatic;
     FillAttr Fill_Attr = FillAttr{1, 0, 100.0, 0.0, 3, 0};
     uint32_t Fill = 0;
     uint32_t IgnoreLB = 1;

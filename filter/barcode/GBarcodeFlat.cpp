@@ -1,7 +1,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ContentFormat.h"
+#include "filter/barcode/content/ContentFormat.h"
 #include "GBarcode.h"
 
 namespace {
@@ -73,7 +73,7 @@ void GBarcode::ReadFlatFields(const uint8_t* record)
     Pdf_ErrorLevel = r->Pdf_ErrorLevel;
     Pdf_Row = r->Pdf_Row;
     Pdf_Col = r->Pdf_Col;
-    QRCode_Level = r->QRCode_Level;
+    QRCode_Level = static_cast<QrLevel>(r->QRCode_Level);
     QRCode_Version = r->QRCode_Version;
     QRCode_AutoExtent = r->QRCode_AutoExtent;
     QRCode_MaskNo = r->QRCode_MaskNo;
@@ -95,7 +95,7 @@ void GBarcode::ReadFlatFields(const uint8_t* record)
     FixedSize = r->FixedSize;
     IgnoreLB = r->IgnoreLB;
     IgnoreSpace = r->IgnoreSpace;
-    QRCode_ContentIdx = r->QRCode_ContentIdx;
+    QRCode_ContentIdx = static_cast<QrMode>(r->QRCode_ContentIdx);
     QRCode_MultipleDotN = r->QRCode_MultipleDotN;
     QRcode_DelBlock = r->QRcode_DelBlock;
     QRcode_DelBlock_Num = r->QRcode_DelBlock_Num;
@@ -161,7 +161,7 @@ uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer)
     r->Pdf_ErrorLevel = Pdf_ErrorLevel;
     r->Pdf_Row = Pdf_Row;
     r->Pdf_Col = Pdf_Col;
-    r->QRCode_Level = QRCode_Level;
+    r->QRCode_Level = static_cast<uint32_t>(QRCode_Level);
     r->QRCode_Version = QRCode_Version;
     r->QRCode_AutoExtent = QRCode_AutoExtent;
     r->QRCode_MaskNo = QRCode_MaskNo;
@@ -184,7 +184,7 @@ uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer)
     r->FixedSize = FixedSize;
     r->IgnoreLB = IgnoreLB;
     r->IgnoreSpace = IgnoreSpace;
-    r->QRCode_ContentIdx = QRCode_ContentIdx;
+    r->QRCode_ContentIdx = static_cast<uint32_t>(QRCode_ContentIdx);
     r->QRCode_MultipleDotN = QRCode_MultipleDotN;
     r->QRcode_DelBlock = QRcode_DelBlock;
     r->QRcode_DelBlock_Num = QRcode_DelBlock_Num;

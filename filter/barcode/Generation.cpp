@@ -6,7 +6,7 @@
 
 #include "AnsiText.h"
 #include "GBarcode.h"
-#include "QrEncoder.h"
+#include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 
@@ -75,8 +75,8 @@ bool GBarcode::OptionsInRange()
     if (NarrowWidth == 0 || Left_Space < 0 || NarrowWidth * Left_Space >= 2147483648.0) return false;
     if (std::fabs(NarrowWidth * Bottom_Space) >= 2147483648.0) return false;
     if (Type == BARCODE_QRCODE) {
-        if (QRCode_Level > 3 || QRCode_Version > 40 || QRCode_MaskNo < -1 || QRCode_MaskNo > 7 ||
-            QRCode_ContentIdx > 4)
+        if (QRCode_Level > QrLevel::H || QRCode_Version > 40 || QRCode_MaskNo < -1 || QRCode_MaskNo > 7 ||
+            QRCode_ContentIdx > QrMode::Automatic)
             return false;
         if (QRCode_FollMode == 3 && QRCode_Interval == 0) return false;
     }
@@ -97,7 +97,7 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
     const bool autoMask = QRCode_MaskNo == -1;
     const std::u16string text = TextOf(Text, kTextUnits);
     if (text.empty()) return 0;
-    QrEncoder enc(static_cast<int>(QRCode_Level), static_cast<int>(QRCode_ContentIdx));
+    QrEncoder enc(QRCode_Level, QRCode_ContentIdx);
     if (!enc.SetText(text)) {
         Fail(kBarcodeBadCharacter);
         return 0;

@@ -15,13 +15,29 @@
 #include "GDomain.h"
 #include "GLayer.h"
 #include "GraphFactory.h"
+#include "filter/platform/DrawContext.h"
 
 namespace {
+using drawfilter::platform::DevPoint;
+using drawfilter::platform::FillMode;
+
 bool IsGroup(const GGraph* g) { return g->Type() == GT_GROUP; }
 bool IsLine(const GGraph* g) { return g->Type() == GT_LINE; }
 const GGroup* AsGroup(const GGraph* g) { return IsGroup(g) ? static_cast<const GGroup*>(g) : nullptr; }
 bool HasOpenSolid(const GGraph* g) { const GGroup* gr = AsGroup(g); return gr && gr->OpenSolidCount() != 0; }
 bool HasDrills(GGraph* g) { GGroup* gr = IsGroup(g) ? static_cast<GGroup*>(g) : nullptr; return gr && !gr->DrillList().IsEmpty(); }
+// Adds a closed ring to an even-odd region. Every ring starts and ends on its own
+// first point and the region goes back to its first point after each one, so the
+// joining strokes run both ways and cancel out.
+void AppendRing(std::vector<DevPoint>& region, const std::vector<DevPoint>& ring)
+{
+    if (ring.empty()) return;
+    const auto same = [](const DevPoint& a, const DevPoint& b) { return a.x == b.x && a.y == b.y; };
+    region.insert(region.end(), ring.begin(), ring.end());
+    if (!same(ring.back(), ring.front())) region.push_back(ring.front());
+    if (!same(region.back(), region.front())) region.push_back(region.front());
+}
+
 bool ListHas(const GGroup::MemberList& l, GGraph* m)
 {
     for (GGraph** p = l.GetHeadPosition(); p; p = l.GetNext(p))
@@ -762,7 +778,32 @@ void GGroup::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
 void GGroup::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                   int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t fill)
 {
-    ForEachMember(false, [&](GGraph* m) { m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill); });
+    // Filled, the closed lines of one colour make one even-odd region, so that an
+    // outline inside another (a glyph's counter, a symbol's light ring) is a hole.
+    // Regions fill after the outlines, in the order of each colour's last line.
+    struct Region {
+        uint32_t color;
+        std::vector<DevPoint> points;
+    };
+    std::vector<Region> regions;
+    const PolylineHooks& hooks = GetPolylineHooks();
+    ForEachMember(false, [&](GGraph* m) {
+        std::vector<DevPoint> ring;
+        if (!fill || !dc || !hooks.fillRing || !hooks.fillRing(m, mapDc, origin, ring)) {
+            m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, fill);
+            return;
+        }
+        m->Draw(scale, mapDc, dc, memDc, origin, p1, p2, p3, p4, 0);
+        auto same = std::find_if(regions.begin(), regions.end(), [&](const Region& r) { return r.color == m->Color(); });
+        Region region{m->Color(), {}};
+        if (same != regions.end()) {
+            region = std::move(*same);
+            regions.erase(same);
+        }
+        AppendRing(region.points, ring);
+        regions.push_back(std::move(region));
+    });
+    for (const Region& r : regions) dc->fillPolygon(r.points.data(), r.points.size(), FillMode::Alternate, r.color);
     GBox box;
     GetBoundRect(box);
     const double side = std::fmin(box.Width(), box.Height()) / 5.0;

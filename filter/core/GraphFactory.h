@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "GPoint.h"
+#include "filter/platform/DrawTypes.h"
 
 class GGraph;
 struct GVector;
@@ -54,6 +56,9 @@ struct PolylineHooks {
     void (*drawNodeDrag)(GGraph* line, int32_t scale, drawfilter::platform::DrawContext* dc, double originX,
                          double originY, int32_t viewWidth, int32_t viewHeight, uint32_t background,
                          const GVector& offset);
+    // Appends the device points a filled drawing of the line fills; false when it fills nothing.
+    bool (*fillRing)(GGraph* line, drawfilter::platform::DrawContext* mapDc, const GVector& origin,
+                     std::vector<drawfilter::platform::DevPoint>& ring);
 };
 void SetPolylineHooks(const PolylineHooks& hooks);
 const PolylineHooks& GetPolylineHooks();

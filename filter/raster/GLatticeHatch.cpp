@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,50 @@
 
 using dotstroke::Advances;
 using hatchsweep::kMaxPoints;
+
+namespace {
+// Positions beyond this are left to the walk itself: its steps may stop advancing.
+constexpr double kFarPosition = 1e12;
+
+// Least count of k = 0, 1, ... with a + b k + g k (k - 1) / 2 < reach (b > 0, g >= 0),
+// two short for rounding.
+double PositionsBelow(double a, double b, double g, double reach)
+{
+    if (!(a < reach)) return 0;
+    const double r = reach - a;
+    double k;
+    if (g == 0) {
+        k = r / b;
+    } else {
+        const double B = b - g / 2, D = std::sqrt(B * B + 2 * g * r);
+        k = B >= 0 ? 2 * r / (B + D) : (D - B) / g;
+    }
+    return std::max(std::floor(k) - 1, 0.0);
+}
+
+// One set of graded lines: the centre line, the range and the distances below and
+// above the centre line.
+struct GradedAxis {
+    double c, lo, hi, lowBase, lowGrads, highBase, highGrads;
+};
+
+// Least steps the walk of a set takes: down from the centre line (one step a line),
+// back up through those lines and on through the lines above (each tests every
+// edge). 0 when the walk cannot be foreseen: distances that are not positive and
+// growing, or far positions.
+double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
+{
+    const double least = 2 * dotstroke::kMinStep;
+    const double values[] = {a.c, a.lo, a.hi, a.lowBase, a.lowGrads, a.highBase, a.highGrads};
+    for (double v : values)
+        if (!(std::fabs(v) < kFarPosition)) return 0;
+    if (!(a.lowBase >= least && a.highBase >= least && a.lowGrads >= 0 && a.highGrads >= 0)) return 0;
+    // Line j below the centre lies at c - lowBase / 2 - j (lowBase + lowGrads) - lowGrads j (j - 1) / 2.
+    const double below = PositionsBelow(a.lowBase / 2, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
+    const double above = PositionsBelow(a.highBase / 2, a.highBase, a.highGrads, a.hi - a.c);
+    return below * double(2 + edgeCount) + above * double(1 + edgeCount);
+}
+} // namespace
 
 void GLattice::BuildGradedHatch(GGroup* target, Position after)
 {
@@ -30,18 +75,34 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
     bool overflow = false;
+    auto axisOf = [&](bool columns, uint32_t corner) {
+        const bool flipped = columns ? (corner == 2 || corner == 3) : (corner == 1 || corner == 2);
+        const double offset = columns ? center_offset_x : center_offset_y;
+        GradedAxis a;
+        a.c = (columns ? (box.min.x + box.max.x) : (box.min.y + box.max.y)) / 2 + (flipped ? -offset : offset);
+        a.lo = columns ? box.min.x : box.min.y;
+        a.hi = columns ? box.max.x : box.max.y;
+        a.lowBase = columns ? lcolumn_interval_base : drow_interval_base;
+        a.lowGrads = columns ? lcolumn_interval_grads : drow_interval_grads;
+        a.highBase = columns ? rcolumn_interval_base : urow_interval_base;
+        a.highGrads = columns ? rcolumn_interval_grads : urow_interval_grads;
+        return a;
+    };
+    // A set of lines that would run past the work limit is not started: it ends as
+    // it would at the limit.
+    auto beyond = [&](bool columns, uint32_t corner) {
+        const double least = GradedLeastSteps(axisOf(columns, corner), edges.GetCount());
+        if (double(steps) + least <= double(hatchsweep::kMaxEdgeTests)) return false;
+        overflow = true;
+        return true;
+    };
     // One set of lines in the frame of a corner: the walk from the centre line
     // down to the least side, then up through every line to the greatest side.
     auto lay = [&](bool columns, uint32_t corner, std::vector<GPoint>& out) {
-        const bool flipped = columns ? (corner == 2 || corner == 3) : (corner == 1 || corner == 2);
-        const double offset = columns ? center_offset_x : center_offset_y;
-        const double c = (columns ? (box.min.x + box.max.x) : (box.min.y + box.max.y)) / 2 + (flipped ? -offset : offset);
-        const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
-        const double lowBase = columns ? lcolumn_interval_base : drow_interval_base;
-        const double lowGrads = columns ? lcolumn_interval_grads : drow_interval_grads;
-        const double highBase = columns ? rcolumn_interval_base : urow_interval_base;
-        const double highGrads = columns ? rcolumn_interval_grads : urow_interval_grads;
-        double d = lowBase, v = c - d / 2;
+        const GradedAxis a = axisOf(columns, corner);
+        const double c = a.c, lo = a.lo, hi = a.hi;
+        const double lowGrads = a.lowGrads, highBase = a.highBase, highGrads = a.highGrads;
+        double d = a.lowBase, v = c - d / 2;
         while (v > lo) {
             if (++steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
@@ -117,7 +178,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     uint32_t corner = start_corner;
     if (row_mismatch) {
         std::vector<GPoint> pts;
-        lay(false, start_corner, pts);
+        if (!beyond(false, start_corner)) lay(false, start_corner, pts);
         rows = finish(pts, start_corner, 1);
         // The columns start at the corner nearest the end of the rows; without
         // rows, at the start corner.
@@ -129,7 +190,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     if (column_mismatch) {
         if (corner != start_corner) mirrorEdges(corner);
         std::vector<GPoint> pts;
-        if (!overflow) lay(true, corner, pts);
+        if (!overflow && !beyond(true, corner)) lay(true, corner, pts);
         cols = finish(pts, corner, 3);
     }
     if (overflow && rows) rows->RemoveAllPoints();
@@ -140,4 +201,5 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         if (!outputGroup->AddTail(line)) delete line;
     }
     outputBuilt = 1;
+    workSteps = steps;
 }

@@ -92,6 +92,9 @@ private:
     // than the work limit, so that generating would end empty anyway.
     bool GradedDotsExceedLimit(bool elliptical) const;
     bool RingsExceedLimit() const;
+    // Least steps one set of hatch lines takes (every scan position tests every
+    // edge); 0 when the walk cannot be foreseen.
+    double HatchLeastSteps(bool columns) const;
     void BuildHatchLines(GGroup* target, Position after);
     GLine* BuildOutput();
     void HandOutHatch(GGroup* target, Position after, uint32_t mask);

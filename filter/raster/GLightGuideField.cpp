@@ -294,6 +294,25 @@ void GLightGuide::BuildRings()
 }
 
 
+double GLightGuide::HatchLeastSteps(bool columns) const
+{
+    const GBox box = CachedBox();
+    const double c = columns ? center.x : center.y;
+    const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
+    const double first = CurveValue(1, columns ? 0 : 1, 0);
+    const int curve = columns ? CurveIntervalX : CurveIntervalY;
+    if (!(std::fabs(c) + std::fabs(first) < kFarPosition && std::fabs(lo) < kFarPosition &&
+          std::fabs(hi) < kFarPosition))
+        return 0;
+    double stepLo, stepHi;
+    if (!CurveRange(curve, 2000, std::max(c - lo, hi - c), stepLo, stepHi)) return 0;
+    // Spacings below 500 are raised to it; one position either way is kept for rounding.
+    const double step = std::max(stepHi, 500.0);
+    const double positions = std::max(PositionsWithin(c - first / 2 - lo, step) - 1, 0.0) +
+                             std::max(PositionsWithin(hi - c - first / 2, step) - 1, 0.0);
+    return positions * double(1 + edges.GetCount() + CurveWork(curve));
+}
+
 void GLightGuide::BuildHatchLines(GGroup* target, Position after)
 {
     const GBox box = CachedBox();
@@ -318,6 +337,11 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
 
     bool toggle = false, overflow = false;
     uint64_t steps = 0;
+    // A set of lines that would run past the work limit is not started: it ends as
+    // it would at the limit.
+    const auto beyond = [&](bool columns) {
+        return double(steps) + HatchLeastSteps(columns) > double(hatchsweep::kMaxEdgeTests);
+    };
     // One set of lines: each half walks away from the centre line; the lower (left)
     // half is appended, the upper (right) half put in front one point at a time.
     auto lay = [&](bool columns, std::deque<GPoint>& out) {
@@ -374,7 +398,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
     uint32_t corner = start_corner;
     if (row_mismatch) {
         std::deque<GPoint> pts;
-        lay(false, pts);
+        if (beyond(false)) overflow = true;
+        else lay(false, pts);
         if (overflow) pts.clear();
         rows = MakeOutputLine(0, 1, 1, false);
         finish(pts, start_corner, rows);
@@ -387,7 +412,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
     if (column_mismatch && !overflow) {
         if (corner != start_corner) mirrorEdges(corner);
         std::deque<GPoint> pts;
-        lay(true, pts);
+        if (beyond(true)) overflow = true;
+        else lay(true, pts);
         if (overflow) pts.clear();
         cols = MakeOutputLine(0, 3, 1, false);
         finish(pts, corner, cols);
@@ -400,6 +426,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
         if (!outputGroup->AddTail(line)) delete line;
     }
     outputBuilt = 1;
+    workSteps = steps;
 }
 
 GLine* GLightGuide::BuildOutput()

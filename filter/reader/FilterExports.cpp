@@ -5,7 +5,7 @@
 
 #include "FilterConfig.h"
 #include "ImportControl.h"
-#include "filter/barcode/AztecGenerator.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
 #include "filter/platform/HostWindow.h"
 
 #define FLT_EXPORT extern "C" __attribute__((visibility("default")))

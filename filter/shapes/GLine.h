@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filter/core/GGraph.h"
+#include "filter/platform/DrawTypes.h"
 #include "LeadParams.h"
 #include "LineTypeParams.h"
 #include "filter/core/SList.h"
@@ -45,6 +46,8 @@ public:
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
               int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
+    // The device points a filled Draw fills; false (nothing added) when it fills nothing.
+    bool FillRing(DrawContext* mapDc, const GVector& origin, std::vector<drawfilter::platform::DevPoint>& ring);
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;

@@ -332,14 +332,21 @@ void GLine::Draw(double /*scale*/, DrawContext* mapDc, DrawContext* dc, DrawCont
     Mapper map{true, View{1.0, 0, 0, 0, 0}, mapDc, origin.x, origin.y};
     DrawOutline(*this, dc, map, false, box, PatternPoints(), m_lineType == 10 ? 0 : m_lineType, m_workMethod, m_lead);
     dc->selectPen(old);
-    if (fill && IsClosed() && Points().GetCount() > 2) {
-        std::vector<DevPoint> poly;
-        for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
-            poly.push_back(map(**p));
+    std::vector<DevPoint> poly;
+    if (fill && FillRing(mapDc, origin, poly))
         dc->fillPolygon(poly.data(), poly.size(), FillMode::Alternate, Color());
-    }
     const double side = std::fmax(box.Width(), box.Height()) / 5.0;
     DrawShowText(1.0, dc, origin.x, origin.y, 0, 0, shapedev::Trunc(side), 1, mapDc, memDc);
+}
+
+bool GLine::FillRing(DrawContext* mapDc, const GVector& origin, std::vector<DevPoint>& ring)
+{
+    if (!IsValid() || !IsClosed() || Points().GetCount() <= 2)
+        return false;
+    const Mapper map{true, View{1.0, 0, 0, 0, 0}, mapDc, origin.x, origin.y};
+    for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
+        ring.push_back(map(**p));
+    return true;
 }
 
 void GLine::DrawNodeDrag(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h,

@@ -63,6 +63,11 @@ void DrawNodeDrag(GGraph* g, int32_t scale, DrawContext* dc, double ox, double o
     if (auto l = dynamic_cast<GLine*>(g))
         l->DrawNodeDrag(scale, dc, ox, oy, w, h, background, offset);
 }
+bool FillRing(GGraph* g, DrawContext* mapDc, const GVector& origin, std::vector<drawfilter::platform::DevPoint>& ring)
+{
+    auto l = dynamic_cast<GLine*>(g);
+    return l && g->Type() == GT_LINE && l->FillRing(mapDc, origin, ring);
+}
 } // namespace
 
 void RegisterShapeClasses()
@@ -78,7 +83,7 @@ void RegisterShapeClasses()
     if (!hooks.isBentOpenPath)
         hooks.isBentOpenPath = IsBent;
     SetGraphKindHooks(hooks);
-    SetPolylineHooks(PolylineHooks{ForEachSegment, DrawNodeMarks, ClearNodeSelection, DrawNodeDrag});
+    SetPolylineHooks(PolylineHooks{ForEachSegment, DrawNodeMarks, ClearNodeSelection, DrawNodeDrag, FillRing});
 }
 
 namespace {

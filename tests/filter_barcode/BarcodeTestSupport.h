@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "filter/barcode/ContentCalendar.h"
-#include "filter/barcode/ContentEnvironment.h"
+#include "filter/barcode/content/ContentCalendar.h"
+#include "filter/barcode/content/ContentEnvironment.h"
 #include "filter/barcode/GBarcode.h"
 
 namespace barcodetest {
@@ -105,7 +105,7 @@ inline void FillEveryField(GBarcode& b)
     b.Pdf_ErrorLevel = 4;
     b.Pdf_Row = 9;
     b.Pdf_Col = 8;
-    b.QRCode_Level = 2;
+    b.QRCode_Level = QrLevel::Q;
     b.QRCode_Version = 7;
     b.QRCode_AutoExtent = 0;
     b.QRCode_MaskNo = 3;
@@ -127,7 +127,7 @@ inline void FillEveryField(GBarcode& b)
     b.FixedSize = 1;
     b.IgnoreLB = 0;
     b.IgnoreSpace = 1;
-    b.QRCode_ContentIdx = 6;
+    b.QRCode_ContentIdx = QrMode(6);   // out of range, kept as it is
     b.QRCode_MultipleDotN = 3;
     b.QRcode_DelBlock = 1;
     b.QRcode_DelBlock_Num = 9;

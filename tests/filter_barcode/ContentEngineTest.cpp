@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BarcodeTestSupport.h"
-#include "filter/barcode/ContentFormat.h"
+#include "filter/barcode/content/ContentFormat.h"
 #include "filter/barcode/GBarcode.h"
 
 using namespace barcodetest;

@@ -202,9 +202,9 @@ TEST(SymbolDecode, QrCodesReadBackAtEveryLevelContentTypeAndVersion)
         SCOPED_TRACE(Utf8(c.text));
         GBarcode b;
         b.Type = BARCODE_QRCODE;
-        b.QRCode_Level = c.level;
+        b.QRCode_Level = QrLevel(c.level);
         b.QRCode_Version = c.version;
-        b.QRCode_ContentIdx = c.content;
+        b.QRCode_ContentIdx = QrMode(c.content);
         b.QRCode_MaskNo = c.mask;
         SetText(b.Text, c.text);
         const std::string png = Generate(b, "qr" + std::to_string(i++));
@@ -259,8 +259,8 @@ TEST(SymbolDecode, LongAutomaticQrCodeReadsBack)
     }
     GBarcode b;
     b.Type = BARCODE_QRCODE;
-    b.QRCode_Level = 2;
-    b.QRCode_ContentIdx = 4;
+    b.QRCode_Level = QrLevel::Q;
+    b.QRCode_ContentIdx = QrMode::Automatic;
     SetText(b.Text, text);
     RenderOptions o;
     o.pixelsPerUnit = 0.02;
@@ -343,9 +343,8 @@ TEST(SymbolDecode, DataMatrixReadsBackAtEverySizeKind)
     }
 }
 
-// Linear, Data Matrix and PDF417 symbols drawn through the library's raster drawing
-// context. (QR Code is not among them: the context fills each closed line on its own,
-// so the light ring of a finder pattern, a line of its own, is drawn dark.)
+// Symbols drawn, filled, through the library's raster drawing context. A QR Code's
+// finder patterns are outlines inside outlines: their light rings must stay light.
 TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
 {
     struct Case {
@@ -359,6 +358,7 @@ TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
         {BARCODE_EAN_13, u"123456789012", "1234567890128", 0.009},
         {BARCODE_DATAMATRIX, u"raster DM", "raster DM", 0.009},
         {BARCODE_PDF417, u"raster PDF", "raster PDF", 0.01},
+        {BARCODE_QRCODE, u"raster QR", "raster QR", 0.009},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -6,10 +6,10 @@
 
 #include "BarcodeTestSupport.h"
 #include "ZintReference.h"
-#include "filter/barcode/Gs1Elements.h"
-#include "filter/barcode/LinearTables.h"
-#include "filter/barcode/Pdf417Compaction.h"
-#include "filter/barcode/QrEncoder.h"
+#include "filter/barcode/content/Gs1Elements.h"
+#include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/pdf417/Pdf417Compaction.h"
+#include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 
@@ -203,7 +203,7 @@ TEST(SymbolEncoding, QrMatricesEqualLibzintAndVersionsAreChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        QrEncoder enc(c.level, 4);
+        QrEncoder enc(QrLevel(c.level), QrMode::Automatic);
         ASSERT_TRUE(enc.SetText(c.text));
         ASSERT_GT(enc.FindQrVersion(c.version), 0);
         int mask = c.mask;
@@ -218,15 +218,15 @@ TEST(SymbolEncoding, QrMatricesEqualLibzintAndVersionsAreChosen)
     }
     // Versions: HELLO WORLD is version 1 at L, M, Q and 2 at H; numeric stays numeric.
     for (int level = 0; level < 4; ++level) {
-        QrEncoder enc(level, 4);
+        QrEncoder enc(QrLevel(level), QrMode::Automatic);
         enc.SetText(u"HELLO WORLD");
         EXPECT_EQ(enc.FindQrVersion(0), level == 3 ? 2 : 1);
     }
-    QrEncoder digits(0, 4);
+    QrEncoder digits(QrLevel::L, QrMode::Automatic);
     digits.SetText(u"01234567");
     EXPECT_EQ(digits.FindQrVersion(0), 1);
     // Kanji content takes Shift JIS pairs only: the euro sign is refused.
-    QrEncoder kanji(0, 3);
+    QrEncoder kanji(QrLevel::L, QrMode::Kanji);
     EXPECT_FALSE(kanji.SetText(u"€"));
     EXPECT_TRUE(kanji.SetText(u"漢字"));
 }
@@ -315,7 +315,7 @@ TEST(SymbolEncoding, QrAutomaticContentTakesShortestSegmentsBeforeRefusing)
     for (const Case& c : {Case{2300, 0, 40}, Case{1000, 29, 25}}) {
         SCOPED_TRACE(c.length);
         const std::u16string text = NineDigitRuns(c.length);
-        QrEncoder usual(2, 4), shortest(2, 4);
+        QrEncoder usual(QrLevel::Q, QrMode::Automatic), shortest(QrLevel::Q, QrMode::Automatic);
         ASSERT_TRUE(usual.SetText(text));
         ASSERT_TRUE(shortest.SetText(text));
         ASSERT_TRUE(shortest.UseShortestSegmentation());
@@ -324,8 +324,8 @@ TEST(SymbolEncoding, QrAutomaticContentTakesShortestSegmentsBeforeRefusing)
 
         GBarcode b;
         b.Type = BARCODE_QRCODE;
-        b.QRCode_Level = 2;
-        b.QRCode_ContentIdx = 4;
+        b.QRCode_Level = QrLevel::Q;
+        b.QRCode_ContentIdx = QrMode::Automatic;
         SetText(b.Text, text);
         GGroup target;
         target.SetLayerId(0);

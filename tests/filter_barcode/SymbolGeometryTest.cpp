@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SymbolRender.h"
-#include "filter/barcode/AztecGenerator.h"
-#include "filter/barcode/ModuleCells.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
+#include "filter/barcode/output/ModuleCells.h"
 #include "filter/drawfilter.h"
 #include "filter/platform/CodePage.h"
 #include "filter/raster/GFill.h"
@@ -340,11 +340,11 @@ TEST(SymbolGeometry, RefusalsSetTheirCodeAndNeverHang)
         {"negative left space", [](GBarcode& b) { b.Left_Space = -1; }, 18},
         {"left space past 2^31", [](GBarcode& b) { b.Left_Space = 1e7; }, 18},
         {"NaN space", [](GBarcode& b) { b.Bottom_Space = std::nan(""); }, 18},
-        {"QR level", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_Level = 4; }, 18},
+        {"QR level", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_Level = QrLevel(4); }, 18},
         {"QR version", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_Version = 41; }, 18},
         {"QR mask", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_MaskNo = 8; }, 18},
-        {"QR content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = 5; }, 18},
-        {"QR numeric content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = 0; SetText(b.Text, u"12a"); }, 16},
+        {"QR content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = QrMode(5); }, 18},
+        {"QR numeric content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = QrMode::Numeric; SetText(b.Text, u"12a"); }, 16},
         {"QR too small, no extent", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_Version = 1; b.QRCode_AutoExtent = 0; SetText(b.Text, u"a text far too long for version one at level L"); }, 17},
         {"spiral pitch 0", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_FollMode = 3; b.QRCode_Interval = 0; }, 18},
         {"spiral far finer than the cell", [](GBarcode& b) {
@@ -480,7 +480,7 @@ TEST(SymbolGeometry, FillFormsPolarityFramesMaskAndHatchReadBack)
              b.adjust[1] = GPoint(7071, 7071); b.adjust[2] = GPoint(0, 14142); b.adjust[3] = GPoint(-7071, 7071); }, RenderOptions()},
         {"mirrored frame", [](GBarcode& b) { b.adjust[2] = GPoint(10000, -10000); b.adjust[3] = GPoint(0, -10000); }, RenderOptions()},
         {"level H with a mask", [](GBarcode& b) {
-             b.QRCode_Level = 3;
+             b.QRCode_Level = QrLevel::H;
              b.center = GPoint(0, 0);
              b.Barcode_RectMask[0] = -700; b.Barcode_RectMask[2] = 700;
              b.Barcode_RectMask[1] = 700; b.Barcode_RectMask[3] = -700; }, RenderOptions()},

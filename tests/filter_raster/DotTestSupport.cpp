@@ -43,6 +43,17 @@ std::vector<GLine*> Lines(GGroup& g)
     return v;
 }
 
+void ExpectWorkLimitKept(const std::vector<GLine*>& lines, uint64_t steps, bool beyond)
+{
+    for (GLine* line : lines) EXPECT_EQ(line->GetPointCount() == 0, beyond);
+    if (beyond) {
+        EXPECT_EQ(steps, 0u);
+    } else {
+        EXPECT_GT(steps, 0u);
+        EXPECT_LE(steps, 16u * 20000000u);
+    }
+}
+
 Ring Square(double x0, double y0, double x1, double y1)
 {
     return {GPoint(x0, y0), GPoint(x1, y0), GPoint(x1, y1), GPoint(x0, y1)};

@@ -32,6 +32,9 @@ FlatCreate ReadBack(const std::vector<uint8_t>& r, std::unique_ptr<T>& out, uint
 }
 std::vector<GPoint> Points(const GLine* l);
 std::vector<GLine*> Lines(GGroup& g);
+// A build past the work limit leaves its lines empty without a step taken; one
+// within it lays every line in a bounded number of steps.
+void ExpectWorkLimitKept(const std::vector<GLine*>& lines, uint64_t steps, bool beyond);
 Ring Square(double x0, double y0, double x1, double y1);
 Ring Star(double cx, double cy, double outer, double inner, int tips);
 Ring Ellipse(double rx, double ry, int n);

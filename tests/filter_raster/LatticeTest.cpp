@@ -506,6 +506,38 @@ TEST(Lattice, RingsBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// Graded hatches whose lines, each testing every edge, need more steps than the work
+// limit end before the first line with their lines empty; the same outline with
+// wider distances is hatched.
+TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
+{
+    const struct {
+        const char* name;
+        double radius, base, grads;
+        uint32_t columns;
+        bool beyond;
+    } cases[] = {
+        {"rows 1000 apart", 1e9, 1000, 0, 0, true},
+        {"rows and columns 1000 apart", 1e9, 1000, 0, 1, true},
+        {"rows from 1 apart, growing slowly", 1e9, 1, 1e-3, 0, true},
+        {"rows 1e8 apart", 1e9, 1e8, 0, 1, false},
+        {"rows from 1e6 apart, growing fast", 1e9, 1e6, 1e6, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = Lattice({Ellipse(c.radius, c.radius, 4000)}, 2);
+        l->urow_interval_base = l->drow_interval_base = l->lcolumn_interval_base = l->rcolumn_interval_base = c.base;
+        l->urow_interval_grads = l->drow_interval_grads = l->lcolumn_interval_grads = l->rcolumn_interval_grads =
+            c.grads;
+        l->column_mismatch = c.columns;
+        GGroup t;
+        l->Explode(&t, nullptr, 0x10);
+        const std::vector<GLine*> lines = Lines(t);
+        ASSERT_EQ(lines.size(), 1u + c.columns);
+        ExpectWorkLimitKept(lines, l->WorkSteps(), c.beyond);
+    }
+}
+
 TEST(Lattice, DegenerateValuesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};

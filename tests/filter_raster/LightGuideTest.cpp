@@ -443,6 +443,44 @@ TEST(LightGuide, FieldsBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// Hatch lines that, each testing every edge, need more steps than the work limit end
+// before the first line: an empty row line (or empty lines of both sets when only the
+// columns run over); the same outline with wider spacings is hatched.
+TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
+{
+    const struct {
+        const char* name;
+        double radius, spacing;   // 0 keeps the default spacings
+        uint32_t rows, columns;
+        size_t lines;
+        bool beyond;
+    } cases[] = {
+        {"rows", 1e9, 0, 1, 0, 1, true},
+        {"rows and columns", 1e9, 0, 1, 1, 1, true},
+        {"columns", 1e9, 0, 0, 1, 1, true},
+        {"rows and columns, 1e7 apart", 1e9, 1e7, 1, 1, 2, false},
+        {"rows, small", 1e6, 0, 1, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = Plate({Ellipse(c.radius, c.radius, 4000)}, 2);
+        if (c.spacing != 0) {
+            LightGuideParams p;
+            g->GetParams(p);
+            for (int i = 0; i < 7; ++i) SetCurve(p, i, {{-1e10, c.spacing}, {1e10, c.spacing}});
+            g->SetParams(p);
+        }
+        g->center = GPoint(0, 0);
+        g->row_mismatch = c.rows;
+        g->column_mismatch = c.columns;
+        GGroup t;
+        g->Explode(&t, nullptr, 0x10);
+        const std::vector<GLine*> lines = Lines(t);
+        ASSERT_EQ(lines.size(), c.lines);
+        ExpectWorkLimitKept(lines, g->WorkSteps(), c.beyond);
+    }
+}
+
 TEST(LightGuide, DegenerateCurvesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};

@@ -382,6 +382,40 @@ TEST(GLine, DrawingDashedGreyAndRaster)
     delete solid;
 }
 
+// Filled, a group's closed lines make one region under the even-odd rule: an outline
+// inside another is a hole (a glyph's counter, the light ring of a symbol), while a
+// line of its own and a line of another colour fill as before.
+TEST(GGroup, FilledDrawingLeavesOutlinesInsideOutlinesLight)
+{
+    const uint32_t ink = rgb(0, 0, 0), red = rgb(255, 0, 0), white = rgb(255, 255, 255);
+    GGroup group;
+    auto square = [&](double a, double b, uint32_t color) {
+        GLine* l = MakeLine({{a, a}, {b, a}, {b, b}, {a, b}, {a, a}});
+        l->SetClosed(1);
+        l->SetColor(color);
+        l->SetLayerId(1);
+        ASSERT_TRUE(group.AddTail(l));
+    };
+    square(10, 190, ink);    // ring from 10 to 50 ...
+    square(50, 150, ink);    // ... around a light hole ...
+    square(80, 120, ink);    // ... with a dark island in it
+    square(200, 240, red);   // apart, another colour
+    square(215, 225, ink);   // inside the red square, but a colour of its own
+    RasterDrawContext raster(260, 260);
+    raster.fillRect(DevRect{0, 0, 260, 260}, white);
+    group.Draw(1.0, &raster, &raster, nullptr, GVector(0, 0), 0, 0, 0, 0, 1);
+    struct Probe {
+        int x, y;
+        uint32_t color;
+    };
+    const Probe probes[] = {{30, 100, ink}, {65, 100, white}, {100, 100, ink}, {170, 170, ink},
+                            {205, 205, red}, {220, 220, ink}, {5, 5, white}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(raster.surface()->pixel(p.x, p.y) & 0xFFFFFF, p.color);
+    }
+}
+
 TEST(GLine, FarAwayDrawingStaysInBounds)
 {
     GLine* l = MakeLine({{-1e300, -1e300}, {1e300, 1e300}});

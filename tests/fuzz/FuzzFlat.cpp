@@ -13,7 +13,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/barcode/BarcodeRegistry.h"
-#include "filter/barcode/ContentEnvironment.h"
+#include "filter/barcode/content/ContentEnvironment.h"
 #include "filter/barcode/GBarcode.h"
 #include "filter/platform/RecordingDrawContext.h"
 #include "filter/raster/BitmapRegistry.h"

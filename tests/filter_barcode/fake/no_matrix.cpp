@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "filter/barcode/AztecGenApi.h"
+#include "filter/barcode/aztec/AztecGenApi.h"
 
 extern "C" {
 __attribute__((visibility("default"))) int32_t ag_generate(ag_matrix** out, const char* text, uint64_t, const ag_options*)

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "QrOptions.h"
+
 class QrEncoder {
 public:
-    // level 0 L, 1 M, 2 Q, 3 H; contentIdx 0 numeric, 1 alphanumeric, 2 byte,
-    // 3 Kanji, 4 automatic.
-    QrEncoder(int level, int contentIdx);
+    QrEncoder(QrLevel level, QrMode content);
     ~QrEncoder();
     // False when a character does not fit the content type.
     bool SetText(const std::u16string& text);
@@ -24,7 +24,7 @@ public:
     // and written back.
     std::vector<uint8_t> FormatQrMatrix(int version, int& mask);
 
-    static int DataCodewords(int version, int level);
+    static int DataCodewords(int version, QrLevel level);
     static std::vector<int> AlignmentPositions(int version);
     static int QrMaskPenalty(const std::vector<uint8_t>& dark, int n);
 
@@ -36,8 +36,8 @@ private:
     void SegmentShortest(int group, Segments& segs) const;
     std::vector<uint8_t> Codewords(int version);
 
-    int level_;
-    int contentIdx_;
+    QrLevel level_;
+    QrMode content_;
     std::unique_ptr<Units> units_;
     std::vector<bool> stream_;
     int streamGroup_ = -1;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GBarcode.h"
+#include "filter/barcode/GBarcode.h"
 
 namespace {
 struct AiRow {

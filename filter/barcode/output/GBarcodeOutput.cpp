@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "GBarcode.h"
+#include "filter/barcode/GBarcode.h"
 #include "filter/core/FilterText.h"
 #include "filter/core/GGroup.h"
 #include "filter/raster/GBitmap.h"

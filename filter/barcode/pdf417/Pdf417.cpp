@@ -1,13 +1,14 @@
 // PDF417: text, byte and numeric compaction, size, error correction, row
-// indicators and rows of bars.
+// indicators and the module rows; the barcode draws them as rows of bars.
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "AnsiText.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/GBarcode.h"
 #include "Pdf417Compaction.h"
+#include "Pdf417Encoder.h"
 #include "Pdf417Tables.h"
 #include "filter/core/NumberCast.h"
 
@@ -214,12 +215,33 @@ std::vector<int> ComputePdfErrorCorrection(const std::vector<int>& data, int k)
 }
 }  // namespace
 
-// Rows of bars: start, left indicator, the row's codewords in its cluster, right
-// indicator and stop (or the one-module bar of the truncated form); the x reached.
-static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, const std::vector<int>& data)
+// Appends a width pattern (bar first) as modules.
+static void AppendModules(const char* pattern, std::vector<uint8_t>& row)
 {
-    const uint32_t rows = b.Pdf_Row, cols = b.Pdf_Col, L = b.Pdf_ErrorLevel;
-    uint32_t x = 0;
+    for (int k = 0; pattern[k]; ++k) row.insert(row.end(), size_t(pattern[k] - '0'), uint8_t(k % 2 == 0));
+}
+
+bool Pdf417Encoder::Encode(const std::u16string& text, uint32_t& rows, uint32_t& cols, SymbolMatrix& out) const
+{
+    const int k = 1 << (level_ + 1);
+    Pdf417Builder builder(text);
+    builder.Segment();
+    const uint32_t n = static_cast<uint32_t>(builder.cw.size()) + 1 + k;
+    if (static_cast<uint64_t>(rows) * cols < n) {
+        rows = static_cast<uint32_t>(std::sqrt(static_cast<double>(n))) + 1;
+        cols = n / rows + 1;
+    }
+    const uint64_t cells = static_cast<uint64_t>(rows) * cols;
+    if (rows > 90 || cols > 30 || cells > kMaxCells) return false;
+    const int m = static_cast<int>(cells) - k;
+    std::vector<int> data{m};
+    data.insert(data.end(), builder.cw.begin(), builder.cw.end());
+    while (static_cast<int>(data.size()) < m) data.push_back(900);
+    const std::vector<int> ecc = ComputePdfErrorCorrection(data, k);
+    data.insert(data.end(), ecc.begin(), ecc.end());
+
+    const uint32_t L = level_;
+    out.modules.clear();
     for (uint32_t r = 0; r < rows; ++r) {
         const uint32_t t = r / 3;
         uint32_t left, right;
@@ -229,15 +251,15 @@ static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, co
         default: left = 30 * t + cols - 1; right = 30 * t + 3 * L + (rows - 1) % 3; break;
         }
         const int cluster = static_cast<int>(r % 3);
-        const double y0 = b.NarrowWidth * b.Bottom_Space + T - rh - static_cast<double>(r) * rh;
-        x = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
-        b.AddBars(g, "81111113", x, 3, rh, y0);
-        b.AddBars(g, kPdf417Patterns[cluster][left % kMod], x, 3, rh, y0);
-        for (uint32_t c = 0; c < cols; ++c) b.AddBars(g, kPdf417Patterns[cluster][data[r * cols + c]], x, 3, rh, y0);
-        b.AddBars(g, kPdf417Patterns[cluster][right % kMod], x, 3, rh, y0);
-        b.AddBars(g, b.ShortPDF417 ? "1" : "711311121", x, 3, rh, y0);
+        AppendModules("81111113", out.modules);
+        AppendModules(kPdf417Patterns[cluster][left % kMod], out.modules);
+        for (uint32_t c = 0; c < cols; ++c) AppendModules(kPdf417Patterns[cluster][data[r * cols + c]], out.modules);
+        AppendModules(kPdf417Patterns[cluster][right % kMod], out.modules);
+        AppendModules(truncated_ ? "1" : "711311121", out.modules);
     }
-    return x;
+    out.height = rows;
+    out.width = out.modules.size() / rows;
+    return true;
 }
 
 std::vector<int> Pdf417Compact(const std::u16string& text)
@@ -249,29 +271,35 @@ std::vector<int> Pdf417Compact(const std::u16string& text)
 
 std::vector<int> Pdf417ErrorCorrection(const std::vector<int>& data, int count) { return ComputePdfErrorCorrection(data, count); }
 
+// Rows of bars, rows of height rh from the top T: each run of dark modules is one
+// bar (the patterns alternate bar and space, so runs never join); the x reached.
+static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, const SymbolMatrix& symbol)
+{
+    uint32_t x = 0;
+    std::string widths;
+    for (uint64_t r = 0; r < symbol.height; ++r) {
+        const double y0 = b.NarrowWidth * b.Bottom_Space + T - rh - static_cast<double>(r) * rh;
+        const uint8_t* row = symbol.modules.data() + r * symbol.width;
+        widths.clear();
+        for (uint64_t c = 0; c < symbol.width;) {
+            uint64_t end = c;
+            while (end < symbol.width && row[end] == row[c]) ++end;
+            widths.push_back(static_cast<char>('0' + (end - c)));
+            c = end;
+        }
+        x = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
+        b.AddBars(g, widths.c_str(), x, 3, rh, y0);
+    }
+    return x;
+}
+
 uint32_t GBarcode::EncodePdf417(GGroup* g)
 {
-    const std::u16string text = TextOf(Text, kTextUnits);
-    const int k = 1 << (Pdf_ErrorLevel + 1);
-    Pdf417Builder builder(text);
-    builder.Segment();
-    const uint32_t n = static_cast<uint32_t>(builder.cw.size()) + 1 + k;
-    if (static_cast<uint64_t>(Pdf_Row) * Pdf_Col < n) {
-        Pdf_Row = static_cast<uint32_t>(std::sqrt(static_cast<double>(n))) + 1;
-        Pdf_Col = n / Pdf_Row + 1;
-    }
-    const uint64_t cells = static_cast<uint64_t>(Pdf_Row) * Pdf_Col;
-    if (Pdf_Row > 90 || Pdf_Col > 30 || cells > kMaxCells) {
+    SymbolMatrix symbol;
+    if (!Pdf417Encoder(Pdf_ErrorLevel, ShortPDF417 != 0).Encode(TextOf(Text, kTextUnits), Pdf_Row, Pdf_Col, symbol)) {
         Fail(kBarcodeNothingEncoded);
         return 0;
     }
-    const int m = static_cast<int>(cells) - k;
-    std::vector<int> data{m};
-    data.insert(data.end(), builder.cw.begin(), builder.cw.end());
-    while (static_cast<int>(data.size()) < m) data.push_back(900);
-    const std::vector<int> ecc = ComputePdfErrorCorrection(data, k);
-    data.insert(data.end(), ecc.begin(), ecc.end());
-
     const uint32_t rows = Pdf_Row, L = Pdf_ErrorLevel;
     const uint32_t minHeight = (L >= 2 && L <= 5 ? 3 : 4) * NarrowWidth;
     uint32_t rh = Height / rows;
@@ -281,5 +309,5 @@ uint32_t GBarcode::EncodePdf417(GGroup* g)
         T = static_cast<double>(rh) * rows;
         BarHeight = T;
     }
-    return DrawPdf417Rows(*this, g, T, rh, data);
+    return DrawPdf417Rows(*this, g, T, rh, symbol);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "GBarcode.h"
+#include "filter/barcode/GBarcode.h"
 #include "filter/core/GGroup.h"
 #include "filter/raster/FillParams.h"
 #include "filter/raster/GFill.h"

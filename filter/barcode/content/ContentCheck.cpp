@@ -1,12 +1,12 @@
 // Whether a text can be encoded in the barcode's symbology, before any encoder runs.
 #include <cstring>
 
-#include "AnsiText.h"
-#include "DataMatrixSymbol.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/datamatrix/DataMatrixEncoder.h"
+#include "filter/barcode/GBarcode.h"
 #include "Gs1Elements.h"
-#include "LinearTables.h"
-#include "QrEncoder.h"
+#include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/qr/QrEncoder.h"
 
 namespace {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -89,22 +89,23 @@ int GBarcode::ValidateContent(const char16_t* text, uint32_t type)
         if (!ToAnsiBytes(t, bytes)) return refuse(kBarcodeCodePage);
         if (DM_AutoSize) return 1;
         // The size asked for, not only its area.
-        const int idx = DataMatrixSizeIndex(static_cast<int>(DM_Row), static_cast<int>(DM_Col));
+        const int idx = DataMatrixEncoder::SizeIndex(static_cast<int>(DM_Row), static_cast<int>(DM_Col));
         DataMatrixGrid grid;
-        if (!DataMatrixModules(bytes, idx >= 0 ? idx : -2, -1, grid)) return refuse(kBarcodeSizeRefused);
+        if (!DataMatrixEncoder(idx >= 0 ? idx : DataMatrixEncoder::kSmallestSquare, -1).Encode(bytes, grid))
+            return refuse(kBarcodeSizeRefused);
         if (idx < 0 && (grid.rows > static_cast<int>(DM_Row) || grid.cols > static_cast<int>(DM_Col)))
             return refuse(kBarcodeSizeRefused);
         return 1;
     }
     case BARCODE_QRCODE: {
-        if (QRCode_ContentIdx > 4) return refuse(kBarcodeBadOption);
-        if (QRCode_ContentIdx == 2) {
+        if (QRCode_ContentIdx > QrMode::Automatic) return refuse(kBarcodeBadOption);
+        if (QRCode_ContentIdx == QrMode::Byte) {
             // Byte content: nothing that the alphanumeric or Kanji modes would take.
             for (size_t i = 0; i < t.size(); ++i)
                 if (IsQrAlnum(t[i]) || QrKanjiOf(t[i])) return refuse(kBarcodeBadCharacter);
             return 1;
         }
-        QrEncoder enc(0, static_cast<int>(QRCode_ContentIdx));
+        QrEncoder enc(QrLevel::L, QRCode_ContentIdx);
         return enc.SetText(t) ? 1 : refuse(kBarcodeBadCharacter);
     }
     case BARCODE_AZTEC:

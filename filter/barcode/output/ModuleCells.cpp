@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GBarcode.h"
+#include "filter/barcode/GBarcode.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ArcParams.h"
 #include "filter/shapes/DrillParams.h"

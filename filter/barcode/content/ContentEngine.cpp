@@ -6,7 +6,7 @@
 #include "ContentEnvironment.h"
 #include "ContentFormat.h"
 #include "ContentPass.h"
-#include "GBarcode.h"
+#include "filter/barcode/GBarcode.h"
 
 int32_t GBarcode::UpdateVariableContent(int32_t advance, uint32_t steps, int32_t gate)
 {

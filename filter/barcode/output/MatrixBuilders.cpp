@@ -1,11 +1,14 @@
 // Module builders of the 2-D symbols: QR Code grid, the row-major module matrix
-// of the custom and Aztec symbols. Each visits its cells in its own order and
-// hands them to the one cell routine.
+// of the custom and Aztec symbols, the Data Matrix grid. Each visits its cells in
+// its own order and hands them to the one cell routine.
 #include <cstring>
 
-#include "AnsiText.h"
-#include "AztecGenerator.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/aztec/AztecGenerator.h"
+#include "filter/barcode/GBarcode.h"
+#include "filter/barcode/content/Gs1Elements.h"
+#include "filter/barcode/custom/CustomMatrixEncoder.h"
+#include "filter/barcode/datamatrix/DataMatrixEncoder.h"
 #include "ModuleCells.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/NumberCast.h"
@@ -107,21 +110,12 @@ uint32_t BuildModuleMatrix(GBarcode& b, GGroup* out, const ModuleMatrix& matrix)
 uint32_t GBarcode::BuildCustomMatrix(GGroup* out)
 {
     if (!out) return 0;
-    const std::u16string text = TextOf(Text, kTextUnits);
-    const uint64_t modules = static_cast<uint64_t>(CustomRows) * CustomCols;
-    if (modules != text.size()) {
+    SymbolMatrix matrix;
+    if (!CustomMatrixEncoder(CustomRows, CustomCols).Encode(TextOf(Text, kTextUnits), matrix)) {
         Fail(kBarcodeBadMatrix);
         return 0;
     }
-    std::vector<uint8_t> bytes(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'0' && text[i] != u'1') {
-            Fail(kBarcodeBadMatrix);
-            return 0;
-        }
-        bytes[i] = text[i] == u'1' ? 1 : 0;
-    }
-    return BuildModuleMatrix(*this, out, ModuleMatrix{bytes.data(), CustomCols, CustomRows});
+    return BuildModuleMatrix(*this, out, ModuleMatrix{matrix.modules.data(), matrix.width, matrix.height});
 }
 
 bool GBarcode::BuildAztec(GGroup* out, uint32_t* width)
@@ -147,4 +141,87 @@ bool GBarcode::BuildAztec(GGroup* out, uint32_t* width)
     gen.Release(matrix);
     if (width) *width = right;
     return true;
+}
+
+// Rows from the bottom (row 0 holds the solid finder bar), columns from the left.
+static uint32_t BuildDataMatrixGeometry(GBarcode& b, const DataMatrixGrid& grid, GGroup* out)
+{
+    const double s = b.NarrowWidth;
+    const uint32_t x0 = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
+    const double yB = b.NarrowWidth * b.Bottom_Space;
+    const double half = b.DM_RectSize / 2.0;
+    const int rows = grid.rows, cols = grid.cols;
+    ModuleCells cells(b, out, MatrixCellParams(b), cols, rows);
+    // Grid rows count downward from the top row.
+    auto cell = [&](int r, int c) {
+        const double cx = x0 + half + c * s, cy = yB + half + r * s;
+        cells.Cell(cx - s / 2, cy + s / 2, c, rows - 1 - r);
+    };
+    if (!b.BWReverse) {
+        for (int r = rows - 1; r >= 0; --r)
+            for (int c = 0; c < cols; ++c)
+                if (grid.dark[static_cast<size_t>(r) * cols + c]) cell(r, c);
+    } else {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (r == 0) {
+                    cell(-1, c);
+                    if (c == 0) cell(-1, -1);
+                    if (c == cols - 1) cell(-1, cols);
+                }
+                if (r == rows - 1) {
+                    cell(rows, c);
+                    if (c == 0) cell(rows, -1);
+                    if (c == cols - 1) cell(rows, cols);
+                }
+                if (c == 0) cell(r, -1);
+                if (c == cols - 1) cell(r, cols);
+                if (!grid.dark[static_cast<size_t>(r) * cols + c]) cell(r, c);
+            }
+    }
+    cells.Finish();
+    b.BarHeight = rows * s;
+    return ClampedCast<uint32_t>(x0 + s * cols);
+}
+
+static int SizeRequestOf(const GBarcode& b)
+{
+    if (b.DM_AutoSize) return DataMatrixEncoder::kSmallestSquare;
+    const int idx = DataMatrixEncoder::SizeIndex(static_cast<int>(b.DM_Row), static_cast<int>(b.DM_Col));
+    return idx >= 0 ? idx : DataMatrixEncoder::kSmallestSquare;
+}
+
+static uint32_t EncodeDataMatrixMessage(GBarcode& b, GGroup* g, const std::string& bytes, int fnc1)
+{
+    DataMatrixGrid grid;
+    if (!DataMatrixEncoder(SizeRequestOf(b), fnc1).Encode(bytes, grid)) {
+        b.EncodedWidth = 0;
+        return 0;
+    }
+    b.EncodedWidth = BuildDataMatrixGeometry(b, grid, g);
+    return b.EncodedWidth;
+}
+
+uint32_t GBarcode::EncodeDataMatrix(GGroup* g, const char16_t* text)
+{
+    std::string bytes;
+    if (!ToAnsiBytes(TextOf(text, kTextUnits), bytes)) {
+        Fail(kBarcodeCodePage);
+        EncodedWidth = 0;
+        return 0;
+    }
+    const uint32_t w = EncodeDataMatrixMessage(*this, g, bytes, -1);
+    if (!w) Fail(kBarcodeNothingEncoded);
+    return w;
+}
+
+uint32_t GBarcode::EncodeGs1DataMatrix(GGroup* g)
+{
+    // FNC1 first and as the separator, so that readers see GS1 data.
+    const std::u16string es = Gs1ElementString(Text, true);
+    std::string bytes(1, '\x1d');
+    for (char16_t c : es) bytes.push_back(static_cast<char>(c));
+    const uint32_t w = EncodeDataMatrixMessage(*this, g, bytes, 29);
+    if (!w) Fail(kBarcodeNothingEncoded);
+    return w;
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "filter/barcode/AztecGenApi.h"
+#include "filter/barcode/aztec/AztecGenApi.h"
 
 extern "C" {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AnsiText.h"
-#include "GBarcode.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/GBarcode.h"
 
 namespace {
 // Error-correction codewords per block and block counts, by level L M Q H and version.
@@ -46,11 +46,11 @@ int GroupOf(int version) { return version <= 9 ? 0 : version <= 26 ? 1 : 2; }
 
 // One character of the text in both of its forms.
 struct QrUnit {
-    int mode;            // 0 numeric, 1 alphanumeric, 2 byte, 3 Kanji
+    QrMode mode;
     std::string bytes;   // UTF-8, or the Shift JIS pair in Kanji mode
 };
 struct QrSegment {
-    int mode;
+    QrMode mode;
     std::vector<QrUnit> units;
     int Length() const
     {
@@ -60,13 +60,13 @@ struct QrSegment {
     }
 };
 
-int QrSegmentBits(int mode, int len, int group)
+int QrSegmentBits(QrMode mode, int len, int group)
 {
-    const int count = kCountBits[mode][group];
+    const int count = kCountBits[IndexOf(mode)][group];
     switch (mode) {
-    case 0: return 4 + count + 10 * (len / 3) + (len % 3 == 1 ? 4 : len % 3 == 2 ? 7 : 0);
-    case 1: return 4 + count + 11 * (len / 2) + 6 * (len % 2);
-    case 2: return 4 + count + 8 * len;
+    case QrMode::Numeric: return 4 + count + 10 * (len / 3) + (len % 3 == 1 ? 4 : len % 3 == 2 ? 7 : 0);
+    case QrMode::Alphanumeric: return 4 + count + 11 * (len / 2) + 6 * (len % 2);
+    case QrMode::Byte: return 4 + count + 8 * len;
     default: return 4 + count + 13 * (len / 2);
     }
 }
@@ -133,7 +133,7 @@ struct QrEncoder::Units {
     std::vector<std::string> utf8;   // per unit
 };
 
-QrEncoder::QrEncoder(int level, int contentIdx) : level_(level), contentIdx_(contentIdx) {}
+QrEncoder::QrEncoder(QrLevel level, QrMode content) : level_(level), content_(content) {}
 
 bool QrEncoder::SetText(const std::u16string& text)
 {
@@ -147,19 +147,19 @@ bool QrEncoder::SetText(const std::u16string& text)
         }
         const std::string utf8 = Utf8Of(one);
         const unsigned kanji = QrKanjiOf(c);
-        if ((contentIdx_ == 3 || contentIdx_ >= 4) && kanji) {
-            units_->list.push_back({3, std::string{static_cast<char>(kanji >> 8), static_cast<char>(kanji & 0xFF)}});
+        if ((content_ == QrMode::Kanji || content_ >= QrMode::Automatic) && kanji) {
+            units_->list.push_back({QrMode::Kanji, std::string{static_cast<char>(kanji >> 8), static_cast<char>(kanji & 0xFF)}});
             units_->utf8.push_back(utf8);
             continue;
         }
-        if (contentIdx_ == 3) return false;
+        if (content_ == QrMode::Kanji) return false;
         for (char b : utf8) {
             const unsigned char u = static_cast<unsigned char>(b);
-            int mode = 2;
-            if (contentIdx_ == 0) mode = 0;
-            else if (contentIdx_ == 1) mode = 1;
-            else if (contentIdx_ >= 4) mode = (u >= '0' && u <= '9') ? 0 : AlnumValue(u) >= 0 ? 1 : 2;
-            if ((mode == 0 && !(u >= '0' && u <= '9')) || (mode == 1 && AlnumValue(u) < 0)) return false;
+            const bool digit = u >= '0' && u <= '9', alnum = AlnumValue(u) >= 0;
+            QrMode mode = QrMode::Byte;
+            if (content_ == QrMode::Numeric || content_ == QrMode::Alphanumeric) mode = content_;
+            else if (content_ >= QrMode::Automatic) mode = digit ? QrMode::Numeric : alnum ? QrMode::Alphanumeric : QrMode::Byte;
+            if ((mode == QrMode::Numeric && !digit) || (mode == QrMode::Alphanumeric && !alnum)) return false;
             units_->list.push_back({mode, std::string(1, b)});
             units_->utf8.push_back(std::string(1, b));
         }
@@ -179,75 +179,76 @@ void QrEncoder::MergePairwise(int group, Segments& all) const
     auto bits = [&](const QrSegment& s) { return QrSegmentBits(s.mode, s.Length(), group); };
     auto asByte = [&](std::vector<QrUnit> us) {
         // A Kanji unit in a byte segment is written with its UTF-8 bytes.
-        QrSegment s{2, {}};
+        QrSegment s{QrMode::Byte, {}};
         for (QrUnit& u : us) {
-            if (u.mode == 3) {
+            if (u.mode == QrMode::Kanji) {
                 // find its UTF-8 form
                 for (size_t k = 0; k < units_->list.size(); ++k)
-                    if (units_->list[k].mode == 3 && units_->list[k].bytes == u.bytes) {
+                    if (units_->list[k].mode == QrMode::Kanji && units_->list[k].bytes == u.bytes) {
                         u.bytes = units_->utf8[k];
                         break;
                     }
             }
-            u.mode = 2;
+            u.mode = QrMode::Byte;
             s.units.push_back(u);
         }
         return s;
     };
-    auto join = [&](size_t a, size_t b, int mode) {
+    auto join = [&](size_t a, size_t b, QrMode mode) {
         QrSegment merged{mode, segs[a].units};
         for (size_t k = a + 1; k <= b; ++k) merged.units.insert(merged.units.end(), segs[k].units.begin(), segs[k].units.end());
-        if (mode == 2) merged = asByte(merged.units);
+        if (mode == QrMode::Byte) merged = asByte(merged.units);
         segs.erase(segs.begin() + a, segs.begin() + b + 1);
         segs.insert(segs.begin() + a, merged);
     };
     // First pass: numeric next to alphanumeric.
     for (size_t s = 0; s + 1 < segs.size();) {
-        const int m0 = segs[s].mode, m1 = segs[s + 1].mode;
-        if (!((m0 == 0 && m1 == 1) || (m0 == 1 && m1 == 0))) {
+        const QrMode m0 = segs[s].mode, m1 = segs[s + 1].mode;
+        const QrMode N = QrMode::Numeric, A = QrMode::Alphanumeric;
+        if (!((m0 == N && m1 == A) || (m0 == A && m1 == N))) {
             ++s;
             continue;
         }
-        const int A = QrSegmentBits(1, segs[s].Length() + segs[s + 1].Length(), group);
+        const int joined = QrSegmentBits(A, segs[s].Length() + segs[s + 1].Length(), group);
         const int B = bits(segs[s + 1]), C = bits(segs[s]);
-        if (B + C <= A) {
+        if (B + C <= joined) {
             ++s;
             continue;
         }
         bool left = false, right = false;
         int L = 0, R = 0;
-        if (s >= 1 && segs[s - 1].mode == 2) {
-            L = QrSegmentBits(2, segs[s - 1].Length() + segs[s].Length(), group) + B;
-            left = L <= QrSegmentBits(2, segs[s - 1].Length(), group) + A;
+        if (s >= 1 && segs[s - 1].mode == QrMode::Byte) {
+            L = QrSegmentBits(QrMode::Byte, segs[s - 1].Length() + segs[s].Length(), group) + B;
+            left = L <= QrSegmentBits(QrMode::Byte, segs[s - 1].Length(), group) + joined;
         }
-        if (s + 2 < segs.size() && segs[s + 2].mode == 2) {
-            R = QrSegmentBits(2, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
-            right = R <= QrSegmentBits(2, segs[s + 2].Length(), group) + A;
+        if (s + 2 < segs.size() && segs[s + 2].mode == QrMode::Byte) {
+            R = QrSegmentBits(QrMode::Byte, segs[s + 1].Length() + segs[s + 2].Length(), group) + C;
+            right = R <= QrSegmentBits(QrMode::Byte, segs[s + 2].Length(), group) + joined;
         }
         if (left && right) (R <= L ? left : right) = false;
         if (left) {
-            join(s - 1, s, 2);
+            join(s - 1, s, QrMode::Byte);
             s -= 1;
         } else if (right) {
-            join(s + 1, s + 2, 2);
+            join(s + 1, s + 2, QrMode::Byte);
         } else {
             size_t a = s, b = s + 1;
-            if (b + 1 < segs.size() && segs[b + 1].mode == 1) ++b;
-            if (a >= 1 && segs[a - 1].mode == 1) --a;
-            join(a, b, 1);
+            if (b + 1 < segs.size() && segs[b + 1].mode == A) ++b;
+            if (a >= 1 && segs[a - 1].mode == A) --a;
+            join(a, b, A);
             s = a;
         }
     }
     // Second pass: any neighbours into one byte segment when that is shorter.
     for (size_t s = 0; s + 1 < segs.size();) {
-        int M = QrSegmentBits(2, segs[s].Length() + segs[s + 1].Length(), group);
-        if (s >= 1 && segs[s - 1].mode == 2) M -= 4 + kCountBits[2][group];
-        if (s + 2 < segs.size() && segs[s + 2].mode == 2) M -= 4 + kCountBits[2][group];
+        int M = QrSegmentBits(QrMode::Byte, segs[s].Length() + segs[s + 1].Length(), group);
+        if (s >= 1 && segs[s - 1].mode == QrMode::Byte) M -= 4 + kCountBits[IndexOf(QrMode::Byte)][group];
+        if (s + 2 < segs.size() && segs[s + 2].mode == QrMode::Byte) M -= 4 + kCountBits[IndexOf(QrMode::Byte)][group];
         if (M < bits(segs[s]) + bits(segs[s + 1])) {
             size_t a = s, b = s + 1;
-            if (b + 1 < segs.size() && segs[b + 1].mode == 2) ++b;
-            if (a >= 1 && segs[a - 1].mode == 2) --a;
-            join(a, b, 2);
+            if (b + 1 < segs.size() && segs[b + 1].mode == QrMode::Byte) ++b;
+            if (a >= 1 && segs[a - 1].mode == QrMode::Byte) --a;
+            join(a, b, QrMode::Byte);
             s = a > 0 ? a - 1 : 0;
         } else {
             ++s;
@@ -261,7 +262,8 @@ void QrEncoder::MergePairwise(int group, Segments& all) const
 void QrEncoder::SegmentShortest(int group, Segments& all) const
 {
     enum { N0, N1, N2, A0, A1, B, K, kStates };
-    static const int kModeOf[kStates] = {0, 0, 0, 1, 1, 2, 3};
+    static const QrMode kModeOf[kStates] = {QrMode::Numeric, QrMode::Numeric, QrMode::Numeric, QrMode::Alphanumeric,
+                                          QrMode::Alphanumeric, QrMode::Byte, QrMode::Kanji};
     const std::vector<QrUnit>& units = units_->list;
     const size_t n = units.size();
     constexpr int kNone = 1 << 30;
@@ -286,24 +288,24 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
             if (cost[same] < kNone) take(to, cost[same] + add, uint8_t(same));
         };
         auto open = [&](int to, int add) {
-            take(to, best + 4 + kCountBits[kModeOf[to]][group] + add, uint8_t(bestState | 0x80));
+            take(to, best + 4 + kCountBits[IndexOf(kModeOf[to])][group] + add, uint8_t(bestState | 0x80));
         };
-        if (u.mode == 0) {
+        if (u.mode == QrMode::Numeric) {
             extend(N1, N0, 4);
             extend(N2, N1, 3);
             extend(N0, N2, 3);
             open(N1, 4);
         }
-        if (u.mode <= 1) {
+        if (u.mode == QrMode::Numeric || u.mode == QrMode::Alphanumeric) {
             extend(A1, A0, 6);
             extend(A0, A1, 5);
             open(A1, 6);
         }
-        if (u.mode == 3) {
+        if (u.mode == QrMode::Kanji) {
             extend(K, K, 13);
             open(K, 13);
         }
-        const int byteBits = 8 * static_cast<int>(u.mode == 3 ? units_->utf8[i].size() : u.bytes.size());
+        const int byteBits = 8 * static_cast<int>(u.mode == QrMode::Kanji ? units_->utf8[i].size() : u.bytes.size());
         extend(B, B, byteBits);
         open(B, byteBits);
         cost.swap(next);
@@ -311,7 +313,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
     int state = 0;
     for (int s = 1; s < kStates; ++s)
         if (cost[s] < cost[state]) state = s;
-    std::vector<int> modeOf(n);
+    std::vector<QrMode> modeOf(n);
     std::vector<bool> opens(n);
     for (size_t i = n; i-- > 0;) {
         modeOf[i] = kModeOf[state];
@@ -323,7 +325,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
     for (size_t i = 0; i < n; ++i) {
         if (opens[i] || all.list.empty()) all.list.push_back({modeOf[i], {}});
         QrUnit u = units[i];
-        if (u.mode == 3 && modeOf[i] == 2) u.bytes = units_->utf8[i];
+        if (u.mode == QrMode::Kanji && modeOf[i] == QrMode::Byte) u.bytes = units_->utf8[i];
         u.mode = modeOf[i];
         all.list.back().units.push_back(u);
     }
@@ -331,7 +333,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
 
 bool QrEncoder::UseShortestSegmentation()
 {
-    if (contentIdx_ < 4 || !units_ || units_->list.empty()) return false;
+    if (content_ < QrMode::Automatic || !units_ || units_->list.empty()) return false;
     shortest_ = true;
     stream_.clear();
     streamGroup_ = -1;
@@ -350,7 +352,7 @@ bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
             if (all.list.empty() || all.list.back().mode != u.mode) all.list.push_back({u.mode, {}});
             all.list.back().units.push_back(u);
         }
-        if (contentIdx_ >= 4) MergePairwise(group, all);
+        if (content_ >= QrMode::Automatic) MergePairwise(group, all);
     }
     const std::vector<QrSegment>& segs = all.list;
     BitBuffer bb;
@@ -358,18 +360,18 @@ bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
         std::string data;
         for (const QrUnit& u : s.units) data += u.bytes;
         const int len = static_cast<int>(data.size());
-        const int count = s.mode == 3 ? len / 2 : len;
-        if (count >= (1 << kCountBits[s.mode][group])) return false;
-        if (!bb.AppendQrBits(kModeIndicator[s.mode], 4) || !bb.AppendQrBits(count, kCountBits[s.mode][group])) return false;
+        const int count = s.mode == QrMode::Kanji ? len / 2 : len;
+        if (count >= (1 << kCountBits[IndexOf(s.mode)][group])) return false;
+        if (!bb.AppendQrBits(kModeIndicator[IndexOf(s.mode)], 4) || !bb.AppendQrBits(count, kCountBits[IndexOf(s.mode)][group])) return false;
         bool ok = true;
         switch (s.mode) {
-        case 0:
+        case QrMode::Numeric:
             for (int i = 0; i < len && ok; i += 3) {
                 const int n = std::min(3, len - i);
                 ok = bb.AppendQrBits(std::atoi(data.substr(i, n).c_str()), n == 3 ? 10 : n == 2 ? 7 : 4);
             }
             break;
-        case 1:
+        case QrMode::Alphanumeric:
             for (int i = 0; i < len && ok; i += 2) {
                 if (i + 1 < len)
                     ok = bb.AppendQrBits(AlnumValue(data[i]) * 45 + AlnumValue(data[i + 1]), 11);
@@ -377,7 +379,7 @@ bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
                     ok = bb.AppendQrBits(AlnumValue(data[i]), 6);
             }
             break;
-        case 2:
+        case QrMode::Byte:
             for (char c : data) ok = ok && bb.AppendQrBits(static_cast<unsigned char>(c), 8);
             break;
         default:
@@ -393,7 +395,7 @@ bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
     return true;
 }
 
-int QrEncoder::DataCodewords(int version, int level)
+int QrEncoder::DataCodewords(int version, QrLevel level)
 {
     int raw = (16 * version + 128) * version + 64;
     if (version >= 2) {
@@ -401,7 +403,7 @@ int QrEncoder::DataCodewords(int version, int level)
         raw -= (25 * align - 10) * align - 55;
         if (version >= 7) raw -= 36;
     }
-    return raw / 8 - kEccPerBlock[level][version] * kBlocks[level][version];
+    return raw / 8 - kEccPerBlock[IndexOf(level)][version] * kBlocks[IndexOf(level)][version];
 }
 
 int QrEncoder::FindQrVersion(int requested)
@@ -449,8 +451,8 @@ std::vector<uint8_t> QrEncoder::Codewords(int version)
     }
     for (uint8_t pad = 0xEC; static_cast<int>(data.size()) < D; pad ^= 0xEC ^ 0x11) data.push_back(pad);
 
-    const int blocks = kBlocks[level_][version];
-    const int ecc = kEccPerBlock[level_][version];
+    const int blocks = kBlocks[IndexOf(level_)][version];
+    const int ecc = kEccPerBlock[IndexOf(level_)][version];
     const int total = DataCodewords(version, level_) + blocks * ecc;
     const int shortBlocks = blocks - total % blocks;
     const int shortLen = total / blocks;   // codewords of a short block, ecc included
@@ -507,16 +509,16 @@ void Finder(QrGrid& g, int cx, int cy)
         }
 }
 
-int BchFormat(int level, int mask)
+int BchFormat(QrLevel level, int mask)
 {
     static const int levelBits[4] = {1, 0, 3, 2};
-    const int data = (levelBits[level] << 3) | mask;
+    const int data = (levelBits[IndexOf(level)] << 3) | mask;
     int rem = data;
     for (int i = 0; i < 10; ++i) rem = (rem << 1) ^ ((rem >> 9) * 0x537);
     return ((data << 10) | rem) ^ 0x5412;
 }
 
-void PlaceQrFormatInfo(QrGrid& g, int level, int mask)
+void PlaceQrFormatInfo(QrGrid& g, QrLevel level, int mask)
 {
     const int bits = BchFormat(level, mask);
     auto bit = [&](int i) { return ((bits >> i) & 1) != 0; };

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "GBarcode.h"
-#include "Gs1Elements.h"
+#include "filter/barcode/GBarcode.h"
+#include "filter/barcode/content/Gs1Elements.h"
 #include "LinearTables.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
