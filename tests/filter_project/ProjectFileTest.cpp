@@ -436,11 +436,11 @@ TEST(ProjectFile, ACutOffSaveLeavesTheOldFile)
 
     GDomain a;
     ASSERT_EQ(Load(a, ReadFixture("every_element.xml")).result, ProjectLoadStatus::Loaded);
-    const uint32_t size = a.SaveProject();
+    const uint32_t size = ProjectXml(a).SaveProject();
     ASSERT_GT(size, 2000u);
     // A buffer short of the measured size is refused before a byte of it is written.
     Bytes shortBuffer(size - 1, 0xCC);
-    EXPECT_EQ(a.FillProjectBuffer(shortBuffer.data(), size - 1), 0u);
+    EXPECT_EQ(ProjectXml(a).FillProjectBuffer(shortBuffer.data(), size - 1), 0u);
     EXPECT_EQ(shortBuffer, Bytes(size - 1, 0xCC));
 
     // The whole save, from the drawing to the disk, in a process whose disk is
@@ -450,9 +450,9 @@ TEST(ProjectFile, ACutOffSaveLeavesTheOldFile)
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{size / 2, size / 2};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const uint32_t measured = a.SaveProject();
+        const uint32_t measured = ProjectXml(a).SaveProject();
         Bytes file(measured);
-        if (measured != size || a.FillProjectBuffer(file.data(), measured) != measured)
+        if (measured != size || ProjectXml(a).FillProjectBuffer(file.data(), measured) != measured)
             _exit(4);
         _exit(WriteFileReplacing(path, file) ? 0 : 3);
     }
