@@ -24,3 +24,7 @@ static_assert(offsetof(FlatArcRecord, begin) == 2480, "begin at 2480");
 static_assert(offsetof(FlatArcRecord, end) == 2488, "end at 2488");
 static_assert(offsetof(FlatArcRecord, deasil) == 2496, "deasil at 2496");
 static_assert(offsetof(FlatArcRecord, CustomizeFlag) == 2500, "CustomizeFlag at 2500");
+
+constexpr uint32_t kFlatArcSize = sizeof(FlatArcRecord);
+// Fills a buffer of the record's size with the defaults (every byte not set is 0).
+uint8_t* InitFlatArcRecord(uint8_t* rec);

@@ -59,3 +59,7 @@ static_assert(offsetof(FlatLineRecord, reserved1) == 2560, "reserved1 at 2560");
 static_assert(offsetof(FlatLineRecord, head_lead_type) == 2568, "head_lead_type at 2568");
 static_assert(offsetof(FlatLineRecord, head_lead_redius) == 2576, "head_lead_redius at 2576");
 static_assert(offsetof(FlatLineRecord, CustomizeFlag) == 2592, "CustomizeFlag at 2592");
+
+constexpr uint32_t kFlatLineInitSize = sizeof(FlatLineRecord) + sizeof(FlatPoint);   // a line record with one point
+// Fills a buffer of the record's size with the defaults (every byte not set is 0).
+uint8_t* InitFlatLineRecord(uint8_t* rec);

@@ -29,3 +29,7 @@ static_assert(offsetof(FlatRectangleRecord, height) == 2856, "height at 2856");
 static_assert(offsetof(FlatRectangleRecord, radius) == 2864, "radius at 2864");
 static_assert(offsetof(FlatRectangleRecord, CircleToLine) == 2872, "CircleToLine at 2872");
 static_assert(offsetof(FlatRectangleRecord, EnableCorner) == 2876, "EnableCorner at 2876");
+
+constexpr uint32_t kFlatRectangleSize = sizeof(FlatRectangleRecord);
+// Fills a buffer of the record's size with the defaults (every byte not set is 0).
+uint8_t* InitFlatRectangleRecord(uint8_t* rec);

@@ -8,6 +8,14 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatGGPathRecord.h"
+#include "FlatLeadFields.h"
+#include "PathElement.h"
+
+namespace {
+using Rec = FlatGGPathRecord;
+static_assert(GGPath::kFlatBaseSize == sizeof(Rec) + kFlatGGPathTrailer, "path head size");
+} // namespace
 
 using namespace shaperec;
 using namespace drawfilter::platform;
@@ -42,24 +50,11 @@ GGPath::GGPath(const GGPath& other) : GGPath() { CopyFrom(other); }
 
 GGPath::GGPath(const uint8_t* r, uint32_t count) : GOutlineShape(r), m_lead(DefaultLead())
 {
-    m_lead.auto_lead = U32(r, 2424);
-    m_lead.overlap_length = F64(r, 2432);
-    m_lead.head_lead_length = F64(r, 2440);
-    m_lead.tail_lead_length = F64(r, 2448);
-    m_lead.head_lead = U32(r, 2456);
-    m_lead.tail_lead = U32(r, 2460);
-    m_lead.auto_angle = U32(r, 2464);
-    m_lead.lead_method = U32(r, 2476);
-    m_lead.head_lead_angle = F64(r, 2480);
-    m_lead.tail_lead_angle = F64(r, 2488);
-    m_lead.head_lead_type = U32(r, 2496);
-    m_lead.tail_lead_type = U32(r, 2500);
-    m_lead.head_lead_redius = F64(r, 2504);
-    m_lead.tail_lead_redius = F64(r, 2512);
-    m_center = Point(r, 2520);
+    ReadLeads<Rec>(r, m_lead);
+    m_center = Point(r, offsetof(Rec, center));
     for (uint32_t i = 0; i < count; ++i) {
         PathElement* e = new PathElement;
-        std::memcpy(e, r + 2560 + 64 * i, sizeof *e);
+        std::memcpy(e, r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
         m_elements.AddTail(e);
     }
     // The closed flag stays as written, so that a path reads back as it was written.
@@ -70,7 +65,7 @@ GGPath* GGPath::FromFlat(const uint8_t* record, uint32_t size, int)
 {
     if (!record || size < kFlatBaseSize)
         return nullptr;
-    const uint32_t n = U32(record, 2552);
+    const uint32_t n = U32(record, offsetof(Rec, element_count));
     // The element count is checked against the size before any element is read.
     if ((size - kFlatBaseSize) % 64 != 0 || n != (size - kFlatBaseSize) / 64)
         return nullptr;
@@ -120,30 +115,17 @@ uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < size)
         return size;
     WriteFlatCommon(buffer, size);
-    PutU32(buffer, 2424, m_lead.auto_lead);
-    PutF64(buffer, 2432, m_lead.overlap_length);
-    PutF64(buffer, 2440, m_lead.head_lead_length);
-    PutF64(buffer, 2448, m_lead.tail_lead_length);
-    PutU32(buffer, 2456, m_lead.head_lead);
-    PutU32(buffer, 2460, m_lead.tail_lead);
-    PutU32(buffer, 2464, m_lead.auto_angle);
-    PutU32(buffer, 2476, m_lead.lead_method);
-    PutF64(buffer, 2480, m_lead.head_lead_angle);
-    PutF64(buffer, 2488, m_lead.tail_lead_angle);
-    PutU32(buffer, 2496, m_lead.head_lead_type);
-    PutU32(buffer, 2500, m_lead.tail_lead_type);
-    PutF64(buffer, 2504, m_lead.head_lead_redius);
-    PutF64(buffer, 2512, m_lead.tail_lead_redius);
-    PutPoint(buffer, 2520, m_center);
-    PutU32(buffer, 2552, m_elements.GetCount());
-    uint32_t off = 2560;
+    WriteLeads<Rec>(buffer, m_lead);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutU32(buffer, offsetof(Rec, element_count), m_elements.GetCount());
+    uint32_t off = sizeof(Rec);
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p), off += 64) {
         const PathElement& e = **p;
         buffer[off] = e.direction;
-        PutU32(buffer, off + 4, e.type);
+        PutU32(buffer, off + offsetof(PathElement, type), e.type);
         const double v[7] = {e.start_x, e.start_y, e.end_x, e.end_y, e.center_x, e.center_y, e.radius};
         for (int i = 0; i < 7; ++i)
-            PutF64(buffer, off + 8 + 8 * i, v[i]);
+            PutF64(buffer, off + offsetof(PathElement, start_x) + 8 * i, v[i]);
     }
     return size;
 }
