@@ -65,3 +65,9 @@ static_assert(offsetof(FlatBitmapRecord, header) == 2712, "header at 2712");
 
 // Bytes between the colour table and the pixels.
 constexpr uint32_t kFlatBitmapTableGap = 4;
+
+// Where the pixels start after a 40-byte header and a table of tableEntries colours.
+constexpr uint32_t FlatBitmapPixelOffset(uint32_t tableEntries)
+{
+    return uint32_t(sizeof(FlatBitmapRecord)) + 4 * tableEntries + kFlatBitmapTableGap;
+}
