@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "GPoint.h"
+
 FlatGraphRecord* InitFlatGraphRecord(FlatGraphRecord* r)
 {
     std::memset(r, 0, sizeof *r);
@@ -17,8 +19,8 @@ FlatGraphRecord* InitFlatGraphRecord(FlatGraphRecord* r)
     r->NestAngle[0] = 0.0;
     r->NestAngle[1] = r->NestAngle[2] = r->NestAngle[3] = 999999.0;
     r->NestPriority = 30;
-    r->labelPoint.strength = 10000;
-    for (FlatPoint& d : r->ManualDot) d.strength = 10000;
+    r->labelPoint.strength = kFullStrength;
+    for (FlatPoint& d : r->ManualDot) d.strength = kFullStrength;
     r->enablePathOpt = 1;
     return r;
 }

@@ -119,7 +119,7 @@ void GDomain::ReadBitmapElement(const SXmlElem* element, const GGraph* parent, G
     if (A::Has(e, "center")) {
         int32_t xyz[3];
         A::CommaInts(e.PickupAttr("center").CStr(), xyz, 3);
-        PutPoint(r, offsetof(Rec, center), GPoint(xyz[0], xyz[1], xyz[2], 10000));
+        PutPoint(r, offsetof(Rec, center), GPoint(xyz[0], xyz[1], xyz[2], kFullStrength));
     }
     if (A::Has(e, "bmpinfo")) {
         const SString& hex = e.PickupAttr("bmpinfo");
@@ -128,7 +128,7 @@ void GDomain::ReadBitmapElement(const SXmlElem* element, const GGraph* parent, G
     if (A::Has(e, "adjust")) {
         const std::vector<int32_t> v = A::IntList(e.PickupAttr("adjust").CStr(), 8);
         for (uint32_t i = 0; 2 * i + 1 < v.size(); ++i)
-            PutPoint(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, 10000));
+            PutPoint(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, kFullStrength));
     }
     A::HexBytes(digits, size_t(digitCount), r + infoBytes + kFixed, size_t(pixelBytes));
     // The blobs are checked against the header they carry.

@@ -57,8 +57,8 @@ void ReadEdges(const SXmlElem& e, uint8_t* r, uint32_t at, uint32_t count)
         return;
     const std::vector<int32_t> v = A::IntList(e.PickupAttr("edges").CStr(), size_t(count) * 4);
     for (uint32_t k = 0; 4 * k + 3 < v.size(); ++k) {
-        PutPoint(r, at + kEdgeBytes * k, GPoint(v[4 * k], v[4 * k + 1], 0.0, 10000));
-        PutPoint(r, at + kEdgeBytes * k + offsetof(FlatDotEdge, end), GPoint(v[4 * k + 2], v[4 * k + 3], 0.0, 10000));
+        PutPoint(r, at + kEdgeBytes * k, GPoint(v[4 * k], v[4 * k + 1], 0.0, kFullStrength));
+        PutPoint(r, at + kEdgeBytes * k + offsetof(FlatDotEdge, end), GPoint(v[4 * k + 2], v[4 * k + 3], 0.0, kFullStrength));
     }
 }
 
@@ -80,7 +80,7 @@ void ReadCentre(const SXmlElem& e, uint8_t* r, uint32_t at)
         return;
     int32_t xy[2];
     A::CommaInts(e.PickupAttr("center").CStr(), xy, 2);
-    PutPoint(r, at, GPoint(xy[0], xy[1], 0.0, 10000));
+    PutPoint(r, at, GPoint(xy[0], xy[1], 0.0, kFullStrength));
 }
 
 // The temporary built from the record, its label point at the centre of its edges'
@@ -93,7 +93,7 @@ bool Build(const std::vector<uint8_t>& rec, T& target)
         return false;
     GBox box;
     temp->GetBoundRect(box);
-    temp->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0.0, 10000));
+    temp->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0.0, kFullStrength));
     target.CopyFrom(*temp);
     return true;
 }
@@ -294,7 +294,7 @@ void GDomain::ReadLightGuideElement(const SXmlElem* element, const GGraph* paren
     if (A::Has(e, "dots")) {
         const std::vector<int32_t> v = A::IntList(e.PickupAttr("dots").CStr(), size_t(entries) * 2);
         for (uint32_t k = 0; 2 * k + 1 < v.size(); ++k)
-            PutPoint(r, sizeof(FlatLightGuideRecord) + kPointBytes * k, GPoint(v[2 * k], v[2 * k + 1], 0.0, 10000));
+            PutPoint(r, sizeof(FlatLightGuideRecord) + kPointBytes * k, GPoint(v[2 * k], v[2 * k + 1], 0.0, kFullStrength));
     }
     if (!Build(rec, *guide)) {
         ++m_projectTally.refused;

@@ -28,7 +28,7 @@ void ReadCentre(const SXmlElem& e, uint8_t* r, uint32_t offset)
         return;
     int32_t xy[2];
     A::CommaInts(e.PickupAttr("center").CStr(), xy, 2);
-    PutPoint(r, offset, GPoint(xy[0], xy[1], 0.0, 10000));
+    PutPoint(r, offset, GPoint(xy[0], xy[1], 0.0, kFullStrength));
 }
 
 // Numbers paired regardless of the separator that ends them.
@@ -38,7 +38,7 @@ void ReadPairs(const SXmlElem& e, const char* name, uint8_t* r, uint32_t offset,
         return;
     const std::vector<int32_t> v = A::IntList(e.PickupAttr(name).CStr(), 2 * maxPoints);
     for (uint32_t i = 0; 2 * i + 1 < v.size(); ++i)
-        PutPoint(r, offset + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, 10000));
+        PutPoint(r, offset + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, kFullStrength));
 }
 
 SString Pairs(const uint8_t* r, uint32_t offset, uint32_t count)

@@ -160,7 +160,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
     scanWidth = W;
     scanHeight = H;
     scanStride = stride;
-    scanOrigin = GPoint(center.x - box.Width() / 2, center.y - box.Height() / 2, 0, 10000);
+    scanOrigin = GPoint(center.x - box.Width() / 2, center.y - box.Height() / 2, 0, kFullStrength);
     const double px = 25400.0 / interval_x, py = 25400.0 / interval_y;
     uint32_t S[256];
     for (int v = 0; v < 256; ++v)

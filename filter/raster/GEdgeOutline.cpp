@@ -109,7 +109,7 @@ void GEdgeOutline::GetMarkPoint(GPoint& pt)
 {
     GBox b;
     GetBoundRect(b);
-    pt = GPoint(b.min.x, b.min.y, 0, 10000);
+    pt = GPoint(b.min.x, b.min.y, 0, kFullStrength);
 }
 
 int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)

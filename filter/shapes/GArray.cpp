@@ -737,7 +737,7 @@ void GArray::GetMarkPoint(GPoint& pt)
     if (GGroup* c = GetCache())
         c->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }
 
 void GArray::SetDomain(GDomain* domain)
@@ -827,7 +827,7 @@ void GArray::Mirror(const GPoint& p1, const GPoint& p2)
         else if (std::fabs(p1.y - p2.y) <= 1e-5)
             m_main->Mirror(c, GPoint(c.x + 10000, c.y));
         else
-            m_main->Mirror(c, GPoint(0, 0, 0, 10000));
+            m_main->Mirror(c, GPoint(0, 0, 0, kFullStrength));
     }
     DropCache();
     AfterGroupTransform();

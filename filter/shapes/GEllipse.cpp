@@ -10,6 +10,7 @@
 #include "ShapeRecordIO.h"
 #include "SizeLabel.h"
 #include "FlatArcRecord.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 using Rec = FlatArcRecord;
@@ -19,9 +20,6 @@ static_assert(GEllipse::kFlatSize == sizeof(Rec), "arc record size");
 using namespace shaperec;
 
 namespace {
-constexpr double kPi = EllipseGeometry::kPi;
-constexpr double kTwoPi = EllipseGeometry::kTwoPi;
-
 void Insert(GGroup* target, GGraph::Position after, GGraph* g)
 {
     GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
@@ -553,7 +551,7 @@ int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
         PointAtAngle(m_end, E);
         for (GPoint* p : {&S, &E})
             if (dist(P, *p) < d) {
-                if (Q) *Q = GPoint(p->x, p->y, 0, 10000);
+                if (Q) *Q = GPoint(p->x, p->y, 0, kFullStrength);
                 return 1;
             }
     }

@@ -11,6 +11,7 @@
 #include "FlatGGPathRecord.h"
 #include "FlatLeadFields.h"
 #include "PathElement.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 using Rec = FlatGGPathRecord;
@@ -21,13 +22,11 @@ using namespace shaperec;
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-
-GPoint StartOf(const PathElement& e) { return GPoint(e.start_x, e.start_y, 0, 10000); }
-GPoint EndOf(const PathElement& e) { return GPoint(e.end_x, e.end_y, 0, 10000); }
+GPoint StartOf(const PathElement& e) { return GPoint(e.start_x, e.start_y, 0, kFullStrength); }
+GPoint EndOf(const PathElement& e) { return GPoint(e.end_x, e.end_y, 0, kFullStrength); }
 GPoint OnCircle(const PathElement& e, double a)
 {
-    return GPoint(e.center_x + e.radius * std::cos(a), e.center_y + e.radius * std::sin(a), 0, 10000);
+    return GPoint(e.center_x + e.radius * std::cos(a), e.center_y + e.radius * std::sin(a), 0, kFullStrength);
 }
 
 LeadParams DefaultLead()
@@ -338,7 +337,7 @@ int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
         const PathElement& l = **m_elements.GetTailPosition();
         if (shapexf::Dist(P, StartOf(f)) < t || shapexf::Dist(P, EndOf(l)) < t) {
             if (Q)
-                *Q = GPoint(0, 0, 0, 10000);
+                *Q = GPoint(0, 0, 0, kFullStrength);
             return 1;
         }
     }

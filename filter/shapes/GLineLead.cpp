@@ -4,17 +4,16 @@
 #include <vector>
 
 #include "PolylineGeometry.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kLeadStep = kPi / 36;       // 5 degrees
 constexpr int kMaxLeadSteps = 10000;         // bounds an arc lead of a tiny radius
 
 double Dir(const GPoint& from, const GPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 double Norm(double x) { return x <= 0 ? x + kTwoPi : x; }
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-GPoint Plain(double x, double y) { return GPoint(x, y, 0, 10000); }
+GPoint Plain(double x, double y) { return GPoint(x, y, 0, kFullStrength); }
 
 // The arc's sample parameters: delta, 2 delta, ... below phi, then phi itself.
 std::vector<double> ArcSteps(double length, double radius)

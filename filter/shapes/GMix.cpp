@@ -14,6 +14,7 @@
 #include "ShapeTransform.h"
 #include "FlatMixRecord.h"
 #include "FlatLeadFields.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 using Rec = FlatMixRecord;
@@ -23,8 +24,6 @@ static_assert(GMix::kFlatHeadSize == sizeof(Rec), "mix head size");
 using namespace shaperec;
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-
 LeadParams DefaultLead()
 {
     LeadParams p;
@@ -612,7 +611,7 @@ void GMix::GetMarkPoint(GPoint& pt)
     if (first)
         (*first)->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }
 
 int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)

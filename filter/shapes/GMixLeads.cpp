@@ -7,10 +7,9 @@
 #include "GLine.h"
 #include "GMix.h"
 #include "Vec2.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 GPoint Direction(double dx, double dy)
 {
     const double len = std::hypot(dx, dy);
@@ -38,7 +37,7 @@ GGraph* GMix::NewArcLead(const GPoint& q, double z, double radius, double start,
     GEllipse* e = new GEllipse();
     ArcParams ap;
     InitArcParams(&ap);
-    ap.center = GPoint(q.x, q.y, z, 10000);
+    ap.center = GPoint(q.x, q.y, z, kFullStrength);
     ap.radius_a = ap.radius_b = radius;
     ap.rotate = 0;
     ap.angle1 = start;
@@ -83,7 +82,7 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
         }
         const GPoint u = Direction(O.x - S.x, O.y - S.y);
         const GPoint v = Rotated(GPoint(u.x * length, u.y * length), turn);
-        GPoint P(S.x + v.x, S.y + v.y, S.z, 10000);
+        GPoint P(S.x + v.x, S.y + v.y, S.z, kFullStrength);
         if (method == 1 && Dist(P, O) >= Ra - 500)
             P = Vec2::FootOnLine(O, S, P);
         GLine* l = NewLeadLine();
@@ -154,7 +153,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
     } else if (std::fabs(angle) > 1e-5) {
         v = Rotated(v, method == 0 ? (ccw ? -1.0 : 1.0) * angle : angle);
     }
-    GPoint P(S.x + v.x, S.y + v.y, S.z, 10000);
+    GPoint P(S.x + v.x, S.y + v.y, S.z, kFullStrength);
     // Keep clear of the contour: a lead that would cross it ends short of the crossing.
     const double span = Dist(P, S);
     if (span > 100) {
@@ -165,7 +164,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
             const double dx = Dist(X, S);
             length = dx - 1000 >= 0 ? dx - 1000 : dx / 2;
             const GPoint u = Direction(X.x - S.x, X.y - S.y);
-            P = GPoint(S.x + u.x * length, S.y + u.y * length, S.z, 10000);
+            P = GPoint(S.x + u.x * length, S.y + u.y * length, S.z, kFullStrength);
         }
     }
     GLine* l = NewLeadLine();

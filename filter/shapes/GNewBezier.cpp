@@ -461,7 +461,7 @@ void GNewBezier::NextSelected(SelPos& it, PointPos& out) const
 void GNewBezier::ClearSelection()
 {
     m_selection.RemoveAll();
-    m_active = GPoint(0, 0, 0, 10000);
+    m_active = GPoint(0, 0, 0, kFullStrength);
 }
 
 uint32_t GNewBezier::CountNodesInRect(double x0, double y0, double x1, double y1, PointPos& last) const
@@ -731,7 +731,7 @@ GNewBezier::PointPos GNewBezier::HitCurve(GPoint& p, double tol, uint32_t kinds,
     GPoint Q0, Q1, Q2, R0, R1, S;
     auto eval = [&](double t) {
         auto lerp = [t](const GPoint& a, const GPoint& b) {
-            return GPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0, 10000);
+            return GPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0, kFullStrength);
         };
         Q0 = lerp(P0, P1);
         Q1 = lerp(P1, P2);

@@ -7,6 +7,7 @@
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
 #include "FlatPolygonRecord.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 using Rec = FlatPolygonRecord;
@@ -16,9 +17,6 @@ static_assert(GPolygon::kFlatSize == sizeof(Rec), "polygon record size");
 using namespace shaperec;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 6.283185307179586;
-
 uint32_t ClampEdges(uint32_t n)
 {
     return n < GPolygon::kMinEdges ? GPolygon::kMinEdges : (n > GPolygon::kMaxEdges ? GPolygon::kMaxEdges : n);
@@ -197,7 +195,7 @@ void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
         double a = m_rotate;
         GPoint first;
         for (uint32_t k = 0; k < m_edge; ++k, a += step) {
-            GPoint p(m_center.x + m_radius * std::cos(a), m_center.y + m_radius * std::sin(a), 0.0, 10000);
+            GPoint p(m_center.x + m_radius * std::cos(a), m_center.y + m_radius * std::sin(a), 0.0, kFullStrength);
             if (k == 0)
                 first = p;
             line->AddPointValue(p);

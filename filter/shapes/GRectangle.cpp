@@ -11,6 +11,7 @@
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
 #include "FlatRectangleRecord.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 using Rec = FlatRectangleRecord;
@@ -21,10 +22,7 @@ using namespace shaperec;
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 6.283185307179586;
-
-GPoint Mid(const GPoint& a, const GPoint& b) { return GPoint((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0, 10000); }
+GPoint Mid(const GPoint& a, const GPoint& b) { return GPoint((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0, kFullStrength); }
 
 // Nearest node to p, starting from index first; a later one wins only when strictly nearer.
 uint32_t NearestNode(const GPoint* nodes, uint32_t first, const GPoint& p)
@@ -41,7 +39,7 @@ RectParams* GRectangle::InitRectParams(RectParams* p)
 {
     if (!p)
         return p;
-    p->center = GPoint(0, 0, 0, 10000);
+    p->center = GPoint(0, 0, 0, kFullStrength);
     p->height = p->width = p->radius = 0.0;
     p->CircleToLine = 0;
     p->EnableCorner = 15;
@@ -375,7 +373,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
             const GPoint first = **arcLine->GetHeadPosition(), last = **arcLine->GetLastPoint();
             if (!(m_enableCorner & (1u << k))) {
                 const bool evenCorner = (k % 2) == 0;
-                line->AddPointValue(GPoint(evenCorner ? first.x : last.x, evenCorner ? last.y : first.y, 0, 10000));
+                line->AddPointValue(GPoint(evenCorner ? first.x : last.x, evenCorner ? last.y : first.y, 0, kFullStrength));
             } else if (m_circleToLine) {
                 line->AddPointValue(first);
                 line->AddPointValue(last);

@@ -217,7 +217,7 @@ void GText::SetStartNear(const GPoint&) {}
 void GText::GetMarkPoint(GPoint& pt)
 {
     if (!Outline() || !HasOutlineMembers()) {
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
         return;
     }
     m_outline->GetMarkPoint(pt);
@@ -255,7 +255,7 @@ GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
         p.x += offset.x;
         p.y += offset.y;
         p.z = 0;
-        p.strength = 10000;
+        p.strength = kFullStrength;
         return p;
     };
     if (m_outline)

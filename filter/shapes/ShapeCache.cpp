@@ -42,5 +42,5 @@ void ShapeCache::MarkPoint(GLine* line, GPoint& pt)
     if (line)
         line->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "filter/core/FilterConstants.h"
+#include "filter/core/FilterAngles.h"
 #include "filter/core/GraphType.h"
 
 LineTypeParams* InitLineTypeParams(LineTypeParams* p)
@@ -35,7 +35,7 @@ LeadParams* InitLeadParams(LeadParams* p)
 ArcParams* InitArcParams(ArcParams* p)
 {
     *p = ArcParams{};
-    p->center = GPoint(0, 0, 0, 10000);
+    p->center = GPoint(0, 0, 0, kFullStrength);
     p->angle1 = kPi / 4.0;
     p->angle2 = 2.25 * kPi;
     return p;

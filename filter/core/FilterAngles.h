@@ -1,10 +1,6 @@
 #pragma once
-#include <cstdint>
 
 // Angles of the filter, in radians.
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kHalfPi = kPi / 2.0;
-
-// Strength of a point whose segment is drawn at full strength.
-constexpr uint32_t kFullStrength = 10000;
