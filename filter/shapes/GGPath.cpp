@@ -75,8 +75,6 @@ GGPath::~GGPath()
 {
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
         delete *p;
-    delete m_leadIn;
-    delete m_leadOut;
 }
 
 void GGPath::CopyFrom(const GGPath& o)
@@ -95,9 +93,8 @@ void GGPath::CopyFrom(const GGPath& o)
         e->CopyFrom(**p);
         m_elements.AddTail(e);
     }
-    delete m_leadIn;
-    delete m_leadOut;
-    m_leadIn = m_leadOut = nullptr;
+    m_leadIn.reset();
+    m_leadOut.reset();
     DropOutline();
 }
 
@@ -195,14 +192,14 @@ SPointList* GGPath::LeadInPoints()
 {
     if (!m_cache.Valid())
         Explode(nullptr, nullptr, 2);
-    return m_cache.Valid() ? m_leadIn : nullptr;
+    return m_cache.Valid() ? m_leadIn.get() : nullptr;
 }
 
 SPointList* GGPath::LeadOutPoints()
 {
     if (!m_cache.Valid())
         Explode(nullptr, nullptr, 2);
-    return m_cache.Valid() ? m_leadOut : nullptr;
+    return m_cache.Valid() ? m_leadOut.get() : nullptr;
 }
 
 void GGPath::UpdateLength()
@@ -274,9 +271,9 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
     AppendOutline(*line);
     if ((m_lead.head_lead || m_lead.tail_lead) && line->GetPointCount() > 1) {
         if (!m_leadIn)
-            m_leadIn = new SPointList();
+            m_leadIn = std::make_unique<SPointList>();
         if (!m_leadOut)
-            m_leadOut = new SPointList();
+            m_leadOut = std::make_unique<SPointList>();
         m_leadIn->RemoveAll();
         m_leadOut->RemoveAll();
         line->SetLeadParams(m_lead);
@@ -525,7 +522,7 @@ void GGPath::Move(double dx, double dy, double dz)
         shapexf::Translate(*p, dx, dy, dz);
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
         (*p)->Move(dx, dy);
-    for (SPointList* l : {m_leadIn, m_leadOut})
+    for (SPointList* l : {m_leadIn.get(), m_leadOut.get()})
         if (l && l->GetHeadPosition())
             shapexf::Translate(*l->GetHeadPosition(), dx, dy, dz);
     MoveOutline(dx, dy, dz);

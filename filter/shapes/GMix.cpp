@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
@@ -78,7 +79,7 @@ GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
 GMix::~GMix()
 {
     DropLeads();
-    delete m_cache;
+    m_cache.reset();
     for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
         delete *p;
 }
@@ -140,8 +141,7 @@ void GMix::DropLeads()
 
 void GMix::DropDerived()
 {
-    delete m_cache;
-    m_cache = nullptr;
+    m_cache.reset();
     m_process.RemoveAll();
     m_built = false;
 }
@@ -332,8 +332,7 @@ void GMix::SetMixParams(const LeadParams& p)
         m_lead.tail_lead_length = 0.9 * kTwoPi * p.tail_lead_redius;
     StoreLabelPoint(LabelPointRef(), 0);
     DropLeads();
-    delete m_cache;
-    m_cache = nullptr;
+    m_cache.reset();
     InvalidateBoxes();
 }
 
@@ -469,7 +468,7 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     }
     if (!m_cache) {
-        GGroup* g = new GGroup();
+        auto g = std::make_unique<GGroup>();
         g->SetDomain(Domain());
         g->SetLayerId(LayerId());
         ForEachItem([&](GGraph* item) {
@@ -479,9 +478,9 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
                 if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
                     return;
             }
-            item->Explode(g, nullptr, mode);
+            item->Explode(g.get(), nullptr, mode);
         });
-        m_cache = g;
+        m_cache = std::move(g);
     }
     if (!target)
         return;
@@ -507,14 +506,14 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
                 pos = np;
         }
     };
-    copyFrom(m_cache, copyFrom);
+    copyFrom(m_cache.get(), copyFrom);
 }
 
 GGroup* GMix::GetGeometry()
 {
     if (!m_cache)
         Explode(nullptr, nullptr, 2);
-    return m_cache;
+    return m_cache.get();
 }
 
 // ---------------------------------------------------------------- queries
