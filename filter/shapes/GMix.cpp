@@ -326,9 +326,9 @@ GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
 void GMix::SetMixParams(const LeadParams& p)
 {
     m_lead = p;
-    if (p.head_lead_type == 1 && p.head_lead_length > kTwoPi * p.head_lead_redius)
+    if (p.head_lead_type == kLeadArc && p.head_lead_length > kTwoPi * p.head_lead_redius)
         m_lead.head_lead_length = 0.9 * kTwoPi * p.head_lead_redius;
-    if (p.tail_lead_type == 1 && p.tail_lead_length > kTwoPi * p.tail_lead_redius)
+    if (p.tail_lead_type == kLeadArc && p.tail_lead_length > kTwoPi * p.tail_lead_redius)
         m_lead.tail_lead_length = 0.9 * kTwoPi * p.tail_lead_redius;
     StoreLabelPoint(LabelPointRef(), 0);
     DropLeads();
@@ -350,7 +350,7 @@ GGraph* GMix::GetLead(bool head)
         return nullptr;
     GLine& m = *static_cast<GLine*>(first);
     GGraph* lead = LineLead(m, wantHead);
-    if (lead && m_lead.lead_method == 1) {
+    if (lead && m_lead.lead_method == kLeadInside) {
         GPoint mark;
         lead->GetMarkPoint(mark);
         if (!m.Contains(mark)) {
