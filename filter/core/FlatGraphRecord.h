@@ -67,22 +67,6 @@ struct FlatGroupRecord {
 static_assert(sizeof(FlatGroupRecord) == 2432, "group record head is 2432 bytes");
 static_assert(offsetof(FlatGroupRecord, CombinationFlag) == 2424, "group flag at 2424");
 
-// Record initialisers: each fills its record with the defaults (every byte not
-// named is 0) and returns it. The graph initialisers apply InitFlatGraphRecord
-// first and then set type, size, explode mask, closed, CombinationFlag, movable
-// and the class's tail; their buffer holds at least the record's size.
+// Fills the record with the common defaults (every byte not named is 0) and
+// returns it; the initialisers of the class records apply it first.
 FlatGraphRecord* InitFlatGraphRecord(FlatGraphRecord* rec);
-
-constexpr uint32_t kFlatLineInitSize = 2632;      // a line record with one point
-constexpr uint32_t kFlatArcSize = 2504;
-constexpr uint32_t kFlatDrillSize = 2464;
-constexpr uint32_t kFlatDelaySize = 2440;
-constexpr uint32_t kFlatPolygonSize = 2480;
-constexpr uint32_t kFlatRectangleSize = 2880;
-
-uint8_t* InitFlatLineRecord(uint8_t* rec);
-uint8_t* InitFlatArcRecord(uint8_t* rec);
-uint8_t* InitFlatDrillRecord(uint8_t* rec);
-uint8_t* InitFlatDelayRecord(uint8_t* rec);
-uint8_t* InitFlatPolygonRecord(uint8_t* rec);
-uint8_t* InitFlatRectangleRecord(uint8_t* rec);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
-constexpr double kHalfPi = 1.5707963267948966;
+#include "FilterAngles.h"
 
+namespace {
 uint32_t* MaxPowerField(FlatLayerRecord& p, uint32_t i)
 {
     uint32_t* f[5] = {&p.begin_power, &p.laser_2_maxpower, &p.laser_3_maxpower, &p.laser_4_maxpower, &p.laser_5_maxpower};

@@ -53,7 +53,7 @@ BarcodeParams* InitTextAttr(BarcodeParams* p)
     p->adjust[1] = GPoint(10000, 0);
     p->adjust[2] = GPoint(10000, 10000);
     p->adjust[3] = GPoint(0, 10000);
-    p->center = GPoint(0, 0, 0, 10000);
+    p->center = GPoint(0, 0, 0, kFullStrength);
     p->Type = 0;
     p->Height = 25400;
     p->NarrowWidth = 330;

@@ -25,7 +25,7 @@ SPackedPoints& SPackedPoints::operator=(const SPackedPoints& other)
 
 bool SPackedPoints::IsPlainZ(double z) { return z == 0.0 && !std::signbit(z); }
 
-bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.strength == 10000 && p.reserved == 0; }
+bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.strength == kFullStrength && p.reserved == 0; }
 
 void SPackedPoints::Reserve(uint32_t n)
 {

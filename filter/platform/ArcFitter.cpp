@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include "filter/core/NumberCast.h"
+#include "filter/core/FilterAngles.h"
 
 namespace drawfilter::platform {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Pt {
     double x, y;

@@ -7,12 +7,11 @@
 #include "FontResolver.h"
 #include "PolygonRegion.h"
 #include "filter/core/NumberCast.h"
+#include "filter/core/FilterAngles.h"
 
 namespace drawfilter::platform {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Dash patterns in pixels, on then off, as the display driver draws them.
 bool styleOn(PenStyle style, int64_t counter)

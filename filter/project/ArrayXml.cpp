@@ -33,7 +33,7 @@ void ProjectXml::ReadArrayElement(const SXmlElem* element, const GGraph* parent,
     if (A::Has(e, "center")) {
         int32_t xy[2];
         A::CommaInts(e.PickupAttr("center").CStr(), xy, 2);
-        p.center = GPoint(xy[0], xy[1], 0.0, 10000);
+        p.center = GPoint(xy[0], xy[1], 0.0, kFullStrength);
     }
     p.column = uint32_t(A::Int(e, "column", int32_t(p.column)));
     p.column_interval = A::Int(e, "column_interval", A::Truncate(p.column_interval));

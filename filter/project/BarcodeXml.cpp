@@ -68,7 +68,7 @@ void ProjectXml::ReadBarcodeElement(const SXmlElem* element, const GGraph* paren
     if (A::Has(e, "center")) {
         int32_t xyz[3];
         A::CommaInts(e.PickupAttr("center").CStr(), xyz, 3);
-        p->center = GPoint(xyz[0], xyz[1], xyz[2], 10000);
+        p->center = GPoint(xyz[0], xyz[1], xyz[2], kFullStrength);
     }
     if (A::Has(e, "adjust"))
         A::SemicolonPoints(e.PickupAttr("adjust").CStr(), p->adjust, 4);

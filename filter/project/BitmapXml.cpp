@@ -1,4 +1,5 @@
 // The project-file element "bitmap" (members of ProjectXml).
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "filter/core/GraphType.h"
 #include "filter/core/SString.h"
 #include "filter/raster/DibHeader.h"
+#include "filter/raster/FlatBitmapRecord.h"
 #include "filter/raster/GBitmap.h"
 #include "GraphXmlAttrs.h"
 #include "ProjectXml.h"
@@ -17,8 +19,9 @@ using namespace recordxml;
 
 namespace {
 using A = GraphXmlAttrs;
-constexpr uint32_t kHeader = GBitmap::kHeaderOffset;   // 2712
-constexpr uint32_t kFixed = kHeader + 4;               // pixels follow the header and four bytes
+using Rec = FlatBitmapRecord;
+constexpr uint32_t kHeader = offsetof(Rec, header);
+constexpr uint32_t kFixed = kHeader + kFlatBitmapTableGap;   // pixels follow the header, its table and the gap
 
 // The 32-bit fields of the element, in the reader's order, with their record offsets.
 struct Field {
@@ -27,12 +30,23 @@ struct Field {
     bool boolean;
 };
 const Field kFields[] = {
-    {"start_corner", 2584, false}, {"gray_level", 2596, false}, {"sweep_dir", 2600, false},
-    {"sweep_start_pos", 2604, false}, {"lattice", 2632, true}, {"DotAlgorithm", 2636, false},
-    {"nThreshold", 2640, false}, {"invert", 2644, true}, {"Specific_DPI", 2704, true},
-    {"bLightContrast", 2656, true}, {"bGamma", 2660, true}, {"bSmooth", 2664, true},
-    {"bSharpen", 2668, true}, {"nContrast", 2672, false}, {"transparent", 2648, true},
-    {"vision", 2652, true}, {"bShowSrcColor", 2708, true},
+    {"start_corner", offsetof(Rec, start_corner), false},
+    {"gray_level", offsetof(Rec, gray_level), false},
+    {"sweep_dir", offsetof(Rec, sweep_dir), false},
+    {"sweep_start_pos", offsetof(Rec, sweep_start_pos), false},
+    {"lattice", offsetof(Rec, lattice), true},
+    {"DotAlgorithm", offsetof(Rec, DotAlgorithm), false},
+    {"nThreshold", offsetof(Rec, nThreshold), false},
+    {"invert", offsetof(Rec, invert), true},
+    {"Specific_DPI", offsetof(Rec, Specific_DPI), true},
+    {"bLightContrast", offsetof(Rec, bLightContrast), true},
+    {"bGamma", offsetof(Rec, bGamma), true},
+    {"bSmooth", offsetof(Rec, bSmooth), true},
+    {"bSharpen", offsetof(Rec, bSharpen), true},
+    {"nContrast", offsetof(Rec, nContrast), false},
+    {"transparent", offsetof(Rec, transparent), true},
+    {"vision", offsetof(Rec, vision), true},
+    {"bShowSrcColor", offsetof(Rec, bShowSrcColor), true},
 };
 
 // Whether the blobs hold the header, its colour table and the rows it describes.
@@ -79,9 +93,9 @@ void ProjectXml::ReadBitmapElement(const SXmlElem* element, const GGraph* parent
     c.size = uint32_t(size);
     c.explodeMask = 0xF0;
     c.movable = 1;
-    PutU32(r, 2588, uint32_t(pixelBytes));
-    PutU32(r, 2592, uint32_t(infoBytes + kFixed));
-    PutU32(r, 2584, 2);
+    PutU32(r, offsetof(Rec, imageSize), uint32_t(pixelBytes));
+    PutU32(r, offsetof(Rec, pixel_offset), uint32_t(infoBytes + kFixed));
+    PutU32(r, offsetof(Rec, start_corner), 2);
     for (const Field& f : kFields) {
         if (!A::Has(e, f.name))
             continue;
@@ -89,23 +103,23 @@ void ProjectXml::ReadBitmapElement(const SXmlElem* element, const GGraph* parent
     }
     if (A::Has(e, "sweep_prec")) {
         const uint32_t prec = uint32_t(A::Int(e, "sweep_prec", 0));
-        PutU32(r, 2608, prec);
-        PutU32(r, 2612, prec);
-        PutU32(r, 2616, prec);
+        PutU32(r, offsetof(Rec, sweep_prec), prec);
+        PutU32(r, offsetof(Rec, interval_x), prec);
+        PutU32(r, offsetof(Rec, interval_y), prec);
     } else {
-        PutU32(r, 2608, U32(r, 2612));
+        PutU32(r, offsetof(Rec, sweep_prec), U32(r, offsetof(Rec, interval_x)));
     }
     if (A::Has(e, "interval_x"))
-        PutU32(r, 2612, uint32_t(A::Int(e, "interval_x", 0)));
+        PutU32(r, offsetof(Rec, interval_x), uint32_t(A::Int(e, "interval_x", 0)));
     if (A::Has(e, "interval_y"))
-        PutU32(r, 2616, uint32_t(A::Int(e, "interval_y", 0)));
-    PutF64(r, 2624, A::Int(e, "ascent", 0));
-    PutF64(r, 2680, A::Real(e, "fLight", 0.0));
-    PutF64(r, 2688, A::Real(e, "fGamma", 0.0));
+        PutU32(r, offsetof(Rec, interval_y), uint32_t(A::Int(e, "interval_y", 0)));
+    PutF64(r, offsetof(Rec, ascent), A::Int(e, "ascent", 0));
+    PutF64(r, offsetof(Rec, fLight), A::Real(e, "fLight", 0.0));
+    PutF64(r, offsetof(Rec, fGamma), A::Real(e, "fGamma", 0.0));
     if (A::Has(e, "center")) {
         int32_t xyz[3];
         A::CommaInts(e.PickupAttr("center").CStr(), xyz, 3);
-        PutPoint(r, 2552, GPoint(xyz[0], xyz[1], xyz[2], 10000));
+        PutPoint(r, offsetof(Rec, center), GPoint(xyz[0], xyz[1], xyz[2], kFullStrength));
     }
     if (A::Has(e, "bmpinfo")) {
         const SString& hex = e.PickupAttr("bmpinfo");
@@ -114,7 +128,7 @@ void ProjectXml::ReadBitmapElement(const SXmlElem* element, const GGraph* parent
     if (A::Has(e, "adjust")) {
         const std::vector<int32_t> v = A::IntList(e.PickupAttr("adjust").CStr(), 8);
         for (uint32_t i = 0; 2 * i + 1 < v.size(); ++i)
-            PutPoint(r, 2424 + 32 * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, 10000));
+            PutPoint(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, kFullStrength));
     }
     A::HexBytes(digits, size_t(digitCount), r + infoBytes + kFixed, size_t(pixelBytes));
     // The blobs are checked against the header they carry.
@@ -140,39 +154,39 @@ void ProjectXml::WriteBitmapElement(const GGraph* parent, GBitmap* bitmap, SXmlE
     const uint8_t* r = rec.data();
     auto i32 = [&](const char* name, uint32_t off) { A::WriteInt(e, name, int32_t(U32(r, off))); };
     auto flag = [&](const char* name, uint32_t off) { A::WriteBool(e, name, U32(r, off)); };
-    i32("start_corner", 2584);
-    flag("lattice", 2632);
-    i32("DotAlgorithm", 2636);
-    i32("nThreshold", 2640);
-    flag("invert", 2644);
-    flag("bLightContrast", 2656);
-    flag("bGamma", 2660);
-    flag("bSmooth", 2664);
-    flag("bSharpen", 2668);
-    A::WriteInt(e, "ascent", A::Truncate(F64(r, 2624)));
-    flag("transparent", 2648);
-    flag("vision", 2652);
-    flag("Specific_DPI", 2704);
-    flag("bShowSrcColor", 2708);
-    i32("gray_level", 2596);
-    i32("nContrast", 2672);
-    A::WriteReal(e, "fLight", "%f", F64(r, 2680));
-    A::WriteReal(e, "fGamma", "%f", F64(r, 2688));
-    i32("sweep_dir", 2600);
-    i32("sweep_start_pos", 2604);
-    i32("sweep_prec", 2608);
-    i32("interval_x", 2612);
-    i32("interval_y", 2616);
-    e.SetAttr("center", PointText(Point(r, 2552)).CStr());
+    i32("start_corner", offsetof(Rec, start_corner));
+    flag("lattice", offsetof(Rec, lattice));
+    i32("DotAlgorithm", offsetof(Rec, DotAlgorithm));
+    i32("nThreshold", offsetof(Rec, nThreshold));
+    flag("invert", offsetof(Rec, invert));
+    flag("bLightContrast", offsetof(Rec, bLightContrast));
+    flag("bGamma", offsetof(Rec, bGamma));
+    flag("bSmooth", offsetof(Rec, bSmooth));
+    flag("bSharpen", offsetof(Rec, bSharpen));
+    A::WriteInt(e, "ascent", A::Truncate(F64(r, offsetof(Rec, ascent))));
+    flag("transparent", offsetof(Rec, transparent));
+    flag("vision", offsetof(Rec, vision));
+    flag("Specific_DPI", offsetof(Rec, Specific_DPI));
+    flag("bShowSrcColor", offsetof(Rec, bShowSrcColor));
+    i32("gray_level", offsetof(Rec, gray_level));
+    i32("nContrast", offsetof(Rec, nContrast));
+    A::WriteReal(e, "fLight", "%f", F64(r, offsetof(Rec, fLight)));
+    A::WriteReal(e, "fGamma", "%f", F64(r, offsetof(Rec, fGamma)));
+    i32("sweep_dir", offsetof(Rec, sweep_dir));
+    i32("sweep_start_pos", offsetof(Rec, sweep_start_pos));
+    i32("sweep_prec", offsetof(Rec, sweep_prec));
+    i32("interval_x", offsetof(Rec, interval_x));
+    i32("interval_y", offsetof(Rec, interval_y));
+    e.SetAttr("center", PointText(Point(r, offsetof(Rec, center))).CStr());
     DibHeader h;
     std::memcpy(&h, r + kHeader, sizeof h);
     const uint64_t infoLen = uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount);
-    const uint64_t pixelBytes = U32(r, 2588), pixelAt = U32(r, 2592);
+    const uint64_t pixelBytes = U32(r, offsetof(Rec, imageSize)), pixelAt = U32(r, offsetof(Rec, pixel_offset));
     if (kHeader + infoLen <= rec.size())
         e.SetAttr("bmpinfo", A::Hex(r + kHeader, size_t(infoLen)).c_str());
     GPoint corners[4];
     for (uint32_t i = 0; i < 4; ++i)
-        corners[i] = Point(r, 2424 + 32 * i);
+        corners[i] = Point(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i);
     e.SetAttr("adjust", A::PairsText(corners, 4).CStr());
     if (pixelAt + pixelBytes <= rec.size()) {
         const std::string digits = A::Hex(r + pixelAt, size_t(pixelBytes));

@@ -86,7 +86,7 @@ void ProjectXml::ReadEllipseElement(const SXmlElem* element, const GGraph* paren
     if (A::Has(e, "center")) {
         int32_t xy[2];
         A::CommaInts(e.PickupAttr("center").CStr(), xy, 2);
-        arc.center = GPoint(xy[0], xy[1], 0.0, 10000);
+        arc.center = GPoint(xy[0], xy[1], 0.0, kFullStrength);
     }
     arc.radius_a = A::Int(e, "radius_a", 0);
     arc.radius_b = A::Int(e, "radius_b", 0);

@@ -419,7 +419,7 @@ uint32_t GraphXmlAttrs::SemicolonPoints(const char* text, GPoint* out, uint32_t 
         ++field;
         number.clear();
         if (*p == ';') {
-            out[stored++] = GPoint(xy[0], xy[1], 0.0, 10000);
+            out[stored++] = GPoint(xy[0], xy[1], 0.0, kFullStrength);
             xy[0] = xy[1] = 0;
             field = 0;
         }

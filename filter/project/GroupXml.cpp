@@ -97,7 +97,7 @@ void CentreLabel(GGroup& g)
 {
     GBox box;
     g.GetBoundRect(box);
-    g.SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0.0, 10000));
+    g.SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0.0, kFullStrength));
 }
 
 // The root group's attributes, all written.

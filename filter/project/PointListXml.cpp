@@ -54,7 +54,7 @@ void pointlist::Read(const char* axisText, const char* text, bool swapForm, cons
         const int32_t value = SString(digits.c_str()).ToInt();
         digits.clear();
         if (field == 0) {
-            point = GPoint(0.0, 0.0, 0.0, 10000);
+            point = GPoint(0.0, 0.0, 0.0, kFullStrength);
             swapped = swappable && lastStrength == kSwapStrength && value == int32_t(kSwapStrength);
         }
         if (field < 4) {

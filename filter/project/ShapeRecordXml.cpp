@@ -1,9 +1,15 @@
 // The project-file elements "rectangle", "polygon", "drill" and "Delay" (members of ProjectXml).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "filter/core/FlatGraphRecord.h"
+#include "filter/core/FlatPoint.h"
 #include "filter/core/SString.h"
+#include "filter/shapes/FlatDelayRecord.h"
+#include "filter/shapes/FlatDrillRecord.h"
+#include "filter/shapes/FlatPolygonRecord.h"
+#include "filter/shapes/FlatRectangleRecord.h"
 #include "filter/shapes/GDelay.h"
 #include "filter/shapes/GDrill.h"
 #include "filter/shapes/GPolygon.h"
@@ -23,7 +29,7 @@ void ReadCentre(const SXmlElem& e, uint8_t* r, uint32_t offset)
         return;
     int32_t xy[2];
     A::CommaInts(e.PickupAttr("center").CStr(), xy, 2);
-    PutPoint(r, offset, GPoint(xy[0], xy[1], 0.0, 10000));
+    PutPoint(r, offset, GPoint(xy[0], xy[1], 0.0, kFullStrength));
 }
 
 // Numbers paired regardless of the separator that ends them.
@@ -33,14 +39,14 @@ void ReadPairs(const SXmlElem& e, const char* name, uint8_t* r, uint32_t offset,
         return;
     const std::vector<int32_t> v = A::IntList(e.PickupAttr(name).CStr(), 2 * maxPoints);
     for (uint32_t i = 0; 2 * i + 1 < v.size(); ++i)
-        PutPoint(r, offset + 32 * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, 10000));
+        PutPoint(r, offset + sizeof(FlatPoint) * i, GPoint(v[2 * i], v[2 * i + 1], 0.0, kFullStrength));
 }
 
 SString Pairs(const uint8_t* r, uint32_t offset, uint32_t count)
 {
     std::vector<GPoint> points;
     for (uint32_t i = 0; i < count; ++i)
-        points.push_back(Point(r, offset + 32 * i));
+        points.push_back(Point(r, offset + sizeof(FlatPoint) * i));
     return A::PairsText(points.data(), count);
 }
 } // namespace
@@ -60,18 +66,18 @@ void ProjectXml::ReadRectangleElement(const SXmlElem* element, const GGraph* par
     std::vector<uint8_t> rec(kFlatRectangleSize);
     uint8_t* r = InitFlatRectangleRecord(rec.data());
     if (A::Has(e, "start_node"))
-        PutU32(r, 2808, uint32_t(A::Int(e, "start_node", 0)));
+        PutU32(r, offsetof(FlatRectangleRecord, start_node), uint32_t(A::Int(e, "start_node", 0)));
     const char* lengths[3] = {"width", "height", "radius"};
     for (uint32_t i = 0; i < 3; ++i)
         if (A::Has(e, lengths[i]))
-            PutF64(r, 2848 + 8 * i, A::Int(e, lengths[i], 0));
+            PutF64(r, offsetof(FlatRectangleRecord, width) + 8 * i, A::Int(e, lengths[i], 0));
     if (A::Has(e, "CircleToLine"))
-        PutU32(r, 2872, A::Bool(e, "CircleToLine", 0));
+        PutU32(r, offsetof(FlatRectangleRecord, CircleToLine), A::Bool(e, "CircleToLine", 0));
     if (A::Has(e, "EnableCorner"))
-        r[2876] = uint8_t(A::Int(e, "EnableCorner", 15));
-    ReadCentre(e, r, 2816);
-    ReadPairs(e, "adjust", r, 2424, 4);
-    ReadPairs(e, "node", r, 2552, 8);
+        r[offsetof(FlatRectangleRecord, EnableCorner)] = uint8_t(A::Int(e, "EnableCorner", 15));
+    ReadCentre(e, r, offsetof(FlatRectangleRecord, center));
+    ReadPairs(e, "adjust", r, offsetof(FlatRectangleRecord, adjust), 4);
+    ReadPairs(e, "node", r, offsetof(FlatRectangleRecord, node), 8);
     if (!AssignFromRecord(r, kFlatRectangleSize, *rect)) {
         ++m_projectTally.refused;
         return;
@@ -89,15 +95,15 @@ void ProjectXml::WriteRectangleElement(const GGraph* parent, GRectangle* rect, S
     if (rec.size() < kFlatRectangleSize)
         return;
     const uint8_t* r = rec.data();
-    e.SetAttr("center", PointText(Point(r, 2816)).CStr());
-    A::WriteInt(e, "start_node", int32_t(U32(r, 2808)));
-    A::WriteInt(e, "width", A::Truncate(F64(r, 2848)));
-    A::WriteInt(e, "height", A::Truncate(F64(r, 2856)));
-    A::WriteInt(e, "radius", A::Truncate(F64(r, 2864)));
-    A::WriteInt(e, "CircleToLine", int32_t(U32(r, 2872)));
-    A::WriteInt(e, "EnableCorner", r[2876]);
-    e.SetAttr("adjust", Pairs(r, 2424, 4).CStr());
-    e.SetAttr("node", Pairs(r, 2552, 8).CStr());
+    e.SetAttr("center", PointText(Point(r, offsetof(FlatRectangleRecord, center))).CStr());
+    A::WriteInt(e, "start_node", int32_t(U32(r, offsetof(FlatRectangleRecord, start_node))));
+    A::WriteInt(e, "width", A::Truncate(F64(r, offsetof(FlatRectangleRecord, width))));
+    A::WriteInt(e, "height", A::Truncate(F64(r, offsetof(FlatRectangleRecord, height))));
+    A::WriteInt(e, "radius", A::Truncate(F64(r, offsetof(FlatRectangleRecord, radius))));
+    A::WriteInt(e, "CircleToLine", int32_t(U32(r, offsetof(FlatRectangleRecord, CircleToLine))));
+    A::WriteInt(e, "EnableCorner", r[offsetof(FlatRectangleRecord, EnableCorner)]);
+    e.SetAttr("adjust", Pairs(r, offsetof(FlatRectangleRecord, adjust), 4).CStr());
+    e.SetAttr("node", Pairs(r, offsetof(FlatRectangleRecord, node), 8).CStr());
 }
 
 void ProjectXml::ReadPolygonElement(const SXmlElem* element, const GGraph* parent, GPolygon* polygon)
@@ -108,11 +114,11 @@ void ProjectXml::ReadPolygonElement(const SXmlElem* element, const GGraph* paren
     std::vector<uint8_t> rec(kFlatPolygonSize);
     uint8_t* r = InitFlatPolygonRecord(rec.data());
     if (A::Has(e, "edge"))
-        PutU32(r, 2456, uint32_t(A::Int(e, "edge", 5)));
+        PutU32(r, offsetof(FlatPolygonRecord, edge), uint32_t(A::Int(e, "edge", 5)));
     if (A::Has(e, "radius"))
-        PutF64(r, 2464, A::Int(e, "radius", 0));
-    PutF64(r, 2472, A::Real(e, "rotate", F64(r, 2472)));
-    ReadCentre(e, r, 2424);
+        PutF64(r, offsetof(FlatPolygonRecord, radius), A::Int(e, "radius", 0));
+    PutF64(r, offsetof(FlatPolygonRecord, rotate), A::Real(e, "rotate", F64(r, offsetof(FlatPolygonRecord, rotate))));
+    ReadCentre(e, r, offsetof(FlatPolygonRecord, center));
     if (!AssignFromRecord(r, kFlatPolygonSize, *polygon)) {
         ++m_projectTally.refused;
         return;
@@ -130,10 +136,10 @@ void ProjectXml::WritePolygonElement(const GGraph* parent, GPolygon* polygon, SX
     if (rec.size() < kFlatPolygonSize)
         return;
     const uint8_t* r = rec.data();
-    e.SetAttr("center", PointText(Point(r, 2424)).CStr());
-    A::WriteInt(e, "edge", int32_t(U32(r, 2456)));
-    A::WriteInt(e, "radius", A::Truncate(F64(r, 2464)));
-    A::WriteReal(e, "rotate", "%.6f", F64(r, 2472));
+    e.SetAttr("center", PointText(Point(r, offsetof(FlatPolygonRecord, center))).CStr());
+    A::WriteInt(e, "edge", int32_t(U32(r, offsetof(FlatPolygonRecord, edge))));
+    A::WriteInt(e, "radius", A::Truncate(F64(r, offsetof(FlatPolygonRecord, radius))));
+    A::WriteReal(e, "rotate", "%.6f", F64(r, offsetof(FlatPolygonRecord, rotate)));
 }
 
 void ProjectXml::ReadDrillElement(const SXmlElem* element, const GGraph* parent, GDrill* drill)
@@ -144,8 +150,8 @@ void ProjectXml::ReadDrillElement(const SXmlElem* element, const GGraph* parent,
     std::vector<uint8_t> rec(kFlatDrillSize);
     uint8_t* r = InitFlatDrillRecord(rec.data());
     if (A::Has(e, "delay_time"))
-        PutU32(r, 2456, uint32_t(A::Int(e, "delay_time", 0)));
-    ReadCentre(e, r, 2424);
+        PutU32(r, offsetof(FlatDrillRecord, delay_time), uint32_t(A::Int(e, "delay_time", 0)));
+    ReadCentre(e, r, offsetof(FlatDrillRecord, center));
     if (!AssignFromRecord(r, kFlatDrillSize, *drill)) {
         ++m_projectTally.refused;
         return;
@@ -162,8 +168,8 @@ void ProjectXml::WriteDrillElement(const GGraph* parent, GDrill* drill, SXmlElem
     const std::vector<uint8_t> rec = RecordOf(*drill);
     if (rec.size() < kFlatDrillSize)
         return;
-    e.SetAttr("center", PointText(Point(rec.data(), 2424)).CStr());
-    A::WriteInt(e, "delay_time", int32_t(U32(rec.data(), 2456)));
+    e.SetAttr("center", PointText(Point(rec.data(), offsetof(FlatDrillRecord, center))).CStr());
+    A::WriteInt(e, "delay_time", int32_t(U32(rec.data(), offsetof(FlatDrillRecord, delay_time))));
 }
 
 void ProjectXml::ReadDelayElement(const SXmlElem* element, const GGraph* parent, GDelay* delay)
@@ -173,7 +179,7 @@ void ProjectXml::ReadDelayElement(const SXmlElem* element, const GGraph* parent,
     const SXmlElem& e = *element;
     std::vector<uint8_t> rec(kFlatDelaySize);
     uint8_t* r = InitFlatDelayRecord(rec.data());
-    PutU32(r, 2424, uint32_t(A::Int(e, "delay_time", 0)));
+    PutU32(r, offsetof(FlatDelayRecord, delay_time), uint32_t(A::Int(e, "delay_time", 0)));
     if (!AssignFromRecord(r, kFlatDelaySize, *delay)) {
         ++m_projectTally.refused;
         return;

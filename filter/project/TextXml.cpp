@@ -64,7 +64,7 @@ void ReadCentre(const SXmlElem& e, const char* name, FlatPoint& out)
     out.x = xy[0];
     out.y = xy[1];
     out.z = 0.0;
-    out.strength = 10000;
+    out.strength = kFullStrength;
 }
 
 SString PointText(const GPoint& p) { return recordxml::PointText(p); }
@@ -106,7 +106,7 @@ void ProjectXml::ReadTextElement(const SXmlElem* element, const GGraph* parent, 
         GPoint corners[4];
         const uint32_t n = A::SemicolonPoints(e.PickupAttr("adjust").CStr(), corners, 4);
         for (uint32_t i = 0; i < n; ++i)
-            r.adjust[i] = FlatPoint{corners[i].x, corners[i].y, 0.0, 10000, 0};
+            r.adjust[i] = FlatPoint{corners[i].x, corners[i].y, 0.0, kFullStrength, 0};
     }
     if (!recordxml::AssignFromRecord(rec.data(), uint32_t(rec.size()), *text)) {
         ++m_projectTally.refused;

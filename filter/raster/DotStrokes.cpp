@@ -173,7 +173,7 @@ void DashStrokes(const std::vector<GPoint>& dashes, GLine& out)
     for (const GPoint& p : dashes) {
         const double l = p.strength / 1000.0, t = p.z;
         out.AddPointValue(GPoint(p.x + l * std::cos(t + pi), p.y + l * std::sin(t + pi), 0, 0));
-        out.AddPointValue(GPoint(p.x + l * std::cos(t), p.y + l * std::sin(t), 0, 10000));
+        out.AddPointValue(GPoint(p.x + l * std::cos(t), p.y + l * std::sin(t), 0, kFullStrength));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "GBitmap.h"
 #include "filter/shapes/GLine.h"
+#include "filter/core/FilterAngles.h"
 
 void ImageGradients(const uint8_t* p, int32_t w, int32_t h, int32_t* gx, int32_t* gy)
 {
@@ -102,7 +103,7 @@ double AngleAt(const GPoint& a, const GPoint& b, const GPoint& c)
 {
     const double t1 = std::atan2(a.y - b.y, a.x - b.x), t2 = std::atan2(c.y - b.y, c.x - b.x);
     const double d = std::fabs(t2 - t1);
-    return d < M_PI ? d : 2 * M_PI - d;
+    return d < kPi ? d : kTwoPi - d;
 }
 
 void SimplifyPolyline(GLine* line, double tol)
@@ -116,7 +117,7 @@ void SimplifyPolyline(GLine* line, double tol)
     std::vector<char> drop(n, 0);
     auto P = [&](size_t i) -> const GPoint& { return **pos[i]; };
     auto straight = [&](size_t q0, size_t k, size_t q2) {
-        return PointLineDistance(P(q0), P(q2), &P(k)) < tol && AngleAt(P(q0), P(k), P(q2)) > M_PI / 2;
+        return PointLineDistance(P(q0), P(q2), &P(k)) < tol && AngleAt(P(q0), P(k), P(q2)) > kHalfPi;
     };
     auto removeBetween = [&](size_t a, size_t b) {
         for (size_t k = a + 1; k < b; ++k)

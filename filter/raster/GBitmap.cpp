@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "filter/core/GGroup.h"
 #include "filter/platform/PolygonRegion.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatBitmapRecord.h"
 
 using namespace shaperec;
+
+namespace {
+using Rec = FlatBitmapRecord;
+static_assert(GBitmap::kHeaderOffset == offsetof(Rec, header), "header place");
+static_assert(GBitmap::kTableOffset == sizeof(Rec), "table place");
+} // namespace
 
 namespace {
 uint32_t Pow2Level(uint32_t v)
@@ -84,34 +92,34 @@ GBitmap::GBitmap(const uint8_t* r) : GGraph(r)
 {
     StoreType(GT_BITMAP);
     for (int i = 0; i < 4; ++i)
-        adjust[i] = Point(r, 2424 + 32 * i);
-    center = GPoint(F64(r, 2552), F64(r, 2560), F64(r, 2568), U32(r, 2576));
-    start_corner = U32(r, 2584);
-    imageSize = U32(r, 2588);
-    gray_level = U32(r, 2596);
-    sweep_dir = U32(r, 2600);
-    sweep_start_pos = StartPos(U32(r, 2604));
-    sweep_prec = U32(r, 2608);
-    interval_x = U32(r, 2612);
-    interval_y = U32(r, 2616);
-    ascent = F64(r, 2624);
-    lattice = U32(r, 2632);
-    DotAlgorithm = U32(r, 2636);
-    nThreshold = U32(r, 2640);
+        adjust[i] = Point(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i);
+    center = Point(r, offsetof(Rec, center));
+    start_corner = U32(r, offsetof(Rec, start_corner));
+    imageSize = U32(r, offsetof(Rec, imageSize));
+    gray_level = U32(r, offsetof(Rec, gray_level));
+    sweep_dir = U32(r, offsetof(Rec, sweep_dir));
+    sweep_start_pos = StartPos(U32(r, offsetof(Rec, sweep_start_pos)));
+    sweep_prec = U32(r, offsetof(Rec, sweep_prec));
+    interval_x = U32(r, offsetof(Rec, interval_x));
+    interval_y = U32(r, offsetof(Rec, interval_y));
+    ascent = F64(r, offsetof(Rec, ascent));
+    lattice = U32(r, offsetof(Rec, lattice));
+    DotAlgorithm = U32(r, offsetof(Rec, DotAlgorithm));
+    nThreshold = U32(r, offsetof(Rec, nThreshold));
     if (nThreshold < 10 || nThreshold > 245)
         nThreshold = 127;
-    invert = U32(r, 2644);
-    transparent = U32(r, 2648);
-    vision = U32(r, 2652);
-    bLightContrast = U32(r, 2656);
-    bGamma = U32(r, 2660);
-    bSmooth = U32(r, 2664);
-    bSharpen = U32(r, 2668);
-    nContrast = I32(r, 2672);
-    fLight = F64(r, 2680);
-    fGamma = F64(r, 2688);
-    Specific_DPI = U32(r, 2704);
-    bShowSrcColor = U32(r, 2708);
+    invert = U32(r, offsetof(Rec, invert));
+    transparent = U32(r, offsetof(Rec, transparent));
+    vision = U32(r, offsetof(Rec, vision));
+    bLightContrast = U32(r, offsetof(Rec, bLightContrast));
+    bGamma = U32(r, offsetof(Rec, bGamma));
+    bSmooth = U32(r, offsetof(Rec, bSmooth));
+    bSharpen = U32(r, offsetof(Rec, bSharpen));
+    nContrast = I32(r, offsetof(Rec, nContrast));
+    fLight = F64(r, offsetof(Rec, fLight));
+    fGamma = F64(r, offsetof(Rec, fGamma));
+    Specific_DPI = U32(r, offsetof(Rec, Specific_DPI));
+    bShowSrcColor = U32(r, offsetof(Rec, bShowSrcColor));
     if (!ShowTextFlag())
         StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBox();
@@ -119,14 +127,14 @@ GBitmap::GBitmap(const uint8_t* r) : GGraph(r)
 
 GBitmap* GBitmap::FromFlat(const uint8_t* r, uint32_t size, int)
 {
-    if (!r || size < kTableOffset || U32(r, 4) != GT_BITMAP)
+    if (!r || size < kTableOffset || U32(r, offsetof(FlatGraphRecord, type)) != GT_BITMAP)
         return nullptr;
     DibHeader h;
     std::memcpy(&h, r + kHeaderOffset, sizeof h);
     if (h.biSize < 40)
         return nullptr;
     const uint64_t infoLen = uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount);
-    const uint64_t imgSize = U32(r, 2588), offset = U32(r, 2592);
+    const uint64_t imgSize = U32(r, offsetof(Rec, imageSize)), offset = U32(r, offsetof(Rec, pixel_offset));
     if (kHeaderOffset + infoLen > size || offset + imgSize > size || !RowsFit(h, imgSize))
         return nullptr;
     GBitmap* b = new (std::nothrow) GBitmap(r);
@@ -392,34 +400,31 @@ namespace {
 void WriteFields(const GBitmap& b, uint8_t* r)
 {
     for (int i = 0; i < 4; ++i)
-        PutPoint(r, 2424 + 32 * i, b.adjust[i]);
-    PutF64(r, 2552, b.center.x);
-    PutF64(r, 2560, b.center.y);
-    PutF64(r, 2568, b.center.z);
-    PutU32(r, 2576, b.center.strength);
-    PutU32(r, 2584, b.start_corner);
-    PutU32(r, 2596, b.gray_level);
-    PutU32(r, 2600, b.sweep_dir);
-    PutU32(r, 2604, b.sweep_start_pos);
-    PutU32(r, 2608, b.sweep_prec);
-    PutU32(r, 2612, b.interval_x);
-    PutU32(r, 2616, b.interval_y);
-    PutF64(r, 2624, b.ascent);
-    PutU32(r, 2632, b.lattice);
-    PutU32(r, 2636, b.DotAlgorithm);
-    PutU32(r, 2640, b.nThreshold);
-    PutU32(r, 2644, b.invert);
-    PutU32(r, 2648, b.transparent);
-    PutU32(r, 2652, b.vision);
-    PutU32(r, 2656, b.bLightContrast);
-    PutU32(r, 2660, b.bGamma);
-    PutU32(r, 2664, b.bSmooth);
-    PutU32(r, 2668, b.bSharpen);
-    PutU32(r, 2672, uint32_t(b.nContrast));
-    PutF64(r, 2680, b.fLight);
-    PutF64(r, 2688, b.fGamma);
-    PutU32(r, 2704, b.Specific_DPI);
-    PutU32(r, 2708, b.bShowSrcColor);
+        PutPoint(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, b.adjust[i]);
+    PutPoint(r, offsetof(Rec, center), b.center);
+    PutU32(r, offsetof(Rec, start_corner), b.start_corner);
+    PutU32(r, offsetof(Rec, gray_level), b.gray_level);
+    PutU32(r, offsetof(Rec, sweep_dir), b.sweep_dir);
+    PutU32(r, offsetof(Rec, sweep_start_pos), b.sweep_start_pos);
+    PutU32(r, offsetof(Rec, sweep_prec), b.sweep_prec);
+    PutU32(r, offsetof(Rec, interval_x), b.interval_x);
+    PutU32(r, offsetof(Rec, interval_y), b.interval_y);
+    PutF64(r, offsetof(Rec, ascent), b.ascent);
+    PutU32(r, offsetof(Rec, lattice), b.lattice);
+    PutU32(r, offsetof(Rec, DotAlgorithm), b.DotAlgorithm);
+    PutU32(r, offsetof(Rec, nThreshold), b.nThreshold);
+    PutU32(r, offsetof(Rec, invert), b.invert);
+    PutU32(r, offsetof(Rec, transparent), b.transparent);
+    PutU32(r, offsetof(Rec, vision), b.vision);
+    PutU32(r, offsetof(Rec, bLightContrast), b.bLightContrast);
+    PutU32(r, offsetof(Rec, bGamma), b.bGamma);
+    PutU32(r, offsetof(Rec, bSmooth), b.bSmooth);
+    PutU32(r, offsetof(Rec, bSharpen), b.bSharpen);
+    PutU32(r, offsetof(Rec, nContrast), uint32_t(b.nContrast));
+    PutF64(r, offsetof(Rec, fLight), b.fLight);
+    PutF64(r, offsetof(Rec, fGamma), b.fGamma);
+    PutU32(r, offsetof(Rec, Specific_DPI), b.Specific_DPI);
+    PutU32(r, offsetof(Rec, bShowSrcColor), b.bShowSrcColor);
 }
 
 // The header and table bytes a record carries; an empty 40-byte header without an image.
@@ -438,7 +443,7 @@ InfoBlock RecordInfo(const uint8_t* bmpinfo)
     std::memcpy(&h, b.bytes, sizeof h);
     const uint32_t entries = DibTableEntries(h.biBitCount);
     b.length = h.biSize + 4 * entries;
-    b.offset = 2756 + 4 * entries + (h.biSize > 40 ? h.biSize - 40 : 0);
+    b.offset = FlatBitmapPixelOffset(entries) + (h.biSize > 40 ? h.biSize - 40 : 0);
     if (!bmpinfo)
         b.bytes = b.empty;
     return b;
@@ -459,8 +464,8 @@ uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer)
     std::memset(buffer, 0, size_t(info.offset));
     WriteFlatCommon(buffer, uint32_t(size));
     WriteFields(*this, buffer);
-    PutU32(buffer, 2588, pixelBytes);
-    PutU32(buffer, 2592, info.offset);
+    PutU32(buffer, offsetof(Rec, imageSize), pixelBytes);
+    PutU32(buffer, offsetof(Rec, pixel_offset), info.offset);
     std::memcpy(buffer + kHeaderOffset, info.bytes, info.length);
     if (pixelBytes)
         std::memcpy(buffer + info.offset, pixels, pixelBytes);
@@ -477,18 +482,18 @@ uint32_t GBitmap::WriteFlatHeader(uint32_t capacity, uint8_t* buffer)
         return size;
     std::memset(buffer, 0, size);
     std::memcpy(buffer, "FLAT", 4);
-    PutU32(buffer, 4, Type());
-    PutU32(buffer, 8, size);
-    PutU32(buffer, 16, LayerId());
-    PutU32(buffer, 20, ExplodeMask());
-    PutU32(buffer, 24, Color());
-    PutU32(buffer, 36, Process());
-    PutU32(buffer, 40, IsClosed());
-    PutU32(buffer, 44, CombinationFlag());
-    PutU32(buffer, 48, IsMovable());
+    PutU32(buffer, offsetof(FlatGraphRecord, type), Type());
+    PutU32(buffer, offsetof(FlatGraphRecord, size), size);
+    PutU32(buffer, offsetof(FlatGraphRecord, layer_id), LayerId());
+    PutU32(buffer, offsetof(FlatGraphRecord, explodeMask), ExplodeMask());
+    PutU32(buffer, offsetof(FlatGraphRecord, color), Color());
+    PutU32(buffer, offsetof(FlatGraphRecord, process), Process());
+    PutU32(buffer, offsetof(FlatGraphRecord, closed), IsClosed());
+    PutU32(buffer, offsetof(FlatGraphRecord, CombinationFlag), CombinationFlag());
+    PutU32(buffer, offsetof(FlatGraphRecord, movable), IsMovable());
     WriteFields(*this, buffer);
-    PutU32(buffer, 2588, 0);
-    PutU32(buffer, 2592, size);
+    PutU32(buffer, offsetof(Rec, imageSize), 0);
+    PutU32(buffer, offsetof(Rec, pixel_offset), size);
     std::memcpy(buffer + kHeaderOffset, info.bytes, info.length);
     return size;
 }
@@ -634,7 +639,7 @@ void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoi
     GBox box;
     GetBoundRect(box);
     const GPoint A = box.min, B = box.max;
-    const GPoint LT(box.min.x, box.max.y, 0, 10000), RB(box.max.x, box.min.y, 0, 10000);
+    const GPoint LT(box.min.x, box.max.y, 0, kFullStrength), RB(box.max.x, box.min.y, 0, 10000);
     if (mode != 2 && EnablePathOpt()) {
         auto d = [&](const GPoint& p) { return std::hypot(p.x - ref.x, p.y - ref.y); };
         const GPoint* corners[4] = {&A, &LT, &B, &RB};
@@ -691,7 +696,7 @@ void GBitmap::GetMarkPoint(GPoint& pt)
 {
     GBox box;
     GetBoundRect(box);
-    pt = GPoint(box.min.x, box.min.y, 0, 10000);
+    pt = GPoint(box.min.x, box.min.y, 0, kFullStrength);
 }
 
 int GBitmap::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)

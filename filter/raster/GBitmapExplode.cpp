@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,8 +11,13 @@
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatBitmapRecord.h"
 
 using namespace shaperec;
+
+namespace {
+using Rec = FlatBitmapRecord;
+} // namespace
 
 namespace {
 constexpr double kPerMetre = 39.37007874015748;
@@ -154,7 +160,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
     scanWidth = W;
     scanHeight = H;
     scanStride = stride;
-    scanOrigin = GPoint(center.x - box.Width() / 2, center.y - box.Height() / 2, 0, 10000);
+    scanOrigin = GPoint(center.x - box.Width() / 2, center.y - box.Height() / 2, 0, kFullStrength);
     const double px = 25400.0 / interval_x, py = 25400.0 / interval_y;
     uint32_t S[256];
     for (int v = 0; v < 256; ++v)
@@ -229,7 +235,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
 GBitmap* GBitmap::OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit)
 {
     const uint64_t rasterBytes = uint64_t(stride) * uint64_t(H);
-    const uint32_t offset = oneBit ? 2764 : 3780;
+    const uint32_t offset = FlatBitmapPixelOffset(oneBit ? 2 : 256);
     const uint64_t size = offset + rasterBytes;
     if (size > UINT32_MAX)
         return nullptr;
@@ -255,27 +261,27 @@ GBitmap* GBitmap::OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int3
     const double xs[4] = {box.min.x, box.max.x, box.max.x, box.min.x};
     const double ys[4] = {box.min.y, box.min.y, box.max.y, box.max.y};
     for (int i = 0; i < 4; ++i)
-        PutPoint(r, 2424 + 32 * i, GPoint(xs[i], ys[i], 0, 0));
+        PutPoint(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, GPoint(xs[i], ys[i], 0, 0));
     const GPoint c = box.Centre();
-    PutF64(r, 2552, c.x);
-    PutF64(r, 2560, c.y);
-    PutF64(r, 2568, c.z);
-    PutU32(r, 2588, uint32_t(rasterBytes));
-    PutU32(r, 2592, offset);
-    PutU32(r, 2596, oneBit ? 2 : 256);
-    PutU32(r, 2600, sweep_dir);
-    PutU32(r, 2604, sweep_start_pos);
-    PutU32(r, 2608, sweep_prec);
-    PutU32(r, 2612, interval_x);
-    PutU32(r, 2616, interval_y);
-    PutF64(r, 2624, ascent);
+    PutF64(r, offsetof(Rec, center.x), c.x);
+    PutF64(r, offsetof(Rec, center.y), c.y);
+    PutF64(r, offsetof(Rec, center.z), c.z);
+    PutU32(r, offsetof(Rec, imageSize), uint32_t(rasterBytes));
+    PutU32(r, offsetof(Rec, pixel_offset), offset);
+    PutU32(r, offsetof(Rec, gray_level), oneBit ? 2 : 256);
+    PutU32(r, offsetof(Rec, sweep_dir), sweep_dir);
+    PutU32(r, offsetof(Rec, sweep_start_pos), sweep_start_pos);
+    PutU32(r, offsetof(Rec, sweep_prec), sweep_prec);
+    PutU32(r, offsetof(Rec, interval_x), interval_x);
+    PutU32(r, offsetof(Rec, interval_y), interval_y);
+    PutF64(r, offsetof(Rec, ascent), ascent);
     if (!oneBit) {
-        PutU32(r, 2636, DotAlgorithm);
-        PutU32(r, 2640, nThreshold);
-        PutF64(r, 2680, 1.0);
-        PutF64(r, 2688, 1.0);
-        PutF64(r, 2696, 1.0);
-        PutU32(r, 2704, Specific_DPI);
+        PutU32(r, offsetof(Rec, DotAlgorithm), DotAlgorithm);
+        PutU32(r, offsetof(Rec, nThreshold), nThreshold);
+        PutF64(r, offsetof(Rec, fLight), 1.0);
+        PutF64(r, offsetof(Rec, fGamma), 1.0);
+        PutF64(r, offsetof(Rec, fReserved), 1.0);
+        PutU32(r, offsetof(Rec, Specific_DPI), Specific_DPI);
     }
     DibHeader h{};
     h.biSize = 40;

@@ -22,7 +22,7 @@ GPoint PixelCentre(GBitmap& b, int32_t x, int32_t y)
     b.GetBoundRect(box);
     const double px = 25400.0 / b.interval_x, py = 25400.0 / b.interval_y;
     return GPoint(b.center.x - box.Width() / 2 + px / 2 + x * px, b.center.y - box.Height() / 2 + py / 2 + y * py, 0,
-                  10000);
+                  kFullStrength);
 }
 
 template <class T>

@@ -114,9 +114,9 @@ GPoint GDotPattern::CornerPoint(const GBox& b, uint32_t corner)
 {
     switch (corner) {
     case 0: return b.min;
-    case 1: return GPoint(b.min.x, b.max.y, 0, 10000);
+    case 1: return GPoint(b.min.x, b.max.y, 0, kFullStrength);
     case 2: return b.max;
-    default: return GPoint(b.max.x, b.min.y, 0, 10000);
+    default: return GPoint(b.max.x, b.min.y, 0, kFullStrength);
     }
 }
 

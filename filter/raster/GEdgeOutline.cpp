@@ -4,6 +4,7 @@
 
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatDotEdge.h"
 
 using namespace shaperec;
 
@@ -26,8 +27,8 @@ void GEdgeOutline::ReadEdges(const uint8_t* at, uint64_t count, uint32_t stride,
     edges.Reserve(uint32_t(count));
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = at + i * stride;
-        LineSeg* s = new LineSeg(Point(e, 0), Point(e, 32));
-        if (withTag) s->tag = U32(e, 64);
+        LineSeg* s = new LineSeg(Point(e, offsetof(FlatDotEdge, start)), Point(e, offsetof(FlatDotEdge, end)));
+        if (withTag) s->tag = U32(e, offsetof(FlatDotEdge, tag));
         edges.AddTail(s);
     }
 }
@@ -108,7 +109,7 @@ void GEdgeOutline::GetMarkPoint(GPoint& pt)
 {
     GBox b;
     GetBoundRect(b);
-    pt = GPoint(b.min.x, b.min.y, 0, 10000);
+    pt = GPoint(b.min.x, b.min.y, 0, kFullStrength);
 }
 
 int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)

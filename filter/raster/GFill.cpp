@@ -7,8 +7,16 @@
 #include "filter/core/FilterText.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatDotEdge.h"
+#include "FlatFillRecord.h"
 
 using namespace shaperec;
+
+namespace {
+using Rec = FlatFillRecord;
+static_assert(GFill::kFixedSize == sizeof(Rec), "fill head size");
+static_assert(GFill::kEdgeSize == sizeof(FlatDotEdge), "fill edge size");
+} // namespace
 
 GFill::GFill()
 {
@@ -25,10 +33,10 @@ GFill::GFill(const GFill& other) : GFill() { CopyFrom(other); }
 GFill::GFill(const uint8_t* r) : GEdgeOutline(r)
 {
     StoreType(GT_FILL);
-    sweep_dir = U32(r, 2424);
-    sweep_prec = F64(r, 2432);
-    ascent = F64(r, 2440);
-    start_corner = U32(r, 2448);
+    sweep_dir = U32(r, offsetof(Rec, sweep_dir));
+    sweep_prec = F64(r, offsetof(Rec, sweep_prec));
+    ascent = F64(r, offsetof(Rec, ascent));
+    start_corner = U32(r, offsetof(Rec, start_corner));
     if (sweep_dir == 0 || sweep_dir > 4) sweep_dir = 1;
     // Written so that a NaN ends at the lower bound.
     if (!(sweep_prec > 10)) sweep_prec = 10;
@@ -40,11 +48,11 @@ GFill::GFill(const uint8_t* r) : GEdgeOutline(r)
 
 GFill* GFill::FromFlat(const uint8_t* record, uint32_t size, int)
 {
-    if (!record || size < kFixedSize || U32(record, 4) != GT_FILL) return nullptr;
+    if (!record || size < kFixedSize || U32(record, offsetof(FlatGraphRecord, type)) != GT_FILL) return nullptr;
     GFill* f = new GFill(record);
     // No more edges than the record holds.
     const uint64_t fit = (size - kFixedSize) / kEdgeSize;
-    const uint64_t count = std::min<uint64_t>(U32(record, 2452), fit);
+    const uint64_t count = std::min<uint64_t>(U32(record, offsetof(Rec, edge_count)), fit);
     f->ReadEdges(record + kFixedSize, count, kEdgeSize, true);
     return f;
 }
@@ -130,19 +138,19 @@ uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer)
     const uint64_t size = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * edges.GetCount();
     if (size > kMaxRecord) return 0;
     if (!buffer || capacity < size) return uint32_t(size);
-    std::memset(buffer + 2424, 0, kFixedSize - 2424);
+    std::memset(buffer + sizeof(FlatGraphRecord), 0, kFixedSize - sizeof(FlatGraphRecord));
     WriteFlatCommon(buffer, uint32_t(size));
-    PutU32(buffer, 2424, sweep_dir);
-    PutF64(buffer, 2432, sweep_prec);
-    PutF64(buffer, 2440, ascent);
-    PutU32(buffer, 2448, start_corner);
-    PutU32(buffer, 2452, edges.GetCount());
+    PutU32(buffer, offsetof(Rec, sweep_dir), sweep_dir);
+    PutF64(buffer, offsetof(Rec, sweep_prec), sweep_prec);
+    PutF64(buffer, offsetof(Rec, ascent), ascent);
+    PutU32(buffer, offsetof(Rec, start_corner), start_corner);
+    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
     uint8_t* e = buffer + kFixedSize;
     for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos), e += kEdgeSize) {
         std::memset(e, 0, kEdgeSize);
-        PutPoint(e, 0, (*pos)->start);
-        PutPoint(e, 32, (*pos)->end);
-        PutU32(e, 64, (*pos)->tag);
+        PutPoint(e, offsetof(FlatDotEdge, start), (*pos)->start);
+        PutPoint(e, offsetof(FlatDotEdge, end), (*pos)->end);
+        PutU32(e, offsetof(FlatDotEdge, tag), (*pos)->tag);
     }
     return uint32_t(size);
 }
@@ -255,7 +263,7 @@ void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint
     GBox b;
     GetBoundRect(b);
     const GPoint a = b.min, c = b.max;
-    const GPoint lxgy(b.min.x, b.max.y, 0, 10000), gxly(b.max.x, b.min.y, 0, 10000);
+    const GPoint lxgy(b.min.x, b.max.y, 0, kFullStrength), gxly(b.max.x, b.min.y, 0, 10000);
     if (mode != 2 && EnablePathOpt() != 0) {
         const GPoint cand[4] = {a, lxgy, c, gxly};
         const GPoint opp[4] = {c, gxly, a, lxgy};

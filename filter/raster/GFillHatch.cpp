@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "FlatBitmapRecord.h"
 #include "GBitmap.h"
 #include "GFill.h"
 #include "HatchSweep.h"
@@ -12,6 +14,12 @@
 #include "filter/core/NumberCast.h"
 
 using namespace shaperec;
+
+namespace {
+using Rec = FlatBitmapRecord;
+// A one-bit hatch bitmap: two colours in the table.
+constexpr uint32_t kPixelOffset = FlatBitmapPixelOffset(2);
+} // namespace
 
 void GFill::HandOut(GLine* line, GGroup* target, Position after, uint32_t mask)
 {
@@ -149,46 +157,48 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     const uint64_t w = uint64_t(fw), h = uint64_t(fh);
     const uint64_t rowBytes = ((w + 31) / 32) * 4;
     const uint64_t imageBytes = rowBytes * h;
-    const uint64_t recSize = 2764 + imageBytes;
+    const uint64_t recSize = kPixelOffset + imageBytes;
     if (recSize > 0xFFFFFFFFull || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return;
 
     std::vector<uint8_t> rec(size_t(recSize), 0);
     uint8_t* b = rec.data();
     std::memcpy(b, "FLAT", 4);
-    PutU32(b, 4, GT_BITMAP);
-    PutU32(b, 8, uint32_t(recSize));
-    PutU32(b, 16, LayerId());
-    PutU32(b, 20, flagsWord);
-    PutU32(b, 36, Process());
-    PutU32(b, 48, 1);
+    PutU32(b, offsetof(FlatGraphRecord, type), GT_BITMAP);
+    PutU32(b, offsetof(FlatGraphRecord, size), uint32_t(recSize));
+    PutU32(b, offsetof(FlatGraphRecord, layer_id), LayerId());
+    PutU32(b, offsetof(FlatGraphRecord, explodeMask), flagsWord);
+    PutU32(b, offsetof(FlatGraphRecord, process), Process());
+    PutU32(b, offsetof(FlatGraphRecord, movable), 1);
     const GPoint corners[4] = {GPoint(box.min.x, box.min.y, 0, 0), GPoint(box.max.x, box.min.y, 0, 0),
                                GPoint(box.max.x, box.max.y, 0, 0), GPoint(box.min.x, box.max.y, 0, 0)};
-    for (int i = 0; i < 4; ++i) PutPoint(b, 2424 + 32 * i, corners[i]);
+    for (int i = 0; i < 4; ++i) PutPoint(b, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, corners[i]);
     const GPoint c = box.Centre();
-    PutPoint(b, 2552, GPoint(c.x, c.y, 0, 0));
-    PutU32(b, 2588, uint32_t(imageBytes));
-    PutU32(b, 2592, 2764);
-    PutU32(b, 2596, 2);
-    PutU32(b, 2600, sweep_dir);
-    PutU32(b, 2604, 1);
+    PutPoint(b, offsetof(Rec, center), GPoint(c.x, c.y, 0, 0));
+    PutU32(b, offsetof(Rec, imageSize), uint32_t(imageBytes));
+    PutU32(b, offsetof(Rec, pixel_offset), kPixelOffset);
+    PutU32(b, offsetof(Rec, gray_level), 2);
+    PutU32(b, offsetof(Rec, sweep_dir), sweep_dir);
+    PutU32(b, offsetof(Rec, sweep_start_pos), 1);
     const double precClamped = std::fmin(std::fmax(sweep_prec, 0.0), 2147483647.0);
     const uint32_t prec = uint32_t(int32_t(precClamped));
-    PutU32(b, 2608, prec);
-    PutU32(b, 2612, prec);
-    PutU32(b, 2616, prec);
-    PutF64(b, 2624, ascent);
-    uint8_t* hdr = b + 2712;
-    PutU32(hdr, 0, 40);
-    PutU32(hdr, 4, uint32_t(w));
-    PutU32(hdr, 8, uint32_t(h));
-    hdr[12] = 1;
-    hdr[14] = 1;
-    PutU32(hdr, 20, uint32_t(imageBytes));
-    PutU32(hdr, 24, uint32_t(int32_t(std::fmin(1000000.0 / px, 2147483647.0))));
-    PutU32(hdr, 28, uint32_t(int32_t(std::fmin(1000000.0 / d, 2147483647.0))));
-    PutU32(hdr, 32, 2);
-    b[2752] = b[2753] = b[2754] = 255;
-    uint8_t* pixels = b + 2764;
+    PutU32(b, offsetof(Rec, sweep_prec), prec);
+    PutU32(b, offsetof(Rec, interval_x), prec);
+    PutU32(b, offsetof(Rec, interval_y), prec);
+    PutF64(b, offsetof(Rec, ascent), ascent);
+    DibHeader dib{};
+    dib.biSize = sizeof dib;
+    dib.biWidth = int32_t(w);
+    dib.biHeight = int32_t(h);
+    dib.biPlanes = 1;
+    dib.biBitCount = 1;
+    dib.biSizeImage = uint32_t(imageBytes);
+    dib.biXPelsPerMeter = int32_t(std::fmin(1000000.0 / px, 2147483647.0));
+    dib.biYPelsPerMeter = int32_t(std::fmin(1000000.0 / d, 2147483647.0));
+    dib.biClrUsed = 2;
+    std::memcpy(b + offsetof(Rec, header), &dib, sizeof dib);
+    uint8_t* table = b + sizeof(Rec);   // white, then black
+    table[0] = table[1] = table[2] = 255;
+    uint8_t* pixels = b + kPixelOffset;
 
     SList<LineSeg*> work;
     work.Reserve(edges.GetCount());

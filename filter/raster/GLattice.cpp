@@ -6,8 +6,16 @@
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatDotEdge.h"
+#include "FlatLatticeRecord.h"
 
 using namespace shaperec;
+
+namespace {
+using Rec = FlatLatticeRecord;
+static_assert(GLattice::kFixedSize == sizeof(Rec), "lattice head size");
+static_assert(GLattice::kEdgeSize == sizeof(FlatDotEdge), "lattice edge size");
+} // namespace
 
 namespace {
 // Largest record written (the size field is 32 bits).
@@ -49,7 +57,7 @@ void CopyValues(To& t, const From& f)
     t.interval_grads = f.interval_grads;
 }
 
-// The doubles from sweep_prec to center_offset_y, in record order from 2440.
+// The doubles from sweep_prec to center_offset_y, in record order.
 template <typename L>
 double* const* RecordDoubles(L& l, double* (&out)[15])
 {
@@ -60,7 +68,7 @@ double* const* RecordDoubles(L& l, double* (&out)[15])
     for (int i = 0; i < 15; ++i) out[i] = v[i];
     return out;
 }
-// The six ring doubles from blank_base, in record order from 2632.
+// The six ring doubles from blank_base, in record order.
 template <typename L>
 double* const* RingDoubles(L& l, double* (&out)[6])
 {
@@ -86,32 +94,32 @@ GLattice::GLattice(const GLattice& other) : GLattice() { CopyFrom(other); }
 GLattice::GLattice(const uint8_t* r) : GDotPattern(r)
 {
     StoreType(GT_LATTICE);
-    start_corner = U32(r, 2424);
-    work_mode = U32(r, 2428);
-    sweep_dir = U32(r, 2432);
+    start_corner = U32(r, offsetof(Rec, head.start_corner));
+    work_mode = U32(r, offsetof(Rec, head.work_mode));
+    sweep_dir = U32(r, offsetof(Rec, sweep_dir));
     double* d[15];
     RecordDoubles(*this, d);
-    for (int i = 0; i < 15; ++i) *d[i] = F64(r, 2440 + 8 * i);
-    row_mismatch = U32(r, 2560);
-    column_mismatch = U32(r, 2564);
-    can_circle = U32(r, 2568);
-    center = Point(r, 2576);
-    radius = F64(r, 2608);
-    rotate = F64(r, 2616);
-    edge = U32(r, 2624);
+    for (int i = 0; i < 15; ++i) *d[i] = F64(r, offsetof(Rec, sweep_prec) + 8 * i);
+    row_mismatch = U32(r, offsetof(Rec, row_mismatch));
+    column_mismatch = U32(r, offsetof(Rec, column_mismatch));
+    can_circle = U32(r, offsetof(Rec, can_circle));
+    center = Point(r, offsetof(Rec, center));
+    radius = F64(r, offsetof(Rec, radius));
+    rotate = F64(r, offsetof(Rec, rotate));
+    edge = U32(r, offsetof(Rec, edge));
     double* g[6];
     RingDoubles(*this, g);
-    for (int i = 0; i < 6; ++i) *g[i] = F64(r, 2632 + 8 * i);
+    for (int i = 0; i < 6; ++i) *g[i] = F64(r, offsetof(Rec, blank_base) + 8 * i);
     InvalidateBox();
 }
 
 GLattice* GLattice::FromFlat(const uint8_t* record, uint32_t size, int)
 {
-    if (!record || size < kFixedSize || U32(record, 4) != GT_LATTICE) return nullptr;
+    if (!record || size < kFixedSize || U32(record, offsetof(FlatGraphRecord, type)) != GT_LATTICE) return nullptr;
     GLattice* l = new GLattice(record);
     // No more edges than the record holds.
     const uint64_t fit = (size - kFixedSize) / kEdgeSize;
-    const uint64_t count = std::min<uint64_t>(U32(record, 2680), fit);
+    const uint64_t count = std::min<uint64_t>(U32(record, offsetof(Rec, edge_count)), fit);
     l->ReadEdges(record + kFixedSize, count, kEdgeSize, true);
     return l;
 }
@@ -154,30 +162,30 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
     const uint64_t recordSize = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * edges.GetCount();
     if (recordSize > kMaxRecord) return 0;
     if (!buffer || capacity < recordSize) return uint32_t(recordSize);
-    std::memset(buffer + 2424, 0, size_t(recordSize - 2424));
+    std::memset(buffer + sizeof(FlatGraphRecord), 0, size_t(recordSize - sizeof(FlatGraphRecord)));
     WriteFlatCommon(buffer, uint32_t(recordSize));
-    PutU32(buffer, 2424, start_corner);
-    PutU32(buffer, 2428, work_mode);
-    PutU32(buffer, 2432, sweep_dir);
+    PutU32(buffer, offsetof(Rec, head.start_corner), start_corner);
+    PutU32(buffer, offsetof(Rec, head.work_mode), work_mode);
+    PutU32(buffer, offsetof(Rec, sweep_dir), sweep_dir);
     double* d[15];
     RecordDoubles(*this, d);
-    for (int i = 0; i < 15; ++i) PutF64(buffer, 2440 + 8 * i, *d[i]);
-    PutU32(buffer, 2560, row_mismatch);
-    PutU32(buffer, 2564, column_mismatch);
-    PutU32(buffer, 2568, can_circle);
-    PutPoint(buffer, 2576, center);
-    PutF64(buffer, 2608, radius);
-    PutF64(buffer, 2616, rotate);
-    PutU32(buffer, 2624, edge);
+    for (int i = 0; i < 15; ++i) PutF64(buffer, offsetof(Rec, sweep_prec) + 8 * i, *d[i]);
+    PutU32(buffer, offsetof(Rec, row_mismatch), row_mismatch);
+    PutU32(buffer, offsetof(Rec, column_mismatch), column_mismatch);
+    PutU32(buffer, offsetof(Rec, can_circle), can_circle);
+    PutPoint(buffer, offsetof(Rec, center), center);
+    PutF64(buffer, offsetof(Rec, radius), radius);
+    PutF64(buffer, offsetof(Rec, rotate), rotate);
+    PutU32(buffer, offsetof(Rec, edge), edge);
     double* g[6];
     RingDoubles(*this, g);
-    for (int i = 0; i < 6; ++i) PutF64(buffer, 2632 + 8 * i, *g[i]);
-    PutU32(buffer, 2680, edges.GetCount());
+    for (int i = 0; i < 6; ++i) PutF64(buffer, offsetof(Rec, blank_base) + 8 * i, *g[i]);
+    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
     uint8_t* e = buffer + kFixedSize;
     for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos), e += kEdgeSize) {
-        PutPoint(e, 0, (*pos)->start);
-        PutPoint(e, 32, (*pos)->end);
-        PutU32(e, 64, (*pos)->tag);
+        PutPoint(e, offsetof(FlatDotEdge, start), (*pos)->start);
+        PutPoint(e, offsetof(FlatDotEdge, end), (*pos)->end);
+        PutU32(e, offsetof(FlatDotEdge, tag), (*pos)->tag);
     }
     return uint32_t(recordSize);
 }

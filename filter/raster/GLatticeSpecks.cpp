@@ -9,6 +9,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
+#include "filter/core/FilterAngles.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -17,8 +18,6 @@ using dotstroke::Advances;
 using hatchsweep::kMaxPoints;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 struct Sizes {
     double h, w;
 };

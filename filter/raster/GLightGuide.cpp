@@ -8,25 +8,19 @@
 #include "filter/shapes/GBezier.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
+#include "FlatLightGuideRecord.h"
 
 using namespace shaperec;
 
 namespace {
+using Rec = FlatLightGuideRecord;
+static_assert(GLightGuide::kFixedSize == sizeof(Rec), "light-guide head size");
+static_assert(GLightGuide::kPointSize == sizeof(FlatPoint), "light-guide point size");
+} // namespace
+
+namespace {
 // Largest record written (the size field is 32 bits).
 constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
-
-// Where the record keeps its counts: the edges, then the points of each curve in order.
-enum CountField : uint32_t {
-    edge_count = 2592,
-    sizex_count = 2596,
-    sizey_count = 2600,
-    intervalx_count = 2604,
-    intervaly_count = 2608,
-    size_count = 2612,
-    blank_count = 2616,
-    interval_count = 2620,
-};
-static_assert(interval_count == sizex_count + 4 * 6, "the seven curve counts follow each other");
 
 // Every plain value of the parameter block, between the block and the object (same names).
 template <typename To, typename From>
@@ -104,41 +98,41 @@ void GLightGuide::DefaultCurves()
 GLightGuide::GLightGuide(const uint8_t* r) : GDotPattern(r)
 {
     StoreType(GT_LIGHTGUIDE);
-    start_corner = U32(r, 2424);
-    work_mode = U32(r, 2428);
-    center = Point(r, 2432);
-    width = F64(r, 2464);
-    height = F64(r, 2472);
-    sizex = F64(r, 2480);
-    sizey = F64(r, 2488);
-    intervalx = F64(r, 2496);
-    intervaly = F64(r, 2504);
-    row_mismatch = U32(r, 2512);
-    column_mismatch = U32(r, 2516);
+    start_corner = U32(r, offsetof(Rec, head.start_corner));
+    work_mode = U32(r, offsetof(Rec, head.work_mode));
+    center = Point(r, offsetof(Rec, center));
+    width = F64(r, offsetof(Rec, width));
+    height = F64(r, offsetof(Rec, height));
+    sizex = F64(r, offsetof(Rec, sizex));
+    sizey = F64(r, offsetof(Rec, sizey));
+    intervalx = F64(r, offsetof(Rec, intervalx));
+    intervaly = F64(r, offsetof(Rec, intervaly));
+    row_mismatch = U32(r, offsetof(Rec, row_mismatch));
+    column_mismatch = U32(r, offsetof(Rec, column_mismatch));
     uint32_t* areas[9] = {&area_ld, &area_dc, &area_rd, &area_lc, &area_c, &area_rc, &area_lu, &area_uc, &area_ru};
-    for (int i = 0; i < 9; ++i) *areas[i] = U32(r, 2520 + 4 * i);
-    can_circle = U32(r, 2556);
-    radius = F64(r, 2560);
-    size = F64(r, 2568);
-    blank = F64(r, 2576);
-    interval = F64(r, 2584);
+    for (int i = 0; i < 9; ++i) *areas[i] = U32(r, offsetof(Rec, areas) + 4 * i);
+    can_circle = U32(r, offsetof(Rec, can_circle));
+    radius = F64(r, offsetof(Rec, radius));
+    size = F64(r, offsetof(Rec, size));
+    blank = F64(r, offsetof(Rec, blank));
+    interval = F64(r, offsetof(Rec, interval));
     InvalidateBox();
 }
 
 GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
 {
-    if (!record || size < kFixedSize || U32(record, 4) != GT_LIGHTGUIDE) return nullptr;
+    if (!record || size < kFixedSize || U32(record, offsetof(FlatGraphRecord, type)) != GT_LIGHTGUIDE) return nullptr;
     // Every count is checked against the size before a single point is read.
-    const uint64_t edgesCount = U32(record, edge_count);
+    const uint64_t edgesCount = U32(record, offsetof(Rec, edge_count));
     uint64_t points = 2 * edgesCount;
-    for (int i = 0; i < 7; ++i) points += U32(record, sizex_count + 4 * i);
+    for (int i = 0; i < 7; ++i) points += U32(record, offsetof(Rec, curve_counts) + 4 * i);
     if (uint64_t(kFixedSize) + kPointSize * points > size) return nullptr;
     GLightGuide* g = new GLightGuide(record);
     const uint8_t* at = record + kFixedSize;
     g->ReadEdges(at, edgesCount, 2 * kPointSize, false);
     at += edgesCount * 2 * kPointSize;
     for (int i = 0; i < 7; ++i) {
-        const uint32_t n = U32(record, sizex_count + 4 * i);
+        const uint32_t n = U32(record, offsetof(Rec, curve_counts) + 4 * i);
         GBezier* b = new GBezier();
         b->SetLayerId(0);
         for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
@@ -242,28 +236,28 @@ uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
     const uint64_t recordSize = kFixedSize + kPointSize * points;
     if (recordSize > kMaxRecord) return 0;
     if (!buffer || capacity < recordSize) return uint32_t(recordSize);
-    std::memset(buffer + 2424, 0, recordSize - 2424);
+    std::memset(buffer + sizeof(FlatGraphRecord), 0, recordSize - sizeof(FlatGraphRecord));
     WriteFlatCommon(buffer, uint32_t(recordSize));
-    PutU32(buffer, 2424, start_corner);
-    PutU32(buffer, 2428, work_mode);
-    PutPoint(buffer, 2432, center);
-    PutF64(buffer, 2464, width);
-    PutF64(buffer, 2472, height);
-    PutF64(buffer, 2480, sizex);
-    PutF64(buffer, 2488, sizey);
-    PutF64(buffer, 2496, intervalx);
-    PutF64(buffer, 2504, intervaly);
-    PutU32(buffer, 2512, row_mismatch);
-    PutU32(buffer, 2516, column_mismatch);
+    PutU32(buffer, offsetof(Rec, head.start_corner), start_corner);
+    PutU32(buffer, offsetof(Rec, head.work_mode), work_mode);
+    PutPoint(buffer, offsetof(Rec, center), center);
+    PutF64(buffer, offsetof(Rec, width), width);
+    PutF64(buffer, offsetof(Rec, height), height);
+    PutF64(buffer, offsetof(Rec, sizex), sizex);
+    PutF64(buffer, offsetof(Rec, sizey), sizey);
+    PutF64(buffer, offsetof(Rec, intervalx), intervalx);
+    PutF64(buffer, offsetof(Rec, intervaly), intervaly);
+    PutU32(buffer, offsetof(Rec, row_mismatch), row_mismatch);
+    PutU32(buffer, offsetof(Rec, column_mismatch), column_mismatch);
     const uint32_t areas[9] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
-    for (int i = 0; i < 9; ++i) PutU32(buffer, 2520 + 4 * i, areas[i]);
-    PutU32(buffer, 2556, can_circle);
-    PutF64(buffer, 2560, radius);
-    PutF64(buffer, 2568, size);
-    PutF64(buffer, 2576, blank);
-    PutF64(buffer, 2584, interval);
-    PutU32(buffer, edge_count, edges.GetCount());
-    for (int i = 0; i < 7; ++i) PutU32(buffer, sizex_count + 4 * i, counts[i]);
+    for (int i = 0; i < 9; ++i) PutU32(buffer, offsetof(Rec, areas) + 4 * i, areas[i]);
+    PutU32(buffer, offsetof(Rec, can_circle), can_circle);
+    PutF64(buffer, offsetof(Rec, radius), radius);
+    PutF64(buffer, offsetof(Rec, size), size);
+    PutF64(buffer, offsetof(Rec, blank), blank);
+    PutF64(buffer, offsetof(Rec, interval), interval);
+    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
+    for (int i = 0; i < 7; ++i) PutU32(buffer, offsetof(Rec, curve_counts) + 4 * i, counts[i]);
     uint8_t* at = buffer + kFixedSize;
     for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
         PutPoint(at, 0, (*pos)->start);

@@ -10,6 +10,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
+#include "filter/core/FilterAngles.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -17,10 +18,6 @@ using drawfilter::platform::PenStyle;
 using hatchsweep::kMaxPoints;
 
 using dotstroke::Advances;
-
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-} // namespace
 
 double GLightGuide::CurveValue(int axis, int which, double position) const
 {

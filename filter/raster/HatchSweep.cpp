@@ -20,7 +20,7 @@ void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointL
             }
         } else if (lo < v) {
             const double c = (v - a0) * ((b1 - b0) / (a1 - a0)) + b0;
-            out.AddTail(columns ? GPoint(v, c, 0, 10000) : GPoint(c, v, 0, 10000));
+            out.AddTail(columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
         }
         n = n->next;
     }

@@ -12,10 +12,10 @@ void CollectEdgeCrossings(const SList<LineSeg*>& edges, double v, bool columns, 
         const GPoint& b = e->end;
         if (!columns) {
             const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-            if (lo < v && v <= hi) out.AddTail(GPoint(a.x + (v - a.y) * (b.x - a.x) / (b.y - a.y), v, 0, 10000));
+            if (lo < v && v <= hi) out.AddTail(GPoint(a.x + (v - a.y) * (b.x - a.x) / (b.y - a.y), v, 0, kFullStrength));
         } else {
             const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
-            if (lo < v && v <= hi) out.AddTail(GPoint(v, a.y + (v - a.x) * (b.y - a.y) / (b.x - a.x), 0, 10000));
+            if (lo < v && v <= hi) out.AddTail(GPoint(v, a.y + (v - a.x) * (b.y - a.y) / (b.x - a.x), 0, kFullStrength));
         }
     }
 }
@@ -58,7 +58,7 @@ OutlineInsideTest::Row& OutlineInsideTest::RowAt(double y)
     // not numbers stand where the walk would see them.
     SPointList hits;
     for (const Edge& e : m_edges)
-        if (e.lo < y && y <= e.hi) hits.AddTail(GPoint(e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1), y, 0, 10000));
+        if (e.lo < y && y <= e.hi) hits.AddTail(GPoint(e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1), y, 0, kFullStrength));
     if (hits.GetCount() >= 2) hits.Sort(1, ComparePointX);
     r.xs.clear();
     for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) r.xs.push_back(pos->x);

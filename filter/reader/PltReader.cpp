@@ -18,10 +18,10 @@
 #include <cmath>
 #include <cstring>
 #include "filter/core/NumberCast.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Longest arc sweep taken, in degrees: a larger one draws the same circle.
 constexpr double kMaxSweep = 360.0;
 
@@ -414,7 +414,7 @@ void PltReader::CmdGE()
     m_openGroups.pop_back();
     GBox box;
     g->GetBoundRect(box);
-    g->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, 10000));
+    g->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, kFullStrength));
     m_root->AddTail(g);
 }
 
@@ -590,7 +590,7 @@ size_t PltReader::CmdAA(size_t pos, bool relative)
             else
                 start = std::atan(dy / dx) + (dy < 0 ? 2 * kPi : 0.0);
             ArcParams a;
-            a.center = GPoint(c.x, c.y, 0, 10000);
+            a.center = GPoint(c.x, c.y, 0, kFullStrength);
             a.radius_a = radius;
             a.radius_b = radius;
             a.rotate = 0.0;
@@ -635,7 +635,7 @@ size_t PltReader::CmdAT(size_t pos, bool relative)
             const bool circle = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) && r > 0.0;
             if (circle && !m_dry) {
                 ArcParams a;
-                a.center = GPoint(cx, cy, 0, 10000);
+                a.center = GPoint(cx, cy, 0, kFullStrength);
                 a.radius_a = r;
                 a.radius_b = r;
                 a.rotate = 0.0;

@@ -20,7 +20,7 @@ double DistXY(const ShapeVertex& p, const ShapeVertex& q)
 
 ShapeVertex Mid(const ShapeVertex& p, const ShapeVertex& q)
 {
-    return ShapeVertex((p.x + q.x) / 2.0, (p.y + q.y) / 2.0, 0.0, 10000);
+    return ShapeVertex((p.x + q.x) / 2.0, (p.y + q.y) / 2.0, 0.0, kFullStrength);
 }
 
 double SquaredLineDistance(const ShapeVertex& p, const ShapeVertex& a, const ShapeVertex& b, double len2)
@@ -49,7 +49,7 @@ void BezierGeometry::ControlPoints(const ShapeVertex& V, const ShapeVertex& B, c
         ev = eb;
     }
     double f = ev > 0 ? eb / (4.0 * ev) : 0.0;
-    c1 = ShapeVertex(B.x + tx * f, B.y + ty * f, 0.0, 10000);
+    c1 = ShapeVertex(B.x + tx * f, B.y + ty * f, 0.0, kFullStrength);
 
     double nb = DistXY(N, B);
     double ux = N.x - B.x, uy = N.y - B.y;
@@ -59,7 +59,7 @@ void BezierGeometry::ControlPoints(const ShapeVertex& V, const ShapeVertex& B, c
         nb = eb;
     }
     double g = nb > 0 ? eb / (4.0 * nb) : 0.0;
-    c2 = ShapeVertex(E.x - ux * g, E.y - uy * g, 0.0, 10000);
+    c2 = ShapeVertex(E.x - ux * g, E.y - uy * g, 0.0, kFullStrength);
 }
 
 bool BezierGeometry::FlattenSegment(std::vector<ShapeVertex>& out, const ShapeVertex& P0,

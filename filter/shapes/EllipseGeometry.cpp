@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kHalfPi = EllipseGeometry::kPi / 2.0;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kTenDegrees = 0.17453292519943295;
 // Beyond this many turns the stepwise reduction is replaced by one division.
-constexpr double kStepwiseLimit = 64.0 * EllipseGeometry::kTwoPi;
+constexpr double kStepwiseLimit = 64.0 * kTwoPi;
 // Upper bound of stepped points of one approximation (a full turn needs at most 361).
 constexpr int kMaxSteps = 4000;
 
@@ -137,7 +137,7 @@ std::vector<ShapeVertex> EllipseGeometry::LocalOutline(double unit, bool closed)
     const double t1 = ToParamAngle(end);
     const double dir = deasil == 0 ? 1.0 : -1.0;
     auto before = [&](double t) { return deasil == 0 ? t < t1 : t > t1; };
-    auto at = [&](double t) { return ShapeVertex(a * std::cos(t), b * std::sin(t), 0.0, 10000); };
+    auto at = [&](double t) { return ShapeVertex(a * std::cos(t), b * std::sin(t), 0.0, kFullStrength); };
     auto far = [&](const ShapeVertex& p, const ShapeVertex& q) {
         return std::hypot(p.x - q.x, p.y - q.y) >= unit;
     };

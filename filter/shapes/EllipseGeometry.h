@@ -12,8 +12,6 @@ public:
     double begin = 0.0, end = 0.0;
     uint32_t deasil = 0;
 
-    static constexpr double kTwoPi = 6.283185307179586476925;
-    static constexpr double kPi = 3.141592653589793238463;
 
     // Point (world coordinates) at the polar angle theta.
     void PointAtAngle(double theta, double& x, double& y) const;

@@ -12,6 +12,12 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatArrayRecord.h"
+
+namespace {
+using Rec = FlatArrayRecord;
+static_assert(GArray::kFlatHeadSize == sizeof(Rec), "array head size");
+} // namespace
 
 using namespace shaperec;
 
@@ -47,22 +53,22 @@ GArray::GArray(const uint8_t* r) : GGraph(r)
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBox();
     for (int i = 0; i < 4; ++i)
-        m_adjust[i] = Point(r, 2424 + 32 * i);
-    m_center = Point(r, 2552);
-    m_row = U32(r, 2584);
-    m_column = U32(r, 2588);
-    m_rowInterval = F64(r, 2592);
-    m_columnInterval = F64(r, 2600);
-    m_rowMismatch = F64(r, 2608);
-    m_columnMismatch = F64(r, 2616);
-    m_rowXMirror = U32(r, 2624);
-    m_rowYMirror = U32(r, 2628);
-    m_columnXMirror = U32(r, 2632);
-    m_columnYMirror = U32(r, 2636);
-    m_feedHeight = F64(r, 2640);
-    m_coordType = U32(r, 2648);
-    m_firstCut = U32(r, 2688);
-    m_copyLeftOver = U32(r, 2740);
+        m_adjust[i] = Point(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i);
+    m_center = Point(r, offsetof(Rec, center));
+    m_row = U32(r, offsetof(Rec, row));
+    m_column = U32(r, offsetof(Rec, column));
+    m_rowInterval = F64(r, offsetof(Rec, row_interval));
+    m_columnInterval = F64(r, offsetof(Rec, column_interval));
+    m_rowMismatch = F64(r, offsetof(Rec, row_mismatch));
+    m_columnMismatch = F64(r, offsetof(Rec, column_mismatch));
+    m_rowXMirror = U32(r, offsetof(Rec, row_xmirror));
+    m_rowYMirror = U32(r, offsetof(Rec, row_ymirror));
+    m_columnXMirror = U32(r, offsetof(Rec, column_xmirror));
+    m_columnYMirror = U32(r, offsetof(Rec, column_ymirror));
+    m_feedHeight = F64(r, offsetof(Rec, feed_height));
+    m_coordType = U32(r, offsetof(Rec, coord_type));
+    m_firstCut = U32(r, offsetof(Rec, Array_firstCut));
+    m_copyLeftOver = U32(r, offsetof(Rec, CopyLeftOver));
 }
 
 GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
@@ -70,7 +76,7 @@ GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
     if (!record || size < kFlatHeadSize || depth > kMaxFlatDepth)
         return nullptr;
     GArray* a = new GArray(record);
-    const uint32_t mainCount = U32(record, 2652);
+    const uint32_t mainCount = U32(record, offsetof(Rec, main_count));
     uint32_t off = kFlatHeadSize;
     for (uint32_t index = 0; off < size; ++index) {
         if (size - off < sizeof(FlatRecordHead))
@@ -80,7 +86,7 @@ GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
         if (head.type < GT_ARRAY || head.type > GT_GPATH)
             break;
         // A member size of 0, below a common part or past the record ends the members here.
-        if (head.size < 2424 || head.size > size - off)
+        if (head.size < sizeof(FlatGraphRecord) || head.size > size - off)
             break;
         GGraph* m = nullptr;
         if (CreateGraphFromFlat(record + off, head.size, depth + 1, &m) == FlatCreate::Refused) {
@@ -162,28 +168,28 @@ uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer)
         return uint32_t(size);
     WriteFlatCommon(buffer, uint32_t(size));
     for (int i = 0; i < 4; ++i)
-        PutPoint(buffer, 2424 + 32 * i, m_adjust[i]);
-    PutPoint(buffer, 2552, m_center);
-    PutU32(buffer, 2584, m_row);
-    PutU32(buffer, 2588, m_column);
-    PutF64(buffer, 2592, m_rowInterval);
-    PutF64(buffer, 2600, m_columnInterval);
-    PutF64(buffer, 2608, m_rowMismatch);
-    PutF64(buffer, 2616, m_columnMismatch);
-    PutU32(buffer, 2624, m_rowXMirror);
-    PutU32(buffer, 2628, m_rowYMirror);
-    PutU32(buffer, 2632, m_columnXMirror);
-    PutU32(buffer, 2636, m_columnYMirror);
-    PutF64(buffer, 2640, m_feedHeight);
-    PutU32(buffer, 2648, m_coordType);
-    PutU32(buffer, 2652, m_main ? m_main->CountMembers(false) : 0);
-    PutU32(buffer, 2656, m_leftover ? m_leftover->CountMembers(false) : 0);
-    PutF64(buffer, 2664, m_arrayOffset[0]);
-    PutF64(buffer, 2672, m_arrayOffset[1]);
-    PutF64(buffer, 2680, m_arrayOffset[2]);
-    PutU32(buffer, 2688, m_firstCut);
-    PutF64(buffer, 2696, Unit());
-    PutU32(buffer, 2740, m_copyLeftOver);
+        PutPoint(buffer, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, m_adjust[i]);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutU32(buffer, offsetof(Rec, row), m_row);
+    PutU32(buffer, offsetof(Rec, column), m_column);
+    PutF64(buffer, offsetof(Rec, row_interval), m_rowInterval);
+    PutF64(buffer, offsetof(Rec, column_interval), m_columnInterval);
+    PutF64(buffer, offsetof(Rec, row_mismatch), m_rowMismatch);
+    PutF64(buffer, offsetof(Rec, column_mismatch), m_columnMismatch);
+    PutU32(buffer, offsetof(Rec, row_xmirror), m_rowXMirror);
+    PutU32(buffer, offsetof(Rec, row_ymirror), m_rowYMirror);
+    PutU32(buffer, offsetof(Rec, column_xmirror), m_columnXMirror);
+    PutU32(buffer, offsetof(Rec, column_ymirror), m_columnYMirror);
+    PutF64(buffer, offsetof(Rec, feed_height), m_feedHeight);
+    PutU32(buffer, offsetof(Rec, coord_type), m_coordType);
+    PutU32(buffer, offsetof(Rec, main_count), m_main ? m_main->CountMembers(false) : 0);
+    PutU32(buffer, offsetof(Rec, leftover_count), m_leftover ? m_leftover->CountMembers(false) : 0);
+    PutF64(buffer, offsetof(Rec, Array_offset), m_arrayOffset[0]);
+    PutF64(buffer, offsetof(Rec, Array_offset[1]), m_arrayOffset[1]);
+    PutF64(buffer, offsetof(Rec, Array_offset[2]), m_arrayOffset[2]);
+    PutU32(buffer, offsetof(Rec, Array_firstCut), m_firstCut);
+    PutF64(buffer, offsetof(Rec, unit), Unit());
+    PutU32(buffer, offsetof(Rec, CopyLeftOver), m_copyLeftOver);
     uint32_t off = kFlatHeadSize;
     auto put = [&](GGraph* m) { off += m->WriteFlat(uint32_t(size) - off, buffer + off); };
     ForEachIn(m_main, false, put);
@@ -731,7 +737,7 @@ void GArray::GetMarkPoint(GPoint& pt)
     if (GGroup* c = GetCache())
         c->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }
 
 void GArray::SetDomain(GDomain* domain)
@@ -821,7 +827,7 @@ void GArray::Mirror(const GPoint& p1, const GPoint& p2)
         else if (std::fabs(p1.y - p2.y) <= 1e-5)
             m_main->Mirror(c, GPoint(c.x + 10000, c.y));
         else
-            m_main->Mirror(c, GPoint(0, 0, 0, 10000));
+            m_main->Mirror(c, GPoint(0, 0, 0, kFullStrength));
     }
     DropCache();
     AfterGroupTransform();

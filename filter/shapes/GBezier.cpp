@@ -9,6 +9,12 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "SizeLabel.h"
+#include "FlatBezierRecord.h"
+
+namespace {
+using Rec = FlatBezierRecord;
+static_assert(GBezier::kFlatBaseSize == sizeof(Rec), "curve head size");
+} // namespace
 
 using namespace shaperec;
 
@@ -47,7 +53,7 @@ GBezier* GBezier::FromFlat(const uint8_t* record, uint32_t size, int)
     if (!record || size < kFlatBaseSize)
         return nullptr;
     // The point count must fit the record before a single point is read.
-    const uint64_t n = U32(record, 2424);
+    const uint64_t n = U32(record, offsetof(Rec, point_count));
     if (uint64_t(kFlatBaseSize) + 32 * n != uint64_t(size))
         return nullptr;
     return new GBezier(record, uint32_t(n));
@@ -93,7 +99,7 @@ uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < size)
         return size;
     WriteFlatCommon(buffer, size);
-    PutU32(buffer, 2424, m_points.GetCount());
+    PutU32(buffer, offsetof(Rec, point_count), m_points.GetCount());
     uint32_t off = kFlatBaseSize;
     for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p), off += 32)
         PutPoint(buffer, off, **p);

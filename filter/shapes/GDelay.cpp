@@ -2,6 +2,12 @@
 
 #include "filter/core/GGroup.h"
 #include "ShapeRecordIO.h"
+#include "FlatDelayRecord.h"
+
+namespace {
+using Rec = FlatDelayRecord;
+static_assert(GDelay::kFlatSize == sizeof(Rec), "delay record size");
+} // namespace
 
 using namespace shaperec;
 
@@ -15,7 +21,7 @@ GDelay::GDelay()
 
 GDelay::GDelay(const GDelay& other) : GDelay() { CopyFrom(other); }
 
-GDelay::GDelay(const uint8_t* r) : GGraph(r), m_delayTime(U32(r, 2424)) {}
+GDelay::GDelay(const uint8_t* r) : GGraph(r), m_delayTime(U32(r, offsetof(Rec, delay_time))) {}
 
 GDelay* GDelay::FromFlat(const uint8_t* record, uint32_t size, int)
 {
@@ -43,7 +49,7 @@ uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < kFlatSize)
         return kFlatSize;
     WriteFlatCommon(buffer, kFlatSize);
-    PutU32(buffer, 2424, m_delayTime);
+    PutU32(buffer, offsetof(Rec, delay_time), m_delayTime);
     return kFlatSize;
 }
 

@@ -9,6 +9,12 @@
 #include "ShapeRecordIO.h"
 #include "ShowTextLabel.h"
 #include "ShapeTransform.h"
+#include "FlatDrillRecord.h"
+
+namespace {
+using Rec = FlatDrillRecord;
+static_assert(GDrill::kFlatSize == sizeof(Rec), "drill record size");
+} // namespace
 
 using namespace shaperec;
 using namespace drawfilter::platform;
@@ -23,7 +29,7 @@ GDrill::GDrill()
 
 GDrill::GDrill(const GDrill& other) : GDrill() { CopyFrom(other); }
 
-GDrill::GDrill(const uint8_t* r) : GGraph(r), m_point(shaperec::Point(r, 2424)), m_drillTime(U32(r, 2456))
+GDrill::GDrill(const uint8_t* r) : GGraph(r), m_point(shaperec::Point(r, offsetof(Rec, center))), m_drillTime(U32(r, offsetof(Rec, delay_time)))
 {
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBox();
@@ -73,8 +79,8 @@ uint32_t GDrill::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < kFlatSize)
         return kFlatSize;
     WriteFlatCommon(buffer, kFlatSize);
-    PutPoint(buffer, 2424, m_point);
-    PutU32(buffer, 2456, m_drillTime);
+    PutPoint(buffer, offsetof(Rec, center), m_point);
+    PutU32(buffer, offsetof(Rec, delay_time), m_drillTime);
     return kFlatSize;
 }
 

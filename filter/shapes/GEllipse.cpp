@@ -9,13 +9,17 @@
 #include "ShapeDomain.h"
 #include "ShapeRecordIO.h"
 #include "SizeLabel.h"
+#include "FlatArcRecord.h"
+#include "filter/core/FilterAngles.h"
+
+namespace {
+using Rec = FlatArcRecord;
+static_assert(GEllipse::kFlatSize == sizeof(Rec), "arc record size");
+} // namespace
 
 using namespace shaperec;
 
 namespace {
-constexpr double kPi = EllipseGeometry::kPi;
-constexpr double kTwoPi = EllipseGeometry::kTwoPi;
-
 void Insert(GGroup* target, GGraph::Position after, GGraph* g)
 {
     GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
@@ -43,16 +47,16 @@ GEllipse::GEllipse(const GEllipse& other) : GGraph()
 
 GEllipse::GEllipse(const uint8_t* r) : GGraph(r)
 {
-    m_center = Point(r, 2424);
-    m_a = std::fmax(F64(r, 2456), 0.01);
-    m_b = std::fmax(F64(r, 2464), 0.01);
+    m_center = Point(r, offsetof(Rec, center));
+    m_a = std::fmax(F64(r, offsetof(Rec, radius_a)), 0.01);
+    m_b = std::fmax(F64(r, offsetof(Rec, radius_b)), 0.01);
     if (std::isnan(m_a)) m_a = 0.01;
     if (std::isnan(m_b)) m_b = 0.01;
-    m_rotate = F64(r, 2472);
-    m_begin = F64(r, 2480);
-    m_end = F64(r, 2488);
-    m_deasil = U32(r, 2496);
-    m_customizeFlag = U32(r, 2500);
+    m_rotate = F64(r, offsetof(Rec, rotate));
+    m_begin = F64(r, offsetof(Rec, begin));
+    m_end = F64(r, offsetof(Rec, end));
+    m_deasil = U32(r, offsetof(Rec, deasil));
+    m_customizeFlag = U32(r, offsetof(Rec, CustomizeFlag));
     StoreClosed(0);
     double& s = m_begin;
     double& e = m_end;
@@ -148,14 +152,14 @@ uint32_t GEllipse::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < kFlatSize)
         return kFlatSize;
     WriteFlatCommon(buffer, kFlatSize);
-    PutPoint(buffer, 2424, m_center);
-    PutF64(buffer, 2456, m_a);
-    PutF64(buffer, 2464, m_b);
-    PutF64(buffer, 2472, m_rotate);
-    PutF64(buffer, 2480, m_begin);
-    PutF64(buffer, 2488, m_end);
-    PutU32(buffer, 2496, m_deasil);
-    PutU32(buffer, 2500, m_customizeFlag);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutF64(buffer, offsetof(Rec, radius_a), m_a);
+    PutF64(buffer, offsetof(Rec, radius_b), m_b);
+    PutF64(buffer, offsetof(Rec, rotate), m_rotate);
+    PutF64(buffer, offsetof(Rec, begin), m_begin);
+    PutF64(buffer, offsetof(Rec, end), m_end);
+    PutU32(buffer, offsetof(Rec, deasil), m_deasil);
+    PutU32(buffer, offsetof(Rec, CustomizeFlag), m_customizeFlag);
     return kFlatSize;
 }
 
@@ -547,7 +551,7 @@ int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
         PointAtAngle(m_end, E);
         for (GPoint* p : {&S, &E})
             if (dist(P, *p) < d) {
-                if (Q) *Q = GPoint(p->x, p->y, 0, 10000);
+                if (Q) *Q = GPoint(p->x, p->y, 0, kFullStrength);
                 return 1;
             }
     }

@@ -8,18 +8,25 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatGGPathRecord.h"
+#include "FlatLeadFields.h"
+#include "PathElement.h"
+#include "filter/core/FilterAngles.h"
+
+namespace {
+using Rec = FlatGGPathRecord;
+static_assert(GGPath::kFlatBaseSize == sizeof(Rec) + kFlatGGPathTrailer, "path head size");
+} // namespace
 
 using namespace shaperec;
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-
-GPoint StartOf(const PathElement& e) { return GPoint(e.start_x, e.start_y, 0, 10000); }
-GPoint EndOf(const PathElement& e) { return GPoint(e.end_x, e.end_y, 0, 10000); }
+GPoint StartOf(const PathElement& e) { return GPoint(e.start_x, e.start_y, 0, kFullStrength); }
+GPoint EndOf(const PathElement& e) { return GPoint(e.end_x, e.end_y, 0, kFullStrength); }
 GPoint OnCircle(const PathElement& e, double a)
 {
-    return GPoint(e.center_x + e.radius * std::cos(a), e.center_y + e.radius * std::sin(a), 0, 10000);
+    return GPoint(e.center_x + e.radius * std::cos(a), e.center_y + e.radius * std::sin(a), 0, kFullStrength);
 }
 
 LeadParams DefaultLead()
@@ -42,24 +49,11 @@ GGPath::GGPath(const GGPath& other) : GGPath() { CopyFrom(other); }
 
 GGPath::GGPath(const uint8_t* r, uint32_t count) : GOutlineShape(r), m_lead(DefaultLead())
 {
-    m_lead.auto_lead = U32(r, 2424);
-    m_lead.overlap_length = F64(r, 2432);
-    m_lead.head_lead_length = F64(r, 2440);
-    m_lead.tail_lead_length = F64(r, 2448);
-    m_lead.head_lead = U32(r, 2456);
-    m_lead.tail_lead = U32(r, 2460);
-    m_lead.auto_angle = U32(r, 2464);
-    m_lead.lead_method = U32(r, 2476);
-    m_lead.head_lead_angle = F64(r, 2480);
-    m_lead.tail_lead_angle = F64(r, 2488);
-    m_lead.head_lead_type = U32(r, 2496);
-    m_lead.tail_lead_type = U32(r, 2500);
-    m_lead.head_lead_redius = F64(r, 2504);
-    m_lead.tail_lead_redius = F64(r, 2512);
-    m_center = Point(r, 2520);
+    ReadLeads<Rec>(r, m_lead);
+    m_center = Point(r, offsetof(Rec, center));
     for (uint32_t i = 0; i < count; ++i) {
         PathElement* e = new PathElement;
-        std::memcpy(e, r + 2560 + 64 * i, sizeof *e);
+        std::memcpy(e, r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
         m_elements.AddTail(e);
     }
     // The closed flag stays as written, so that a path reads back as it was written.
@@ -70,7 +64,7 @@ GGPath* GGPath::FromFlat(const uint8_t* record, uint32_t size, int)
 {
     if (!record || size < kFlatBaseSize)
         return nullptr;
-    const uint32_t n = U32(record, 2552);
+    const uint32_t n = U32(record, offsetof(Rec, element_count));
     // The element count is checked against the size before any element is read.
     if ((size - kFlatBaseSize) % 64 != 0 || n != (size - kFlatBaseSize) / 64)
         return nullptr;
@@ -81,8 +75,6 @@ GGPath::~GGPath()
 {
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
         delete *p;
-    delete m_leadIn;
-    delete m_leadOut;
 }
 
 void GGPath::CopyFrom(const GGPath& o)
@@ -101,9 +93,8 @@ void GGPath::CopyFrom(const GGPath& o)
         e->CopyFrom(**p);
         m_elements.AddTail(e);
     }
-    delete m_leadIn;
-    delete m_leadOut;
-    m_leadIn = m_leadOut = nullptr;
+    m_leadIn.reset();
+    m_leadOut.reset();
     DropOutline();
 }
 
@@ -120,30 +111,17 @@ uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < size)
         return size;
     WriteFlatCommon(buffer, size);
-    PutU32(buffer, 2424, m_lead.auto_lead);
-    PutF64(buffer, 2432, m_lead.overlap_length);
-    PutF64(buffer, 2440, m_lead.head_lead_length);
-    PutF64(buffer, 2448, m_lead.tail_lead_length);
-    PutU32(buffer, 2456, m_lead.head_lead);
-    PutU32(buffer, 2460, m_lead.tail_lead);
-    PutU32(buffer, 2464, m_lead.auto_angle);
-    PutU32(buffer, 2476, m_lead.lead_method);
-    PutF64(buffer, 2480, m_lead.head_lead_angle);
-    PutF64(buffer, 2488, m_lead.tail_lead_angle);
-    PutU32(buffer, 2496, m_lead.head_lead_type);
-    PutU32(buffer, 2500, m_lead.tail_lead_type);
-    PutF64(buffer, 2504, m_lead.head_lead_redius);
-    PutF64(buffer, 2512, m_lead.tail_lead_redius);
-    PutPoint(buffer, 2520, m_center);
-    PutU32(buffer, 2552, m_elements.GetCount());
-    uint32_t off = 2560;
+    WriteLeads<Rec>(buffer, m_lead);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutU32(buffer, offsetof(Rec, element_count), m_elements.GetCount());
+    uint32_t off = sizeof(Rec);
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p), off += 64) {
         const PathElement& e = **p;
         buffer[off] = e.direction;
-        PutU32(buffer, off + 4, e.type);
+        PutU32(buffer, off + offsetof(PathElement, type), e.type);
         const double v[7] = {e.start_x, e.start_y, e.end_x, e.end_y, e.center_x, e.center_y, e.radius};
         for (int i = 0; i < 7; ++i)
-            PutF64(buffer, off + 8 + 8 * i, v[i]);
+            PutF64(buffer, off + offsetof(PathElement, start_x) + 8 * i, v[i]);
     }
     return size;
 }
@@ -214,14 +192,14 @@ SPointList* GGPath::LeadInPoints()
 {
     if (!m_cache.Valid())
         Explode(nullptr, nullptr, 2);
-    return m_cache.Valid() ? m_leadIn : nullptr;
+    return m_cache.Valid() ? m_leadIn.get() : nullptr;
 }
 
 SPointList* GGPath::LeadOutPoints()
 {
     if (!m_cache.Valid())
         Explode(nullptr, nullptr, 2);
-    return m_cache.Valid() ? m_leadOut : nullptr;
+    return m_cache.Valid() ? m_leadOut.get() : nullptr;
 }
 
 void GGPath::UpdateLength()
@@ -293,9 +271,9 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
     AppendOutline(*line);
     if ((m_lead.head_lead || m_lead.tail_lead) && line->GetPointCount() > 1) {
         if (!m_leadIn)
-            m_leadIn = new SPointList();
+            m_leadIn = std::make_unique<SPointList>();
         if (!m_leadOut)
-            m_leadOut = new SPointList();
+            m_leadOut = std::make_unique<SPointList>();
         m_leadIn->RemoveAll();
         m_leadOut->RemoveAll();
         line->SetLeadParams(m_lead);
@@ -356,7 +334,7 @@ int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
         const PathElement& l = **m_elements.GetTailPosition();
         if (shapexf::Dist(P, StartOf(f)) < t || shapexf::Dist(P, EndOf(l)) < t) {
             if (Q)
-                *Q = GPoint(0, 0, 0, 10000);
+                *Q = GPoint(0, 0, 0, kFullStrength);
             return 1;
         }
     }
@@ -544,7 +522,7 @@ void GGPath::Move(double dx, double dy, double dz)
         shapexf::Translate(*p, dx, dy, dz);
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
         (*p)->Move(dx, dy);
-    for (SPointList* l : {m_leadIn, m_leadOut})
+    for (SPointList* l : {m_leadIn.get(), m_leadOut.get()})
         if (l && l->GetHeadPosition())
             shapexf::Translate(*l->GetHeadPosition(), dx, dy, dz);
     MoveOutline(dx, dy, dz);

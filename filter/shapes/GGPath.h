@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "filter/core/SList.h"
@@ -69,6 +70,6 @@ private:
     ElementList m_elements;
     GPoint m_center;
     LeadParams m_lead;
-    SPointList* m_leadIn = nullptr;
-    SPointList* m_leadOut = nullptr;
+    std::unique_ptr<SPointList> m_leadIn;
+    std::unique_ptr<SPointList> m_leadOut;
 };

@@ -6,6 +6,13 @@
 #include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
 #include "ShapeRecordIO.h"
+#include "FlatLineRecord.h"
+#include "FlatLeadFields.h"
+
+namespace {
+using Rec = FlatLineRecord;
+static_assert(GLine::kFlatBaseSize == sizeof(Rec), "line head size");
+} // namespace
 
 using namespace shaperec;
 
@@ -32,33 +39,20 @@ GLine::GLine(const GLine& other) : GGraph()
 
 GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
 {
-    m_workMethod = U32(r, 2424);
-    m_lineType = U32(r, 2428);
-    m_blankLength = F64(r, 2432);
-    m_segmentLength = F64(r, 2440);
-    m_drillTime = U32(r, 2448);
-    m_smoothDash = U32(r, 2452);
-    m_fitError = F64(r, 2464);
-    m_fitLenError = F64(r, 2472);
-    m_setSelfCorner = U32(r, 2480);
+    m_workMethod = U32(r, offsetof(Rec, work_method));
+    m_lineType = U32(r, offsetof(Rec, line_type));
+    m_blankLength = F64(r, offsetof(Rec, blank_length));
+    m_segmentLength = F64(r, offsetof(Rec, segment_length));
+    m_drillTime = U32(r, offsetof(Rec, drill_time));
+    m_smoothDash = U32(r, offsetof(Rec, Smooth_Dash));
+    m_fitError = F64(r, offsetof(Rec, FitError));
+    m_fitLenError = F64(r, offsetof(Rec, FitLenError));
+    m_setSelfCorner = U32(r, offsetof(Rec, SetSelfCorner));
     InitLeadParams(&m_lead);
-    m_lead.auto_lead = U32(r, 2484);
-    m_lead.overlap_length = F64(r, 2488);
-    m_lead.head_lead_length = F64(r, 2496);
-    m_lead.tail_lead_length = F64(r, 2504);
-    m_lead.head_lead = U32(r, 2512);
-    m_lead.tail_lead = U32(r, 2516);
-    m_lead.auto_angle = U32(r, 2520);
-    m_lead.lead_method = U32(r, 2532);
-    m_lead.head_lead_angle = F64(r, 2536);
-    m_lead.tail_lead_angle = F64(r, 2544);
-    m_reserved1 = U32(r, 2560);
-    m_reserved2 = U32(r, 2564);
-    m_lead.head_lead_type = U32(r, 2568);
-    m_lead.tail_lead_type = U32(r, 2572);
-    m_lead.head_lead_redius = F64(r, 2576);
-    m_lead.tail_lead_redius = F64(r, 2584);
-    m_customizeFlag = U32(r, 2592);
+    ReadLeads<Rec>(r, m_lead);
+    m_reserved1 = U32(r, offsetof(Rec, reserved1));
+    m_reserved2 = U32(r, offsetof(Rec, reserved2));
+    m_customizeFlag = U32(r, offsetof(Rec, CustomizeFlag));
     bool plain = true;
     for (uint32_t i = 0; i < pointCount && plain; ++i)
         plain = SPackedPoints::Fits(Point(r, kFlatBaseSize + 32 * i));
@@ -83,7 +77,7 @@ GLine* GLine::FromFlat(const uint8_t* record, uint32_t size, int /*depth*/)
     if (!record || size < kFlatBaseSize)
         return nullptr;
     // The point count must fit the record before a single point is read.
-    const uint64_t n = U32(record, 2556);
+    const uint64_t n = U32(record, offsetof(Rec, point_count));
     if (uint64_t(kFlatBaseSize) + 32 * n != uint64_t(size))
         return nullptr;
     return new GLine(record, uint32_t(n));
@@ -142,34 +136,21 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
         return size;
     WriteFlatCommon(buffer, size);
     uint8_t* r = buffer;
-    PutU32(r, 2424, m_workMethod);
-    PutU32(r, 2428, m_lineType);
-    PutF64(r, 2432, m_blankLength);
-    PutF64(r, 2440, m_segmentLength);
-    PutU32(r, 2448, m_drillTime);
-    PutU32(r, 2452, m_smoothDash);
-    PutU32(r, 2456, m_cornerKP);
-    PutF64(r, 2464, m_fitError);
-    PutF64(r, 2472, m_fitLenError);
-    PutU32(r, 2480, m_setSelfCorner);
-    PutU32(r, 2484, m_lead.auto_lead);
-    PutF64(r, 2488, m_lead.overlap_length);
-    PutF64(r, 2496, m_lead.head_lead_length);
-    PutF64(r, 2504, m_lead.tail_lead_length);
-    PutU32(r, 2512, m_lead.head_lead);
-    PutU32(r, 2516, m_lead.tail_lead);
-    PutU32(r, 2520, m_lead.auto_angle);
-    PutU32(r, 2532, m_lead.lead_method);
-    PutF64(r, 2536, m_lead.head_lead_angle);
-    PutF64(r, 2544, m_lead.tail_lead_angle);
-    PutU32(r, 2556, GetPointCount());
-    PutU32(r, 2560, m_reserved1);
-    PutU32(r, 2564, m_reserved2);
-    PutU32(r, 2568, m_lead.head_lead_type);
-    PutU32(r, 2572, m_lead.tail_lead_type);
-    PutF64(r, 2576, m_lead.head_lead_redius);
-    PutF64(r, 2584, m_lead.tail_lead_redius);
-    PutU32(r, 2592, m_customizeFlag);
+    PutU32(r, offsetof(Rec, work_method), m_workMethod);
+    PutU32(r, offsetof(Rec, line_type), m_lineType);
+    PutF64(r, offsetof(Rec, blank_length), m_blankLength);
+    PutF64(r, offsetof(Rec, segment_length), m_segmentLength);
+    PutU32(r, offsetof(Rec, drill_time), m_drillTime);
+    PutU32(r, offsetof(Rec, Smooth_Dash), m_smoothDash);
+    PutU32(r, offsetof(Rec, CornerKP), m_cornerKP);
+    PutF64(r, offsetof(Rec, FitError), m_fitError);
+    PutF64(r, offsetof(Rec, FitLenError), m_fitLenError);
+    PutU32(r, offsetof(Rec, SetSelfCorner), m_setSelfCorner);
+    WriteLeads<Rec>(r, m_lead);
+    PutU32(r, offsetof(Rec, point_count), GetPointCount());
+    PutU32(r, offsetof(Rec, reserved1), m_reserved1);
+    PutU32(r, offsetof(Rec, reserved2), m_reserved2);
+    PutU32(r, offsetof(Rec, CustomizeFlag), m_customizeFlag);
     uint32_t off = kFlatBaseSize;
     if (IsPacked()) {
         for (uint32_t i = 0; i < m_packed.Count(); ++i, off += 32)

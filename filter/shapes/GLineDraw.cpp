@@ -81,7 +81,7 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
             PointPos q = Points().GetNext(p);
             if (!q)
                 break;
-            GPoint mid(((*p)->x + (*q)->x) / 2, ((*p)->y + (*q)->y) / 2, 0, 10000);
+            GPoint mid(((*p)->x + (*q)->x) / 2, ((*p)->y + (*q)->y) / 2, 0, kFullStrength);
             double dist = PointDistance(mid, P);
             if (dist < d) {
                 if (out)
@@ -132,7 +132,7 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         bool first = true;
         for (const ShapeVertex& v : pattern) {
             DevPoint d = map(GPoint(v.x, v.y));
-            if (first || v.strength != 10000)
+            if (first || v.strength != kFullStrength)
                 dc->moveTo(d.x, d.y);
             else
                 dc->lineTo(d.x, d.y);
@@ -473,7 +473,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
             arrow.SetColor(0xFF);
             const double pts[5][2] = {{-10, -10}, {0, 0}, {-20, 0}, {0, 0}, {-11, 11}};
             for (auto& a : pts)
-                arrow.AddPointValue(GPoint(a[0], a[1], 0, 10000));
+                arrow.AddPointValue(GPoint(a[0], a[1], 0, kFullStrength));
             double ang = 0;
             PointPos second = Points().GetNext(Points().GetHeadPosition());
             if (second)

@@ -252,5 +252,5 @@ void GLine::FitArcs(GLine* source, GLine* target, int32_t corner, double fitErro
     if (flag != 1)
         return;
     for (int64_t i = 0; i < count; ++i)
-        target->AddPointValue(GPoint(result[size_t(i) * 3] * 1000.0, result[size_t(i) * 3 + 1] * 1000.0, 0, 10000));
+        target->AddPointValue(GPoint(result[size_t(i) * 3] * 1000.0, result[size_t(i) * 3 + 1] * 1000.0, 0, kFullStrength));
 }

@@ -4,17 +4,16 @@
 #include <vector>
 
 #include "PolylineGeometry.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kLeadStep = kPi / 36;       // 5 degrees
 constexpr int kMaxLeadSteps = 10000;         // bounds an arc lead of a tiny radius
 
 double Dir(const GPoint& from, const GPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 double Norm(double x) { return x <= 0 ? x + kTwoPi : x; }
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-GPoint Plain(double x, double y) { return GPoint(x, y, 0, 10000); }
+GPoint Plain(double x, double y) { return GPoint(x, y, 0, kFullStrength); }
 
 // The arc's sample parameters: delta, 2 delta, ... below phi, then phi itself.
 std::vector<double> ArcSteps(double length, double radius)
@@ -168,7 +167,7 @@ void GLine::ComputeAutoLeadAngles(LeadAnchor& in, LeadAnchor& out)
     const int s = GetOrientationSign();
     const double k = kPi / 12;
     auto limit = [&](double d) {
-        double v = m_lead.lead_method == 0 ? s * d + k : k - s * d;
+        double v = m_lead.lead_method == kLeadOutside ? s * d + k : k - s * d;
         if (v > kPi)
             v = (v - k + kPi) / 2;
         if (v < 0)
@@ -177,12 +176,12 @@ void GLine::ComputeAutoLeadAngles(LeadAnchor& in, LeadAnchor& out)
     };
     if (m_lead.head_lead) {
         in.angle = 0;
-        if (m_lead.head_lead_type != 1 && in.anchor && in.prev)
+        if (m_lead.head_lead_type != kLeadArc && in.anchor && in.prev)
             in.angle = limit(Norm(in.direction) - Norm(Dir(*in.prev, *in.anchor)));
     }
     if (m_lead.tail_lead) {
         out.angle = 0;
-        if (m_lead.tail_lead_type != 1 && out.anchor && out.next)
+        if (m_lead.tail_lead_type != kLeadArc && out.anchor && out.next)
             out.angle = limit(Norm(Dir(*out.anchor, *out.next)) - Norm(out.direction));
     }
 }
@@ -190,7 +189,7 @@ void GLine::ComputeAutoLeadAngles(LeadAnchor& in, LeadAnchor& out)
 void GLine::BuildLeadPaths(SPointList& leadIn, SPointList& leadOut, PointPos* position, bool trim)
 {
     if (m_lead.auto_lead == 0)
-        SetStartAtTurn(m_lead.lead_method == 0);
+        SetStartAtTurn(m_lead.lead_method == kLeadOutside);
     LeadAnchor in, out;
     double kept = 0;
     bool haveKept = false;
@@ -216,13 +215,13 @@ void GLine::BuildLeadPaths(SPointList& leadIn, SPointList& leadOut, PointPos* po
     if (m_lead.head_lead && in.anchor && m_lead.head_lead_length > 0) {
         const double L = m_lead.head_lead_length, th = in.direction, la = in.angle;
         const double x0 = in.anchor->x, y0 = in.anchor->y;
-        if (m_lead.head_lead_type == 0) {
-            double a = method == 0 ? th - s * la : th + s * la;
+        if (m_lead.head_lead_type == kLeadStraight) {
+            double a = method == kLeadOutside ? th - s * la : th + s * la;
             leadIn.AddHead(Plain(x0 - L * std::cos(a), y0 - L * std::sin(a)));
-        } else if (m_lead.head_lead_type == 1) {
+        } else if (m_lead.head_lead_type == kLeadArc) {
             const double R = m_lead.head_lead_redius;
             for (double t : ArcSteps(L, R)) {
-                if (method == 0) {
+                if (method == kLeadOutside) {
                     double a = th - s * la;
                     double cx = x0 - s * R * std::sin(a), cy = y0 + s * R * std::cos(a);
                     leadIn.AddHead(Plain(cx - R * std::sin(t - s * a), cy - s * R * std::cos(t - s * a)));
@@ -237,13 +236,13 @@ void GLine::BuildLeadPaths(SPointList& leadIn, SPointList& leadOut, PointPos* po
     if (m_lead.tail_lead && out.anchor && m_lead.tail_lead_length > 0) {
         const double L = m_lead.tail_lead_length, th = out.direction, la = out.angle;
         const double x0 = out.anchor->x, y0 = out.anchor->y;
-        if (m_lead.tail_lead_type == 0) {
-            double a = method == 0 ? th + s * la : th - s * la;
+        if (m_lead.tail_lead_type == kLeadStraight) {
+            double a = method == kLeadOutside ? th + s * la : th - s * la;
             leadOut.AddTail(Plain(x0 + L * std::cos(a), y0 + L * std::sin(a)));
-        } else if (m_lead.tail_lead_type == 1) {
+        } else if (m_lead.tail_lead_type == kLeadArc) {
             const double R = m_lead.tail_lead_redius;
             for (double t : ArcSteps(L, R)) {
-                if (method == 0) {
+                if (method == kLeadOutside) {
                     double a = th + s * la;
                     double cx = x0 - s * R * std::sin(a), cy = y0 + s * R * std::cos(a);
                     leadOut.AddTail(Plain(cx + R * std::sin(s * a + t), cy - s * R * std::cos(s * a + t)));

@@ -6,11 +6,9 @@
 #include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
 #include "filter/core/SPointList.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
-constexpr double kTwoPi = 2 * kPi;
-
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double Dir(const GPoint& from, const GPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 double Dir2Pi(const GPoint& from, const GPoint& to)
@@ -286,7 +284,7 @@ void GLine::GetMarkPoint(GPoint& pt)
 {
     PointPos head = Points().GetHeadPosition();
     if (!head) {
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
         return;
     }
     PointPos second = Points().GetNext(head);
@@ -294,7 +292,7 @@ void GLine::GetMarkPoint(GPoint& pt)
         pt = **head;
         return;
     }
-    pt = GPoint(((*head)->x + (*second)->x) / 2, ((*head)->y + (*second)->y) / 2, 0, 10000);
+    pt = GPoint(((*head)->x + (*second)->x) / 2, ((*head)->y + (*second)->y) / 2, 0, kFullStrength);
 }
 
 int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
@@ -383,7 +381,7 @@ int GLine::NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreE
         double x, y;
         bool found = false;
         if (SegmentIntersect(**p, **q, a, b, &x, &y)) {
-            GPoint c(x, y, 0, 10000);
+            GPoint c(x, y, 0, kFullStrength);
             bool isEnd = PointsEqual(c, GPoint(first.x, first.y, 0)) || PointsEqual(c, GPoint(last.x, last.y, 0));
             if (!(ignoreEnds && isEnd)) {
                 double d = Dist(c, a);
@@ -404,7 +402,7 @@ int GLine::NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreE
                 if (len2 == 0)
                     return false;
                 double t = ((s.x - A.x) * dx + (s.y - A.y) * dy) / len2;
-                foot = GPoint(A.x + t * dx, A.y + t * dy, 0, 10000);
+                foot = GPoint(A.x + t * dx, A.y + t * dy, 0, kFullStrength);
                 return Dist(foot, s) <= 1e-5 && t >= 0 && t <= 1;
             };
             GPoint foot;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "filter/core/FlatHeader.h"
 #include "filter/core/GGroup.h"
@@ -12,12 +13,18 @@
 #include "ShapeRecordIO.h"
 #include "ShowTextLabel.h"
 #include "ShapeTransform.h"
+#include "FlatMixRecord.h"
+#include "FlatLeadFields.h"
+#include "filter/core/FilterAngles.h"
+
+namespace {
+using Rec = FlatMixRecord;
+static_assert(GMix::kFlatHeadSize == sizeof(Rec), "mix head size");
+} // namespace
 
 using namespace shaperec;
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-
 LeadParams DefaultLead()
 {
     LeadParams p;
@@ -39,21 +46,8 @@ GMix::GMix(const GMix& other) : GMix() { CopyFrom(other); }
 
 GMix::GMix(const uint8_t* r) : GGraph(r), m_lead(DefaultLead())
 {
-    m_groupMode = U32(r, 2424);
-    m_lead.auto_lead = U32(r, 2432);
-    m_lead.head_lead = U32(r, 2436);
-    m_lead.tail_lead = U32(r, 2440);
-    m_lead.head_lead_type = U32(r, 2444);
-    m_lead.tail_lead_type = U32(r, 2448);
-    m_lead.head_lead_length = F64(r, 2456);
-    m_lead.tail_lead_length = F64(r, 2464);
-    m_lead.head_lead_redius = F64(r, 2472);
-    m_lead.tail_lead_redius = F64(r, 2480);
-    m_lead.head_lead_angle = F64(r, 2488);
-    m_lead.tail_lead_angle = F64(r, 2496);
-    m_lead.auto_angle = U32(r, 2504);
-    m_lead.lead_method = U32(r, 2508);
-    m_lead.overlap_length = F64(r, 2512);
+    m_groupMode = U32(r, offsetof(Rec, MixGroupMode));
+    ReadLeads<Rec>(r, m_lead);
     // The closed flag stays as written: a mix with an open member is open.
 }
 
@@ -67,7 +61,7 @@ GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
         FlatRecordHead head;
         std::memcpy(&head, record + off, sizeof head);
         // A member size of 0, below a common part or past the record ends the members here.
-        if (head.size < 2424 || head.size > size - off)
+        if (head.size < sizeof(FlatGraphRecord) || head.size > size - off)
             break;
         GGraph* m = nullptr;
         if (head.type == GT_ELLIPSE)
@@ -85,7 +79,7 @@ GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
 GMix::~GMix()
 {
     DropLeads();
-    delete m_cache;
+    m_cache.reset();
     for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
         delete *p;
 }
@@ -126,21 +120,8 @@ uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < size)
         return uint32_t(size);
     WriteFlatCommon(buffer, uint32_t(size));
-    PutU32(buffer, 2424, m_groupMode);
-    PutU32(buffer, 2432, m_lead.auto_lead);
-    PutU32(buffer, 2436, m_lead.head_lead);
-    PutU32(buffer, 2440, m_lead.tail_lead);
-    PutU32(buffer, 2444, m_lead.head_lead_type);
-    PutU32(buffer, 2448, m_lead.tail_lead_type);
-    PutF64(buffer, 2456, m_lead.head_lead_length);
-    PutF64(buffer, 2464, m_lead.tail_lead_length);
-    PutF64(buffer, 2472, m_lead.head_lead_redius);
-    PutF64(buffer, 2480, m_lead.tail_lead_redius);
-    PutF64(buffer, 2488, m_lead.head_lead_angle);
-    PutF64(buffer, 2496, m_lead.tail_lead_angle);
-    PutU32(buffer, 2504, m_lead.auto_angle);
-    PutU32(buffer, 2508, m_lead.lead_method);
-    PutF64(buffer, 2512, m_lead.overlap_length);
+    PutU32(buffer, offsetof(Rec, MixGroupMode), m_groupMode);
+    WriteLeads<Rec>(buffer, m_lead);
     uint32_t off = kFlatHeadSize;
     for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
         off += (*p)->WriteFlat(uint32_t(size) - off, buffer + off);
@@ -160,8 +141,7 @@ void GMix::DropLeads()
 
 void GMix::DropDerived()
 {
-    delete m_cache;
-    m_cache = nullptr;
+    m_cache.reset();
     m_process.RemoveAll();
     m_built = false;
 }
@@ -346,14 +326,13 @@ GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
 void GMix::SetMixParams(const LeadParams& p)
 {
     m_lead = p;
-    if (p.head_lead_type == 1 && p.head_lead_length > kTwoPi * p.head_lead_redius)
+    if (p.head_lead_type == kLeadArc && p.head_lead_length > kTwoPi * p.head_lead_redius)
         m_lead.head_lead_length = 0.9 * kTwoPi * p.head_lead_redius;
-    if (p.tail_lead_type == 1 && p.tail_lead_length > kTwoPi * p.tail_lead_redius)
+    if (p.tail_lead_type == kLeadArc && p.tail_lead_length > kTwoPi * p.tail_lead_redius)
         m_lead.tail_lead_length = 0.9 * kTwoPi * p.tail_lead_redius;
     StoreLabelPoint(LabelPointRef(), 0);
     DropLeads();
-    delete m_cache;
-    m_cache = nullptr;
+    m_cache.reset();
     InvalidateBoxes();
 }
 
@@ -371,7 +350,7 @@ GGraph* GMix::GetLead(bool head)
         return nullptr;
     GLine& m = *static_cast<GLine*>(first);
     GGraph* lead = LineLead(m, wantHead);
-    if (lead && m_lead.lead_method == 1) {
+    if (lead && m_lead.lead_method == kLeadInside) {
         GPoint mark;
         lead->GetMarkPoint(mark);
         if (!m.Contains(mark)) {
@@ -489,7 +468,7 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     }
     if (!m_cache) {
-        GGroup* g = new GGroup();
+        auto g = std::make_unique<GGroup>();
         g->SetDomain(Domain());
         g->SetLayerId(LayerId());
         ForEachItem([&](GGraph* item) {
@@ -499,9 +478,9 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
                 if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
                     return;
             }
-            item->Explode(g, nullptr, mode);
+            item->Explode(g.get(), nullptr, mode);
         });
-        m_cache = g;
+        m_cache = std::move(g);
     }
     if (!target)
         return;
@@ -527,14 +506,14 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
                 pos = np;
         }
     };
-    copyFrom(m_cache, copyFrom);
+    copyFrom(m_cache.get(), copyFrom);
 }
 
 GGroup* GMix::GetGeometry()
 {
     if (!m_cache)
         Explode(nullptr, nullptr, 2);
-    return m_cache;
+    return m_cache.get();
 }
 
 // ---------------------------------------------------------------- queries
@@ -631,7 +610,7 @@ void GMix::GetMarkPoint(GPoint& pt)
     if (first)
         (*first)->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }
 
 int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
@@ -109,7 +110,7 @@ private:
     GGraph* NewArcLead(const GPoint& centre, double z, double radius, double start, double end, uint32_t dir) const;
     GLine* NewLeadLine() const;
 
-    GGroup* m_cache = nullptr;
+    std::unique_ptr<GGroup> m_cache;
     uint32_t m_groupMode = 0;
     LeadParams m_lead;
     bool m_built = false;

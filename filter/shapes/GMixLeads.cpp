@@ -7,10 +7,9 @@
 #include "GLine.h"
 #include "GMix.h"
 #include "Vec2.h"
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 GPoint Direction(double dx, double dy)
 {
     const double len = std::hypot(dx, dy);
@@ -38,7 +37,7 @@ GGraph* GMix::NewArcLead(const GPoint& q, double z, double radius, double start,
     GEllipse* e = new GEllipse();
     ArcParams ap;
     InitArcParams(&ap);
-    ap.center = GPoint(q.x, q.y, z, 10000);
+    ap.center = GPoint(q.x, q.y, z, kFullStrength);
     ap.radius_a = ap.radius_b = radius;
     ap.rotate = 0;
     ap.angle1 = start;
@@ -60,7 +59,7 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
     const uint32_t d = E.Deasil();
     const double sigma = d ? 1.0 : -1.0;
     const uint32_t method = m_lead.lead_method;
-    if (method > 1)
+    if (method > kLeadInside)
         return nullptr;
     double& length = head ? m_lead.head_lead_length : m_lead.tail_lead_length;
     double& angle = head ? m_lead.head_lead_angle : m_lead.tail_lead_angle;
@@ -68,9 +67,9 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
     const uint32_t type = head ? m_lead.head_lead_type : m_lead.tail_lead_type;
     if (!(length > 0))
         return nullptr;
-    if (type == 0) {
+    if (type == kLeadStraight) {
         double turn;
-        if (method == 1) {
+        if (method == kLeadInside) {
             if (length >= 2 * Ra)
                 length = Ra;
             if (angle <= 0)
@@ -83,23 +82,23 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
         }
         const GPoint u = Direction(O.x - S.x, O.y - S.y);
         const GPoint v = Rotated(GPoint(u.x * length, u.y * length), turn);
-        GPoint P(S.x + v.x, S.y + v.y, S.z, 10000);
-        if (method == 1 && Dist(P, O) >= Ra - 500)
+        GPoint P(S.x + v.x, S.y + v.y, S.z, kFullStrength);
+        if (method == kLeadInside && Dist(P, O) >= Ra - 500)
             P = Vec2::FootOnLine(O, S, P);
         GLine* l = NewLeadLine();
         l->AddPointValue(P);
         l->AddPointValue(S);
         return l;
     }
-    if (!(R > 0) || (method == 1 && !(R < Ra)))
+    if (!(R > 0) || (method == kLeadInside && !(R < Ra)))
         return nullptr;
     const GPoint& at = head ? S : T;
     const GPoint u = Direction(at.x - O.x, at.y - O.y);
-    const double off = method == 1 ? Ra - R : Ra + R;
+    const double off = method == kLeadInside ? Ra - R : Ra + R;
     GPoint Q(O.x + u.x * off, O.y + u.y * off);
     if (std::fabs(angle) > 1e-5) {
         double by;
-        if (method == 1)
+        if (method == kLeadInside)
             by = head ? sigma * angle : -sigma * angle;
         else
             by = head ? -sigma * angle : sigma * std::fabs(angle);
@@ -107,14 +106,14 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
     }
     const double e = std::atan2(at.y - Q.y, at.x - Q.x), w = std::fabs(length / R);
     double start, end;
-    if (method == 1) {
+    if (method == kLeadInside) {
         start = head ? e + sigma * w : e;
         end = head ? e : e - sigma * w;
     } else {
         start = head ? e - sigma * w : e;
         end = head ? e : e + sigma * w;
     }
-    return NewArcLead(Q, O.z, R, start, end, method == 1 ? d : (d ? 0 : 1));
+    return NewArcLead(Q, O.z, R, start, end, method == kLeadInside ? d : (d ? 0 : 1));
 }
 
 GGraph* GMix::LineLead(GLine& M, bool head)
@@ -124,7 +123,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
     if (!first)
         return nullptr;
     if ((*first)->z != 9000.0)
-        M.SetStartAtTurn(m_lead.lead_method == 0);
+        M.SetStartAtTurn(m_lead.lead_method == kLeadOutside);
     GLine::PointPos sPos = head ? M.GetHeadPosition() : M.GetLastPoint();
     if (!sPos)
         return nullptr;
@@ -136,10 +135,10 @@ GGraph* GMix::LineLead(GLine& M, bool head)
         return nullptr;
     const GPoint N = **nPos;
     const uint32_t method = m_lead.lead_method;
-    if (method > 1)
+    if (method > kLeadInside)
         return nullptr;
     const uint32_t type = head ? m_lead.head_lead_type : m_lead.tail_lead_type;
-    if (type == 1)
+    if (type == kLeadArc)
         return ArcLeadOnLine(M, head, S, N, ccw);
 
     double& length = head ? m_lead.head_lead_length : m_lead.tail_lead_length;
@@ -149,12 +148,12 @@ GGraph* GMix::LineLead(GLine& M, bool head)
     const GPoint dir = Direction(S.x - N.x, S.y - N.y);
     GPoint v(dir.x * length, dir.y * length);
     if (head) {
-        const double s = ((method == 0 && ccw) || (method == 1 && !ccw)) ? 1.0 : -1.0;
+        const double s = ((method == kLeadOutside && ccw) || (method == kLeadInside && !ccw)) ? 1.0 : -1.0;
         v = Rotated(v, s * angle);
     } else if (std::fabs(angle) > 1e-5) {
-        v = Rotated(v, method == 0 ? (ccw ? -1.0 : 1.0) * angle : angle);
+        v = Rotated(v, method == kLeadOutside ? (ccw ? -1.0 : 1.0) * angle : angle);
     }
-    GPoint P(S.x + v.x, S.y + v.y, S.z, 10000);
+    GPoint P(S.x + v.x, S.y + v.y, S.z, kFullStrength);
     // Keep clear of the contour: a lead that would cross it ends short of the crossing.
     const double span = Dist(P, S);
     if (span > 100) {
@@ -165,7 +164,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
             const double dx = Dist(X, S);
             length = dx - 1000 >= 0 ? dx - 1000 : dx / 2;
             const GPoint u = Direction(X.x - S.x, X.y - S.y);
-            P = GPoint(S.x + u.x * length, S.y + u.y * length, S.z, 10000);
+            P = GPoint(S.x + u.x * length, S.y + u.y * length, S.z, kFullStrength);
         }
     }
     GLine* l = NewLeadLine();
@@ -193,14 +192,14 @@ GGraph* GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& 
     n.y *= R;
     const bool tri = Vec2::IsCounterClockwise(S, N, GPoint(S.x + n.x, S.y + n.y)) != 0;
     const bool same = tri == ccw;
-    const bool negate = head ? ((method == 0 && same) || (method == 1 && !same))
-                             : ((method == 0 && !same) || (method == 1 && same));
+    const bool negate = head ? ((method == kLeadOutside && same) || (method == kLeadInside && !same))
+                             : ((method == kLeadOutside && !same) || (method == kLeadInside && same));
     if (negate) {
         n.x = -n.x;
         n.y = -n.y;
     }
     GPoint Q(S.x + n.x, S.y + n.y);
-    double k = ((method == 0 && ccw) || (method == 1 && !ccw)) ? 1.0 : -1.0;
+    double k = ((method == kLeadOutside && ccw) || (method == kLeadInside && !ccw)) ? 1.0 : -1.0;
     if (!head)
         k = -k;
     if (angle > 0)
@@ -208,7 +207,7 @@ GGraph* GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& 
     double e = std::atan2(S.y - Q.y, S.x - Q.x);
     const double w = std::fabs(L / R);
     double far = e + k * w;
-    const uint32_t dir = method == 0 ? (ccw ? 1 : 0) : (ccw ? 0 : 1);
+    const uint32_t dir = method == kLeadOutside ? (ccw ? 1 : 0) : (ccw ? 0 : 1);
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt == 1 || attempt == 3) {
             far = e + k * w / 2;

@@ -9,6 +9,12 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatBezierRecord.h"
+
+namespace {
+using Rec = FlatBezierRecord;
+static_assert(GNewBezier::kFlatHeadSize == sizeof(Rec), "curve head size");
+} // namespace
 
 using namespace shaperec;
 using namespace drawfilter::platform;
@@ -37,7 +43,7 @@ GNewBezier::GNewBezier(const GNewBezier& other) : GNewBezier() { CopyFrom(other)
 GNewBezier::GNewBezier(const uint8_t* r, uint32_t count) : GOutlineShape(r)
 {
     for (uint32_t i = 0; i < count; ++i)
-        m_points.AddTail(new GPoint(Point(r, 2432 + 32 * i)));
+        m_points.AddTail(new GPoint(Point(r, sizeof(Rec) + sizeof(FlatPoint) * i)));
     InvalidateBox();
 }
 
@@ -45,7 +51,7 @@ GNewBezier* GNewBezier::FromFlat(const uint8_t* record, uint32_t size, int)
 {
     if (!record || size < kFlatHeadSize)
         return nullptr;
-    const uint32_t n = U32(record, 2424);
+    const uint32_t n = U32(record, offsetof(Rec, point_count));
     // The count is checked against the size before any point is read.
     if (n > kMaxFlatPoints || uint64_t(n + 76) * 32 != size)
         return nullptr;
@@ -93,8 +99,8 @@ uint32_t GNewBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < size)
         return size;
     WriteFlatCommon(buffer, size);
-    PutU32(buffer, 2424, m_points.GetCount());
-    uint32_t off = 2432;
+    PutU32(buffer, offsetof(Rec, point_count), m_points.GetCount());
+    uint32_t off = sizeof(Rec);
     for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p), off += 32)
         PutPoint(buffer, off, **p);
     return size;
@@ -455,7 +461,7 @@ void GNewBezier::NextSelected(SelPos& it, PointPos& out) const
 void GNewBezier::ClearSelection()
 {
     m_selection.RemoveAll();
-    m_active = GPoint(0, 0, 0, 10000);
+    m_active = GPoint(0, 0, 0, kFullStrength);
 }
 
 uint32_t GNewBezier::CountNodesInRect(double x0, double y0, double x1, double y1, PointPos& last) const
@@ -725,7 +731,7 @@ GNewBezier::PointPos GNewBezier::HitCurve(GPoint& p, double tol, uint32_t kinds,
     GPoint Q0, Q1, Q2, R0, R1, S;
     auto eval = [&](double t) {
         auto lerp = [t](const GPoint& a, const GPoint& b) {
-            return GPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0, 10000);
+            return GPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0, kFullStrength);
         };
         Q0 = lerp(P0, P1);
         Q1 = lerp(P1, P2);

@@ -115,6 +115,6 @@ private:
     template <typename F> void ForEachPoint(F f);
 
     PointList m_points;
-    GPoint m_active{0, 0, 0, 10000};
+    GPoint m_active{0, 0, 0, kFullStrength};
     Selection m_selection;
 };

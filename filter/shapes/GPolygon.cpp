@@ -6,13 +6,17 @@
 #include "GLine.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatPolygonRecord.h"
+#include "filter/core/FilterAngles.h"
+
+namespace {
+using Rec = FlatPolygonRecord;
+static_assert(GPolygon::kFlatSize == sizeof(Rec), "polygon record size");
+} // namespace
 
 using namespace shaperec;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 6.283185307179586;
-
 uint32_t ClampEdges(uint32_t n)
 {
     return n < GPolygon::kMinEdges ? GPolygon::kMinEdges : (n > GPolygon::kMaxEdges ? GPolygon::kMaxEdges : n);
@@ -34,10 +38,10 @@ GPolygon::GPolygon(const GPolygon& other) : GPolygon() { CopyFrom(other); }
 
 GPolygon::GPolygon(const uint8_t* r) : GOutlineShape(r)
 {
-    m_center = Point(r, 2424);
-    m_edge = ClampEdges(U32(r, 2456));
-    m_radius = ClampRadius(F64(r, 2464));
-    m_rotate = F64(r, 2472);
+    m_center = Point(r, offsetof(Rec, center));
+    m_edge = ClampEdges(U32(r, offsetof(Rec, edge)));
+    m_radius = ClampRadius(F64(r, offsetof(Rec, radius)));
+    m_rotate = F64(r, offsetof(Rec, rotate));
     if (!std::isfinite(m_rotate))
         m_rotate = kPi / 2;
     InvalidateBox();
@@ -73,10 +77,10 @@ uint32_t GPolygon::WriteFlat(uint32_t capacity, uint8_t* buffer)
     if (!buffer || capacity < kFlatSize)
         return kFlatSize;
     WriteFlatCommon(buffer, kFlatSize);
-    PutPoint(buffer, 2424, m_center);
-    PutU32(buffer, 2456, m_edge);
-    PutF64(buffer, 2464, m_radius);
-    PutF64(buffer, 2472, m_rotate);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutU32(buffer, offsetof(Rec, edge), m_edge);
+    PutF64(buffer, offsetof(Rec, radius), m_radius);
+    PutF64(buffer, offsetof(Rec, rotate), m_rotate);
     return kFlatSize;
 }
 
@@ -191,7 +195,7 @@ void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
         double a = m_rotate;
         GPoint first;
         for (uint32_t k = 0; k < m_edge; ++k, a += step) {
-            GPoint p(m_center.x + m_radius * std::cos(a), m_center.y + m_radius * std::sin(a), 0.0, 10000);
+            GPoint p(m_center.x + m_radius * std::cos(a), m_center.y + m_radius * std::sin(a), 0.0, kFullStrength);
             if (k == 0)
                 first = p;
             line->AddPointValue(p);

@@ -10,15 +10,19 @@
 #include "ShapeDevice.h"
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
+#include "FlatRectangleRecord.h"
+#include "filter/core/FilterAngles.h"
+
+namespace {
+using Rec = FlatRectangleRecord;
+static_assert(GRectangle::kFlatSize == sizeof(Rec), "rectangle record size");
+} // namespace
 
 using namespace shaperec;
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 6.283185307179586;
-
-GPoint Mid(const GPoint& a, const GPoint& b) { return GPoint((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0, 10000); }
+GPoint Mid(const GPoint& a, const GPoint& b) { return GPoint((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0, kFullStrength); }
 
 // Nearest node to p, starting from index first; a later one wins only when strictly nearer.
 uint32_t NearestNode(const GPoint* nodes, uint32_t first, const GPoint& p)
@@ -35,7 +39,7 @@ RectParams* GRectangle::InitRectParams(RectParams* p)
 {
     if (!p)
         return p;
-    p->center = GPoint(0, 0, 0, 10000);
+    p->center = GPoint(0, 0, 0, kFullStrength);
     p->height = p->width = p->radius = 0.0;
     p->CircleToLine = 0;
     p->EnableCorner = 15;
@@ -56,18 +60,18 @@ GRectangle::GRectangle(const GRectangle& other) : GRectangle() { CopyFrom(other)
 GRectangle::GRectangle(const uint8_t* r) : GOutlineShape(r)
 {
     for (int i = 0; i < 4; ++i)
-        m_adjust[i] = Point(r, 2424 + 32 * i);
+        m_adjust[i] = Point(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i);
     for (int i = 0; i < 8; ++i)
-        m_node[i] = Point(r, 2552 + 32 * i);
-    m_startNode = U32(r, 2808);
-    m_center = Point(r, 2816);
-    const double w = F64(r, 2848), h = F64(r, 2856), rad = F64(r, 2864);
+        m_node[i] = Point(r, offsetof(Rec, node) + sizeof(FlatPoint) * i);
+    m_startNode = U32(r, offsetof(Rec, start_node));
+    m_center = Point(r, offsetof(Rec, center));
+    const double w = F64(r, offsetof(Rec, width)), h = F64(r, offsetof(Rec, height)), rad = F64(r, offsetof(Rec, radius));
     m_width = w > 0.0 ? w : 0.0;
     m_height = h > 0.0 ? h : 0.0;
     m_radius = rad > kMinRoundRadius ? rad : 0.0;
     m_radius = std::fmin(m_radius, 0.5 * std::fmin(m_width, m_height));
-    m_circleToLine = U32(r, 2872);
-    m_enableCorner = r[2876];
+    m_circleToLine = U32(r, offsetof(Rec, CircleToLine));
+    m_enableCorner = r[offsetof(Rec, EnableCorner)];
     m_cornerGeometry = 1;
     InvalidateBox();
 }
@@ -75,7 +79,7 @@ GRectangle::GRectangle(const uint8_t* r) : GOutlineShape(r)
 GRectangle* GRectangle::FromFlat(const uint8_t* record, uint32_t size, int)
 {
     // A start node names one of eight nodes; anything else is no rectangle of ours.
-    if (!record || size != kFlatSize || U32(record, 2808) > 7)
+    if (!record || size != kFlatSize || U32(record, offsetof(Rec, start_node)) > 7)
         return nullptr;
     return new GRectangle(record);
 }
@@ -112,16 +116,16 @@ uint32_t GRectangle::WriteFlat(uint32_t capacity, uint8_t* buffer)
         return kFlatSize;
     WriteFlatCommon(buffer, kFlatSize);
     for (int i = 0; i < 4; ++i)
-        PutPoint(buffer, 2424 + 32 * i, m_adjust[i]);
+        PutPoint(buffer, offsetof(Rec, adjust) + sizeof(FlatPoint) * i, m_adjust[i]);
     for (int i = 0; i < 8; ++i)
-        PutPoint(buffer, 2552 + 32 * i, m_node[i]);
-    PutU32(buffer, 2808, m_startNode);
-    PutPoint(buffer, 2816, m_center);
-    PutF64(buffer, 2848, m_width);
-    PutF64(buffer, 2856, m_height);
-    PutF64(buffer, 2864, m_radius);
-    PutU32(buffer, 2872, m_circleToLine);
-    buffer[2876] = m_enableCorner;
+        PutPoint(buffer, offsetof(Rec, node) + sizeof(FlatPoint) * i, m_node[i]);
+    PutU32(buffer, offsetof(Rec, start_node), m_startNode);
+    PutPoint(buffer, offsetof(Rec, center), m_center);
+    PutF64(buffer, offsetof(Rec, width), m_width);
+    PutF64(buffer, offsetof(Rec, height), m_height);
+    PutF64(buffer, offsetof(Rec, radius), m_radius);
+    PutU32(buffer, offsetof(Rec, CircleToLine), m_circleToLine);
+    buffer[offsetof(Rec, EnableCorner)] = m_enableCorner;
     return kFlatSize;
 }
 
@@ -369,7 +373,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
             const GPoint first = **arcLine->GetHeadPosition(), last = **arcLine->GetLastPoint();
             if (!(m_enableCorner & (1u << k))) {
                 const bool evenCorner = (k % 2) == 0;
-                line->AddPointValue(GPoint(evenCorner ? first.x : last.x, evenCorner ? last.y : first.y, 0, 10000));
+                line->AddPointValue(GPoint(evenCorner ? first.x : last.x, evenCorner ? last.y : first.y, 0, kFullStrength));
             } else if (m_circleToLine) {
                 line->AddPointValue(first);
                 line->AddPointValue(last);

@@ -63,9 +63,9 @@ void InitCommon(FlatGraphRecord& r)
     r.NestAngle[0] = 0.0;
     r.NestAngle[1] = r.NestAngle[2] = r.NestAngle[3] = 999999.0;
     r.NestPriority = 30;
-    r.labelPoint = FlatPoint{0, 0, 0, 10000, 0};
+    r.labelPoint = FlatPoint{0, 0, 0, kFullStrength, 0};
     for (FlatPoint& p : r.ManualDot)
-        p = FlatPoint{0, 0, 0, 10000, 0};
+        p = FlatPoint{0, 0, 0, kFullStrength, 0};
     r.enablePathOpt = 1;
 }
 
@@ -100,7 +100,7 @@ FlatTextRecord* InitFlatTextRecord(FlatTextRecord* r)
     SetText(r->content, 1024, u"TEXT");
     for (int i = 0; i < 4; ++i)
         r->adjust[i] = FlatOf(kUnitFrame[i]);
-    r->center = r->Text_ArcCenter = r->Text_OrgCenter = FlatPoint{0, 0, 0, 10000, 0};
+    r->center = r->Text_ArcCenter = r->Text_OrgCenter = FlatPoint{0, 0, 0, kFullStrength, 0};
     InitTextLogFont(&r->font, 96);
     r->Text_Height = 10000.0;
     return r;
@@ -111,7 +111,7 @@ TextParams* InitHpglTextAttr(TextParams* p)
     *p = TextParams{};
     for (int i = 0; i < 4; ++i)
         p->adjust[i] = kUnitFrame[i];
-    p->center = p->Text_OrgCenter = p->Text_ArcCenter = GPoint(0, 0, 0, 10000);
+    p->center = p->Text_OrgCenter = p->Text_ArcCenter = GPoint(0, 0, 0, kFullStrength);
     InitTextLogFont(&p->font, 96);
     p->Text_Height = 10000.0;
     return p;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "filter/core/GGraph.h"
 #include "LOGFONTW.h"
@@ -124,6 +125,6 @@ private:
     GPoint m_arcCenter;
 
     double m_reference = kReference;
-    GGroup* m_outline = nullptr;
+    std::unique_ptr<GGroup> m_outline;
     double m_trueTypeFactor = 0.0;
 };

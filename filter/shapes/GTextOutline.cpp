@@ -3,6 +3,7 @@
 #include "GText.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "filter/core/GGroup.h"
@@ -36,8 +37,7 @@ void GText::DropOutline()
 {
     if (m_outline) {
         m_outline->Clear(true);
-        delete m_outline;
-        m_outline = nullptr;
+        m_outline.reset();
     }
 }
 
@@ -45,7 +45,7 @@ GGroup* GText::Outline()
 {
     if (!m_outline)
         Explode(nullptr, nullptr, 2);
-    return m_outline;
+    return m_outline.get();
 }
 
 bool GText::HasOutlineMembers() const { return m_outline && !m_outline->IsEmpty(); }
@@ -62,7 +62,7 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
     if (m_outline) {
         if (!target)
             return;
-        for (GGraph* m : MembersOf(m_outline, false)) {
+        for (GGraph* m : MembersOf(m_outline.get(), false)) {
             if (auto line = dynamic_cast<GLine*>(m)) {
                 GLine* copy = new GLine(*line);
                 copy->SetLayerId(LayerId());
@@ -79,21 +79,20 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
     OutlineGenerator generate = GetOutlineGenerator();
     if (!generate)
         return;
-    GGroup* outline = new GGroup();
+    auto outline = std::make_unique<GGroup>();
     outline->SetDomain(Domain());
     outline->SetLayerId(LayerId());
-    if (!generate(*this, &m_trueTypeFactor, outline)) {
+    if (!generate(*this, &m_trueTypeFactor, outline.get())) {
         outline->Clear(true);
-        delete outline;
         return;
     }
-    m_outline = outline;
-    const std::vector<GGraph*> members = MembersOf(outline, false);
+    m_outline = std::move(outline);
+    const std::vector<GGraph*> members = MembersOf(m_outline.get(), false);
     if (target)
         for (GGraph* m : members)
             after = Insert(target, after, m->Clone());
     RefileOutline(false, 0, LayerId());
-    for (GGraph* m : MembersOf(outline, false)) {
+    for (GGraph* m : MembersOf(m_outline.get(), false)) {
         m->SetColor(Color());
         m->SetProcess(Process());
         m->SetSelected(IsSelected());
@@ -217,7 +216,7 @@ void GText::SetStartNear(const GPoint&) {}
 void GText::GetMarkPoint(GPoint& pt)
 {
     if (!Outline() || !HasOutlineMembers()) {
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
         return;
     }
     m_outline->GetMarkPoint(pt);
@@ -255,12 +254,12 @@ GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
         p.x += offset.x;
         p.y += offset.y;
         p.z = 0;
-        p.strength = 10000;
+        p.strength = kFullStrength;
         return p;
     };
     if (m_outline)
         for (size_t i = 0; i + 1 < theirs.size(); ++i)
-            for (GGraph* m : MembersOf(m_outline, true))
+            for (GGraph* m : MembersOf(m_outline.get(), true))
                 if (auto stroke = dynamic_cast<GLine*>(m))
                     if (stroke->IntersectsSegment(at(i), at(i + 1), &hit))
                         return found(hit);
@@ -296,7 +295,7 @@ void GText::SetColor(uint32_t color)
 {
     StoreColor(color);
     if (m_outline)
-        for (GGraph* m : MembersOf(m_outline, false))
+        for (GGraph* m : MembersOf(m_outline.get(), false))
             m->SetColor(color);
 }
 

@@ -1,9 +1,9 @@
 #include "PathElement.h"
 
 #include <cmath>
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 }
 
 void PathElement::CopyFrom(const PathElement& o)

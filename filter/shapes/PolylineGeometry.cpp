@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include "filter/core/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kDirTol = 0.01;
 
 bool ExactlyLeft(double x) { return std::fabs(x - kPi) < kDirTol; }
@@ -16,7 +15,7 @@ ShapeVertex Ahead(const ShapeVertex& from, const ShapeVertex& to, double dist)
 {
     double len = std::hypot(to.x - from.x, to.y - from.y);
     double f = len > 0 ? dist / len : 0.0;
-    return ShapeVertex(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, 0.0, 10000);
+    return ShapeVertex(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, 0.0, kFullStrength);
 }
 
 bool FinitePts(const PolylineGeometry::Points& pts)
@@ -192,7 +191,7 @@ PolylineGeometry::Points PolylineGeometry::DashPattern(const Points& pts, double
                 if (d + c < dash) {
                     if (!smooth) {
                         ShapeVertex v = B;
-                        v.strength = 10000;
+                        v.strength = kFullStrength;
                         out.push_back(v);
                         c += d;
                     } else if (longSeg) {
@@ -207,7 +206,7 @@ PolylineGeometry::Points PolylineGeometry::DashPattern(const Points& pts, double
                     break;
                 }
                 ShapeVertex p = Ahead(cur, B, dash - c);
-                p.strength = 10000;
+                p.strength = kFullStrength;
                 out.push_back(p);
                 d -= dash - c;
                 cur = p;
@@ -235,7 +234,7 @@ PolylineGeometry::Points PolylineGeometry::DashPattern(const Points& pts, double
     }
     if (!smooth && inDash && c > 0) {
         ShapeVertex v = pts.back();
-        v.strength = 10000;
+        v.strength = kFullStrength;
         out.push_back(v);
     }
     if (out.size() > 1 && out.back().strength == 0)

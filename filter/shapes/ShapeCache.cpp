@@ -4,13 +4,17 @@
 #include "BoundsMeet.h"
 #include "GLine.h"
 
+ShapeCache::ShapeCache() = default;
+ShapeCache::~ShapeCache() { Drop(); }
+
 void ShapeCache::Set(GLine* line, GDomain* domain)
 {
     Drop();
-    m_group = new GGroup();
+    m_group = std::make_unique<GGroup>();
     m_group->SetDomain(domain);
     m_line = line;
-    m_lineInGroup = m_group->AddTail(line) != nullptr;
+    if (!m_group->AddTail(line))
+        m_strayLine.reset(line);
 }
 
 int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
@@ -24,15 +28,11 @@ int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVec
 
 void ShapeCache::Drop()
 {
-    if (m_group) {
+    if (m_group)
         m_group->Clear(true);
-        delete m_group;
-    }
-    if (!m_lineInGroup)
-        delete m_line;
-    m_group = nullptr;
+    m_group.reset();
+    m_strayLine.reset();
     m_line = nullptr;
-    m_lineInGroup = false;
 }
 
 bool ShapeCache::Contains(GLine* line, const GPoint& pt) { return line && line->Contains(pt); }
@@ -42,5 +42,5 @@ void ShapeCache::MarkPoint(GLine* line, GPoint& pt)
     if (line)
         line->GetMarkPoint(pt);
     else
-        pt = GPoint(0, 0, 0, 10000);
+        pt = GPoint(0, 0, 0, kFullStrength);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "filter/core/GVector.h"
 
@@ -14,13 +15,13 @@ struct GPoint;
 // 256 and more) is kept beside the group, so that the shape still works.
 class ShapeCache {
 public:
-    ShapeCache() = default;
+    ShapeCache();
     ShapeCache(const ShapeCache&) = delete;
     ShapeCache& operator=(const ShapeCache&) = delete;
-    ~ShapeCache() { Drop(); }
+    ~ShapeCache();
 
     bool Valid() const { return m_group != nullptr; }
-    GGroup* Group() const { return m_group; }
+    GGroup* Group() const { return m_group.get(); }
     GLine* Line() const { return m_line; }
     // Takes the polyline and makes a fresh group for it.
     void Set(GLine* line, GDomain* domain);
@@ -35,7 +36,7 @@ public:
     static void MarkPoint(GLine* line, GPoint& pt);
 
 private:
-    GGroup* m_group = nullptr;
-    GLine* m_line = nullptr;
-    bool m_lineInGroup = false;
+    std::unique_ptr<GGroup> m_group;
+    GLine* m_line = nullptr;              // in the group, or the stray line below
+    std::unique_ptr<GLine> m_strayLine;   // a polyline the group could not file
 };

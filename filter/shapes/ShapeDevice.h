@@ -37,7 +37,7 @@ struct View {
 
 inline drawfilter::platform::ColorRef GreyOf(uint32_t strength, uint32_t colour)
 {
-    if (strength >= 10000)
+    if (strength >= kFullStrength)
         return colour;
     uint32_t g = 255 - uint32_t(std::floor(strength * 255.0 / 10000.0));
     return drawfilter::platform::rgb(uint8_t(g), uint8_t(g), uint8_t(g));

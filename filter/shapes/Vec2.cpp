@@ -16,7 +16,7 @@ GPoint FootOnLine(const GPoint& p, const GPoint& a, const GPoint& b)
     if (std::fabs(dx) <= 1e-5 && std::fabs(dy) <= 1e-5)
         return a;
     const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
-    return GPoint(a.x + t * dx, a.y + t * dy, 0.0, 10000);
+    return GPoint(a.x + t * dx, a.y + t * dy, 0.0, kFullStrength);
 }
 
 GPoint UnitNormal(GPoint& v)
@@ -26,7 +26,7 @@ GPoint UnitNormal(GPoint& v)
         v.x /= len;
         v.y /= len;
     }
-    return GPoint(v.y, -v.x, 0.0, 10000);
+    return GPoint(v.y, -v.x, 0.0, kFullStrength);
 }
 
 int IsCounterClockwise(const GPoint& a, const GPoint& b, const GPoint& c)

@@ -1,10 +1,10 @@
 #include "ShxInterpreter.h"
 
 #include <cmath>
+#include "filter/core/FilterAngles.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 // Direction vectors of the vector codes, already doubled.

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 #include "filter/core/NumberCast.h"
+#include "filter/core/FilterAngles.h"
 
 using drawfilter::platform::CodePage;
 using drawfilter::platform::FontRequest;
@@ -28,7 +29,6 @@ using drawfilter::platform::TextMetrics;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double R = TextOutline::kReference;
 
 std::mutex pinMutex;

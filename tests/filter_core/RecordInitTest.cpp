@@ -8,6 +8,12 @@
 #include "filter/core/ArrayParams.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/FlatGraphRecord.h"
+#include "filter/shapes/FlatArcRecord.h"
+#include "filter/shapes/FlatDelayRecord.h"
+#include "filter/shapes/FlatDrillRecord.h"
+#include "filter/shapes/FlatLineRecord.h"
+#include "filter/shapes/FlatPolygonRecord.h"
+#include "filter/shapes/FlatRectangleRecord.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793238463;

@@ -24,6 +24,8 @@
 #include "filter/shapes/GText.h"
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/shapes/TextParams.h"
+#include "filter/shapes/FlatArcRecord.h"
+#include "filter/shapes/FlatLineRecord.h"
 
 using namespace drawfilter::platform;
 

@@ -191,6 +191,10 @@ TEST(GDelay, RecordExplodeAndInertness)
 #include "filter/core/FlatGraphRecord.h"
 #include "filter/shapes/GPolygon.h"
 #include "filter/shapes/GRectangle.h"
+#include "filter/shapes/FlatDelayRecord.h"
+#include "filter/shapes/FlatDrillRecord.h"
+#include "filter/shapes/FlatPolygonRecord.h"
+#include "filter/shapes/FlatRectangleRecord.h"
 
 TEST(RecordInitialisers, BuildTheCompoundClasses)
 {
