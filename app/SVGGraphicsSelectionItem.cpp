@@ -46,7 +46,9 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
 
 void SVGGraphicsSelectionItem::onItemChanged()
 {
-    const QRectF bounds = selectionBounds();
+    // A drag the canvas holds moves the frame with the shapes' image.
+    const DocumentToolState &state = m_document->toolState();
+    const QRectF bounds = selectionBounds().translated(state.dragHeld ? state.heldDrag : QPointF());
     QRectF r;
     QRectF b;
     if (!m_document->selectedElements().isEmpty()) {
