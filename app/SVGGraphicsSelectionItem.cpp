@@ -26,6 +26,9 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
     // selection only grew, the new shapes are united into the last result instead
     // of measuring the whole selection again.
     const int known = m_unitedCount;
+    // A drag the canvas holds has not moved the shapes yet.
+    if (m_document->toolState().dragHeld && known > 0 && selected.size() == known && selected.last() == m_lastUnited)
+        return m_united;
     const bool grew = known > 0 && selected.size() > known && selected.at(known - 1) == m_lastUnited;
     QRectF united = grew ? m_united : QRectF();
     bool any = grew;

@@ -110,7 +110,8 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
             // The first step runs from the press, so the selection keeps up with the mouse.
             state.lastPoint = state.pressPoint;
         }
-        if (document->hasTearLine())
+        // A held drag's first step looked for a tear line; none comes while the button is down.
+        if (!state.dragHeld && document->hasTearLine())
             return CSVGTools::ShapeCursor;
         const QPointF last = state.lastPoint;
         QPointF d = p - last;
