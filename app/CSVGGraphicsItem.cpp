@@ -74,7 +74,10 @@ void CSVGGraphicsItem::refreshBounds()
     const QRectF bounds = computeBounds();
     if (bounds != m_bounds) {
         prepareGeometryChange();
+        const QRectF old = m_bounds;
         m_bounds = bounds;
+        if (auto *canvas = qobject_cast<CSVGScene *>(scene()))
+            canvas->noteItemMoved(this, old);
     }
 }
 
@@ -83,7 +86,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     CSVGElementShape *shape = element();
     if (!shape)
         return;
-    const bool selected = m_document->selectedElements().contains(shape);
+    const bool selected = m_document->isSelected(shape);
     const bool intersected = m_document->isIntersected(shape);
     shape->paint(painter, CSVGMatrix(), selected, intersected, true, false);
 }

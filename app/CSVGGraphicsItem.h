@@ -28,6 +28,9 @@ public:
     // The scene's last rebuild that found this item's shape in the drawing.
     quint32 scenePass() const { return m_scenePass; }
     void setScenePass(quint32 pass) { m_scenePass = pass; }
+    // The place among the items of one height: the order they were made in.
+    quint64 stackOrder() const { return m_stackOrder; }
+    void setStackOrder(quint64 order) { m_stackOrder = order; }
 
 signals:
     void itemChanged(QGraphicsItem::GraphicsItemChange change);
@@ -43,4 +46,5 @@ private:
     QPointer<CSVGDocument> m_document;
     QRectF m_bounds;
     quint32 m_scenePass = 0;
+    quint64 m_stackOrder = 0;
 };

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const QByteArray kSceneMark("CSVGScene");
 }
@@ -23,6 +25,9 @@ QMutex &CSVGScene::canvasMutex()
 CSVGScene::CSVGScene(CanvasHost *frame) : QGraphicsScene(nullptr), m_frame(frame)
 {
     setSceneRect(-500000, -100000, 1000000, 200000);
+    // Qt's index of 100,000 items takes seconds to build and is built again in parts
+    // after each move of many; the canvas finds its shape items through its own grid.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
 CSVGScene::~CSVGScene()
@@ -156,6 +161,7 @@ void CSVGScene::onDocumentChanged()
 void CSVGScene::dropItem(CSVGGraphicsItem *item)
 {
     noteShapeArea(item->boundingRect());
+    m_grid.remove(item, item->boundingRect());
     m_showingOthers.remove(item);
     delete item;
 }
@@ -166,6 +172,9 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this);
     item->setData(0, kSceneMark);
+    item->setStackOrder(++m_made);
+    if (!parent)
+        m_grid.insert(item, item->boundingRect());
     noteShapeArea(item->boundingRect());
     if (showsOtherElements(shape))
         m_showingOthers.insert(item);
@@ -190,7 +199,7 @@ void CSVGScene::forceClearDeviceCache()
                 item->refreshBounds();
         }
     }
-    for (QGraphicsItem *item : items()) {
+    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
         if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache)
             item->update();
     }
@@ -244,4 +253,30 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->fillRect(canvas, coloured ? m_document->toolState().canvasColour : QColor(Qt::white));
     painter->drawRect(canvas);
     painter->restore();
+}
+
+void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)
+{
+    if (item->parentItem())
+        return;
+    m_grid.remove(item, old);
+    m_grid.insert(item, item->boundingRect());
+}
+
+QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
+{
+    QVector<CSVGGraphicsItem *> found = m_grid.candidates(sceneRect);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&sceneRect](const CSVGGraphicsItem *item) {
+                                   return !sceneRect.intersects(item->boundingRect());
+                               }),
+                found.end());
+    std::sort(found.begin(), found.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
+        return a->zValue() != b->zValue() ? a->zValue() < b->zValue() : a->stackOrder() < b->stackOrder();
+    });
+    QList<QGraphicsItem *> items;
+    items.reserve(found.size());
+    for (CSVGGraphicsItem *item : qAsConst(found))
+        items.append(item);
+    return items;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShapeItemGrid.h"
 #include "svg/context/CSVGRect.h"
 
 #include <QGraphicsScene>
@@ -30,6 +31,11 @@ public:
     QRectF itemBounds() const { return m_itemBounds; }
     const QMap<CSVGElementShape *, CSVGGraphicsItem *> &itemMap() const { return m_items; }
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
+    // The shape items whose rectangles meet a scene rectangle, lowest first, as the
+    // scene stacks them; found through the canvas's own grid (the scene keeps no index).
+    QList<QGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
+    // An item's rectangle changed from old to its present one.
+    void noteItemMoved(CSVGGraphicsItem *item, const QRectF &old);
 
     // The process-wide lock of the rebuild and of the view's painting.
     static QMutex &canvasMutex();
@@ -65,4 +71,7 @@ private:
     quint32 m_pass = 0;
     QSet<QString> m_intersecting;
     QSet<CSVGGraphicsItem *> m_showingOthers;
+    ShapeItemGrid m_grid;
+    // Items are stacked in the order they were made (at one height).
+    quint64 m_made = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/CanvasTextDialog.h"
 
+#include "CanvasDragLayer.h"
 #include "CanvasTileCache.h"
 #include "CSVGRulerItem.h"
 #include "CSVGScene.h"
@@ -16,6 +17,7 @@
 #include "edit/CSVGRotation.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGSelectionQueries.h"
+#include "edit/CSVGSelectionTool.h"
 #include "edit/CSVGTools.h"
 #include "geometry/WarningPrompter.h"
 #include "svg/CSVGElementPath.h"
@@ -86,6 +88,10 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     // A new drawing has nothing to save yet.
     m_document.setModified(false);
     m_tiles = new CanvasTileCache(this);
+    // This canvas shows a drag of the selection itself, moving one image; the shapes
+    // take the move when the button is released.
+    m_dragLayer = new CanvasDragLayer(this);
+    m_document.toolState().holdDragMoves = true;
     connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
     connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
     // Every change of the scene reaches the screen from here: shapes, the selection
@@ -114,6 +120,7 @@ CSVGView::~CSVGView()
     delete m_scene;
     m_scene = nullptr;
     delete m_tiles;
+    delete m_dragLayer;
 }
 
 void CSVGView::repaint()
@@ -138,12 +145,23 @@ void CSVGView::showSceneChanges(const QList<QRectF> &sceneRects)
     // Two pixels more around each (antialiased edges reach past it), which also
     // gives a line's rectangle of no width an area.
     const double margin = 2.0 / std::max(1e-9, std::min(std::fabs(transform().m11()), std::fabs(transform().m22())));
+    // Many changed shapes at once (a drop, an undo) make one rectangle: a region of
+    // thousands of them costs more to build than the repaint of the whole view.
+    const bool many = sceneRects.size() > 64;
     QRegion changed;
+    QRect united;
     for (const QRectF &r : sceneRects) {
         const QRectF part = r.normalized().adjusted(-margin, -margin, margin, margin).intersected(inView);
-        if (!part.isEmpty())
-            changed += mapFromScene(part).boundingRect().intersected(visible);
+        if (part.isEmpty())
+            continue;
+        const QRect pixels = mapFromScene(part).boundingRect().intersected(visible);
+        if (many)
+            united |= pixels;
+        else
+            changed += pixels;
     }
+    if (many)
+        changed = united;
     if (!changed.isEmpty())
         viewport()->update(changed);
 }
@@ -235,6 +253,8 @@ void CSVGView::fitToContents()
 bool CSVGView::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
+        // A key acts on the shapes where the drag has put them.
+        CSVGSelectionTool::writeHeldDrag(&m_document);
         keyCommand(static_cast<QKeyEvent *>(event));
         repaint();
         return true;
@@ -250,10 +270,13 @@ void CSVGView::paintEvent(QPaintEvent *event)
     setRenderHint(QPainter::TextAntialiasing, smooth);
     QMutexLocker locker(&CSVGScene::canvasMutex());
     try {
-        if (m_tiled)
+        if (m_tiled) {
             m_tiles->paint(event->region());
-        else
+        } else {
             QGraphicsView::paintEvent(event);
+            QPainter painter(viewport());
+            m_dragLayer->paint(&painter);
+        }
     } catch (...) {
         // The next paint starts afresh.
     }
@@ -521,6 +544,8 @@ void CSVGView::toolMove(QMouseEvent *event)
         if (m_document.currentTool() == CSVGTools::PlaceCopy)
             followCopy(p);
         applyCursor(CSVGDrawingTools::drawToolMove(&m_document, p, mods & Qt::ControlModifier, mods & Qt::AltModifier));
+        if (m_document.toolState().dragHeld)
+            viewport()->update();
         if (m_frame)
             m_frame->showCoordinates(p);
     } catch (...) {

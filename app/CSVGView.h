@@ -18,6 +18,7 @@ class CanvasHost;
 class CanvasTextDialog;
 class QTextCharFormat;
 class QPaintDevice;
+class CanvasDragLayer;
 class CanvasTileCache;
 class CSVGRulerItem;
 class CSVGScene;
@@ -112,6 +113,8 @@ public:
     void setTileCaching(bool on);
     bool isTileCaching() const { return m_tiled; }
     CanvasTileCache *tileCache() const { return m_tiles; }
+    // The selection shown moved while a drag of it is held.
+    CanvasDragLayer *dragLayer() const { return m_dragLayer; }
 
     // The enciphered copy of the unsaved drawing (CSVGViewAutoSave.cpp); the
     // view removes it when the drawing is saved or the view goes.
@@ -298,6 +301,7 @@ private:
     QByteArray m_autosavedDigest;
     CSVGScene *m_scene = nullptr;
     CanvasTileCache *m_tiles = nullptr;
+    CanvasDragLayer *m_dragLayer = nullptr;
     bool m_tiled = true;
     QPointer<CanvasTextDialog> m_textDialog;
     bool m_pickTextPosition = false;

@@ -1,5 +1,6 @@
 #include "CanvasTileCache.h"
 
+#include "CanvasDragLayer.h"
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
@@ -225,6 +226,7 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (m_pending > 0)
         askForSharpening();
 
+    m_view->dragLayer()->paint(&painter);
     const QRectF exposedScene = viewTransform.inverted().mapRect(QRectF(area));
     painter.setWorldTransform(viewTransform);
     paintOverlays(&painter, viewTransform, exposedScene);
@@ -328,8 +330,7 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
     for (QImage &image : images)
         painters.append(new QPainter(&image));
     const QList<QGraphicsItem *> items =
-        m_view->scene()->items(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))),
-                               Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, m_zoom);
+        m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
     for (QGraphicsItem *item : items) {
         if (!isTiledItem(item) || !item->isVisible())
             continue;

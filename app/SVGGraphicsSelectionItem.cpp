@@ -26,6 +26,9 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
     // selection only grew, the new shapes are united into the last result instead
     // of measuring the whole selection again.
     const int known = m_unitedCount;
+    // A drag the canvas holds has not moved the shapes yet.
+    if (m_document->toolState().dragHeld && known > 0 && selected.size() == known && selected.last() == m_lastUnited)
+        return m_united;
     const bool grew = known > 0 && selected.size() > known && selected.at(known - 1) == m_lastUnited;
     QRectF united = grew ? m_united : QRectF();
     bool any = grew;
@@ -46,7 +49,9 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
 
 void SVGGraphicsSelectionItem::onItemChanged()
 {
-    const QRectF bounds = selectionBounds();
+    // A drag the canvas holds moves the frame with the shapes' image.
+    const DocumentToolState &state = m_document->toolState();
+    const QRectF bounds = selectionBounds().translated(state.dragHeld ? state.heldDrag : QPointF());
     QRectF r;
     QRectF b;
     if (!m_document->selectedElements().isEmpty()) {

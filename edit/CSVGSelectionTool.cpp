@@ -31,7 +31,32 @@ bool containsWithEdges(const QRectF &r, const QPointF &p)
     return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
 }
 
+// One step of a drag, in the open transaction; the canvas hears of it once.
+void translateSelection(CSVGDocument *document, const QList<CSVGElement *> &selected, const QPointF &d)
+{
+    document->beginTransaction();
+    CSVGMatrix step;
+    step.translate(d.x(), d.y());
+    for (CSVGElement *e : selected) {
+        e->setAttribute(QStringLiteral("transform"), e->composeTransform(step).toString(), true);
+        e->updateMatrix(nullptr, false);
+        document->selectElement(e, kGreen);
+    }
+    document->emitChanged();
+}
+
 } // namespace
+
+void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
+{
+    DocumentToolState &state = document->toolState();
+    if (!state.dragHeld)
+        return;
+    const QPointF d = state.heldDrag;
+    state.dragHeld = false;
+    state.heldDrag = QPointF();
+    translateSelection(document, document->selectedElements(), d);
+}
 
 int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
 {
@@ -85,20 +110,19 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
             // The first step runs from the press, so the selection keeps up with the mouse.
             state.lastPoint = state.pressPoint;
         }
-        if (document->hasTearLine())
+        // A held drag's first step looked for a tear line; none comes while the button is down.
+        if (!state.dragHeld && document->hasTearLine())
             return CSVGTools::ShapeCursor;
-        document->beginTransaction();
         const QPointF last = state.lastPoint;
         QPointF d = p - last;
         if (ctrl || state.orthogonal)
             d = CSVGSelectionQueries::constrainToAxis(last, p) - last;
-        for (CSVGElement *e : selected) {
-            CSVGMatrix step;
-            step.translate(d.x(), d.y());
-            e->setAttribute(QStringLiteral("transform"), e->composeTransform(step).toString(), true);
-            e->updateMatrix(nullptr, true);
-            document->selectElement(e, kGreen);
+        if (state.holdDragMoves) {
+            state.heldDrag += d;
+            state.dragHeld = true;
+            return CSVGTools::ShapeCursor;
         }
+        translateSelection(document, selected, d);
         return CSVGTools::ShapeCursor;
     }
     state.band.width = p.x() - state.pressPoint.x();
@@ -113,6 +137,7 @@ void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
 {
     DocumentToolState &state = document->toolState();
     CSVGTools::nudgeOffset() = QPointF();
+    writeHeldDrag(document);
     document->endTransaction();
     if (std::fabs(state.band.width) >= 1.0 || std::fabs(state.band.height) >= 1.0)
         state.band = CSVGRect(0, 0, 0, 0);

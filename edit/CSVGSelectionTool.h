@@ -14,6 +14,8 @@ public:
     static int move(CSVGDocument *document, const QPointF &point, bool ctrl);
     static int release(CSVGDocument *document, const QPointF &point, bool ctrl);
     static void releaseCommon(CSVGDocument *document);
+    // Writes a held drag of the selection into its shapes (in the open transaction).
+    static void writeHeldDrag(CSVGDocument *document);
     // Mouse movement in x or y beyond which a press on the selection starts a drag.
     static constexpr double kDragThreshold = 5.0;
 };

@@ -1,6 +1,7 @@
 #include "CSVGTools.h"
 
 #include "CSVGSelectionQueries.h"
+#include "CSVGSelectionTool.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
 #include "svg/CSVGElementPath.h"
@@ -57,6 +58,8 @@ int CSVGTools::endPan(CSVGDocument *document, const QPointF &)
 int CSVGTools::cancelPress(CSVGDocument *document, const QPointF &)
 {
     nudgeOffset() = QPointF();
+    // The drag ends where the mouse was, as if each of its steps had been written.
+    CSVGSelectionTool::writeHeldDrag(document);
     document->toolState().buttonDown = false;
     return ArrowCursor;
 }

@@ -1,6 +1,7 @@
 #include "CSVGUndoCommands.h"
 
 #include "CSVGSelectionQueries.h"
+#include "CSVGSelectionTool.h"
 #include "CSVGTools.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
@@ -15,6 +16,8 @@ void CSVGUndoCommands::finish(CSVGDocument *document)
 
 void CSVGUndoCommands::undo(CSVGDocument *document)
 {
+    // A drag the canvas still holds is a step like any other.
+    CSVGSelectionTool::writeHeldDrag(document);
     const int tool = document->currentTool();
     CSVGElement *first = CSVGSelectionQueries::firstSelected(document);
     if ((tool == CSVGTools::PolylineNext || tool == CSVGTools::PolygonNext) && first &&
@@ -42,6 +45,7 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
 
 void CSVGUndoCommands::redo(CSVGDocument *document)
 {
+    CSVGSelectionTool::writeHeldDrag(document);
     document->clearSelection();
     document->history().redo();
     finish(document);

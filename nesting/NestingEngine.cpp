@@ -14,6 +14,8 @@
 #include <random>
 #include <thread>
 
+#include <sched.h>
+
 namespace nesting {
 
 std::vector<double> rotationsForStep(double degrees)
@@ -29,6 +31,15 @@ std::vector<double> rotationsForStep(double degrees)
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+unsigned usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
 
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
@@ -107,6 +118,8 @@ struct NestingEngine::Impl
     std::vector<std::pair<int, int>> exactPairs;
     std::atomic<std::size_t> nextPair{0};
     std::atomic<bool> firstDone{false}; // the first layout on hulls has ended
+    std::atomic<bool> exactFirstDone{false}; // the first order laid out exactly has ended
+    unsigned threadCount = 1;
 };
 
 bool NestingEngine::Impl::prepare(const NestingRequest &r)
@@ -248,16 +261,28 @@ void NestingEngine::Impl::work(unsigned index)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
-        // The first thread lays the first order out on hulls at once, alone
-        // so that a loaded machine gives it the processor; then it lays that
-        // order out exactly while the others compute the exact no-fit
-        // polygons together, in the order that layout needs them. The rest
-        // are variations of the best found, exact once those polygons are there.
-        bool hullFirst = index == 0, exactFirst = index == 0;
-        if (index != 0) {
-            while (!firstDone.load() && !stopping.load() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The first order laid out exactly is the result that counts on any
+        // machine, so it comes first: the first thread lays it out at once,
+        // the second lays it out on hulls (fast and rough, something to show
+        // early) and the others compute the exact no-fit polygons in the
+        // order that layout needs them. Nothing else runs before it has
+        // ended, so that a loaded or small machine gives it the processor.
+        // Alone, the one thread lays the order out on hulls, then exactly.
+        // The rest are variations of the best found.
+        const bool alone = threadCount == 1;
+        bool hullFirst = alone ? index == 0 : index == 1;
+        bool exactFirst = index == 0;
+        if (!alone && index != 0) {
+            if (hullFirst) {
+                hullFirst = false;
+                NestingResult result;
+                if (evaluate(first, false, result))
+                    offer(first, result);
+                ++evaluations;
+            }
             prepareExact();
+            while (!exactFirstDone.load() && !stopping.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         while (!stopping.load() && Clock::now() < deadline) {
             Candidate c;
@@ -297,6 +322,8 @@ void NestingEngine::Impl::work(unsigned index)
             if (sound)
                 offer(c, result);
             firstDone = true;
+            if (index == 0 && !hullFirst && !exactFirst)
+                exactFirstDone = true;
         }
     } catch (const StripPlacer::Stopped &) {
     } catch (const std::exception &e) {
@@ -307,6 +334,8 @@ void NestingEngine::Impl::work(unsigned index)
         error = "unknown error";
     }
     firstDone = true;
+    if (index == 0)
+        exactFirstDone = true;
     --active;
 }
 
@@ -340,7 +369,9 @@ bool NestingEngine::start(const NestingRequest &request)
     d->started = true;
     const double budget = std::min(request.budgetSeconds, 1e7);
     d->deadline = Clock::now() + std::chrono::microseconds(std::int64_t(budget * 1e6));
-    unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, std::thread::hardware_concurrency());
+    // One per core this process may run on (a machine's cores may be shared out).
+    unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, usableCores());
+    d->threadCount = threads;
     d->active = int(threads);
     for (unsigned i = 0; i < threads; ++i)
         d->workers.emplace_back([this, i] { d->work(i); });

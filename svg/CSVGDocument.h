@@ -68,6 +68,7 @@ public:
     void clearSelection();
     void selectAll();
     QList<CSVGElement *> selectedElements() const { return m_selection; }
+    bool isSelected(const CSVGElement *element) const { return m_selectionSet.contains(element); }
     CSVGElement *pickedElement() const { return m_pickedElement; }
     void clearHoverHighlight();
 

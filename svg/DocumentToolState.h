@@ -26,6 +26,11 @@ struct DocumentToolState
     CSVGRect band{0, 0, 0, 0};
     bool dragStarted = false;
     bool clickedSelected = false;
+    // Set by a canvas that shows a drag of the selection itself: the drag's steps are
+    // summed here and written to the shapes once, on release or before anything reads them.
+    bool holdDragMoves = false;
+    bool dragHeld = false;
+    QPointF heldDrag;
 
     // The shape the current drawing tool started and the addition recorded for it;
     // leaving the tool finishes or removes exactly this shape and this action.

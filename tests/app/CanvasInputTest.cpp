@@ -2,6 +2,8 @@
 #include "CanvasTestSupport.h"
 
 #include "app/CSVGRulerItem.h"
+#include "app/CanvasDragLayer.h"
+#include "app/SVGGraphicsSelectionItem.h"
 #include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGHandleDrag.h"
 #include "edit/CSVGSelectionQueries.h"
@@ -18,6 +20,19 @@ namespace {
 double num(CSVGElement *e, const char *name)
 {
     return e->getAttributeNumber(QString::fromLatin1(name));
+}
+
+// Whether the canvas shows an outline (a dark pixel) within two pixels of a document point.
+bool darkNear(const QImage &image, const QPoint &p)
+{
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (image.rect().contains(q) && qGray(image.pixel(q)) < 100)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -256,4 +271,35 @@ TEST_F(CanvasFixture, RulerToolMeasuresBetweenTwoClicks)
     press({50, 20}, Qt::RightButton);
     release({50, 20}, Qt::RightButton);
     EXPECT_EQ(doc().currentTool(), CSVGTools::Select);
+}
+
+// During a drag the canvas moves an image of the selection; the shapes take the
+// move once, on release, in one undo step.
+TEST_F(CanvasFixture, DragShowsTheSelectionMovedAndWritesItOnRelease)
+{
+    CSVGElement *r = addRect(40, 20, 20, 20);
+    click({50, 30});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    const std::size_t before = doc().history().size();
+    // The left edge of the rectangle, at half its height, before and after the drag.
+    const QPointF oldEdge(40, 30), newEdge(70, 30);
+    EXPECT_FALSE(darkNear(view->viewport()->grab().toImage(), at(newEdge)));
+
+    press({50, 30});
+    move({60, 30});
+    move({80, 30});
+    EXPECT_TRUE(r->transformMatrix().isIdentity());
+    const QImage dragged = view->viewport()->grab().toImage();
+    EXPECT_TRUE(view->dragLayer()->isShown());
+    EXPECT_TRUE(darkNear(dragged, at(newEdge)));
+    EXPECT_NEAR(view->svgScene()->selectionFrame()->rect().left(), 70 - 0.03 * 20, 1e-6);
+
+    release({80, 30});
+    EXPECT_NEAR(r->matrix().e, 30, 1e-9);
+    EXPECT_EQ(doc().history().size(), before + 1);
+    const QImage dropped = view->viewport()->grab().toImage();
+    EXPECT_FALSE(view->dragLayer()->isShown());
+    EXPECT_TRUE(darkNear(dropped, at(newEdge)));
+    EXPECT_FALSE(darkNear(dropped, at(oldEdge)));
+    EXPECT_NEAR(view->svgScene()->selectionFrame()->rect().left(), 70 - 0.03 * 20, 1e-6);
 }

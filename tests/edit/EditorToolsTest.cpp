@@ -426,3 +426,59 @@ TEST(SelectionCommands, ArrowKeysOfTheMovePointToolMoveMarkedNodesInOneStep)
     doc.history().undo();
     EXPECT_EQ(poly->getAttribute(QStringLiteral("points")), QStringLiteral("0 0 10 0 20 0"));
 }
+
+// A canvas that shows the drag itself has the document hold its steps: the shapes
+// take the whole drag once, as each step written in turn would have left them.
+TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
+{
+    const QPointF path[] = {{5, 5}, {15, 5}, {25, 9}, {31, 20}, {36, 21}};
+    for (bool ctrl : {false, true}) {
+        QString written[2];
+        for (bool held : {false, true}) {
+            CSVGDocument doc;
+            doc.toolState().holdDragMoves = held;
+            CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
+            doc.selectElement(r, kGreen);
+            const std::size_t before = doc.history().size();
+            CSVGDrawingTools::drawToolPress(&doc, path[0], false, false);
+            for (const QPointF &p : path)
+                CSVGDrawingTools::drawToolMove(&doc, p, ctrl, false);
+            if (held)
+                EXPECT_TRUE(r->getAttribute(QStringLiteral("transform")).isEmpty()) << ctrl;
+            CSVGDrawingTools::drawToolRelease(&doc, path[4], ctrl);
+            written[held] = r->getAttribute(QStringLiteral("transform"));
+            EXPECT_EQ(doc.history().size(), before + 1) << ctrl << held;
+            EXPECT_FALSE(doc.toolState().dragHeld);
+            CSVGUndoCommands::undo(&doc);
+            EXPECT_TRUE(r->transformMatrix().isIdentity()) << ctrl << held;
+        }
+        EXPECT_FALSE(written[0].isEmpty());
+        EXPECT_EQ(written[1], written[0]) << ctrl;
+    }
+}
+
+// Whatever ends a held drag before the release (an undo, a cancelled press) finds
+// the shapes where the drag put them.
+TEST(SelectionDrag, UndoOrCancelDuringAHeldDragActOnTheDraggedShapes)
+{
+    for (bool cancel : {false, true}) {
+        CSVGDocument doc;
+        doc.toolState().holdDragMoves = true;
+        CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
+        doc.selectElement(r, kGreen);
+        CSVGDrawingTools::drawToolPress(&doc, {5, 5}, false, false);
+        CSVGDrawingTools::drawToolMove(&doc, {25, 5}, false, false);
+        if (cancel) {
+            CSVGTools::cancelPress(&doc, QPointF());
+            EXPECT_NEAR(r->matrix().e, 20, 1e-9);
+            continue;
+        }
+        CSVGUndoCommands::undo(&doc);
+        EXPECT_TRUE(r->transformMatrix().isIdentity());
+        CSVGUndoCommands::redo(&doc);
+        EXPECT_NEAR(r->matrix().e, 20, 1e-9);
+        // The release that follows writes nothing more.
+        CSVGDrawingTools::drawToolRelease(&doc, {25, 5}, false);
+        EXPECT_NEAR(r->matrix().e, 20, 1e-9);
+    }
+}
