@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class CanvasOnScreen : public ::testing::Test, public CanvasInput
@@ -50,6 +52,16 @@ protected:
         return count;
     }
 
+    // The screen is read again until its count of pixels differing from base is
+    // the one expected, for up to 10 s: a loaded machine may paint late. The
+    // last count read is returned.
+    static int differingOnScreen(const QImage &base, const QRect &area, const std::function<bool(int)> &expected)
+    {
+        int count = -1;
+        QTest::qWaitFor([&] { return expected(count = differingPixels(base, shot(), area)); }, 10000);
+        return count;
+    }
+
     CSVGDocument &doc() { return view->document(); }
 
     static QImage shot()
@@ -71,20 +83,17 @@ TEST_F(CanvasOnScreen, DrawnRectangleAppearsAndUndoTakesItAway)
 
     view->setTool(CSVGTools::Rect);
     dragMouse(drawn.topLeft(), drawn.bottomRight());
-    settle();
-    const QImage withRectangle = shot();
     ASSERT_EQ(doc().rootElement()->childCount(), 1);
     // The outline alone is some hundreds of pixels.
-    EXPECT_GT(differingPixels(empty, withRectangle, area), 400);
+    const auto shown = [](int n) { return n > 400; };
+    EXPECT_GT(differingOnScreen(empty, area, shown), 400);
 
     view->OnUndo();
-    settle();
     ASSERT_EQ(doc().rootElement()->childCount(), 0);
-    EXPECT_EQ(differingPixels(empty, shot(), area), 0);
+    EXPECT_EQ(differingOnScreen(empty, area, [](int n) { return n == 0; }), 0);
 
     view->OnRedo();
-    settle();
-    EXPECT_GT(differingPixels(empty, shot(), area), 400);
+    EXPECT_GT(differingOnScreen(empty, area, shown), 400);
 }
 
 TEST_F(CanvasOnScreen, NudgedSelectionIsShownWhereItWent)
