@@ -537,7 +537,7 @@ void GBarcode::GetMarkPoint(GPoint& pt)
         Geometry->GetMarkPoint(pt);
         return;
     }
-    pt = GPoint(0, 0, 0, 10000);
+    pt = GPoint(0, 0, 0, kFullStrength);
 }
 
 void GBarcode::GetText(char16_t* buffer) const

@@ -7,11 +7,11 @@
 #include "AnsiText.h"
 #include "GBarcode.h"
 #include "filter/barcode/qr/QrEncoder.h"
+#include "filter/core/FilterAngles.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 bool Finite(double v) { return std::isfinite(v); }
 

@@ -44,7 +44,7 @@ std::string AztecGenerator::LibraryPath()
 
 AztecGenerator::~AztecGenerator()
 {
-    if (lib_) dlclose(lib_);
+    if (m_lib) dlclose(m_lib);
 }
 
 bool AztecGenerator::Load()
@@ -52,13 +52,13 @@ bool AztecGenerator::Load()
     const std::string path = LibraryPath();
     // Only an absolute path: never the library search order.
     if (path.empty() || path[0] != '/') return false;
-    lib_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib_) return false;
-    generate_ = reinterpret_cast<ag_generate_fn>(dlsym(lib_, "ag_generate"));
-    release_ = reinterpret_cast<ag_release_matrix_fn>(dlsym(lib_, "ag_release_matrix"));
-    if (!generate_ || !release_) {
-        dlclose(lib_);
-        lib_ = nullptr;
+    m_lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_lib) return false;
+    m_generate = reinterpret_cast<ag_generate_fn>(dlsym(m_lib, "ag_generate"));
+    m_release = reinterpret_cast<ag_release_matrix_fn>(dlsym(m_lib, "ag_release_matrix"));
+    if (!m_generate || !m_release) {
+        dlclose(m_lib);
+        m_lib = nullptr;
         return false;
     }
     return true;
@@ -66,17 +66,17 @@ bool AztecGenerator::Load()
 
 bool AztecGenerator::Generate(const std::string& bytes, uint8_t level, uint8_t size, AztecMatrix& out)
 {
-    if (!generate_) return false;
+    if (!m_generate) return false;
     ag_options options{};
     options.kind = 6;
     options.reserved = 0;
     options.size = size;
     options.level = level;
     ag_matrix* m = nullptr;
-    const int32_t status = generate_(&m, bytes.c_str(), bytes.size(), &options);
+    const int32_t status = m_generate(&m, bytes.c_str(), bytes.size(), &options);
     if (status != 0 || !m) return false;
     if (!m->modules || m->width == 0 || m->height == 0 || m->width > kMaxSide || m->height > kMaxSide) {
-        release_(m);
+        m_release(m);
         return false;
     }
     out.data = m->modules;
@@ -88,6 +88,6 @@ bool AztecGenerator::Generate(const std::string& bytes, uint8_t level, uint8_t s
 
 void AztecGenerator::Release(AztecMatrix& m)
 {
-    if (m.handle && release_) release_(m.handle);
+    if (m.handle && m_release) m_release(m.handle);
     m = AztecMatrix();
 }

@@ -31,9 +31,9 @@ public:
     static std::string LibraryPath();
 
 private:
-    void* lib_ = nullptr;
-    ag_generate_fn generate_ = nullptr;
-    ag_release_matrix_fn release_ = nullptr;
+    void* m_lib = nullptr;
+    ag_generate_fn m_generate = nullptr;
+    ag_release_matrix_fn m_release = nullptr;
 };
 
 // Where a barcode's one message (the generator's load failure) goes; none by default.

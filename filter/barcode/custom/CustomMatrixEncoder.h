@@ -8,11 +8,11 @@
 
 class CustomMatrixEncoder {
 public:
-    CustomMatrixEncoder(uint32_t rows, uint32_t cols) : rows_(rows), cols_(cols) {}
+    CustomMatrixEncoder(uint32_t rows, uint32_t cols) : m_rows(rows), m_cols(cols) {}
     // False when the text is not rows x cols characters of '0' and '1'.
     bool Encode(const std::u16string& text, SymbolMatrix& out) const;
 
 private:
-    uint32_t rows_;
-    uint32_t cols_;
+    uint32_t m_rows;
+    uint32_t m_cols;
 };

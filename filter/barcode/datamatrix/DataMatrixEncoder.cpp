@@ -160,7 +160,7 @@ int DataMatrixEncoder::SizeIndex(int rows, int cols)
 bool DataMatrixEncoder::Encode(const std::string& bytes, DataMatrixGrid& grid) const
 {
     if (bytes.empty() || bytes.size() > 6144) return false;
-    Encoder enc = NewEncoder(sizeRequest_, fnc1_);
+    Encoder enc = NewEncoder(m_sizeRequest, m_fnc1);
     if (!enc) return false;
     std::vector<unsigned char> data(bytes.begin(), bytes.end());
     if (dmtxEncodeDataMatrix(enc.get(), static_cast<int>(data.size()), data.data()) != DmtxPass) return false;

@@ -18,7 +18,7 @@ public:
 
     // A size index or kSmallestSquare; fnc1 0-255 is the byte that stands for
     // FNC1, -1 none.
-    DataMatrixEncoder(int sizeRequest, int fnc1) : sizeRequest_(sizeRequest), fnc1_(fnc1) {}
+    DataMatrixEncoder(int sizeRequest, int fnc1) : m_sizeRequest(sizeRequest), m_fnc1(fnc1) {}
     // Encodes in ASCII encodation. False when nothing fits.
     bool Encode(const std::string& bytes, DataMatrixGrid& grid) const;
 
@@ -26,6 +26,6 @@ public:
     static int SizeIndex(int rows, int cols);
 
 private:
-    int sizeRequest_;
-    int fnc1_;
+    int m_sizeRequest;
+    int m_fnc1;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filter/barcode/GBarcode.h"
+#include "filter/core/FilterAngles.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ArcParams.h"
 #include "filter/shapes/DrillParams.h"
@@ -13,7 +14,6 @@
 #include "filter/shapes/GLine.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 // Spirals of more laps than this are cut short (a pitch far below the cell side).
 constexpr int kMaxSpiralPoints = 200000;
 }  // namespace
@@ -25,32 +25,32 @@ std::atomic<long> g_pointBudget{4000000};
 void ModuleCells::SetPointBudget(long points) { g_pointBudget = points; }
 
 ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int64_t cols, int64_t rows)
-    : budget_(g_pointBudget), owner_(owner), out_(out), p_(p), s_(owner.NarrowWidth)
+    : m_budget(g_pointBudget), m_owner(owner), m_out(out), m_p(p), m_s(owner.NarrowWidth)
 {
-    if (p_.form == 0) {
-        outline_ = new GGroup();
-        outline_->SetLayerId(owner.LayerId());
-        outline_->SetProcess(owner.Process());
-        outline_->SetUnit(owner.Unit());
-        outline_->SetValid(owner.IsValid());
-        outline_->SetColor(owner.Color());
-        cornerCols_ = (cols < 0 ? 0 : cols) + 3;
-        cornerRows_ = (rows < 0 ? 0 : rows) + 3;
+    if (m_p.form == 0) {
+        m_outline = new GGroup();
+        m_outline->SetLayerId(owner.LayerId());
+        m_outline->SetProcess(owner.Process());
+        m_outline->SetUnit(owner.Unit());
+        m_outline->SetValid(owner.IsValid());
+        m_outline->SetColor(owner.Color());
+        m_cornerCols = (cols < 0 ? 0 : cols) + 3;
+        m_cornerRows = (rows < 0 ? 0 : rows) + 3;
     }
 }
 
-ModuleCells::~ModuleCells() { delete outline_; }
+ModuleCells::~ModuleCells() { delete m_outline; }
 
 int32_t& ModuleCells::SideSlot(uint32_t x, uint32_t y, bool horizontal)
 {
-    return sides_[(static_cast<size_t>(y) * static_cast<size_t>(cornerCols_) + x) * 2 + (horizontal ? 0 : 1)];
+    return m_sides[(static_cast<size_t>(y) * static_cast<size_t>(m_cornerCols) + x) * 2 + (horizontal ? 0 : 1)];
 }
 
 void ModuleCells::EdgeEnd(const Edge& e, bool end, uint32_t& x, uint32_t& y) const
 {
     // Corner k of a cell, clockwise from the top left: k and k + 1 bound side k.
     static const uint32_t dx[4] = {0, 1, 1, 0}, dy[4] = {0, 0, 1, 1};
-    const OutlineCell& c = cells_[e.cell];
+    const OutlineCell& c = m_cells[e.cell];
     const int k = (e.side + (end ? 1 : 0)) & 3;
     x = c.x + dx[k];
     y = c.y + dy[k];
@@ -58,8 +58,8 @@ void ModuleCells::EdgeEnd(const Edge& e, bool end, uint32_t& x, uint32_t& y) con
 
 GPoint ModuleCells::EdgePoint(const Edge& e, bool end) const
 {
-    const OutlineCell& c = cells_[e.cell];
-    const double right = c.left + s_, bottom = c.top - s_;
+    const OutlineCell& c = m_cells[e.cell];
+    const double right = c.left + m_s, bottom = c.top - m_s;
     switch ((e.side + (end ? 1 : 0)) & 3) {
     case 0: return GPoint(c.left, c.top);
     case 1: return GPoint(right, c.top);
@@ -70,7 +70,7 @@ GPoint ModuleCells::EdgePoint(const Edge& e, bool end) const
 
 int32_t& ModuleCells::EdgeSlot(const Edge& e)
 {
-    const OutlineCell& c = cells_[e.cell];
+    const OutlineCell& c = m_cells[e.cell];
     return SideSlot(c.x + (e.side == 1 ? 1 : 0), c.y + (e.side == 2 ? 1 : 0), e.side == 0 || e.side == 2);
 }
 
@@ -79,12 +79,12 @@ void ModuleCells::AddEdge(uint32_t cell, uint8_t side)
     int32_t& slot = EdgeSlot(Edge{cell, side, true});
     // A side shared with an earlier cell cancels it.
     if (slot >= 0) {
-        edges_[static_cast<size_t>(slot)].alive = false;
+        m_edges[static_cast<size_t>(slot)].alive = false;
         slot = -1;
         return;
     }
-    slot = static_cast<int32_t>(edges_.size());
-    edges_.push_back({cell, side, true});
+    slot = static_cast<int32_t>(m_edges.size());
+    m_edges.push_back({cell, side, true});
 }
 
 int32_t ModuleCells::FirstEdgeAt(uint32_t x, uint32_t y)
@@ -153,55 +153,55 @@ std::vector<GPoint> ModuleCells::SpiralPoints(double X, double Y, double s, doub
 
 bool ModuleCells::Spend(long points)
 {
-    if (budget_ < points) {
-        budget_ = 0;
-        owner_.Fail(kBarcodeBadOption);
+    if (m_budget < points) {
+        m_budget = 0;
+        m_owner.Fail(kBarcodeBadOption);
         return false;
     }
-    budget_ -= points;
+    m_budget -= points;
     return true;
 }
 
 void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
 {
-    const double s = s_;
-    const long perCell = p_.perSide < 2 ? 1 : (p_.perSide < 10 ? p_.perSide * p_.perSide : 100);
+    const double s = m_s;
+    const long perCell = m_p.perSide < 2 ? 1 : (m_p.perSide < 10 ? m_p.perSide * m_p.perSide : 100);
     static const long kCost[5] = {4, 1, 40, 8, 5};   // points a cell or dot makes, about
-    if (p_.form < 5 && !Spend(kCost[p_.form] * (p_.form == 0 || p_.form == 3 ? 1 : perCell))) return;
+    if (m_p.form < 5 && !Spend(kCost[m_p.form] * (m_p.form == 0 || m_p.form == 3 ? 1 : perCell))) return;
     const double right = left + s, bottom = top - s;
-    switch (p_.form) {
+    switch (m_p.form) {
     case Outline: {
         // Grid corner of the top left: columns and rows from -1 become 0 on.
-        if (col < -1 || row < -1 || col + 3 > cornerCols_ || row + 3 > cornerRows_) break;
+        if (col < -1 || row < -1 || col + 3 > m_cornerCols || row + 3 > m_cornerRows) break;
         // Made with the first cell: an empty matrix may declare any size.
-        if (sides_.empty()) sides_.assign(static_cast<size_t>(cornerCols_ * cornerRows_ * 2), -1);
-        const uint32_t cell = static_cast<uint32_t>(cells_.size());
-        cells_.push_back({left, top, static_cast<uint32_t>(col + 1), static_cast<uint32_t>(row + 1)});
+        if (m_sides.empty()) m_sides.assign(static_cast<size_t>(m_cornerCols * m_cornerRows * 2), -1);
+        const uint32_t cell = static_cast<uint32_t>(m_cells.size());
+        m_cells.push_back({left, top, static_cast<uint32_t>(col + 1), static_cast<uint32_t>(row + 1)});
         for (uint8_t side = 0; side < 4; ++side) AddEdge(cell, side);
         break;
     }
     case TimedDots: {
         std::vector<GPoint> centres;
-        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
+        ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         for (const GPoint& c : centres) {
             GDrill* drill = new GDrill();
             DrillParams dp;
             drill->GetDrillParams(dp);
             dp.point = c;
-            dp.drill_time = p_.delay;
+            dp.drill_time = m_p.delay;
             drill->SetDrillParams(dp);
-            drill->SetLayerId(owner_.LayerId());
-            drill->SetProcess(owner_.Process());
-            drill->SetDomain(owner_.Domain());
-            if (!out_->AddTail(drill)) delete drill;
+            drill->SetLayerId(m_owner.LayerId());
+            drill->SetProcess(m_owner.Process());
+            drill->SetDomain(m_owner.Domain());
+            if (!m_out->AddTail(drill)) delete drill;
         }
         break;
     }
     case CircleDots: {
         std::vector<GPoint> centres;
-        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
-        const uint32_t m = p_.perSide < 1 ? 1u : static_cast<uint32_t>(p_.perSide);
-        const double r = static_cast<double>(p_.radius / m);
+        ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
+        const uint32_t m = m_p.perSide < 1 ? 1u : static_cast<uint32_t>(m_p.perSide);
+        const double r = static_cast<double>(m_p.radius / m);
         for (const GPoint& c : centres) {
             ArcParams ap;
             InitArcParams(&ap);
@@ -212,36 +212,36 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
             ap.rotate = 0;
             GEllipse ellipse;
             ellipse.SetArc(ap);
-            ellipse.SetLayerId(owner_.LayerId());
-            ellipse.SetProcess(owner_.Process());
-            ellipse.SetDomain(owner_.Domain());
-            ellipse.SetUnit(owner_.Unit());
-            ellipse.Explode(out_, nullptr, 0x40);
+            ellipse.SetLayerId(m_owner.LayerId());
+            ellipse.SetProcess(m_owner.Process());
+            ellipse.SetDomain(m_owner.Domain());
+            ellipse.SetUnit(m_owner.Unit());
+            ellipse.Explode(m_out, nullptr, 0x40);
         }
         break;
     }
     case Spiral: {
-        if (budget_ < 4.0 * s / p_.pitch) {   // the spiral would not fit what is left
-            Spend(budget_ + 1);
+        if (m_budget < 4.0 * s / m_p.pitch) {   // the spiral would not fit what is left
+            Spend(m_budget + 1);
             break;
         }
         const GPoint centre(left + s / 2, top - s / 2);
-        const long made = p_.qr ? owner_.AddQrModuleSpiral(out_, centre) : owner_.AddModuleSpiral(out_, centre);
+        const long made = m_p.qr ? m_owner.AddQrModuleSpiral(m_out, centre) : m_owner.AddModuleSpiral(m_out, centre);
         Spend(made);
         break;
     }
     case SmallSquares: {
         std::vector<GPoint> centres;
-        ModuleDotCentres(left, bottom, right, top, p_.perSide, centres);
-        const int32_t m = p_.perSide < 1 ? 1 : p_.perSide;
-        const double a = p_.square / (2.0 * m);
+        ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
+        const int32_t m = m_p.perSide < 1 ? 1 : m_p.perSide;
+        const double a = m_p.square / (2.0 * m);
         for (const GPoint& c : centres) {
-            GLine* line = owner_.NewLine();
+            GLine* line = m_owner.NewLine();
             const GPoint pts[5] = {{c.x - a, c.y + a}, {c.x + a, c.y + a}, {c.x + a, c.y - a}, {c.x - a, c.y - a},
                                    {c.x - a, c.y + a}};
             for (const GPoint& p : pts) line->AddPointValue(p);
             line->SetClosed(1);
-            Append(out_, line);
+            Append(m_out, line);
         }
         break;
     }
@@ -275,16 +275,16 @@ long GBarcode::AddQrModuleSpiral(GGroup* group, const GPoint& centre)
 
 void ModuleCells::Finish()
 {
-    if (p_.form != 0 || !outline_) return;
+    if (m_p.form != 0 || !m_outline) return;
     auto kill = [&](Edge& e) {
         e.alive = false;
         EdgeSlot(e) = -1;
     };
-    for (size_t head = 0; head < edges_.size(); ++head) {
-        if (!edges_[head].alive) continue;
-        Edge& f = edges_[head];
+    for (size_t head = 0; head < m_edges.size(); ++head) {
+        if (!m_edges[head].alive) continue;
+        Edge& f = m_edges[head];
         kill(f);
-        GLine* line = owner_.NewLine();
+        GLine* line = m_owner.NewLine();
         uint32_t firstX, firstY, x, y;
         EdgeEnd(f, false, firstX, firstY);
         EdgeEnd(f, true, x, y);
@@ -293,7 +293,7 @@ void ModuleCells::Finish()
         while (x != firstX || y != firstY) {
             const int32_t e = FirstEdgeAt(x, y);
             if (e < 0) break;   // no edge continues: the line ends open
-            Edge& next = edges_[static_cast<size_t>(e)];
+            Edge& next = m_edges[static_cast<size_t>(e)];
             kill(next);
             uint32_t sx, sy;
             EdgeEnd(next, false, sx, sy);
@@ -302,11 +302,11 @@ void ModuleCells::Finish()
             line->AddPointValue(EdgePoint(next, forward));
         }
         if (x == firstX && y == firstY) line->SetClosed(1);
-        Append(outline_, line);
+        Append(m_outline, line);
     }
-    edges_.clear();
-    cells_.clear();
-    sides_.clear();
-    if (!out_->AddTail(outline_)) delete outline_;
-    outline_ = nullptr;
+    m_edges.clear();
+    m_cells.clear();
+    m_sides.clear();
+    if (!m_out->AddTail(m_outline)) delete m_outline;
+    m_outline = nullptr;
 }

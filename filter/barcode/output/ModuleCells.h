@@ -81,18 +81,18 @@ private:
     // Points a build may still make; fine pitches or many dots on a large symbol
     // stop there (LastError 18) instead of filling memory.
     bool Spend(long points);
-    long budget_;
+    long m_budget;
 
-    GBarcode& owner_;
-    GGroup* out_;
-    CellParams p_;
-    double s_;
-    GGroup* outline_ = nullptr;
+    GBarcode& m_owner;
+    GGroup* m_out;
+    CellParams m_p;
+    double m_s;
+    GGroup* m_outline = nullptr;
     // Corners of the grid per row; every corner holds the live edge index (or -1)
     // of the unit side to its right and of the one below it: at most one edge is
     // live on a side, since a second one cancels it.
-    int64_t cornerCols_ = 0, cornerRows_ = 0;
-    std::vector<int32_t> sides_;
-    std::vector<OutlineCell> cells_;
-    std::vector<Edge> edges_;
+    int64_t m_cornerCols = 0, m_cornerRows = 0;
+    std::vector<int32_t> m_sides;
+    std::vector<OutlineCell> m_cells;
+    std::vector<Edge> m_edges;
 };

@@ -335,7 +335,7 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
     }
     GBox box;
     fill->GetBoundRect(box);
-    fill->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, 10000));
+    fill->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, kFullStrength));
     if (!F1->AddHead(fill)) delete fill;
     GGroup* f1 = F1.release();
     if (!group->AddTail(f1)) delete f1;

@@ -223,7 +223,7 @@ static void AppendModules(const char* pattern, std::vector<uint8_t>& row)
 
 bool Pdf417Encoder::Encode(const std::u16string& text, uint32_t& rows, uint32_t& cols, SymbolMatrix& out) const
 {
-    const int k = 1 << (level_ + 1);
+    const int k = 1 << (m_level + 1);
     Pdf417Builder builder(text);
     builder.Segment();
     const uint32_t n = static_cast<uint32_t>(builder.cw.size()) + 1 + k;
@@ -240,7 +240,7 @@ bool Pdf417Encoder::Encode(const std::u16string& text, uint32_t& rows, uint32_t&
     const std::vector<int> ecc = ComputePdfErrorCorrection(data, k);
     data.insert(data.end(), ecc.begin(), ecc.end());
 
-    const uint32_t L = level_;
+    const uint32_t L = m_level;
     out.modules.clear();
     for (uint32_t r = 0; r < rows; ++r) {
         const uint32_t t = r / 3;
@@ -255,7 +255,7 @@ bool Pdf417Encoder::Encode(const std::u16string& text, uint32_t& rows, uint32_t&
         AppendModules(kPdf417Patterns[cluster][left % kMod], out.modules);
         for (uint32_t c = 0; c < cols; ++c) AppendModules(kPdf417Patterns[cluster][data[r * cols + c]], out.modules);
         AppendModules(kPdf417Patterns[cluster][right % kMod], out.modules);
-        AppendModules(truncated_ ? "1" : "711311121", out.modules);
+        AppendModules(m_truncated ? "1" : "711311121", out.modules);
     }
     out.height = rows;
     out.width = out.modules.size() / rows;

@@ -133,11 +133,11 @@ struct QrEncoder::Units {
     std::vector<std::string> utf8;   // per unit
 };
 
-QrEncoder::QrEncoder(QrLevel level, QrMode content) : level_(level), content_(content) {}
+QrEncoder::QrEncoder(QrLevel level, QrMode content) : m_level(level), m_content(content) {}
 
 bool QrEncoder::SetText(const std::u16string& text)
 {
-    units_.reset(new Units());
+    m_units.reset(new Units());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         std::u16string one(1, text[i]);
@@ -147,21 +147,21 @@ bool QrEncoder::SetText(const std::u16string& text)
         }
         const std::string utf8 = Utf8Of(one);
         const unsigned kanji = QrKanjiOf(c);
-        if ((content_ == QrMode::Kanji || content_ >= QrMode::Automatic) && kanji) {
-            units_->list.push_back({QrMode::Kanji, std::string{static_cast<char>(kanji >> 8), static_cast<char>(kanji & 0xFF)}});
-            units_->utf8.push_back(utf8);
+        if ((m_content == QrMode::Kanji || m_content >= QrMode::Automatic) && kanji) {
+            m_units->list.push_back({QrMode::Kanji, std::string{static_cast<char>(kanji >> 8), static_cast<char>(kanji & 0xFF)}});
+            m_units->utf8.push_back(utf8);
             continue;
         }
-        if (content_ == QrMode::Kanji) return false;
+        if (m_content == QrMode::Kanji) return false;
         for (char b : utf8) {
             const unsigned char u = static_cast<unsigned char>(b);
             const bool digit = u >= '0' && u <= '9', alnum = AlnumValue(u) >= 0;
             QrMode mode = QrMode::Byte;
-            if (content_ == QrMode::Numeric || content_ == QrMode::Alphanumeric) mode = content_;
-            else if (content_ >= QrMode::Automatic) mode = digit ? QrMode::Numeric : alnum ? QrMode::Alphanumeric : QrMode::Byte;
+            if (m_content == QrMode::Numeric || m_content == QrMode::Alphanumeric) mode = m_content;
+            else if (m_content >= QrMode::Automatic) mode = digit ? QrMode::Numeric : alnum ? QrMode::Alphanumeric : QrMode::Byte;
             if ((mode == QrMode::Numeric && !digit) || (mode == QrMode::Alphanumeric && !alnum)) return false;
-            units_->list.push_back({mode, std::string(1, b)});
-            units_->utf8.push_back(std::string(1, b));
+            m_units->list.push_back({mode, std::string(1, b)});
+            m_units->utf8.push_back(std::string(1, b));
         }
     }
     return true;
@@ -183,9 +183,9 @@ void QrEncoder::MergePairwise(int group, Segments& all) const
         for (QrUnit& u : us) {
             if (u.mode == QrMode::Kanji) {
                 // find its UTF-8 form
-                for (size_t k = 0; k < units_->list.size(); ++k)
-                    if (units_->list[k].mode == QrMode::Kanji && units_->list[k].bytes == u.bytes) {
-                        u.bytes = units_->utf8[k];
+                for (size_t k = 0; k < m_units->list.size(); ++k)
+                    if (m_units->list[k].mode == QrMode::Kanji && m_units->list[k].bytes == u.bytes) {
+                        u.bytes = m_units->utf8[k];
                         break;
                     }
             }
@@ -264,7 +264,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
     enum { N0, N1, N2, A0, A1, B, K, kStates };
     static const QrMode kModeOf[kStates] = {QrMode::Numeric, QrMode::Numeric, QrMode::Numeric, QrMode::Alphanumeric,
                                           QrMode::Alphanumeric, QrMode::Byte, QrMode::Kanji};
-    const std::vector<QrUnit>& units = units_->list;
+    const std::vector<QrUnit>& units = m_units->list;
     const size_t n = units.size();
     constexpr int kNone = 1 << 30;
     std::vector<int> cost(kStates, kNone);
@@ -305,7 +305,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
             extend(K, K, 13);
             open(K, 13);
         }
-        const int byteBits = 8 * static_cast<int>(u.mode == QrMode::Kanji ? units_->utf8[i].size() : u.bytes.size());
+        const int byteBits = 8 * static_cast<int>(u.mode == QrMode::Kanji ? m_units->utf8[i].size() : u.bytes.size());
         extend(B, B, byteBits);
         open(B, byteBits);
         cost.swap(next);
@@ -325,7 +325,7 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
     for (size_t i = 0; i < n; ++i) {
         if (opens[i] || all.list.empty()) all.list.push_back({modeOf[i], {}});
         QrUnit u = units[i];
-        if (u.mode == QrMode::Kanji && modeOf[i] == QrMode::Byte) u.bytes = units_->utf8[i];
+        if (u.mode == QrMode::Kanji && modeOf[i] == QrMode::Byte) u.bytes = m_units->utf8[i];
         u.mode = modeOf[i];
         all.list.back().units.push_back(u);
     }
@@ -333,26 +333,26 @@ void QrEncoder::SegmentShortest(int group, Segments& all) const
 
 bool QrEncoder::UseShortestSegmentation()
 {
-    if (content_ < QrMode::Automatic || !units_ || units_->list.empty()) return false;
-    shortest_ = true;
-    stream_.clear();
-    streamGroup_ = -1;
+    if (m_content < QrMode::Automatic || !m_units || m_units->list.empty()) return false;
+    m_shortest = true;
+    m_stream.clear();
+    m_streamGroup = -1;
     return true;
 }
 
 bool QrEncoder::EncodeQrSourceData(int group, std::vector<bool>& out) const
 {
     Segments all;
-    if (shortest_) {
+    if (m_shortest) {
         SegmentShortest(group, all);
     } else {
         // Runs of one mode.
-        for (size_t i = 0; i < units_->list.size(); ++i) {
-            const QrUnit& u = units_->list[i];
+        for (size_t i = 0; i < m_units->list.size(); ++i) {
+            const QrUnit& u = m_units->list[i];
             if (all.list.empty() || all.list.back().mode != u.mode) all.list.push_back({u.mode, {}});
             all.list.back().units.push_back(u);
         }
-        if (content_ >= QrMode::Automatic) MergePairwise(group, all);
+        if (m_content >= QrMode::Automatic) MergePairwise(group, all);
     }
     const std::vector<QrSegment>& segs = all.list;
     BitBuffer bb;
@@ -415,9 +415,9 @@ int QrEncoder::FindQrVersion(int requested)
         if (!EncodeQrSourceData(g, stream)) continue;
         const int need = (static_cast<int>(stream.size()) + 7) / 8;
         for (int v = lo[g]; v <= hi[g]; ++v)
-            if (DataCodewords(v, level_) >= need) {
-                stream_ = stream;
-                streamGroup_ = g;
+            if (DataCodewords(v, m_level) >= need) {
+                m_stream = stream;
+                m_streamGroup = g;
                 return v;
             }
     }
@@ -437,9 +437,9 @@ std::vector<int> QrEncoder::AlignmentPositions(int version)
 
 std::vector<uint8_t> QrEncoder::Codewords(int version)
 {
-    std::vector<bool> stream = stream_;
-    if (GroupOf(version) != streamGroup_) EncodeQrSourceData(GroupOf(version), stream);
-    const int D = DataCodewords(version, level_);
+    std::vector<bool> stream = m_stream;
+    if (GroupOf(version) != m_streamGroup) EncodeQrSourceData(GroupOf(version), stream);
+    const int D = DataCodewords(version, m_level);
     const int room = 8 * D - static_cast<int>(stream.size());
     for (int i = 0; i < std::min(4, room); ++i) stream.push_back(false);
     while (stream.size() % 8) stream.push_back(false);
@@ -451,9 +451,9 @@ std::vector<uint8_t> QrEncoder::Codewords(int version)
     }
     for (uint8_t pad = 0xEC; static_cast<int>(data.size()) < D; pad ^= 0xEC ^ 0x11) data.push_back(pad);
 
-    const int blocks = kBlocks[IndexOf(level_)][version];
-    const int ecc = kEccPerBlock[IndexOf(level_)][version];
-    const int total = DataCodewords(version, level_) + blocks * ecc;
+    const int blocks = kBlocks[IndexOf(m_level)][version];
+    const int ecc = kEccPerBlock[IndexOf(m_level)][version];
+    const int total = DataCodewords(version, m_level) + blocks * ecc;
     const int shortBlocks = blocks - total % blocks;
     const int shortLen = total / blocks;   // codewords of a short block, ecc included
     // Generator of degree ecc with roots 2^0 .. 2^(ecc-1).
@@ -616,7 +616,7 @@ std::vector<uint8_t> QrEncoder::FormatQrMatrix(int version, int& mask)
                 for (int dx = -2; dx <= 2; ++dx)
                     g.Set(align[i] + dx, align[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
         }
-    PlaceQrFormatInfo(g, level_, 0);   // reserves the areas
+    PlaceQrFormatInfo(g, m_level, 0);   // reserves the areas
     if (version >= 7) {
         int rem = version;
         for (int i = 0; i < 12; ++i) rem = (rem << 1) ^ ((rem >> 11) * 0x1F25);
@@ -646,7 +646,7 @@ std::vector<uint8_t> QrEncoder::FormatQrMatrix(int version, int& mask)
     }
     auto apply = [&](int m) {
         QrGrid h = g;
-        PlaceQrFormatInfo(h, level_, m);
+        PlaceQrFormatInfo(h, m_level, m);
         std::vector<uint8_t> out(h.dark);
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y)

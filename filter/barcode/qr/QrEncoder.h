@@ -36,10 +36,10 @@ private:
     void SegmentShortest(int group, Segments& segs) const;
     std::vector<uint8_t> Codewords(int version);
 
-    QrLevel level_;
-    QrMode content_;
-    std::unique_ptr<Units> units_;
-    std::vector<bool> stream_;
-    int streamGroup_ = -1;
-    bool shortest_ = false;
+    QrLevel m_level;
+    QrMode m_content;
+    std::unique_ptr<Units> m_units;
+    std::vector<bool> m_stream;
+    int m_streamGroup = -1;
+    bool m_shortest = false;
 };
