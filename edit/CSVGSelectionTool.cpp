@@ -35,7 +35,7 @@ bool containsWithEdges(const QRectF &r, const QPointF &p)
 
 int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     state.clickedSelected = false;
     int code = CSVGTools::ArrowCursor;
     QList<CSVGElement *> hits = CSVGPointQueries::shapesAtPoint(document, p);
@@ -69,7 +69,7 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
 
 int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     if (!state.buttonDown) {
         CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
         return (e && e->tagName() != QLatin1String("text")) ? CSVGTools::ShapeCursor : CSVGTools::ArrowCursor;
@@ -111,7 +111,7 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
 
 void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     CSVGTools::nudgeOffset() = QPointF();
     document->endTransaction();
     if (std::fabs(state.band.width) >= 1.0 || std::fabs(state.band.height) >= 1.0)
@@ -122,7 +122,7 @@ void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
 
 int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     if (p != state.pressPoint) {
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;
