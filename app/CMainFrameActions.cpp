@@ -62,9 +62,10 @@ void CMainFrame::updateActions()
         const QSignalBlocker blocker(action);
         action->setChecked(checked);
     };
-    setChecked(actionFillComment, document.isPositionColorShown());
-    setChecked(actionColor, document.isPositionColorShown());
-    setChecked(actionNote, document.isCommentShown());
+    const EditSession &session = currentView->session();
+    setChecked(actionFillComment, session.isPositionColorShown());
+    setChecked(actionColor, session.isPositionColorShown());
+    setChecked(actionNote, session.isCommentShown());
     const bool tearLine = document.hasTearLine();
     setChecked(actionSeparationLine, tearLine);
     setChecked(actionModelAlbum, currentView->isModelAlbumShown());

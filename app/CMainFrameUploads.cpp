@@ -1,7 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CSVGView.h"
-#include "app/DesignPackage.h"
+#include "svg/DesignPackage.h"
 #include "app/UserChooser.h"
 #include "app/MainFrameHost.h"
 #include "app/SafeFileWrite.h"
@@ -150,7 +150,7 @@ void CMainFrame::uploadFiles()
         const QString text = readUtf8(folder.filePath(QStringLiteral("svg/") + info), &read);
         const bool packed =
             read && writeFileSafely(folder.filePath(QStringLiteral("pdb/") + code + QStringLiteral(".pdb")),
-                                    DesignPackage::build(text.toUtf8()));
+                                    DesignPackage::write(text.toUtf8()));
         const bool previewed = packed && writePreview(this, folder.filePath(QStringLiteral("svg/") + info),
                                                       folder.filePath(QStringLiteral("png/") + code + QStringLiteral(".png")));
         if (packed && previewed)

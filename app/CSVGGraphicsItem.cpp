@@ -55,7 +55,7 @@ QRectF CSVGGraphicsItem::computeBounds() const
             for (const HighlightNode &node : h->nodes())
                 r = r.united(QRectF(node.position.x, node.position.y, 0, 0));
         }
-    } else if (tool != 10 && m_document->isCommentShown()) {
+    } else if (tool != 10 && m_document->session() && m_document->session()->isCommentShown()) {
         r = r.united(shape->labelRect());
     }
     const double grow = std::max(0.01 * std::max(r.width(), r.height()), 25.4);

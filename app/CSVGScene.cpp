@@ -51,7 +51,8 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_itemBounds = QRectF();
     if (!document)
         return;
-    document->setPaintChangeTracking(true);
+    if (EditSession *session = document->session())
+        session->setPaintChangeTracking(true);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
@@ -83,7 +84,8 @@ void CSVGScene::onDocumentChanged()
     QMutexLocker locker(&canvasMutex());
     // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
     m_document->prepareForPainting();
-    const CSVGDocument::PaintChanges changes = m_document->takePaintChanges();
+    EditSession *session = m_document->session();
+    const EditSession::PaintChanges changes = session ? session->takePaintChanges() : EditSession::PaintChanges();
     QSet<const CSVGElement *> repaint = changes.shapes;
     // Shapes that entered or left the intersection marking.
     if (m_document->intersectingIds() != m_intersecting) {
@@ -188,7 +190,8 @@ void CSVGScene::forceClearDeviceCache()
 {
     // The move-point tool's handles (of selected shapes) and the comment display change
     // what an item's rectangle holds.
-    const bool comments = m_document && m_document->isCommentShown();
+    const EditSession *session = m_document ? m_document->session() : nullptr;
+    const bool comments = session && session->isCommentShown();
     if (comments != m_commentsShown) {
         m_commentsShown = comments;
         for (CSVGGraphicsItem *item : qAsConst(m_items))
@@ -249,8 +252,9 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->setOpacity(0.05);
     painter->fillRect(exposed, Qt::black);
     painter->setOpacity(1.0);
-    const bool coloured = m_document && m_document->toolState().canvasBackground;
-    painter->fillRect(canvas, coloured ? m_document->toolState().canvasColour : QColor(Qt::white));
+    const EditSession *session = m_document ? m_document->session() : nullptr;
+    const bool coloured = session && session->toolState().canvasBackground;
+    painter->fillRect(canvas, coloured ? session->toolState().canvasColour : QColor(Qt::white));
     painter->drawRect(canvas);
     painter->restore();
 }

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -59,6 +60,7 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setTransform(QTransform());
 
+    m_document.setSession(&m_session);
     m_scene = new CSVGScene(frame);
     setScene(m_scene);
     m_scene->setDocument(&m_document);
@@ -306,7 +308,7 @@ void CSVGView::wheelEvent(QWheelEvent *event)
 
 void CSVGView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_document.toolState().handleDisplay = !m_document.toolState().handleDisplay;
+    m_session.toolState().handleDisplay = !m_session.toolState().handleDisplay;
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 
@@ -319,7 +321,7 @@ void CSVGView::refreshPickTolerance()
 {
     const double scale = currentScale();
     if (std::fabs(scale) > 1e-5)
-        m_document.setPickTolerance(1.0 / scale);
+        m_session.setPickTolerance(1.0 / scale);
 }
 
 void CSVGView::applyCursor(int code)
@@ -451,7 +453,7 @@ void CSVGView::mouseMoveEvent(QMouseEvent *event)
         nodeToolMove(tool, mapToScene(event->pos()));
     } else if (tool == CSVGTools::Ruler && m_rulerInProgress) {
         QPointF p = mapToScene(event->pos());
-        if ((modifiersOf(event) & Qt::ControlModifier) || m_document.toolState().orthogonal)
+        if ((modifiersOf(event) & Qt::ControlModifier) || m_session.toolState().orthogonal)
             p = CSVGSelectionQueries::constrainToAxis(m_rulerInProgress->line().p1(), p);
         m_rulerInProgress->setLine(QLineF(m_rulerInProgress->line().p1(), p));
         m_rulerInProgress->update();
@@ -496,10 +498,22 @@ void CSVGView::mouseReleaseEvent(QMouseEvent *event)
     QGraphicsView::mouseReleaseEvent(event);
 }
 
+void CSVGView::runGuarded(const char *handler, const std::function<void()> &step)
+{
+    // A tool step that throws leaves the drawing as far as it got; the canvas goes on.
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qWarning("%s: %s", handler, e.what());
+    } catch (...) {
+        qWarning("%s: an exception of unknown type", handler);
+    }
+}
+
 void CSVGView::toolPress(QMouseEvent *event)
 {
     QMutexLocker locker(&m_viewMutex);
-    try {
+    runGuarded("tool press", [&] {
         const QPointF p = mapToScene(event->pos());
         int tool = m_document.currentTool();
         const Qt::KeyboardModifiers mods = modifiersOf(event);
@@ -516,14 +530,13 @@ void CSVGView::toolPress(QMouseEvent *event)
         }
         if (m_frame)
             m_frame->updateActions();
-    } catch (...) {
-    }
+    });
 }
 
 void CSVGView::toolRelease(QMouseEvent *event)
 {
     QMutexLocker locker(&m_viewMutex);
-    try {
+    runGuarded("tool release", [&] {
         const QPointF p = mapToScene(event->pos());
         const int code =
             CSVGDrawingTools::drawToolRelease(&m_document, p, modifiersOf(event) & Qt::ControlModifier);
@@ -531,14 +544,13 @@ void CSVGView::toolRelease(QMouseEvent *event)
         applyCursor(code);
         if (m_frame)
             m_frame->updateActions();
-    } catch (...) {
-    }
+    });
 }
 
 void CSVGView::toolMove(QMouseEvent *event)
 {
     QMutexLocker locker(&m_viewMutex);
-    try {
+    runGuarded("tool move", [&] {
         const QPointF p = mapToScene(event->pos());
         const Qt::KeyboardModifiers mods = modifiersOf(event);
         if (m_document.currentTool() == CSVGTools::PlaceCopy)
@@ -548,15 +560,14 @@ void CSVGView::toolMove(QMouseEvent *event)
             viewport()->update();
         if (m_frame)
             m_frame->showCoordinates(p);
-    } catch (...) {
-    }
+    });
 }
 
 void CSVGView::rightRelease(QMouseEvent *event)
 {
     {
         QMutexLocker locker(&m_viewMutex);
-        try {
+        runGuarded("right release", [&] {
             if (m_document.currentTool() == CSVGTools::Select && m_rightDown) {
                 CSVGRotation::rotateSelection(&m_document, 0, m_rotationCentre, true);
                 repaint();
@@ -570,8 +581,7 @@ void CSVGView::rightRelease(QMouseEvent *event)
                 CSVGTools::cancelPress(&m_document, event->pos());
             }
             CSVGTools::setTool(&m_document, CSVGTools::Select);
-        } catch (...) {
-        }
+        });
     }
     applyCursor(CSVGTools::ArrowCursor);
 }

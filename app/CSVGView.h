@@ -1,6 +1,7 @@
 #pragma once
 
 #include "svg/CSVGDocument.h"
+#include "svg/EditSession.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <QPointF>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class CanvasHost;
 class CanvasTextDialog;
@@ -39,6 +42,8 @@ public:
     ~CSVGView() override;
 
     CSVGDocument &document() { return m_document; }
+    // The tools' state, view matrix and display flags of this canvas over its drawing.
+    EditSession &session() { return m_session; }
     CSVGScene *svgScene() const { return m_scene; }
     QString designName() const { return m_designName; }
     QString filePath() const { return m_filePath; }
@@ -177,15 +182,7 @@ public slots:
     void OnClear();
     void OnRepairData(int deta);
     void OnRepairData();
-    void OnRotate(int nValue, bool bFinish);
     void OnPrintImage();
-    void OnDrawLine();
-    void OnDrawRect();
-    void OnDrawCircle();
-    void OnDrawEllipse();
-    void OnDrawPolyline();
-    void OnDrawPolygon();
-    void OnDrawPath();
     void OnReplaceImage();
     void createTemplate();
     void updateTemplate();
@@ -250,6 +247,8 @@ private:
     void refreshActions();
     void showCanvasColor(const QColor &colour);
     void keyCommand(QKeyEvent *event);
+    // Runs one step of a mouse handler; what it throws is logged with the handler's name.
+    void runGuarded(const char *handler, const std::function<void()> &step);
     void toolPress(QMouseEvent *event);
     void toolRelease(QMouseEvent *event);
     void toolMove(QMouseEvent *event);
@@ -292,6 +291,8 @@ private:
     QJsonArray m_albumUrls;
     QPointF m_copyPoint;
     bool m_modelAlbumShown = false;
+    // Before the document: the document's last clearing still reaches it.
+    EditSession m_session;
     CSVGDocument m_document;
     QDateTime m_blinkClock;
     int m_autosaveTimerId = 0;

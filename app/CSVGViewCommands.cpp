@@ -25,6 +25,7 @@
 #include "svg/CSVGElementPath.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/DrawingImages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -142,29 +143,29 @@ void CSVGView::OnMergeShapes()
 
 void CSVGView::Orientation(bool b)
 {
-    m_document.setOrientation(b);
+    m_session.setOrientation(b);
     repaint();
 }
 
 void CSVGView::OnPositionColor(bool b)
 {
-    m_document.setShowPositionColor(b);
+    m_session.setShowPositionColor(b);
 }
 
 void CSVGView::OnComment(bool b)
 {
-    m_document.setShowComment(b);
+    m_session.setShowComment(b);
 }
 
 void CSVGView::OnShowGrid()
 {
-    m_document.setShowGrid(!m_document.isGridShown());
+    m_session.setShowGrid(!m_session.isGridShown());
     repaint();
 }
 
 void CSVGView::OnShowRule()
 {
-    m_document.setShowRule(!m_document.isRulerShown());
+    m_session.setShowRule(!m_session.isRulerShown());
     repaint();
 }
 
@@ -175,13 +176,11 @@ void CSVGView::OnRedo()
     refreshActions();
 }
 
-void CSVGView::OnRotate(int, bool) {}
-
 void CSVGView::OnPrintImage()
 {
     const QString folder = UserChooser::current().directory(this, QString(), QString());
     if (!folder.isEmpty())
-        CSVGDocument::printSelectedImages(&m_document, folder);
+        DrawingImages::printSelectedImages(&m_document, folder);
 }
 
 void CSVGView::removeRulers()
@@ -205,14 +204,6 @@ QString CSVGView::selectionHeightText()
 {
     return CSVGSelectionQueries::selectionHeightText(&m_document);
 }
-
-void CSVGView::OnDrawLine() { setTool(CSVGTools::Line); }
-void CSVGView::OnDrawRect() { setTool(CSVGTools::Rect); }
-void CSVGView::OnDrawCircle() { setTool(CSVGTools::Circle); }
-void CSVGView::OnDrawEllipse() { setTool(CSVGTools::Ellipse); }
-void CSVGView::OnDrawPolyline() { setTool(CSVGTools::PolylineFirst); }
-void CSVGView::OnDrawPolygon() { setTool(CSVGTools::PolygonFirst); }
-void CSVGView::OnDrawPath() { setTool(CSVGTools::Path); }
 
 // Commands with steps of their own -----------------------------------------------------------
 

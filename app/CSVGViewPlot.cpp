@@ -3,6 +3,8 @@
 #include "PlotDialogFactory.h"
 #include "edit/CSVGIntersectionCheck.h"
 #include "geometry/WarningPrompter.h"
+#include "svg/DrawingImages.h"
+#include "svg/PlotOutput.h"
 
 #include <QDialog>
 
@@ -37,17 +39,17 @@ void PlotDialogFactory::install(PlotDialogFactory *factory)
 void CSVGView::filePlot()
 {
     CSVGIntersectionCheck::checkIntersectionOptimized(&m_document, true);
-    if (!CSVGDocument::warnPiecesIntersect(&m_document))
+    if (!PlotOutput::warnPiecesIntersect(&m_document))
         return;
-    const QString text = m_document.exportSvgText(-1, 0.0, -1, -1, false);
+    const QString text = PlotOutput::exportSvgText(&m_document, -1, 0.0, -1, -1, false);
     if (text.isEmpty())
         return;
 
     QRectF page = m_document.pageRect();
     const double scale = page.width() > 0 ? 512.0 / page.width() : 0.0;
     int pieces = 0;
-    CSVGDocument::renderToImage(&pieces, text, QStringLiteral("png"), previewExtent(page.width() * scale),
-                                previewExtent(page.height() * scale), &page, 0);
+    DrawingImages::renderToImage(&pieces, text, QStringLiteral("png"), previewExtent(page.width() * scale),
+                                 previewExtent(page.height() * scale), &page, 0);
     if (pieces < 1) {
         WarningPrompter::current().warning(CSVGView::tr("Warning"), CSVGView::tr("No pieces to cut!"));
         return;

@@ -1,6 +1,7 @@
 #include "app/CSVGView.h"
 
 #include "edit/CSVGSelectionQueries.h"
+#include "svg/PlotOutput.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -8,7 +9,7 @@
 
 bool CSVGView::printDrawing(QPaintDevice *device, double dotsPerMillimetre)
 {
-    const QString text = m_document.exportSvgText(-1, 0.0, -1, -1, false);
+    const QString text = PlotOutput::exportSvgText(&m_document, -1, 0.0, -1, -1, false);
     if (text.isEmpty())
         return false;
     CSVGDocument copy;

@@ -5,6 +5,7 @@
 #include "cloud/SaveFile.h"
 #include "edit/CSVGSelectionQueries.h"
 #include "geometry/WarningPrompter.h"
+#include "svg/DrawingImages.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -83,7 +84,7 @@ QImage CSVGView::thumbnailImage()
     QString text = m_document.toSvgText();
     text.remove(QRegularExpression(QStringLiteral("viewBox=\"(.*)\""),
                                    QRegularExpression::InvertedGreedinessOption));
-    return CSVGDocument::renderToImage(nullptr, text, QStringLiteral("png"), 300, 300, nullptr, 0);
+    return DrawingImages::renderToImage(nullptr, text, QStringLiteral("png"), 300, 300, nullptr, 0);
 }
 
 bool CSVGView::saveThumbnail(const QString &path)
@@ -96,7 +97,7 @@ void CSVGView::fileSaveASPng()
     const QString name = exportName(this, QStringLiteral("png(*.png)"));
     if (name.isEmpty())
         return;
-    const QImage image = CSVGDocument::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("png"));
+    const QImage image = DrawingImages::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("png"));
     if (!image.save(name))
         WarningPrompter::current().warning(CSVGView::tr("Warning"), tr("The file %1 could not be saved.").arg(name));
 }
@@ -106,7 +107,7 @@ void CSVGView::fileSaveASJpg()
     const QString name = exportName(this, QStringLiteral("jpg(*.jpg)"));
     if (name.isEmpty())
         return;
-    const QImage image = CSVGDocument::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("jpg"));
+    const QImage image = DrawingImages::renderSvgTextToImage(m_document.toSvgText(), QStringLiteral("jpg"));
     if (!image.save(name, "JPG", 100))
         WarningPrompter::current().warning(CSVGView::tr("Warning"), tr("The file %1 could not be saved.").arg(name));
 }

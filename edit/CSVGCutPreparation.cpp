@@ -9,6 +9,7 @@
 #include "geometry/CSVGUtils.h"
 #include "geometry/PolylineClip.h"
 #include "geometry/WarningPrompter.h"
+#include "svg/PlotOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         CutSegment s;
         // The border test only sees polylines crossing the page edge; one
         // wholly above y 0 or below the page would still leave the material.
-        if (!CSVGDocument::warnPiecesIntersect(&segment))
+        if (!PlotOutput::warnPiecesIntersect(&segment))
             s.refused = true;
         else if (!allOnPage(windows[k], segment.pageRect(), double(k) * segmentLength)) {
             WarningPrompter::current().warning(CSVGDocument::tr("Warning"), CSVGDocument::tr("Some pieces has intersected!"));

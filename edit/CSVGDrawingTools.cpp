@@ -126,7 +126,7 @@ int CSVGDrawingTools::drawToolPress(CSVGDocument *document, const QPointF &point
 {
     QPointF p = point;
     int code = CSVGTools::startHandler(document, p);
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     state.buttonDown = true;
     state.pressPoint = p;
     state.lastPoint = p;
@@ -163,7 +163,7 @@ int CSVGDrawingTools::drawToolPress(CSVGDocument *document, const QPointF &point
 
 void CSVGDrawingTools::sizeShape(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    const DocumentToolState &state = document->toolState();
+    const DocumentToolState &state = document->session()->toolState();
     const QPointF press = state.pressPoint;
     auto set = [](CSVGElement *e, const char *name, double v) {
         e->setAttributeNumber(QString::fromLatin1(name), v, true);
@@ -229,7 +229,7 @@ void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, const QPointF &p
     if (!points.isEmpty())
         points.removeLast();
     CSVGPoint q = toLocal(e, p);
-    if ((ctrl || document->toolState().orthogonal || alt) && !points.isEmpty()) {
+    if ((ctrl || document->session()->toolState().orthogonal || alt) && !points.isEmpty()) {
         const QPointF c = CSVGSelectionQueries::constrainToAxis(QPointF(points.last().x, points.last().y),
                                                                QPointF(q.x, q.y));
         q = CSVGPoint(c.x(), c.y());
@@ -244,7 +244,7 @@ void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, const QPointF &p
 
 void CSVGDrawingTools::dragHandles(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     CSVGHandleDrag::beginNodeEdit(document);
     QPointF d = p - state.lastPoint;
     QVector<ElementMark> marks = document->highlightList().pickedNodes();
@@ -262,7 +262,7 @@ void CSVGDrawingTools::dragHandles(CSVGDocument *document, const QPointF &p, boo
 
 int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point, bool ctrl, bool alt)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     QPointF p = point;
     int code = CSVGTools::startHandler(document, p);
     if (state.panning) {
@@ -289,11 +289,11 @@ int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point,
 void CSVGDrawingTools::zoomAbout(CSVGDocument *document, const QPointF &r, double s)
 {
     // The current view matrix applies first, then the scaling about r.
-    CSVGMatrix m = document->viewMatrix();
+    CSVGMatrix m = document->session()->viewMatrix();
     m.translate(-r.x(), -r.y());
     m.scale(s, s);
     m.translate(r.x(), r.y());
-    document->setViewMatrix(m);
+    document->session()->setViewMatrix(m);
 }
 
 int CSVGDrawingTools::drawToolRelease(CSVGDocument *document, const QPointF &point, bool ctrl)

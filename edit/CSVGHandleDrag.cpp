@@ -49,7 +49,7 @@ QStringList recordedAttributes(CSVGElement *e)
 
 void CSVGHandleDrag::beginNodeEdit(CSVGDocument *document)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     QVector<ElementMark> marks = document->highlightList().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
@@ -163,7 +163,7 @@ void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, c
     inverse.invert();
     const CSVGPoint local = inverse.map(CSVGPoint(target.x(), target.y()));
     QPointF q(local.x, local.y);
-    const bool orthogonal = constrain || document->toolState().orthogonal;
+    const bool orthogonal = constrain || document->session()->toolState().orthogonal;
     const QString tag = e->tagName();
     auto num = [e](const char *n) { return e->getAttributeNumber(QString::fromLatin1(n)); };
     auto set = [e](const char *n, double v) { e->setAttributeNumber(QString::fromLatin1(n), v, true); };
@@ -256,7 +256,7 @@ bool CSVGHandleDrag::pathEndsMeet(CSVGDocument *document, CSVGElement *element)
     if (!segmentEnd(path->segmentAt(0), fx, fy) || !segmentEnd(path->segmentFromEnd(0), lx, ly))
         return false;
     const QPointF first(*fx, *fy), last(*lx, *ly);
-    const double t = document->snapTolerance();
+    const double t = document->session()->snapTolerance();
     if (std::fabs(first.x() - last.x()) < t && std::fabs(first.y() - last.y()) < t)
         return true;
     if (CSVGSelectionQueries::handleAt(document, first).index >= 0 &&

@@ -49,7 +49,7 @@ double flatteningThreshold()
 void CSVGNodeEditing::insertVertexAtPoint(CSVGDocument *document, const QPointF &p)
 {
     document->setSceneDirty(true, false);
-    const double tolerance = document->snapTolerance();
+    const double tolerance = document->session()->snapTolerance();
     for (CSVGElement *selected : document->selectedElements()) {
         for (CSVGElement *leaf : CSVGUtils::collectShapes(selected)) {
             CSVGElementShape *shape = leaf->toShape();
@@ -83,7 +83,7 @@ void CSVGNodeEditing::insertVertexAtPoint(CSVGDocument *document, const QPointF 
 
 QLineF CSVGNodeEditing::edgeAtPoint(CSVGDocument *document, const QPointF &p)
 {
-    const double tolerance = document->snapTolerance();
+    const double tolerance = document->session()->snapTolerance();
     for (CSVGElement *selected : document->selectedElements()) {
         for (CSVGElement *leaf : CSVGUtils::collectShapes(selected)) {
             CSVGElementShape *shape = leaf->toShape();

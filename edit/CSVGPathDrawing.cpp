@@ -80,7 +80,7 @@ void CSVGPathDrawing::pathToolPress(CSVGDocument *document, CSVGElement *element
     path->removeSegment(path->segmentFromEnd(0));
     CSVGPathSeg *last = path->segmentFromEnd(0);
     QPointF lastEnd;
-    if (document->toolState().orthogonal && endPoint(last, lastEnd))
+    if (document->session()->toolState().orthogonal && endPoint(last, lastEnd))
         p = CSVGSelectionQueries::constrainToAxis(lastEnd, p);
     appendFrom(path, last, p);
     appendFrom(path, path->segmentFromEnd(0), p);
@@ -94,7 +94,7 @@ void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element,
     document->setSceneDirty(true, false);
     if (!path || path->segmentCount() < 2)
         return;
-    if (document->toolState().buttonDown && std::fabs(point.x() - noPoint().x()) > 1e-5) {
+    if (document->session()->toolState().buttonDown && std::fabs(point.x() - noPoint().x()) > 1e-5) {
         if (path->segmentCount() < 3)
             return;
         const QPointF p = NodeTools::toLocal(path, point);
@@ -143,7 +143,7 @@ void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element,
     CSVGPathSegCurvetoCubic *c1 = asCubic(s1);
     if (!c0) {
         QPointF from;
-        if (document->toolState().orthogonal && endPoint(s1, from))
+        if (document->session()->toolState().orthogonal && endPoint(s1, from))
             p = CSVGSelectionQueries::constrainToAxis(from, p);
         setEndPoint(s0, p);
     } else if (c1) {
@@ -170,7 +170,7 @@ bool CSVGPathDrawing::snapToStart(CSVGDocument *document, CSVGElement *element, 
     if (outline.elementCount() == 0)
         return false;
     const QPointF first = outline.elementAt(0);
-    const double t = document->snapTolerance();
+    const double t = document->session()->snapTolerance();
     if (std::fabs(point.x() - first.x()) >= t || std::fabs(point.y() - first.y()) >= t)
         return false;
     point = first;
@@ -251,7 +251,7 @@ void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *eleme
         QPointF p;
         if (!endPoint(seg, p))
             continue;
-        if (CSVGElement *found = CSVGPointQueries::snapToOpenPathEnd(document, p, document->snapTolerance())) {
+        if (CSVGElement *found = CSVGPointQueries::snapToOpenPathEnd(document, p, document->session()->snapTolerance())) {
             setEndPoint(seg, p);
             snapped = true;
             if (!repairList.contains(found))

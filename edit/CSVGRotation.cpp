@@ -43,28 +43,29 @@ void CSVGRotation::finish()
 
 bool CSVGRotation::isRotating(CSVGDocument *document)
 {
-    return document && document->rotation<CSVGRotation>() != nullptr;
+    return document && document->session() && document->session()->rotation<CSVGRotation>() != nullptr;
 }
 
 void CSVGRotation::rotateSelection(CSVGDocument *document, double angle, const QPointF &centre, bool finish)
 {
-    if (document->selectedElements().isEmpty() || document->hasTearLine())
+    // The drag lives in the canvas's editing session: no canvas, no rotation.
+    if (!document->session() || document->selectedElements().isEmpty() || document->hasTearLine())
         return;
     if (!finish && !isRotating(document)) {
         document->beginTransaction();
         auto *rotation = new CSVGRotation(document);
-        document->setRotation(rotation);
+        document->session()->setRotation(rotation);
         rotation->start(document->selectedElements(), centre);
     }
     // A non-finite angle would leave NaN in every transform.
     if (angle != 0.0 && std::isfinite(angle) && isRotating(document))
-        document->rotation<CSVGRotation>()->rotate(angle);
+        document->session()->rotation<CSVGRotation>()->rotate(angle);
     if (!finish)
         return;
     document->endTransaction();
-    if (CSVGRotation *rotation = document->rotation<CSVGRotation>()) {
+    if (CSVGRotation *rotation = document->session()->rotation<CSVGRotation>()) {
         rotation->finish();
-        document->deleteRotation();
+        document->session()->deleteRotation();
         const QList<CSVGElement *> selection = document->selectedElements();
         document->clearSelection();
         for (CSVGElement *e : selection)

@@ -145,7 +145,7 @@ bool CSVGSelectionCommands::nudgeLeft(CSVGDocument *document)
         document->setTextCursor(document->textCursor() - 1);
     if (CSVGElement *text = caretText(document)) {
         document->highlightList().updateHighlight(text, document->textCursor());
-        document->toolState().caretShown = true;
+        document->session()->toolState().caretShown = true;
     }
     return true;
 }
@@ -158,7 +158,7 @@ bool CSVGSelectionCommands::nudgeRight(CSVGDocument *document)
         if (document->textCursor() < text->text().size())
             document->setTextCursor(document->textCursor() + 1);
         document->highlightList().updateHighlight(text, document->textCursor());
-        document->toolState().caretShown = true;
+        document->session()->toolState().caretShown = true;
     }
     return true;
 }
@@ -199,7 +199,7 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
         document->setSceneDirty(true, true);
         return;
     }
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     QVector<ElementMark> marks = document->highlightList().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
@@ -220,20 +220,20 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
 
 void CSVGSelectionCommands::setCanvasColor(CSVGDocument *document, const QColor &colour)
 {
-    document->toolState().canvasColour = colour;
+    document->session()->toolState().canvasColour = colour;
 }
 
 void CSVGSelectionCommands::setCanvasBackground(CSVGDocument *document, bool on)
 {
-    document->toolState().canvasBackground = on;
+    document->session()->toolState().canvasBackground = on;
     if (!on)
-        document->toolState().canvasColour = QColor(Qt::white);
+        document->session()->toolState().canvasColour = QColor(Qt::white);
 }
 
 void CSVGSelectionCommands::setViewportSize(CSVGDocument *document, double width, double height)
 {
-    document->toolState().viewportWidth = int(width);
-    document->toolState().viewportHeight = int(height);
+    document->session()->toolState().viewportWidth = int(width);
+    document->session()->toolState().viewportHeight = int(height);
 }
 
 bool CSVGSelectionCommands::hasCaret(CSVGDocument *document)
@@ -243,10 +243,10 @@ bool CSVGSelectionCommands::hasCaret(CSVGDocument *document)
 
 bool CSVGSelectionCommands::isCaretShown(CSVGDocument *document)
 {
-    return document->toolState().caretShown;
+    return document->session()->toolState().caretShown;
 }
 
 void CSVGSelectionCommands::setCaretShown(CSVGDocument *document, bool shown)
 {
-    document->toolState().caretShown = shown;
+    document->session()->toolState().caretShown = shown;
 }

@@ -56,7 +56,7 @@ QVector<CSVGElement *> CSVGSelectionQueries::shapesCrossingRect(CSVGDocument *do
 ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, const QPointF &point)
 {
     ElementMark mark;
-    mark = document->highlightList().handleAt(CSVGPoint(point.x(), point.y()), document->snapTolerance());
+    mark = document->highlightList().handleAt(CSVGPoint(point.x(), point.y()), document->session()->snapTolerance());
     return mark;
 }
 
@@ -86,7 +86,7 @@ QPointF CSVGSelectionQueries::constrainToAxis(const QPointF &a, const QPointF &p
 
 QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, int x, int y)
 {
-    CSVGMatrix inverse = document->viewMatrix();
+    CSVGMatrix inverse = document->session()->viewMatrix();
     inverse.invert();
     const CSVGPoint p = inverse.map(CSVGPoint(x, y));
     return QPoint(int(p.x), int(p.y));
@@ -119,12 +119,12 @@ QString CSVGSelectionQueries::selectionHeightText(CSVGDocument *document)
 
 QString CSVGSelectionQueries::filePath(CSVGDocument *document)
 {
-    return document->toolState().filePath;
+    return document->session()->toolState().filePath;
 }
 
 void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, const QString &folder)
 {
-    document->toolState().fileFolder = folder;
+    document->session()->toolState().fileFolder = folder;
 }
 
 void CSVGSelectionQueries::paintForPrint(CSVGDocument *document, QPainter *painter, const CSVGMatrix &matrix)

@@ -60,7 +60,7 @@ void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
 
 int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     state.clickedSelected = false;
     int code = CSVGTools::ArrowCursor;
     QList<CSVGElement *> hits = CSVGPointQueries::shapesAtPoint(document, p);
@@ -94,7 +94,7 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
 
 int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     if (!state.buttonDown) {
         CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
         return (e && e->tagName() != QLatin1String("text")) ? CSVGTools::ShapeCursor : CSVGTools::ArrowCursor;
@@ -135,7 +135,7 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
 
 void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     CSVGTools::nudgeOffset() = QPointF();
     writeHeldDrag(document);
     document->endTransaction();
@@ -147,7 +147,7 @@ void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
 
 int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     if (p != state.pressPoint) {
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;

@@ -32,7 +32,7 @@ int CSVGTools::startHandler(CSVGDocument *document, QPointF &point)
     if (tool == Line || tool == PolylineFirst || tool == PolylineNext || tool == Path || tool == MovePoint ||
         tool == Arrow) {
         const ElementMark mark = CSVGSelectionQueries::handleAt(document, point);
-        document->toolState().hoverHandle = mark;
+        document->session()->toolState().hoverHandle = mark;
         if (mark.element) {
             code = HandleCursor;
             point = QPointF(mark.position.x, mark.position.y);
@@ -43,14 +43,14 @@ int CSVGTools::startHandler(CSVGDocument *document, QPointF &point)
 
 int CSVGTools::beginPan(CSVGDocument *document, const QPointF &point)
 {
-    document->toolState().panning = true;
-    document->toolState().panAnchor = point;
+    document->session()->toolState().panning = true;
+    document->session()->toolState().panAnchor = point;
     return ArrowCursor;
 }
 
 int CSVGTools::endPan(CSVGDocument *document, const QPointF &)
 {
-    document->toolState().panning = false;
+    document->session()->toolState().panning = false;
     nudgeOffset() = QPointF();
     return ArrowCursor;
 }
@@ -60,13 +60,13 @@ int CSVGTools::cancelPress(CSVGDocument *document, const QPointF &)
     nudgeOffset() = QPointF();
     // The drag ends where the mouse was, as if each of its steps had been written.
     CSVGSelectionTool::writeHeldDrag(document);
-    document->toolState().buttonDown = false;
+    document->session()->toolState().buttonDown = false;
     return ArrowCursor;
 }
 
 void CSVGTools::noteStartedShape(CSVGDocument *document, CSVGElement *element)
 {
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     CActionHistory &history = document->history();
     state.startedElement = element;
     state.startedIndex = history.index();
@@ -75,7 +75,7 @@ void CSVGTools::noteStartedShape(CSVGDocument *document, CSVGElement *element)
 
 bool CSVGTools::startedShapeIsNewest(CSVGDocument *document, CSVGElement *element)
 {
-    const DocumentToolState &state = document->toolState();
+    const DocumentToolState &state = document->session()->toolState();
     const CActionHistory &history = document->history();
     return element && element == state.startedElement && element->parent() && state.startedAction &&
            history.index() == state.startedIndex && history.size() == state.startedIndex &&
@@ -128,7 +128,7 @@ void CSVGTools::setTool(CSVGDocument *document, int tool)
     const int current = document->currentTool();
     if (tool == current)
         return;
-    DocumentToolState &state = document->toolState();
+    DocumentToolState &state = document->session()->toolState();
     // Only the shape this tool started is finished or removed, never whatever else
     // happens to be selected.
     CSVGElement *started = state.startedElement.data();

@@ -137,7 +137,7 @@ CSVGElement *rebuildGroup(CSVGDocument *document, CActionComposite *composite, C
 bool isUsableLine(CSVGDocument *document, const QPointF &a, const QPointF &b)
 {
     const double length = QLineF(a, b).length();
-    return std::isfinite(length) && length >= document->snapTolerance() && length > 0.0;
+    return std::isfinite(length) && length >= document->session()->snapTolerance() && length > 0.0;
 }
 
 } // namespace NodeTools

@@ -8,6 +8,8 @@
 #include "plot/UsbDeviceList.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElement.h"
+#include "svg/DrawingImages.h"
+#include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QComboBox>
@@ -86,7 +88,7 @@ DlgPlot::DlgPlot(CSVGDocument *document, const QString &name, QWidget *parent)
     ui->comboBox_2->setCurrentIndex(endPosition);
 
     if (m_document) {
-        const QString text = m_document->exportSvgText(-1, 0.0, -1, -1, false);
+        const QString text = PlotOutput::exportSvgText(m_document, -1, 0.0, -1, -1, false);
         m_ownCopy->loadFromText(text, false);
         const QRectF page = m_document->pageRect();
         m_ownCopy->setPageRect(page);
@@ -205,7 +207,7 @@ void DlgPlot::updatePreview()
     if (!m_document)
         return;
     const bool cutOff = ui->comboBox_2->currentIndex() > 1;
-    const QString text = m_document->exportSvgText(-1, 0.0, -1, -1, cutOff);
+    const QString text = PlotOutput::exportSvgText(m_document, -1, 0.0, -1, -1, cutOff);
     if (text.isEmpty()) {
         done(0);
         return;
@@ -225,8 +227,8 @@ void DlgPlot::updatePreview()
         ui->end_segmentation->setValue(n - 1);
     }
     const double scale = ui->label_preview->width() * 0.95 / page.width();
-    const QImage image = CSVGDocument::renderToImage(nullptr, text, QStringLiteral("png"), int(page.width() * scale),
-                                                     int(page.height() * scale), &page, n);
+    const QImage image = DrawingImages::renderToImage(nullptr, text, QStringLiteral("png"), int(page.width() * scale),
+                                                      int(page.height() * scale), &page, n);
     ui->label_preview->setPixmap(QPixmap::fromImage(image));
 }
 

@@ -7,6 +7,7 @@
 #include "plot/UICut.h"
 #include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/DrawingImages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,7 +44,7 @@ void DlgPlot::handle_cutarea(QString area)
     static const QRegularExpression viewBox(QStringLiteral("viewBox=\"(.*?)\""));
     previewText.remove(viewBox);
     QRectF noPage;
-    const QImage preview = CSVGDocument::renderToImage(nullptr, previewText, QStringLiteral("png"), 300, 300, &noPage, 0);
+    const QImage preview = DrawingImages::renderToImage(nullptr, previewText, QStringLiteral("png"), 300, 300, &noPage, 0);
     QByteArray previewPng;
     QBuffer buffer(&previewPng);
     buffer.open(QIODevice::WriteOnly);

@@ -19,6 +19,7 @@
 #include "plot/WZSerialPort.h"
 #include "plot/ZtMessageBox.h"
 #include "svg/CSVGDocument.h"
+#include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ void DlgPlot::do_plot()
     }
     ui->okButton->setEnabled(false);
     qDebug() << "split by frame";
-    const QString text = m_ownCopy->exportSvgText(int(frame), overlap, first, last, ui->comboBox_2->currentIndex() > 1);
+    const QString text = PlotOutput::exportSvgText(m_ownCopy.get(), int(frame), overlap, first, last, ui->comboBox_2->currentIndex() > 1);
     qDebug() << "split by frame success";
 
     QTemporaryFile file(temporarySvgTemplate());
@@ -264,8 +265,8 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
             segments << segment.svgText;
         }
     } else {
-        segments << m_ownCopy->exportSvgText(int(parameters.frame), parameters.overlap, parameters.first,
-                                             parameters.end, parameters.cutOff);
+        segments << PlotOutput::exportSvgText(m_ownCopy.get(), int(parameters.frame), parameters.overlap, parameters.first,
+                                              parameters.end, parameters.cutOff);
     }
     if (parameters.frame < 0)
         parameters.frame = m_drawingLength + 1.0;

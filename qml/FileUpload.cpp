@@ -2,7 +2,7 @@
 
 #include "cloud/HttpRequest.h"
 #include "cloud/ObjectStorage.h"
-#include "qml/DesignPackage.h"
+#include "svg/DesignPackage.h"
 
 #include <QDebug>
 #include <QDir>

@@ -20,15 +20,18 @@ namespace {
 // Tags whose element classes carry their own type id; every other tag is a plain node of type 0.
 bool hasOwnClass(int typeId)
 {
-    static const int ids[] = {3, 7, 9, 12, 20, 21, 25, 27, 60, 64, 65, 66, 72, 73, 74, 75,
-                              76, 77, 78, 80, 81, 82, 83, 84, 85, 89, 90, 94};
+    using namespace CSVGElementType;
+    static const int ids[] = {Cdata, Comment, Doctype, A, Circle, ClipPath, Defs, Ellipse, G, Image, Line,
+                              LinearGradient, Path, Pattern, Polygon, Polyline, RadialGradient, Rect, Script,
+                              Stop, Style, Svg, Switch, Symbol, Text, Tspan, Use, TextContent};
     return std::find(std::begin(ids), std::end(ids), typeId) != std::end(ids);
 }
 
 // Elements that are never drawn or hit on their own.
 bool startsUnrendered(int typeId)
 {
-    static const int ids[] = {25, 21, 84, 73, 66, 76, 89, 94};
+    using namespace CSVGElementType;
+    static const int ids[] = {Defs, ClipPath, Symbol, Pattern, LinearGradient, RadialGradient, Tspan, TextContent};
     return std::find(std::begin(ids), std::end(ids), typeId) != std::end(ids);
 }
 
@@ -51,14 +54,12 @@ CSVGDocument::CSVGDocument() : CSVGElement(this, QStringLiteral("document"), CSV
     const QSize canvas = CSVGContext::instance().canvasSize();
     m_canvasWidth = canvas.width();
     m_canvasHeight = canvas.height();
-    m_viewMatrix.translate(100, 100);
     newDocument();
 }
 
 CSVGDocument::~CSVGDocument()
 {
     clear();
-    deleteRotation();
 }
 
 CSVGElement *CSVGDocument::ownerSVGElement()
@@ -84,10 +85,8 @@ void CSVGDocument::clear()
     m_selectionSet.clear();
     m_selectionBoundsCache = QRectF();
     m_pickedElement = nullptr;
-    m_toolState.startedElement = nullptr;
-    m_toolState.startedAction = nullptr;
-    m_toolState.activeHandle = HighlightNode();
-    m_toolState.hoverHandle = HighlightNode();
+    if (m_session)
+        m_session->forgetGesture();
     m_modified = false;
     m_sceneDirty = true;
 }
@@ -111,7 +110,7 @@ CSVGElement *CSVGDocument::createElement(const QString &tag)
         return shape;
     if (CSVGElement *element = createModelElement(this, typeId))
         return element;
-    if (typeId >= 3 && typeId <= 94 && hasOwnClass(typeId))
+    if (typeId >= CSVGElementType::Cdata && typeId <= CSVGElementType::TextContent && hasOwnClass(typeId))
         return new CSVGPlainElement(this, tag, static_cast<quint16>(typeId), !startsUnrendered(typeId));
     return new CSVGPlainElement(this, tag, 0, true);
 }
@@ -309,7 +308,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
     m_selectionBoundsCache = QRectF();
     dropFromCells(element);
     m_highlights.forgetElement(element);
-    m_paintChanges.shapes.remove(element);
+    if (m_session)
+        m_session->forgetPaintedShape(element);
     if (m_pendingIdElement == element)
         m_pendingIdElement = nullptr;
     if (m_pickedElement == element)
@@ -374,7 +374,8 @@ void CSVGDocument::clearSelection()
     m_selectionSet.clear();
     m_highlights.clear();
     m_pickedElement = nullptr;
-    m_toolState.activeHandle = HighlightNode();
+    if (m_session)
+        m_session->toolState().activeHandle = HighlightNode();
     endTransaction();
     m_textCursor = -1;
     m_selectionBoundsCache = QRectF();
@@ -579,32 +580,13 @@ bool CSVGDocument::hasTearLine() const
     return false;
 }
 
-void CSVGDocument::setShowGrid(bool on)
+void CSVGDocument::setSession(EditSession *session)
 {
-    m_showGrid = on;
-    emit stateChanged();
-}
-
-void CSVGDocument::setShowRule(bool on)
-{
-    m_showRuler = on;
-    emit stateChanged();
-}
-
-void CSVGDocument::setOrientation(bool on)
-{
-    m_toolState.orthogonal = on;
-    emit stateChanged();
-}
-
-void CSVGDocument::setShowPositionColor(bool on)
-{
-    m_showPositionColour = on;
-    emit stateChanged();
-}
-
-void CSVGDocument::setShowComment(bool on)
-{
-    m_showComment = on;
-    emit stateChanged();
+    if (session == m_session)
+        return;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
+    if (m_session)
+        connect(m_session, &EditSession::stateChanged, this, &CSVGDocument::stateChanged);
 }

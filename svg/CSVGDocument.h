@@ -2,7 +2,7 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
-#include "DocumentToolState.h"
+#include "EditSession.h"
 #include "ElementHighlightList.h"
 
 #include <QColor>
@@ -21,7 +21,6 @@
 class CActionComposite;
 class CSVGElementImage;
 class CSVGGridCell;
-class CSVGRotation;
 class CSVGElementShape;
 class CSVGElementStyle;
 class CSVGStyleRule;
@@ -98,10 +97,6 @@ public:
     // Changes the tool id without announcing it (a drawing tool passing to its next step).
     void setToolSilently(int tool) { m_currentTool = tool; }
     bool isDrawingTool() const;
-    bool isPositionColorShown() const { return m_showPositionColour; }
-    bool isCommentShown() const { return m_showComment; }
-    bool isGridShown() const { return m_showGrid; }
-    bool isRulerShown() const { return m_showRuler; }
     QRectF pageRect() const { return m_pageRect; }
     void setPageRect(const QRectF &rect);
     double documentWidth() const;
@@ -118,10 +113,8 @@ public:
     void setFromNetwork(bool fromNetwork) { m_fromNetwork = fromNetwork; }
     QJsonArray customPositions() const { return m_customPositions; }
     void setCustomPositions(const QJsonArray &positions) { m_customPositions = positions; }
-    CSVGMatrix viewMatrix() const { return m_viewMatrix; }
     CSVGMatrix pageMatrix() const { return m_pageMatrix; }
     void setPageMatrix(const CSVGMatrix &m) { m_pageMatrix = m; }
-    double snapTolerance() const { return m_snapTolerance; }
     QVector<CSVGElement *> collectElements() const;
     bool hasTearLine() const;
 
@@ -150,16 +143,6 @@ public:
     // The text of toSvgText() for the whole drawing as UTF-8, written without
     // holding it as UTF-16 first: half the memory for a file's bytes.
     QByteArray toSvgUtf8();
-    // Plot output: the top-level shapes wholly on the page in cutting order, optionally
-    // closed by the end line and cut into frame-wide polyline bands; empty when pieces
-    // on the page intersect.
-    QString exportSvgText(int frameWidth, double frameOverlap, int firstFrame, int lastFrame, bool plotEnd);
-    // False, after the warning "Some pieces has intersected!", when a top-level shape on
-    // the page was found intersecting by the last check or one crosses the page border.
-    static bool warnPiecesIntersect(CSVGDocument *document);
-    // Replaces every child of the root by cut polylines of the frames first to last of
-    // the band's width (each extended by overlap), at their own coordinates.
-    static void buildCutPolylines(CSVGDocument *document, const QRectF &band, double overlap, int first, int last);
     // Adds one cut polyline to the root, with the drawing defaults of defaults (this
     // document when null).
     CSVGElement *addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults = nullptr);
@@ -202,42 +185,22 @@ public:
     void rewriteReferencesRecursive(const QMap<QString, QString> &renames, CSVGElement *element);
     QString newUniqueId(const QString &tag);
 
-    // Rendering and image export.
-    static QImage renderToImage(int *elementCount, const QString &svgText, const QString &format, int width,
-                                int height, QRectF *frame, int frameCount);
-    static QImage renderSvgTextToImage(const QString &svgText, const QString &format);
-    // Returns the written file's path, or an empty text when nothing was written.
-    static QString exportClippedImage(CSVGDocument *document, CSVGElementImage *image, const QString &folder);
-    // Returns the number of files written.
-    static int printSelectedImages(CSVGDocument *document, const QString &folder);
+    // Painting.
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
     // Enters shapes changed since the last pass in the grid; a no-op while none changed.
     void refreshGrid();
-    // What a canvas must paint again: the top-level shapes marked changed since it last
-    // asked, and whether something outside them (definitions, styles) changed, which
-    // may change any shape. Recorded only while a canvas asks for it.
-    struct PaintChanges
-    {
-        QSet<const CSVGElement *> shapes;
-        bool everything = false;
-    };
-    void setPaintChangeTracking(bool on) { m_trackPaintChanges = on; }
-    PaintChanges takePaintChanges();
+    // Records the element's top-level shape as changed for the canvas, while the
+    // canvas showing the drawing asks for that.
     void notePaintChange(const CSVGElement *element);
     void markGridStale() { m_gridCurrent = false; }
 
-    // State of the mouse tools and the canvas's display flags.
-    DocumentToolState &toolState() { return m_toolState; }
-    const DocumentToolState &toolState() const { return m_toolState; }
-    void setPickTolerance(double tolerance) { m_snapTolerance = tolerance; }
-    void setViewMatrix(const CSVGMatrix &m) { m_viewMatrix = m; }
-    // The display flags; each setter stores the value and emits stateChanged().
-    void setShowGrid(bool on);
-    void setShowRule(bool on);
-    void setOrientation(bool on);
-    void setShowPositionColor(bool on);
-    void setShowComment(bool on);
+    // The editing session of the canvas that shows this drawing (the mouse tools' state,
+    // view matrix, display flags); null while no canvas shows it. Not owned: the canvas
+    // sets it and takes it away before the session goes. Its stateChanged() is
+    // announced as this document's.
+    EditSession *session() const { return m_session; }
+    void setSession(EditSession *session);
 
     // Spatial grid: 150-unit cells listing the rendered leaf shapes over them in document order.
     static const int GridCellSize = 150;
@@ -275,17 +238,6 @@ public:
     bool isReferencedId(const QString &id) const { return m_referencedIds.contains(id); }
     void writeElementDependencies(CSVGElement *element, QString &text);
 
-    // The interactive rotation of the editing layer (a QObject); the document owns it and
-    // deletes it with itself. Its class lives above this library, hence the template.
-    template <class Rotation = CSVGRotation>
-    Rotation *rotation() const
-    {
-        return static_cast<Rotation *>(m_rotation);
-    }
-    // Deletes the previous one.
-    void setRotation(QObject *rotation);
-    void deleteRotation() { setRotation(nullptr); }
-
 signals:
     void selectionChanged();
     void stateChanged();
@@ -318,9 +270,6 @@ private:
     void freeGrid();
     void dropFromCells(const CSVGElement *element);
     void sortGridCells();
-    // Plot output without the declaration: the pieces wholly inside clip (none when clip is empty).
-    QString plotText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame, int lastFrame,
-                     bool plotEnd);
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
@@ -360,19 +309,13 @@ private:
     // large selections.
     QSet<const CSVGElement *> m_selectionSet;
     CSVGElement *m_pickedElement = nullptr;
-    CSVGMatrix m_viewMatrix;
     CSVGMatrix m_pageMatrix;
     QRectF m_pageRect;
-    bool m_showGrid = true;
-    bool m_showRuler = true;
     int m_currentTool = 0;
     bool m_sceneDirty = false;
     CActionHistory m_history;
     CActionComposite *m_openComposite = nullptr;
     int m_textCursor = -1;
-    bool m_showPositionColour = false;
-    bool m_showComment = false;
-    double m_snapTolerance = 5.0;
     QJsonArray m_customPositions;
     QString m_lastError;
     // Length of the text last read: writing it back needs about as much room,
@@ -381,11 +324,9 @@ private:
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
     ElementHighlightList m_highlights;
-    bool m_trackPaintChanges = false;
-    PaintChanges m_paintChanges;
     int m_highlightBatchDepth = 0;
     bool m_highlightRebuildDue = false;
-    DocumentToolState m_toolState;
+    EditSession *m_session = nullptr;
 
     QMap<qint64, CSVGGridCell *> m_gridCells;
     // False from any shape's change until the next pass over the tree.
@@ -394,5 +335,4 @@ private:
     QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;
-    QObject *m_rotation = nullptr;
 };

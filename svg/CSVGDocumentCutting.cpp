@@ -5,7 +5,6 @@
 #include "geometry/CSVGUtils.h"
 #include "geometry/IntersectionSearch.h"
 #include "geometry/PolylineClip.h"
-#include "geometry/WarningPrompter.h"
 #include "svg/context/CSVGContext.h"
 
 #include <algorithm>
@@ -101,27 +100,6 @@ std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRec
     return CSVGUtils::clipIntoWindows(polygons, window, overlap);
 }
 
-bool CSVGDocument::warnPiecesIntersect(CSVGDocument *document)
-{
-    CSVGElement *root = document ? document->rootElement() : nullptr;
-    if (!root)
-        return false;
-    for (CSVGElement *child : root->children()) {
-        CSVGElementShape *shape = child->toShape();
-        if (!shape || !child->isShape())
-            continue;
-        CSVGRect page;
-        page.fromQRectF(document->pageRect());
-        const bool offending = (page.contains(shape->bounds()) && document->intersectingIds().contains(child->getId()))
-            || CSVGUtils::crossesPageBorder(shape->transformedPath().boundingRect(), document->pageRect());
-        if (offending) {
-            WarningPrompter::current().warning(CSVGDocument::tr("Warning"), CSVGDocument::tr("Some pieces has intersected!"));
-            return false;
-        }
-    }
-    return true;
-}
-
 CSVGElement *CSVGDocument::addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults)
 {
     CSVGElement *root = rootElement();
@@ -145,29 +123,4 @@ CSVGElement *CSVGDocument::addCutPolyline(const QPolygonF &polyline, const CSVGD
     e->setAttribute(QStringLiteral("transform"), CSVGMatrix().toString(), true);
     e->updateMatrix(root, false);
     return e;
-}
-
-void CSVGDocument::buildCutPolylines(CSVGDocument *document, const QRectF &window, double overlap, int first, int last)
-{
-    CSVGElement *root = document ? document->rootElement() : nullptr;
-    if (!root)
-        return;
-    std::vector<QVector<QPolygonF>> windows;
-    while (root->childCount() > 0) {
-        CSVGElement *child = root->childAt(0);
-        // Each child gives its own window list, appended after the others.
-        const auto own = segmentOutlines(child, window, overlap);
-        windows.insert(windows.end(), own.begin(), own.end());
-        root->deleteChild(child);
-    }
-    if (windows.empty())
-        return;
-    const double x0 = window.width() * first;
-    const double x1 = window.width() * (last + 1);
-    for (const QVector<QPolygonF> &entry : windows)
-        for (const QPolygonF &p : entry) {
-            const QRectF b = p.boundingRect();
-            if (b.right() > x0 && b.left() < x1)
-                document->addCutPolyline(p);
-        }
 }

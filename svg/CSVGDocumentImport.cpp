@@ -113,8 +113,8 @@ QRectF CSVGDocument::contentBounds()
 
 bool CSVGDocument::importSvgFile(QByteArray data)
 {
-    m_showGrid = true;
-    m_showRuler = true;
+    if (m_session)
+        m_session->showGridAndRuler();
     m_sceneDirty = true;
     const QString text = QString::fromUtf8(data);
     const bool ungroup = ungroupSetting();

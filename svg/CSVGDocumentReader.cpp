@@ -595,8 +595,8 @@ bool CSVGDocument::openFile(const QString &path)
         length = bytes.size();
     }
 
-    m_showGrid = true;
-    m_showRuler = true;
+    if (m_session)
+        m_session->showGridAndRuler();
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();

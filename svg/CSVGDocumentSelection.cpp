@@ -136,11 +136,3 @@ bool CSVGDocument::isIntersected(CSVGElementShape *shape) const
         return false;
     return m_intersectingIds.contains(shape->getId());
 }
-
-void CSVGDocument::setRotation(QObject *rotation)
-{
-    if (rotation == m_rotation)
-        return;
-    delete m_rotation;
-    m_rotation = rotation;
-}

@@ -1,6 +1,7 @@
 // Writing a whole drawing as SVG text.
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "PlotOutput.h"
 
 #include <QJsonDocument>
 
@@ -79,7 +80,7 @@ QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double fra
                                 int lastFrame, bool plotEnd)
 {
     if (!clip.isEmpty())
-        return declaration() + plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+        return declaration() + PlotOutput::plotText(this, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
     // The declaration goes first into the one text: appending the written
     // text to it would hold the whole drawing's text twice.
     return writeDocumentText(false, declaration());
@@ -89,7 +90,7 @@ QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double fra
                                 int lastFrame, bool plotEnd)
 {
     if (!clip.isEmpty())
-        return plotText(clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+        return PlotOutput::plotText(this, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
     return writeDocumentText(false, QString());
 }
 

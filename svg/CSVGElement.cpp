@@ -401,11 +401,6 @@ bool CSVGElement::isTearLine() const
     return getAttribute(tearLine) == QLatin1String("true");
 }
 
-QGraphicsItem *CSVGElement::createGraphicsItem()
-{
-    return nullptr;
-}
-
 void CSVGElement::emitChanged()
 {
     emit changed();

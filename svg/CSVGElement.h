@@ -15,7 +15,6 @@
 
 class CSVGDocument;
 class CSVGElementShape;
-class QGraphicsItem;
 
 // Base of every node of a drawing: tree structure, attributes keyed by attribute id,
 // text, accumulated transform, change flags and writing of one element as SVG text.
@@ -44,7 +43,6 @@ public:
     virtual void updateMatrix(CSVGElement *parentElement, bool emitSignal);
     virtual void normalizeTransform();
     virtual bool isTearLine() const;
-    virtual QGraphicsItem *createGraphicsItem();
     virtual void emitChanged();
     virtual void finishParsing();
     // The drawable-element view of this element; null for elements that are not shapes.

@@ -7,7 +7,6 @@
 #include "geometry/DouglasPeuckerSimplify.h"
 
 #include <QFontMetrics>
-#include <QGraphicsPathItem>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
@@ -68,12 +67,6 @@ std::set<QString> CSVGElementShape::attributeNames() const
     std::set<QString> names = CSVGElementStyleable::attributeNames();
     names.insert(QStringLiteral("transform"));
     return names;
-}
-
-QGraphicsItem *CSVGElementShape::createGraphicsItem()
-{
-    buildPath();
-    return new QGraphicsPathItem(m_path);
 }
 
 void CSVGElementShape::resize(int, int) {}
@@ -539,8 +532,10 @@ void CSVGElementShape::paintPositionAndLabel(QPainter *painter, const QPainterPa
     if (positionId.isEmpty() || positionId == QLatin1String("-1"))
         return;
     CSVGDocument *doc = ownerDocument();
-    const bool showColour = !doc || doc->isPositionColorShown();
-    const bool showComment = !doc || doc->isCommentShown();
+    // A drawing no canvas shows has the flags' defaults: both off.
+    const EditSession *session = doc ? doc->session() : nullptr;
+    const bool showColour = !doc || (session && session->isPositionColorShown());
+    const bool showComment = !doc || (session && session->isCommentShown());
     if (!showColour && !showComment)
         return;
 

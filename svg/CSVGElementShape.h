@@ -30,7 +30,6 @@ public:
     void invalidateCache() override;
     bool isShape() const override { return true; }
     std::set<QString> attributeNames() const override;
-    QGraphicsItem *createGraphicsItem() override;
     CSVGElementShape *toShape() override { return this; }
 
     // The shape's own virtual operations.

@@ -1,5 +1,7 @@
 #include "nesting/onlinedialog/OnlineNesterDialog.h"
 
+#include "svg/DrawingImages.h"
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
@@ -485,8 +487,8 @@ void OnlineNesterDialog::showPreview(const QString &jobId)
         return;
     const double s = 0.99 * m_preview->width() / frame.width();
     int drawn = 0;
-    const QImage image = CSVGDocument::renderToImage(&drawn, svg, QStringLiteral("png"), int(s * frame.width()),
-                                                     int(s * frame.height()), &frame, 1);
+    const QImage image = DrawingImages::renderToImage(&drawn, svg, QStringLiteral("png"), int(s * frame.width()),
+                                                      int(s * frame.height()), &frame, 1);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_preview->setPixmap(QPixmap::fromImage(image));
 }

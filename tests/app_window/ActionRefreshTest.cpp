@@ -92,9 +92,9 @@ TEST_F(MainFrameFixture, ATearLineLeavesOnlyCuttingAndItsOwnButton)
 
 TEST_F(MainFrameFixture, CheckedStatesFollowTheDocumentWithoutRunningCommands)
 {
-    CSVGDocument &doc = frame->currentView->document();
-    doc.setShowPositionColor(true);
-    doc.setShowComment(true);
+    EditSession &session = frame->currentView->session();
+    session.setShowPositionColor(true);
+    session.setShowComment(true);
     frame->currentView->setModelAlbumShown(true);
     QList<QSignalSpy *> spies;
     for (QAction *action : {frame->actionFillComment, frame->actionColor, frame->actionNote, frame->actionModelAlbum})

@@ -187,23 +187,23 @@ TEST_F(CommandFixture, SlotsActOnTheDrawingOfTheCurrentCanvas)
     EXPECT_FALSE(first->isLocked());
 
     // View states of the canvas.
-    const bool grid = doc().isGridShown(), rule = doc().isRulerShown();
+    const bool grid = doc().session()->isGridShown(), rule = doc().session()->isRulerShown();
     frame->OnShowGrid();
     frame->OnShowRule();
-    EXPECT_EQ(doc().isGridShown(), !grid);
-    EXPECT_EQ(doc().isRulerShown(), !rule);
+    EXPECT_EQ(doc().session()->isGridShown(), !grid);
+    EXPECT_EQ(doc().session()->isRulerShown(), !rule);
     frame->OnPositionColor(true);
     frame->OnComment(true);
-    EXPECT_TRUE(doc().isPositionColorShown());
-    EXPECT_TRUE(doc().isCommentShown());
+    EXPECT_TRUE(doc().session()->isPositionColorShown());
+    EXPECT_TRUE(doc().session()->isCommentShown());
     frame->Orientation(true);
-    EXPECT_TRUE(doc().toolState().orthogonal);
+    EXPECT_TRUE(doc().session()->toolState().orthogonal);
     frame->Orientation(false);
-    EXPECT_FALSE(doc().toolState().orthogonal);
+    EXPECT_FALSE(doc().session()->toolState().orthogonal);
     frame->OnPositionColor(false);
     frame->OnComment(false);
-    EXPECT_FALSE(doc().isPositionColorShown());
-    EXPECT_FALSE(doc().isCommentShown());
+    EXPECT_FALSE(doc().session()->isPositionColorShown());
+    EXPECT_FALSE(doc().session()->isCommentShown());
 
     // A selected path is drawn on with the path tool.
     newDrawing(doc(), 1000, 500);

@@ -3,7 +3,7 @@
 #include "CloudTestHost.h"
 #include "app/CMainFrame.h"
 #include "app/CSVGView.h"
-#include "app/DesignPackage.h"
+#include "svg/DesignPackage.h"
 #include "geometry/WarningPrompter.h"
 #include "servers/common/SqlStatement.h"
 #include "support/ScriptedChooser.h"

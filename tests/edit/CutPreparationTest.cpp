@@ -3,6 +3,7 @@
 #include "geometry/CSVGUtils.h"
 #include "EditTestSupport.h"
 #include "tests/support/XmlLint.h"
+#include "svg/PlotOutput.h"
 
 #include <QFile>
 #include <QProcess>
@@ -153,7 +154,7 @@ TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
     leftHigh->setAttribute("position_id", "leftHigh", true);
     CSVGIntersectionCheck::checkIntersection(&doc, true);
 
-    const QString text = doc.exportSvgText(-1, 0, -1, -1, true);
+    const QString text = PlotOutput::exportSvgText(&doc, -1, 0, -1, -1, true);
     ASSERT_FALSE(text.isEmpty());
     // First strip upwards (largest top first), then the next strip.
     const int a = text.indexOf("leftLow"), b = text.indexOf("leftHigh"), c = text.indexOf("\"right\"");
@@ -171,7 +172,7 @@ TEST(ExportSvgText, PiecesOnThePageInCuttingOrderWithEndLine)
     // A piece crossing the border refuses the plot.
     addRect(doc, 990, 10, 50, 50);
     EditTestEnvironment::prompter.messages.clear();
-    EXPECT_TRUE(doc.exportSvgText(-1, 0, -1, -1, false).isEmpty());
+    EXPECT_TRUE(PlotOutput::exportSvgText(&doc, -1, 0, -1, -1, false).isEmpty());
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
     SKIP_WITHOUT_XMLLINT() << "; plot text checked, well-formedness not";
 }
@@ -181,13 +182,13 @@ TEST(ExportSvgText, FrameBands)
     CSVGDocument doc;
     newDrawing(doc, 2000, 500);
     addRect(doc, 10, 10, 1190, 50);
-    const QString banded = doc.exportSvgText(1000, 0, 0, 1, false);
+    const QString banded = PlotOutput::exportSvgText(&doc, 1000, 0, 0, 1, false);
     EXPECT_GT(banded.count("<polyline"), 0);
     EXPECT_EQ(banded.count("<rect"), 0);
     CSVGDocument small;
     newDrawing(small, 2000, 500);
     addRect(small, 10, 10, 700, 50);
-    const QString whole = small.exportSvgText(1000, 0, 0, 1, false);
+    const QString whole = PlotOutput::exportSvgText(&small, 1000, 0, 0, 1, false);
     EXPECT_EQ(whole.count("<polyline"), 0);
     EXPECT_EQ(whole.count("<rect"), 1);
 }

@@ -4,6 +4,7 @@
 
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 #include "geometry/WarningPrompter.h"
 
 #include <QStringList>
@@ -29,6 +30,21 @@ public:
 inline RecordingPrompter EditTestEnvironment::prompter;
 inline ::testing::Environment *const g_editEnvironment =
     ::testing::AddGlobalTestEnvironment(new EditTestEnvironment);
+
+// A drawing with the editing session a canvas would give it, for the tools.
+class SessionDocument : public CSVGDocument
+{
+public:
+    SessionDocument() { setSession(&m_editSession); }
+    ~SessionDocument() override
+    {
+        clear();
+        setSession(nullptr);
+    }
+
+private:
+    EditSession m_editSession;
+};
 
 inline CSVGElement *addElement(CSVGDocument &doc, const QString &tag,
                                std::initializer_list<std::pair<const char *, QString>> attrs,

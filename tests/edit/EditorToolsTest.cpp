@@ -83,7 +83,7 @@ TEST(SelectionQueries, RegularPolygonFromAnEdgeLiesOnTheSideOfTheThirdPoint)
 
 TEST(SelectionQueries, SingleSelectionPrefersThePickedMemberOnlyWhenAsked)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *g = addElement(doc, "g", {});
     CSVGElement *member = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "5"}, {"height", "5"}}, g);
     CSVGElement *other = addElement(doc, "rect", {{"x", "20"}, {"y", "0"}, {"width", "5"}, {"height", "5"}});
@@ -96,7 +96,7 @@ TEST(SelectionQueries, SingleSelectionPrefersThePickedMemberOnlyWhenAsked)
 
 TEST(SelectionQueries, BandFindsCrossingShapesButNotAnEnclosingOne)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *big = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "100"}, {"height", "100"},
                                                 {"fill", "#FF0000"}});
     EXPECT_TRUE(CSVGSelectionQueries::shapesCrossingRect(&doc, CSVGRect(20, 20, 10, 10)).isEmpty());
@@ -107,7 +107,7 @@ TEST(SelectionQueries, BandFindsCrossingShapesButNotAnEnclosingOne)
 
 TEST(SelectionQueries, ElementAtSkipsLockedShapesButFindsUnlockedMembers)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *g = addElement(doc, "g", {});
     CSVGElement *member = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}}, g);
     CSVGElement *locked = addElement(doc, "rect", {{"x", "50"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
@@ -120,7 +120,7 @@ TEST(SelectionQueries, ElementAtSkipsLockedShapesButFindsUnlockedMembers)
 
 TEST(SelectionQueries, SizeTextsOfTheFirstSelectedShape)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *r = addElement(doc, "rect", {{"x", "3"}, {"y", "4"}, {"width", "20"}, {"height", "10"}});
     EXPECT_TRUE(CSVGSelectionQueries::selectionWidthText(&doc).isEmpty());
     doc.selectElement(r, kGreen);
@@ -130,7 +130,7 @@ TEST(SelectionQueries, SizeTextsOfTheFirstSelectedShape)
 
 TEST(ShapeTools, DraggedShapesTakeSignedSizes)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGTools::setTool(&doc, CSVGTools::Rect);
     CSVGElement *r = drag(doc, {10, 10}, {4, 30});
     EXPECT_EQ(num(r, "width"), -6);
@@ -167,7 +167,7 @@ TEST(ShapeTools, LeavingTheToolRemovesOnlyADegenerateShapeItStarted)
         {CSVGTools::Rect, {13, 10}, true},
     };
     for (const Case &c : cases) {
-        CSVGDocument doc;
+        SessionDocument doc;
         CSVGTools::setTool(&doc, c.tool);
         drag(doc, {10, 10}, c.to);
         CSVGTools::setTool(&doc, CSVGTools::Select);
@@ -179,7 +179,7 @@ TEST(ShapeTools, LeavingTheToolRemovesOnlyADegenerateShapeItStarted)
 TEST(ShapeTools, LeavingAToolBeforeAnyPressLeavesTheDrawingAlone)
 {
     // A selected zero-size rectangle drawn earlier, and an unrelated newest undo step.
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGTools::setTool(&doc, CSVGTools::Rect);
     drag(doc, {10, 10}, {40, 40});
     CSVGTools::setTool(&doc, CSVGTools::Select);
@@ -202,7 +202,7 @@ TEST(ShapeTools, LeavingAToolBeforeAnyPressLeavesTheDrawingAlone)
 
 TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGTools::setTool(&doc, CSVGTools::PolylineFirst);
     const QPointF clicks[] = {{0, 0}, {50, 0}, {50, 40}};
     for (const QPointF &p : clicks) {
@@ -219,7 +219,7 @@ TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
 
     // One click of a polyline, two of a polygon: removed with their undo steps.
     for (int tool : {int(CSVGTools::PolylineFirst), int(CSVGTools::PolygonFirst)}) {
-        CSVGDocument d;
+        SessionDocument d;
         CSVGTools::setTool(&d, tool);
         CSVGDrawingTools::drawToolPress(&d, {5, 5}, false, false);
         CSVGDrawingTools::drawToolRelease(&d, {5, 5}, false);
@@ -236,7 +236,7 @@ TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
 
 TEST(UndoCommands, UndoWhileDrawingAPolylineTakesBackItsLastPoint)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGTools::setTool(&doc, CSVGTools::PolylineFirst);
     for (const QPointF &p : {QPointF(0, 0), QPointF(40, 0), QPointF(40, 40)}) {
         CSVGDrawingTools::drawToolMove(&doc, p, false, false);
@@ -253,7 +253,7 @@ TEST(UndoCommands, UndoWhileDrawingAPolylineTakesBackItsLastPoint)
 
 TEST(UndoCommands, UndoDuringAnOpenDragKeepsTheRedo)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
     doc.selectElement(r, kGreen);
     CSVGDrawingTools::drawToolPress(&doc, {5, 5}, false, false);
@@ -267,34 +267,34 @@ TEST(UndoCommands, UndoDuringAnOpenDragKeepsTheRedo)
     EXPECT_EQ(r->getAttribute(QStringLiteral("transform")), moved);
     EXPECT_TRUE(doc.selectedElements().isEmpty());
 
-    CSVGDocument empty;
+    SessionDocument empty;
     CSVGUndoCommands::undo(&empty);
     EXPECT_EQ(empty.currentTool(), CSVGTools::Select);
 }
 
 TEST(ZoomTools, ReleaseScalesTheViewAboutThePoint)
 {
-    CSVGDocument doc;
-    const CSVGMatrix before = doc.viewMatrix();
+    SessionDocument doc;
+    const CSVGMatrix before = doc.session()->viewMatrix();
     CSVGTools::setTool(&doc, CSVGTools::ZoomIn);
     EXPECT_EQ(CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false), CSVGTools::ZoomInCursor);
     CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false);
-    EXPECT_DOUBLE_EQ(doc.viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158);
-    const CSVGPoint fixed = doc.viewMatrix().map(CSVGPoint(-50, -50));
+    EXPECT_DOUBLE_EQ(doc.session()->viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158);
+    const CSVGPoint fixed = doc.session()->viewMatrix().map(CSVGPoint(-50, -50));
     EXPECT_NEAR(fixed.x, 50, 1e-9);
     CSVGTools::setTool(&doc, CSVGTools::ZoomOut);
     CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false);
-    EXPECT_DOUBLE_EQ(doc.viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158 * 0.800000011920929);
+    EXPECT_DOUBLE_EQ(doc.session()->viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158 * 0.800000011920929);
 }
 
 TEST(HandleDrag, FrameHandlesResizeInOneUndoStep)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *c = addElement(doc, "circle", {{"cx", "50"}, {"cy", "50"}, {"r", "10"}});
     ElementMark top;
     top.element = c;
     top.index = CSVGHandleDrag::Top;
-    doc.toolState().activeHandle = top;
+    doc.session()->toolState().activeHandle = top;
     CSVGHandleDrag::beginNodeEdit(&doc);
     CSVGHandleDrag::moveHandle(&doc, {50, 30}, top, false);
     doc.endTransaction();
@@ -315,9 +315,9 @@ TEST(HandleDrag, FrameHandlesResizeInOneUndoStep)
 
 TEST(HandleDrag, PathEndsMeetWithinThePickTolerance)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *p = addElement(doc, "path", {{"d", "M0 0 L30 0 L30 30 L0.5 0"}});
-    doc.setPickTolerance(1.0);
+    doc.session()->setPickTolerance(1.0);
     EXPECT_TRUE(CSVGHandleDrag::pathEndsMeet(&doc, p));
     CSVGElement *open = addElement(doc, "path", {{"d", "M100 0 L130 0 L130 30"}});
     EXPECT_FALSE(CSVGHandleDrag::pathEndsMeet(&doc, open));
@@ -325,7 +325,7 @@ TEST(HandleDrag, PathEndsMeetWithinThePickTolerance)
 
 TEST(SelectionCommands, DeleteAndUndoRestoreTheDrawingOrder)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *a = addElement(doc, "rect", {{"id", "a"}, {"width", "5"}, {"height", "5"}});
     CSVGElement *b = addElement(doc, "rect", {{"id", "b"}, {"x", "10"}, {"width", "5"}, {"height", "5"}});
     CSVGElement *c = addElement(doc, "rect", {{"id", "c"}, {"x", "20"}, {"width", "5"}, {"height", "5"}});
@@ -343,7 +343,7 @@ TEST(SelectionCommands, DeleteAndUndoRestoreTheDrawingOrder)
 
 TEST(SelectionCommands, DeletingAPickedMemberKeepsTheOtherMember)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *g = addElement(doc, "g", {});
     CSVGElement *first = addElement(doc, "rect", {{"width", "5"}, {"height", "5"}}, g);
     CSVGElement *second = addElement(doc, "rect", {{"x", "10"}, {"width", "5"}, {"height", "5"}}, g);
@@ -360,7 +360,7 @@ TEST(SelectionCommands, DeletingAPickedMemberKeepsTheOtherMember)
 
 TEST(SelectionCommands, BringToFrontLockAndFlags)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *a = addElement(doc, "rect", {{"width", "5"}, {"height", "5"}});
     CSVGElement *b = addElement(doc, "rect", {{"x", "10"}, {"width", "5"}, {"height", "5"}});
     doc.selectElement(a, kGreen);
@@ -387,15 +387,15 @@ TEST(SelectionCommands, BringToFrontLockAndFlags)
 
     CSVGSelectionCommands::setCanvasColor(&doc, Qt::blue);
     CSVGSelectionCommands::setCanvasBackground(&doc, false);
-    EXPECT_EQ(doc.toolState().canvasColour, QColor(Qt::white));
+    EXPECT_EQ(doc.session()->toolState().canvasColour, QColor(Qt::white));
     CSVGSelectionCommands::setViewportSize(&doc, 799.9, 300.5);
-    EXPECT_EQ(doc.toolState().viewportWidth, 799);
-    EXPECT_EQ(doc.toolState().viewportHeight, 300);
+    EXPECT_EQ(doc.session()->toolState().viewportWidth, 799);
+    EXPECT_EQ(doc.session()->toolState().viewportHeight, 300);
 }
 
 TEST(SelectionCommands, ArrowKeysMoveByTheSnapStep)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *r = addElement(doc, "rect", {{"width", "5"}, {"height", "5"}});
     doc.selectElement(r, kGreen);
     setSnapped(QVariant());
@@ -413,7 +413,7 @@ TEST(SelectionCommands, ArrowKeysMoveByTheSnapStep)
 
 TEST(SelectionCommands, ArrowKeysOfTheMovePointToolMoveMarkedNodesInOneStep)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 0 20 0"}});
     doc.selectElement(poly, kGreen);
     doc.setToolSilently(CSVGTools::MovePoint);

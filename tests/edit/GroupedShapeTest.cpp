@@ -7,6 +7,7 @@
 #include "edit/CSVGIntersectionCheck.h"
 #include "geometry/CSVGUtils.h"
 #include "EditTestSupport.h"
+#include "svg/PlotOutput.h"
 
 #include <QRegularExpression>
 
@@ -88,7 +89,7 @@ TEST(GroupedPiece, IntersectionCheckTakesTheGroupAsOnePiece)
         CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, optimized);
         EXPECT_TRUE(d.doc.intersectingIds().isEmpty()) << optimized;
         EditTestEnvironment::prompter.messages.clear();
-        EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&d.doc));
+        EXPECT_TRUE(PlotOutput::warnPiecesIntersect(&d.doc));
         EXPECT_TRUE(EditTestEnvironment::prompter.messages.isEmpty());
 
         // A piece over the group's outline is found together with the group.
@@ -98,7 +99,7 @@ TEST(GroupedPiece, IntersectionCheckTakesTheGroupAsOnePiece)
         EXPECT_TRUE(d.doc.intersectingIds().contains(over->getId())) << optimized;
         EXPECT_FALSE(d.doc.intersectingIds().contains(d.plain->getId())) << optimized;
         EXPECT_EQ(d.doc.intersectingIds().size(), 2) << "group members are not pieces of their own";
-        EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(&d.doc));
+        EXPECT_FALSE(PlotOutput::warnPiecesIntersect(&d.doc));
     }
 }
 
@@ -113,14 +114,14 @@ TEST(GroupedPiece, TearLineGroupIsNoPieceButCrossingThePageStillWarns)
         CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, optimized);
         EXPECT_TRUE(d.doc.intersectingIds().isEmpty()) << optimized;
     }
-    EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&d.doc));
+    EXPECT_TRUE(PlotOutput::warnPiecesIntersect(&d.doc));
 
     // Tear lines are not pieces of the check, but one over the page border stops cutting.
     addRect(d.doc, 900, 90, 200, 50, tear)->setAttribute("tear_line", "true", true);
     CSVGIntersectionCheck::checkIntersectionOptimized(&d.doc, true);
     EXPECT_TRUE(d.doc.intersectingIds().isEmpty());
     EditTestEnvironment::prompter.messages.clear();
-    EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(&d.doc));
+    EXPECT_FALSE(PlotOutput::warnPiecesIntersect(&d.doc));
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
 }
 
@@ -177,7 +178,7 @@ TEST(GroupedPiece, PlotOutputWritesTheGroupWholeWithTheOutlineLast)
     GroupedDrawing d;
     ASSERT_TRUE(d.group);
     CSVGIntersectionCheck::checkIntersection(&d.doc, true);
-    const QString text = d.doc.exportSvgText(-1, 0, -1, -1, false);
+    const QString text = PlotOutput::exportSvgText(&d.doc, -1, 0, -1, -1, false);
     ASSERT_FALSE(text.isEmpty());
 
     CSVGDocument copy;
@@ -198,11 +199,11 @@ TEST(GroupedPiece, PlotOutputWritesTheGroupWholeWithTheOutlineLast)
     // A group that reaches over the page edge is not plotted, and stops the plot.
     GroupedDrawing narrow(250);
     EditTestEnvironment::prompter.messages.clear();
-    EXPECT_TRUE(narrow.doc.exportSvgText(-1, 0, -1, -1, false).isEmpty());
+    EXPECT_TRUE(PlotOutput::exportSvgText(&narrow.doc, -1, 0, -1, -1, false).isEmpty());
     EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
 
     // Frame bands cut the grouped piece into polylines of the kept frames.
-    const QString banded = d.doc.exportSvgText(250, 0, 0, 0, false);
+    const QString banded = PlotOutput::exportSvgText(&d.doc, 250, 0, 0, 0, false);
     const QVector<QRectF> boxes = polylineBoxes(banded);
     EXPECT_TRUE(hasBox(boxes, QRectF(150, 150, 50, 50))) << banded.toStdString();
     EXPECT_TRUE(hasBox(boxes, QRectF(100, 100, 150, 200))) << banded.toStdString();

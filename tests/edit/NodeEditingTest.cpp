@@ -72,7 +72,7 @@ protected:
     {
         doc.clear();
         newDrawing(doc);
-        doc.setPickTolerance(1.0);
+        doc.session()->setPickTolerance(1.0);
         EditTestEnvironment::prompter.messages.clear();
     }
     CSVGElement *selected(CSVGElement *e)
@@ -106,7 +106,7 @@ protected:
         EXPECT_EQ(doc.history().size(), steps);
         EXPECT_EQ(doc.serialize().toStdString(), before.toStdString());
     }
-    CSVGDocument doc;
+    SessionDocument doc;
 };
 
 } // namespace
@@ -411,7 +411,7 @@ TEST_F(NodeEditing, RotationIsPerDocumentAndIgnoresNaN)
 {
     CSVGElement *r = selected(addRect(doc, 0, 0, 20, 10));
     const QString before = doc.serialize();
-    CSVGDocument other;
+    SessionDocument other;
     newDrawing(other);
     CSVGElement *o = addRect(other, 0, 0, 20, 10);
     other.ensureIds();

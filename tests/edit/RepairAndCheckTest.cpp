@@ -3,6 +3,7 @@
 #include "edit/CSVGPointQueries.h"
 #include "svg/CActionComposite.h"
 #include "EditTestSupport.h"
+#include "svg/PlotOutput.h"
 
 #include <random>
 
@@ -115,17 +116,17 @@ TEST(IntersectionCheck, FindsOffendingPiecesAndWarns)
             CSVGIntersectionCheck::checkIntersectionOptimized(&doc, optimized);
             EXPECT_EQ(doc.intersectingIds().size(), c.expectedIds) << c.name;
             EditTestEnvironment::prompter.messages.clear();
-            EXPECT_EQ(CSVGDocument::warnPiecesIntersect(&doc), c.mayCut) << c.name;
+            EXPECT_EQ(PlotOutput::warnPiecesIntersect(&doc), c.mayCut) << c.name;
             EXPECT_EQ(EditTestEnvironment::prompter.messages.size(), c.mayCut ? 0 : 1) << c.name;
             if (!c.mayCut) {
                 EXPECT_EQ(EditTestEnvironment::prompter.messages.value(0), "Warning: Some pieces has intersected!");
             }
         }
     }
-    EXPECT_FALSE(CSVGDocument::warnPiecesIntersect(nullptr));
+    EXPECT_FALSE(PlotOutput::warnPiecesIntersect(nullptr));
     CSVGDocument empty;
     newDrawing(empty);
-    EXPECT_TRUE(CSVGDocument::warnPiecesIntersect(&empty));
+    EXPECT_TRUE(PlotOutput::warnPiecesIntersect(&empty));
 }
 
 TEST(PointQueries, SnapAndBoundary)

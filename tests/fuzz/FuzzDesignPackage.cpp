@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "qml/DesignPackage.h"
+#include "svg/DesignPackage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -29,6 +29,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/support/TempSettings.h"
+#include "svg/DrawingImages.h"
 
 namespace {
 
@@ -508,6 +509,6 @@ TEST_F(OnlineDialogTest, ScreenshotsOfOnlineNesting)
     });
     dialog.on_pushButtonStart_clicked();
     ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
-    const QImage after = CSVGDocument::renderSvgTextToImage(document.toSvgText(), QStringLiteral("png"));
+    const QImage after = DrawingImages::renderSvgTextToImage(document.toSvgText(), QStringLiteral("png"));
     after.save(folder + QStringLiteral("/drawing-after.png"));
 }

@@ -2,6 +2,7 @@
 // material, as an independent HPGL reader (hp2xx) sees the jobs.
 #include "plot/HpglOutput.h"
 #include "PlotTestSupport.h"
+#include "svg/PlotOutput.h"
 
 #include "edit/CSVGCutPreparation.h"
 #include "svg/CSVGDocument.h"
@@ -60,7 +61,7 @@ TEST(SegmentedPlacement, SegmentsLandWhereTheWholeDrawingLands)
                                     false));
     source.setPageRect(QRectF(0, 0, 300, 600));
 
-    const QRectF whole = plottedRange(converted(source.exportSvgText(-1, 0.0, -1, -1, false), dir), dir);
+    const QRectF whole = plottedRange(converted(PlotOutput::exportSvgText(&source, -1, 0.0, -1, -1, false), dir), dir);
     ASSERT_FALSE(whole.isNull());
 
     const double length = 100.0;

@@ -2,6 +2,7 @@
 
 #include "../plot/PtyCatalog.h"
 #include "../plot/PtyPair.h"
+#include "svg/PlotOutput.h"
 
 #include "edit/CSVGCutPreparation.h"
 #include "geometry/WarningPrompter.h"
@@ -150,7 +151,7 @@ TEST_F(PlotDialog, JobOverASerialLineWithCutLog)
 
     // Start code, the converted job ending at the drawing's right edge (60 mm), end code.
     const QJsonObject record = jobRecord(lineMachine(), *dialog);
-    QByteArray job = converted(dialog->ownCopy()->exportSvgText(-1, 0.0, 0, 2147483646, false), record);
+    QByteArray job = converted(PlotOutput::exportSvgText(dialog->ownCopy(), -1, 0.0, 0, 2147483646, false), record);
     const int end = job.lastIndexOf("SP0;PU0,0;IN;");
     ASSERT_GE(end, 0);
     job.replace(end, 13, "PU2400,0;");
@@ -250,7 +251,7 @@ TEST_F(PlotDialog, SegmentedJobIsTheSegmentsInOrder)
 
     const QJsonObject record = jobRecord(lineMachine(2), *dialog);
     CSVGDocument copy;
-    copy.loadFromText(document->exportSvgText(-1, 0.0, -1, -1, false), false);
+    copy.loadFromText(PlotOutput::exportSvgText(document.get(), -1, 0.0, -1, -1, false), false);
     copy.setPageRect(document->pageRect());
     const QVector<CutSegment> segments = CSVGCutPreparation::prepareCutDocument(&copy, 100.0, true);
     ASSERT_EQ(segments.size(), 3);

@@ -1,6 +1,6 @@
 // FileUpload, the design package format and Tools, against files on disk and
 // the stand-in's storage and public-IP paths.
-#include "qml/DesignPackage.h"
+#include "svg/DesignPackage.h"
 #include "qml/FileUpload.h"
 #include "qml/Tools.h"
 

@@ -3,6 +3,7 @@
 #include "svg/CSVGElementG.h"
 #include "svg/CSVGElementUse.h"
 #include "ModelTestSupport.h"
+#include "svg/DrawingImages.h"
 
 namespace {
 void expectRect(const CSVGRect &r, double x, double y, double w, double h)
@@ -153,7 +154,7 @@ TEST(Groups, ReferenceCyclesEndInsteadOfRecursing)
         e->toShape()->bounds();
     }
     int count = 0;
-    const QImage image = CSVGDocument::renderToImage(&count, text, QStringLiteral("png"), 50, 50, nullptr, 0);
+    const QImage image = DrawingImages::renderToImage(&count, text, QStringLiteral("png"), 50, 50, nullptr, 0);
     EXPECT_EQ(image.size(), QSize(50, 50));
     EXPECT_EQ(count, 3);
 }

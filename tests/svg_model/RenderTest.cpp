@@ -1,5 +1,6 @@
 #include "svg/CSVGElementImage.h"
 #include "ModelTestSupport.h"
+#include "svg/DrawingImages.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -114,7 +115,7 @@ TEST_P(RenderAgainstRsvg, OutlinesAgreeWithRsvgConvert)
     const QString body = QString::fromUtf8(c.body) +
         QStringLiteral("<line x1=\"0\" y1=\"0\" x2=\"3\" y2=\"0\"/><line x1=\"197\" y1=\"200\" x2=\"200\" y2=\"200\"/>");
     int count = 0;
-    const QImage ours = CSVGDocument::renderToImage(&count, page(200, 200, body), QStringLiteral("png"), -1, -1, nullptr, 0);
+    const QImage ours = DrawingImages::renderToImage(&count, page(200, 200, body), QStringLiteral("png"), -1, -1, nullptr, 0);
     ASSERT_FALSE(ours.isNull());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -187,14 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Render, SizeFollowsTheContentOrTheRequest)
 {
     int count = -1;
-    const QImage natural = CSVGDocument::renderToImage(
+    const QImage natural = DrawingImages::renderToImage(
         &count, page(400, 400, QStringLiteral("<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\"/>")),
         QStringLiteral("png"), -1, -1, nullptr, 0);
     EXPECT_EQ(natural.size(), QSize(200, 100));
     EXPECT_EQ(count, 1);
 
     // 100 x 200 content in 300 x 300: scale 1.5, moved right by 50 content units.
-    const QImage fitted = CSVGDocument::renderToImage(
+    const QImage fitted = DrawingImages::renderToImage(
         nullptr, page(400, 400, QStringLiteral("<rect x=\"0\" y=\"0\" width=\"100\" height=\"200\"/>")),
         QStringLiteral("png"), 300, 300, nullptr, 0);
     ASSERT_EQ(fitted.size(), QSize(300, 300));
@@ -203,7 +204,7 @@ TEST(Render, SizeFollowsTheContentOrTheRequest)
     EXPECT_NEAR(ink.right(), 225, 1);
     EXPECT_NEAR(ink.top(), 0, 1);
 
-    const QImage five = CSVGDocument::renderToImage(
+    const QImage five = DrawingImages::renderToImage(
         &count, page(100, 100, QStringLiteral("<rect/><rect/><circle/><g/><path/>")), QStringLiteral("png"), 10, 10,
         nullptr, 0);
     EXPECT_EQ(count, 5);
@@ -212,18 +213,18 @@ TEST(Render, SizeFollowsTheContentOrTheRequest)
 TEST(Render, ContentWithoutHeightOrWidthDoesNotDivideByZero)
 {
     const QString flat = page(100, 100, QStringLiteral("<line x1=\"10\" y1=\"20\" x2=\"90\" y2=\"20\"/>"));
-    const QImage requested = CSVGDocument::renderToImage(nullptr, flat, QStringLiteral("png"), 100, 100, nullptr, 0);
+    const QImage requested = DrawingImages::renderToImage(nullptr, flat, QStringLiteral("png"), 100, 100, nullptr, 0);
     EXPECT_EQ(requested.size(), QSize(100, 100));
-    const QImage natural = CSVGDocument::renderToImage(nullptr, flat, QStringLiteral("png"), -1, -1, nullptr, 0);
+    const QImage natural = DrawingImages::renderToImage(nullptr, flat, QStringLiteral("png"), -1, -1, nullptr, 0);
     EXPECT_EQ(natural.height(), 0);
     const QString dot = page(100, 100, QStringLiteral("<line x1=\"10\" y1=\"20\" x2=\"10\" y2=\"20\"/>"));
-    EXPECT_EQ(CSVGDocument::renderToImage(nullptr, dot, QStringLiteral("png"), 50, 40, nullptr, 0).size(), QSize(50, 40));
+    EXPECT_EQ(DrawingImages::renderToImage(nullptr, dot, QStringLiteral("png"), 50, 40, nullptr, 0).size(), QSize(50, 40));
 }
 
 TEST(Render, FrameIsDividedIntoNumberedColumns)
 {
     QRectF frame(0, 0, 89, 40);
-    const QImage image = CSVGDocument::renderToImage(
+    const QImage image = DrawingImages::renderToImage(
         nullptr, page(200, 200, QStringLiteral("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>")),
         QStringLiteral("png"), -1, -1, &frame, 3);
     ASSERT_EQ(image.size(), QSize(90, 41));
@@ -239,19 +240,19 @@ TEST(Render, FrameIsDividedIntoNumberedColumns)
 
 TEST(Render, SvgTextRendersAtItsDeclaredSize)
 {
-    EXPECT_EQ(CSVGDocument::renderSvgTextToImage(QStringLiteral("<svg width=\"100\" height=\"50\"/>"), QStringLiteral("png")).size(),
+    EXPECT_EQ(DrawingImages::renderSvgTextToImage(QStringLiteral("<svg width=\"100\" height=\"50\"/>"), QStringLiteral("png")).size(),
               QSize(100, 50));
-    EXPECT_EQ(CSVGDocument::renderSvgTextToImage(
+    EXPECT_EQ(DrawingImages::renderSvgTextToImage(
                   QStringLiteral("<svg width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\"/>"), QStringLiteral("png"))
                   .size(),
               QSize(210, 297));
-    EXPECT_TRUE(CSVGDocument::renderSvgTextToImage(
+    EXPECT_TRUE(DrawingImages::renderSvgTextToImage(
                     QStringLiteral("<svg width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210\"/>"), QStringLiteral("png"))
                     .size()
                     .isEmpty());
-    const QImage jpg = CSVGDocument::renderSvgTextToImage(QStringLiteral("<svg width=\"10\" height=\"10\"/>"), QStringLiteral("jpg"));
+    const QImage jpg = DrawingImages::renderSvgTextToImage(QStringLiteral("<svg width=\"10\" height=\"10\"/>"), QStringLiteral("jpg"));
     EXPECT_EQ(QColor(jpg.pixel(5, 5)), QColor(Qt::white));
-    const QImage png = CSVGDocument::renderSvgTextToImage(QStringLiteral("<svg width=\"10\" height=\"10\"/>"), QStringLiteral("png"));
+    const QImage png = DrawingImages::renderSvgTextToImage(QStringLiteral("<svg width=\"10\" height=\"10\"/>"), QStringLiteral("png"));
     EXPECT_EQ(qAlpha(png.pixel(5, 5)), 0);
 }
 
@@ -293,12 +294,12 @@ TEST(Render, ExportedImageNamesStayInsideTheFolderAndNeverOverwrite)
     CSVGElementImage *nameless = makeImage(QString());
     ASSERT_TRUE(plain && evil && nameless);
 
-    const QString first = CSVGDocument::exportClippedImage(&doc, plain, folder);
+    const QString first = DrawingImages::exportClippedImage(&doc, plain, folder);
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("image_1.png"));
-    const QString again = CSVGDocument::exportClippedImage(&doc, plain, folder);
+    const QString again = DrawingImages::exportClippedImage(&doc, plain, folder);
     EXPECT_EQ(QFileInfo(again).fileName(), QStringLiteral("image_1_1.png"));
     for (CSVGElementImage *image : {evil, nameless}) {
-        const QString path = CSVGDocument::exportClippedImage(&doc, image, folder);
+        const QString path = DrawingImages::exportClippedImage(&doc, image, folder);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath()) << path.toStdString();
         EXPECT_FALSE(QFileInfo(path).fileName().startsWith(QLatin1Char('.')));
@@ -307,12 +308,12 @@ TEST(Render, ExportedImageNamesStayInsideTheFolderAndNeverOverwrite)
     EXPECT_EQ(QImage(first).size(), QSize(20, 10));
 
     // A folder that cannot be written to is reported, not passed over.
-    EXPECT_TRUE(CSVGDocument::exportClippedImage(&doc, plain, dir.filePath(QStringLiteral("missing/deeper"))).isEmpty());
+    EXPECT_TRUE(DrawingImages::exportClippedImage(&doc, plain, dir.filePath(QStringLiteral("missing/deeper"))).isEmpty());
 
     doc.selectElement(plain, QColor(Qt::green));
     doc.selectElement(evil, QColor(Qt::green));
     const QString second = dir.filePath(QStringLiteral("second"));
     ASSERT_TRUE(QDir().mkpath(second));
-    EXPECT_EQ(CSVGDocument::printSelectedImages(&doc, second), 2);
+    EXPECT_EQ(DrawingImages::printSelectedImages(&doc, second), 2);
     EXPECT_TRUE(QFileInfo::exists(QDir(second).filePath(QStringLiteral("image_1.png"))));
 }

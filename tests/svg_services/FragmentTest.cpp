@@ -1,6 +1,7 @@
 #include "../svg_model/ModelTestSupport.h"
 
 #include "svg/CSVGElementUse.h"
+#include "svg/PlotOutput.h"
 
 #include <QFile>
 #include <QImage>
@@ -275,10 +276,10 @@ TEST(SvgTextArguments, ClipFramesAndEndLineReachThePlotOutput)
     EXPECT_EQ(oneFrame.count("<rect"), 2);
 
     // The plot entry adds only the refusal of pieces crossing the page border.
-    EXPECT_TRUE(doc.exportSvgText(-1, 0, -1, -1, false).isEmpty());
+    EXPECT_TRUE(PlotOutput::exportSvgText(&doc, -1, 0, -1, -1, false).isEmpty());
     doc.rootElement()->deleteChild(crossing);
     // The end paths are made anew each time and take fresh ids.
     const QRegularExpression freshIds(QStringLiteral(" id=\"path_\\d+\""));
-    EXPECT_EQ(doc.exportSvgText(-1, 0, -1, -1, true).remove(freshIds),
+    EXPECT_EQ(PlotOutput::exportSvgText(&doc, -1, 0, -1, -1, true).remove(freshIds),
               doc.toSvgText(page, -1, 0, -1, -1, true).remove(freshIds));
 }

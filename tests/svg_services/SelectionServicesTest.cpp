@@ -2,6 +2,7 @@
 #include "svg/CActionDel.h"
 #include "svg/CActionAttr.h"
 #include "svg/ElementHighlight.h"
+#include "svg/EditSession.h"
 #include "../svg_model/ModelTestSupport.h"
 
 #include <QPainterPath>
@@ -136,19 +137,60 @@ private:
 };
 } // namespace
 
-TEST(Rotation, OwnedByTheDocument)
+TEST(Rotation, OwnedByTheEditSession)
 {
     bool first = false, second = false;
     {
-        CSVGDocument doc;
-        EXPECT_EQ(doc.rotation<FakeRotation>(), nullptr);
-        doc.setRotation(new FakeRotation(&first));
-        doc.setRotation(new FakeRotation(&second));
+        EditSession session;
+        EXPECT_EQ(session.rotation<FakeRotation>(), nullptr);
+        session.setRotation(new FakeRotation(&first));
+        session.setRotation(new FakeRotation(&second));
         EXPECT_TRUE(first);
         EXPECT_FALSE(second);
-        EXPECT_NE(doc.rotation<FakeRotation>(), nullptr);
+        EXPECT_NE(session.rotation<FakeRotation>(), nullptr);
     }
     EXPECT_TRUE(second);
+}
+
+TEST(EditSessionLink, DisplayChangesAreTheDocumentsUntilTheSessionIsTakenAway)
+{
+    EditSession session;
+    CSVGDocument doc;
+    int announced = 0;
+    QObject::connect(&doc, &CSVGDocument::stateChanged, [&] { ++announced; });
+    doc.setSession(&session);
+    session.setShowGrid(false);
+    session.setShowComment(true);
+    EXPECT_EQ(announced, 2);
+    // A drawing imported anew shows grid and ruler again, without an announcement.
+    doc.importSvgFile(QByteArrayLiteral("<svg><rect width=\"5\" height=\"5\"/></svg>"));
+    EXPECT_TRUE(session.isGridShown());
+    EXPECT_EQ(announced, 2);
+    doc.setSession(nullptr);
+    session.setShowRule(false);
+    EXPECT_EQ(announced, 2);
+}
+
+TEST(EditSessionLink, PaintChangesReachOnlyATrackingSession)
+{
+    CSVGDocument doc;
+    auto *a = rect(doc, 0, 0, 10, 10);
+    // No session: edits, clearing and the flags' defaults need none.
+    a->setAttribute(QStringLiteral("x"), QStringLiteral("3"), true);
+    EditSession session;
+    doc.setSession(&session);
+    a->setAttribute(QStringLiteral("x"), QStringLiteral("4"), true);
+    EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
+    session.setPaintChangeTracking(true);
+    a->setAttribute(QStringLiteral("x"), QStringLiteral("5"), true);
+    const EditSession::PaintChanges changes = session.takePaintChanges();
+    EXPECT_TRUE(changes.shapes.contains(a));
+    EXPECT_FALSE(changes.everything);
+    // A removed shape leaves the record with the drawing.
+    a->setAttribute(QStringLiteral("x"), QStringLiteral("6"), true);
+    doc.clear();
+    EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
+    doc.setSession(nullptr);
 }
 
 TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)

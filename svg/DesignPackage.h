@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
-// Design packages (".pdb"): ten random letters, the Base64 text of the SVG
-// document and a line feed. The main window's package writer and the
-// editor's reader share this format.
+// The design library's batch formats. Design packages (".pdb"): ten random
+// letters, the Base64 text of the SVG document and a line feed; the main
+// window's package writer and the editor's reader share this format. The CSV
+// table of designs: a header line, then one design per line, fields by ",".
 namespace DesignPackage {
 
 // The setting naming the code page of old 8-bit texts (CSV lists, packages
@@ -23,5 +26,14 @@ QByteArray read(const QByteArray &package);
 // Text of a file in the rules of old 8-bit texts: a byte-order mark decides,
 // else valid UTF-8, else the configured code page.
 QString decodeText(const QByteArray &bytes);
+
+// The fourteen-key record of one CSV line; an empty object when the line has no code.
+QJsonObject record(const QString &line);
+
+// A code names files in the table's folders: it may not leave them.
+bool isSafeCode(const QString &code);
+
+// The lines of a CSV file read as UTF-8 (the header included); empty when it cannot be read.
+QStringList readTable(const QString &path, bool *ok);
 
 } // namespace DesignPackage

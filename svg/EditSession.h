@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DocumentToolState.h"
+#include "svg/context/CSVGMatrix.h"
+
+#include <QObject>
+#include <QSet>
+
+class CSVGElement;
+class CSVGRotation;
+
+// The editing state of one canvas over its drawing: what the mouse tools remember,
+// the view matrix and pick tolerance, the display flags, the rotation drag and what
+// changed for painting since the canvas last asked. The canvas owns it; the drawing
+// only points at it while it is shown.
+class EditSession : public QObject
+{
+    Q_OBJECT
+public:
+    EditSession();
+    ~EditSession() override;
+
+    DocumentToolState &toolState() { return m_toolState; }
+    const DocumentToolState &toolState() const { return m_toolState; }
+    // Forgets the shape and the handles a gesture held, when the drawing is emptied.
+    void forgetGesture();
+
+    CSVGMatrix viewMatrix() const { return m_viewMatrix; }
+    void setViewMatrix(const CSVGMatrix &m) { m_viewMatrix = m; }
+    double snapTolerance() const { return m_snapTolerance; }
+    void setPickTolerance(double tolerance) { m_snapTolerance = tolerance; }
+
+    bool isPositionColorShown() const { return m_showPositionColour; }
+    bool isCommentShown() const { return m_showComment; }
+    bool isGridShown() const { return m_showGrid; }
+    bool isRulerShown() const { return m_showRuler; }
+    // The display flags; each setter stores the value and emits stateChanged().
+    void setShowGrid(bool on);
+    void setShowRule(bool on);
+    void setOrientation(bool on);
+    void setShowPositionColor(bool on);
+    void setShowComment(bool on);
+    // A drawing read anew shows its grid and ruler; nothing is announced.
+    void showGridAndRuler();
+
+    // What a canvas must paint again: the top-level shapes marked changed since it last
+    // asked, and whether something outside them (definitions, styles) changed, which
+    // may change any shape. Recorded only while a canvas asks for it.
+    struct PaintChanges
+    {
+        QSet<const CSVGElement *> shapes;
+        bool everything = false;
+    };
+    void setPaintChangeTracking(bool on) { m_trackPaintChanges = on; }
+    bool isTrackingPaintChanges() const { return m_trackPaintChanges; }
+    PaintChanges takePaintChanges();
+    void notePaintedShape(const CSVGElement *topLevel) { m_paintChanges.shapes.insert(topLevel); }
+    void notePaintEverything() { m_paintChanges.everything = true; }
+    void forgetPaintedShape(const CSVGElement *element) { m_paintChanges.shapes.remove(element); }
+
+    // The interactive rotation of the editing layer (a QObject); the session owns it and
+    // deletes it with itself. Its class lives above this library, hence the template.
+    template <class Rotation = CSVGRotation>
+    Rotation *rotation() const
+    {
+        return static_cast<Rotation *>(m_rotation);
+    }
+    // Deletes the previous one.
+    void setRotation(QObject *rotation);
+    void deleteRotation() { setRotation(nullptr); }
+
+signals:
+    void stateChanged();
+
+private:
+    DocumentToolState m_toolState;
+    CSVGMatrix m_viewMatrix;
+    double m_snapTolerance = 5.0;
+    bool m_showGrid = true;
+    bool m_showRuler = true;
+    bool m_showPositionColour = false;
+    bool m_showComment = false;
+    bool m_trackPaintChanges = false;
+    PaintChanges m_paintChanges;
+    QObject *m_rotation = nullptr;
+};
