@@ -93,7 +93,7 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     // This canvas shows a drag of the selection itself, moving one image; the shapes
     // take the move when the button is released.
     m_dragLayer = new CanvasDragLayer(this);
-    m_document.toolState().holdDragMoves = true;
+    m_session.toolState().holdDragMoves = true;
     connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
     connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
     // Every change of the scene reaches the screen from here: shapes, the selection
@@ -556,7 +556,7 @@ void CSVGView::toolMove(QMouseEvent *event)
         if (m_document.currentTool() == CSVGTools::PlaceCopy)
             followCopy(p);
         applyCursor(CSVGDrawingTools::drawToolMove(&m_document, p, mods & Qt::ControlModifier, mods & Qt::AltModifier));
-        if (m_document.toolState().dragHeld)
+        if (m_session.toolState().dragHeld)
             viewport()->update();
         if (m_frame)
             m_frame->showCoordinates(p);

@@ -9,7 +9,7 @@
 
 void CanvasDragLayer::paint(QPainter *painter)
 {
-    const DocumentToolState &state = m_view->document().toolState();
+    const DocumentToolState &state = m_view->session().toolState();
     if (!state.dragHeld || !state.buttonDown) {
         m_image = QImage();
         return;

@@ -3,6 +3,7 @@
 #include "CSVGScene.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/CSVGDocument.h"
+#include "svg/EditSession.h"
 
 #include <QPainter>
 #include <QPen>
@@ -27,7 +28,8 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
     // of measuring the whole selection again.
     const int known = m_unitedCount;
     // A drag the canvas holds has not moved the shapes yet.
-    if (m_document->toolState().dragHeld && known > 0 && selected.size() == known && selected.last() == m_lastUnited)
+    const EditSession *session = m_document->session();
+    if (session && session->toolState().dragHeld && known > 0 && selected.size() == known && selected.last() == m_lastUnited)
         return m_united;
     const bool grew = known > 0 && selected.size() > known && selected.at(known - 1) == m_lastUnited;
     QRectF united = grew ? m_united : QRectF();
@@ -50,8 +52,9 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
 void SVGGraphicsSelectionItem::onItemChanged()
 {
     // A drag the canvas holds moves the frame with the shapes' image.
-    const DocumentToolState &state = m_document->toolState();
-    const QRectF bounds = selectionBounds().translated(state.dragHeld ? state.heldDrag : QPointF());
+    const EditSession *session = m_document->session();
+    const bool held = session && session->toolState().dragHeld;
+    const QRectF bounds = selectionBounds().translated(held ? session->toolState().heldDrag : QPointF());
     QRectF r;
     QRectF b;
     if (!m_document->selectedElements().isEmpty()) {

@@ -49,7 +49,9 @@ void translateSelection(CSVGDocument *document, const QList<CSVGElement *> &sele
 
 void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
 {
-    DocumentToolState &state = document->toolState();
+    if (!document->session())
+        return;
+    DocumentToolState &state = document->session()->toolState();
     if (!state.dragHeld)
         return;
     const QPointF d = state.heldDrag;

@@ -435,8 +435,8 @@ TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
     for (bool ctrl : {false, true}) {
         QString written[2];
         for (bool held : {false, true}) {
-            CSVGDocument doc;
-            doc.toolState().holdDragMoves = held;
+            SessionDocument doc;
+            doc.session()->toolState().holdDragMoves = held;
             CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
             doc.selectElement(r, kGreen);
             const std::size_t before = doc.history().size();
@@ -448,7 +448,7 @@ TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
             CSVGDrawingTools::drawToolRelease(&doc, path[4], ctrl);
             written[held] = r->getAttribute(QStringLiteral("transform"));
             EXPECT_EQ(doc.history().size(), before + 1) << ctrl << held;
-            EXPECT_FALSE(doc.toolState().dragHeld);
+            EXPECT_FALSE(doc.session()->toolState().dragHeld);
             CSVGUndoCommands::undo(&doc);
             EXPECT_TRUE(r->transformMatrix().isIdentity()) << ctrl << held;
         }
@@ -462,8 +462,8 @@ TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
 TEST(SelectionDrag, UndoOrCancelDuringAHeldDragActOnTheDraggedShapes)
 {
     for (bool cancel : {false, true}) {
-        CSVGDocument doc;
-        doc.toolState().holdDragMoves = true;
+        SessionDocument doc;
+        doc.session()->toolState().holdDragMoves = true;
         CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
         doc.selectElement(r, kGreen);
         CSVGDrawingTools::drawToolPress(&doc, {5, 5}, false, false);

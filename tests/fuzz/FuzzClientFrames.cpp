@@ -3,7 +3,9 @@
 // answers with an empty result or an error text, never more than the cap.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -41,7 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     std::thread peer([&bytes] {
+        // A client that gave up before connecting must not leave the peer
+        // waiting for ever: accept and read each within a deadline.
+        pollfd ready{listener(), POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0)
+            return;
         const int fd = ::accept(listener(), nullptr, nullptr);
+        if (fd < 0)
+            return;
+        timeval limit{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         char sink[256];
