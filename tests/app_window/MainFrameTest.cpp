@@ -300,15 +300,19 @@ TEST_F(MainFrameFixture, ToolCommandsSwitchTheCurrentCanvasTool)
                           {&CMainFrame::DeleteFeature, 28, false}, {&CMainFrame::mirrorright, 19, true},
                           {&CMainFrame::SplitShape, 20, true},   {&CMainFrame::CutCurve, 21, true},
                           {&CMainFrame::DeletePoint, 22, true},  {&CMainFrame::arrow, 31, true}};
+    // Called through a local: GCC 12's sanitizer check of a member function
+    // pointer call on a member (this->frame) reads a stack slot it only fills
+    // for virtual targets, and reports whatever was left there.
+    CMainFrame *const target = frame;
     for (const Case &c : cases) {
         doc.clearSelection();
         frame->CheckOpen(false);
-        (frame->*c.slot)();
+        (target->*c.slot)();
         EXPECT_EQ(doc.currentTool(), c.needsSelection ? 0 : c.tool) << c.tool;
         if (!c.needsSelection)
             continue;
         doc.selectElement(shape, QColor(0, 255, 0));
-        (frame->*c.slot)();
+        (target->*c.slot)();
         EXPECT_EQ(doc.currentTool(), c.tool);
     }
     frame->CheckOpen(true);

@@ -16,9 +16,21 @@ extern "C" const char *__lsan_default_suppressions()
         "leak:libfontconfig\n"
         // GLib's type system and main context (Qt's event dispatcher).
         "leak:libglib\n"
+        // libdbus's buffers of the session bus connection Qt opens on an X
+        // display and never closes.
+        "leak:libdbus-1\n"
         // Qt Quick's scene graph render loop and its shared texture atlas,
         // released only when the last window of the process is gone.
         "leak:libQt5Quick\n"
         // The QML type registry and its compilation unit caches.
         "leak:libQt5Qml\n";
+}
+
+// AddressSanitizer reports that are not faults of ours.
+extern "C" const char *__asan_default_suppressions()
+{
+    return
+        // xkbcommon copies X atom names with strndup and a length; the names
+        // are not NUL-terminated, which only the strict string check minds.
+        "interceptor_via_lib:libxkbcommon-x11\n";
 }
