@@ -113,14 +113,14 @@ void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, cons
     }
 }
 
-void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSpec& spec, GLine& out)
+void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSettings& scan, GLine& out)
 {
-    if (!hatchsweep::LineCountUsable(spec.lo, spec.hi, spec.pitch)) return;
+    if (!hatchsweep::LineCountUsable(scan.lo, scan.hi, scan.pitch)) return;
     for (GPoint& p : pts) frame.Apply(p);
-    const bool cols = spec.columns;
+    const bool cols = scan.columns;
     auto centre = [&](const GPoint& p) { return cols ? p.x : p.y; };
     // Half the extent across the scan lines.
-    auto half = [&](const GPoint& p) { return (cols ? p.z : p.strength / spec.heightDivisor) / 2; };
+    auto half = [&](const GPoint& p) { return (cols ? p.z : p.strength / scan.heightDivisor) / 2; };
     std::vector<size_t> order;
     order.reserve(pts.size());
     for (size_t i = 0; i < pts.size(); ++i)
@@ -133,7 +133,7 @@ void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSpec& s
     SPointList list;
     size_t next = 0;
     uint64_t number = 0, k = 1;
-    for (double v = spec.lo + spec.pitch; v < spec.hi;) {
+    for (double v = scan.lo + scan.pitch; v < scan.hi;) {
         // Lines only rise, so an ellipse that a line has passed never comes back.
         while (next < order.size() && centre(pts[order[next]]) - half(pts[order[next]]) < v)
             active.push_back(order[next++]);
@@ -142,11 +142,11 @@ void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSpec& s
                      active.end());
         if (!active.empty()) {
             ++number;
-            const bool ascending = !spec.alternate || (number & 1) != 0;
+            const bool ascending = !scan.alternate || (number & 1) != 0;
             row = active;
             SortedRow(pts, row, 0, row.size(), cols, ascending, list);
             for (auto pos = list.GetHeadPosition(); pos; pos = list.GetNext(pos)) {
-                const double w = pos->z, h = pos->strength / spec.heightDivisor;
+                const double w = pos->z, h = pos->strength / scan.heightDivisor;
                 if (!cols) {
                     const double dy = pos->y - v;
                     const double hw = std::sqrt((h / 2) * (h / 2) - dy * dy) * w / h;
@@ -160,7 +160,7 @@ void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSpec& s
                 }
             }
         }
-        double nextV = spec.stepwise ? v + spec.pitch : spec.lo + double(++k) * spec.pitch;
+        double nextV = scan.stepwise ? v + scan.pitch : scan.lo + double(++k) * scan.pitch;
         if (!(nextV > v)) break;
         v = nextV;
     }

@@ -62,14 +62,14 @@ void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, cons
 // lines that meet none take no number; odd lines ascending, even lines descending
 // when alternate, else all ascending. No lines for a pitch that is not positive
 // and finite, or more lines than the point limit.
-struct ScanSpec {
+struct ScanSettings {
     double heightDivisor = 10000;
     bool columns = false;
     double lo = 0, hi = 0, pitch = 0;
     bool stepwise = false;
     bool alternate = true;
 };
-void ScanEllipses(std::vector<GPoint> dots, const Frame& frame, const ScanSpec& spec, GLine& out);
+void ScanEllipses(std::vector<GPoint> dots, const Frame& frame, const ScanSettings& scan, GLine& out);
 
 // One stroke per dash (x, y, direction z, half length strength / 1000).
 void DashStrokes(const std::vector<GPoint>& dashes, GLine& out);

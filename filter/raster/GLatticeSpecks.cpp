@@ -233,14 +233,14 @@ GLine* GLattice::BuildOutput()
     } else {
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
         if (sweep_dir >= 1 && sweep_dir <= 4) {
-            dotstroke::ScanSpec spec;
-            spec.heightDivisor = 10000;
-            spec.columns = sweep_dir >= 3;
-            spec.lo = spec.columns ? box.min.x : box.min.y;
-            spec.hi = spec.columns ? box.max.x : box.max.y;
-            spec.pitch = 25400.0 / sweep_prec;
-            spec.alternate = sweep_dir == 1 || sweep_dir == 3;
-            dotstroke::ScanEllipses(std::move(specks), frame, spec, *line);
+            dotstroke::ScanSettings scan;
+            scan.heightDivisor = 10000;
+            scan.columns = sweep_dir >= 3;
+            scan.lo = scan.columns ? box.min.x : box.min.y;
+            scan.hi = scan.columns ? box.max.x : box.max.y;
+            scan.pitch = 25400.0 / sweep_prec;
+            scan.alternate = sweep_dir == 1 || sweep_dir == 3;
+            dotstroke::ScanEllipses(std::move(specks), frame, scan, *line);
         }
     }
     line->SetClosed(0);

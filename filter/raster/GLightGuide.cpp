@@ -82,16 +82,16 @@ GLightGuide::GLightGuide(const GLightGuide& other) : GDotPattern()
 void GLightGuide::DefaultCurves()
 {
     const double w = width / 2, h = height / 2;
-    const struct { double a, b, c, v; bool three; } spec[7] = {
+    const struct { double a, b, c, v; bool three; } shapes[7] = {
         {-w, 0, w, 1000, true}, {-h, 0, h, 1000, true}, {-w, 0, w, 2000, true}, {-h, 0, h, 2000, true},
         {0, radius, 0, 1000, false}, {0, radius, 0, 1000, false}, {0, radius, 0, 2000, false}};
     for (int i = 0; i < 7; ++i) {
         delete curves[i];
         curves[i] = new GBezier();
         curves[i]->SetLayerId(0);
-        curves[i]->AddPoint(new GPoint(spec[i].a, spec[i].v, 0, 0));
-        curves[i]->AddPoint(new GPoint(spec[i].b, spec[i].v, 0, 0));
-        if (spec[i].three) curves[i]->AddPoint(new GPoint(spec[i].c, spec[i].v, 0, 0));
+        curves[i]->AddPoint(new GPoint(shapes[i].a, shapes[i].v, 0, 0));
+        curves[i]->AddPoint(new GPoint(shapes[i].b, shapes[i].v, 0, 0));
+        if (shapes[i].three) curves[i]->AddPoint(new GPoint(shapes[i].c, shapes[i].v, 0, 0));
     }
 }
 

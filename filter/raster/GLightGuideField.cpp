@@ -438,13 +438,13 @@ GLine* GLightGuide::BuildOutput()
         dotstroke::RowStrokes(std::move(dots), dotstroke::CornerFrame(box, start_corner), false, grade, *line);
     } else if (work_mode == 1) {
         line = MakeOutputLine(0xF0, 1, 0, true);
-        dotstroke::ScanSpec spec;
-        spec.heightDivisor = 1000;
-        spec.lo = box.min.y;
-        spec.hi = box.max.y;
-        spec.pitch = 50.0;
-        spec.stepwise = true;
-        dotstroke::ScanEllipses(std::move(dots), dotstroke::CornerFrame(box, start_corner), spec, *line);
+        dotstroke::ScanSettings scan;
+        scan.heightDivisor = 1000;
+        scan.lo = box.min.y;
+        scan.hi = box.max.y;
+        scan.pitch = 50.0;
+        scan.stepwise = true;
+        dotstroke::ScanEllipses(std::move(dots), dotstroke::CornerFrame(box, start_corner), scan, *line);
     } else {
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(dots, *line);
