@@ -85,6 +85,8 @@ TEST(DialogFactories, TheApplicationInstallsTheNestingAndPlotDialogs)
 
 TEST(DialogFactories, TheUserRecordIsPostedWithTheTokenAndItsNestingRightOpensTheDialog)
 {
+    // Boxes of earlier tests are theirs.
+    shownBoxes().clear();
     // Each reply carries the number of its request as the nesting right.
     QList<QByteArray> requests;
     ScriptedHttpServer server([&requests](const QByteArray &request) {
