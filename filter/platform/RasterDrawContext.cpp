@@ -37,23 +37,24 @@ char32_t nextCodePoint(std::u16string_view s, std::size_t& i)
 }  // namespace
 
 RasterDrawContext::RasterDrawContext(int32_t width, int32_t height, ColorRef background)
-    : m_image(width, height, background), m_bkColor(background)
+    : m_image(width, height, background)
 {
+    m_state.bkColor = background;
 }
 
 RasterDrawContext::~RasterDrawContext() = default;
 
 Pen RasterDrawContext::selectPen(const Pen& pen)
 {
-    Pen old = m_pen;
-    m_pen = pen;
+    Pen old = m_state.pen;
+    m_state.pen = pen;
     return old;
 }
 
 Brush RasterDrawContext::selectBrush(const Brush& brush)
 {
-    Brush old = m_brush;
-    m_brush = brush;
+    Brush old = m_state.brush;
+    m_state.brush = brush;
     return old;
 }
 
@@ -71,8 +72,8 @@ bool RasterDrawContext::selectFont(const FontRequest& font, FontRequest* previou
         it = m_faces.emplace(key, std::move(f)).first;
     }
     if (previous)
-        *previous = m_font;
-    m_font = font;
+        *previous = m_state.font;
+    m_state.font = font;
     m_face = it->second.get();
     m_fontTried = true;
     return true;
@@ -82,57 +83,48 @@ FontFace* RasterDrawContext::face() const
 {
     if (!m_face && !m_fontTried) {
         m_fontTried = true;
-        const_cast<RasterDrawContext*>(this)->selectFont(m_font, nullptr);
+        const_cast<RasterDrawContext*>(this)->selectFont(m_state.font, nullptr);
     }
     if (m_face)
-        m_face->setHeight(m_font.height);
+        m_face->setHeight(m_state.font.height);
     return m_face;
 }
 
 ColorRef RasterDrawContext::setTextColor(ColorRef color)
 {
-    std::swap(color, m_textColor);
+    std::swap(color, m_state.textColor);
     return color;
 }
 
 ColorRef RasterDrawContext::setBackgroundColor(ColorRef color)
 {
-    std::swap(color, m_bkColor);
+    std::swap(color, m_state.bkColor);
     return color;
 }
 
 BackgroundMode RasterDrawContext::setBackgroundMode(BackgroundMode mode)
 {
-    std::swap(mode, m_bkMode);
+    std::swap(mode, m_state.bkMode);
     return mode;
 }
 
 TextAlign RasterDrawContext::setTextAlign(TextAlign align)
 {
-    std::swap(align, m_align);
+    std::swap(align, m_state.align);
     return align;
 }
 
 DevRect RasterDrawContext::clipBounds() const
 {
-    DevRect r{0, 0, m_image.width(), m_image.height()};
-    if (m_clip) {
-        r.left = std::max(r.left, m_clip->left);
-        r.top = std::max(r.top, m_clip->top);
-        r.right = std::min(r.right, m_clip->right);
-        r.bottom = std::min(r.bottom, m_clip->bottom);
-    }
-    if (r.empty())
-        return DevRect{};
-    return r;
+    return m_state.clipBounds(m_image.width(), m_image.height());
 }
 
 void RasterDrawContext::setClipRect(const DevRect* rect)
 {
     if (rect)
-        m_clip = *rect;
+        m_state.clip = *rect;
     else
-        m_clip.reset();
+        m_state.clip.reset();
 }
 
 void RasterDrawContext::plot(int64_t x, int64_t y, ColorRef color, const DevRect& clip)
@@ -144,27 +136,27 @@ void RasterDrawContext::plot(int64_t x, int64_t y, ColorRef color, const DevRect
 
 void RasterDrawContext::penDot(int64_t x, int64_t y, const DevRect& clip)
 {
-    const int64_t w = std::max<int64_t>(m_pen.width, 1);
+    const int64_t w = std::max<int64_t>(m_state.pen.width, 1);
     if (w == 1) {
-        plot(x, y, m_pen.color, clip);
+        plot(x, y, m_state.pen.color, clip);
         return;
     }
     const int64_t x0 = x - w / 2, y0 = y - w / 2;
     for (int64_t yy = std::max<int64_t>(y0, clip.top); yy < std::min<int64_t>(y0 + w, clip.bottom); ++yy)
         for (int64_t xx = std::max<int64_t>(x0, clip.left); xx < std::min<int64_t>(x0 + w, clip.right); ++xx)
-            m_image.setPixel(int32_t(xx), int32_t(yy), m_pen.color);
+            m_image.setPixel(int32_t(xx), int32_t(yy), m_state.pen.color);
 }
 
 void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, bool includeLast)
 {
     const DevRect clip = clipBounds();
     const int64_t steps = ClampedCast<int64_t>(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
-    if (m_pen.style == PenStyle::Null || clip.empty()) {
+    if (m_state.pen.style == PenStyle::Null || clip.empty()) {
         m_styleCounter += steps;
         return;
     }
     // Liang-Barsky against the clip grown by the pen's reach.
-    const double margin = std::max(m_pen.width, 1) + 1.0;
+    const double margin = std::max(m_state.pen.width, 1) + 1.0;
     const double minX = clip.left - margin, maxX = clip.right + margin;
     const double minY = clip.top - margin, maxY = clip.bottom + margin;
     double t0 = 0.0, t1 = 1.0;
@@ -203,7 +195,7 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
         const bool atEnd = x == bx && y == by;
         if (atEnd && !last)
             break;
-        if (styleOn(m_pen.style, counter))
+        if (styleOn(m_state.pen.style, counter))
             penDot(x, y, clip);
         ++counter;
         if (atEnd)
@@ -223,16 +215,16 @@ void RasterDrawContext::drawLine(double x0, double y0, double x1, double y1, boo
 
 DevPoint RasterDrawContext::moveTo(int32_t x, int32_t y)
 {
-    const DevPoint old = m_pos;
-    m_pos = DevPoint{x, y};
+    const DevPoint old = m_state.pos;
+    m_state.pos = DevPoint{x, y};
     m_styleCounter = 0;
     return old;
 }
 
 void RasterDrawContext::lineTo(int32_t x, int32_t y)
 {
-    drawLine(m_pos.x, m_pos.y, x, y, false);
-    m_pos = DevPoint{x, y};
+    drawLine(m_state.pos.x, m_state.pos.y, x, y, false);
+    m_state.pos = DevPoint{x, y};
 }
 
 void RasterDrawContext::polyline(const DevPoint* points, std::size_t count)
@@ -251,9 +243,9 @@ void RasterDrawContext::rectangle(int32_t left, int32_t top, int32_t right, int3
     if (r - l < 1 || b - t < 1)
         return;
     const DevRect clip = clipBounds();
-    if (!m_brush.hollow)
+    if (!m_state.brush.hollow)
         for (int64_t y = std::max<int64_t>(t + 1, clip.top); y < std::min<int64_t>(b - 1, clip.bottom); ++y)
-            fillSpan(y, double(l + 1), double(r - 1), m_brush.color, clip);
+            fillSpan(y, double(l + 1), double(r - 1), m_state.brush.color, clip);
     m_styleCounter = 0;
     drawLine(double(l), double(t), double(r - 1), double(t), false);
     drawLine(double(r - 1), double(t), double(r - 1), double(b - 1), false);
@@ -284,23 +276,23 @@ void RasterDrawContext::ellipse(int32_t left, int32_t top, int32_t right, int32_
     // The figure fits in [l, r - 1] x [t, b - 1].
     const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
     const double ra = (r - l - 1) / 2.0, rb = (b - t - 1) / 2.0;
-    if (!m_brush.hollow) {
+    if (!m_state.brush.hollow) {
         for (int64_t y = std::max<int64_t>(int64_t(t), clip.top);
              y < std::min<int64_t>(int64_t(b), clip.bottom); ++y) {
             const double v = rb > 0 ? (y - cy) / rb : 0.0;
             if (std::fabs(v) > 1.0)
                 continue;
             const double dx = ra * std::sqrt(1.0 - v * v);
-            fillSpan(y, cx - dx, cx + dx + 1e-9, m_brush.color, clip);
+            fillSpan(y, cx - dx, cx + dx + 1e-9, m_state.brush.color, clip);
         }
     }
-    if (m_pen.style == PenStyle::Null)
+    if (m_state.pen.style == PenStyle::Null)
         return;
     if (ra <= 0.0 || rb <= 0.0) {
         drawLine(l, t, r - 1, b - 1, true);
         return;
     }
-    const int64_t reach = std::max(m_pen.width, 1);
+    const int64_t reach = std::max(m_state.pen.width, 1);
     // Walk columns and rows so that the outline has no gaps.
     for (int64_t x = std::max<int64_t>(int64_t(l), clip.left - reach);
          x < std::min<int64_t>(int64_t(r), clip.right + reach); ++x) {
@@ -387,16 +379,16 @@ void RasterDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
         return;
     const TextMetrics m = f->metrics();
     int64_t baseline = y;
-    if (m_align == TextAlign::Top)
+    if (m_state.align == TextAlign::Top)
         baseline = int64_t(y) + m.ascent;
-    else if (m_align == TextAlign::Bottom)
+    else if (m_state.align == TextAlign::Bottom)
         baseline = int64_t(y) - m.descent;
     const DevRect clip = clipBounds();
-    if (m_bkMode == BackgroundMode::Opaque) {
+    if (m_state.bkMode == BackgroundMode::Opaque) {
         const DevSize ext = textExtent(text);
         for (int64_t yy = std::max<int64_t>(baseline - m.ascent, clip.top);
              yy < std::min<int64_t>(baseline + m.descent, clip.bottom); ++yy)
-            fillSpan(yy, x, double(x) + ext.cx, m_bkColor, clip);
+            fillSpan(yy, x, double(x) + ext.cx, m_state.bkColor, clip);
     }
     int64_t penX = x;
     for (std::size_t i = 0; i < text.size();) {
@@ -409,7 +401,7 @@ void RasterDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
         for (int32_t row = 0; row < g.rows; ++row)
             for (int32_t col = 0; col < g.width; ++col)
                 if (g.mask[std::size_t(row) * g.width + col])
-                    plot(penX + g.left + col, baseline - g.top + row, m_textColor, clip);
+                    plot(penX + g.left + col, baseline - g.top + row, m_state.textColor, clip);
         penX += g.advance;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "DibImage.h"
 #include "DrawContext.h"
+#include "DrawState.h"
 
 namespace drawfilter::platform {
 
@@ -23,25 +24,25 @@ public:
     DibImage& image() { return m_image; }
 
     Pen selectPen(const Pen& pen) override;
-    Pen currentPen() const override { return m_pen; }
+    Pen currentPen() const override { return m_state.pen; }
     Brush selectBrush(const Brush& brush) override;
-    Brush currentBrush() const override { return m_brush; }
+    Brush currentBrush() const override { return m_state.brush; }
     bool selectFont(const FontRequest& font, FontRequest* previous) override;
-    FontRequest currentFont() const override { return m_font; }
+    FontRequest currentFont() const override { return m_state.font; }
     ColorRef setTextColor(ColorRef color) override;
     ColorRef setBackgroundColor(ColorRef color) override;
-    ColorRef backgroundColor() const override { return m_bkColor; }
+    ColorRef backgroundColor() const override { return m_state.bkColor; }
     BackgroundMode setBackgroundMode(BackgroundMode mode) override;
     TextAlign setTextAlign(TextAlign align) override;
 
     DevRect clipBounds() const override;
     void setClipRect(const DevRect* rect) override;
-    void setMapping(const Mapping& mapping) override { m_mapping = mapping; }
-    Mapping mapping() const override { return m_mapping; }
+    void setMapping(const Mapping& mapping) override { m_state.mapping = mapping; }
+    Mapping mapping() const override { return m_state.mapping; }
 
     DevPoint moveTo(int32_t x, int32_t y) override;
     void lineTo(int32_t x, int32_t y) override;
-    DevPoint currentPosition() const override { return m_pos; }
+    DevPoint currentPosition() const override { return m_state.pos; }
     void polyline(const DevPoint* points, std::size_t count) override;
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -66,16 +67,7 @@ private:
     FontFace* face() const;
 
     DibImage m_image;
-    Pen m_pen;
-    Brush m_brush{false, 0xFFFFFF};
-    FontRequest m_font;
-    ColorRef m_textColor = 0;
-    ColorRef m_bkColor = 0xFFFFFF;
-    BackgroundMode m_bkMode = BackgroundMode::Opaque;
-    TextAlign m_align = TextAlign::Top;
-    std::optional<DevRect> m_clip;
-    Mapping m_mapping;
-    DevPoint m_pos;
+    DrawState m_state;
     int64_t m_styleCounter = 0;  // where the dash pattern stands along the current path
     mutable std::map<std::pair<std::string, int>, std::unique_ptr<FontFace>> m_faces;
     mutable FontFace* m_face = nullptr;

@@ -23,22 +23,22 @@ std::vector<DrawCall> RecordingDrawContext::callsOf(DrawOp op) const
 
 DrawCall& RecordingDrawContext::record(DrawOp op, std::vector<int32_t> args, ColorRef color)
 {
-    m_calls.push_back(DrawCall{op, std::move(args), color, {}, m_pen, m_brush, m_textColor, nullptr});
+    m_calls.push_back(DrawCall{op, std::move(args), color, {}, m_state.pen, m_state.brush, m_state.textColor, nullptr});
     return m_calls.back();
 }
 
 Pen RecordingDrawContext::selectPen(const Pen& pen)
 {
-    const Pen old = m_pen;
-    m_pen = pen;
+    const Pen old = m_state.pen;
+    m_state.pen = pen;
     record(DrawOp::SelectPen, {int32_t(pen.style), pen.width}, pen.color);
     return old;
 }
 
 Brush RecordingDrawContext::selectBrush(const Brush& brush)
 {
-    const Brush old = m_brush;
-    m_brush = brush;
+    const Brush old = m_state.brush;
+    m_state.brush = brush;
     record(DrawOp::SelectBrush, {brush.hollow ? 1 : 0}, brush.color);
     return old;
 }
@@ -46,75 +46,68 @@ Brush RecordingDrawContext::selectBrush(const Brush& brush)
 bool RecordingDrawContext::selectFont(const FontRequest& font, FontRequest* previous)
 {
     if (previous)
-        *previous = m_font;
-    m_font = font;
+        *previous = m_state.font;
+    m_state.font = font;
     record(DrawOp::SelectFont, {font.height, font.weight, font.italic ? 1 : 0}).text = font.faceName;
     return true;
 }
 
 ColorRef RecordingDrawContext::setTextColor(ColorRef color)
 {
-    std::swap(color, m_textColor);
-    record(DrawOp::SetTextColor, {}, m_textColor);
+    std::swap(color, m_state.textColor);
+    record(DrawOp::SetTextColor, {}, m_state.textColor);
     return color;
 }
 
 ColorRef RecordingDrawContext::setBackgroundColor(ColorRef color)
 {
-    std::swap(color, m_bkColor);
-    record(DrawOp::SetBackgroundColor, {}, m_bkColor);
+    std::swap(color, m_state.bkColor);
+    record(DrawOp::SetBackgroundColor, {}, m_state.bkColor);
     return color;
 }
 
 BackgroundMode RecordingDrawContext::setBackgroundMode(BackgroundMode mode)
 {
-    std::swap(mode, m_bkMode);
-    record(DrawOp::SetBackgroundMode, {int32_t(m_bkMode)});
+    std::swap(mode, m_state.bkMode);
+    record(DrawOp::SetBackgroundMode, {int32_t(m_state.bkMode)});
     return mode;
 }
 
 TextAlign RecordingDrawContext::setTextAlign(TextAlign align)
 {
-    std::swap(align, m_align);
-    record(DrawOp::SetTextAlign, {int32_t(m_align)});
+    std::swap(align, m_state.align);
+    record(DrawOp::SetTextAlign, {int32_t(m_state.align)});
     return align;
 }
 
 DevRect RecordingDrawContext::clipBounds() const
 {
-    DevRect r{0, 0, m_width, m_height};
-    if (m_clip) {
-        r.left = std::max(r.left, m_clip->left);
-        r.top = std::max(r.top, m_clip->top);
-        r.right = std::min(r.right, m_clip->right);
-        r.bottom = std::min(r.bottom, m_clip->bottom);
-    }
-    return r.empty() ? DevRect{} : r;
+    return m_state.clipBounds(m_width, m_height);
 }
 
 void RecordingDrawContext::setClipRect(const DevRect* rect)
 {
     if (rect) {
-        m_clip = *rect;
+        m_state.clip = *rect;
         record(DrawOp::SetClipRect, {rect->left, rect->top, rect->right, rect->bottom});
     } else {
-        m_clip.reset();
+        m_state.clip.reset();
         record(DrawOp::SetClipRect, {});
     }
 }
 
 DevPoint RecordingDrawContext::moveTo(int32_t x, int32_t y)
 {
-    const DevPoint old = m_pos;
-    m_pos = DevPoint{x, y};
+    const DevPoint old = m_state.pos;
+    m_state.pos = DevPoint{x, y};
     record(DrawOp::MoveTo, {x, y});
     return old;
 }
 
 void RecordingDrawContext::lineTo(int32_t x, int32_t y)
 {
-    record(DrawOp::LineTo, {m_pos.x, m_pos.y, x, y});
-    m_pos = DevPoint{x, y};
+    record(DrawOp::LineTo, {m_state.pos.x, m_state.pos.y, x, y});
+    m_state.pos = DevPoint{x, y};
 }
 
 void RecordingDrawContext::polyline(const DevPoint* points, std::size_t count)
@@ -166,12 +159,12 @@ void RecordingDrawContext::fillPolygon(const DevPoint* points, std::size_t count
 
 void RecordingDrawContext::textOut(int32_t x, int32_t y, std::u16string_view text)
 {
-    record(DrawOp::TextOut, {x, y}, m_textColor).text = std::u16string(text);
+    record(DrawOp::TextOut, {x, y}, m_state.textColor).text = std::u16string(text);
 }
 
 TextMetrics RecordingDrawContext::textMetrics() const
 {
-    const int32_t h = m_font.height == 0 ? 16 : std::abs(m_font.height);
+    const int32_t h = m_state.font.height == 0 ? 16 : std::abs(m_state.font.height);
     TextMetrics m;
     m.height = h;
     m.ascent = h * 4 / 5;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawContext.h"
+#include "DrawState.h"
 
 namespace drawfilter::platform {
 
@@ -57,25 +58,25 @@ public:
     std::vector<DrawCall> callsOf(DrawOp op) const;
 
     Pen selectPen(const Pen& pen) override;
-    Pen currentPen() const override { return m_pen; }
+    Pen currentPen() const override { return m_state.pen; }
     Brush selectBrush(const Brush& brush) override;
-    Brush currentBrush() const override { return m_brush; }
+    Brush currentBrush() const override { return m_state.brush; }
     bool selectFont(const FontRequest& font, FontRequest* previous) override;
-    FontRequest currentFont() const override { return m_font; }
+    FontRequest currentFont() const override { return m_state.font; }
     ColorRef setTextColor(ColorRef color) override;
     ColorRef setBackgroundColor(ColorRef color) override;
-    ColorRef backgroundColor() const override { return m_bkColor; }
+    ColorRef backgroundColor() const override { return m_state.bkColor; }
     BackgroundMode setBackgroundMode(BackgroundMode mode) override;
     TextAlign setTextAlign(TextAlign align) override;
 
     DevRect clipBounds() const override;
     void setClipRect(const DevRect* rect) override;
-    void setMapping(const Mapping& mapping) override { m_mapping = mapping; }
-    Mapping mapping() const override { return m_mapping; }
+    void setMapping(const Mapping& mapping) override { m_state.mapping = mapping; }
+    Mapping mapping() const override { return m_state.mapping; }
 
     DevPoint moveTo(int32_t x, int32_t y) override;
     void lineTo(int32_t x, int32_t y) override;
-    DevPoint currentPosition() const override { return m_pos; }
+    DevPoint currentPosition() const override { return m_state.pos; }
     void polyline(const DevPoint* points, std::size_t count) override;
     void rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -101,16 +102,7 @@ private:
     int32_t m_width;
     int32_t m_height;
     std::vector<DrawCall> m_calls;
-    Pen m_pen;
-    Brush m_brush{false, 0xFFFFFF};
-    FontRequest m_font;
-    ColorRef m_textColor = 0;
-    ColorRef m_bkColor = 0xFFFFFF;
-    BackgroundMode m_bkMode = BackgroundMode::Opaque;
-    TextAlign m_align = TextAlign::Top;
-    std::optional<DevRect> m_clip;
-    Mapping m_mapping;
-    DevPoint m_pos;
+    DrawState m_state;
 };
 
 }  // namespace drawfilter::platform
