@@ -80,7 +80,14 @@ QAction *CMainFrame::createCommand(QAction *CMainFrame::*field, QWidget *contain
     auto *action = new QAction(tr(spec->text), this);
     if (spec->picture)
         action->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(spec->picture)));
-    if (spec->toggled) {
+    if (spec->command != NoCanvasCommand) {
+        action->setCheckable(spec->checkable);
+        const CanvasCommandId command = spec->command;
+        const bool checkable = spec->checkable;
+        connect(action, &QAction::triggered, this, [this, command, checkable](bool checked) {
+            runCanvasCommand(command, checkable ? QVariant(checked) : QVariant());
+        });
+    } else if (spec->toggled) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, spec->toggled);
     } else if (spec->slot) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CanvasCommand.h"
 #include "app/CanvasHost.h"
 
 #include <QByteArray>
@@ -325,13 +326,13 @@ protected:
 
 private:
     QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
+    // Runs the command on the current canvas (CMainFrameSlots.cpp).
+    void runCanvasCommand(CanvasCommandId id, const QVariant &argument = QVariant());
     bool askToContinue(const QString &text);
     QList<QAction *> managedActions() const;
     QList<QWidget *> managedWidgets() const;
     void setManagedEnabled(bool enabled);
     CSVGView *insertView(const QString &text, const QString &toolTip);
-    void selectTool(int tool);
-    void selectToolWithSelection(int tool);
     void createFileToolBar();
     void createEditMenu();
     void createDrawToolBar();
