@@ -2,6 +2,7 @@
 
 #include "app/CanvasCommand.h"
 #include "app/CanvasHost.h"
+#include "app/MainFrameWidgets.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -35,7 +36,7 @@ class QToolBar;
 // The editor's window: one tab per open drawing, the toolbars whose actions
 // drive the editing commands, the size fields and the cursor coordinates.
 // The QML pages reach it by name as "mw".
-class CMainFrame : public QMainWindow, public CanvasHost
+class CMainFrame : public QMainWindow, public CanvasHost, public MainFrameWidgets
 {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ public:
     void showCoordinates(const QPointF &point) override;
     void updateActions() override;
     PastePreview *pastePreview() override;
+
+    // Runs the command on the current canvas (CMainFrameSlots.cpp).
+    void runCanvasCommand(CanvasCommandId id, const QVariant &argument = QVariant());
 
     void retranslateUi();
     void adjustToolbarWidths();
@@ -74,121 +78,11 @@ public:
     static const char *const CmsApiKeyKey;
     static const char *const DefaultCmsApiKey;
 
-    // Buttons above the window, set by start-up.
-    QPushButton *dataCenterButton = nullptr;
-    QPushButton *designCenterButton = nullptr;
-    QPushButton *tutorialButton = nullptr;
-
     CSVGView *currentView = nullptr;
     bool removingTab = false;
     QRectF canvasRectangle;
     QJsonArray albumUrls;
-    QList<QAction *> hiddenActions;
-    QDockWidget *modelAlbumDock = nullptr;
     QMap<QString, QByteArray> albumImageCache;
-    QMainWindow *imageWindow = nullptr;
-    // The tutorial list window, created on first use.
-    QWidget *videoWidget = nullptr;
-
-    // Actions, one per command.
-    QAction *actionImport = nullptr;
-    QAction *actionShare = nullptr;
-    QAction *actionColor = nullptr;
-    QAction *actionExport = nullptr;
-    QAction *actionSave = nullptr;
-    QAction *actionNote = nullptr;
-    QAction *actionCutting = nullptr;
-    QAction *actionPrinting = nullptr;
-    QAction *actionRefresh = nullptr;
-    QAction *actionFillComment = nullptr;
-    QAction *actionCopy = nullptr;
-    QAction *actionDelete = nullptr;
-    QAction *actionMirror = nullptr;
-    QAction *actionUndo = nullptr;
-    QAction *actionRedo = nullptr;
-    QAction *actionMeasure = nullptr;
-    QAction *actionCancelMeasure = nullptr;
-    QAction *actionScale = nullptr;
-    QAction *actionText = nullptr;
-    QAction *actionAlignLeftTop = nullptr;
-    QAction *actionImageContour = nullptr;
-    QAction *actionVectorEngine = nullptr;
-    QAction *actionSeparationLine = nullptr;
-    QAction *actionPrintImage = nullptr;
-    QAction *actionBottom = nullptr;
-    QAction *actionNestKit = nullptr;
-    QAction *actionDelFeature = nullptr;
-    QAction *actionCombine = nullptr;
-    QAction *actionUngroup = nullptr;
-    QAction *actionSplit = nullptr;
-    QAction *actionUnion = nullptr;
-    QAction *actionOrientation = nullptr;
-    QAction *actionRectangle = nullptr;
-    QAction *actionCircle = nullptr;
-    QAction *actionEllipse = nullptr;
-    QAction *actionImage = nullptr;
-    QAction *actionCanvas = nullptr;
-    QAction *actionImportFile = nullptr;
-    QAction *actionAutoGroup = nullptr;
-    QAction *actionModelAlbum = nullptr;
-    QAction *actionProjection = nullptr;
-    QAction *actionExpand = nullptr;
-    QAction *actionInsetExpansion = nullptr;
-    QAction *actionMovePoint = nullptr;
-    QAction *actionPen = nullptr;
-    QAction *actionCropping = nullptr;
-    QAction *actionDelNode = nullptr;
-    QAction *actionAddNode = nullptr;
-    QAction *actionLine = nullptr;
-    QAction *actionPolyline = nullptr;
-    QAction *actionPolygon = nullptr;
-    QAction *actionAlignTop = nullptr;
-    QAction *actionAlignBottom = nullptr;
-    QAction *actionAlignLeft = nullptr;
-    QAction *actionAlignRight = nullptr;
-    QAction *actionAlignVertically = nullptr;
-    QAction *actionAlignHorizontal = nullptr;
-    QAction *actionSameHorizontalSpacing = nullptr;
-    QAction *actionSameVerticalSpacing = nullptr;
-    QAction *actionSameWidth = nullptr;
-    QAction *actionSameHeight = nullptr;
-    QAction *actionSameSize = nullptr;
-    QAction *actionShowRule = nullptr;
-    QAction *actionShowGrid = nullptr;
-    QAction *actionLock = nullptr;
-    QAction *actionUnlock = nullptr;
-    QAction *actionBold = nullptr;
-    QAction *actionItalics = nullptr;
-    QAction *actionUnderline = nullptr;
-    QAction *actionQuit = nullptr;
-    QAction *actionClear = nullptr;
-    QAction *actionPaste = nullptr;
-
-    // Toolbars: the two rows of each block of "File", the left "Edit" toolbar, "Font".
-    QToolBar *fileToolBar = nullptr;
-    QToolBar *block1Upper = nullptr;
-    QToolBar *block1Lower = nullptr;
-    QToolBar *block2Upper = nullptr;
-    QToolBar *block2Lower = nullptr;
-    QToolBar *editToolBar = nullptr;
-    QToolBar *drawToolBar = nullptr;
-    QToolBar *fontToolBar = nullptr;
-    QMenu *importMenu = nullptr;
-    QMenu *editMenu = nullptr;
-
-    QFontComboBox *fontCombo = nullptr;
-    QComboBox *sizeCombo = nullptr;
-    CToolButtonColorMenu *textColorButton = nullptr;
-    CToolButtonColorMenu *strokeColorButton = nullptr;
-    CToolButtonColorMenu *fillColorButton = nullptr;
-    CToolButtonComboxMenu *strokeWidthButton = nullptr;
-    CToolButtonComboxMenu *dashButton = nullptr;
-
-    QLabel *lengthLabel = nullptr;
-    QLabel *heightLabel = nullptr;
-    QLineEdit *lengthEdit = nullptr;
-    QLineEdit *heightEdit = nullptr;
-    QLabel *coordinatesLabel = nullptr;
 
     // The invokable methods of the QML pages.
     Q_INVOKABLE void sendata(QString str, QString name);
@@ -325,20 +219,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
-    // Runs the command on the current canvas (CMainFrameSlots.cpp).
-    void runCanvasCommand(CanvasCommandId id, const QVariant &argument = QVariant());
     bool askToContinue(const QString &text);
-    QList<QAction *> managedActions() const;
-    QList<QWidget *> managedWidgets() const;
-    void setManagedEnabled(bool enabled);
     CSVGView *insertView(const QString &text, const QString &toolTip);
-    void createFileToolBar();
-    void createEditMenu();
-    void createDrawToolBar();
-    void createFontToolBar();
-    void createAlignToolBar();
-    void createColorToolBar();
     void fillModelAlbum(const QJsonArray &urls);
     void applyUserRecord(const QString &body);
     void showVideoList(const QString &body);

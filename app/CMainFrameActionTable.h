@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CanvasCommand.h"
+#include "app/MainFrameWidgets.h"
 
 class CMainFrame;
 class QAction;
@@ -14,7 +15,7 @@ constexpr CanvasCommandId NoCanvasCommand = static_cast<CanvasCommandId>(-1);
 // state) or else a slot of the window.
 struct CMainFrameActionSpec
 {
-    QAction *CMainFrame::*field;
+    QAction *MainFrameWidgets::*field;
     const char *text;
     const char *retranslated;
     const char *picture;
