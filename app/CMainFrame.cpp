@@ -9,6 +9,7 @@
 #include "app/DrawingDialogFactory.h"
 #include "app/MainFrameHost.h"
 #include "app/MainFrameToolBars.h"
+#include "app/ModelAlbumPanel.h"
 #include "cloud/NetworkCheck.h"
 #include "svg/context/CSVGContext.h"
 
@@ -216,7 +217,7 @@ void CMainFrame::showModelAlbum(bool b)
         return;
     currentView->setModelAlbumShown(b);
     if (b) {
-        fillModelAlbum(currentView->albumUrls());
+        ModelAlbumPanel(*this).fill(currentView->albumUrls());
         return;
     }
     QTimer::singleShot(10, this, [this] {

@@ -74,9 +74,6 @@ public:
     // The "stroke-dasharray" value of a row of the dash picker; empty for a solid line.
     static QString dashPattern(int index);
 
-    // The article-list key of the video list; a setting whose default is the build's key.
-    static const char *const CmsApiKeyKey;
-    static const char *const DefaultCmsApiKey;
 
     CSVGView *currentView = nullptr;
     bool removingTab = false;
@@ -208,8 +205,6 @@ public slots:
     void genetePdbPng(QString path, QString pngpath);
     void uploadFilesQiniu();
     void openVideo();
-    // Opens the album window on the double-clicked picture (CMainFrameAlbum.cpp).
-    void showAlbumImages(QListWidget *list, QListWidgetItem *item);
 
 protected:
     bool event(QEvent *e) override;
@@ -221,11 +216,6 @@ protected:
 private:
     bool askToContinue(const QString &text);
     CSVGView *insertView(const QString &text, const QString &toolTip);
-    void fillModelAlbum(const QJsonArray &urls);
-    void applyUserRecord(const QString &body);
-    void showVideoList(const QString &body);
-    void requestAlbum(const QString &address, bool reportFailure);
-    void downloadDesign(const QString &address, const QString &name, bool reportFailure, bool plainSvg);
 
     MainFrameHost &m_host;
     CTabWidgetEx *m_tabs = nullptr;
