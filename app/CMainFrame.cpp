@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,7 +77,13 @@ CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(paren
     m_tabs->setTabsClosable(true);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::tabcurrentChanged);
     m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &CMainFrame::OncustomContextMenuRequested);
+    connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pt) {
+        QMenu *menu = tabContextMenu(pt);
+        if (!menu)
+            return;
+        menu->exec(m_tabs->tabBar()->mapToGlobal(pt));
+        delete menu;
+    });
 
     const QSize canvas = CSVGContext::instance().canvasSize();
     canvasRectangle = QRectF(0, 0, canvas.width(), canvas.height());

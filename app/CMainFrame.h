@@ -17,25 +17,15 @@
 
 class CSVGView;
 class CTabWidgetEx;
-class CToolButtonColorMenu;
-class CToolButtonComboxMenu;
 class MainFrameHost;
 class PastePreview;
-class QAction;
-class QComboBox;
-class QDockWidget;
-class QFontComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QMenu;
-class QPushButton;
-class QToolBar;
 
 // The editor's window: one tab per open drawing, the toolbars whose actions
 // drive the editing commands, the size fields and the cursor coordinates.
-// The QML pages reach it by name as "mw".
+// The QML pages reach it by name as "mw"; its slots of the same names enter
+// the canvas commands. The parts live in MainFrameToolBars, ModelAlbumPanel,
+// DesignDownload, UserRights, TutorialVideos and TabContextMenu.
 class CMainFrame : public QMainWindow, public CanvasHost, public MainFrameWidgets
 {
     Q_OBJECT
@@ -73,7 +63,6 @@ public:
 
     // The "stroke-dasharray" value of a row of the dash picker; empty for a solid line.
     static QString dashPattern(int index);
-
 
     CSVGView *currentView = nullptr;
     bool removingTab = false;
@@ -185,9 +174,6 @@ public slots:
     void OnStrokeColor(QColor clr);
     void OnFillColor(QColor clr);
     void OnFillUrl(const QString &str);
-    void OncustomContextMenuRequested(QPoint pt);
-    void OpenFolder(QAction *action);
-    void OpenByDefault(QAction *action);
     void ReLoadFile(QAction *action);
     void OnCloseTab(QAction *action);
     void OnCloseAllTab(QAction *action);
