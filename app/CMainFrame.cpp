@@ -1,7 +1,6 @@
 #include "app/CMainFrame.h"
 
 #include "app/AppResources.h"
-#include "app/CMainFrameActionTable.h"
 #include "app/CNewFileView.h"
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
@@ -9,6 +8,8 @@
 #include "app/CToolButtonComboxMenu.h"
 #include "app/DrawingDialogFactory.h"
 #include "app/MainFrameHost.h"
+#include "app/MainFrameToolBars.h"
+#include "app/ModelAlbumPanel.h"
 #include "cloud/NetworkCheck.h"
 #include "svg/context/CSVGContext.h"
 
@@ -24,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,61 +40,6 @@
 #include <QVBoxLayout>
 
 
-namespace {
-
-QToolBar *makeRow()
-{
-    auto *row = new QToolBar;
-    row->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    row->setMovable(false);
-    row->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
-    return row;
-}
-
-QWidget *makeBlock(QToolBar *upper, QToolBar *lower)
-{
-    auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->addWidget(upper);
-    layout->addWidget(lower);
-    return block;
-}
-
-// Read once per process, as the toolbar layout is fixed at construction.
-int leftToolBarWidth()
-{
-    static const int width = CSVGContext::instance().value(QStringLiteral("LeftToolBarWidth")).toInt();
-    return width;
-}
-
-} // namespace
-
-QAction *CMainFrame::createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu)
-{
-    int count = 0;
-    const CMainFrameActionSpec *specs = mainFrameActionSpecs(count);
-    const CMainFrameActionSpec *spec = nullptr;
-    for (int i = 0; i < count && !spec; ++i) {
-        if (specs[i].field == field)
-            spec = &specs[i];
-    }
-    Q_ASSERT(spec);
-    auto *action = new QAction(tr(spec->text), this);
-    if (spec->picture)
-        action->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(spec->picture)));
-    if (spec->toggled) {
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, spec->toggled);
-    } else if (spec->slot) {
-        connect(action, &QAction::triggered, this, spec->slot);
-    }
-    if (menu)
-        menu->addAction(action);
-    if (container)
-        container->addAction(action);
-    this->*field = action;
-    return action;
-}
 
 CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(parent), m_host(host)
 {
@@ -100,22 +47,7 @@ CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(paren
     m_host.setMainWindow(this);
     setWindowTitle(QStringLiteral("BRIVANTO"));
 
-    createFileToolBar();
-    createEditMenu();
-    createDrawToolBar();
-    createCommand(&CMainFrame::actionAutoGroup, block2Lower)->setVisible(false);
-    createFontToolBar();
-    createAlignToolBar();
-    createColorToolBar();
-
-    QToolBar *canvasBar = addToolBar(tr("Canvas"));
-    createCommand(&CMainFrame::actionShowRule, canvasBar);
-    createCommand(&CMainFrame::actionShowGrid, canvasBar);
-    removeToolBar(canvasBar);
-    QToolBar *lockBar = addToolBar(tr("Lock"));
-    createCommand(&CMainFrame::actionLock, lockBar);
-    createCommand(&CMainFrame::actionUnlock, lockBar);
-    removeToolBar(lockBar);
+    MainFrameToolBars(*this).build();
 
     statusBar()->setSizeGripEnabled(false);
     coordinatesLabel = new QLabel(QStringLiteral("(0,0)"), this);
@@ -145,7 +77,13 @@ CMainFrame::CMainFrame(MainFrameHost &host, QWidget *parent) : QMainWindow(paren
     m_tabs->setTabsClosable(true);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::tabcurrentChanged);
     m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &CMainFrame::OncustomContextMenuRequested);
+    connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pt) {
+        QMenu *menu = tabContextMenu(pt);
+        if (!menu)
+            return;
+        menu->exec(m_tabs->tabBar()->mapToGlobal(pt));
+        delete menu;
+    });
 
     const QSize canvas = CSVGContext::instance().canvasSize();
     canvasRectangle = QRectF(0, 0, canvas.width(), canvas.height());
@@ -183,220 +121,6 @@ CMainFrame::~CMainFrame()
     imageWindow = nullptr;
 }
 
-void CMainFrame::createFileToolBar()
-{
-    fileToolBar = addToolBar(tr("File"));
-    fileToolBar->setMovable(false);
-    const int leftWidth = leftToolBarWidth();
-
-    block1Upper = makeRow();
-    block1Lower = makeRow();
-    QWidget *block1 = makeBlock(block1Upper, block1Lower);
-    block1->setFixedWidth(leftWidth);
-    fileToolBar->addWidget(block1);
-    fileToolBar->addSeparator();
-
-    importMenu = menuBar()->addMenu(tr("Import"));
-    createCommand(&CMainFrame::actionImport, block1Upper, importMenu)->setShortcut(QKeySequence::Open);
-    hiddenActions << actionImport;
-    createCommand(&CMainFrame::actionExport, block1Lower, importMenu)->setPriority(QAction::LowPriority);
-    hiddenActions << actionExport;
-    importMenu->addSeparator();
-    createCommand(&CMainFrame::actionShare, block1Upper, importMenu);
-    createCommand(&CMainFrame::actionSave, block1Lower, importMenu)->setShortcut(QKeySequence::Save);
-
-    auto *sizeBlock = new QWidget;
-    auto *sizeGrid = new QGridLayout(sizeBlock);
-    lengthLabel = new QLabel(tr("Length:"), sizeBlock);
-    heightLabel = new QLabel(tr("Height:"), sizeBlock);
-    lengthEdit = new QLineEdit(sizeBlock);
-    heightEdit = new QLineEdit(sizeBlock);
-    const int editWidth = 15 * QFontMetrics(QApplication::font()).horizontalAdvance(QLatin1Char('8'));
-    const QString zero = CSVGContext::lengthText(0, false, CSVGContext::instance().unit(), 2);
-    for (QLineEdit *edit : {lengthEdit, heightEdit}) {
-        edit->setReadOnly(true);
-        edit->setFixedWidth(editWidth);
-        edit->setText(zero);
-    }
-    sizeGrid->addWidget(lengthLabel, 0, 0);
-    sizeGrid->addWidget(lengthEdit, 0, 1);
-    sizeGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
-    sizeGrid->addWidget(heightLabel, 1, 0);
-    sizeGrid->addWidget(heightEdit, 1, 1);
-    sizeGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
-    fileToolBar->addWidget(sizeBlock);
-    importMenu->addSeparator();
-
-    block2Upper = makeRow();
-    block2Lower = makeRow();
-    fileToolBar->addWidget(makeBlock(block2Upper, block2Lower));
-    fileToolBar->addSeparator();
-    auto *filler = new QWidget;
-    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    fileToolBar->addWidget(filler);
-
-    createCommand(&CMainFrame::actionCutting, block2Upper, importMenu);
-    createCommand(&CMainFrame::actionPrinting, block2Upper, importMenu)->setShortcut(QKeySequence::Print);
-    hiddenActions << actionPrinting;
-    createCommand(&CMainFrame::actionRefresh, block2Upper);
-    createCommand(&CMainFrame::actionFillComment, block2Upper);
-    hiddenActions << actionFillComment;
-    createCommand(&CMainFrame::actionCopy, block2Upper)->setShortcut(QKeySequence::Copy);
-    createCommand(&CMainFrame::actionDelete, block2Upper)->setShortcut(QKeySequence::Delete);
-    createCommand(&CMainFrame::actionMirror, block2Upper);
-    createCommand(&CMainFrame::actionUndo, block2Upper)->setShortcut(QKeySequence::Undo);
-    createCommand(&CMainFrame::actionRedo, block2Upper)->setShortcut(QKeySequence::Redo);
-    createCommand(&CMainFrame::actionMeasure, block2Upper);
-    createCommand(&CMainFrame::actionCancelMeasure, block2Upper);
-    createCommand(&CMainFrame::actionScale, block2Upper);
-    createCommand(&CMainFrame::actionText, block2Upper);
-    createCommand(&CMainFrame::actionAlignLeftTop, block2Upper)->setVisible(false);
-    createCommand(&CMainFrame::actionImageContour, block2Upper)->setVisible(false);
-    createCommand(&CMainFrame::actionVectorEngine, block2Upper)->setVisible(false);
-    createCommand(&CMainFrame::actionSeparationLine, block2Upper);
-
-    createCommand(&CMainFrame::actionBottom, block2Lower);
-    createCommand(&CMainFrame::actionNestKit, block2Lower);
-    createCommand(&CMainFrame::actionDelFeature, block2Lower);
-    createCommand(&CMainFrame::actionCombine, block2Lower);
-    createCommand(&CMainFrame::actionUngroup, block2Lower);
-    createCommand(&CMainFrame::actionSplit, block2Lower);
-    createCommand(&CMainFrame::actionUnion, block2Lower);
-    createCommand(&CMainFrame::actionOrientation, block2Lower);
-    createCommand(&CMainFrame::actionRectangle, block2Lower);
-    createCommand(&CMainFrame::actionCircle, block2Lower);
-    createCommand(&CMainFrame::actionEllipse, block2Lower)->setVisible(false);
-    createCommand(&CMainFrame::actionImage, block2Lower);
-    createCommand(&CMainFrame::actionCanvas, block2Lower);
-    createCommand(&CMainFrame::actionImportFile, block2Lower)->setVisible(false);
-    createCommand(&CMainFrame::actionColor, block1Upper)->setVisible(false);
-    createCommand(&CMainFrame::actionNote, block1Lower)->setVisible(false);
-    importMenu->addSeparator();
-
-    editToolBar = new QToolBar(tr("Edit"), this);
-    editToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    editToolBar->setMovable(false);
-    editToolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
-    addToolBar(Qt::LeftToolBarArea, editToolBar);
-    editToolBar->setMinimumWidth(leftWidth + 6);
-    createCommand(&CMainFrame::actionModelAlbum, editToolBar);
-    createCommand(&CMainFrame::actionProjection, editToolBar);
-    createCommand(&CMainFrame::actionExpand, editToolBar);
-    createCommand(&CMainFrame::actionInsetExpansion, editToolBar);
-    createCommand(&CMainFrame::actionMovePoint, editToolBar);
-    createCommand(&CMainFrame::actionPen, editToolBar);
-    createCommand(&CMainFrame::actionCropping, editToolBar);
-    createCommand(&CMainFrame::actionDelNode, editToolBar);
-    createCommand(&CMainFrame::actionAddNode, editToolBar);
-
-    createCommand(&CMainFrame::actionQuit, nullptr, importMenu)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(actionQuit, &QAction::triggered, this, &QWidget::close);
-}
-
-void CMainFrame::createEditMenu()
-{
-    editMenu = menuBar()->addMenu(tr("Edit"));
-    editMenu->addSeparator();
-    createCommand(&CMainFrame::actionClear, nullptr, editMenu);
-    editMenu->addSeparator();
-    editMenu->addSeparator();
-    createCommand(&CMainFrame::actionPaste, nullptr, editMenu)->setShortcut(QKeySequence::Paste);
-}
-
-void CMainFrame::createDrawToolBar()
-{
-    drawToolBar = addToolBar(tr("Draw"));
-    drawToolBar->setMovable(false);
-    drawToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    createCommand(&CMainFrame::actionLine, drawToolBar)->setVisible(false);
-    createCommand(&CMainFrame::actionPolyline, drawToolBar)->setVisible(false);
-    createCommand(&CMainFrame::actionPolygon, drawToolBar)->setVisible(false);
-    createCommand(&CMainFrame::actionPrintImage, block2Upper)->setVisible(false);
-}
-
-void CMainFrame::createFontToolBar()
-{
-    fontToolBar = addToolBar(tr("Font"));
-    fontCombo = new QFontComboBox(fontToolBar);
-    fontCombo->setFixedWidth(150);
-    connect(fontCombo, &QComboBox::textActivated, this, &CMainFrame::OntextFamily);
-    fontToolBar->addWidget(fontCombo);
-
-    sizeCombo = new QComboBox(fontToolBar);
-    sizeCombo->setObjectName(QStringLiteral("comboSize"));
-    sizeCombo->setEditable(true);
-    sizeCombo->setFixedWidth(80);
-    for (int size : QFontDatabase::standardSizes())
-        sizeCombo->addItem(QString::number(size));
-    sizeCombo->setCurrentText(QStringLiteral("24"));
-    connect(sizeCombo, &QComboBox::textActivated, this, &CMainFrame::OntextSize);
-    fontToolBar->addWidget(sizeCombo);
-
-    QFont bold;
-    bold.setBold(true);
-    createCommand(&CMainFrame::actionBold, fontToolBar)->setFont(bold);
-    QFont italic;
-    italic.setItalic(true);
-    createCommand(&CMainFrame::actionItalics, fontToolBar)->setFont(italic);
-    QFont underline;
-    underline.setUnderline(true);
-    createCommand(&CMainFrame::actionUnderline, fontToolBar)->setFont(underline);
-
-    textColorButton = new CToolButtonColorMenu(0, Qt::blue, fontToolBar);
-    textColorButton->setCheckable(false);
-    connect(textColorButton, &CToolButtonColorMenu::ColorSelected, this, &CMainFrame::OntextColor);
-    fontToolBar->addWidget(textColorButton);
-    fontToolBar->hide();
-}
-
-void CMainFrame::createAlignToolBar()
-{
-    QToolBar *alignBar = addToolBar(tr("Align"));
-    for (QAction *CMainFrame::*field :
-         {&CMainFrame::actionAlignTop, &CMainFrame::actionAlignBottom, &CMainFrame::actionAlignLeft,
-          &CMainFrame::actionAlignRight, &CMainFrame::actionAlignVertically, &CMainFrame::actionAlignHorizontal,
-          &CMainFrame::actionSameHorizontalSpacing, &CMainFrame::actionSameVerticalSpacing,
-          &CMainFrame::actionSameWidth, &CMainFrame::actionSameHeight, &CMainFrame::actionSameSize})
-        createCommand(field, alignBar);
-    removeToolBar(alignBar);
-}
-
-void CMainFrame::createColorToolBar()
-{
-    QToolBar *colorBar = addToolBar(tr("Color"));
-    auto setUpStyleButton = [](CToolButtonComboxMenu *button) {
-        button->setFixedSize(100, 32);
-        button->setIconSize(QSize(100, 32));
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    };
-    strokeWidthButton = new CToolButtonComboxMenu(0, 1, colorBar);
-    setUpStyleButton(strokeWidthButton);
-    connect(strokeWidthButton, &CToolButtonComboxMenu::OnSelected, this, &CMainFrame::OnStrokeWidth);
-    colorBar->addWidget(strokeWidthButton);
-    colorBar->setIconSize(QSize(160, 32));
-
-    dashButton = new CToolButtonComboxMenu(1, 0, colorBar);
-    setUpStyleButton(dashButton);
-    connect(dashButton, &CToolButtonComboxMenu::OnSelected, this, &CMainFrame::OnStrokeDashType);
-    colorBar->addWidget(dashButton);
-
-    strokeColorButton = new CToolButtonColorMenu(1, Qt::black, colorBar);
-    strokeColorButton->setFixedWidth(40);
-    strokeColorButton->setCheckable(false);
-    connect(strokeColorButton, &CToolButtonColorMenu::ColorSelected, this, &CMainFrame::OnStrokeColor);
-    colorBar->addWidget(strokeColorButton);
-
-    fillColorButton = new CToolButtonColorMenu(2, Qt::blue, colorBar);
-    fillColorButton->setFixedWidth(40);
-    fillColorButton->setCheckable(false);
-    connect(fillColorButton, &CToolButtonColorMenu::ColorSelected, this, &CMainFrame::OnFillColor);
-    connect(fillColorButton, &CToolButtonColorMenu::colorSelectedRadient, this, &CMainFrame::OnFillUrl);
-    connect(fillColorButton, &CToolButtonColorMenu::colorSelectedPattern, this, &CMainFrame::OnFillUrl);
-    colorBar->addWidget(fillColorButton);
-    removeToolBar(colorBar);
-}
-
 CSVGRect CMainFrame::canvasRect() const
 {
     return CSVGRect(canvasRectangle.x(), canvasRectangle.y(), canvasRectangle.width(), canvasRectangle.height());
@@ -426,68 +150,12 @@ bool CMainFrame::isInternetConnected()
 
 void CMainFrame::retranslateUi()
 {
-    int count = 0;
-    const CMainFrameActionSpec *specs = mainFrameActionSpecs(count);
-    for (int i = 0; i < count; ++i) {
-        QAction *action = this->*specs[i].field;
-        // Actions without a short label keep their full one, in the new language.
-        if (action)
-            action->setText(tr(specs[i].retranslated ? specs[i].retranslated : specs[i].text));
-    }
-    if (lengthLabel)
-        lengthLabel->setText(tr("Length:"));
-    if (heightLabel)
-        heightLabel->setText(tr("Height:"));
-    if (dataCenterButton)
-        dataCenterButton->setText(tr("Data Center"));
-    if (designCenterButton)
-        designCenterButton->setText(tr("Design Center"));
-    if (tutorialButton)
-        tutorialButton->setText(tr("Tutorial"));
+    MainFrameToolBars(*this).retranslate();
 }
 
 void CMainFrame::adjustToolbarWidths()
 {
-    const int cjkWidth = QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("\u5fae"));
-    const double factor = m_host.language().compare(QLatin1String("zh_CN"), Qt::CaseInsensitive) == 0 ? 5.5 : 8.0;
-    const int toolWidth = static_cast<int>(factor * cjkWidth);
-    qDebug().noquote() << "current font: " + QApplication::font().family() + "max tool width: " + QString::number(toolWidth) +
-                    "px";
-    auto fit = [](QToolBar *bar, int width) {
-        if (!bar)
-            return;
-        // The rule's width is a floor: a row whose translated label needs more
-        // gets buttons that wide, so that no label is cut short.
-        for (QAction *action : bar->actions()) {
-            if (QWidget *widget = bar->widgetForAction(action))
-                width = qMax(width, widget->sizeHint().width());
-        }
-        for (QAction *action : bar->actions()) {
-            if (QWidget *widget = bar->widgetForAction(action))
-                widget->setFixedWidth(width);
-        }
-    };
-    fit(block2Upper, toolWidth);
-    fit(block2Lower, toolWidth);
-    const int leftWidth = static_cast<int>(CSVGContext::instance().value(QStringLiteral("LeftToolBarWidth")).toInt() * 0.4);
-    fit(block1Upper, leftWidth);
-    fit(block1Lower, leftWidth);
-    fit(editToolBar, 2 * leftWidth);
-    if (QWidget *block1 = block1Upper ? block1Upper->parentWidget() : nullptr) {
-        // Room for the row's buttons, those the user's rights show later
-        // included, with the margin the rule leaves around two buttons.
-        int buttons = 0;
-        for (QToolBar *row : {block1Upper, block1Lower}) {
-            int width = 0;
-            for (QAction *action : row->actions()) {
-                QWidget *widget = row->widgetForAction(action);
-                if (widget && !hiddenActions.contains(action))
-                    width += widget->width();
-            }
-            buttons = qMax(buttons, width);
-        }
-        block1->setFixedWidth(qMax(leftToolBarWidth(), buttons + leftToolBarWidth() - 2 * leftWidth));
-    }
+    MainFrameToolBars(*this).fitWidths(m_host.language());
 }
 
 void CMainFrame::changeLanguage(QString lang)
@@ -556,7 +224,7 @@ void CMainFrame::showModelAlbum(bool b)
         return;
     currentView->setModelAlbumShown(b);
     if (b) {
-        fillModelAlbum(currentView->albumUrls());
+        ModelAlbumPanel(*this).fill(currentView->albumUrls());
         return;
     }
     QTimer::singleShot(10, this, [this] {

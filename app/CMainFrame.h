@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/CanvasCommand.h"
 #include "app/CanvasHost.h"
+#include "app/MainFrameWidgets.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -15,26 +17,16 @@
 
 class CSVGView;
 class CTabWidgetEx;
-class CToolButtonColorMenu;
-class CToolButtonComboxMenu;
 class MainFrameHost;
 class PastePreview;
-class QAction;
-class QComboBox;
-class QDockWidget;
-class QFontComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QMenu;
-class QPushButton;
-class QToolBar;
 
 // The editor's window: one tab per open drawing, the toolbars whose actions
 // drive the editing commands, the size fields and the cursor coordinates.
-// The QML pages reach it by name as "mw".
-class CMainFrame : public QMainWindow, public CanvasHost
+// The QML pages reach it by name as "mw"; its slots of the same names enter
+// the canvas commands. The parts live in MainFrameToolBars, ModelAlbumPanel,
+// DesignDownload, UserRights, TutorialVideos and TabContextMenu.
+class CMainFrame : public QMainWindow, public CanvasHost, public MainFrameWidgets
 {
     Q_OBJECT
 public:
@@ -49,6 +41,9 @@ public:
     void showCoordinates(const QPointF &point) override;
     void updateActions() override;
     PastePreview *pastePreview() override;
+
+    // Runs the command on the current canvas (CMainFrameSlots.cpp).
+    void runCanvasCommand(CanvasCommandId id, const QVariant &argument = QVariant());
 
     void retranslateUi();
     void adjustToolbarWidths();
@@ -69,125 +64,11 @@ public:
     // The "stroke-dasharray" value of a row of the dash picker; empty for a solid line.
     static QString dashPattern(int index);
 
-    // The article-list key of the video list; a setting whose default is the build's key.
-    static const char *const CmsApiKeyKey;
-    static const char *const DefaultCmsApiKey;
-
-    // Buttons above the window, set by start-up.
-    QPushButton *dataCenterButton = nullptr;
-    QPushButton *designCenterButton = nullptr;
-    QPushButton *tutorialButton = nullptr;
-
     CSVGView *currentView = nullptr;
     bool removingTab = false;
     QRectF canvasRectangle;
     QJsonArray albumUrls;
-    QList<QAction *> hiddenActions;
-    QDockWidget *modelAlbumDock = nullptr;
     QMap<QString, QByteArray> albumImageCache;
-    QMainWindow *imageWindow = nullptr;
-    // The tutorial list window, created on first use.
-    QWidget *videoWidget = nullptr;
-
-    // Actions, one per command.
-    QAction *actionImport = nullptr;
-    QAction *actionShare = nullptr;
-    QAction *actionColor = nullptr;
-    QAction *actionExport = nullptr;
-    QAction *actionSave = nullptr;
-    QAction *actionNote = nullptr;
-    QAction *actionCutting = nullptr;
-    QAction *actionPrinting = nullptr;
-    QAction *actionRefresh = nullptr;
-    QAction *actionFillComment = nullptr;
-    QAction *actionCopy = nullptr;
-    QAction *actionDelete = nullptr;
-    QAction *actionMirror = nullptr;
-    QAction *actionUndo = nullptr;
-    QAction *actionRedo = nullptr;
-    QAction *actionMeasure = nullptr;
-    QAction *actionCancelMeasure = nullptr;
-    QAction *actionScale = nullptr;
-    QAction *actionText = nullptr;
-    QAction *actionAlignLeftTop = nullptr;
-    QAction *actionImageContour = nullptr;
-    QAction *actionVectorEngine = nullptr;
-    QAction *actionSeparationLine = nullptr;
-    QAction *actionPrintImage = nullptr;
-    QAction *actionBottom = nullptr;
-    QAction *actionNestKit = nullptr;
-    QAction *actionDelFeature = nullptr;
-    QAction *actionCombine = nullptr;
-    QAction *actionUngroup = nullptr;
-    QAction *actionSplit = nullptr;
-    QAction *actionUnion = nullptr;
-    QAction *actionOrientation = nullptr;
-    QAction *actionRectangle = nullptr;
-    QAction *actionCircle = nullptr;
-    QAction *actionEllipse = nullptr;
-    QAction *actionImage = nullptr;
-    QAction *actionCanvas = nullptr;
-    QAction *actionImportFile = nullptr;
-    QAction *actionAutoGroup = nullptr;
-    QAction *actionModelAlbum = nullptr;
-    QAction *actionProjection = nullptr;
-    QAction *actionExpand = nullptr;
-    QAction *actionInsetExpansion = nullptr;
-    QAction *actionMovePoint = nullptr;
-    QAction *actionPen = nullptr;
-    QAction *actionCropping = nullptr;
-    QAction *actionDelNode = nullptr;
-    QAction *actionAddNode = nullptr;
-    QAction *actionLine = nullptr;
-    QAction *actionPolyline = nullptr;
-    QAction *actionPolygon = nullptr;
-    QAction *actionAlignTop = nullptr;
-    QAction *actionAlignBottom = nullptr;
-    QAction *actionAlignLeft = nullptr;
-    QAction *actionAlignRight = nullptr;
-    QAction *actionAlignVertically = nullptr;
-    QAction *actionAlignHorizontal = nullptr;
-    QAction *actionSameHorizontalSpacing = nullptr;
-    QAction *actionSameVerticalSpacing = nullptr;
-    QAction *actionSameWidth = nullptr;
-    QAction *actionSameHeight = nullptr;
-    QAction *actionSameSize = nullptr;
-    QAction *actionShowRule = nullptr;
-    QAction *actionShowGrid = nullptr;
-    QAction *actionLock = nullptr;
-    QAction *actionUnlock = nullptr;
-    QAction *actionBold = nullptr;
-    QAction *actionItalics = nullptr;
-    QAction *actionUnderline = nullptr;
-    QAction *actionQuit = nullptr;
-    QAction *actionClear = nullptr;
-    QAction *actionPaste = nullptr;
-
-    // Toolbars: the two rows of each block of "File", the left "Edit" toolbar, "Font".
-    QToolBar *fileToolBar = nullptr;
-    QToolBar *block1Upper = nullptr;
-    QToolBar *block1Lower = nullptr;
-    QToolBar *block2Upper = nullptr;
-    QToolBar *block2Lower = nullptr;
-    QToolBar *editToolBar = nullptr;
-    QToolBar *drawToolBar = nullptr;
-    QToolBar *fontToolBar = nullptr;
-    QMenu *importMenu = nullptr;
-    QMenu *editMenu = nullptr;
-
-    QFontComboBox *fontCombo = nullptr;
-    QComboBox *sizeCombo = nullptr;
-    CToolButtonColorMenu *textColorButton = nullptr;
-    CToolButtonColorMenu *strokeColorButton = nullptr;
-    CToolButtonColorMenu *fillColorButton = nullptr;
-    CToolButtonComboxMenu *strokeWidthButton = nullptr;
-    CToolButtonComboxMenu *dashButton = nullptr;
-
-    QLabel *lengthLabel = nullptr;
-    QLabel *heightLabel = nullptr;
-    QLineEdit *lengthEdit = nullptr;
-    QLineEdit *heightEdit = nullptr;
-    QLabel *coordinatesLabel = nullptr;
 
     // The invokable methods of the QML pages.
     Q_INVOKABLE void sendata(QString str, QString name);
@@ -293,9 +174,6 @@ public slots:
     void OnStrokeColor(QColor clr);
     void OnFillColor(QColor clr);
     void OnFillUrl(const QString &str);
-    void OncustomContextMenuRequested(QPoint pt);
-    void OpenFolder(QAction *action);
-    void OpenByDefault(QAction *action);
     void ReLoadFile(QAction *action);
     void OnCloseTab(QAction *action);
     void OnCloseAllTab(QAction *action);
@@ -313,8 +191,6 @@ public slots:
     void genetePdbPng(QString path, QString pngpath);
     void uploadFilesQiniu();
     void openVideo();
-    // Opens the album window on the double-clicked picture (CMainFrameAlbum.cpp).
-    void showAlbumImages(QListWidget *list, QListWidgetItem *item);
 
 protected:
     bool event(QEvent *e) override;
@@ -324,25 +200,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    QAction *createCommand(QAction *CMainFrame::*field, QWidget *container, QMenu *menu = nullptr);
     bool askToContinue(const QString &text);
-    QList<QAction *> managedActions() const;
-    QList<QWidget *> managedWidgets() const;
-    void setManagedEnabled(bool enabled);
     CSVGView *insertView(const QString &text, const QString &toolTip);
-    void selectTool(int tool);
-    void selectToolWithSelection(int tool);
-    void createFileToolBar();
-    void createEditMenu();
-    void createDrawToolBar();
-    void createFontToolBar();
-    void createAlignToolBar();
-    void createColorToolBar();
-    void fillModelAlbum(const QJsonArray &urls);
-    void applyUserRecord(const QString &body);
-    void showVideoList(const QString &body);
-    void requestAlbum(const QString &address, bool reportFailure);
-    void downloadDesign(const QString &address, const QString &name, bool reportFailure, bool plainSvg);
 
     MainFrameHost &m_host;
     CTabWidgetEx *m_tabs = nullptr;

@@ -1,13 +1,10 @@
 #include "app/CMainFrame.h"
 
 #include "app/CSVGView.h"
-#include "app/CToolButtonColorMenu.h"
-#include "app/CToolButtonComboxMenu.h"
 #include "app/MainFrameHost.h"
+#include "app/MainFrameToolBars.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QFontComboBox>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -16,44 +13,12 @@ PastePreview *CMainFrame::pastePreview()
     return &m_host.pastePreview();
 }
 
-QList<QAction *> CMainFrame::managedActions() const
-{
-    return {actionSave, actionCutting, actionPrinting, actionUndo, actionRedo, actionCopy, actionPaste,
-            actionLine, actionRectangle, actionCircle, actionEllipse, actionPolyline, actionPolygon, actionPen,
-            actionText, actionImage, actionPrintImage, actionProjection, actionAddNode, actionExpand, actionScale,
-            actionBottom, actionUnion, actionAutoGroup, actionUngroup, actionRefresh, actionDelNode,
-            actionFillComment, actionColor, actionNote, actionCropping, actionSplit, actionInsetExpansion,
-            actionMirror, actionCombine, actionAlignTop, actionAlignBottom, actionAlignLeft, actionAlignRight,
-            actionAlignVertically, actionAlignHorizontal, actionSameHorizontalSpacing, actionSameVerticalSpacing,
-            actionSameWidth, actionSameHeight, actionSameSize, actionBold, actionItalics, actionUnderline,
-            actionShowRule, actionShowGrid, actionLock, actionUnlock, actionMeasure, actionCancelMeasure,
-            actionNestKit, actionSeparationLine, actionModelAlbum};
-}
-
-QList<QWidget *> CMainFrame::managedWidgets() const
-{
-    return {fontCombo, sizeCombo, textColorButton, strokeWidthButton, dashButton, strokeColorButton,
-            fillColorButton};
-}
-
-void CMainFrame::setManagedEnabled(bool enabled)
-{
-    for (QAction *action : managedActions()) {
-        if (action)
-            action->setEnabled(enabled);
-    }
-    for (QWidget *widget : managedWidgets()) {
-        if (widget)
-            widget->setEnabled(enabled);
-    }
-}
-
 void CMainFrame::updateActions()
 {
-    setManagedEnabled(false);
+    MainFrameToolBars(*this).setEditingEnabled(false);
     if (!currentView)
         return;
-    setManagedEnabled(true);
+    MainFrameToolBars(*this).setEditingEnabled(true);
 
     CSVGDocument &document = currentView->document();
     auto setChecked = [](QAction *action, bool checked) {

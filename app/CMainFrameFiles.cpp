@@ -4,17 +4,11 @@
 #include "app/CTabWidgetEx.h"
 #include "app/DialogSettings.h"
 #include "app/MainFrameHost.h"
+#include "app/TabContextMenu.h"
 #include "app/UserChooser.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QMenu>
-#include <QTabBar>
-#include <QUrl>
 
 // File commands of the main window: they reach the current canvas; without
 // one they do nothing.
@@ -78,44 +72,7 @@ void CMainFrame::fileSaveASDxf()
 
 QMenu *CMainFrame::tabContextMenu(const QPoint &pt)
 {
-    QTabBar *bar = m_tabs->tabBar();
-    int index = -1;
-    for (int i = 0; i < bar->count(); ++i) {
-        if (bar->tabRect(i).contains(pt)) {
-            index = i;
-            break;
-        }
-    }
-    auto *view = index >= 0 ? qobject_cast<CSVGView *>(m_tabs->widget(index)) : nullptr;
-    if (!view)
-        return nullptr;
-    auto *menu = new QMenu;
-    auto add = [this, menu](const QString &text, const QVariant &data, void (CMainFrame::*slot)(QAction *)) {
-        QAction *action = menu->addAction(text);
-        action->setData(data);
-        auto *group = new QActionGroup(menu);
-        group->addAction(action);
-        connect(group, &QActionGroup::triggered, this, slot);
-    };
-    add(tr("Close Document"), index, &CMainFrame::OnCloseTab);
-    add(tr("Close All Document"), index, &CMainFrame::OnCloseAllTab);
-    add(tr("Close Right Document"), index, &CMainFrame::OnCloseRightTab);
-    if (!view->filePath().isEmpty()) {
-        menu->addSeparator();
-        add(tr("Open directory"), view->filePath(), &CMainFrame::OpenFolder);
-        add(tr("Open with default program"), view->filePath(), &CMainFrame::OpenByDefault);
-        add(tr("Reload file"), QVariant::fromValue(static_cast<QObject *>(view)), &CMainFrame::ReLoadFile);
-    }
-    return menu;
-}
-
-void CMainFrame::OncustomContextMenuRequested(QPoint pt)
-{
-    QMenu *menu = tabContextMenu(pt);
-    if (!menu)
-        return;
-    menu->exec(m_tabs->tabBar()->mapToGlobal(pt));
-    delete menu;
+    return TabContextMenu::create(*this, pt);
 }
 
 void CMainFrame::OnCloseTab(QAction *action)
@@ -135,25 +92,6 @@ void CMainFrame::OnCloseRightTab(QAction *action)
     const int k = action->data().toInt();
     for (int i = m_tabs->count() - 1; i > k; --i)
         tabClose(i);
-}
-
-void CMainFrame::OpenFolder(QAction *action)
-{
-    const QFileInfo file(action->data().toString());
-    // The desktop's file manager shows the file selected in its folder; where
-    // none answers, the folder is opened as any other location.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
-}
-
-void CMainFrame::OpenByDefault(QAction *action)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(action->data().toString()));
 }
 
 void CMainFrame::ReLoadFile(QAction *action)

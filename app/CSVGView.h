@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CanvasCommand.h"
 #include "svg/CSVGDocument.h"
 #include "svg/EditSession.h"
 
@@ -148,35 +149,22 @@ public:
     void insertFormattedText(const QString &text, const QTextCharFormat &format, const QPointF &position);
     void applyStyle(const QStringList &names, const QStringList &values, bool storeAsDefaults);
     void OntextChanged(QString strName, QString strValue);
-    void OnFillUrl(const QString &str);
     void setCanvasSize(const QRectF &rect);
-    QString selectionWidthText();
-    QString selectionHeightText();
     void removeRulers();
     bool isTemplateMode() const { return m_templateMode; }
     QList<QGraphicsPathItem *> templateOutlines() const { return m_templateOutlines; }
     double expandDistance() const { return m_expandDistance; }
-    void OnZoomSize(int nWidth, int nHeight, bool bFinish);
-    void OnOffsetSelection(double delta, double roundPrecision = 0.01, int jointype = 1, int endtype = 0);
+    // Starts the inset expansion tool with the distance it expands by.
     void PartialExpand(double distance);
     void insertImageFile(const QString &path);
     // True when the tear line was made and kept.
     bool createTearLine(bool b);
 
+    // Runs one command of the main window on this canvas when what it needs is
+    // there; what it throws is logged. False when it did not run.
+    bool runCommand(CanvasCommandId id, const QVariant &argument = QVariant());
+
 public slots:
-    void OnAutoGroup();
-    void group();
-    void ungroup();
-    void OnLock();
-    void OnUnlock();
-    void layertop();
-    void OnMergeShapes();
-    void Orientation(bool b);
-    void OnPositionColor(bool b);
-    void OnComment(bool b);
-    void OnShowGrid();
-    void OnShowRule();
-    void OnRedo();
     void OnUndo();
     void OnDel();
     void OnClear();
@@ -194,20 +182,6 @@ public slots:
     void OnCanvasMoreColor();
     void OnCanvasNoBack();
     void OnDrawImage();
-    void alignleft();
-    void alignright();
-    void aligntop();
-    void alignbottom();
-    void alignhorline();
-    void alignverline();
-    void alignhorspace();
-    void alignverspace();
-    void alignsamewidth();
-    void alignsameheight();
-    void alignsamesize();
-    void mirrorbottom();
-    void OnAlignLeftTop();
-    void OnAlignLeftBottom();
 
 public slots:
     void repaint();

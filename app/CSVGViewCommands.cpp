@@ -1,6 +1,7 @@
 #include "app/CSVGView.h"
 
 #include "app/CSVGScene.h"
+#include "app/CanvasCommandContext.h"
 #include "app/CanvasTileCache.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTextDialog.h"
@@ -88,92 +89,23 @@ void CSVGView::OntextChanged(QString strName, QString strValue)
     refreshActions();
 }
 
-// Forwarding commands ----------------------------------------------------------------------
+// The command road ----------------------------------------------------------------------------
 
-void CSVGView::OnAutoGroup()
+bool CSVGView::runCommand(CanvasCommandId id, const QVariant &argument)
 {
-    CSVGDataRepair::autoGroup(&m_document);
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::group()
-{
-    if (!hasSelection(true))
-        return;
-    m_document.groupSelection();
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::ungroup()
-{
-    if (!hasSelection(true))
-        return;
-    m_document.ungroupSelection();
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::OnLock()
-{
-    CSVGSelectionCommands::lockSelection(&m_document);
-    repaint();
-}
-
-void CSVGView::OnUnlock()
-{
-    CSVGSelectionCommands::unlockAll(&m_document);
-}
-
-void CSVGView::layertop()
-{
-    CSVGSelectionCommands::bringToFront(&m_document);
-    repaintIfDirty();
-}
-
-void CSVGView::OnMergeShapes()
-{
-    if (!hasSelection(true))
-        return;
-    CSVGShapeBoolean::mergeSelection(&m_document);
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::Orientation(bool b)
-{
-    m_session.setOrientation(b);
-    repaint();
-}
-
-void CSVGView::OnPositionColor(bool b)
-{
-    m_session.setShowPositionColor(b);
-}
-
-void CSVGView::OnComment(bool b)
-{
-    m_session.setShowComment(b);
-}
-
-void CSVGView::OnShowGrid()
-{
-    m_session.setShowGrid(!m_session.isGridShown());
-    repaint();
-}
-
-void CSVGView::OnShowRule()
-{
-    m_session.setShowRule(!m_session.isRulerShown());
-    repaint();
-}
-
-void CSVGView::OnRedo()
-{
-    CSVGUndoCommands::redo(&m_document);
-    repaintIfDirty();
-    refreshActions();
+    const CanvasCommand &command = CanvasCommand::of(id);
+    if (command.need == CanvasCommand::NeedsSelection && !hasSelection(true))
+        return false;
+    CanvasCommandContext context{*this, m_document, m_session, m_frame ? m_frame->canvasRect() : CSVGRect(),
+                                 argument};
+    runGuarded(command.name, [&] { command.run(context); });
+    if (command.after & CanvasCommand::RepaintIfChanged)
+        repaintIfDirty();
+    if (command.after & CanvasCommand::Repaint)
+        repaint();
+    if (command.after & (CanvasCommand::RefreshActions | CanvasCommand::AlwaysRefreshActions))
+        refreshActions();
+    return true;
 }
 
 void CSVGView::OnPrintImage()
@@ -195,22 +127,10 @@ void CSVGView::setCanvasSize(const QRectF &rect)
     m_document.setPageRect(rect);
 }
 
-QString CSVGView::selectionWidthText()
-{
-    return CSVGSelectionQueries::selectionWidthText(&m_document);
-}
-
-QString CSVGView::selectionHeightText()
-{
-    return CSVGSelectionQueries::selectionHeightText(&m_document);
-}
-
 // Commands with steps of their own -----------------------------------------------------------
 
 void CSVGView::OnDel()
 {
-    if (!hasSelection(true))
-        return;
     if (CSVGSelectionCommands::deleteSelection(&m_document))
         m_blinkClock = QDateTime::currentDateTime();
     repaintIfDirty();
@@ -394,74 +314,15 @@ void CSVGView::OnCanvasNoBack()
     viewport()->update();
 }
 
-// Alignment, sizing and offsetting ----------------------------------------------------------
-
-namespace {
-using AlignOperation = void (*)(CSVGDocument *);
-} // namespace
-
-static void runAlignment(CSVGView *view, AlignOperation operation)
-{
-    operation(&view->document());
-    if (view->document().isSceneDirty())
-        view->repaint();
-}
-
-void CSVGView::alignleft() { runAlignment(this, &CSVGAlignment::alignLeft); }
-void CSVGView::alignright() { runAlignment(this, &CSVGAlignment::alignRight); }
-void CSVGView::aligntop() { runAlignment(this, &CSVGAlignment::alignTop); }
-void CSVGView::alignbottom() { runAlignment(this, &CSVGAlignment::alignBottom); }
-void CSVGView::alignhorline() { runAlignment(this, &CSVGAlignment::alignHorizontalCenter); }
-void CSVGView::alignverline() { runAlignment(this, &CSVGAlignment::alignVerticalCenter); }
-void CSVGView::alignhorspace() { runAlignment(this, &CSVGAlignment::distributeHorizontally); }
-void CSVGView::alignverspace() { runAlignment(this, &CSVGAlignment::distributeVertically); }
-void CSVGView::alignsamewidth() { runAlignment(this, &CSVGAlignment::sameWidth); }
-void CSVGView::alignsameheight() { runAlignment(this, &CSVGAlignment::sameHeight); }
-void CSVGView::alignsamesize() { runAlignment(this, &CSVGAlignment::sameSize); }
-void CSVGView::mirrorbottom() { runAlignment(this, &CSVGAlignment::mirrorBottom); }
-
-void CSVGView::OnAlignLeftTop()
-{
-    CSVGAlignment::movePiecesTopLeftTo(&m_document, m_frame ? m_frame->canvasRect() : CSVGRect());
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::OnAlignLeftBottom()
-{
-    CSVGAlignment::moveSelectionBottomLeftTo(&m_document, m_frame ? m_frame->canvasRect() : CSVGRect());
-    repaintIfDirty();
-    refreshActions();
-}
-
-void CSVGView::OnZoomSize(int nWidth, int nHeight, bool bFinish)
-{
-    CSVGAlignment::resizeSelection(&m_document, nWidth, nHeight, bFinish);
-    repaintIfDirty();
-}
-
-void CSVGView::OnOffsetSelection(double delta, double roundPrecision, int jointype, int endtype)
-{
-    CSVGOffsetting::offsetSelection(&m_document, delta, roundPrecision, jointype, endtype);
-    repaintIfDirty();
-}
+// Inset expansion ----------------------------------------------------------------------------
 
 void CSVGView::PartialExpand(double distance)
 {
-    if (!hasSelection(true))
-        return;
     CSVGTools::setTool(&m_document, CSVGTools::PartialExpand);
     m_expandDistance = distance;
 }
 
 // Fills, pictures and text -----------------------------------------------------------------
-
-void CSVGView::OnFillUrl(const QString &str)
-{
-    CSVGContentInsertion::setFillUrl(&m_document, str);
-    refreshActions();
-    repaint();
-}
 
 void CSVGView::insertFormattedText(const QString &text, const QTextCharFormat &format, const QPointF &position)
 {
@@ -532,7 +393,7 @@ bool CSVGView::createTearLine(bool b)
     question.fixedSize = true;
     const bool kept = UserChooser::current().confirm(this, question);
     if (kept)
-        OnAlignLeftBottom();
+        runCommand(CanvasCommandId::MoveToLeftBottom);
     else
         // Only the line just made goes: a tear line the user kept earlier stays.
         CSVGTearLine::removeTearLines(&m_document, added);

@@ -87,7 +87,7 @@ void CSVGView::openNestingDialog(const QString &replyText)
         repaint();
     if (m_frame)
         m_frame->updateActions();
-    OnAlignLeftBottom();
+    runCommand(CanvasCommandId::MoveToLeftBottom);
     m_document.setSceneDirty(true, false);
     repaint();
 }

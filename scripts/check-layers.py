@@ -38,7 +38,10 @@ KNOWN = {
     ("app/CMainFrame.cpp", "cloud"),
     ("app/CMainFrameUploads.cpp", "cloud"),
     ("app/CMainFrameAccount.cpp", "cloud"),
-    ("app/CMainFrameAlbum.cpp", "cloud"),
+    # Split out of the main window's account and album files.
+    ("app/ModelAlbumPanel.cpp", "cloud"),
+    ("app/DesignDownload.cpp", "cloud"),
+    ("app/TutorialVideos.cpp", "cloud"),
     # The canvas's trace command hands outlines and pictures through.
     ("app/CSVGViewTrace.cpp", "trace"),
     ("app/ImageTraceDialogFactory.h", "trace"),

@@ -53,7 +53,7 @@ void bench(int n, bool quiet)
     });
     const qint64 styleUndo = timed([&] { view.OnUndo(); });
     doc.selectAll();
-    const qint64 align = timed([&] { view.OnAlignLeftTop(); });
+    const qint64 align = timed([&] { view.runCommand(CanvasCommandId::MoveToLeftTop); });
     const qint64 alignUndo = timed([&] { view.OnUndo(); });
     if (quiet)
         return;

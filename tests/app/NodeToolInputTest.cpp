@@ -496,10 +496,10 @@ TEST_F(NodeToolInput, ToolCursorsAreTheProgramsImages)
 TEST_F(NodeToolInput, SelectionFrameFollowsCommandsThatMoveTheSelection)
 {
     const std::pair<const char *, std::function<void()>> commands[] = {
-        {"align left", [&] { view->alignleft(); }},
-        {"align top", [&] { view->aligntop(); }},
-        {"same size", [&] { view->alignsamesize(); }},
-        {"to the top left corner", [&] { view->OnAlignLeftTop(); }},
+        {"align left", [&] { view->runCommand(CanvasCommandId::AlignLeft); }},
+        {"align top", [&] { view->runCommand(CanvasCommandId::AlignTop); }},
+        {"same size", [&] { view->runCommand(CanvasCommandId::SameSize); }},
+        {"to the top left corner", [&] { view->runCommand(CanvasCommandId::MoveToLeftTop); }},
     };
     for (const auto &command : commands) {
         SCOPED_TRACE(command.first);

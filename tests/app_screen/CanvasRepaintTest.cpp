@@ -88,11 +88,11 @@ TEST_F(CanvasOnScreen, DrawnRectangleAppearsAndUndoTakesItAway)
     const auto shown = [](int n) { return n > 400; };
     EXPECT_GT(differingOnScreen(empty, area, shown), 400);
 
-    view->OnUndo();
+    view->runCommand(CanvasCommandId::Undo);
     ASSERT_EQ(doc().rootElement()->childCount(), 0);
     EXPECT_EQ(differingOnScreen(empty, area, [](int n) { return n == 0; }), 0);
 
-    view->OnRedo();
+    view->runCommand(CanvasCommandId::Redo);
     EXPECT_GT(differingOnScreen(empty, area, shown), 400);
 }
 

@@ -1,3 +1,5 @@
+#include "app/ModelAlbumPanel.h"
+
 #include "app/CMainFrame.h"
 
 #include "app/CSVGView.h"
@@ -30,15 +32,17 @@ QPixmap thumbnail(const QByteArray &bytes, int width, int height)
 
 } // namespace
 
+ModelAlbumPanel::ModelAlbumPanel(CMainFrame &frame) : m_frame(frame) {}
+
 // The pictures arrive in the background; each thumbnail is filled in when its
 // picture comes, so a slow or silent picture server never holds the window.
-void CMainFrame::fillModelAlbum(const QJsonArray &urls)
+void ModelAlbumPanel::fill(const QJsonArray &urls)
 {
-    if (!modelAlbumDock)
+    if (!m_frame.modelAlbumDock)
         return;
     const int width = CSVGContext::instance().value(QStringLiteral("PreViewImageWidth")).toInt();
     const int height = CSVGContext::instance().value(QStringLiteral("PreViewImageHeight")).toInt();
-    auto *list = new QListWidget(this);
+    auto *list = new QListWidget(&m_frame);
     list->setViewMode(QListView::IconMode);
     list->setIconSize(QSize(width, height));
     list->setMovement(QListView::Static);
@@ -46,27 +50,29 @@ void CMainFrame::fillModelAlbum(const QJsonArray &urls)
     list->setFlow(QListView::LeftToRight);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSpacing(1);
-    connect(list, &QListWidget::itemDoubleClicked, this,
-            [this, list](QListWidgetItem *item) { showAlbumImages(list, item); });
-    modelAlbumDock->setWidget(list);
-    modelAlbumDock->setFixedWidth(int(width * 2.16));
-    modelAlbumDock->setStyleSheet(QStringLiteral("QDockWidget::title { text-align: center; color: red; }"));
-    modelAlbumDock->setWindowTitle(tr("Pictures are for reference only. Please verify with the actual vehicle"));
+    CMainFrame *frame = &m_frame;
+    QObject::connect(list, &QListWidget::itemDoubleClicked, frame,
+                     [frame, list](QListWidgetItem *item) { ModelAlbumPanel(*frame).showImages(list, item); });
+    m_frame.modelAlbumDock->setWidget(list);
+    m_frame.modelAlbumDock->setFixedWidth(int(width * 2.16));
+    m_frame.modelAlbumDock->setStyleSheet(QStringLiteral("QDockWidget::title { text-align: center; color: red; }"));
+    m_frame.modelAlbumDock->setWindowTitle(
+        CMainFrame::tr("Pictures are for reference only. Please verify with the actual vehicle"));
 
     QPointer<QListWidget> guard(list);
     for (const QJsonValue &value : urls) {
         const QString url = value.toString();
         auto *item = new QListWidgetItem(list);
-        const QByteArray cached = albumImageCache.value(url);
+        const QByteArray cached = m_frame.albumImageCache.value(url);
         item->setIcon(QIcon(thumbnail(cached, width, height)));
         item->setData(kPictureRole, cached);
-        if (albumImageCache.contains(url))
+        if (m_frame.albumImageCache.contains(url))
             continue;
         const int row = list->count() - 1;
         downloadBody(
             list, url,
-            [this, guard, row, url, width, height](const QByteArray &bytes) {
-                albumImageCache.insert(url, bytes);
+            [frame, guard, row, url, width, height](const QByteArray &bytes) {
+                frame->albumImageCache.insert(url, bytes);
                 if (!guard || !guard->item(row))
                     return;
                 guard->item(row)->setIcon(QIcon(thumbnail(bytes, width, height)));
@@ -76,12 +82,12 @@ void CMainFrame::fillModelAlbum(const QJsonArray &urls)
     }
 }
 
-void CMainFrame::showAlbumImages(QListWidget *list, QListWidgetItem *item)
+void ModelAlbumPanel::showImages(QListWidget *list, QListWidgetItem *item)
 {
-    if (!imageWindow || !currentView || !list || !item)
+    if (!m_frame.imageWindow || !m_frame.currentView || !list || !item)
         return;
     QObject *viewer = nullptr;
-    for (QObject *child : imageWindow->findChildren<QObject *>()) {
+    for (QObject *child : m_frame.imageWindow->findChildren<QObject *>()) {
         if (child->inherits("ImageViewer")) {
             viewer = child;
             break;
@@ -90,10 +96,10 @@ void CMainFrame::showAlbumImages(QListWidget *list, QListWidgetItem *item)
     if (!viewer)
         return;
     QList<QByteArray> pictures;
-    for (const QJsonValue &value : currentView->albumUrls())
-        pictures << albumImageCache.value(value.toString());
+    for (const QJsonValue &value : m_frame.currentView->albumUrls())
+        pictures << m_frame.albumImageCache.value(value.toString());
     // The viewer lives above the window's library: it is reached by its slot's name.
     QMetaObject::invokeMethod(viewer, "setImagePaths", Q_ARG(QList<QByteArray>, pictures),
                               Q_ARG(int, list->row(item)));
-    imageWindow->show();
+    m_frame.imageWindow->show();
 }
