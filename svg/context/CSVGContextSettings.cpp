@@ -101,7 +101,7 @@ void CSVGContext::refreshFileValues() const
 {
     const quint64 generation = g_settingsOpenings.load();
     if (generation == m_fileValuesGeneration && !m_settingsFile.isEmpty()
-        && fileStamp(m_settingsFile) == m_settingsFileStamp)
+        && (m_settingsFileHolds.load() > 0 || fileStamp(m_settingsFile) == m_settingsFileStamp))
         return;
     std::unique_ptr<QSettings> settings = makeSettings();
     m_settingsFile = settings->fileName();
