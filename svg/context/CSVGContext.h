@@ -17,8 +17,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <atomic>
-
 #include <memory>
 
 class QSettings;
@@ -68,12 +66,6 @@ public:
 
     // --- settings store ---
     QVariant value(const QString &key) const;
-    // While held (the holds are counted), lookups trust the values read last instead of
-    // looking at the settings file's time stamp each time: for runs of many lookups, such
-    // as the painting of every shape, on one thread or several. Openings through
-    // openSettings() are still seen.
-    void holdSettingsFile() { ++m_settingsFileHolds; }
-    void releaseSettingsFile() { --m_settingsFileHolds; }
     void initDefaults();
     void setUserSettings(const QJsonObject &settings);
     // Copies of the back end's settings object and of the built-in defaults.
@@ -130,7 +122,6 @@ private:
 
     // Settings store.
     mutable QMutex m_settingsLock;
-    std::atomic<int> m_settingsFileHolds{0};
     QJsonObject m_userSettings;
     mutable QJsonObject m_defaults;
     QJsonObject m_userInfo;

@@ -69,7 +69,7 @@ TEST_F(SettingsStore, ChangedFileIsSeen)
 }
 
 // A hold keeps the values read last through a run of lookups; an opening through
-// the store is still seen, and a change by another program after the hold ends.
+// the store is still seen, and a change by another program after the last hold ends.
 TEST_F(SettingsStore, HeldFileIsReadAgainAfterTheHold)
 {
     const QString file = CSVGContext::openSettings()->fileName();
