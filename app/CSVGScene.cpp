@@ -34,6 +34,10 @@ CSVGScene::~CSVGScene()
 {
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
+    // Qt's scene looks for a deleted item in its list of items still to polish (emptied
+    // by the event loop after they were added) by a scan from the front: emptied first,
+    // a scene closed before the event loop ran frees n shapes in n steps, not n * n.
+    QMetaObject::invokeMethod(this, "_q_polishItems", Qt::DirectConnection);
     for (CSVGGraphicsItem *item : qAsConst(m_items))
         delete item;
     m_items.clear();

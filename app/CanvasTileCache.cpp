@@ -4,6 +4,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
+#include "svg/context/SettingsFileHold.h"
 
 #include <QBackingStore>
 #include <QElapsedTimer>
@@ -301,6 +302,8 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
     // Without squares the pass below would still ask the scene for shapes about the origin.
     if (tiles.isEmpty())
         return;
+    // Every shape reads the line width: one look at the settings file for all of them.
+    SettingsFileHold settingsHold;
     const int t = kTileSize;
     QVector<QRect> squares;
     QVector<QImage> images;

@@ -28,9 +28,10 @@ class QRegion;
 class CanvasTileCache
 {
 public:
-    static constexpr int kTileSize = 256;
+    // Small enough that the one square a repaint paints at least stays within a frame.
+    static constexpr int kTileSize = 128;
     // Squares kept beyond those in view, so that panning back finds them.
-    static constexpr int kSpareTiles = 96;
+    static constexpr int kSpareTiles = 384;
     // Zoom levels kept besides the one in view; each keeps the squares it last showed.
     static constexpr int kOtherLevels = 3;
     // A repaint stops painting new squares after this time.

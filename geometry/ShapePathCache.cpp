@@ -16,7 +16,15 @@ void drawMappedPath(const QPainterPath &path, QPainter *painter, const QMatrix &
     Q_UNUSED(rect);
     if (!painter)
         return;
-    painter->drawPath(matrix.map(path));
+    if (!matrix.isIdentity() || path.isEmpty()) {
+        painter->drawPath(matrix.map(path));
+        return;
+    }
+    // The paint engine keeps a converted copy of every path it draws (3 kB) in the
+    // path's shared data: drawn as it stands, a kept outline would hold it for good.
+    QPainterPath own(path);
+    own.setElementPositionAt(0, path.elementAt(0).x, path.elementAt(0).y);
+    painter->drawPath(own);
 }
 
 void drawMappedPath(const ShapePathCache &cache, QPainter *painter, const QMatrix &matrix,

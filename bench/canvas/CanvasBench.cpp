@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,23 +188,27 @@ std::vector<QRectF> notchViews(int count)
 int ourOpen(const QString &path, int count)
 {
     BenchHost host(count);
-    CSVGView view(&host);
-    view.resize(kViewWidth, kViewHeight);
-    view.show();
+    auto view = std::make_unique<CSVGView>(&host);
+    view->resize(kViewWidth, kViewHeight);
+    view->show();
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    if (!view.openFile(path))
+    if (!view->openFile(path))
         return 2;
     const double opened = ms(t);
-    view.viewport()->repaint();
+    view->viewport()->repaint();
     const double usable = ms(t);
-    sharpen(view);
+    sharpen(*view);
     const double complete = ms(t);
     put("open_ms", opened);
     put("usable_ms", usable);
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
+    // Closing the drawing: the view, its scene and the document go.
+    t.restart();
+    view.reset();
+    put("close_ms", ms(t));
     return 0;
 }
 
@@ -465,6 +470,7 @@ bool measure(const QString &self, int count, int runs)
         value(ours, "usable_ms") < complete);
     row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);
     info("  of it the read and scene build", value(ours, "open_ms"));
+    info("closing the drawing (view, scene, document)", value(ours, "close_ms"));
     info("read, no scene bound", value(ours, "read_ms"));
     info("scene build alone", value(ours, "scene_ms"));
     const double nm = value(ours, "notch_median_ms"), nw = value(ours, "notch_worst_ms");

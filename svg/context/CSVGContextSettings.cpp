@@ -1,6 +1,7 @@
 // The settings store part of the context: built-in defaults, back-end user settings,
 // the user record and the persistent INI settings.
 #include "CSVGContext.h"
+#include "SettingsFileHold.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,7 +102,7 @@ void CSVGContext::refreshFileValues() const
 {
     const quint64 generation = g_settingsOpenings.load();
     if (generation == m_fileValuesGeneration && !m_settingsFile.isEmpty()
-        && fileStamp(m_settingsFile) == m_settingsFileStamp)
+        && (SettingsFileHold::held() || fileStamp(m_settingsFile) == m_settingsFileStamp))
         return;
     std::unique_ptr<QSettings> settings = makeSettings();
     m_settingsFile = settings->fileName();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <vector>
+
 namespace {
 
 QPainterPath samplePath()
@@ -83,4 +87,23 @@ TEST(ShapePathCache, DrawMappedPathDrawsThroughTheMatrixWithThePaintersStyle)
     EXPECT_NE(expected, canvas());
 
     drawMappedPath(cache, nullptr, matrix, QRectF()); // no painter: nothing happens
+}
+
+TEST(ShapePathCache, DrawingKeptOutlinesLeavesThemNoBigger)
+{
+    // A drawing painted once at its own scale must not grow by what the paint engine
+    // converts (3 kB a path with Qt's raster engine).
+    std::vector<ShapePathCache> caches(2000);
+    for (size_t i = 0; i < caches.size(); ++i)
+        caches[i].setPath(samplePath().translated(double(i % 7), 0));
+    QImage image = canvas();
+    QPainter painter(&image);
+    setStyle(painter);
+    const size_t before = mallinfo2().uordblks;
+    for (const ShapePathCache &cache : caches)
+        drawMappedPath(cache, &painter, QMatrix(), QRectF());
+    const size_t after = mallinfo2().uordblks;
+    painter.end();
+    EXPECT_LT(after, before + caches.size() * 200);
+    EXPECT_NE(image, canvas());
 }

@@ -1,4 +1,5 @@
 #include "svg/context/CSVGContext.h"
+#include "svg/context/SettingsFileHold.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
 
@@ -65,6 +66,33 @@ TEST_F(SettingsStore, ChangedFileIsSeen)
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(ctx().value("LineWidth").toInt(), 2);
     EXPECT_DOUBLE_EQ(ctx().value("PlotOvercut").toDouble(), 2.5);
+}
+
+// A hold keeps the values read last through a run of lookups; an opening through
+// the store is still seen, and a change by another program after the last hold ends.
+TEST_F(SettingsStore, HeldFileIsReadAgainAfterTheHold)
+{
+    const QString file = CSVGContext::openSettings()->fileName();
+    CSVGContext::openSettings()->setValue("hpgl/LineWidth", 3);
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 3);
+    auto writeFile = [&file](const char *text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    {
+        SettingsFileHold hold;
+        {
+            SettingsFileHold inner;
+        }
+        writeFile("[hpgl]\nLineWidth=12\n");
+        EXPECT_EQ(ctx().value("LineWidth").toInt(), 3);
+        CSVGContext::openSettings()->setValue("hpgl/LineWidth", 5);
+        EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
+        writeFile("[hpgl]\nLineWidth=7\n");
+        EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
+    }
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 7);
 }
 
 TEST_F(SettingsStore, DefaultsTheModelReads)
