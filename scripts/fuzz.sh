@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh 8            all targets, 8 minutes each
 #   scripts/fuzz.sh 2 xml shx    only these targets
 # New inputs go to build-fuzz/corpus/<target>, a stopping input and its log
-# to build-fuzz/findings/<target>/. Exits non-zero when any target stopped.
+# to build-fuzz/findings/<target>/. A target with tests/fuzz/<target>.dict
+# gets that dictionary. Exits non-zero when any target stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-5}
@@ -35,9 +36,13 @@ for target in "${targets[@]}"; do
     findings="$build/findings/$target"
     mkdir -p "$work" "$findings"
     IFS=";" read -r -a seeds < "$program.corpus" || true
+    dictionary=()
+    if [ -f "tests/fuzz/$target.dict" ]; then
+        dictionary=(-dict="tests/fuzz/$target.dict")
+    fi
     echo "== $target: $minutes min"
     if "$program" -max_total_time=$((minutes * 60)) -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "$work" "${seeds[@]}" > "$findings/log" 2>&1; then
+        "${dictionary[@]}" -artifact_prefix="$findings/" "$work" "${seeds[@]}" > "$findings/log" 2>&1; then
         grep -E "^stat::number_of_executed_units|^Done" "$findings/log" | tail -n 2 || true
     else
         echo "   stopped: $(grep -m1 -E "runtime error|ERROR: |==ERROR" "$findings/log" || tail -n 1 "$findings/log")"

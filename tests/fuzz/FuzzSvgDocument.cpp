@@ -1,12 +1,14 @@
 // The SVG document reader: any text loads or is refused, never a crash; a
-// loaded document writes a text that loads again (nested groups and chains
-// of "use" references among the seeds).
+// loaded document writes a text that loads again, also with a single group
+// taken apart, and draws as a thumbnail does (nested groups and chains of
+// "use" references among the seeds).
 #include <cstddef>
 #include <cstdint>
 
 #include <QGuiApplication>
 
 #include "svg/CSVGDocument.h"
+#include "svg/DrawingImages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString written = document.toSvgText();
     CSVGDocument again;
-    again.loadFromText(written, false);
+    again.loadFromText(written, true);
+    // A small fixed size: the drawing's own extent must not decide the cost.
+    (void)DrawingImages::renderToImage(nullptr, written, QStringLiteral("png"), 64, 64, nullptr, 0);
     return 0;
 }
