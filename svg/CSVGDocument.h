@@ -123,10 +123,10 @@ public:
     // Reading.
     bool openFile(const QString &path);
     bool loadFromText(const QString &text, bool ungroupSingleGroup);
-    void parseXml(const QString &text, CSVGElement *parent);
+    bool parseXml(const QString &text, CSVGElement *parent);
     // The span of a reading, in which generated ids wait for the end of each start tag.
     class ParsingIds;
-    // Why the last openFile failed; empty after success.
+    // Why the last openFile (or a refused loadFromText) failed; empty after an opened file.
     QString lastError() const { return m_lastError; }
 
     // Writing. An empty clip rectangle writes the whole drawing; a clip rectangle writes the
@@ -247,6 +247,8 @@ signals:
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
+    // Leaves an empty drawing and says why the text was refused.
+    bool refuseTooDeep();
     QString writeDocumentText(bool throughCopy, const QString &prefix);
     // Root attributes set for writing; false without a root.
     bool prepareRootForWriting();

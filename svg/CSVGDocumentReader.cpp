@@ -269,7 +269,12 @@ private:
     std::vector<QString> m_slots;
 };
 
-template <class Source> void parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
+// Elements open at once. Deeper files are refused: the writer, the matrices and the
+// clearing walk the tree recursively, and their time grows with the square of the depth.
+constexpr int kDeepestNesting = 1024;
+
+// False when the markup nests deeper than the program keeps; the parse stops there.
+template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
     ValueCache values;
     CSVGDocument::ParsingIds ids(document);
@@ -434,6 +439,8 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
             break;
         pos = p;
         if (opened && element) {
+            if (stack.size() > kDeepestNesting)
+                return false;
             stack.append(element);
             current = element;
             if (element->typeId() == CSVGElementType::Text &&
@@ -441,21 +448,31 @@ template <class Source> void parseMarkup(CSVGDocument &document, const Source &t
                 preserving = element;
         }
     }
+    return true;
 }
 
 } // namespace
 
-void CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+bool CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
 {
-    parseMarkup(*this, Utf16Source{text}, parent);
+    return parseMarkup(*this, Utf16Source{text}, parent);
 }
 
 bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
     clear();
     m_readTextLength = text.size();
-    parseXml(text, this);
+    if (!parseXml(text, this))
+        return refuseTooDeep();
     return finishLoading(ungroupSingleGroup);
+}
+
+bool CSVGDocument::refuseTooDeep()
+{
+    clear();
+    finishLoading(false);
+    m_lastError = QStringLiteral("The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
+    return false;
 }
 
 bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
@@ -605,8 +622,10 @@ bool CSVGDocument::openFile(const QString &path)
         // twice, in fresh memory, for the length of the parse.
         clear();
         m_readTextLength = length;
-        parseMarkup(*this, AsciiSource{data, length}, this);
+        const bool whole = parseMarkup(*this, AsciiSource{data, length}, this);
         release();
+        if (!whole)
+            return refuseTooDeep();
         return finishLoading(ungroup);
     }
     if (length > kLargestWideText) {

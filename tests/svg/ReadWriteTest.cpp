@@ -219,6 +219,39 @@ TEST(Reader, FilesNotReadWholeAreRefused)
     }
 }
 
+// Nesting deeper than the program keeps is refused with a reason, from text and
+// from a file alike; a drawing at the limit opens whole.
+TEST(Reader, NestingBeyondTheLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<svg>") + QStringLiteral("<g>").repeated(depth)
+               + QStringLiteral("<rect id=\"deep\" width=\"1\" height=\"1\"/>")
+               + QStringLiteral("</g>").repeated(depth) + QStringLiteral("</svg>");
+    };
+    CSVGDocument atLimit;
+    EXPECT_TRUE(atLimit.loadFromText(nested(1023), false));
+    EXPECT_NE(atLimit.getElementById("deep"), nullptr);
+    EXPECT_FALSE(atLimit.toSvgText().isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("deep.svg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Unclosed, as a damaged file would be: the parse stops before the end.
+    f.write(nested(50000).left(50000 * 3 + 5).toUtf8());
+    f.close();
+    CSVGDocument fromFile;
+    EXPECT_FALSE(fromFile.openFile(path));
+    EXPECT_TRUE(fromFile.lastError().contains("1024 levels")) << fromFile.lastError().toStdString();
+
+    CSVGDocument fromText;
+    EXPECT_FALSE(fromText.loadFromText(nested(1024), false));
+    EXPECT_TRUE(fromText.lastError().contains("1024 levels"));
+    EXPECT_EQ(fromText.getElementById("deep"), nullptr);
+    ASSERT_NE(fromText.rootElement(), nullptr);
+    EXPECT_TRUE(fromText.rootElement()->children().isEmpty());
+}
+
 // Elements read without an id get one of the form tag_N; ids of the file,
 // also of that form, keep their elements, and no id names two elements.
 TEST(Reader, GeneratedAndFileIdsStayDistinct)
