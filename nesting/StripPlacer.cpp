@@ -1,10 +1,12 @@
 #include "nesting/StripPlacer.h"
 
 #include "nesting/NoFitPolygon.h"
+#include "nesting/RingBands.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace nesting {
@@ -44,6 +46,8 @@ struct Nfp
     Path outer;
     ClipperLib::Paths holes;
     Box box;
+    // Exact ones only: the outer ring's bands, then each hole's.
+    std::vector<RingBands> bands;
 };
 
 // Sum of two convex counter-clockwise rings: their edges merged by angle.
@@ -120,6 +124,77 @@ Box quarterTurned(const Box &b, int quarters)
     return {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
 }
 
+// A placed piece as the shape being placed meets it: its no-fit polygon,
+// turned and moved to where the piece lies.
+struct Obstacle
+{
+    const Nfp *nfp;
+    int quarters;
+    IntPoint at;
+    Box box;
+};
+
+IntPoint turnedAndMoved(const IntPoint &v, const Obstacle &o)
+{
+    const IntPoint t = quarterTurned(v, o.quarters);
+    return IntPoint(t.X + o.at.X, t.Y + o.at.Y);
+}
+
+struct Candidate
+{
+    double score;
+    IntPoint at;
+
+    bool operator<(const Candidate &o) const
+    {
+        return score < o.score || (score == o.score && (at.X < o.at.X || (at.X == o.at.X && at.Y < o.at.Y)));
+    }
+};
+
+// The obstacles whose boxes reach into each column of the strip, so that a
+// point is tested only against the ones near it.
+class ObstacleColumns
+{
+public:
+    void build(const std::vector<Obstacle> &obstacles)
+    {
+        first.clear();
+        items.clear();
+        if (obstacles.empty())
+            return;
+        x0 = obstacles.front().box.minX;
+        x1 = obstacles.front().box.maxX;
+        for (const Obstacle &o : obstacles) {
+            x0 = std::min(x0, o.box.minX);
+            x1 = std::max(x1, o.box.maxX);
+        }
+        const std::size_t columns = std::min<std::size_t>(obstacles.size(), 4096);
+        width = (x1 - x0) / cInt(columns) + 1;
+        first.assign(columns + 1, 0);
+        for (const Obstacle &o : obstacles)
+            for (std::size_t c = column(o.box.minX), last = column(o.box.maxX); c <= last; ++c)
+                ++first[c + 1];
+        for (std::size_t c = 0; c < columns; ++c)
+            first[c + 1] += first[c];
+        items.resize(first[columns]);
+        fill.assign(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < obstacles.size(); ++k)
+            for (std::size_t c = column(obstacles[k].box.minX), last = column(obstacles[k].box.maxX); c <= last; ++c)
+                items[fill[c]++] = std::uint32_t(k);
+    }
+
+    // The obstacles of the column holding x; none outside every box.
+    const std::uint32_t *begin(cInt x) const { return inside(x) ? items.data() + first[column(x)] : nullptr; }
+    const std::uint32_t *end(cInt x) const { return inside(x) ? items.data() + first[column(x) + 1] : nullptr; }
+
+private:
+    bool inside(cInt x) const { return !first.empty() && x >= x0 && x <= x1; }
+    std::size_t column(cInt x) const { return std::size_t((x - x0) / width); }
+
+    cInt x0 = 0, x1 = 0, width = 1;
+    std::vector<std::uint32_t> first, items, fill;
+};
+
 } // namespace
 
 Path StripPlacer::convexHull(const Path &ring)
@@ -155,17 +230,25 @@ struct StripPlacer::Impl
     cInt width = 0;
     // Per ordered pair of pieces and quarter turn of the orbiter relative to
     // the stationary piece in its first turn.
-    mutable std::vector<std::shared_ptr<const Nfp>> nfps;
+    // Written once each, by whichever thread computes it first.
+    std::unique_ptr<std::atomic<const Nfp *>[]> nfps;
+    std::size_t nfpCount = 0;
+
+    ~Impl()
+    {
+        for (std::size_t i = 0; i < nfpCount; ++i)
+            delete nfps[i].load();
+    }
 
     // A no-fit polygon as stored, and the quarter turns that make it the one
     // of the shapes asked for.
     struct Turned
     {
-        std::shared_ptr<const Nfp> nfp;
+        const Nfp *nfp;
         int quarters;
     };
     Turned nfp(int stationary, int orbiter) const;
-    std::shared_ptr<const Nfp> stored(int stationary, int orbiter, int quarters) const;
+    const Nfp *stored(int stationary, int orbiter, int quarters) const;
 };
 
 StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns)
@@ -192,7 +275,10 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std:
             d->firstTurns[turns[i].piece] = quarterTurned(shapes[i], -turns[i].quarterTurns);
     d->shapes = std::move(shapes);
     d->turns = std::move(turns);
-    d->nfps.resize(std::size_t(pieces) * std::size_t(pieces) * 4);
+    d->nfpCount = std::size_t(pieces) * std::size_t(pieces) * 4;
+    d->nfps.reset(new std::atomic<const Nfp *>[d->nfpCount]);
+    for (std::size_t i = 0; i < d->nfpCount; ++i)
+        d->nfps[i].store(nullptr, std::memory_order_relaxed);
 }
 
 StripPlacer::~StripPlacer() = default;
@@ -208,13 +294,12 @@ StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter) co
     return {stored(o.piece, s.piece, (4 - r) & 3), (s.quarterTurns + r + 2) & 3};
 }
 
-std::shared_ptr<const Nfp> StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) const
+const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) const
 {
-    std::shared_ptr<const Nfp> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
-    std::shared_ptr<const Nfp> known = std::atomic_load(&slot);
-    if (known)
+    std::atomic<const Nfp *> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
+    if (const Nfp *known = slot.load(std::memory_order_acquire))
         return known;
-    auto fresh = std::make_shared<Nfp>();
+    auto fresh = std::make_unique<Nfp>();
     const Path &a = firstTurns[stationary];
     const Path b = quarterTurned(firstTurns[orbiter], quarters);
     if (convex) {
@@ -246,9 +331,16 @@ std::shared_ptr<const Nfp> StripPlacer::Impl::stored(int stationary, int orbiter
     if (fresh->outer.size() < 3)
         fresh->outer = {{0, 0}, {0, 0}, {0, 0}};
     fresh->box = boxOf(fresh->outer);
-    std::shared_ptr<const Nfp> done = fresh;
-    std::atomic_store(&slot, done);
-    return done;
+    if (!convex) {
+        fresh->bands.emplace_back(fresh->outer);
+        for (const Path &h : fresh->holes)
+            fresh->bands.emplace_back(h);
+    }
+    // Two threads may compute the same pair at once; the first one kept.
+    const Nfp *earlier = nullptr;
+    if (slot.compare_exchange_strong(earlier, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh.release();
+    return earlier;
 }
 
 std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
@@ -265,15 +357,9 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
 {
     out.clear();
     cInt pileRight = 0;
-    struct Obstacle
-    {
-        std::shared_ptr<const Nfp> nfp;
-        int quarters;
-        IntPoint at;
-        Box box;
-    };
     std::vector<Obstacle> obstacles;
-    std::vector<std::pair<double, IntPoint>> candidates;
+    std::vector<Candidate> candidates;
+    ObstacleColumns columns;
     for (const std::vector<int> &turns : choices) {
         if (shouldStop())
             throw Stopped();
@@ -287,9 +373,8 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             obstacles.clear();
             for (const Placed &p : out) {
                 const Impl::Turned t = d->nfp(p.shape, shape);
-                Obstacle o{t.nfp, t.quarters, p.at, quarterTurned(t.nfp->box, t.quarters)};
-                o.box = {o.box.minX + p.at.X, o.box.minY + p.at.Y, o.box.maxX + p.at.X, o.box.maxY + p.at.Y};
-                obstacles.push_back(std::move(o));
+                const Box b = quarterTurned(t.nfp->box, t.quarters);
+                obstacles.push_back({t.nfp, t.quarters, p.at, {b.minX + p.at.X, b.minY + p.at.Y, b.maxX + p.at.X, b.maxY + p.at.Y}});
                 if (shouldStop())
                     throw Stopped();
             }
@@ -304,17 +389,16 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                     const IntPoint t(x, y);
                     const double s = score(t);
                     if (s < bestScore)
-                        candidates.emplace_back(s, t);
+                        candidates.push_back({s, t});
                 }
             };
             consider(xlo, ylo);
             consider(xlo, yhi);
             for (const Obstacle &o : obstacles) {
                 auto ring = [&](const Path &r) {
+                    IntPoint a = turnedAndMoved(r.front(), o);
                     for (std::size_t i = 0; i < r.size(); ++i) {
-                        const IntPoint ra = quarterTurned(r[i], o.quarters), rb = quarterTurned(r[(i + 1) % r.size()], o.quarters);
-                        const IntPoint a(ra.X + o.at.X, ra.Y + o.at.Y);
-                        const IntPoint b(rb.X + o.at.X, rb.Y + o.at.Y);
+                        const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
                         consider(a.X, a.Y);
                         // Crossings of the strip's edges and the left end.
                         for (cInt line : {ylo, yhi}) {
@@ -329,46 +413,59 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                             consider(xlo, cInt(std::floor(y)));
                             consider(xlo, cInt(std::ceil(y)));
                         }
+                        a = b;
                     }
                 };
                 ring(o.nfp->outer);
                 for (const Path &h : o.nfp->holes)
                     ring(h);
             }
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const auto &a, const auto &b) { return a.first < b.first; });
-            std::size_t lastBlocker = 0;
-            auto blockedBy = [&](const Obstacle &o, const IntPoint &t) {
+            columns.build(obstacles);
+            std::size_t lastBlocker = obstacles.size();
+            auto blockedBy = [&](std::size_t k, const IntPoint &t) {
+                const Obstacle &o = obstacles[k];
                 if (t.X <= o.box.minX || t.X >= o.box.maxX || t.Y <= o.box.minY || t.Y >= o.box.maxY)
                     return false;
                 const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
                 if (d->convex)
                     return insideConvex(o.nfp->outer, rel);
-                if (ClipperLib::PointInPolygon(rel, o.nfp->outer) != 1)
+                if (o.nfp->bands[0].pointIn(o.nfp->outer, rel) != 1)
                     return false;
-                for (const Path &h : o.nfp->holes)
-                    if (ClipperLib::PointInPolygon(rel, h) != 0)
+                for (std::size_t h = 0; h < o.nfp->holes.size(); ++h)
+                    if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h], rel) != 0)
                         return false;
                 return true;
             };
-            std::size_t tested = 0;
-            for (const auto &c : candidates) {
-                if (c.first >= bestScore)
-                    break;
-                if ((++tested & 1023u) == 0 && shouldStop())
-                    throw Stopped();
-                bool blocked = lastBlocker < obstacles.size() && blockedBy(obstacles[lastBlocker], c.second);
-                for (std::size_t k = 0; !blocked && k < obstacles.size(); ++k) {
-                    if (k != lastBlocker && blockedBy(obstacles[k], c.second)) {
-                        blocked = true;
-                        lastBlocker = k;
+            auto blocked = [&](const IntPoint &t) {
+                // Neighbouring candidates are mostly blocked by the same piece.
+                if (lastBlocker < obstacles.size() && blockedBy(lastBlocker, t))
+                    return true;
+                for (const std::uint32_t *k = columns.begin(t.X), *end = columns.end(t.X); k != end; ++k) {
+                    if (*k != lastBlocker && blockedBy(*k, t)) {
+                        lastBlocker = *k;
+                        return true;
                     }
                 }
-                if (!blocked) {
-                    bestScore = c.first;
-                    best = {shape, c.second};
-                    break;
-                }
+                return false;
+            };
+            // The free candidate scoring lowest (then left, then low) wins.
+            // Every candidate scoring lower must be shown blocked anyway, so
+            // they are tested as they came, no sorting: the newest pieces'
+            // candidates (at the pile's front) come last, and tested first
+            // they bound the rest early.
+            const Candidate *winner = nullptr;
+            std::size_t tested = 0;
+            for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
+                if (winner && !(*c < *winner))
+                    continue;
+                if ((++tested & 1023u) == 0 && shouldStop())
+                    throw Stopped();
+                if (!blocked(c->at))
+                    winner = &*c;
+            }
+            if (winner) {
+                bestScore = winner->score;
+                best = {shape, winner->at};
             }
         }
         if (best.shape < 0)
