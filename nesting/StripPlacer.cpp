@@ -50,28 +50,28 @@ struct Nfp
     std::vector<RingBands> bands;
 };
 
-// Sum of two convex counter-clockwise rings: their edges merged by angle.
-Path convexSum(Path p, Path q)
+// Sum of two convex counter-clockwise rings: their edges merged by angle,
+// from the lowest (then leftmost) vertex of each.
+Path convexSum(const Path &p, const Path &q)
 {
-    auto lowest = [](Path &r) {
-        const auto it = std::min_element(r.begin(), r.end(), [](const IntPoint &a, const IntPoint &b) {
-            return a.Y < b.Y || (a.Y == b.Y && a.X < b.X);
-        });
-        std::rotate(r.begin(), it, r.end());
+    auto lowest = [](const Path &r) {
+        return std::size_t(std::min_element(r.begin(), r.end(), [](const IntPoint &a, const IntPoint &b) {
+                               return a.Y < b.Y || (a.Y == b.Y && a.X < b.X);
+                           }) -
+                           r.begin());
     };
-    lowest(p);
-    lowest(q);
-    const std::size_t n = p.size(), m = q.size();
-    p.push_back(p[0]);
-    p.push_back(p[1]);
-    q.push_back(q[0]);
-    q.push_back(q[1]);
+    const std::size_t n = p.size(), m = q.size(), p0 = lowest(p), q0 = lowest(q);
+    auto at = [](const Path &r, std::size_t first, std::size_t k) -> const IntPoint & {
+        k += first;
+        return r[k < r.size() ? k : k - r.size()];
+    };
     Path out;
     out.reserve(n + m);
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
-        out.emplace_back(p[i].X + q[j].X, p[i].Y + q[j].Y);
-        const Wide c = Wide(p[i + 1].X - p[i].X) * Wide(q[j + 1].Y - q[j].Y) - Wide(p[i + 1].Y - p[i].Y) * Wide(q[j + 1].X - q[j].X);
+        const IntPoint &pi = at(p, p0, i), &pn = at(p, p0, (i + 1) % n), &qj = at(q, q0, j), &qn = at(q, q0, (j + 1) % m);
+        out.emplace_back(pi.X + qj.X, pi.Y + qj.Y);
+        const Wide c = Wide(pn.X - pi.X) * Wide(qn.Y - qj.Y) - Wide(pn.Y - pi.Y) * Wide(qn.X - qj.X);
         if (c >= 0 && i < n)
             ++i;
         if (c <= 0 && j < m)
@@ -301,14 +301,11 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) 
         return known;
     auto fresh = std::make_unique<Nfp>();
     const Path &a = firstTurns[stationary];
-    const Path b = quarterTurned(firstTurns[orbiter], quarters);
     if (convex) {
-        Path minusB;
-        minusB.reserve(b.size());
-        for (const IntPoint &v : b)
-            minusB.emplace_back(-v.X, -v.Y);
-        fresh->outer = convexSum(a, minusB);
+        // Turned half a turn more is the orbiter reflected through its origin.
+        fresh->outer = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
     } else {
+        const Path b = quarterTurned(firstTurns[orbiter], quarters);
         // Positions of b's first vertex; moved to those of its origin.
         auto closed = [](Path r) {
             ClipperLib::ReversePath(r);
