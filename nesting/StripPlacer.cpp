@@ -1,6 +1,7 @@
 #include "nesting/StripPlacer.h"
 
 #include "nesting/NoFitPolygon.h"
+#include "nesting/PreparedOutline.h"
 #include "nesting/RingBands.h"
 
 #include <algorithm>
@@ -226,6 +227,9 @@ struct StripPlacer::Impl
     std::vector<Box> boxes;
     std::vector<ShapeTurn> turns;
     std::vector<Path> firstTurns; // per piece, its ring in the first turn
+    // Exact ones only, closed and clockwise: per piece in its first turn, and
+    // per piece and quarter turn.
+    std::vector<PreparedOutline> stationaryOutlines, orbiterOutlines;
     bool convex = false;
     cInt width = 0;
     // Per ordered pair of pieces and quarter turn of the orbiter relative to
@@ -273,6 +277,18 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std:
     for (std::size_t i = 0; i < shapes.size(); ++i)
         if (d->firstTurns[turns[i].piece].empty())
             d->firstTurns[turns[i].piece] = quarterTurned(shapes[i], -turns[i].quarterTurns);
+    if (!convex) {
+        auto closed = [](Path r) {
+            ClipperLib::ReversePath(r);
+            r.push_back(r.front());
+            return r;
+        };
+        for (const Path &first : d->firstTurns) {
+            d->stationaryOutlines.emplace_back(closed(first));
+            for (int q = 0; q < 4; ++q)
+                d->orbiterOutlines.emplace_back(closed(quarterTurned(first, q)));
+        }
+    }
     d->shapes = std::move(shapes);
     d->turns = std::move(turns);
     d->nfpCount = std::size_t(pieces) * std::size_t(pieces) * 4;
@@ -305,20 +321,15 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) 
         // Turned half a turn more is the orbiter reflected through its origin.
         fresh->outer = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
     } else {
-        const Path b = quarterTurned(firstTurns[orbiter], quarters);
-        // Positions of b's first vertex; moved to those of its origin.
-        auto closed = [](Path r) {
-            ClipperLib::ReversePath(r);
-            r.push_back(r.front());
-            return r;
-        };
-        const ClipperLib::Paths rings = computeNoFitPolygon(closed(a), closed(b));
-        const Path cb = closed(b);
+        // Positions of the orbiter's first vertex; moved to those of its origin.
+        const PreparedOutline &b = orbiterOutlines[std::size_t(orbiter) * 4 + std::size_t(quarters)];
+        const ClipperLib::Paths rings = computeNoFitPolygon(stationaryOutlines[stationary], b);
+        const IntPoint first = b.closed().front();
         for (std::size_t i = 0; i < rings.size(); ++i) {
             Path r;
             r.reserve(rings[i].size());
             for (std::size_t k = 0; k + 1 < rings[i].size(); ++k)
-                r.emplace_back(rings[i][k].X - cb.front().X, rings[i][k].Y - cb.front().Y);
+                r.emplace_back(rings[i][k].X - first.X, rings[i][k].Y - first.Y);
             if (i == 0)
                 fresh->outer = std::move(r);
             else
