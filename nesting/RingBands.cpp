@@ -11,15 +11,16 @@ constexpr std::size_t kEdgesPerBand = 4;
 
 } // namespace
 
-RingBands::RingBands(const ClipperLib::Path &ring)
+RingBands::RingBands(const ClipperLib::IntPoint *ring, std::size_t n, std::pmr::memory_resource *memory)
+    : firstEdge(memory)
+    , edges(memory)
 {
-    const std::size_t n = ring.size();
     if (n < 3)
         return;
-    minY = maxY = ring.front().Y;
-    for (const ClipperLib::IntPoint &v : ring) {
-        minY = std::min(minY, v.Y);
-        maxY = std::max(maxY, v.Y);
+    minY = maxY = ring[0].Y;
+    for (std::size_t i = 0; i < n; ++i) {
+        minY = std::min(minY, ring[i].Y);
+        maxY = std::max(maxY, ring[i].Y);
     }
     const std::size_t bands = std::max<std::size_t>(1, n / kEdgesPerBand);
     // Spans of any size without overflow: the last band ends at maxY or after.
@@ -47,11 +48,11 @@ RingBands::RingBands(const ClipperLib::Path &ring)
     }
 }
 
-int RingBands::pointIn(const ClipperLib::Path &ring, const ClipperLib::IntPoint &pt) const
+int RingBands::pointIn(const ClipperLib::IntPoint *ring, std::size_t n, const ClipperLib::IntPoint &pt) const
 {
     if (pt.Y < minY || pt.Y > maxY || firstEdge.empty())
         return 0;
-    const std::size_t n = ring.size(), band = bandOf(pt.Y);
+    const std::size_t band = bandOf(pt.Y);
     int result = 0;
     for (std::uint32_t k = firstEdge[band]; k < firstEdge[band + 1]; ++k) {
         const std::size_t i = edges[k];

@@ -3,6 +3,7 @@
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PreparedOutline.h"
 #include "nesting/RingBands.h"
+#include "nesting/SharedArena.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +30,8 @@ struct Box
     cInt minX, minY, maxX, maxY;
 };
 
-Box boxOf(const Path &p)
+template<typename Ring>
+Box boxOf(const Ring &p)
 {
     Box b{p.front().X, p.front().Y, p.front().X, p.front().Y};
     for (const IntPoint &v : p) {
@@ -42,13 +44,23 @@ Box boxOf(const Path &p)
 }
 
 // Where a shape's origin may not go around another shape at the origin.
+using Ring = std::pmr::vector<IntPoint>;
+
+// Where a shape's origin may not go around another shape at the origin.
 struct Nfp
 {
-    Path outer;
-    ClipperLib::Paths holes;
+    explicit Nfp(std::pmr::memory_resource *memory)
+        : outer(memory)
+        , holes(memory)
+        , bands(memory)
+    {
+    }
+
+    Ring outer;
+    std::pmr::vector<Ring> holes;
     Box box;
     // Exact ones only: the outer ring's bands, then each hole's.
-    std::vector<RingBands> bands;
+    std::pmr::vector<RingBands> bands;
 };
 
 // Sum of two convex counter-clockwise rings: their edges merged by angle,
@@ -83,7 +95,7 @@ Path convexSum(const Path &p, const Path &q)
 
 // Strictly inside a convex counter-clockwise ring: the fan triangle of the
 // point's direction from the first vertex, found by bisection.
-bool insideConvex(const Path &ring, const IntPoint &p)
+bool insideConvex(const Ring &ring, const IntPoint &p)
 {
     const std::size_t n = ring.size();
     if (n < 3 || !(cross(ring[0], ring[1], p) > 0) || !(cross(ring[0], ring[n - 1], p) < 0))
@@ -234,14 +246,17 @@ struct StripPlacer::Impl
     cInt width = 0;
     // Per ordered pair of pieces and quarter turn of the orbiter relative to
     // the stationary piece in its first turn.
-    // Written once each, by whichever thread computes it first.
+    // Written once each, by whichever thread computes it first; kept in
+    // the arena, like all their rings.
+    mutable SharedArena arena;
     std::unique_ptr<std::atomic<const Nfp *>[]> nfps;
     std::size_t nfpCount = 0;
 
     ~Impl()
     {
         for (std::size_t i = 0; i < nfpCount; ++i)
-            delete nfps[i].load();
+            if (const Nfp *n = nfps[i].load())
+                n->~Nfp();
     }
 
     // A no-fit polygon as stored, and the quarter turns that make it the one
@@ -315,39 +330,41 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) 
     std::atomic<const Nfp *> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
     if (const Nfp *known = slot.load(std::memory_order_acquire))
         return known;
-    auto fresh = std::make_unique<Nfp>();
+    Nfp *fresh = new (arena.allocate(sizeof(Nfp), alignof(Nfp))) Nfp(&arena);
     const Path &a = firstTurns[stationary];
     if (convex) {
         // Turned half a turn more is the orbiter reflected through its origin.
-        fresh->outer = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
+        const Path sum = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
+        fresh->outer.assign(sum.begin(), sum.end());
     } else {
         // Positions of the orbiter's first vertex; moved to those of its origin.
         const PreparedOutline &b = orbiterOutlines[std::size_t(orbiter) * 4 + std::size_t(quarters)];
         const ClipperLib::Paths rings = computeNoFitPolygon(stationaryOutlines[stationary], b);
         const IntPoint first = b.closed().front();
+        if (rings.size() > 1)
+            fresh->holes.reserve(rings.size() - 1);
         for (std::size_t i = 0; i < rings.size(); ++i) {
-            Path r;
+            Ring &r = i == 0 ? fresh->outer : fresh->holes.emplace_back();
             r.reserve(rings[i].size());
             for (std::size_t k = 0; k + 1 < rings[i].size(); ++k)
                 r.emplace_back(rings[i][k].X - first.X, rings[i][k].Y - first.Y);
-            if (i == 0)
-                fresh->outer = std::move(r);
-            else
-                fresh->holes.push_back(std::move(r));
         }
     }
     if (fresh->outer.size() < 3)
-        fresh->outer = {{0, 0}, {0, 0}, {0, 0}};
+        fresh->outer.assign(3, IntPoint(0, 0));
     fresh->box = boxOf(fresh->outer);
     if (!convex) {
-        fresh->bands.emplace_back(fresh->outer);
-        for (const Path &h : fresh->holes)
-            fresh->bands.emplace_back(h);
+        fresh->bands.reserve(1 + fresh->holes.size());
+        fresh->bands.emplace_back(fresh->outer.data(), fresh->outer.size(), &arena);
+        for (const Ring &h : fresh->holes)
+            fresh->bands.emplace_back(h.data(), h.size(), &arena);
     }
-    // Two threads may compute the same pair at once; the first one kept.
+    // Two threads may compute the same pair at once; the first one kept (the
+    // other's memory stays in the arena, unused).
     const Nfp *earlier = nullptr;
-    if (slot.compare_exchange_strong(earlier, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-        return fresh.release();
+    if (slot.compare_exchange_strong(earlier, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    fresh->~Nfp();
     return earlier;
 }
 
@@ -355,7 +372,7 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
 {
     const Impl::Turned t = d->nfp(stationary, orbiter);
     std::size_t vertices = t.nfp->outer.size();
-    for (const Path &h : t.nfp->holes)
+    for (const Ring &h : t.nfp->holes)
         vertices += h.size();
     return vertices;
 }
@@ -403,7 +420,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             consider(xlo, ylo);
             consider(xlo, yhi);
             for (const Obstacle &o : obstacles) {
-                auto ring = [&](const Path &r) {
+                auto ring = [&](const Ring &r) {
                     IntPoint a = turnedAndMoved(r.front(), o);
                     for (std::size_t i = 0; i < r.size(); ++i) {
                         const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
@@ -425,7 +442,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                     }
                 };
                 ring(o.nfp->outer);
-                for (const Path &h : o.nfp->holes)
+                for (const Ring &h : o.nfp->holes)
                     ring(h);
             }
             columns.build(obstacles);
@@ -437,10 +454,10 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                 const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
                 if (d->convex)
                     return insideConvex(o.nfp->outer, rel);
-                if (o.nfp->bands[0].pointIn(o.nfp->outer, rel) != 1)
+                if (o.nfp->bands[0].pointIn(o.nfp->outer.data(), o.nfp->outer.size(), rel) != 1)
                     return false;
                 for (std::size_t h = 0; h < o.nfp->holes.size(); ++h)
-                    if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h], rel) != 0)
+                    if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h].data(), o.nfp->holes[h].size(), rel) != 0)
                         return false;
                 return true;
             };
