@@ -63,12 +63,20 @@ int main(int argc, char **argv)
             continue;
         }
         const auto first = Clock::now();
+        const double startSeconds = std::chrono::duration<double>(first - t0).count();
         while (engine.bestSerial() == 0 && Clock::now() - t0 < std::chrono::duration<double>(budget))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double firstSeconds = std::chrono::duration<double>(Clock::now() - first).count();
-        // Each better result of the first 10 s, as a user watching would see it.
+        // Each better result of the first 10 s, from the start, as a user
+        // watching would see it (the first one included).
         std::string better;
         std::uint64_t seen = 0;
+        if (engine.bestSerial() != 0) {
+            seen = engine.bestSerial();
+            char step[48];
+            std::snprintf(step, sizeof step, "%.2f s %.2f %%", startSeconds + firstSeconds, engine.best().efficiency * 100);
+            better = step;
+        }
         const auto end = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget - 0.05));
         while (Clock::now() < end) {
             const std::uint64_t serial = engine.bestSerial();
@@ -91,8 +99,8 @@ int main(int argc, char **argv)
         std::printf("%-22s %8.2f %12.1f %8.2f %8u %9d %7zu %9.1f\n", name, best.efficiency * 100, best.usedLength,
                     std::chrono::duration<double>(s1 - t0).count(), cores,
                     report.overlappingPairs, best.placements.size(), std::chrono::duration<double, std::milli>(s1 - s0).count());
-        std::printf("  first result after %.2f s, %llu layouts tried; better results in the first 10 s: %s\n", firstSeconds,
-                    (unsigned long long)engine.evaluations(), better.c_str());
+        std::printf("  start took %.2f s, first result %.2f s after it, %llu layouts tried; better results in the first 10 s: %s\n",
+                    startSeconds, firstSeconds, (unsigned long long)engine.evaluations(), better.c_str());
     }
     std::printf("load at the end %s\n", loadAverage().c_str());
     return 0;
