@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 
 namespace nesting {
@@ -43,7 +44,6 @@ Box boxOf(const Ring &p)
     return b;
 }
 
-// Where a shape's origin may not go around another shape at the origin.
 using Ring = std::pmr::vector<IntPoint>;
 
 // Where a shape's origin may not go around another shape at the origin.
@@ -266,8 +266,10 @@ struct StripPlacer::Impl
         const Nfp *nfp;
         int quarters;
     };
-    Turned nfp(int stationary, int orbiter) const;
-    const Nfp *stored(int stationary, int orbiter, int quarters) const;
+    // Convex ones are not kept: summed again in microseconds, they would
+    // only fill memory; they live in scratch while one shape is placed.
+    Turned nfp(int stationary, int orbiter, std::deque<Nfp> &scratch) const;
+    const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
 };
 
 StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns)
@@ -306,7 +308,7 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std:
     }
     d->shapes = std::move(shapes);
     d->turns = std::move(turns);
-    d->nfpCount = std::size_t(pieces) * std::size_t(pieces) * 4;
+    d->nfpCount = convex ? 0 : std::size_t(pieces) * std::size_t(pieces) * 4;
     d->nfps.reset(new std::atomic<const Nfp *>[d->nfpCount]);
     for (std::size_t i = 0; i < d->nfpCount; ++i)
         d->nfps[i].store(nullptr, std::memory_order_relaxed);
@@ -314,29 +316,35 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std:
 
 StripPlacer::~StripPlacer() = default;
 
-StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter) const
+StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter, std::deque<Nfp> &scratch) const
 {
     // With A in its first turn: NFP(turn_s A, turn_o B) = turn_s NFP(A, turn_(o-s) B),
     // and NFP(A, turn_r B) = turn_(r+2) NFP(B, turn_(-r) A).
     const ShapeTurn &s = turns[stationary], &o = turns[orbiter];
     const int r = (o.quarterTurns - s.quarterTurns) & 3;
     if (s.piece <= o.piece)
-        return {stored(s.piece, o.piece, r), s.quarterTurns};
-    return {stored(o.piece, s.piece, (4 - r) & 3), (s.quarterTurns + r + 2) & 3};
+        return {stored(s.piece, o.piece, r, scratch), s.quarterTurns};
+    return {stored(o.piece, s.piece, (4 - r) & 3, scratch), (s.quarterTurns + r + 2) & 3};
 }
 
-const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) const
+const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const
 {
-    std::atomic<const Nfp *> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
-    if (const Nfp *known = slot.load(std::memory_order_acquire))
-        return known;
-    Nfp *fresh = new (arena.allocate(sizeof(Nfp), alignof(Nfp))) Nfp(&arena);
     const Path &a = firstTurns[stationary];
     if (convex) {
         // Turned half a turn more is the orbiter reflected through its origin.
         const Path sum = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
-        fresh->outer.assign(sum.begin(), sum.end());
-    } else {
+        Nfp &fresh = scratch.emplace_back(std::pmr::get_default_resource());
+        fresh.outer.assign(sum.begin(), sum.end());
+        if (fresh.outer.size() < 3)
+            fresh.outer.assign(3, IntPoint(0, 0));
+        fresh.box = boxOf(fresh.outer);
+        return &fresh;
+    }
+    std::atomic<const Nfp *> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
+    if (const Nfp *known = slot.load(std::memory_order_acquire))
+        return known;
+    Nfp *fresh = new (arena.allocate(sizeof(Nfp), alignof(Nfp))) Nfp(&arena);
+    {
         // Positions of the orbiter's first vertex; moved to those of its origin.
         const PreparedOutline &b = orbiterOutlines[std::size_t(orbiter) * 4 + std::size_t(quarters)];
         const ClipperLib::Paths rings = computeNoFitPolygon(stationaryOutlines[stationary], b);
@@ -353,12 +361,10 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) 
     if (fresh->outer.size() < 3)
         fresh->outer.assign(3, IntPoint(0, 0));
     fresh->box = boxOf(fresh->outer);
-    if (!convex) {
-        fresh->bands.reserve(1 + fresh->holes.size());
-        fresh->bands.emplace_back(fresh->outer.data(), fresh->outer.size(), &arena);
-        for (const Ring &h : fresh->holes)
-            fresh->bands.emplace_back(h.data(), h.size(), &arena);
-    }
+    fresh->bands.reserve(1 + fresh->holes.size());
+    fresh->bands.emplace_back(fresh->outer.data(), fresh->outer.size(), &arena);
+    for (const Ring &h : fresh->holes)
+        fresh->bands.emplace_back(h.data(), h.size(), &arena);
     // Two threads may compute the same pair at once; the first one kept (the
     // other's memory stays in the arena, unused).
     const Nfp *earlier = nullptr;
@@ -370,7 +376,8 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) 
 
 std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
 {
-    const Impl::Turned t = d->nfp(stationary, orbiter);
+    std::deque<Nfp> scratch;
+    const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
     std::size_t vertices = t.nfp->outer.size();
     for (const Ring &h : t.nfp->holes)
         vertices += h.size();
@@ -383,6 +390,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
     out.clear();
     cInt pileRight = 0;
     std::vector<Obstacle> obstacles;
+    std::deque<Nfp> scratch;
     std::vector<Candidate> candidates;
     ObstacleColumns columns;
     for (const std::vector<int> &turns : choices) {
@@ -396,8 +404,9 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             if (yhi < ylo)
                 continue;
             obstacles.clear();
+            scratch.clear();
             for (const Placed &p : out) {
-                const Impl::Turned t = d->nfp(p.shape, shape);
+                const Impl::Turned t = d->nfp(p.shape, shape, scratch);
                 const Box b = quarterTurned(t.nfp->box, t.quarters);
                 obstacles.push_back({t.nfp, t.quarters, p.at, {b.minX + p.at.X, b.minY + p.at.Y, b.maxX + p.at.X, b.maxY + p.at.Y}});
                 if (shouldStop())
