@@ -173,6 +173,7 @@ struct Directions
     std::vector<Vec> of;
     std::vector<std::uint32_t> sorted;
 
+    Directions() = default;
     explicit Directions(const Path &ring)
     {
         const std::size_t n = ring.size();
@@ -185,21 +186,26 @@ struct Directions
         std::sort(sorted.begin(), sorted.end(), [this](std::uint32_t a, std::uint32_t b) { return angleLess(of[a], of[b]); });
     }
 
-    // Calls visit with every edge whose direction lies counter-clockwise from
-    // a to b (less than half a turn), a included and b not, or the other way.
-    template<typename Visit>
-    void between(const Vec &a, const Vec &b, bool includeA, const Visit &visit) const
+    // Per direction of other, where it would go in this order: before the
+    // equal ones (lower bound) or after them (upper bound). Both orders
+    // walked together, as a merge.
+    void ranks(const Directions &other, bool after, std::vector<std::uint32_t> &out) const
     {
-        auto at = [this](const Vec &v, bool after) {
-            if (after)
-                return std::size_t(std::upper_bound(sorted.begin(), sorted.end(), v,
-                                                    [this](const Vec &x, std::uint32_t k) { return angleLess(x, of[k]); }) -
-                                   sorted.begin());
-            return std::size_t(std::lower_bound(sorted.begin(), sorted.end(), v,
-                                                [this](std::uint32_t k, const Vec &x) { return angleLess(of[k], x); }) -
-                               sorted.begin());
-        };
-        const std::size_t lo = at(a, !includeA), hi = at(b, !includeA);
+        out.resize(other.of.size());
+        std::size_t k = 0;
+        for (std::uint32_t i : other.sorted) {
+            const Vec &v = other.of[i];
+            while (k < sorted.size() && (after ? !angleLess(v, of[sorted[k]]) : angleLess(of[sorted[k]], v)))
+                ++k;
+            out[i] = std::uint32_t(k);
+        }
+    }
+
+    // Calls visit with every edge whose direction lies counter-clockwise from
+    // a to b (less than half a turn), given where a and b go in the order.
+    template<typename Visit>
+    void between(const Vec &a, const Vec &b, std::size_t lo, std::size_t hi, const Visit &visit) const
+    {
         if (angleLess(a, b)) {
             for (std::size_t k = lo; k < hi; ++k)
                 visit(sorted[k]);
@@ -219,33 +225,40 @@ struct Edge
 
 // The convolution of two counter-clockwise rings as closed cycles; false
 // when its edges do not close up (never for sound input).
-bool convolution(const Path &p, const Path &q, Paths &cycles)
+bool convolution(const Path &p, const Directions &e, const Path &q, const Directions &f, Paths &cycles)
 {
     const std::size_t n = p.size(), m = q.size();
-    const Directions e(p), f(q);
     auto node = [m](std::size_t i, std::size_t j) { return std::uint64_t(i) * m + j; };
-    std::vector<Edge> edges;
+    // Scratch kept per thread: tens of thousands of pairs are computed.
+    thread_local std::vector<Edge> edges;
+    thread_local std::vector<char> used;
+    thread_local std::vector<std::uint32_t> pInQ, qInP;
+    edges.clear();
     edges.reserve(4 * (n + m));
     // Ties between equal directions are decided as an infinitesimal turn of q
     // would: a direction at the start of p's turns counts, at the start of
     // q's turns not. So every vertex has as many edges in as out.
+    f.ranks(e, false, pInQ);
+    e.ranks(f, true, qInP);
     for (std::size_t i = 0; i < n; ++i) {
         // q's edges swept at p's vertex i, backwards where p turns right.
-        const Vec &in = e.of[(i + n - 1) % n], &out = e.of[i];
+        const std::size_t before = (i + n - 1) % n;
+        const Vec &in = e.of[before], &out = e.of[i];
         if (cross(in, out) > 0)
-            f.between(in, out, true, [&](std::size_t j) { edges.push_back({node(i, j), node(i, (j + 1) % m)}); });
+            f.between(in, out, pInQ[before], pInQ[i], [&](std::size_t j) { edges.push_back({node(i, j), node(i, (j + 1) % m)}); });
         else
-            f.between(out, in, true, [&](std::size_t j) { edges.push_back({node(i, (j + 1) % m), node(i, j)}); });
+            f.between(out, in, pInQ[i], pInQ[before], [&](std::size_t j) { edges.push_back({node(i, (j + 1) % m), node(i, j)}); });
     }
     for (std::size_t j = 0; j < m; ++j) {
-        const Vec &in = f.of[(j + m - 1) % m], &out = f.of[j];
+        const std::size_t before = (j + m - 1) % m;
+        const Vec &in = f.of[before], &out = f.of[j];
         if (cross(in, out) > 0)
-            e.between(in, out, false, [&](std::size_t i) { edges.push_back({node(i, j), node((i + 1) % n, j)}); });
+            e.between(in, out, qInP[before], qInP[j], [&](std::size_t i) { edges.push_back({node(i, j), node((i + 1) % n, j)}); });
         else
-            e.between(out, in, false, [&](std::size_t i) { edges.push_back({node((i + 1) % n, j), node(i, j)}); });
+            e.between(out, in, qInP[j], qInP[before], [&](std::size_t i) { edges.push_back({node((i + 1) % n, j), node(i, j)}); });
     }
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.from < b.from; });
-    std::vector<bool> used(edges.size(), false);
+    used.assign(edges.size(), 0);
     // First unused edge leaving each node, found by bisection.
     auto leaving = [&](std::uint64_t from) -> std::size_t {
         auto it = std::lower_bound(edges.begin(), edges.end(), from, [](const Edge &e, std::uint64_t v) { return e.from < v; });
@@ -266,7 +279,7 @@ bool convolution(const Path &p, const Path &q, Paths &cycles)
         Path cycle;
         std::size_t k = start, last = start;
         while (k < edges.size()) {
-            used[k] = true;
+            used[k] = 1;
             cycle.push_back(point(edges[k].from));
             last = k;
             k = leaving(edges[k].to);
@@ -309,23 +322,58 @@ NoFitPolygon sweptNoFitPolygon(const Path &stationaryClosed, const Path &orbiter
     return fromMerged(merged, s, o, o0);
 }
 
+struct PreparedOutline::Data
+{
+    Path closed; // as given
+    bool usable = false;
+    Path ring;   // counter-clockwise, cleaned
+    IntPoint first;
+    Path reflected; // the ring reflected through the first vertex as given
+    Directions ringDirections, reflectedDirections;
+};
+
+PreparedOutline::PreparedOutline(const Path &closed)
+    : d(new Data)
+{
+    d->closed = closed;
+    d->usable = !closed.empty() && prepared(closed, d->ring);
+    if (!d->usable)
+        return;
+    d->first = closed.front();
+    // Reflected through a point, the orbiter keeps its orientation.
+    d->reflected = reflected(relativeTo(d->ring, d->first));
+    d->ringDirections = Directions(d->ring);
+    d->reflectedDirections = Directions(d->reflected);
+}
+
+const Path &PreparedOutline::closed() const
+{
+    return d->closed;
+}
+
+PreparedOutline::~PreparedOutline() = default;
+PreparedOutline::PreparedOutline(PreparedOutline &&) noexcept = default;
+PreparedOutline &PreparedOutline::operator=(PreparedOutline &&) noexcept = default;
+
 NoFitPolygon computeNoFitPolygon(const Path &stationaryClosed, const Path &orbiterClosed)
 {
-    Path s, o;
-    if (orbiterClosed.empty() || !prepared(stationaryClosed, s) || !prepared(orbiterClosed, o))
+    return computeNoFitPolygon(PreparedOutline(stationaryClosed), PreparedOutline(orbiterClosed));
+}
+
+NoFitPolygon computeNoFitPolygon(const PreparedOutline &stationary, const PreparedOutline &orbiter)
+{
+    const PreparedOutline::Data &s = stationary.data(), &o = orbiter.data();
+    if (!o.usable || !s.usable)
         return {};
-    const IntPoint o0 = orbiterClosed.front();
-    // Reflected through a point, the orbiter keeps its orientation.
-    const Path minusO = reflected(relativeTo(o, o0));
     Paths cycles;
-    if (!convolution(s, minusO, cycles))
-        return sweptNoFitPolygon(stationaryClosed, orbiterClosed);
+    if (!convolution(s.ring, s.ringDirections, o.reflected, o.reflectedDirections, cycles))
+        return sweptNoFitPolygon(s.closed, o.closed);
     // Points the convolution winds around, however often, are in the sum.
     ClipperLib::Clipper clipper;
     clipper.AddPaths(cycles, ClipperLib::ptSubject, true);
     Paths merged;
     clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return fromMerged(merged, s, o, o0);
+    return fromMerged(merged, s.ring, o.ring, o.first);
 }
 
 } // namespace nesting

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nesting/PreparedOutline.h"
+
 #include <polyclipping/clipper.hpp>
 
 namespace nesting {
@@ -15,6 +17,8 @@ using NoFitPolygon = ClipperLib::Paths;
 // outline's edges with the other's vertices whose turn covers the edge's
 // direction; the points it winds around form the sum.
 NoFitPolygon computeNoFitPolygon(const ClipperLib::Path &stationary, const ClipperLib::Path &orbiter);
+// The same of outlines made ready once.
+NoFitPolygon computeNoFitPolygon(const PreparedOutline &stationary, const PreparedOutline &orbiter);
 
 // The same region from Clipper's sweep of every edge over every edge: far
 // slower, kept as the reference the fast one is measured against.

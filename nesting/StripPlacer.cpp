@@ -1,10 +1,15 @@
 #include "nesting/StripPlacer.h"
 
 #include "nesting/NoFitPolygon.h"
+#include "nesting/PreparedOutline.h"
+#include "nesting/RingBands.h"
+#include "nesting/SharedArena.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <limits>
 
 namespace nesting {
@@ -26,7 +31,8 @@ struct Box
     cInt minX, minY, maxX, maxY;
 };
 
-Box boxOf(const Path &p)
+template<typename Ring>
+Box boxOf(const Ring &p)
 {
     Box b{p.front().X, p.front().Y, p.front().X, p.front().Y};
     for (const IntPoint &v : p) {
@@ -38,36 +44,47 @@ Box boxOf(const Path &p)
     return b;
 }
 
+using Ring = std::pmr::vector<IntPoint>;
+
 // Where a shape's origin may not go around another shape at the origin.
 struct Nfp
 {
-    Path outer;
-    ClipperLib::Paths holes;
+    explicit Nfp(std::pmr::memory_resource *memory)
+        : outer(memory)
+        , holes(memory)
+        , bands(memory)
+    {
+    }
+
+    Ring outer;
+    std::pmr::vector<Ring> holes;
     Box box;
+    // Exact ones only: the outer ring's bands, then each hole's.
+    std::pmr::vector<RingBands> bands;
 };
 
-// Sum of two convex counter-clockwise rings: their edges merged by angle.
-Path convexSum(Path p, Path q)
+// Sum of two convex counter-clockwise rings: their edges merged by angle,
+// from the lowest (then leftmost) vertex of each.
+Path convexSum(const Path &p, const Path &q)
 {
-    auto lowest = [](Path &r) {
-        const auto it = std::min_element(r.begin(), r.end(), [](const IntPoint &a, const IntPoint &b) {
-            return a.Y < b.Y || (a.Y == b.Y && a.X < b.X);
-        });
-        std::rotate(r.begin(), it, r.end());
+    auto lowest = [](const Path &r) {
+        return std::size_t(std::min_element(r.begin(), r.end(), [](const IntPoint &a, const IntPoint &b) {
+                               return a.Y < b.Y || (a.Y == b.Y && a.X < b.X);
+                           }) -
+                           r.begin());
     };
-    lowest(p);
-    lowest(q);
-    const std::size_t n = p.size(), m = q.size();
-    p.push_back(p[0]);
-    p.push_back(p[1]);
-    q.push_back(q[0]);
-    q.push_back(q[1]);
+    const std::size_t n = p.size(), m = q.size(), p0 = lowest(p), q0 = lowest(q);
+    auto at = [](const Path &r, std::size_t first, std::size_t k) -> const IntPoint & {
+        k += first;
+        return r[k < r.size() ? k : k - r.size()];
+    };
     Path out;
     out.reserve(n + m);
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
-        out.emplace_back(p[i].X + q[j].X, p[i].Y + q[j].Y);
-        const Wide c = Wide(p[i + 1].X - p[i].X) * Wide(q[j + 1].Y - q[j].Y) - Wide(p[i + 1].Y - p[i].Y) * Wide(q[j + 1].X - q[j].X);
+        const IntPoint &pi = at(p, p0, i), &pn = at(p, p0, (i + 1) % n), &qj = at(q, q0, j), &qn = at(q, q0, (j + 1) % m);
+        out.emplace_back(pi.X + qj.X, pi.Y + qj.Y);
+        const Wide c = Wide(pn.X - pi.X) * Wide(qn.Y - qj.Y) - Wide(pn.Y - pi.Y) * Wide(qn.X - qj.X);
         if (c >= 0 && i < n)
             ++i;
         if (c <= 0 && j < m)
@@ -78,7 +95,7 @@ Path convexSum(Path p, Path q)
 
 // Strictly inside a convex counter-clockwise ring: the fan triangle of the
 // point's direction from the first vertex, found by bisection.
-bool insideConvex(const Path &ring, const IntPoint &p)
+bool insideConvex(const Ring &ring, const IntPoint &p)
 {
     const std::size_t n = ring.size();
     if (n < 3 || !(cross(ring[0], ring[1], p) > 0) || !(cross(ring[0], ring[n - 1], p) < 0))
@@ -120,6 +137,77 @@ Box quarterTurned(const Box &b, int quarters)
     return {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
 }
 
+// A placed piece as the shape being placed meets it: its no-fit polygon,
+// turned and moved to where the piece lies.
+struct Obstacle
+{
+    const Nfp *nfp;
+    int quarters;
+    IntPoint at;
+    Box box;
+};
+
+IntPoint turnedAndMoved(const IntPoint &v, const Obstacle &o)
+{
+    const IntPoint t = quarterTurned(v, o.quarters);
+    return IntPoint(t.X + o.at.X, t.Y + o.at.Y);
+}
+
+struct Candidate
+{
+    double score;
+    IntPoint at;
+
+    bool operator<(const Candidate &o) const
+    {
+        return score < o.score || (score == o.score && (at.X < o.at.X || (at.X == o.at.X && at.Y < o.at.Y)));
+    }
+};
+
+// The obstacles whose boxes reach into each column of the strip, so that a
+// point is tested only against the ones near it.
+class ObstacleColumns
+{
+public:
+    void build(const std::vector<Obstacle> &obstacles)
+    {
+        first.clear();
+        items.clear();
+        if (obstacles.empty())
+            return;
+        x0 = obstacles.front().box.minX;
+        x1 = obstacles.front().box.maxX;
+        for (const Obstacle &o : obstacles) {
+            x0 = std::min(x0, o.box.minX);
+            x1 = std::max(x1, o.box.maxX);
+        }
+        const std::size_t columns = std::min<std::size_t>(obstacles.size(), 4096);
+        width = (x1 - x0) / cInt(columns) + 1;
+        first.assign(columns + 1, 0);
+        for (const Obstacle &o : obstacles)
+            for (std::size_t c = column(o.box.minX), last = column(o.box.maxX); c <= last; ++c)
+                ++first[c + 1];
+        for (std::size_t c = 0; c < columns; ++c)
+            first[c + 1] += first[c];
+        items.resize(first[columns]);
+        fill.assign(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < obstacles.size(); ++k)
+            for (std::size_t c = column(obstacles[k].box.minX), last = column(obstacles[k].box.maxX); c <= last; ++c)
+                items[fill[c]++] = std::uint32_t(k);
+    }
+
+    // The obstacles of the column holding x; none outside every box.
+    const std::uint32_t *begin(cInt x) const { return inside(x) ? items.data() + first[column(x)] : nullptr; }
+    const std::uint32_t *end(cInt x) const { return inside(x) ? items.data() + first[column(x) + 1] : nullptr; }
+
+private:
+    bool inside(cInt x) const { return !first.empty() && x >= x0 && x <= x1; }
+    std::size_t column(cInt x) const { return std::size_t((x - x0) / width); }
+
+    cInt x0 = 0, x1 = 0, width = 1;
+    std::vector<std::uint32_t> first, items, fill;
+};
+
 } // namespace
 
 Path StripPlacer::convexHull(const Path &ring)
@@ -151,21 +239,37 @@ struct StripPlacer::Impl
     std::vector<Box> boxes;
     std::vector<ShapeTurn> turns;
     std::vector<Path> firstTurns; // per piece, its ring in the first turn
+    // Exact ones only, closed and clockwise: per piece in its first turn, and
+    // per piece and quarter turn.
+    std::vector<PreparedOutline> stationaryOutlines, orbiterOutlines;
     bool convex = false;
     cInt width = 0;
     // Per ordered pair of pieces and quarter turn of the orbiter relative to
     // the stationary piece in its first turn.
-    mutable std::vector<std::shared_ptr<const Nfp>> nfps;
+    // Written once each, by whichever thread computes it first; kept in
+    // the arena, like all their rings.
+    mutable SharedArena arena;
+    std::unique_ptr<std::atomic<const Nfp *>[]> nfps;
+    std::size_t nfpCount = 0;
+
+    ~Impl()
+    {
+        for (std::size_t i = 0; i < nfpCount; ++i)
+            if (const Nfp *n = nfps[i].load())
+                n->~Nfp();
+    }
 
     // A no-fit polygon as stored, and the quarter turns that make it the one
     // of the shapes asked for.
     struct Turned
     {
-        std::shared_ptr<const Nfp> nfp;
+        const Nfp *nfp;
         int quarters;
     };
-    Turned nfp(int stationary, int orbiter) const;
-    std::shared_ptr<const Nfp> stored(int stationary, int orbiter, int quarters) const;
+    // Convex ones are not kept: summed again in microseconds, they would
+    // only fill memory; they live in scratch while one shape is placed.
+    Turned nfp(int stationary, int orbiter, std::deque<Nfp> &scratch) const;
+    const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
 };
 
 StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns)
@@ -190,72 +294,92 @@ StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std:
     for (std::size_t i = 0; i < shapes.size(); ++i)
         if (d->firstTurns[turns[i].piece].empty())
             d->firstTurns[turns[i].piece] = quarterTurned(shapes[i], -turns[i].quarterTurns);
+    if (!convex) {
+        auto closed = [](Path r) {
+            ClipperLib::ReversePath(r);
+            r.push_back(r.front());
+            return r;
+        };
+        for (const Path &first : d->firstTurns) {
+            d->stationaryOutlines.emplace_back(closed(first));
+            for (int q = 0; q < 4; ++q)
+                d->orbiterOutlines.emplace_back(closed(quarterTurned(first, q)));
+        }
+    }
     d->shapes = std::move(shapes);
     d->turns = std::move(turns);
-    d->nfps.resize(std::size_t(pieces) * std::size_t(pieces) * 4);
+    d->nfpCount = convex ? 0 : std::size_t(pieces) * std::size_t(pieces) * 4;
+    d->nfps.reset(new std::atomic<const Nfp *>[d->nfpCount]);
+    for (std::size_t i = 0; i < d->nfpCount; ++i)
+        d->nfps[i].store(nullptr, std::memory_order_relaxed);
 }
 
 StripPlacer::~StripPlacer() = default;
 
-StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter) const
+StripPlacer::Impl::Turned StripPlacer::Impl::nfp(int stationary, int orbiter, std::deque<Nfp> &scratch) const
 {
     // With A in its first turn: NFP(turn_s A, turn_o B) = turn_s NFP(A, turn_(o-s) B),
     // and NFP(A, turn_r B) = turn_(r+2) NFP(B, turn_(-r) A).
     const ShapeTurn &s = turns[stationary], &o = turns[orbiter];
     const int r = (o.quarterTurns - s.quarterTurns) & 3;
     if (s.piece <= o.piece)
-        return {stored(s.piece, o.piece, r), s.quarterTurns};
-    return {stored(o.piece, s.piece, (4 - r) & 3), (s.quarterTurns + r + 2) & 3};
+        return {stored(s.piece, o.piece, r, scratch), s.quarterTurns};
+    return {stored(o.piece, s.piece, (4 - r) & 3, scratch), (s.quarterTurns + r + 2) & 3};
 }
 
-std::shared_ptr<const Nfp> StripPlacer::Impl::stored(int stationary, int orbiter, int quarters) const
+const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const
 {
-    std::shared_ptr<const Nfp> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
-    std::shared_ptr<const Nfp> known = std::atomic_load(&slot);
-    if (known)
-        return known;
-    auto fresh = std::make_shared<Nfp>();
     const Path &a = firstTurns[stationary];
-    const Path b = quarterTurned(firstTurns[orbiter], quarters);
     if (convex) {
-        Path minusB;
-        minusB.reserve(b.size());
-        for (const IntPoint &v : b)
-            minusB.emplace_back(-v.X, -v.Y);
-        fresh->outer = convexSum(a, minusB);
-    } else {
-        // Positions of b's first vertex; moved to those of its origin.
-        auto closed = [](Path r) {
-            ClipperLib::ReversePath(r);
-            r.push_back(r.front());
-            return r;
-        };
-        const ClipperLib::Paths rings = computeNoFitPolygon(closed(a), closed(b));
-        const Path cb = closed(b);
+        // Turned half a turn more is the orbiter reflected through its origin.
+        const Path sum = convexSum(a, quarterTurned(firstTurns[orbiter], quarters + 2));
+        Nfp &fresh = scratch.emplace_back(std::pmr::get_default_resource());
+        fresh.outer.assign(sum.begin(), sum.end());
+        if (fresh.outer.size() < 3)
+            fresh.outer.assign(3, IntPoint(0, 0));
+        fresh.box = boxOf(fresh.outer);
+        return &fresh;
+    }
+    std::atomic<const Nfp *> &slot = nfps[(std::size_t(stationary) * firstTurns.size() + std::size_t(orbiter)) * 4 + std::size_t(quarters)];
+    if (const Nfp *known = slot.load(std::memory_order_acquire))
+        return known;
+    Nfp *fresh = new (arena.allocate(sizeof(Nfp), alignof(Nfp))) Nfp(&arena);
+    {
+        // Positions of the orbiter's first vertex; moved to those of its origin.
+        const PreparedOutline &b = orbiterOutlines[std::size_t(orbiter) * 4 + std::size_t(quarters)];
+        const ClipperLib::Paths rings = computeNoFitPolygon(stationaryOutlines[stationary], b);
+        const IntPoint first = b.closed().front();
+        if (rings.size() > 1)
+            fresh->holes.reserve(rings.size() - 1);
         for (std::size_t i = 0; i < rings.size(); ++i) {
-            Path r;
+            Ring &r = i == 0 ? fresh->outer : fresh->holes.emplace_back();
             r.reserve(rings[i].size());
             for (std::size_t k = 0; k + 1 < rings[i].size(); ++k)
-                r.emplace_back(rings[i][k].X - cb.front().X, rings[i][k].Y - cb.front().Y);
-            if (i == 0)
-                fresh->outer = std::move(r);
-            else
-                fresh->holes.push_back(std::move(r));
+                r.emplace_back(rings[i][k].X - first.X, rings[i][k].Y - first.Y);
         }
     }
     if (fresh->outer.size() < 3)
-        fresh->outer = {{0, 0}, {0, 0}, {0, 0}};
+        fresh->outer.assign(3, IntPoint(0, 0));
     fresh->box = boxOf(fresh->outer);
-    std::shared_ptr<const Nfp> done = fresh;
-    std::atomic_store(&slot, done);
-    return done;
+    fresh->bands.reserve(1 + fresh->holes.size());
+    fresh->bands.emplace_back(fresh->outer.data(), fresh->outer.size(), &arena);
+    for (const Ring &h : fresh->holes)
+        fresh->bands.emplace_back(h.data(), h.size(), &arena);
+    // Two threads may compute the same pair at once; the first one kept (the
+    // other's memory stays in the arena, unused).
+    const Nfp *earlier = nullptr;
+    if (slot.compare_exchange_strong(earlier, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    fresh->~Nfp();
+    return earlier;
 }
 
 std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
 {
-    const Impl::Turned t = d->nfp(stationary, orbiter);
+    std::deque<Nfp> scratch;
+    const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
     std::size_t vertices = t.nfp->outer.size();
-    for (const Path &h : t.nfp->holes)
+    for (const Ring &h : t.nfp->holes)
         vertices += h.size();
     return vertices;
 }
@@ -265,15 +389,10 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
 {
     out.clear();
     cInt pileRight = 0;
-    struct Obstacle
-    {
-        std::shared_ptr<const Nfp> nfp;
-        int quarters;
-        IntPoint at;
-        Box box;
-    };
     std::vector<Obstacle> obstacles;
-    std::vector<std::pair<double, IntPoint>> candidates;
+    std::deque<Nfp> scratch;
+    std::vector<Candidate> candidates;
+    ObstacleColumns columns;
     for (const std::vector<int> &turns : choices) {
         if (shouldStop())
             throw Stopped();
@@ -285,11 +404,11 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             if (yhi < ylo)
                 continue;
             obstacles.clear();
+            scratch.clear();
             for (const Placed &p : out) {
-                const Impl::Turned t = d->nfp(p.shape, shape);
-                Obstacle o{t.nfp, t.quarters, p.at, quarterTurned(t.nfp->box, t.quarters)};
-                o.box = {o.box.minX + p.at.X, o.box.minY + p.at.Y, o.box.maxX + p.at.X, o.box.maxY + p.at.Y};
-                obstacles.push_back(std::move(o));
+                const Impl::Turned t = d->nfp(p.shape, shape, scratch);
+                const Box b = quarterTurned(t.nfp->box, t.quarters);
+                obstacles.push_back({t.nfp, t.quarters, p.at, {b.minX + p.at.X, b.minY + p.at.Y, b.maxX + p.at.X, b.maxY + p.at.Y}});
                 if (shouldStop())
                     throw Stopped();
             }
@@ -304,17 +423,16 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                     const IntPoint t(x, y);
                     const double s = score(t);
                     if (s < bestScore)
-                        candidates.emplace_back(s, t);
+                        candidates.push_back({s, t});
                 }
             };
             consider(xlo, ylo);
             consider(xlo, yhi);
             for (const Obstacle &o : obstacles) {
-                auto ring = [&](const Path &r) {
+                auto ring = [&](const Ring &r) {
+                    IntPoint a = turnedAndMoved(r.front(), o);
                     for (std::size_t i = 0; i < r.size(); ++i) {
-                        const IntPoint ra = quarterTurned(r[i], o.quarters), rb = quarterTurned(r[(i + 1) % r.size()], o.quarters);
-                        const IntPoint a(ra.X + o.at.X, ra.Y + o.at.Y);
-                        const IntPoint b(rb.X + o.at.X, rb.Y + o.at.Y);
+                        const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
                         consider(a.X, a.Y);
                         // Crossings of the strip's edges and the left end.
                         for (cInt line : {ylo, yhi}) {
@@ -329,46 +447,59 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                             consider(xlo, cInt(std::floor(y)));
                             consider(xlo, cInt(std::ceil(y)));
                         }
+                        a = b;
                     }
                 };
                 ring(o.nfp->outer);
-                for (const Path &h : o.nfp->holes)
+                for (const Ring &h : o.nfp->holes)
                     ring(h);
             }
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const auto &a, const auto &b) { return a.first < b.first; });
-            std::size_t lastBlocker = 0;
-            auto blockedBy = [&](const Obstacle &o, const IntPoint &t) {
+            columns.build(obstacles);
+            std::size_t lastBlocker = obstacles.size();
+            auto blockedBy = [&](std::size_t k, const IntPoint &t) {
+                const Obstacle &o = obstacles[k];
                 if (t.X <= o.box.minX || t.X >= o.box.maxX || t.Y <= o.box.minY || t.Y >= o.box.maxY)
                     return false;
                 const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
                 if (d->convex)
                     return insideConvex(o.nfp->outer, rel);
-                if (ClipperLib::PointInPolygon(rel, o.nfp->outer) != 1)
+                if (o.nfp->bands[0].pointIn(o.nfp->outer.data(), o.nfp->outer.size(), rel) != 1)
                     return false;
-                for (const Path &h : o.nfp->holes)
-                    if (ClipperLib::PointInPolygon(rel, h) != 0)
+                for (std::size_t h = 0; h < o.nfp->holes.size(); ++h)
+                    if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h].data(), o.nfp->holes[h].size(), rel) != 0)
                         return false;
                 return true;
             };
-            std::size_t tested = 0;
-            for (const auto &c : candidates) {
-                if (c.first >= bestScore)
-                    break;
-                if ((++tested & 1023u) == 0 && shouldStop())
-                    throw Stopped();
-                bool blocked = lastBlocker < obstacles.size() && blockedBy(obstacles[lastBlocker], c.second);
-                for (std::size_t k = 0; !blocked && k < obstacles.size(); ++k) {
-                    if (k != lastBlocker && blockedBy(obstacles[k], c.second)) {
-                        blocked = true;
-                        lastBlocker = k;
+            auto blocked = [&](const IntPoint &t) {
+                // Neighbouring candidates are mostly blocked by the same piece.
+                if (lastBlocker < obstacles.size() && blockedBy(lastBlocker, t))
+                    return true;
+                for (const std::uint32_t *k = columns.begin(t.X), *end = columns.end(t.X); k != end; ++k) {
+                    if (*k != lastBlocker && blockedBy(*k, t)) {
+                        lastBlocker = *k;
+                        return true;
                     }
                 }
-                if (!blocked) {
-                    bestScore = c.first;
-                    best = {shape, c.second};
-                    break;
-                }
+                return false;
+            };
+            // The free candidate scoring lowest (then left, then low) wins.
+            // Every candidate scoring lower must be shown blocked anyway, so
+            // they are tested as they came, no sorting: the newest pieces'
+            // candidates (at the pile's front) come last, and tested first
+            // they bound the rest early.
+            const Candidate *winner = nullptr;
+            std::size_t tested = 0;
+            for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
+                if (winner && !(*c < *winner))
+                    continue;
+                if ((++tested & 1023u) == 0 && shouldStop())
+                    throw Stopped();
+                if (!blocked(c->at))
+                    winner = &*c;
+            }
+            if (winner) {
+                bestScore = winner->score;
+                best = {shape, winner->at};
             }
         }
         if (best.shape < 0)

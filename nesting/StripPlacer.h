@@ -11,8 +11,9 @@ namespace nesting {
 // Bottom-left placement on a strip of a given width: each piece goes to the
 // best-scoring translation outside the no-fit polygon of every piece placed
 // before it and inside the width, picked among those polygons' vertices and
-// their crossings of the strip's edges. No-fit polygons are computed once per
-// pair of shapes and shared by every thread placing with the same placer.
+// their crossings of the strip's edges. Exact no-fit polygons are computed
+// once per pair of shapes and shared by every thread placing with the same
+// placer; convex ones are summed again where needed, faster than memory.
 class StripPlacer
 {
 public:
@@ -51,7 +52,8 @@ public:
                const std::function<bool()> &shouldStop) const;
 
     // Computes the no-fit polygon of a pair now unless it is known (the
-    // placer computes them as it needs them); its vertices. Thread-safe.
+    // placer computes them as it needs them; convex ones are not kept); its
+    // vertices. Thread-safe.
     std::size_t prepareNoFitPolygon(int stationary, int orbiter) const;
 
     // The convex hull of a ring, counter-clockwise, without collinear points.

@@ -1,18 +1,46 @@
 // Our nesting engine on 200 vehicle-film pieces: utilisation, used length,
 // wall time, overlapping pairs, pieces placed and the time Stop takes, at
-// budgets of 10 s and 60 s. The baselines run in bench_nesting_baselines.
+// budgets of 10 s and 60 s, with the time and utilisation of each better
+// result of the first seconds and the machine's load before and after. The
+// threads are the cores this process may use (taskset). The baselines run in
+// bench_nesting_baselines.
 #include "FilmPanels.h"
 
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include <sched.h>
+
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one.empty() ? "unknown" : one + " (5 min " + five + ")";
+}
+
+unsigned usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,8 +49,10 @@ int main(int argc, char **argv)
     const std::string svg = argc > 2 ? argv[2] : "/tmp/nesting-pieces.svg";
     const auto pieces = FilmPanels::make(count);
     FilmPanels::writeSvg(pieces, svg);
-    std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u threads\n", count, svg.c_str(),
-                FilmPanels::kWidth, FilmPanels::kSpacing, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
+    std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u usable cores of %u; load %s\n", count,
+                svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, std::thread::hardware_concurrency(),
+                loadAverage().c_str());
     std::printf("%-22s %8s %12s %8s %8s %9s %7s %9s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed", "stop ms");
     for (double budget : {10.0, 60.0}) {
         const nesting::NestingRequest request = FilmPanels::request(pieces, budget);
@@ -33,10 +63,32 @@ int main(int argc, char **argv)
             continue;
         }
         const auto first = Clock::now();
+        const double startSeconds = std::chrono::duration<double>(first - t0).count();
         while (engine.bestSerial() == 0 && Clock::now() - t0 < std::chrono::duration<double>(budget))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double firstSeconds = std::chrono::duration<double>(Clock::now() - first).count();
-        std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget - 0.05)));
+        // Each better result of the first 10 s, from the start, as a user
+        // watching would see it (the first one included).
+        std::string better;
+        std::uint64_t seen = 0;
+        if (engine.bestSerial() != 0) {
+            seen = engine.bestSerial();
+            char step[48];
+            std::snprintf(step, sizeof step, "%.2f s %.2f %%", startSeconds + firstSeconds, engine.best().efficiency * 100);
+            better = step;
+        }
+        const auto end = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget - 0.05));
+        while (Clock::now() < end) {
+            const std::uint64_t serial = engine.bestSerial();
+            const double at = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (serial != seen && at < 10.0) {
+                seen = serial;
+                char step[48];
+                std::snprintf(step, sizeof step, "%s%.2f s %.2f %%", better.empty() ? "" : ", ", at, engine.best().efficiency * 100);
+                better += step;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const auto s0 = Clock::now();
         engine.stop();
         const auto s1 = Clock::now();
@@ -45,9 +97,11 @@ int main(int argc, char **argv)
         char name[64];
         std::snprintf(name, sizeof name, "ours, %.0f s budget", budget);
         std::printf("%-22s %8.2f %12.1f %8.2f %8u %9d %7zu %9.1f\n", name, best.efficiency * 100, best.usedLength,
-                    std::chrono::duration<double>(s1 - t0).count(), std::thread::hardware_concurrency(),
+                    std::chrono::duration<double>(s1 - t0).count(), cores,
                     report.overlappingPairs, best.placements.size(), std::chrono::duration<double, std::milli>(s1 - s0).count());
-        std::printf("  first result after %.2f s, %llu layouts tried\n", firstSeconds, (unsigned long long)engine.evaluations());
+        std::printf("  start took %.2f s, first result %.2f s after it, %llu layouts tried; better results in the first 10 s: %s\n",
+                    startSeconds, firstSeconds, (unsigned long long)engine.evaluations(), better.c_str());
     }
+    std::printf("load at the end %s\n", loadAverage().c_str());
     return 0;
 }
