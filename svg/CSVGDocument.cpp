@@ -307,6 +307,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
         m_selection.removeAll(element);
     m_selectionBoundsCache = QRectF();
     dropFromCells(element);
+    if (!m_gridDueTops.isEmpty())
+        m_gridDueTops.remove(element);
     m_highlights.forgetElement(element);
     if (m_session)
         m_session->forgetPaintedShape(element);

@@ -495,7 +495,7 @@ void CSVGElement::setDirty(bool dirty)
     m_dirty = dirty;
     if (dirty) {
         if (m_document) {
-            m_document->markGridStale();
+            m_document->markGridStale(this);
             m_document->notePaintChange(this);
         }
         markDescendantsDirty();
@@ -685,7 +685,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     // their cells (marking them all made removing many children quadratic).
     m_dirty = true;
     if (m_document) {
-        m_document->markGridStale();
+        m_document->markGridStale(this);
         m_document->notePaintChange(this);
     }
     markGeometryDirty();
