@@ -71,6 +71,13 @@ public:
     CSVGElement *pickedElement() const { return m_pickedElement; }
     void clearHoverHighlight();
 
+    // While on, undone and redone attributes and texts are restored without selecting
+    // their elements one by one (for steps that clear the selection afterwards).
+    void setRestoringWithoutSelection(bool on) { m_restoringWithoutSelection = on; }
+    bool isRestoringWithoutSelection() const { return m_restoringWithoutSelection; }
+    // What selecting a restored element would clear of it: its marks.
+    void forgetMarksOfRestored(CSVGElement *element);
+
     // Transactions and grouping.
     void beginTransaction();
     void endTransaction();
@@ -347,4 +354,5 @@ private:
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;
+    bool m_restoringWithoutSelection = false;
 };

@@ -389,6 +389,18 @@ void CSVGElement::normalizeTransform()
         m_children.at(i)->normalizeTransform();
 }
 
+bool CSVGElement::isTearLine(quint16 key) const
+{
+    const QLatin1String yes("true");
+    if (m_typeId == CSVGElementType::G || m_tag == QLatin1String("g")) {
+        for (const CSVGElement *child : m_children) {
+            if (child->m_attributes.value(key) == yes)
+                return true;
+        }
+    }
+    return m_attributes.value(key) == yes;
+}
+
 bool CSVGElement::isTearLine() const
 {
     const QString tearLine = QStringLiteral("tear_line");
