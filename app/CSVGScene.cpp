@@ -108,6 +108,11 @@ void CSVGScene::onDocumentChanged()
         }
     }
 
+    if (!changes.everything && updateChangedItems(repaint)) {
+        m_document->setSceneDirty(false, false);
+        return;
+    }
+
     ++m_pass;
     QVector<CSVGElementShape *> toCreate;
     int seen = 0;
@@ -161,7 +166,42 @@ void CSVGScene::onDocumentChanged()
         }
         emit allShapesChanged();
     }
+    m_listedRoot = m_document->rootElement();
+    m_listedChildren = m_listedRoot->children().size();
+    m_listedItems = m_items.size();
     m_document->setSceneDirty(false, false);
+}
+
+bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
+{
+    const CSVGElement *root = m_document->rootElement();
+    if (root != m_listedRoot || root->children().size() != m_listedChildren || m_items.size() != m_listedItems)
+        return false;
+    QVector<CSVGGraphicsItem *> items;
+    items.reserve(changed.size());
+    for (const CSVGElement *e : changed) {
+        // The pass looks at the top-level shapes only.
+        if (e->parent() != root || !e->isShape())
+            continue;
+        CSVGElementShape *shape = const_cast<CSVGElement *>(e)->toShape();
+        CSVGGraphicsItem *item = m_items.value(shape);
+        // A new shape, or one that took the address of a shape gone.
+        if (!item || item->element() != shape)
+            return false;
+        items.append(item);
+    }
+    // In stacking order, the order the items were made and lie in memory.
+    std::sort(items.begin(), items.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
+        return a->stackOrder() < b->stackOrder();
+    });
+    for (CSVGGraphicsItem *item : qAsConst(items)) {
+        item->onElementChanged();
+        if (showsOtherElements(item->element()))
+            m_showingOthers.insert(item);
+        else
+            m_showingOthers.remove(item);
+    }
+    return true;
 }
 
 void CSVGScene::dropItem(CSVGGraphicsItem *item)

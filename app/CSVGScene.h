@@ -10,6 +10,7 @@
 
 class CanvasHost;
 class CSVGDocument;
+class CSVGElement;
 class CSVGElementShape;
 class CSVGGraphicsItem;
 class SVGGraphicsSelectionItem;
@@ -60,6 +61,9 @@ protected:
 
 private:
     void dropItem(CSVGGraphicsItem *item);
+    // Updates the items of the changed shapes alone, when the drawing's top-level list
+    // is the one the last pass over it saw; false when that pass must run.
+    bool updateChangedItems(const QSet<const CSVGElement *> &changed);
 
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
@@ -74,4 +78,9 @@ private:
     ShapeItemGrid m_grid;
     // Items are stacked in the order they were made (at one height).
     quint64 m_made = 0;
+    // What the last pass over the top-level list found: a change of the list that
+    // keeps both counts brings a new element, which is among the changed shapes.
+    const CSVGElement *m_listedRoot = nullptr;
+    int m_listedChildren = -1;
+    int m_listedItems = -1;
 };

@@ -403,6 +403,10 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
         // press is not a selection press as well.
         if (m_document.currentTool() == tool || tool == CSVGTools::PlaceCopy)
             toolPress(event);
+        // A drag of the selection may follow: its image is begun while the mouse rests.
+        if (m_document.currentTool() == CSVGTools::Select && m_session.toolState().holdDragMoves &&
+            !m_document.selectedElements().isEmpty())
+            m_dragLayer->prepare();
     } else if (event->button() == Qt::RightButton) {
         if (tool == CSVGTools::Arrow) {
             CSVGTools::setTool(&m_document, CSVGTools::Select);

@@ -6,6 +6,34 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
 
+namespace {
+// An undo or redo step of many elements restored without selecting each: the
+// command ends with none selected.
+class RestoreBatch
+{
+public:
+    explicit RestoreBatch(CSVGDocument *document) : m_document(document) {}
+
+    void undo() { run(&CActionHistory::undo); }
+    void redo() { run(&CActionHistory::redo); }
+
+private:
+    void run(QString (CActionHistory::*step)())
+    {
+        m_document->setRestoringWithoutSelection(true);
+        try {
+            (m_document->history().*step)();
+        } catch (...) {
+            m_document->setRestoringWithoutSelection(false);
+            throw;
+        }
+        m_document->setRestoringWithoutSelection(false);
+    }
+
+    CSVGDocument *m_document;
+};
+} // namespace
+
 void CSVGUndoCommands::finish(CSVGDocument *document)
 {
     CSVGTools::setTool(document, CSVGTools::Select);
@@ -35,10 +63,13 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
         // and so lose the redo: clearing the selection closes it first. The command
         // ends with an empty selection anyway, and without highlights the actions
         // do not rebuild one highlight per selected shape for every attribute.
+        RestoreBatch batch(document);
         document->clearSelection();
-        document->history().undo();
+        batch.undo();
         document->emitChanged();
         document->setSceneDirty(true, false);
+        finish(document);
+        return;
     }
     finish(document);
 }
@@ -46,7 +77,8 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
 void CSVGUndoCommands::redo(CSVGDocument *document)
 {
     CSVGSelectionTool::writeHeldDrag(document);
+    RestoreBatch batch(document);
     document->clearSelection();
-    document->history().redo();
+    batch.redo();
     finish(document);
 }

@@ -65,6 +65,18 @@ private:
     CSVGDocument *m_doc;
 };
 
+// Selects an element an attribute or text step restored, unless the step runs for a
+// command that clears the selection afterwards.
+void selectRestored(CSVGDocument *doc, CSVGElement *element)
+{
+    if (doc->isRestoringWithoutSelection()) {
+        doc->forgetMarksOfRestored(element);
+        return;
+    }
+    doc->selectElement(element, kSelectColour);
+    doc->rebuildHighlights();
+}
+
 // Deletes an element an action owns, unless something put it back into a tree meanwhile.
 void releaseOwned(CSVGElement *&owned)
 {
@@ -197,8 +209,7 @@ void CActionAttr::apply(const QString &value)
         return;
     m_element->setAttribute(m_name, value, true);
     m_element->updateMatrix(nullptr, true);
-    document()->selectElement(m_element, kSelectColour);
-    document()->rebuildHighlights();
+    selectRestored(document(), m_element);
     markScene(document());
 }
 
@@ -235,8 +246,7 @@ void CActionValue::apply(const QString &text)
         return;
     m_element->setText(text, true);
     m_element->updateMatrix(nullptr, true);
-    document()->selectElement(m_element, kSelectColour);
-    document()->rebuildHighlights();
+    selectRestored(document(), m_element);
     markScene(document());
 }
 

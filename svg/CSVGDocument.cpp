@@ -307,6 +307,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
         m_selection.removeAll(element);
     m_selectionBoundsCache = QRectF();
     dropFromCells(element);
+    if (!m_gridDueTops.isEmpty())
+        m_gridDueTops.remove(element);
     m_highlights.forgetElement(element);
     if (m_session)
         m_session->forgetPaintedShape(element);
@@ -319,6 +321,19 @@ void CSVGDocument::forgetElement(CSVGElement *element)
         if (it != m_idTable.end() && it.value() == element)
             m_idTable.erase(it);
     }
+}
+
+void CSVGDocument::forgetMarksOfRestored(CSVGElement *element)
+{
+    // The element selecting it would mark: a shape inside a group marks the group.
+    if (!element || element->isLocked())
+        return;
+    CSVGElement *target = element;
+    for (CSVGElement *walk = element->parent();
+         walk && walk != m_root && walk->typeId() != CSVGElementType::Svg && walk->isShape(); walk = walk->parent())
+        target = walk;
+    if (target && !m_selectionSet.contains(target))
+        target->invalidateCache();
 }
 
 void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
@@ -571,13 +586,25 @@ QVector<CSVGElement *> CSVGDocument::collectElements() const
     return all;
 }
 
-bool CSVGDocument::hasTearLine() const
+namespace {
+// The walk of hasTearLine, with the attribute's key looked up once: a drag's first
+// step asks this of every element of the drawing.
+bool tearLineBelow(const CSVGElement *element, quint16 key)
 {
-    for (CSVGElement *e : collectElements()) {
-        if (e->isShape() && e->isTearLine())
+    for (const CSVGElement *e : element->children()) {
+        if (e->isShape() && e->isTearLine(key))
+            return true;
+        if (tearLineBelow(e, key))
             return true;
     }
     return false;
+}
+} // namespace
+
+bool CSVGDocument::hasTearLine() const
+{
+    const int key = CSVGContext::instance().attributeId(QStringLiteral("tear_line"));
+    return key >= 0 && tearLineBelow(this, static_cast<quint16>(key));
 }
 
 void CSVGDocument::setSession(EditSession *session)

@@ -71,6 +71,13 @@ public:
     CSVGElement *pickedElement() const { return m_pickedElement; }
     void clearHoverHighlight();
 
+    // While on, undone and redone attributes and texts are restored without selecting
+    // their elements one by one (for steps that clear the selection afterwards).
+    void setRestoringWithoutSelection(bool on) { m_restoringWithoutSelection = on; }
+    bool isRestoringWithoutSelection() const { return m_restoringWithoutSelection; }
+    // What selecting a restored element would clear of it: its marks.
+    void forgetMarksOfRestored(CSVGElement *element);
+
     // Transactions and grouping.
     void beginTransaction();
     void endTransaction();
@@ -193,7 +200,14 @@ public:
     // Records the element's top-level shape as changed for the canvas, while the
     // canvas showing the drawing asks for that.
     void notePaintChange(const CSVGElement *element);
-    void markGridStale() { m_gridCurrent = false; }
+    void markGridStale()
+    {
+        m_gridCurrent = false;
+        m_gridDueAll = true;
+    }
+    // The element changed: the next pass enters its top-level element again, and
+    // not every top-level element when only a few changed.
+    void markGridStale(const CSVGElement *changed);
 
     // The editing session of the canvas that shows this drawing (the mouse tools' state,
     // view matrix, display flags); null while no canvas shows it. Not owned: the canvas
@@ -335,6 +349,12 @@ private:
     bool m_gridCurrent = false;
     QVector<CSVGGridCell *> m_gridCellList;
     QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;
+    // The top-level elements changed since the grid's last pass, below the root that
+    // pass saw; every one is looked at when m_gridDueAll is set.
+    QSet<const CSVGElement *> m_gridDueTops;
+    bool m_gridDueAll = true;
+    const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;
+    bool m_restoringWithoutSelection = false;
 };

@@ -166,6 +166,8 @@ void CSVGDocument::freeGrid()
     m_gridCellList.clear();
     m_gridCells.clear();
     m_gridMembership.clear();
+    m_gridDueTops.clear();
+    markGridStale();
 }
 
 void CSVGDocument::sortGridCells()

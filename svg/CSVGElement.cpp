@@ -389,6 +389,18 @@ void CSVGElement::normalizeTransform()
         m_children.at(i)->normalizeTransform();
 }
 
+bool CSVGElement::isTearLine(quint16 key) const
+{
+    const QLatin1String yes("true");
+    if (m_typeId == CSVGElementType::G || m_tag == QLatin1String("g")) {
+        for (const CSVGElement *child : m_children) {
+            if (child->m_attributes.value(key) == yes)
+                return true;
+        }
+    }
+    return m_attributes.value(key) == yes;
+}
+
 bool CSVGElement::isTearLine() const
 {
     const QString tearLine = QStringLiteral("tear_line");
@@ -495,7 +507,7 @@ void CSVGElement::setDirty(bool dirty)
     m_dirty = dirty;
     if (dirty) {
         if (m_document) {
-            m_document->markGridStale();
+            m_document->markGridStale(this);
             m_document->notePaintChange(this);
         }
         markDescendantsDirty();
@@ -685,7 +697,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     // their cells (marking them all made removing many children quadratic).
     m_dirty = true;
     if (m_document) {
-        m_document->markGridStale();
+        m_document->markGridStale(this);
         m_document->notePaintChange(this);
     }
     markGeometryDirty();

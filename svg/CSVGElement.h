@@ -43,6 +43,8 @@ public:
     virtual void updateMatrix(CSVGElement *parentElement, bool emitSignal);
     virtual void normalizeTransform();
     virtual bool isTearLine() const;
+    // The same with the key of "tear_line" looked up already.
+    bool isTearLine(quint16 key) const;
     virtual void emitChanged();
     virtual void finishParsing();
     // The drawable-element view of this element; null for elements that are not shapes.

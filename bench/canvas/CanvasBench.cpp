@@ -292,12 +292,24 @@ int ourSteps(const QString &path, int count)
     put("pan_worst_ms", worst(pan));
     put("pan_cpu_median_ms", median(panCpu));
 
-    // A click on one shape with the selection tool.
-    const QPointF shape(500 * kPitch + 5, std::min(50, count / kColumns / 2) * kPitch + 5);
-    t.restart();
-    mouse(view, QEvent::MouseButtonPress, shape, Qt::LeftButton);
-    mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
-    put("click_ms", ms(t));
+    // Clicks on shapes with the selection tool, each selecting another one: one timed
+    // event moves with the machine's load, so the median and the worst of 21 are kept.
+    std::vector<double> clicks, clicksCpu;
+    for (int i = 0; i <= 20; ++i) {
+        const QPointF shape((490 + i) * kPitch + 5, std::min(50, count / kColumns / 2) * kPitch + 5);
+        t.restart();
+        const double cpu = threadCpuMs();
+        mouse(view, QEvent::MouseButtonPress, shape, Qt::LeftButton);
+        mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
+        clicks.push_back(ms(t));
+        clicksCpu.push_back(threadCpuMs() - cpu);
+        // What the event loop does between two clicks: the repaint of the change.
+        view.viewport()->repaint();
+    }
+    put("click_ms", median(clicks));
+    put("click_worst_ms", worst(clicks));
+    put("click_cpu_ms", median(clicksCpu));
+    put("click_cpu_worst_ms", worst(clicksCpu));
     put("click_selected", doc.selectedElements().size());
 
     // A band over 100 columns of 100 rows: 10,000 shapes, then their drag by 20 mm.
@@ -331,17 +343,23 @@ int ourSteps(const QString &path, int count)
     put("drag_move_cpu_median_ms", median(movesCpu));
     put("drag_move_median_ms", median(moves));
     put("drag_move_worst_ms", worst(moves));
+    put("drag_move_first_ms", moves.front());
+    put("drag_move_cpu_worst_ms", worst(movesCpu));
     t.restart();
+    double cpu = threadCpuMs();
     mouse(view, QEvent::MouseButtonRelease, grab + QPointF(kDragMoves, 0), Qt::NoButton);
     view.viewport()->repaint();
     put("drop_ms", ms(t));
+    put("drop_cpu_ms", threadCpuMs() - cpu);
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
     t.restart();
+    cpu = threadCpuMs();
     CSVGUndoCommands::undo(&doc);
     view.viewport()->repaint();
     put("undo_ms", ms(t));
+    put("undo_cpu_ms", threadCpuMs() - cpu);
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
@@ -490,17 +508,25 @@ bool measure(const QString &self, int count, int runs)
     row("pan repaint, worst of 10", pw, -1, "<= 50", pw <= 50);
     info("  processor time, median", value(ours, "pan_cpu_median_ms"));
     const double click = value(ours, "click_ms");
-    row("click selection", click, -1, "<= 1", click <= 1);
+    row("click selection, median of 21", click, -1, "<= 1", click <= 1);
+    const double clickWorst = value(ours, "click_worst_ms");
+    row("click selection, worst of 21", clickWorst, -1, "<= 1", clickWorst <= 1);
+    info("  processor time, median", value(ours, "click_cpu_ms"));
+    info("  processor time, worst", value(ours, "click_cpu_worst_ms"));
     std::printf("  %-44s %12.1f   (%g selected)\n", "band selection", value(ours, "band_ms"),
                 value(ours, "band_selected"));
     const double dm = value(ours, "drag_move_median_ms"), dw = value(ours, "drag_move_worst_ms");
     row("drag: mouse move with repaint, median", dm, -1, "<= 16", dm <= 16);
     row("drag: mouse move with repaint, worst", dw, -1, "<= 16", dw <= 16);
     info("  processor time, median", value(ours, "drag_move_cpu_median_ms"));
+    info("  processor time, worst", value(ours, "drag_move_cpu_worst_ms"));
+    info("  the first move", value(ours, "drag_move_first_ms"));
     const double drop = value(ours, "drop_ms"), undo = value(ours, "undo_ms");
     row("drop with its repaint", drop, -1, "<= 100", drop <= 100);
+    info("  processor time", value(ours, "drop_cpu_ms"));
     info("  until sharp again", value(ours, "drop_sharp_ms"));
     row("undo of the drag with its repaint", undo, -1, "<= 100", undo <= 100);
+    info("  processor time", value(ours, "undo_cpu_ms"));
     info("  until sharp again", value(ours, "undo_sharp_ms"));
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
