@@ -204,6 +204,14 @@ GGraph::Position GGroup::AddTail(GGraph* g)
 
 GGraph::Position GGroup::AddMember(GGraph* g) { return AddTail(g); }
 
+GGraph::Position GGroup::Adopt(std::unique_ptr<GGraph> g, Position after)
+{
+    const Position pos = after ? InsertAfter(after, g.get()) : AddTail(g.get());
+    if (pos)
+        g.release();
+    return pos;
+}
+
 GGraph::Position GGroup::InsertAfter(Position pos, GGraph* g) { return InsertBeside(pos, g, true); }
 
 GGraph::Position GGroup::InsertBefore(Position pos, GGraph* g) { return InsertBeside(pos, g, false); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GGraph.h"
 #include "SHashMap.h"
@@ -26,6 +27,8 @@ public:
     Position InsertBefore(Position pos, GGraph* g);
     Position InsertAfterMember(GGraph* after, GGraph* g);
     Position InsertBeforeMember(GGraph* before, GGraph* g);
+    // Takes g over: after `after`, or at the tail for none; a member the group refuses is destroyed.
+    Position Adopt(std::unique_ptr<GGraph> g, Position after = nullptr);
 
     // ---- removal ----
     Position Remove(Position pos, bool destroy);

@@ -266,7 +266,7 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (ExplodeHandled(target, after, mode))
         return;
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetDomain(Domain());
     AppendOutline(*line);
     if ((m_lead.head_lead || m_lead.tail_lead) && line->GetPointCount() > 1) {
@@ -292,7 +292,7 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
         own.head_lead = own.tail_lead = 0;
         line->SetLeadParams(own);
     }
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- queries

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -66,7 +67,7 @@ public:
 
     // A copy of source as a contour of owner: the owner's layer, colour, process,
     // selection and unit; open, not combined, movable, with the contour's line type.
-    static GLine* ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
+    static std::unique_ptr<GLine> ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
 
     // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
     int ContainsPoint(const GPoint& pt);
@@ -154,9 +155,9 @@ public:
 
     // ---- leads ----
     struct LeadAnchor {
-        GPoint* anchor = nullptr;
-        GPoint* prev = nullptr;
-        GPoint* next = nullptr;
+        std::optional<GPoint> anchor;
+        std::optional<GPoint> prev;
+        std::optional<GPoint> next;
         double direction = 0.0;
         double angle = 0.0;
         void Release();

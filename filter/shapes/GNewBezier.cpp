@@ -526,7 +526,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (ExplodeHandled(target, after, mode) || m_points.GetCount() < 4)
         return;
     const std::vector<PointPos> c = Chain();
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->AddPointValue(**c[0]);
     size_t s = 0;
     for (; s + 3 < c.size(); s += 3)
@@ -536,7 +536,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (!SameXYZ(last, lastAnchor))
         last = lastAnchor;
     line->SetClosed(IsClosed());
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- transforms

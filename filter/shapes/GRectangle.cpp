@@ -342,7 +342,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (ExplodeHandled(target, after, mode))
         return;
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (!(m_radius > kMinRoundRadius)) {
         for (int i = 0; i < 4; ++i)
@@ -389,7 +389,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetClosed(1);
     if (m_startNode < 8)
         line->SetStartNear(m_node[m_startNode]);
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- queries
