@@ -36,7 +36,7 @@ GBezier::GBezier(const GBezier& other) : GGraph() { CopyFrom(other); }
 GBezier::GBezier(const uint8_t* r, uint32_t count) : GGraph(r)
 {
     for (uint32_t i = 0; i < count; ++i)
-        m_points.AddTail(new GPoint(Point(r, kFlatBaseSize + 32 * i)));
+        m_points.Adopt(std::make_unique<GPoint>(Point(r, kFlatBaseSize + 32 * i)));
     if (!ShowTextFlag())
         StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBox();
@@ -68,7 +68,7 @@ void GBezier::CopyFrom(const GBezier& o)
     CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
-        m_points.AddTail(new GPoint(**p));
+        m_points.Adopt(std::make_unique<GPoint>(**p));
     m_labelLength = m_labelArea = 0;
 }
 
@@ -113,9 +113,7 @@ void GBezier::AddPoint(GPoint* p)
 void GBezier::RemoveAllPoints()
 {
     m_selectedPoints.RemoveAll();
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-    m_points.RemoveAll();
+    m_points.DeleteAll();
     m_cache.Drop();
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();

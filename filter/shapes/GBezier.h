@@ -4,6 +4,7 @@
 
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "ShapeCache.h"
 #include "ShapeVertex.h"
 
@@ -12,7 +13,7 @@ class GLine;
 // Smooth curve through its points, flattened on demand into one polyline.
 class GBezier : public GGraph {
 public:
-    using PointList = SList<GPoint*>;
+    using PointList = SOwnedList<GPoint>;
     using PointPos = PointList::Position;
     static constexpr uint32_t kFlatBaseSize = 2432;
 

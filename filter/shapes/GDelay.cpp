@@ -57,7 +57,5 @@ void GDelay::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (!IsValid() || !target || (ExplodeMask() & mode) == 0)
         return;
-    GDelay* copy = new GDelay(*this);
-    if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy)))
-        delete copy;
+    target->Adopt(std::make_unique<GDelay>(*this), after);
 }

@@ -52,9 +52,9 @@ GGPath::GGPath(const uint8_t* r, uint32_t count) : GOutlineShape(r), m_lead(Defa
     ReadLeads<Rec>(r, m_lead);
     m_center = Point(r, offsetof(Rec, center));
     for (uint32_t i = 0; i < count; ++i) {
-        PathElement* e = new PathElement;
-        std::memcpy(e, r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
-        m_elements.AddTail(e);
+        auto e = std::make_unique<PathElement>();
+        std::memcpy(e.get(), r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
+        m_elements.Adopt(std::move(e));
     }
     // The closed flag stays as written, so that a path reads back as it was written.
     InvalidateBox();
@@ -71,27 +71,20 @@ GGPath* GGPath::FromFlat(const uint8_t* record, uint32_t size, int)
     return new GGPath(record, n);
 }
 
-GGPath::~GGPath()
-{
-    for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
-        delete *p;
-}
+GGPath::~GGPath() = default;
 
 void GGPath::CopyFrom(const GGPath& o)
 {
     if (this == &o)
         return;
-    for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
-        delete *p;
-    m_elements.RemoveAll();
+    m_elements.DeleteAll();
     CopyBaseInPlace(o);
     m_center = o.m_center;
     m_lead = o.m_lead;
     for (ElementPos p = o.m_elements.GetHeadPosition(); p; p = o.m_elements.GetNext(p)) {
-        PathElement* e = new PathElement();
-        *e = PathElement{};
+        auto e = std::make_unique<PathElement>();
         e->CopyFrom(**p);
-        m_elements.AddTail(e);
+        m_elements.Adopt(std::move(e));
     }
     m_leadIn.reset();
     m_leadOut.reset();
@@ -171,11 +164,7 @@ GGPath::ElementPos GGPath::RemoveElement(ElementPos pos, bool free)
 {
     if (!pos || !*pos)
         return nullptr;
-    if (free) {
-        delete *pos;
-        *pos = nullptr;
-    }
-    ElementPos next = m_elements.RemoveAt(pos);
+    ElementPos next = free ? m_elements.DeleteAt(pos) : m_elements.RemoveAt(pos);
     ElementsChanged();
     return next;
 }

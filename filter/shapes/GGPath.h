@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPointList.h"
 #include "GOutlineShape.h"
 #include "LeadParams.h"
@@ -13,7 +14,7 @@
 // Its outline is one polyline with arcs as chords and the leads joined on.
 class GGPath : public GOutlineShape {
 public:
-    using ElementList = SList<PathElement*>;
+    using ElementList = SOwnedList<PathElement>;
     using ElementPos = ElementList::Position;
 
     static constexpr uint32_t kFlatBaseSize = 2568;   // + 64 per element

@@ -43,7 +43,7 @@ GNewBezier::GNewBezier(const GNewBezier& other) : GNewBezier() { CopyFrom(other)
 GNewBezier::GNewBezier(const uint8_t* r, uint32_t count) : GOutlineShape(r)
 {
     for (uint32_t i = 0; i < count; ++i)
-        m_points.AddTail(new GPoint(Point(r, sizeof(Rec) + sizeof(FlatPoint) * i)));
+        m_points.Adopt(std::make_unique<GPoint>(Point(r, sizeof(Rec) + sizeof(FlatPoint) * i)));
     InvalidateBox();
 }
 
@@ -58,17 +58,11 @@ GNewBezier* GNewBezier::FromFlat(const uint8_t* record, uint32_t size, int)
     return new GNewBezier(record, n);
 }
 
-GNewBezier::~GNewBezier()
-{
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-}
+GNewBezier::~GNewBezier() = default;
 
 void GNewBezier::ClearPoints()
 {
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-    m_points.RemoveAll();
+    m_points.DeleteAll();
     m_selection.RemoveAll();
     DropOutline();
     StoreLabelPoint(LabelPointRef(), 0);
@@ -82,7 +76,7 @@ void GNewBezier::CopyFrom(const GNewBezier& o)
     ClearPoints();
     CopyBaseInPlace(o);
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
-        m_points.AddTail(new GPoint(**p));
+        m_points.Adopt(std::make_unique<GPoint>(**p));
     DropOutline();
 }
 
@@ -222,9 +216,7 @@ GNewBezier::PointPos GNewBezier::RemoveAt(PointPos pos, bool free)
         return nullptr;
     for (SelPos s = m_selection.GetHeadPosition(); s;)
         s = *s == pos ? m_selection.RemoveAt(s) : m_selection.GetNext(s);
-    if (free)
-        delete *pos;
-    PointPos next = m_points.RemoveAt(pos);
+    PointPos next = free ? m_points.DeleteAt(pos) : m_points.RemoveAt(pos);
     PointsChanged();
     return next;
 }

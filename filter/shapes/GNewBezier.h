@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "GLine.h"
 #include "GOutlineShape.h"
 
@@ -11,7 +12,7 @@
 // complete segment are kept but not drawn. Carries the state of node editing.
 class GNewBezier : public GOutlineShape {
 public:
-    using PointList = SList<GPoint*>;
+    using PointList = SOwnedList<GPoint>;
     using PointPos = PointList::Position;
     using Selection = SList<PointPos>;
     using SelPos = Selection::Position;
