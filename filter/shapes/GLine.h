@@ -9,6 +9,7 @@
 #include "LeadParams.h"
 #include "LineTypeParams.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointList.h"
 #include "filter/core/SSlab.h"
@@ -224,11 +225,11 @@ private:
         SList<PointPos> handles;
         PointPos lowest = nullptr;
         PointPos highest = nullptr;
-        PointList pattern;
+        SOwnedList<GPoint> pattern;
     };
     Listing& Nodes() const
     {
-        if (!m_nodes) m_nodes.reset(new Listing());
+        if (!m_nodes) m_nodes = std::make_unique<Listing>();
         return *m_nodes;
     }
     // The point list as it stands, without making it.

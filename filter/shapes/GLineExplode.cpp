@@ -171,7 +171,7 @@ void GLine::BuildContour(GGroup* target, Position after, const void* params32)
                                                 params.Smooth_Dash != 0)
                 : PolylineGeometry::PointPattern(Vertices(), params.blank_length);
         for (const ShapeVertex& v : pat)
-            Nodes().pattern.AddTail(new GPoint(v.x, v.y, v.z, v.strength));
+            Nodes().pattern.Adopt(std::make_unique<GPoint>(v.x, v.y, v.z, v.strength));
         m_patternValid = 1;
     }
     if (!target)
