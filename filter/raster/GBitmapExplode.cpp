@@ -1,4 +1,5 @@
 #include "GBitmap.h"
+#include "SweepCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +157,8 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
     for (int v = 0; v < 256; ++v)
         S[v] = Strength(uint8_t(v));
 
-    const bool rows = sweep_dir == 1 || sweep_dir == 2;
-    const bool alternate = sweep_dir == 1 || sweep_dir == 3;
+    const bool rows = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepRows;
+    const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     const uint32_t sp = sweep_start_pos;
     // Lines in order: rows top down for starts 1 and 3, columns right to left for 3 and 4.
     const bool linesReversed = rows ? (sp == 1 || sp == 3) : (sp == 3 || sp == 4);
@@ -172,7 +173,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
                         : GPoint(scanOrigin.x + ln * px, scanOrigin.y + edge * py, 0, strength);
         line->AddPointValue(p);
     };
-    if (sweep_dir >= 1 && sweep_dir <= 4) {
+    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns) {
         for (int32_t k = 0; k < lines; ++k) {
             const int32_t ln = linesReversed ? lines - 1 - k : k;
             bool any = false;

@@ -140,7 +140,7 @@ void GArray::CopyFrom(const GArray& o)
 
 GGraph* GArray::Clone() const { return new GArray(*this); }
 
-uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

@@ -82,7 +82,7 @@ std::vector<ShapeVertex> GBezier::Vertices() const
     return v;
 }
 
-uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

@@ -42,7 +42,7 @@ void GDelay::CopyFrom(const GDelay& o)
 
 GGraph* GDelay::Clone() const { return new GDelay(*this); }
 
-uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

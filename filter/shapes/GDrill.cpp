@@ -72,7 +72,7 @@ void GDrill::SetDrillParams(const DrillParams& p)
     InvalidateBoxes();
 }
 
-uint32_t GDrill::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GDrill::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

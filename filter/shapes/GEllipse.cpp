@@ -137,7 +137,7 @@ EllipseGeometry GEllipse::Geo() const
     return g;
 }
 
-uint32_t GEllipse::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GEllipse::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

@@ -93,7 +93,7 @@ void GGPath::CopyFrom(const GGPath& o)
 
 GGraph* GGPath::Clone() const { return new GGPath(*this); }
 
-uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -236,7 +236,7 @@ void GGPath::AppendOutline(GLine& line) const
     };
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p), first = false) {
         const PathElement& e = **p;
-        if (e.type == 0 || e.type == 2) {
+        if (e.IsArc()) {
             if (e.Length() >= 20.0)
                 arc(e, e.Sweep());
             else
@@ -335,7 +335,7 @@ int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
     }
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p)) {
         const PathElement& e = **p;
-        if (e.type == 0) {
+        if (e.type == kPathArc) {
             const double d = std::hypot(P.x - e.center_x, P.y - e.center_y);
             if (std::fabs(d - e.radius) > t)
                 continue;
@@ -388,7 +388,7 @@ void GGPath::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, i
     const PathElement& f = **m_elements.GetHeadPosition();
     const int32_t sx = view.X(f.start_x), sy = view.Y(f.start_y);
     dc->rectangle(sx - 6, sy - 6, sx + 6, sy + 6);
-    const double a = f.type == 0 ? std::atan2(f.start_y - f.center_y, f.start_x - f.center_x)
+    const double a = f.type == kPathArc ? std::atan2(f.start_y - f.center_y, f.start_x - f.center_x)
                                  : std::atan2(f.end_y - f.start_y, f.end_x - f.start_x);
     // R in model orientation: screen y grows downwards.
     auto arm = [&](double px, double py) {
@@ -402,7 +402,7 @@ void GGPath::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, i
         for (ElementPos p = m_elements.GetNext(m_elements.GetHeadPosition()); p; p = m_elements.GetNext(p)) {
             const PathElement& e = **p;
             const int32_t x = view.X(e.start_x), y = view.Y(e.start_y);
-            if (e.type == 0)
+            if (e.type == kPathArc)
                 dc->fillRect(DevRect{x - 4, y - 4, x + 4, y + 4}, e.direction ? rgb(255, 0, 0) : rgb(0, 0, 255));
             else
                 dc->rectangle(x - 2, y - 2, x + 2, y + 2);
@@ -439,7 +439,7 @@ void GGPath::SetStartNear(const GPoint& Q)
             best = i;
             kind = 2;
         }
-        if (e.type != 1 && best != i) {
+        if (e.type != kPathSegment && best != i) {
             const GPoint c = OnCircle(e, std::atan2(Q.y - e.center_y, Q.x - e.center_x));
             const double dc = shapexf::Dist(Q, c);
             if (dc < bestD) {
@@ -460,7 +460,7 @@ void GGPath::SetStartNear(const GPoint& Q)
         order.insert(order.begin(), e);
     } else if (kind == 2) {
         order.push_back(e);
-    } else if (e->type == 4) {
+    } else if (e->type == kPathCircle) {
         e->start_x = e->end_x = bestOnCircle.x;
         e->start_y = e->end_y = bestOnCircle.y;
         order.insert(order.begin(), e);

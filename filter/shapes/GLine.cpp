@@ -124,7 +124,7 @@ void GLine::CopyFrom(const GLine& other)
 
 GGraph* GLine::Clone() const { return new GLine(*this); }
 
-uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

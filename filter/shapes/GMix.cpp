@@ -107,7 +107,7 @@ void GMix::CopyFrom(const GMix& o)
 
 GGraph* GMix::Clone() const { return new GMix(*this); }
 
-uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

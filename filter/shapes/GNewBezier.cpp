@@ -82,7 +82,7 @@ void GNewBezier::CopyFrom(const GNewBezier& o)
 
 GGraph* GNewBezier::Clone() const { return new GNewBezier(*this); }
 
-uint32_t GNewBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GNewBezier::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

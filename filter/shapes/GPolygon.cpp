@@ -70,7 +70,7 @@ void GPolygon::CopyFrom(const GPolygon& o)
 
 GGraph* GPolygon::Clone() const { return new GPolygon(*this); }
 
-uint32_t GPolygon::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GPolygon::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
