@@ -416,18 +416,13 @@ bool ContourOf(GGroup& group, const GBarcode& owner, GGroup* target, GGraph::Pos
         GGroup tmp;
         line->Explode(&tmp, nullptr, 2);
         GGraph::Position first = tmp.FirstMember(false);
-        GGraph* g = first ? *first : nullptr;
+        std::unique_ptr<GGraph> g(first ? *first : nullptr);
         if (g) tmp.Remove(first, false);
         if (!g) continue;
-        GLine* contour = g->Type() == GT_LINE ? GLine::ContourCopy(*static_cast<GLine*>(g), owner, params) : nullptr;
-        delete g;
-        if (!contour) continue;
-        if (!target) {
-            delete contour;
-            continue;
-        }
-        GGraph::Position at = after ? target->InsertAfter(after, contour) : target->AddTail(contour);
-        if (!at) delete contour;
+        std::unique_ptr<GLine> contour;
+        if (g->Type() == GT_LINE) contour = GLine::ContourCopy(*static_cast<GLine*>(g.get()), owner, params);
+        if (!contour || !target) continue;
+        target->Adopt(std::move(contour), after);
     }
     return true;
 }

@@ -107,7 +107,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -199,7 +199,7 @@ public:
     GGroup* Geometry = nullptr;
     uint32_t GeometryValid = 0;
     GGroup* PlainGeometry = nullptr;
-    uint32_t LastError = 0;
+    mutable uint32_t LastError = 0;   // of the last call, a const one too
 
 private:
     explicit GBarcode(const uint8_t* record);

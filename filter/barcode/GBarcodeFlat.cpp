@@ -122,7 +122,7 @@ void GBarcode::ReadFlatFields(const uint8_t* record)
         CopyField(ResultText, kTextUnits, Text, kTextUnits);
 }
 
-uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     LastError = 0;
     if (!IsValid()) {

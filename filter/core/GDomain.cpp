@@ -61,16 +61,16 @@ void GDomain::SwapPriority(uint32_t id, uint32_t priority)
 
 GGroup* GDomain::SetRootGroup(GGroup* group)
 {
-    if (m_root && m_root != group) {
-        m_root->Clear(true);
-        delete m_root;
+    if (m_root.get() != group) {
+        if (m_root)
+            m_root->Clear(true);
+        m_root.reset(group);
     }
-    m_root = group;
     if (group) {
         group->SetUnit(m_unit);
         group->SetDomain(this);
     }
-    return m_root;
+    return group;
 }
 
 GGraph** GDomain::AddToGroup(GGroup* group, GGraph* graph)
@@ -120,9 +120,9 @@ GGraph** GDomain::FirstMemberAbovePriority(uint32_t layerId)
 
 GGraph** GDomain::MergeDomain(GDomain& other)
 {
-    GGroup* src = other.m_root;
+    GGroup* src = other.m_root.get();
     if (!src) {
-        ApplyLayerColours(m_root);
+        ApplyLayerColours(m_root.get());
         return nullptr;
     }
     SortAllLayers(src);
@@ -150,18 +150,18 @@ GGraph** GDomain::MergeDomain(GDomain& other)
     if (!src->IsEmpty()) {
         if (!m_root) SetRootGroup(new GGroup());
         // the other domain gives up its root group, which now belongs to this drawing
-        other.m_root = nullptr;
-        result = AddToGroup(m_root, src);
-        if (!result) delete src;
+        std::unique_ptr<GGroup> taken = std::move(other.m_root);
+        result = AddToGroup(m_root.get(), src);
+        if (result)
+            taken.release();
     }
-    ApplyLayerColours(m_root);
+    ApplyLayerColours(m_root.get());
     return result;
 }
 
 void GDomain::ClearLayers()
 {
-    for (LayerPosition p = m_layers.GetHeadPosition(); p; p = m_layers.GetNext(p)) delete *p;
-    m_layers.RemoveAll();
+    m_layers.DeleteAll();
 }
 
 void GDomain::Clear()

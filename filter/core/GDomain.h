@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "SList.h"
+#include "SOwnedList.h"
 #include "SXmlDoc.h"
 
 class GGraph;
@@ -35,7 +37,7 @@ public:
 
     double GetUnit() const { return m_unit; }
     void SetUnit(double unit) { m_unit = unit; }
-    GGroup* GetRootGroup() const { return m_root; }
+    GGroup* GetRootGroup() const { return m_root.get(); }
     GGroup* SetRootGroup(GGroup* group);
 
     GGraph** AddToGroup(GGroup* group, GGraph* graph);
@@ -85,11 +87,11 @@ public:
 private:
     void ApplyColoursTo(GGroup* group);
 
-    SList<GLayer*> m_layers;
+    SOwnedList<GLayer> m_layers;
     [[maybe_unused]] uint32_t m_reserved1 = 0;
     [[maybe_unused]] uint32_t m_reserved2 = 0;
     double m_unit = 100.0;
-    GGroup* m_root = nullptr;
+    std::unique_ptr<GGroup> m_root;
     SXmlDoc m_readDoc;
     SXmlDoc m_writeDoc;
     uint32_t m_multiHead = 0;

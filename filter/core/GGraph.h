@@ -32,7 +32,7 @@ public:
     virtual void Mirror(const GPoint& p1, const GPoint& p2) = 0;
     virtual void Scale(const GPoint& centre, double sx, double sy) = 0;
     // Record size; writes only when buffer is not null and capacity >= size. 0 when not valid.
-    virtual uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) = 0;
+    virtual uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const = 0;
     virtual void Explode(GGroup* target, Position after, uint32_t mode) = 0;
     virtual void BuildContour(GGroup* target, Position after, const void* params32) = 0;
     virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) = 0;

@@ -173,6 +173,14 @@ GGroup::MemberList* GGroup::GetLayerBucket(uint32_t layerId)
     return nullptr;
 }
 
+const GGroup::MemberList* GGroup::FindLayerBucket(uint32_t layerId) const
+{
+    for (uint32_t i = 0; i < m_layerCount; ++i)
+        if (m_firstUse[i] == layerId)
+            return m_buckets.Peek(i);
+    return nullptr;
+}
+
 GGroup::MemberList* GGroup::BucketOf(GGraph* g) { return g ? GetLayerBucket(g->LayerId()) : nullptr; }
 
 // ---------------------------------------------------------------- insertion
@@ -203,6 +211,14 @@ GGraph::Position GGroup::AddTail(GGraph* g)
 }
 
 GGraph::Position GGroup::AddMember(GGraph* g) { return AddTail(g); }
+
+GGraph::Position GGroup::Adopt(std::unique_ptr<GGraph> g, Position after)
+{
+    const Position pos = after ? InsertAfter(after, g.get()) : AddTail(g.get());
+    if (pos)
+        g.release();
+    return pos;
+}
 
 GGraph::Position GGroup::InsertAfter(Position pos, GGraph* g) { return InsertBeside(pos, g, true); }
 
@@ -286,53 +302,53 @@ void GGroup::DeleteSelected(bool destroy)
 
 // ---------------------------------------------------------------- iteration
 
-GGraph::Position GGroup::FirstMember(bool validOnly)
+GGraph::Position GGroup::FirstMember(bool validOnly) const
 {
     for (uint32_t i = 0; i < m_layerCount; ++i) {
-        MemberList* b = GetLayerBucket(m_layerOrder[i]);
+        const MemberList* b = FindLayerBucket(m_layerOrder[i]);
         for (Position p = b ? b->GetHeadPosition() : nullptr; p; p = b->GetNext(p))
             if (!validOnly || (*p)->IsValid()) return p;
     }
     return nullptr;
 }
 
-GGraph::Position GGroup::LastMember(bool validOnly)
+GGraph::Position GGroup::LastMember(bool validOnly) const
 {
     for (uint32_t i = m_layerCount; i-- > 0;) {
-        MemberList* b = GetLayerBucket(m_layerOrder[i]);
+        const MemberList* b = FindLayerBucket(m_layerOrder[i]);
         for (Position p = b ? b->GetTailPosition() : nullptr; p; p = b->GetPrev(p))
             if (!validOnly || (*p)->IsValid()) return p;
     }
     return nullptr;
 }
 
-GGraph::Position GGroup::NextMember(Position pos, bool validOnly)
+GGraph::Position GGroup::NextMember(Position pos, bool validOnly) const
 {
     if (!pos || !*pos || (*pos)->LayerId() > 255) return nullptr;
     uint32_t idx = IndexOfLayer((*pos)->LayerId());
     if (idx == 0xFFFFFFFF) return nullptr;
-    MemberList* b = GetLayerBucket(m_layerOrder[idx]);
-    for (Position p = b->GetNext(pos); p; p = b->GetNext(p))
+    const MemberList* b = FindLayerBucket(m_layerOrder[idx]);
+    for (Position p = b ? b->GetNext(pos) : nullptr; p; p = b->GetNext(p))
         if (!validOnly || (*p)->IsValid()) return p;
     for (uint32_t i = idx + 1; i < m_layerCount; ++i) {
-        MemberList* nb = GetLayerBucket(m_layerOrder[i]);
+        const MemberList* nb = FindLayerBucket(m_layerOrder[i]);
         for (Position p = nb ? nb->GetHeadPosition() : nullptr; p; p = nb->GetNext(p))
             if (!validOnly || (*p)->IsValid()) return p;
     }
     return nullptr;
 }
 
-GGraph::Position GGroup::PrevMember(Position pos, bool validOnly)
+GGraph::Position GGroup::PrevMember(Position pos, bool validOnly) const
 {
     if (!pos) return LastMember(validOnly);
     if (!*pos || (*pos)->LayerId() > 255) return nullptr;
     uint32_t idx = IndexOfLayer((*pos)->LayerId());
     if (idx == 0xFFFFFFFF) return nullptr;
-    MemberList* b = GetLayerBucket(m_layerOrder[idx]);
-    for (Position p = b->GetPrev(pos); p; p = b->GetPrev(p))
+    const MemberList* b = FindLayerBucket(m_layerOrder[idx]);
+    for (Position p = b ? b->GetPrev(pos) : nullptr; p; p = b->GetPrev(p))
         if (!validOnly || (*p)->IsValid()) return p;
     for (uint32_t i = idx; i-- > 0;) {
-        MemberList* pb = GetLayerBucket(m_layerOrder[i]);
+        const MemberList* pb = FindLayerBucket(m_layerOrder[i]);
         for (Position p = pb ? pb->GetTailPosition() : nullptr; p; p = pb->GetPrev(p))
             if (!validOnly || (*p)->IsValid()) return p;
     }
@@ -367,7 +383,7 @@ GGraph* GGroup::PrevGraph(GGraph* g, bool validOnly)
 }
 
 template <typename F>
-void GGroup::ForEachMember(bool validOnly, F f)
+void GGroup::ForEachMember(bool validOnly, F f) const
 {
     for (Position p = FirstMember(validOnly); p; p = NextMember(p, validOnly)) f(*p);
 }
@@ -622,7 +638,7 @@ void GGroup::Scale(const GPoint& c, double sx, double sy)
     InvalidateBoxes();
 }
 
-uint32_t GGroup::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GGroup::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     uint64_t size = kFlatSize;
@@ -641,7 +657,7 @@ uint32_t GGroup::WriteFlat(uint32_t capacity, uint8_t* buffer)
 
 // The members' records one after the other. Many of them are written on all
 // cores, each into its place: the offsets are the sums of the sizes before.
-void GGroup::WriteMembersFlat(uint8_t* out, uint32_t capacity)
+void GGroup::WriteMembersFlat(uint8_t* out, uint32_t capacity) const
 {
     std::vector<GGraph*> members;
     std::vector<uint32_t> offsets;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GGraph.h"
 #include "SHashMap.h"
@@ -26,6 +27,8 @@ public:
     Position InsertBefore(Position pos, GGraph* g);
     Position InsertAfterMember(GGraph* after, GGraph* g);
     Position InsertBeforeMember(GGraph* before, GGraph* g);
+    // Takes g over: after `after`, or at the tail for none; a member the group refuses is destroyed.
+    Position Adopt(std::unique_ptr<GGraph> g, Position after = nullptr);
 
     // ---- removal ----
     Position Remove(Position pos, bool destroy);
@@ -33,10 +36,10 @@ public:
     void DeleteSelected(bool destroy);
 
     // ---- iteration ----
-    Position FirstMember(bool validOnly = false);
-    Position LastMember(bool validOnly = false);
-    Position NextMember(Position pos, bool validOnly = false);
-    Position PrevMember(Position pos, bool validOnly = false);
+    Position FirstMember(bool validOnly = false) const;
+    Position LastMember(bool validOnly = false) const;
+    Position NextMember(Position pos, bool validOnly = false) const;
+    Position PrevMember(Position pos, bool validOnly = false) const;
     GGraph* NextGraph(GGraph* g);
     GGraph* PrevGraph(GGraph* g, bool validOnly = false);
     MemberList* GetLayerBucket(uint32_t layerId);
@@ -62,7 +65,7 @@ public:
     // added here in other's order: per-layer order, category lists and counts
     // come over as they stand. other is left empty.
     void TakeMembers(GGroup& other);
-    void WriteMembersFlat(uint8_t* out, uint32_t capacity);
+    void WriteMembersFlat(uint8_t* out, uint32_t capacity) const;
     int IntersectsMembers(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing);
     // Vertex handles of the polyline members of a combined group: forget them, or
     // draw the segments beside each selected vertex as if it were moved by offset.
@@ -114,7 +117,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -146,7 +149,9 @@ private:
     Position InsertBeside(Position pos, GGraph* g, bool after);
     MemberList* BucketOf(GGraph* g);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
-    template <typename F> void ForEachMember(bool validOnly, F f);
+    template <typename F> void ForEachMember(bool validOnly, F f) const;
+    // A layer's list as it stands, without making it; null for none.
+    const MemberList* FindLayerBucket(uint32_t layerId) const;
 
     uint32_t m_groupCombination = 0;
     uint32_t m_selectedDrillCount = 0;

@@ -34,6 +34,13 @@ public:
 
     int Contains(uint32_t key) const { return Find(key) ? 1 : 0; }
 
+    // The value of a key, or null; never inserts.
+    const V* Peek(uint32_t key) const
+    {
+        const Entry* e = Find(key);
+        return e ? &e->value : nullptr;
+    }
+
     V& Lookup(uint32_t key)
     {
         Entry* e = Find(key);

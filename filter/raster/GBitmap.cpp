@@ -1,4 +1,5 @@
 #include "GBitmap.h"
+#include "SweepCode.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,7 +76,7 @@ GBitmap::GBitmap()
         p = GPoint(0, 0, 0, 0);
     center = GPoint(0, 0, 0, 0);
     gray_level = Pow2Level(gray_level);
-    if (sweep_dir == 0 || sweep_dir > 4) sweep_dir = 1;
+    if (sweep_dir == 0 || sweep_dir > kSweepColumns) sweep_dir = kSweepRowsAlternating;
     sweep_start_pos = StartPos(sweep_start_pos);
     sweep_prec = std::min(sweep_prec, 2540u);
     interval_x = std::min(interval_x, 10000u);
@@ -450,7 +451,7 @@ InfoBlock RecordInfo(const uint8_t* bmpinfo)
 }
 } // namespace
 
-uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

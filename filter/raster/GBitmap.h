@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "BitmapParams.h"
 #include "DibHeader.h"
@@ -46,7 +47,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -103,7 +104,7 @@ public:
 
     // ---- explode outputs ----
     // The processed raster as an 8-bit BMP file in a new buffer (delete[]); null for none.
-    uint8_t* ExportBmp(size_t& size);
+    std::unique_ptr<uint8_t[]> ExportBmp(size_t& size);
     uint32_t RenderThumbnail(uint8_t* raster, int32_t& width, int32_t& height);
     bool CheckRasterSize();
 
@@ -163,11 +164,11 @@ private:
     const DibHeader* Header() const { return reinterpret_cast<const DibHeader*>(bmpinfo); }
     // The explode raster: size, stride and the rendered and toned bytes; null when
     // the bitmap has no image or the raster would be empty or too big.
-    uint8_t* BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride);
+    std::unique_ptr<uint8_t[]> BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride);
     void ToneStage(uint8_t* raster, int32_t W, int32_t H, int32_t stride);
     void ScanLines(GGroup* target, Position after, uint32_t mask, const uint8_t* raster, int32_t W, int32_t H,
                    int32_t stride);
-    GBitmap* OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit);
+    std::unique_ptr<GBitmap> OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit);
     void TransformPoints(void (*fn)(GPoint&, const void*), const void* ctx);
     void DrawImage(DrawContext* targetDc, const GBox& box, int32_t viewWidth, int32_t viewHeight, const GVector& origin);
     void DrawRaster(DrawContext* target, int32_t dstX, int32_t dstY, int32_t cw, int32_t ch, const uint8_t* bits,

@@ -1,4 +1,5 @@
 #include "GBitmap.h"
+#include "SweepCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +37,6 @@ int64_t RasterSide(uint32_t dpi, double extent)
     return int64_t(v);
 }
 
-void Insert(GGroup* target, GGraph::Position after, GGraph* g)
-{
-    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos)
-        delete g;
-}
 
 int32_t PerMetre(uint32_t dpi) { return int32_t(std::min(dpi * kPerMetre, 2147483647.0)); }
 
@@ -85,7 +80,7 @@ void GBitmap::ToneStage(uint8_t* raster, int32_t W, int32_t H, int32_t stride)
     }
 }
 
-uint8_t* GBitmap::BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride)
+std::unique_ptr<uint8_t[]> GBitmap::BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride)
 {
     W = H = stride = 0;
     if (!HasImage())
@@ -97,21 +92,19 @@ uint8_t* GBitmap::BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride)
     if (w < 1 || h < 1 || uint64_t(S) * uint64_t(h) > kMaxRasterPixels)
         return nullptr;
     const uint64_t bytes = uint64_t(S) * uint64_t(h);
-    uint8_t* raster = new (std::nothrow) uint8_t[size_t(bytes)];
+    std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[size_t(bytes)]);
     Buffer raw(bytes);
-    if (!raster || !raw.p) {
-        delete[] raster;
+    if (!raster || !raw.p)
         return nullptr;
-    }
     W = int32_t(w);
     H = int32_t(h);
     stride = int32_t(S);
     // Both copies start as background, so smoothing never pulls black in from outside.
-    std::memset(raster, 254, size_t(bytes));
+    std::memset(raster.get(), 254, size_t(bytes));
     std::memset(raw.p.get(), 254, size_t(bytes));
-    RenderGrey(raw.p.get(), raster, W, H, 0, 0, interval_x / 25400.0, interval_y / 25400.0);
+    RenderGrey(raw.p.get(), raster.get(), W, H, 0, 0, interval_x / 25400.0, interval_y / 25400.0);
     raw.p.reset();
-    ToneStage(raster, W, H, stride);
+    ToneStage(raster.get(), W, H, stride);
     return raster;
 }
 
@@ -122,22 +115,20 @@ void GBitmap::Explode(GGroup* target, Position after, uint32_t mask)
     if (!IsValid() || !target)
         return;
     if ((ExplodeMask() & mask) == 0) {
-        Insert(target, after, new GBitmap(*this));
+        target->Adopt(std::make_unique<GBitmap>(*this), after);
         return;
     }
     int32_t W, H, stride;
-    std::unique_ptr<uint8_t[]> raster(BuildToneRaster(W, H, stride));
+    const std::unique_ptr<uint8_t[]> raster = BuildToneRaster(W, H, stride);
     if (!raster)
         return;
     if (mask == 0x10 || mask == 0x80)
         ScanLines(target, after, mask, raster.get(), W, H, stride);
     else if (mask == 0x20 || mask == 0x40 || mask == 0x02) {
-        GBitmap* out = OutputBitmap(raster.get(), W, H, stride, mask == 0x20);
-        if (out) {
-            GGraph::Position pos = after ? target->InsertAfter(after, out) : target->AddTail(out);
-            if (!pos)
-                delete out;
-            else if (mask != 0x20)
+        if (std::unique_ptr<GBitmap> made = OutputBitmap(raster.get(), W, H, stride, mask == 0x20)) {
+            GBitmap* out = made.get();
+            GGraph::Position pos = target->Adopt(std::move(made), after);
+            if (pos && mask != 0x20)
                 out->SetSelected(IsSelected());
         }
     }
@@ -146,7 +137,7 @@ void GBitmap::Explode(GGroup* target, Position after, uint32_t mask)
 void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uint8_t* raster, int32_t W, int32_t H,
                         int32_t stride)
 {
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetProcess(Process());
     line->SetWorkMethod(sweep_dir);
@@ -166,8 +157,8 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
     for (int v = 0; v < 256; ++v)
         S[v] = Strength(uint8_t(v));
 
-    const bool rows = sweep_dir == 1 || sweep_dir == 2;
-    const bool alternate = sweep_dir == 1 || sweep_dir == 3;
+    const bool rows = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepRows;
+    const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     const uint32_t sp = sweep_start_pos;
     // Lines in order: rows top down for starts 1 and 3, columns right to left for 3 and 4.
     const bool linesReversed = rows ? (sp == 1 || sp == 3) : (sp == 3 || sp == 4);
@@ -182,7 +173,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
                         : GPoint(scanOrigin.x + ln * px, scanOrigin.y + edge * py, 0, strength);
         line->AddPointValue(p);
     };
-    if (sweep_dir >= 1 && sweep_dir <= 4) {
+    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns) {
         for (int32_t k = 0; k < lines; ++k) {
             const int32_t ln = linesReversed ? lines - 1 - k : k;
             bool any = false;
@@ -227,12 +218,12 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
                 backward = !backward;
         }
     }
-    Insert(target, after, line);
+    target->Adopt(std::move(line), after);
 }
 
 // ---------------------------------------------------------------- bitmap outputs
 
-GBitmap* GBitmap::OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit)
+std::unique_ptr<GBitmap> GBitmap::OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit)
 {
     const uint64_t rasterBytes = uint64_t(stride) * uint64_t(H);
     const uint32_t offset = FlatBitmapPixelOffset(oneBit ? 2 : 256);
@@ -303,22 +294,23 @@ GBitmap* GBitmap::OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int3
             table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = uint8_t(i);
         std::memcpy(r + offset, raster, size_t(rasterBytes));
     }
-    return FromFlat(r, uint32_t(size));
+    return std::unique_ptr<GBitmap>(FromFlat(r, uint32_t(size)));
 }
 
-uint8_t* GBitmap::ExportBmp(size_t& size)
+std::unique_ptr<uint8_t[]> GBitmap::ExportBmp(size_t& size)
 {
     size = 0;
     int32_t W, H, stride;
-    std::unique_ptr<uint8_t[]> raster(BuildToneRaster(W, H, stride));
+    const std::unique_ptr<uint8_t[]> raster = BuildToneRaster(W, H, stride);
     if (!raster)
         return nullptr;
     const uint64_t rasterBytes = uint64_t(stride) * uint64_t(H), total = rasterBytes + 1078;
     if (total > UINT32_MAX)
         return nullptr;
-    uint8_t* out = new (std::nothrow) uint8_t[size_t(total)];
-    if (!out)
+    std::unique_ptr<uint8_t[]> bmp(new (std::nothrow) uint8_t[size_t(total)]);
+    if (!bmp)
         return nullptr;
+    uint8_t* out = bmp.get();
     std::memset(out, 0, size_t(total));
     out[0] = 'B';
     out[1] = 'M';
@@ -338,7 +330,7 @@ uint8_t* GBitmap::ExportBmp(size_t& size)
         out[54 + 4 * i] = out[55 + 4 * i] = out[56 + 4 * i] = uint8_t(i);
     std::memcpy(out + 1078, raster.get(), size_t(rasterBytes));
     size = size_t(total);
-    return out;
+    return bmp;
 }
 
 uint32_t GBitmap::RenderThumbnail(uint8_t* raster, int32_t& width, int32_t& height)

@@ -1,4 +1,5 @@
 #include "GFill.h"
+#include "SweepCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ GFill::GFill(const uint8_t* r) : GEdgeOutline(r)
     sweep_prec = F64(r, offsetof(Rec, sweep_prec));
     ascent = F64(r, offsetof(Rec, ascent));
     start_corner = U32(r, offsetof(Rec, start_corner));
-    if (sweep_dir == 0 || sweep_dir > 4) sweep_dir = 1;
+    if (sweep_dir == 0 || sweep_dir > kSweepColumns) sweep_dir = kSweepRowsAlternating;
     // Written so that a NaN ends at the lower bound.
     if (!(sweep_prec > 10)) sweep_prec = 10;
     if (!(sweep_prec < 5080)) sweep_prec = 5080;
@@ -131,7 +132,7 @@ GGraph::Position GFill::FirstAttached()
     return attachedGroup ? attachedGroup->FirstMember() : nullptr;
 }
 
-uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     // 64-bit size: a huge edge count must not wrap past the buffer check.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FlatBitmapRecord.h"
+#include "SweepCode.h"
 #include "GBitmap.h"
 #include "GFill.h"
 #include "HatchSweep.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kPixelOffset = FlatBitmapPixelOffset(2);
 
 void GFill::HandOut(GLine* line, GGroup* target, Position after, uint32_t mask)
 {
-    if (sweep_dir == 1) line->Explode(target, after, mask);
+    if (sweep_dir == kSweepRowsAlternating) line->Explode(target, after, mask);
     else AppendTo(target, after, new GLine(*line));
 }
 
@@ -86,11 +87,11 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     line->SetClosed(0);
     line->SetExplodeMaskValue(0xF0);
 
-    const bool columns = sweep_dir == 3 || sweep_dir == 4;
-    const bool alternate = sweep_dir == 1 || sweep_dir == 3;
+    const bool columns = sweep_dir == kSweepColumnsAlternating || sweep_dir == kSweepColumns;
+    const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     uint64_t r = 0, n = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
-    if (sweep_dir >= 1 && sweep_dir <= 4 && hatchsweep::LineCountUsable(lo, hi, d)) {
+    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d)) {
         SPointList hits;
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {

@@ -58,10 +58,11 @@ void CopyValues(To& t, const From& f)
 }
 
 // The doubles from sweep_prec to center_offset_y, in record order.
-template <typename L>
-double* const* RecordDoubles(L& l, double* (&out)[15])
+// D is double for a read, const double for a write.
+template <typename L, typename D>
+D* const* RecordDoubles(L& l, D* (&out)[15])
 {
-    double* v[15] = {&l.sweep_prec, &l.speck_width_base, &l.speck_height_base, &l.speck_width_grads,
+    D* v[15] = {&l.sweep_prec, &l.speck_width_base, &l.speck_height_base, &l.speck_width_grads,
                      &l.speck_height_grads, &l.urow_interval_base, &l.urow_interval_grads, &l.drow_interval_base,
                      &l.drow_interval_grads, &l.lcolumn_interval_base, &l.lcolumn_interval_grads,
                      &l.rcolumn_interval_base, &l.rcolumn_interval_grads, &l.center_offset_x, &l.center_offset_y};
@@ -69,10 +70,10 @@ double* const* RecordDoubles(L& l, double* (&out)[15])
     return out;
 }
 // The six ring doubles from blank_base, in record order.
-template <typename L>
-double* const* RingDoubles(L& l, double* (&out)[6])
+template <typename L, typename D>
+D* const* RingDoubles(L& l, D* (&out)[6])
 {
-    double* v[6] = {&l.blank_base, &l.blank_grads, &l.speck_base, &l.speck_grads, &l.interval_base,
+    D* v[6] = {&l.blank_base, &l.blank_grads, &l.speck_base, &l.speck_grads, &l.interval_base,
                     &l.interval_grads};
     for (int i = 0; i < 6; ++i) out[i] = v[i];
     return out;
@@ -155,7 +156,7 @@ void GLattice::SetParams(const LatticeParams& p)
     DropOutput(true);
 }
 
-uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     // 64-bit size: a huge edge count must not wrap past the buffer check.
@@ -167,7 +168,7 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
     PutU32(buffer, offsetof(Rec, head.start_corner), start_corner);
     PutU32(buffer, offsetof(Rec, head.work_mode), work_mode);
     PutU32(buffer, offsetof(Rec, sweep_dir), sweep_dir);
-    double* d[15];
+    const double* d[15];
     RecordDoubles(*this, d);
     for (int i = 0; i < 15; ++i) PutF64(buffer, offsetof(Rec, sweep_prec) + 8 * i, *d[i]);
     PutU32(buffer, offsetof(Rec, row_mismatch), row_mismatch);
@@ -177,7 +178,7 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer)
     PutF64(buffer, offsetof(Rec, radius), radius);
     PutF64(buffer, offsetof(Rec, rotate), rotate);
     PutU32(buffer, offsetof(Rec, edge), edge);
-    double* g[6];
+    const double* g[6];
     RingDoubles(*this, g);
     for (int i = 0; i < 6; ++i) PutF64(buffer, offsetof(Rec, blank_base) + 8 * i, *g[i]);
     PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());

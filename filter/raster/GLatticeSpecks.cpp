@@ -4,6 +4,7 @@
 
 #include "DotStrokes.h"
 #include "GLattice.h"
+#include "SweepCode.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
 #include "filter/core/GGroup.h"
@@ -94,7 +95,7 @@ void GLattice::LaySpecks()
         if (sz.w < speckWidthMin) speckWidthMin = sz.w;
         if (sz.w > speckWidthMax) speckWidthMax = sz.w;
     };
-    const bool columnsFirst = work_mode == 0 && sweep_dir == 3;
+    const bool columnsFirst = work_mode == 0 && sweep_dir == kSweepColumnsAlternating;
     const Walk* outer = columnsFirst ? cols : rows;
     const Walk* inner = columnsFirst ? rows : cols;
     for (int o = 0; o < 2; ++o) {
@@ -226,20 +227,20 @@ GLine* GLattice::BuildOutput()
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(specks, *line);
     } else if (work_mode == 0) {
-        const bool columns = sweep_dir != 1;
+        const bool columns = sweep_dir != kSweepRowsAlternating;
         line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
         const dotstroke::Grade grade{speckWidthMin, speckWidthMax, 9998.0, 1.0};
         dotstroke::RowStrokes(std::move(specks), frame, columns, grade, *line);
     } else {
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
-        if (sweep_dir >= 1 && sweep_dir <= 4) {
+        if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns) {
             dotstroke::ScanSettings scan;
             scan.heightDivisor = 10000;
-            scan.columns = sweep_dir >= 3;
+            scan.columns = sweep_dir >= kSweepColumnsAlternating;
             scan.lo = scan.columns ? box.min.x : box.min.y;
             scan.hi = scan.columns ? box.max.x : box.max.y;
             scan.pitch = 25400.0 / sweep_prec;
-            scan.alternate = sweep_dir == 1 || sweep_dir == 3;
+            scan.alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
             dotstroke::ScanEllipses(std::move(specks), frame, scan, *line);
         }
     }
@@ -271,7 +272,7 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
         if (!target || !outputGroup) return;
         GGraph::Position first = outputGroup->FirstMember();
         if (!first || !*first) return;
-        if (sweep_dir == 1) (*first)->Explode(target, after, mask);
+        if (sweep_dir == kSweepRowsAlternating) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
         if (outputGroup->MemberCount() == 2) {
             GGraph::Position last = outputGroup->LastMember();
@@ -281,7 +282,7 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
     }
     GLine* out = BuildOutput();
     if (target) {
-        if (work_mode != 3 && sweep_dir == 1) out->Explode(target, after, mask);
+        if (work_mode != 3 && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
     outputGroup = new GGroup();

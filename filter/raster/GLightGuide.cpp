@@ -223,7 +223,7 @@ void GLightGuide::RebuildCurves()
     }
 }
 
-uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     uint64_t points = 2 * uint64_t(edges.GetCount());

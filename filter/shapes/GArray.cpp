@@ -30,6 +30,11 @@ template <typename F> void ForEachIn(GGroup* g, bool validOnly, F f)
         f(*p);
 }
 
+template <typename F> void ForEachIn(const std::unique_ptr<GGroup>& g, bool validOnly, F f)
+{
+    ForEachIn(g.get(), validOnly, f);
+}
+
 void MirrorX(GGraph& g, const GPoint& c) { g.Mirror(c, GPoint(c.x, c.y + 1000, c.z)); }
 void MirrorY(GGraph& g, const GPoint& c) { g.Mirror(c, GPoint(c.x + 1000, c.y, c.z)); }
 } // namespace
@@ -75,7 +80,7 @@ GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
 {
     if (!record || size < kFlatHeadSize || depth > kMaxFlatDepth)
         return nullptr;
-    GArray* a = new GArray(record);
+    std::unique_ptr<GArray> a(new GArray(record));
     const uint32_t mainCount = U32(record, offsetof(Rec, main_count));
     uint32_t off = kFlatHeadSize;
     for (uint32_t index = 0; off < size; ++index) {
@@ -89,17 +94,10 @@ GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
         if (head.size < sizeof(FlatGraphRecord) || head.size > size - off)
             break;
         GGraph* m = nullptr;
-        if (CreateGraphFromFlat(record + off, head.size, depth + 1, &m) == FlatCreate::Refused) {
-            delete a;
+        if (CreateGraphFromFlat(record + off, head.size, depth + 1, &m) == FlatCreate::Refused)
             return nullptr;
-        }
-        if (m) {
-            const bool main = index < mainCount;
-            main ? a->AddMember(m) : a->AddLeftover(m);
-            GGroup* home = main ? a->m_main : a->m_leftover;
-            if (!home || m->Owner() != home)
-                delete m;   // refused by the group: not valid or on no layer
-        }
+        if (m)
+            a->AdoptMember(std::unique_ptr<GGraph>(m), index < mainCount);
         off += head.size;
     }
     if (a->m_row == 0)
@@ -109,17 +107,16 @@ GArray* GArray::FromFlat(const uint8_t* record, uint32_t size, int depth)
     if (!(a->m_feedHeight > 0))
         a->m_feedHeight = 0;
     a->m_arrayOffset[0] = a->m_arrayOffset[1] = a->m_arrayOffset[2] = 0;
-    return a;
+    return a.release();
 }
 
 GArray::~GArray() { ClearGroups(); }
 
 void GArray::ClearGroups()
 {
-    delete m_main;
-    delete m_leftover;
-    delete m_cache;
-    m_main = m_leftover = m_cache = nullptr;
+    m_main.reset();
+    m_leftover.reset();
+    m_cache.reset();
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
 }
@@ -137,25 +134,13 @@ void GArray::CopyFrom(const GArray& o)
     StoreParams(p);
     m_unitBox = o.m_unitBox;
     m_leftoverBox = o.m_leftoverBox;
-    ForEachIn(o.m_main, false, [&](GGraph* m) {
-        if (GGraph* c = CloneMember(m)) {
-            AddMember(c);
-            if (c->Owner() != m_main)
-                delete c;
-        }
-    });
-    ForEachIn(o.m_leftover, false, [&](GGraph* m) {
-        if (GGraph* c = CloneMember(m)) {
-            AddLeftover(c);
-            if (c->Owner() != m_leftover)
-                delete c;
-        }
-    });
+    ForEachIn(o.m_main, false, [&](GGraph* m) { AdoptMember(CloneMember(m), true); });
+    ForEachIn(o.m_leftover, false, [&](GGraph* m) { AdoptMember(CloneMember(m), false); });
 }
 
 GGraph* GArray::Clone() const { return new GArray(*this); }
 
-uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -199,19 +184,15 @@ uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer)
 
 // ---------------------------------------------------------------- members
 
-GGroup* GArray::NewMemberGroup()
+std::unique_ptr<GGroup> GArray::NewMemberGroup()
 {
-    GGroup* g = new GGroup();
+    auto g = std::make_unique<GGroup>();
     g->SetDomain(Domain());
     g->SetLayerId(LayerId());
     return g;
 }
 
-void GArray::DropCache()
-{
-    delete m_cache;
-    m_cache = nullptr;
-}
+void GArray::DropCache() { m_cache.reset(); }
 
 void GArray::Edited()
 {
@@ -241,6 +222,16 @@ void GArray::AddLeftover(GGraph* g)
     Edited();
 }
 
+void GArray::AdoptMember(std::unique_ptr<GGraph> g, bool main)
+{
+    if (!g)
+        return;
+    main ? AddMember(g.get()) : AddLeftover(g.get());
+    const GGroup* home = main ? m_main.get() : m_leftover.get();
+    if (home && g->Owner() == home)
+        g.release();   // else refused by the group: not valid or on no layer
+}
+
 GGraph::Position GArray::GetFirstMember() const { return m_main ? m_main->FirstMember() : nullptr; }
 GGraph::Position GArray::GetFirstLeftover() const { return m_leftover ? m_leftover->FirstMember() : nullptr; }
 
@@ -249,19 +240,19 @@ uint32_t GArray::CountMembers() const
     return (m_main ? m_main->CountMembers(false) : 0) + (m_leftover ? m_leftover->CountMembers(false) : 0);
 }
 
-GGraph* GArray::CloneMember(GGraph* g)
+std::unique_ptr<GGraph> GArray::CloneMember(GGraph* g)
 {
     if (!g || g->Type() < GT_ARRAY || g->Type() > GT_GPATH)
         return nullptr;
     if (g->Type() != GT_POLYGON)
-        return g->Clone();
+        return std::unique_ptr<GGraph>(g->Clone());
     GGroup temp;
     g->Explode(&temp, nullptr, 2);
     GGraph::Position first = temp.FirstMember();
     GLine* line = first ? dynamic_cast<GLine*>(*first) : nullptr;
     if (!line)
         return nullptr;
-    GLine* copy = new GLine(*line);
+    auto copy = std::make_unique<GLine>(*line);
     copy->SetName(g->Name());
     copy->SetShopId(g->ShopId());
     return copy;
@@ -318,16 +309,14 @@ void GArray::SetArrayParams(const ArrayParams& p)
     Edited();
 }
 
-void GArray::SetMainGroup(GGroup* g)
+void GArray::SetMainGroup(std::unique_ptr<GGroup> g)
 {
     if (!g)
         return;
-    if (g != m_main)
-        delete m_main;
     DropCache();
-    m_main = g;
-    g->SetDomain(Domain());
-    g->SetLayerId(LayerId());
+    m_main = std::move(g);
+    m_main->SetDomain(Domain());
+    m_main->SetLayerId(LayerId());
     Edited();
 }
 
@@ -335,15 +324,14 @@ void GArray::RemoveLeftoverGroup()
 {
     if (!m_leftover)
         return;
-    delete m_leftover;
-    m_leftover = nullptr;
+    m_leftover.reset();
     DropCache();
     Edited();
 }
 
 void GArray::RemoveLeftover(GGraph* g)
 {
-    if (m_leftover && g && g->Owner() == m_leftover && g->GetPosition())
+    if (m_leftover && g && g->Owner() == m_leftover.get() && g->GetPosition())
         m_leftover->Remove(g->GetPosition(), false);
     DropCache();
     Edited();
@@ -353,7 +341,7 @@ GGroup* GArray::GetCache()
 {
     if (!m_cache)
         Explode(nullptr, nullptr, 1);
-    return m_cache;
+    return m_cache.get();
 }
 
 void GArray::CollectCopiesAt(SList<GGraph*>* out, uint32_t row, uint32_t column)
@@ -420,8 +408,8 @@ GBox GArray::GroupBox(GGroup* g)
     return box.Box();
 }
 
-GBox GArray::UnitBox() { return m_unitBox = GroupBox(m_main); }
-GBox GArray::LeftoverBox() { return m_leftoverBox = GroupBox(m_leftover); }
+GBox GArray::UnitBox() { return m_unitBox = GroupBox(m_main.get()); }
+GBox GArray::LeftoverBox() { return m_leftoverBox = GroupBox(m_leftover.get()); }
 
 GArray::GridCopy GArray::CopyAt(uint32_t r, uint32_t step, const GBox& unit) const
 {
@@ -467,10 +455,9 @@ void GArray::UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) con
     }
 }
 
-void GArray::InsertInto(GGroup* target, Position after, GGraph* g)
+void GArray::InsertInto(GGroup* target, Position after, std::unique_ptr<GGraph> g)
 {
-    if (!(after ? target->InsertAfter(after, g) : target->AddTail(g)))
-        delete g;
+    target->Adopt(std::move(g), after);
 }
 
 void GArray::BuildCopies(GGroup& out, bool markPositions)
@@ -482,23 +469,18 @@ void GArray::BuildCopies(GGroup& out, bool markPositions)
         for (uint32_t step = 0; step < m_column; ++step) {
             const GridCopy c = CopyAt(r, step, unit);
             ForEachIn(m_main, true, [&](GGraph* m) {
-                GGraph* g = CloneMember(m);
+                std::unique_ptr<GGraph> g = CloneMember(m);
                 if (!g)
                     return;
                 ApplyMirrors(*g, c, centre);
                 if (markPositions)
                     g->SetArrayPosition(RowsTowardsPlusY() ? r : m_row - 1 - r, c.p);
                 g->Move(c.dx, c.dy, 0);
-                if (!out.AddTail(g))
-                    delete g;
+                out.Adopt(std::move(g));
             });
         }
     }
-    ForEachIn(m_leftover, true, [&](GGraph* m) {
-        if (GGraph* g = CloneMember(m))
-            if (!out.AddTail(g))
-                delete g;
-    });
+    ForEachIn(m_leftover, true, [&](GGraph* m) { out.Adopt(CloneMember(m)); });
 }
 
 // ---------------------------------------------------------------- explode
@@ -509,24 +491,21 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     if ((mode & ExplodeMask()) == 0) {
         if (target)
-            InsertInto(target, after, new GArray(*this));
+            InsertInto(target, after, std::make_unique<GArray>(*this));
         return;
     }
     if (mode == 1) {
         if (!m_cache) {
-            GGroup* r = new GGroup();
+            auto r = std::make_unique<GGroup>();
             BuildCopies(*r, true);
-            DropCache();
-            m_cache = r;
+            m_cache = std::move(r);
         }
         if (target) {
             Position pos = after;
             ForEachIn(m_cache, false, [&](GGraph* m) {
-                if (GGraph* g = CloneMember(m)) {
-                    Position p = pos ? target->InsertAfter(pos, g) : target->AddTail(g);
-                    if (!p)
-                        delete g;
-                    else if (pos)
+                if (std::unique_ptr<GGraph> g = CloneMember(m)) {
+                    Position p = target->Adopt(std::move(g), pos);
+                    if (p && pos)
                         pos = p;
                 }
             });
@@ -543,10 +522,8 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
             t.Clear(false);
             for (GGraph* g : moved) {
                 g->SetOwner(nullptr);
-                Position p = pos ? target->InsertAfter(pos, g) : target->AddTail(g);
-                if (!p)
-                    delete g;
-                else if (pos)
+                Position p = target->Adopt(std::unique_ptr<GGraph>(g), pos);
+                if (p && pos)
                     pos = p;
             }
         }
@@ -555,7 +532,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
     if (mode == 0x10 || mode == 0x40 || mode == 0x80) {
         if (!target)
             return;
-        GGroup* r = new GGroup();
+        auto r = std::make_unique<GGroup>();
         r->SetLayerId(LayerId());
         const GBox unit = UnitBox();
         const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2,
@@ -563,29 +540,27 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         for (uint32_t row = 0; CopiesWithinLimit() && m_column && row < m_row; ++row) {
             for (uint32_t step = 0; step < m_column; ++step) {
                 const GridCopy c = CopyAt(row, step, unit);
-                GGroup* g = new GGroup();
+                auto g = std::make_unique<GGroup>();
                 g->SetLayerId(LayerId());
-                ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(g, nullptr, mode); });
+                ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(g.get(), nullptr, mode); });
                 ApplyMirrors(*g, c, centre);
                 g->Move(c.dx, c.dy, 0);
-                if (!r->AddTail(g))
-                    delete g;
+                r->Adopt(std::move(g));
             }
         }
-        GGroup* left = new GGroup();
+        auto left = std::make_unique<GGroup>();
         left->SetLayerId(LayerId());
-        ForEachIn(m_leftover, true, [&](GGraph* m) { m->Explode(left, nullptr, mode); });
-        if (!r->AddTail(left))
-            delete left;
-        InsertInto(target, after, r);
+        ForEachIn(m_leftover, true, [&](GGraph* m) { m->Explode(left.get(), nullptr, mode); });
+        r->Adopt(std::move(left));
+        InsertInto(target, after, std::move(r));
         return;
     }
     if (mode == 0x20 || mode == 0xF0) {
         if (!target)
             return;
-        GArray* a = new GArray(*this);
+        auto a = std::make_unique<GArray>(*this);
         a->ClearGroups();
-        auto gather = [&](GGroup* from, bool main) {
+        auto gather = [&](const std::unique_ptr<GGroup>& from, bool main) {
             ForEachIn(from, true, [&](GGraph* m) {
                 GGroup temp;
                 m->Explode(&temp, nullptr, mode);
@@ -596,18 +571,18 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
                     x->SetOwner(nullptr);
                     GBox b;
                     x->GetBoundRect(b);
+                    std::unique_ptr<GGraph> piece(x);
                     if (b.Width() > x->Unit() || b.Height() > x->Unit()) {
                         main ? a->AddMember(x) : a->AddLeftover(x);
                         if (x->Owner())
-                            continue;
+                            piece.release();
                     }
-                    delete x;
                 }
             });
         };
         gather(m_main, true);
         gather(m_leftover, false);
-        InsertInto(target, after, a);
+        InsertInto(target, after, std::move(a));
     }
 }
 
@@ -673,13 +648,12 @@ void GArray::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& en
     const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2, (unit.min.z + unit.max.z) / 2);
     const uint32_t r = m_row - 1;
     const GridCopy c = CopyAt(r, m_column - 1, unit);
-    GGraph* g = CloneMember(*lastMain);
+    std::unique_ptr<GGraph> g = CloneMember(*lastMain);
     if (!g)
         return;
     ApplyMirrors(*g, c, centre);
     g->Move(c.dx, c.dy, 0);
     g->GetEndPoints(2, ref, unused, end);
-    delete g;
 }
 
 void GArray::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GPoint& end, double&, int)
@@ -939,7 +913,7 @@ void GArray::ChangeCoordType(uint32_t corner)
         const bool yDiffers = (old == 0 || old == 3) != (corner == 0 || corner == 3);
         auto rowStep = [&]() {
             if (m_row % 2 == 0) {
-                MirrorGroupInBox(m_main, m_rowXMirror != 0, m_rowYMirror != 0);
+                MirrorGroupInBox(m_main.get(), m_rowXMirror != 0, m_rowYMirror != 0);
                 if (std::fabs(m_rowMismatch) > 1e-5) {
                     if (m_main)
                         m_main->Move(-m_rowMismatch, 0, 0);
@@ -949,7 +923,7 @@ void GArray::ChangeCoordType(uint32_t corner)
         };
         auto columnStep = [&]() {
             if (m_column % 2 == 0) {
-                MirrorGroupInBox(m_main, m_columnXMirror != 0, m_columnYMirror != 0);
+                MirrorGroupInBox(m_main.get(), m_columnXMirror != 0, m_columnYMirror != 0);
                 if (std::fabs(m_columnMismatch) > 1e-5) {
                     if (m_main)
                         m_main->Move(-m_columnMismatch, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "filter/core/ArrayParams.h"
 #include "filter/core/GGraph.h"
@@ -28,16 +29,15 @@ public:
     Position GetFirstLeftover() const;
     uint32_t CountMembers() const;
     // A copy of a graph by its class; a polygon becomes the polyline of its outline.
-    static GGraph* CloneMember(GGraph* g);
+    static std::unique_ptr<GGraph> CloneMember(GGraph* g);
 
     // ---- parameters ----
     void GetArrayParams(ArrayParams& p) const;
     void SetArrayParams(const ArrayParams& p);
     uint32_t GetCoordType() const { return m_coordType; }
-    GGroup* GetMainGroup() const { return m_main; }
-    GGroup* GetLeftoverGroup() const { return m_leftover; }
-    void SetMainGroupPointer(GGroup* g) { m_main = g; }
-    void SetMainGroup(GGroup* g);
+    GGroup* GetMainGroup() const { return m_main.get(); }
+    GGroup* GetLeftoverGroup() const { return m_leftover.get(); }
+    void SetMainGroup(std::unique_ptr<GGroup> g);
     void RemoveLeftoverGroup();
     void RemoveLeftover(GGraph* g);
     GGroup* GetCache();
@@ -59,7 +59,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -114,9 +114,11 @@ private:
     void DropCache();
     void Edited();
     void AfterGroupTransform();
-    GGroup* NewMemberGroup();
+    std::unique_ptr<GGroup> NewMemberGroup();
+    // Files a member of the main group or a leftover; one the group refuses is destroyed.
+    void AdoptMember(std::unique_ptr<GGraph> g, bool main);
     static GBox GroupBox(GGroup* g);
-    static void InsertInto(GGroup* target, Position after, GGraph* g);
+    static void InsertInto(GGroup* target, Position after, std::unique_ptr<GGraph> g);
     // Builds every copy of the main group and the leftovers into r; positions mark the copies.
     void BuildCopies(GGroup& r, bool markPositions);
     bool SheetMode() const { return !IsMovable() && m_copyLeftOver; }
@@ -136,12 +138,12 @@ private:
     uint32_t m_columnYMirror = 0;
     double m_feedHeight = 0;
     uint32_t m_coordType = 0;
-    GGroup* m_main = nullptr;
-    GGroup* m_leftover = nullptr;
+    std::unique_ptr<GGroup> m_main;
+    std::unique_ptr<GGroup> m_leftover;
     double m_arrayOffset[3] = {0, 0, 0};
     uint32_t m_firstCut = 1;
     uint32_t m_copyLeftOver = 0;
     GBox m_unitBox;
     GBox m_leftoverBox;
-    GGroup* m_cache = nullptr;
+    std::unique_ptr<GGroup> m_cache;
 };

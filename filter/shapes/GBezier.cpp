@@ -19,12 +19,6 @@ static_assert(GBezier::kFlatBaseSize == sizeof(Rec), "curve head size");
 using namespace shaperec;
 
 namespace {
-void Insert(GGroup* target, GGraph::Position after, GGraph* g)
-{
-    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos)
-        delete g;
-}
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 } // namespace
 
@@ -42,7 +36,7 @@ GBezier::GBezier(const GBezier& other) : GGraph() { CopyFrom(other); }
 GBezier::GBezier(const uint8_t* r, uint32_t count) : GGraph(r)
 {
     for (uint32_t i = 0; i < count; ++i)
-        m_points.AddTail(new GPoint(Point(r, kFlatBaseSize + 32 * i)));
+        m_points.Adopt(std::make_unique<GPoint>(Point(r, kFlatBaseSize + 32 * i)));
     if (!ShowTextFlag())
         StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBox();
@@ -74,7 +68,7 @@ void GBezier::CopyFrom(const GBezier& o)
     CopyBaseInPlace(o);
     SetEnablePathOpt(pathOpt);
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
-        m_points.AddTail(new GPoint(**p));
+        m_points.Adopt(std::make_unique<GPoint>(**p));
     m_labelLength = m_labelArea = 0;
 }
 
@@ -88,7 +82,7 @@ std::vector<ShapeVertex> GBezier::Vertices() const
     return v;
 }
 
-uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -119,9 +113,7 @@ void GBezier::AddPoint(GPoint* p)
 void GBezier::RemoveAllPoints()
 {
     m_selectedPoints.RemoveAll();
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-    m_points.RemoveAll();
+    m_points.DeleteAll();
     m_cache.Drop();
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
@@ -249,7 +241,7 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     if ((ExplodeMask() & mode) == 0) {
         if (target)
-            Insert(target, after, new GBezier(*this));
+            target->Adopt(std::make_unique<GBezier>(*this), after);
         return;
     }
     if (m_points.GetCount() < 2)
@@ -257,18 +249,18 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (m_cache.Valid()) {
         if (!target || !m_cache.Line())
             return;
-        GLine* copy = new GLine(*m_cache.Line());
+        auto copy = std::make_unique<GLine>(*m_cache.Line());
         copy->SetLayerId(LayerId());
         copy->SetProcess(Process());
         copy->SetSelected(IsSelected());
         copy->SetUnit(Unit());
-        Insert(target, after, copy);
+        target->Adopt(std::move(copy), after);
         return;
     }
     std::vector<ShapeVertex> pts = BezierGeometry::Flatten(Vertices(), IsClosed() != 0, Unit());
     if (pts.empty())
         return;
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     for (const ShapeVertex& v : pts)
         line->AddPointValue(GPoint(v.x, v.y, v.z, v.strength));
     line->SetLayerId(LayerId());
@@ -278,8 +270,8 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetClosed(IsClosed());
     line->SetUnit(Unit());
     if (target)
-        Insert(target, after, new GLine(*line));
-    m_cache.Set(line, Domain());
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
 }
 
 GLine* GBezier::GeneratedLine()
@@ -296,8 +288,7 @@ void GBezier::BuildContour(GGroup* target, Position after, const void* params32)
     GLine* l = GeneratedLine();
     if (!l || !l->GetHeadPosition() || !target)
         return;
-    GLine* copy = GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32));
-    Insert(target, after, copy);
+    target->Adopt(GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32)), after);
 }
 
 int GBezier::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)

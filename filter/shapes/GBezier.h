@@ -4,6 +4,7 @@
 
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "ShapeCache.h"
 #include "ShapeVertex.h"
 
@@ -12,7 +13,7 @@ class GLine;
 // Smooth curve through its points, flattened on demand into one polyline.
 class GBezier : public GGraph {
 public:
-    using PointList = SList<GPoint*>;
+    using PointList = SOwnedList<GPoint>;
     using PointPos = PointList::Position;
     static constexpr uint32_t kFlatBaseSize = 2432;
 
@@ -29,7 +30,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;

@@ -42,7 +42,7 @@ void GDelay::CopyFrom(const GDelay& o)
 
 GGraph* GDelay::Clone() const { return new GDelay(*this); }
 
-uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -57,7 +57,5 @@ void GDelay::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (!IsValid() || !target || (ExplodeMask() & mode) == 0)
         return;
-    GDelay* copy = new GDelay(*this);
-    if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy)))
-        delete copy;
+    target->Adopt(std::make_unique<GDelay>(*this), after);
 }

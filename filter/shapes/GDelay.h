@@ -24,7 +24,7 @@ public:
     void Shear(const GPoint&, double, double) override {}
     void Mirror(const GPoint&, const GPoint&) override {}
     void Scale(const GPoint&, double, double) override {}
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint&, double&, uint32_t&, GPoint*) override { return 0; }

@@ -72,7 +72,7 @@ void GDrill::SetDrillParams(const DrillParams& p)
     InvalidateBoxes();
 }
 
-uint32_t GDrill::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GDrill::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -145,9 +145,7 @@ void GDrill::Explode(GGroup* target, Position after, uint32_t)
 {
     if (!IsValid() || !target)
         return;
-    GDrill* copy = new GDrill(*this);
-    if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy)))
-        delete copy;
+    target->Adopt(std::make_unique<GDrill>(*this), after);
 }
 
 void GDrill::GetBoundRect(GBox& box)

@@ -19,14 +19,6 @@ static_assert(GEllipse::kFlatSize == sizeof(Rec), "arc record size");
 
 using namespace shaperec;
 
-namespace {
-void Insert(GGroup* target, GGraph::Position after, GGraph* g)
-{
-    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos)
-        delete g;
-}
-} // namespace
 
 GEllipse::GEllipse()
 {
@@ -145,7 +137,7 @@ EllipseGeometry GEllipse::Geo() const
     return g;
 }
 
-uint32_t GEllipse::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GEllipse::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -450,7 +442,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     if ((ExplodeMask() & mode) == 0) {
         if (target)
-            Insert(target, after, new GEllipse(*this));
+            target->Adopt(std::make_unique<GEllipse>(*this), after);
         return;
     }
     if (std::fabs(m_a) <= 1e-7 || std::fabs(m_b) <= 1e-7)
@@ -458,17 +450,17 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
     if (m_cache.Valid()) {
         if (!target || !m_cache.Line())
             return;
-        GLine* copy = new GLine(*m_cache.Line());
+        auto copy = std::make_unique<GLine>(*m_cache.Line());
         copy->SetLayerId(LayerId());
         copy->SetProcess(Process());
         copy->SetSelected(IsSelected());
-        Insert(target, after, copy);
+        target->Adopt(std::move(copy), after);
         return;
     }
     std::vector<ShapeVertex> pts = Geo().LocalOutline(Unit(), IsClosed() != 0);
     if (pts.empty())
         return;
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetColor(Color());
     line->SetProcess(Process());
@@ -482,8 +474,8 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
     if (std::fabs(m_rotate) > 1e-7)
         line->Rotate(m_center, m_rotate);
     if (target)
-        Insert(target, after, new GLine(*line));
-    m_cache.Set(line, Domain());
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
 }
 
 void GEllipse::BuildContour(GGroup* target, Position after, const void* params32)
@@ -493,8 +485,7 @@ void GEllipse::BuildContour(GGroup* target, Position after, const void* params32
     GLine* l = GeneratedLine();
     if (!l || !l->GetHeadPosition())
         return;
-    GLine* copy = GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32));
-    Insert(target, after, copy);
+    target->Adopt(GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32)), after);
 }
 
 // ---------------------------------------------------------------- bounds and queries

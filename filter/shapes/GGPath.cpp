@@ -52,9 +52,9 @@ GGPath::GGPath(const uint8_t* r, uint32_t count) : GOutlineShape(r), m_lead(Defa
     ReadLeads<Rec>(r, m_lead);
     m_center = Point(r, offsetof(Rec, center));
     for (uint32_t i = 0; i < count; ++i) {
-        PathElement* e = new PathElement;
-        std::memcpy(e, r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
-        m_elements.AddTail(e);
+        auto e = std::make_unique<PathElement>();
+        std::memcpy(e.get(), r + sizeof(Rec) + sizeof(PathElement) * i, sizeof *e);
+        m_elements.Adopt(std::move(e));
     }
     // The closed flag stays as written, so that a path reads back as it was written.
     InvalidateBox();
@@ -71,27 +71,20 @@ GGPath* GGPath::FromFlat(const uint8_t* record, uint32_t size, int)
     return new GGPath(record, n);
 }
 
-GGPath::~GGPath()
-{
-    for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
-        delete *p;
-}
+GGPath::~GGPath() = default;
 
 void GGPath::CopyFrom(const GGPath& o)
 {
     if (this == &o)
         return;
-    for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p))
-        delete *p;
-    m_elements.RemoveAll();
+    m_elements.DeleteAll();
     CopyBaseInPlace(o);
     m_center = o.m_center;
     m_lead = o.m_lead;
     for (ElementPos p = o.m_elements.GetHeadPosition(); p; p = o.m_elements.GetNext(p)) {
-        PathElement* e = new PathElement();
-        *e = PathElement{};
+        auto e = std::make_unique<PathElement>();
         e->CopyFrom(**p);
-        m_elements.AddTail(e);
+        m_elements.Adopt(std::move(e));
     }
     m_leadIn.reset();
     m_leadOut.reset();
@@ -100,7 +93,7 @@ void GGPath::CopyFrom(const GGPath& o)
 
 GGraph* GGPath::Clone() const { return new GGPath(*this); }
 
-uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -171,11 +164,7 @@ GGPath::ElementPos GGPath::RemoveElement(ElementPos pos, bool free)
 {
     if (!pos || !*pos)
         return nullptr;
-    if (free) {
-        delete *pos;
-        *pos = nullptr;
-    }
-    ElementPos next = m_elements.RemoveAt(pos);
+    ElementPos next = free ? m_elements.DeleteAt(pos) : m_elements.RemoveAt(pos);
     ElementsChanged();
     return next;
 }
@@ -247,7 +236,7 @@ void GGPath::AppendOutline(GLine& line) const
     };
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p), first = false) {
         const PathElement& e = **p;
-        if (e.type == 0 || e.type == 2) {
+        if (e.IsArc()) {
             if (e.Length() >= 20.0)
                 arc(e, e.Sweep());
             else
@@ -266,7 +255,7 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (ExplodeHandled(target, after, mode))
         return;
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetDomain(Domain());
     AppendOutline(*line);
     if ((m_lead.head_lead || m_lead.tail_lead) && line->GetPointCount() > 1) {
@@ -292,7 +281,7 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
         own.head_lead = own.tail_lead = 0;
         line->SetLeadParams(own);
     }
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- queries
@@ -346,7 +335,7 @@ int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
     }
     for (ElementPos p = m_elements.GetHeadPosition(); p; p = m_elements.GetNext(p)) {
         const PathElement& e = **p;
-        if (e.type == 0) {
+        if (e.type == kPathArc) {
             const double d = std::hypot(P.x - e.center_x, P.y - e.center_y);
             if (std::fabs(d - e.radius) > t)
                 continue;
@@ -399,7 +388,7 @@ void GGPath::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, i
     const PathElement& f = **m_elements.GetHeadPosition();
     const int32_t sx = view.X(f.start_x), sy = view.Y(f.start_y);
     dc->rectangle(sx - 6, sy - 6, sx + 6, sy + 6);
-    const double a = f.type == 0 ? std::atan2(f.start_y - f.center_y, f.start_x - f.center_x)
+    const double a = f.type == kPathArc ? std::atan2(f.start_y - f.center_y, f.start_x - f.center_x)
                                  : std::atan2(f.end_y - f.start_y, f.end_x - f.start_x);
     // R in model orientation: screen y grows downwards.
     auto arm = [&](double px, double py) {
@@ -413,7 +402,7 @@ void GGPath::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, i
         for (ElementPos p = m_elements.GetNext(m_elements.GetHeadPosition()); p; p = m_elements.GetNext(p)) {
             const PathElement& e = **p;
             const int32_t x = view.X(e.start_x), y = view.Y(e.start_y);
-            if (e.type == 0)
+            if (e.type == kPathArc)
                 dc->fillRect(DevRect{x - 4, y - 4, x + 4, y + 4}, e.direction ? rgb(255, 0, 0) : rgb(0, 0, 255));
             else
                 dc->rectangle(x - 2, y - 2, x + 2, y + 2);
@@ -450,7 +439,7 @@ void GGPath::SetStartNear(const GPoint& Q)
             best = i;
             kind = 2;
         }
-        if (e.type != 1 && best != i) {
+        if (e.type != kPathSegment && best != i) {
             const GPoint c = OnCircle(e, std::atan2(Q.y - e.center_y, Q.x - e.center_x));
             const double dc = shapexf::Dist(Q, c);
             if (dc < bestD) {
@@ -471,7 +460,7 @@ void GGPath::SetStartNear(const GPoint& Q)
         order.insert(order.begin(), e);
     } else if (kind == 2) {
         order.push_back(e);
-    } else if (e->type == 4) {
+    } else if (e->type == kPathCircle) {
         e->start_x = e->end_x = bestOnCircle.x;
         e->start_y = e->end_y = bestOnCircle.y;
         order.insert(order.begin(), e);

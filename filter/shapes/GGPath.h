@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPointList.h"
 #include "GOutlineShape.h"
 #include "LeadParams.h"
@@ -13,7 +14,7 @@
 // Its outline is one polyline with arcs as chords and the leads joined on.
 class GGPath : public GOutlineShape {
 public:
-    using ElementList = SList<PathElement*>;
+    using ElementList = SOwnedList<PathElement>;
     using ElementPos = ElementList::Position;
 
     static constexpr uint32_t kFlatBaseSize = 2568;   // + 64 per element
@@ -50,7 +51,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint&, const GPoint&) override {}
     void Scale(const GPoint&, double, double) override {}
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,

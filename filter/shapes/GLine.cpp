@@ -124,7 +124,7 @@ void GLine::CopyFrom(const GLine& other)
 
 GGraph* GLine::Clone() const { return new GLine(*this); }
 
-uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -341,9 +341,7 @@ void GLine::DropPattern()
     m_patternValid = 0;
     if (!m_nodes)
         return;
-    for (PointPos p = m_nodes->pattern.GetHeadPosition(); p; p = m_nodes->pattern.GetNext(p))
-        delete *p;
-    m_nodes->pattern.RemoveAll();
+    m_nodes->pattern.DeleteAll();
     // Remembered handles may name pattern points.
     ClearHandles();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -8,6 +9,7 @@
 #include "LeadParams.h"
 #include "LineTypeParams.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointList.h"
 #include "filter/core/SSlab.h"
@@ -38,7 +40,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -66,7 +68,7 @@ public:
 
     // A copy of source as a contour of owner: the owner's layer, colour, process,
     // selection and unit; open, not combined, movable, with the contour's line type.
-    static GLine* ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
+    static std::unique_ptr<GLine> ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
 
     // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
     int ContainsPoint(const GPoint& pt);
@@ -154,9 +156,9 @@ public:
 
     // ---- leads ----
     struct LeadAnchor {
-        GPoint* anchor = nullptr;
-        GPoint* prev = nullptr;
-        GPoint* next = nullptr;
+        std::optional<GPoint> anchor;
+        std::optional<GPoint> prev;
+        std::optional<GPoint> next;
         double direction = 0.0;
         double angle = 0.0;
         void Release();
@@ -223,11 +225,11 @@ private:
         SList<PointPos> handles;
         PointPos lowest = nullptr;
         PointPos highest = nullptr;
-        PointList pattern;
+        SOwnedList<GPoint> pattern;
     };
     Listing& Nodes() const
     {
-        if (!m_nodes) m_nodes.reset(new Listing());
+        if (!m_nodes) m_nodes = std::make_unique<Listing>();
         return *m_nodes;
     }
     // The point list as it stands, without making it.

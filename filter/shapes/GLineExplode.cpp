@@ -9,22 +9,13 @@
 #include "filter/core/SPointList.h"
 #include "ShapeDomain.h"
 
-namespace {
-void Insert(GGroup* target, GGraph::Position after, GGraph* g)
-{
-    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos)
-        delete g; // refused by the group (invalid or a layer it cannot file)
-}
-} // namespace
-
 void GLine::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (!IsValid())
         return;
     if ((ExplodeMask() & mode) == 0) {
         if (target)
-            Insert(target, after, new GLine(*this));
+            target->Adopt(std::make_unique<GLine>(*this), after);
         return;
     }
     GBox box;
@@ -38,9 +29,9 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
     if (Points().IsEmpty() || (mode & 0xF0) == 0 || !target)
         return;
 
-    GLine* out = nullptr;
+    std::unique_ptr<GLine> out;
     if (patterned) {
-        out = new GLine();
+        out = std::make_unique<GLine>();
         LineTypeParams own;
         GetLineType(own);
         out->SetLineType(own);
@@ -53,7 +44,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             out->AddPointValue(GPoint(**p));
     } else if (m_lineType == 0 && m_workMethod == 0) {
-        out = new GLine();
+        out = std::make_unique<GLine>();
         out->SetLayerId(LayerId());
         out->SetColor(Color());
         out->SetProcess(Process());
@@ -64,19 +55,17 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         if (mode == 0x20) {
             out->CopyFrom(*this);
         } else if (m_setSelfCorner) {
-            FitArcs(this, out, int32_t(m_cornerKP), m_fitError, m_fitLenError);
+            FitArcs(this, out.get(), int32_t(m_cornerKP), m_fitError, m_fitLenError);
         } else if (m_smoothDash == 0) {
             out->CopyFrom(*this);
         } else {
             uint32_t kp;
             double fe = m_fitError, fl = m_fitLenError;
             ShapeDomain::FitValues(Domain(), kp, fe, fl);
-            FitArcs(this, out, int32_t(m_cornerKP), fe, fl);
+            FitArcs(this, out.get(), int32_t(m_cornerKP), fe, fl);
         }
-        if (out->Points().IsEmpty()) {
-            delete out;
+        if (out->Points().IsEmpty())
             return;
-        }
         if (IsClosed() && !out->IsClosed())
             out->AddPointValue(GPoint(**out->Points().GetHeadPosition()));
         if (m_lead.head_lead || m_lead.tail_lead) {
@@ -103,13 +92,13 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         out->SetLineType(own);
     } else if (m_workMethod == 1) {
         // A copy has no drawing yet; the compensation table is the drawing's.
-        out = new GLine(*this);
+        out = std::make_unique<GLine>(*this);
         out->SetDomain(Domain() ? Domain() : target->Domain());
         out->ScanCompensate();
     } else {
-        out = new GLine(*this);
+        out = std::make_unique<GLine>(*this);
     }
-    Insert(target, after, out);
+    target->Adopt(std::move(out), after);
 }
 
 void GLine::ScanCompensate()
@@ -154,9 +143,9 @@ void GLine::ScanCompensate()
     DropPattern();
 }
 
-GLine* GLine::ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params)
+std::unique_ptr<GLine> GLine::ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params)
 {
-    GLine* copy = new GLine(source);
+    auto copy = std::make_unique<GLine>(source);
     copy->SetLayerId(owner.LayerId());
     copy->SetColor(owner.Color());
     copy->SetProcess(owner.Process());
@@ -182,13 +171,12 @@ void GLine::BuildContour(GGroup* target, Position after, const void* params32)
                                                 params.Smooth_Dash != 0)
                 : PolylineGeometry::PointPattern(Vertices(), params.blank_length);
         for (const ShapeVertex& v : pat)
-            Nodes().pattern.AddTail(new GPoint(v.x, v.y, v.z, v.strength));
+            Nodes().pattern.Adopt(std::make_unique<GPoint>(v.x, v.y, v.z, v.strength));
         m_patternValid = 1;
     }
     if (!target)
         return;
-    GLine* copy = GLine::ContourCopy(*this, *this, params);
-    Insert(target, after, copy);
+    target->Adopt(GLine::ContourCopy(*this, *this, params), after);
 }
 
 double GLine::CornerTolerance(uint32_t kp)

@@ -31,10 +31,9 @@ std::vector<double> ArcSteps(double length, double radius)
 
 void GLine::LeadAnchor::Release()
 {
-    delete anchor;
-    delete prev;
-    delete next;
-    anchor = prev = next = nullptr;
+    anchor.reset();
+    prev.reset();
+    next.reset();
     direction = angle = 0.0;
 }
 
@@ -53,17 +52,17 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
     const double tol = Unit();
 
     if (m_lead.head_lead && n >= 2) {
-        in.anchor = new GPoint(pt(0));
-        in.next = new GPoint(pt(1));
+        in.anchor = GPoint(pt(0));
+        in.next = GPoint(pt(1));
         in.direction = Dir(pt(0), pt(1));
         if (IsClosed() && n >= 3)
-            in.prev = new GPoint(pt(n - 2));
+            in.prev = GPoint(pt(n - 2));
     }
     if (!m_lead.tail_lead || n < 2)
         return;
     if (!IsClosed()) {
-        out.anchor = new GPoint(pt(n - 1));
-        out.prev = new GPoint(pt(n - 2));
+        out.anchor = GPoint(pt(n - 1));
+        out.prev = GPoint(pt(n - 2));
         out.direction = Dir(pt(n - 2), pt(n - 1));
         return;
     }
@@ -82,14 +81,14 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
             if (acc + len > ov + tol) {
                 const double f = (ov - acc) / len;
                 anchor = Plain(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
-                out.next = new GPoint(b);
+                out.next = GPoint(b);
             } else {
                 anchor = b;
                 if (i + 2 < n)
-                    out.next = new GPoint(pt(i + 2));
+                    out.next = GPoint(pt(i + 2));
             }
-            out.anchor = new GPoint(anchor);
-            out.prev = new GPoint(a);
+            out.anchor = GPoint(anchor);
+            out.prev = GPoint(a);
             overlap.AddTail(anchor);
             out.direction = Dir(a, anchor);
             return;
@@ -100,9 +99,9 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
         const double len0 = -ov;
         if (m_lead.auto_angle && keptOutAngle) {
             LeadAnchor tmpIn, tmpOut;
-            tmpOut.anchor = new GPoint(pt(n - 1));
-            tmpOut.prev = new GPoint(pt(n - 2));
-            tmpOut.next = new GPoint(pt(1));
+            tmpOut.anchor = GPoint(pt(n - 1));
+            tmpOut.prev = GPoint(pt(n - 2));
+            tmpOut.next = GPoint(pt(1));
             tmpOut.direction = Dir(pt(n - 2), pt(n - 1));
             uint32_t head = m_lead.head_lead;
             m_lead.head_lead = 0;
@@ -126,9 +125,9 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
             if (acc + len > len0 + tol) {
                 const double f = (len0 - acc) / len;
                 GPoint cut = Plain(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
-                out.anchor = new GPoint(cut);
-                out.prev = new GPoint(b);
-                out.next = new GPoint(a);
+                out.anchor = GPoint(cut);
+                out.prev = GPoint(b);
+                out.next = GPoint(a);
                 if (position)
                     *position = pos[ia - 1];
                 if (trim) {
@@ -138,10 +137,10 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
                     overlap.AddTail(cut);
                 }
             } else {
-                out.anchor = new GPoint(b);
-                out.next = new GPoint(a);
+                out.anchor = GPoint(b);
+                out.next = GPoint(a);
                 if (ia >= 2) {
-                    out.prev = new GPoint(pt(ia - 2));
+                    out.prev = GPoint(pt(ia - 2));
                     if (position)
                         *position = pos[ia - 2];
                 }
@@ -156,9 +155,9 @@ void GLine::GetLeadAnchors(LeadAnchor& in, LeadAnchor& out, SPointList& overlap,
         }
         return; // reaches back to the first point: no anchor
     }
-    out.anchor = new GPoint(pt(n - 1));
-    out.prev = new GPoint(pt(n - 2));
-    out.next = new GPoint(pt(1));
+    out.anchor = GPoint(pt(n - 1));
+    out.prev = GPoint(pt(n - 2));
+    out.next = GPoint(pt(1));
     out.direction = Dir(pt(n - 2), pt(n - 1));
 }
 

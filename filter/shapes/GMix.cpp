@@ -55,7 +55,7 @@ GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
 {
     if (!record || size < kFlatHeadSize)
         return nullptr;
-    GMix* mix = new GMix(record);
+    std::unique_ptr<GMix> mix(new GMix(record));
     uint32_t off = kFlatHeadSize;
     while (off < size && size - off >= sizeof(FlatRecordHead)) {
         FlatRecordHead head;
@@ -70,18 +70,17 @@ GMix* GMix::FromFlat(const uint8_t* record, uint32_t size, int depth)
             m = GLine::FromFlat(record + off, head.size, depth + 1);
         if (!m)
             break;
-        m->SetPosition(mix->m_members.AddTail(m));
+        m->SetPosition(mix->m_members.Adopt(std::unique_ptr<GGraph>(m)));
         off += head.size;
     }
-    return mix;
+    return mix.release();
 }
 
 GMix::~GMix()
 {
     DropLeads();
     m_cache.reset();
-    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
-        delete *p;
+    m_members.DeleteAll();
 }
 
 void GMix::CopyFrom(const GMix& o)
@@ -96,19 +95,19 @@ void GMix::CopyFrom(const GMix& o)
         GGraph* m = *p;
         if (!m->IsValid())
             continue;
-        GGraph* c = nullptr;
+        std::unique_ptr<GGraph> c;
         if (m->Type() == GT_ELLIPSE)
-            c = new GEllipse(*static_cast<GEllipse*>(m));
+            c = std::make_unique<GEllipse>(*static_cast<GEllipse*>(m));
         else if (m->Type() == GT_LINE)
-            c = new GLine(*static_cast<GLine*>(m));
-        if (c)
-            c->SetPosition(m_members.AddTail(c));
+            c = std::make_unique<GLine>(*static_cast<GLine*>(m));
+        if (GGraph* copy = c.get())
+            copy->SetPosition(m_members.Adopt(std::move(c)));
     }
 }
 
 GGraph* GMix::Clone() const { return new GMix(*this); }
 
-uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -132,9 +131,7 @@ uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer)
 
 void GMix::DropLeads()
 {
-    for (ItemPos p = m_leads.GetHeadPosition(); p; p = m_leads.GetNext(p))
-        delete *p;
-    m_leads.RemoveAll();
+    m_leads.DeleteAll();
     m_process.RemoveAll();
     m_built = false;
 }
@@ -201,17 +198,13 @@ GMix::ItemPos GMix::RemoveMember(ItemPos pos, bool destroy)
 {
     if (!pos || !*pos)
         return nullptr;
-    if (destroy)
-        delete *pos;
     DropDerived();
-    return m_members.RemoveAt(pos);
+    return destroy ? m_members.DeleteAt(pos) : m_members.RemoveAt(pos);
 }
 
 void GMix::ClearMembers()
 {
-    for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
-        delete *p;
-    m_members.RemoveAll();
+    m_members.DeleteAll();
     DropDerived();
     DropLeads();
     StoreLabelPoint(LabelPointRef(), 0);
@@ -238,12 +231,13 @@ void GMix::BuildLeads()
     GGraph* first = *m_members.GetHeadPosition();
     const bool circle = first->Type() == GT_ELLIPSE, line = first->Type() == GT_LINE;
     if (circle || line) {
-        auto build = [&](bool head) -> GGraph* {
+        auto build = [&](bool head) -> std::unique_ptr<GGraph> {
             return circle ? CircleLead(*static_cast<GEllipse*>(first), head)
                           : LineLead(*static_cast<GLine*>(first), head);
         };
         if (m_lead.head_lead) {
-            if (GGraph* l = build(true)) {
+            if (std::unique_ptr<GGraph> made = build(true)) {
+                GGraph* l = made.release();
                 l->SetColor(Color());
                 m_leads.AddHead(l);
                 m_process.AddHead(l);
@@ -252,7 +246,8 @@ void GMix::BuildLeads()
         for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
             m_process.AddTail(*p);
         if (m_lead.tail_lead) {
-            if (GGraph* l = build(false)) {
+            if (std::unique_ptr<GGraph> made = build(false)) {
+                GGraph* l = made.release();
                 l->SetColor(Color());
                 m_leads.AddTail(l);
                 m_process.AddTail(l);
@@ -336,7 +331,7 @@ void GMix::SetMixParams(const LeadParams& p)
     InvalidateBoxes();
 }
 
-GGraph* GMix::GetLead(bool head)
+std::unique_ptr<GGraph> GMix::GetLead(bool head)
 {
     if (m_groupMode || m_members.IsEmpty())
         return nullptr;
@@ -349,14 +344,12 @@ GGraph* GMix::GetLead(bool head)
     if (first->Type() != GT_LINE)
         return nullptr;
     GLine& m = *static_cast<GLine*>(first);
-    GGraph* lead = LineLead(m, wantHead);
+    std::unique_ptr<GGraph> lead = LineLead(m, wantHead);
     if (lead && m_lead.lead_method == kLeadInside) {
         GPoint mark;
         lead->GetMarkPoint(mark);
-        if (!m.Contains(mark)) {
-            delete lead;
+        if (!m.Contains(mark))
             return nullptr;
-        }
     }
     return lead;
 }
@@ -461,9 +454,7 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     if ((ExplodeMask() & mode) == 0) {
         if (target) {
-            GMix* copy = new GMix(*this);
-            if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy)))
-                delete copy;
+            target->Adopt(std::make_unique<GMix>(*this), after);
         }
         return;
     }
@@ -494,15 +485,13 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
             }
             if (m->Type() != GT_LINE)
                 continue;
-            GLine* c = new GLine(*static_cast<GLine*>(m));
+            auto c = std::make_unique<GLine>(*static_cast<GLine*>(m));
             c->SetLayerId(LayerId());
             c->SetProcess(Process());
             c->SetSelected(IsSelected());
             c->SetUnit(Unit());
-            Position np = pos ? target->InsertAfter(pos, c) : target->AddTail(c);
-            if (!np)
-                delete c;
-            else if (pos)
+            Position np = target->Adopt(std::move(c), pos);
+            if (np && pos)
                 pos = np;
         }
     };

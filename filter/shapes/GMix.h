@@ -4,6 +4,7 @@
 
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "LeadParams.h"
 
 class GEllipse;
@@ -15,6 +16,7 @@ class GLine;
 class GMix : public GGraph {
 public:
     using GraphList = SList<GGraph*>;
+    using OwnedGraphs = SOwnedList<GGraph>;
     using ItemPos = GraphList::Position;
 
     static constexpr uint32_t kFlatHeadSize = 2520;
@@ -48,7 +50,7 @@ public:
     uint32_t ProcessCount();
     void BuildLeads();
     // One lead, computed and handed over without being stored (the caller owns it).
-    GGraph* GetLead(bool head);
+    std::unique_ptr<GGraph> GetLead(bool head);
 
     void SetMixGroupMode(uint32_t v) { m_groupMode = v; }
     uint32_t GetMixGroupMode() const { return m_groupMode; }
@@ -66,7 +68,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
@@ -104,17 +106,17 @@ private:
     ItemPos PositionOf(GGraph* g) const;
     void AfterTransform();
     // Lead builders by the first member's kind; null when no lead results.
-    GGraph* CircleLead(GEllipse& e, bool head);
-    GGraph* LineLead(GLine& m, bool head);
-    GGraph* ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw);
-    GGraph* NewArcLead(const GPoint& centre, double z, double radius, double start, double end, uint32_t dir) const;
-    GLine* NewLeadLine() const;
+    std::unique_ptr<GGraph> CircleLead(GEllipse& e, bool head);
+    std::unique_ptr<GGraph> LineLead(GLine& m, bool head);
+    std::unique_ptr<GGraph> ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw);
+    std::unique_ptr<GGraph> NewArcLead(const GPoint& centre, double z, double radius, double start, double end, uint32_t dir) const;
+    std::unique_ptr<GLine> NewLeadLine() const;
 
     std::unique_ptr<GGroup> m_cache;
     uint32_t m_groupMode = 0;
     LeadParams m_lead;
     bool m_built = false;
-    GraphList m_leads;
-    GraphList m_process;
-    GraphList m_members;
+    OwnedGraphs m_leads;
+    GraphList m_process;   // the leads and members, owned by those lists
+    OwnedGraphs m_members;
 };

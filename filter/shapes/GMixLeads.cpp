@@ -24,17 +24,17 @@ GPoint Rotated(const GPoint& v, double a)
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 } // namespace
 
-GLine* GMix::NewLeadLine() const
+std::unique_ptr<GLine> GMix::NewLeadLine() const
 {
-    GLine* l = new GLine();
+    auto l = std::make_unique<GLine>();
     l->SetLayerId(LayerId());
     l->SetDomain(Domain());
     return l;
 }
 
-GGraph* GMix::NewArcLead(const GPoint& q, double z, double radius, double start, double end, uint32_t dir) const
+std::unique_ptr<GGraph> GMix::NewArcLead(const GPoint& q, double z, double radius, double start, double end, uint32_t dir) const
 {
-    GEllipse* e = new GEllipse();
+    auto e = std::make_unique<GEllipse>();
     ArcParams ap;
     InitArcParams(&ap);
     ap.center = GPoint(q.x, q.y, z, kFullStrength);
@@ -49,7 +49,7 @@ GGraph* GMix::NewArcLead(const GPoint& q, double z, double radius, double start,
     return e;
 }
 
-GGraph* GMix::CircleLead(GEllipse& E, bool head)
+std::unique_ptr<GGraph> GMix::CircleLead(GEllipse& E, bool head)
 {
     GPoint S, T;
     if (!E.GetEndPoints(S, T))
@@ -85,7 +85,7 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
         GPoint P(S.x + v.x, S.y + v.y, S.z, kFullStrength);
         if (method == kLeadInside && Dist(P, O) >= Ra - 500)
             P = Vec2::FootOnLine(O, S, P);
-        GLine* l = NewLeadLine();
+        std::unique_ptr<GLine> l = NewLeadLine();
         l->AddPointValue(P);
         l->AddPointValue(S);
         return l;
@@ -116,7 +116,7 @@ GGraph* GMix::CircleLead(GEllipse& E, bool head)
     return NewArcLead(Q, O.z, R, start, end, method == kLeadInside ? d : (d ? 0 : 1));
 }
 
-GGraph* GMix::LineLead(GLine& M, bool head)
+std::unique_ptr<GGraph> GMix::LineLead(GLine& M, bool head)
 {
     const bool ccw = M.IsCounterClockwise();
     GLine::PointPos first = M.GetHeadPosition();
@@ -167,7 +167,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
             P = GPoint(S.x + u.x * length, S.y + u.y * length, S.z, kFullStrength);
         }
     }
-    GLine* l = NewLeadLine();
+    std::unique_ptr<GLine> l = NewLeadLine();
     if (head) {
         l->AddPointValue(P);
         l->AddPointValue(S);
@@ -178,7 +178,7 @@ GGraph* GMix::LineLead(GLine& M, bool head)
     return l;
 }
 
-GGraph* GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& N, bool ccw)
+std::unique_ptr<GGraph> GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& N, bool ccw)
 {
     const uint32_t method = m_lead.lead_method;
     const double R = head ? m_lead.head_lead_redius : m_lead.tail_lead_redius;
@@ -215,12 +215,10 @@ GGraph* GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& 
             Vec2::RotateAbout(Q, S, angle > 0 ? k * 1.1 * angle : k * 0.3141592653589793);
             e = std::atan2(S.y - Q.y, S.x - Q.x);
         }
-        GGraph* arc = head ? NewArcLead(Q, 0, R, far, e, dir) : NewArcLead(Q, 0, R, e, far, dir);
-        GLine* poly = static_cast<GEllipse*>(arc)->GeneratedLine();
-        if (!poly) {
-            delete arc;
+        std::unique_ptr<GGraph> arc = head ? NewArcLead(Q, 0, R, far, e, dir) : NewArcLead(Q, 0, R, e, far, dir);
+        GLine* poly = static_cast<GEllipse*>(arc.get())->GeneratedLine();
+        if (!poly)
             return nullptr;
-        }
         // The two points at the contour touch it by construction; they are not tested.
         GLine probe(*poly);
         for (int i = 0; i < 2; ++i) {
@@ -231,7 +229,6 @@ GGraph* GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& 
         }
         if (probe.GetPointCount() < 2 || !probe.Intersects(&M, 0, GVector(), nullptr))
             return arc;
-        delete arc;
     }
     return nullptr;
 }

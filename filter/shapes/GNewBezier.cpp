@@ -43,7 +43,7 @@ GNewBezier::GNewBezier(const GNewBezier& other) : GNewBezier() { CopyFrom(other)
 GNewBezier::GNewBezier(const uint8_t* r, uint32_t count) : GOutlineShape(r)
 {
     for (uint32_t i = 0; i < count; ++i)
-        m_points.AddTail(new GPoint(Point(r, sizeof(Rec) + sizeof(FlatPoint) * i)));
+        m_points.Adopt(std::make_unique<GPoint>(Point(r, sizeof(Rec) + sizeof(FlatPoint) * i)));
     InvalidateBox();
 }
 
@@ -58,17 +58,11 @@ GNewBezier* GNewBezier::FromFlat(const uint8_t* record, uint32_t size, int)
     return new GNewBezier(record, n);
 }
 
-GNewBezier::~GNewBezier()
-{
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-}
+GNewBezier::~GNewBezier() = default;
 
 void GNewBezier::ClearPoints()
 {
-    for (PointPos p = m_points.GetHeadPosition(); p; p = m_points.GetNext(p))
-        delete *p;
-    m_points.RemoveAll();
+    m_points.DeleteAll();
     m_selection.RemoveAll();
     DropOutline();
     StoreLabelPoint(LabelPointRef(), 0);
@@ -82,13 +76,13 @@ void GNewBezier::CopyFrom(const GNewBezier& o)
     ClearPoints();
     CopyBaseInPlace(o);
     for (PointPos p = o.m_points.GetHeadPosition(); p; p = o.m_points.GetNext(p))
-        m_points.AddTail(new GPoint(**p));
+        m_points.Adopt(std::make_unique<GPoint>(**p));
     DropOutline();
 }
 
 GGraph* GNewBezier::Clone() const { return new GNewBezier(*this); }
 
-uint32_t GNewBezier::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GNewBezier::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -222,9 +216,7 @@ GNewBezier::PointPos GNewBezier::RemoveAt(PointPos pos, bool free)
         return nullptr;
     for (SelPos s = m_selection.GetHeadPosition(); s;)
         s = *s == pos ? m_selection.RemoveAt(s) : m_selection.GetNext(s);
-    if (free)
-        delete *pos;
-    PointPos next = m_points.RemoveAt(pos);
+    PointPos next = free ? m_points.DeleteAt(pos) : m_points.RemoveAt(pos);
     PointsChanged();
     return next;
 }
@@ -526,7 +518,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (ExplodeHandled(target, after, mode) || m_points.GetCount() < 4)
         return;
     const std::vector<PointPos> c = Chain();
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->AddPointValue(**c[0]);
     size_t s = 0;
     for (; s + 3 < c.size(); s += 3)
@@ -536,7 +528,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (!SameXYZ(last, lastAnchor))
         last = lastAnchor;
     line->SetClosed(IsClosed());
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- transforms

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "GLine.h"
 #include "GOutlineShape.h"
 
@@ -11,7 +12,7 @@
 // complete segment are kept but not drawn. Carries the state of node editing.
 class GNewBezier : public GOutlineShape {
 public:
-    using PointList = SList<GPoint*>;
+    using PointList = SOwnedList<GPoint>;
     using PointPos = PointList::Position;
     using Selection = SList<PointPos>;
     using SelPos = Selection::Position;
@@ -87,7 +88,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,

@@ -8,16 +8,9 @@
 #include "ShowTextLabel.h"
 #include "SizeLabel.h"
 
-void GOutlineShape::InsertInto(GGroup* target, Position after, GGraph* g)
+std::unique_ptr<GLine> GOutlineShape::NewOutlineLine() const
 {
-    Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos)
-        delete g;
-}
-
-GLine* GOutlineShape::NewOutlineLine() const
-{
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetColor(Color());
     line->SetProcess(Process());
@@ -30,12 +23,12 @@ void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
 {
     if (!target || !m_cache.Line())
         return;
-    GLine* copy = new GLine(*m_cache.Line());
+    auto copy = std::make_unique<GLine>(*m_cache.Line());
     copy->SetLayerId(LayerId());
     copy->SetProcess(Process());
     copy->SetSelected(IsSelected());
     copy->SetUnit(Unit());
-    InsertInto(target, after, copy);
+    target->Adopt(std::move(copy), after);
 }
 
 bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode)
@@ -44,7 +37,7 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode
         return true;
     if ((ExplodeMask() & mode) == 0) {
         if (target)
-            InsertInto(target, after, Clone());
+            target->Adopt(std::unique_ptr<GGraph>(Clone()), after);
         return true;
     }
     if (m_cache.Valid()) {
@@ -54,12 +47,12 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode
     return false;
 }
 
-void GOutlineShape::StoreOutline(GLine* line, GGroup* target, Position after)
+void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after)
 {
     line->SetDomain(Domain());
     if (target)
-        InsertInto(target, after, new GLine(*line));
-    m_cache.Set(line, Domain());
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
 }
 
 void GOutlineShape::MoveOutline(double dx, double dy, double dz)
@@ -107,7 +100,7 @@ void GOutlineShape::BuildContour(GGroup* target, Position after, const void* par
     GLine* line = Outline();
     if (!line || !line->GetHeadPosition())
         return;
-    InsertInto(target, after, GLine::ContourCopy(*line, *this, *static_cast<const LineTypeParams*>(params32)));
+    target->Adopt(GLine::ContourCopy(*line, *this, *static_cast<const LineTypeParams*>(params32)), after);
 }
 
 void GOutlineShape::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "filter/core/GGraph.h"
 #include "ShapeCache.h"
@@ -40,15 +41,14 @@ protected:
     GOutlineShape(const GOutlineShape&) = delete;
 
     // Inserts g after the position or at the target's tail; deletes a refused g.
-    static void InsertInto(GGroup* target, Position after, GGraph* g);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     // A new polyline carrying this shape's layer, colour, process, selection and unit.
-    GLine* NewOutlineLine() const;
+    std::unique_ptr<GLine> NewOutlineLine() const;
     // With a target: a copy of the current outline with this shape's layer, process
     // and selection (Explode once the outline exists).
     void ExplodeCachedOutline(GGroup* target, Position after);
     // Takes the built outline as the cache, inserting a copy into the target first.
-    void StoreOutline(GLine* line, GGroup* target, Position after);
+    void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after);
     // The common start of Explode: a copy of the shape for a mask it does not answer, or
     // a copy of the outline once it exists. True when nothing is left to build.
     bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);

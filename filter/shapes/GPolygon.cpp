@@ -70,7 +70,7 @@ void GPolygon::CopyFrom(const GPolygon& o)
 
 GGraph* GPolygon::Clone() const { return new GPolygon(*this); }
 
-uint32_t GPolygon::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GPolygon::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -186,7 +186,7 @@ void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (ExplodeHandled(target, after, mode))
         return;
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (m_radius < kMinRadius) {
         line->AddPointValue(m_center);
@@ -203,7 +203,7 @@ void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
         line->AddPointValue(first);
     }
     line->SetClosed(1);
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)

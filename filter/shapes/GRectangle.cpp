@@ -42,7 +42,7 @@ RectParams* GRectangle::InitRectParams(RectParams* p)
     p->center = GPoint(0, 0, 0, kFullStrength);
     p->height = p->width = p->radius = 0.0;
     p->CircleToLine = 0;
-    p->EnableCorner = 15;
+    p->EnableCorner = kAllCorners;
     return p;
 }
 
@@ -108,7 +108,7 @@ void GRectangle::CopyFrom(const GRectangle& o)
 
 GGraph* GRectangle::Clone() const { return new GRectangle(*this); }
 
-uint32_t GRectangle::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GRectangle::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
@@ -342,7 +342,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (ExplodeHandled(target, after, mode))
         return;
-    GLine* line = NewOutlineLine();
+    std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (!(m_radius > kMinRoundRadius)) {
         for (int i = 0; i < 4; ++i)
@@ -353,6 +353,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
         const double centres[4][2] = {{cx - w2 + r, cy - h2 + r}, {cx + w2 - r, cy - h2 + r},
                                       {cx + w2 - r, cy + h2 - r}, {cx - w2 + r, cy + h2 - r}};
         const double angles[4][2] = {{kPi, 1.5 * kPi}, {1.5 * kPi, kTwoPi}, {0, kPi / 2}, {kPi / 2, kPi}};
+        const uint8_t cornerBit[4] = {kCornerLowerLeft, kCornerLowerRight, kCornerUpperRight, kCornerUpperLeft};
         for (int k = 0; k < 4; ++k) {
             GEllipse arc;
             arc.SetLayerId(LayerId());
@@ -371,7 +372,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
             if (!arcLine || !arcLine->GetHeadPosition())
                 continue;
             const GPoint first = **arcLine->GetHeadPosition(), last = **arcLine->GetLastPoint();
-            if (!(m_enableCorner & (1u << k))) {
+            if (!(m_enableCorner & cornerBit[k])) {
                 const bool evenCorner = (k % 2) == 0;
                 line->AddPointValue(GPoint(evenCorner ? first.x : last.x, evenCorner ? last.y : first.y, 0, kFullStrength));
             } else if (m_circleToLine) {
@@ -389,7 +390,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetClosed(1);
     if (m_startNode < 8)
         line->SetStartNear(m_node[m_startNode]);
-    StoreOutline(line, target, after);
+    StoreOutline(std::move(line), target, after);
 }
 
 // ---------------------------------------------------------------- queries

@@ -5,6 +5,15 @@
 #include "GOutlineShape.h"
 #include "RectParams.h"
 
+// The corner mask's bits: which corners are rounded (the others stay square).
+enum RoundCorner : uint8_t {
+    kCornerLowerLeft = 1,
+    kCornerLowerRight = 2,
+    kCornerUpperRight = 4,
+    kCornerUpperLeft = 8,
+    kAllCorners = 15,
+};
+
 // Rectangle given by centre, width, height and an optional corner radius. Its
 // corners keep the orientation that rotation, shear and mirroring gave them; the
 // outline is one closed polyline built on demand.
@@ -33,7 +42,7 @@ public:
     void Shear(const GPoint& centre, double kx, double ky) override;
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override;
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
@@ -79,5 +88,5 @@ private:
     double m_width = 0.0;
     double m_radius = 0.0;
     uint32_t m_circleToLine = 0;
-    uint8_t m_enableCorner = 15;
+    uint8_t m_enableCorner = kAllCorners;   // RoundCorner bits
 };

@@ -239,7 +239,7 @@ void GText::CopyFrom(const GText& o)
 
 GGraph* GText::Clone() const { return new GText(*this); }
 
-uint32_t GText::WriteFlat(uint32_t capacity, uint8_t* buffer)
+uint32_t GText::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;

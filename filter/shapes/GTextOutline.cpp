@@ -14,14 +14,10 @@
 namespace {
 // Inserts after `after` (or at the tail) and returns where it went, so that a run
 // of insertions keeps its order; an object the target refuses is destroyed.
-GGraph::Position Insert(GGroup* target, GGraph::Position after, GGraph* g)
+GGraph::Position Insert(GGroup* target, GGraph::Position after, std::unique_ptr<GGraph> g)
 {
-    GGraph::Position pos = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    if (!pos) {
-        delete g;
-        return after;
-    }
-    return pos;
+    const GGraph::Position pos = target->Adopt(std::move(g), after);
+    return pos ? pos : after;
 }
 
 std::vector<GGraph*> MembersOf(GGroup* g, bool validOnly)
@@ -56,7 +52,7 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     if ((ExplodeMask() & mode) == 0) {
         if (target)
-            Insert(target, after, new GText(*this));
+            Insert(target, after, std::make_unique<GText>(*this));
         return;
     }
     if (m_outline) {
@@ -64,11 +60,11 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
             return;
         for (GGraph* m : MembersOf(m_outline.get(), false)) {
             if (auto line = dynamic_cast<GLine*>(m)) {
-                GLine* copy = new GLine(*line);
+                auto copy = std::make_unique<GLine>(*line);
                 copy->SetLayerId(LayerId());
                 copy->SetProcess(Process());
                 copy->SetSelected(IsSelected());
-                after = Insert(target, after, copy);
+                after = Insert(target, after, std::move(copy));
             } else if (m->Type() == GT_GROUP) {
                 m->Explode(target, nullptr, mode);
             }
@@ -90,7 +86,7 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
     const std::vector<GGraph*> members = MembersOf(m_outline.get(), false);
     if (target)
         for (GGraph* m : members)
-            after = Insert(target, after, m->Clone());
+            after = Insert(target, after, std::unique_ptr<GGraph>(m->Clone()));
     RefileOutline(false, 0, LayerId());
     for (GGraph* m : MembersOf(m_outline.get(), false)) {
         m->SetColor(Color());
@@ -118,8 +114,7 @@ void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId)
     }
     for (GGraph* m : moved) {
         m->SetLayerId(newId);
-        if (!m_outline->AddTail(m))
-            delete m;  // a layer the group cannot file
+        m_outline->Adopt(std::unique_ptr<GGraph>(m));  // destroyed on a layer the group cannot file
     }
 }
 
@@ -135,8 +130,7 @@ void GText::BuildContour(GGroup* target, Position after, const void* params32)
         auto line = dynamic_cast<GLine*>(m);
         if (!line || line->GetPointCount() == 0)
             continue;
-        GLine* copy = GLine::ContourCopy(*line, *this, params);
-        after = Insert(target, after, copy);
+        after = Insert(target, after, GLine::ContourCopy(*line, *this, params));
     }
 }
 

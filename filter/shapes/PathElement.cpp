@@ -41,7 +41,7 @@ double PathElement::Sweep() const
 
 double PathElement::Length() const
 {
-    if (type == 1 || type == 3)
+    if (type == kPathSegment || type == kPathSegmentAlt)
         return std::hypot(end_x - start_x, end_y - start_y);
     return std::fabs(Sweep() * radius);
 }

@@ -7,14 +7,16 @@
 ShapeCache::ShapeCache() = default;
 ShapeCache::~ShapeCache() { Drop(); }
 
-void ShapeCache::Set(GLine* line, GDomain* domain)
+void ShapeCache::Set(std::unique_ptr<GLine> line, GDomain* domain)
 {
     Drop();
     m_group = std::make_unique<GGroup>();
     m_group->SetDomain(domain);
-    m_line = line;
-    if (!m_group->AddTail(line))
-        m_strayLine.reset(line);
+    m_line = line.get();
+    if (m_group->AddTail(m_line))
+        line.release();
+    else
+        m_strayLine = std::move(line);
 }
 
 int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)

@@ -24,7 +24,7 @@ public:
     GGroup* Group() const { return m_group.get(); }
     GLine* Line() const { return m_line; }
     // Takes the polyline and makes a fresh group for it.
-    void Set(GLine* line, GDomain* domain);
+    void Set(std::unique_ptr<GLine> line, GDomain* domain);
     void Drop();
 
     // A curved shape's crossing test through its generated polyline, which must

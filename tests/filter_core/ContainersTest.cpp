@@ -6,6 +6,7 @@
 
 #include "filter/core/SHashMap.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointArray.h"
 #include "filter/core/SPointList.h"
@@ -242,4 +243,45 @@ TEST(SPackedPoints, PlainPointsOnlyAndValuesKept)
         EXPECT_EQ(p.y, -double(i));
         EXPECT_TRUE(SPackedPoints::Fits(p));
     }
+}
+
+namespace {
+// Counts its own destructions, so that a test sees who destroyed what.
+struct Counted {
+    explicit Counted(int v, int* gone) : value(v), destroyed(gone) {}
+    ~Counted() { ++*destroyed; }
+    int value;
+    int* destroyed;
+};
+} // namespace
+
+TEST(SOwnedList, DestroysWhatItHoldsAndUnlinksWithoutDestroyingOnRequest)
+{
+    int gone = 0;
+    Counted* kept = nullptr;
+    {
+        SOwnedList<Counted> list;
+        for (int i = 0; i < 4; ++i)
+            list.Adopt(std::make_unique<Counted>(i, &gone));
+        auto second = list.GetNext(list.GetHeadPosition());
+        auto third = list.DeleteAt(second);
+        EXPECT_EQ(gone, 1);
+        ASSERT_TRUE(third);
+        EXPECT_EQ((*third)->value, 2);
+        // RemoveAt hands the element on: the list no longer destroys it.
+        kept = *third;
+        list.RemoveAt(third);
+        EXPECT_EQ(gone, 1);
+        std::vector<int> left;
+        for (auto p = list.GetHeadPosition(); p; p = list.GetNext(p))
+            left.push_back((*p)->value);
+        EXPECT_EQ(left, (std::vector<int>{0, 3}));
+        list.DeleteAll();
+        EXPECT_EQ(gone, 3);
+        EXPECT_TRUE(list.IsEmpty());
+        list.Adopt(std::make_unique<Counted>(9, &gone));
+    }
+    EXPECT_EQ(gone, 4);   // the last one went with the list
+    delete kept;
+    EXPECT_EQ(gone, 5);
 }

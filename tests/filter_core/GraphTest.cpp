@@ -149,6 +149,28 @@ TEST(GGroup, InsertRemoveAndCount)
     EXPECT_EQ(g.DrillList().GetCount(), 1u);
 }
 
+TEST(GGroup, AdoptFilesAMemberOrDestroysOneItRefuses)
+{
+    // A refused member must not leak: the sanitizer build reports it if it did.
+    GGroup g;
+    EXPECT_TRUE(g.Adopt(std::make_unique<TestDot>(0, 0, 2)));
+    EXPECT_FALSE(g.Adopt(std::make_unique<TestDot>(1, 1, 300)));   // no layer list above 255
+    auto invalid = std::make_unique<TestDot>(2, 2, 2);
+    invalid->SetValid(0);
+    EXPECT_FALSE(g.Adopt(std::move(invalid)));
+    EXPECT_FALSE(g.Adopt(nullptr));
+    // Beside a member, or at the tail without one.
+    GGraph::Position first = g.FirstMember();
+    GGraph::Position second = g.Adopt(std::make_unique<TestDot>(3, 3, 2), first);
+    ASSERT_TRUE(second);
+    g.Adopt(std::make_unique<TestDot>(4, 4, 2), first);
+    std::vector<double> xs;
+    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p))
+        xs.push_back(static_cast<TestDot*>(*p)->pt.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 4, 3}));
+    EXPECT_EQ(g.CountMembers(false), 3u);
+}
+
 TEST(GGroup, InvalidMemberIsNotWritten)
 {
     GGroup g;

@@ -44,7 +44,7 @@ public:
     void Shear(const GPoint&, double, double) override {}
     void Mirror(const GPoint&, const GPoint&) override { UpdateShowText(); }
     void Scale(const GPoint&, double, double) override {}
-    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) override
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override
     {
         if (!IsValid()) return 0;
         if (!buffer || capacity < kSize) return kSize;
