@@ -28,6 +28,17 @@ QHttpPart textPart(const QByteArray &name, const QString &value)
     return part;
 }
 
+// The body came shorter than the head promised. Qt may finish such a reply
+// without an error when the connection ends before it reads the rest.
+bool cameCutOff(QNetworkReply *reply)
+{
+    const QVariant promised = reply->header(QNetworkRequest::ContentLengthHeader);
+    // A packed body is counted unpacked: nothing to compare.
+    if (!promised.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return false;
+    return reply->bytesAvailable() < promised.toLongLong();
+}
+
 bool isHttpAddress(const QString &address)
 {
     const QUrl url(address);
@@ -271,6 +282,8 @@ void OSSUploader::onUploadFinished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
         return attemptFailed(reply, tr("Upload failed: ") + reply->errorString());
+    if (cameCutOff(reply))
+        return attemptFailed(reply, tr("Upload failed: ") + tr("Connection closed"));
     if (status != 200 && status != 204)
         return attemptFailed(reply, tr("Upload failed with status code: %1").arg(status));
     finishFile(true, tr("Upload successful"));
@@ -282,7 +295,8 @@ void OSSUploader::attemptFailed(QNetworkReply *reply, const QString &message)
     // A connection that failed, dropped or timed out, or a server fault, may pass
     // next time; a refusal (4xx) or an odd success status will not.
     const QNetworkReply::NetworkError error = reply->error();
-    const bool connectionFailed = error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    const bool connectionFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+                                  || cameCutOff(reply);
     const bool mayPass = connectionFailed || status >= 500;
     if (!mayPass || m_attempt >= MaxAttempts)
         return finishFile(false, message);

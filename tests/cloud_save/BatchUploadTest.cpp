@@ -10,6 +10,7 @@
 #include "cloud/OSSUploader.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -146,9 +147,26 @@ TEST(BatchUpload, DroppedConnectionsAreTriedAgain)
     uploader.setUploadOptions(paths, {"drop/x.png", "drop/y.png", "drop/z.png"}, ObjectStorage::signatureUrl(2));
     ASSERT_TRUE(waitUntil([&] { return record.ends > 0; }, 60000));
     EXPECT_TRUE(record.overall) << record.summary.toStdString();
-    EXPECT_EQ(record.files.size(), 3u);
-    EXPECT_EQ(standIns.signatureRequests(), 5);
-    EXPECT_EQ(standIns.listing().size(), 3u);
+    ASSERT_EQ(record.files.size(), 3u);
+
+    // A dropped answer never counts as stored: the storage holds exactly the
+    // reported files, byte for byte.
+    std::map<QString, QString> expected;
+    for (const auto &file : record.files) {
+        EXPECT_TRUE(file.success) << file.message.toStdString();
+        expected["drop/" + QFileInfo(file.path).fileName()] = sha256(contentOf(file.path));
+    }
+    EXPECT_EQ(standIns.listing(), expected);
+
+    // Every second upload request is dropped. When a drop meets Qt still
+    // sending, Qt sends the request again by itself, which moves the count on,
+    // so how many tries are the uploader's depends on timing; each of them
+    // takes a fresh signature, and every drop is followed by some try.
+    const int retries = int(record.statuses.filter("Trying again").size());
+    EXPECT_EQ(standIns.signatureRequests(), 3 + retries);
+    const int requests = standIns.storageUploads();
+    EXPECT_GE(requests, 3 + retries);
+    EXPECT_GE(requests, 5);
 }
 
 TEST(BatchUpload, RefusalsAreNotTriedAgain)

@@ -40,9 +40,14 @@ class StepFailed(Exception):
     pass
 
 
+# Sanitizer builds run the program and the stand-ins several times slower:
+# every wait allows that many times its time.
+PATIENCE = float(os.environ.get("JOURNEY_PATIENCE", "1"))
+
+
 def wait_for(what, predicate, timeout, interval=0.2):
     """predicate's first true value within timeout seconds, else StepFailed."""
-    end = time.monotonic() + timeout
+    end = time.monotonic() + timeout * PATIENCE
     while True:
         value = predicate()
         if value:

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,15 @@ TEST(NestingSessionTest, ErrorOrEndlessRepliesEndTheExchange)
         ASSERT_TRUE(service.connect("127.0.0.1", server.port()).isEmpty());
         EXPECT_TRUE(service.sendFrames("abc", QByteArray(), 64).startsWith("_err://vnr/"));
     }
+}
+
+// The personal store is the test program's own: programs that run side by
+// side (or another tree's) must never read each other's endpoints.
+TEST(NestingSessionTest, PersonalStoreLivesInTheProgramsOwnFolder)
+{
+    const QSettings personal(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("personal"));
+    const QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("personal"));
+    EXPECT_EQ(QFileInfo(personal.fileName()).absolutePath(), QFileInfo(ini.fileName()).absolutePath());
 }
 
 TEST(NestingSessionTest, EndpointRetriesAndErrorTexts)

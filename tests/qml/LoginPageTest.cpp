@@ -190,7 +190,7 @@ protected:
         for (const auto &field : form)
             query.addQueryItem(field.first, QString::fromLatin1(QUrl::toPercentEncoding(field.second)));
         QNetworkReply *reply = manager.post(request, query.toString(QUrl::FullyEncoded).toUtf8());
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return reply->isFinished(); }, 60000));
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         return answer;

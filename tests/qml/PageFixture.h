@@ -200,7 +200,8 @@ protected:
         type("accountField", who);
         type("passwordField", secret);
         click("loginButton");
-        ASSERT_TRUE(QTest::qWaitFor([&]() { return item("mainPage") != nullptr; }, 10000))
+        // Generous: a sanitizer build's back end checks the password many times slower.
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return item("mainPage") != nullptr; }, 60000))
             << qPrintable(PageTesting::messages().join('\n'));
     }
 

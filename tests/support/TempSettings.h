@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
-// Points the persistent settings (the per-user INI files and the
+// Points the persistent settings (the per-user INI and native files and the
 // configuration folder) at the given folder.
 inline void pointSettingsAt(const QString &folder)
 {
     QStandardPaths::setTestModeEnabled(true);
     qputenv("XDG_CONFIG_HOME", folder.toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    // The native stores have a path of their own, which test mode puts in the
+    // one ~/.qttest shared by every test program running at the time.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
 // Points the persistent settings at an empty folder for the whole test
