@@ -32,15 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-unsigned usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return unsigned(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
-
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
 
@@ -68,6 +59,15 @@ struct Evaluated
 };
 
 } // namespace
+
+unsigned NestingEngine::usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
 
 struct NestingEngine::Impl
 {

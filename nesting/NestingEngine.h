@@ -46,6 +46,10 @@ public:
     // Whether a piece fits the width in the given rotation (radians).
     static bool fitsWidth(const NestPiece &piece, double rotation, double width);
 
+    // The cores this process may run on (taskset narrows them): the number of
+    // workers when the request names none.
+    static unsigned usableCores();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include <sched.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,15 +30,6 @@ std::string loadAverage()
     return one.empty() ? "unknown" : one + " (5 min " + five + ")";
 }
 
-unsigned usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return unsigned(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -49,7 +39,7 @@ int main(int argc, char **argv)
     const std::string svg = argc > 2 ? argv[2] : "/tmp/nesting-pieces.svg";
     const auto pieces = FilmPanels::make(count);
     FilmPanels::writeSvg(pieces, svg);
-    const unsigned cores = usableCores();
+    const unsigned cores = nesting::NestingEngine::usableCores();
     std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u usable cores of %u; load %s\n", count,
                 svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, std::thread::hardware_concurrency(),
                 loadAverage().c_str());
