@@ -6,7 +6,7 @@
 
 namespace {
 
-const CMainFrameActionSpec actionSpecs[] = {
+const CMainFrameActionRow actionRows[] = {
     {&CMainFrame::actionImport, QT_TRANSLATE_NOOP("CMainFrame", "Import"), QT_TRANSLATE_NOOP("CMainFrame", "Import"), "fileopen.png", NoCanvasCommand, false, &CMainFrame::fileOpen, nullptr},
     {&CMainFrame::actionShare, QT_TRANSLATE_NOOP("CMainFrame", "Share"), QT_TRANSLATE_NOOP("CMainFrame", "Share"), "share.png", NoCanvasCommand, false, &CMainFrame::fileShare, nullptr},
     {&CMainFrame::actionColor, QT_TRANSLATE_NOOP("CMainFrame", "Color"), QT_TRANSLATE_NOOP("CMainFrame", "Color"), "color.png", CanvasCommandId::ShowPositionColor, true, nullptr, nullptr},
@@ -83,8 +83,8 @@ const CMainFrameActionSpec actionSpecs[] = {
 
 } // namespace
 
-const CMainFrameActionSpec *mainFrameActionSpecs(int &count)
+const CMainFrameActionRow *mainFrameActionRows(int &count)
 {
-    count = int(sizeof(actionSpecs) / sizeof(actionSpecs[0]));
-    return actionSpecs;
+    count = int(sizeof(actionRows) / sizeof(actionRows[0]));
+    return actionRows;
 }

@@ -13,7 +13,7 @@ constexpr CanvasCommandId NoCanvasCommand = static_cast<CanvasCommandId>(-1);
 // text a language change sets (null: the creation text), its picture, and what
 // it runs: a command of the current canvas (checkable ones hand it their
 // state) or else a slot of the window.
-struct CMainFrameActionSpec
+struct CMainFrameActionRow
 {
     QAction *MainFrameWidgets::*field;
     const char *text;
@@ -25,4 +25,4 @@ struct CMainFrameActionSpec
     void (CMainFrame::*toggled)(bool);
 };
 
-const CMainFrameActionSpec *mainFrameActionSpecs(int &count);
+const CMainFrameActionRow *mainFrameActionRows(int &count);

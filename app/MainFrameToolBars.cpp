@@ -75,29 +75,29 @@ void MainFrameToolBars::build()
 QAction *MainFrameToolBars::createCommand(QAction *MainFrameWidgets::*field, QWidget *container, QMenu *menu)
 {
     int count = 0;
-    const CMainFrameActionSpec *specs = mainFrameActionSpecs(count);
-    const CMainFrameActionSpec *spec = nullptr;
-    for (int i = 0; i < count && !spec; ++i) {
-        if (specs[i].field == field)
-            spec = &specs[i];
+    const CMainFrameActionRow *rows = mainFrameActionRows(count);
+    const CMainFrameActionRow *row = nullptr;
+    for (int i = 0; i < count && !row; ++i) {
+        if (rows[i].field == field)
+            row = &rows[i];
     }
-    Q_ASSERT(spec);
-    auto *action = new QAction(CMainFrame::tr(spec->text), &m_frame);
-    if (spec->picture)
-        action->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(spec->picture)));
-    if (spec->command != NoCanvasCommand) {
-        action->setCheckable(spec->checkable);
-        const CanvasCommandId command = spec->command;
-        const bool checkable = spec->checkable;
+    Q_ASSERT(row);
+    auto *action = new QAction(CMainFrame::tr(row->text), &m_frame);
+    if (row->picture)
+        action->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(row->picture)));
+    if (row->command != NoCanvasCommand) {
+        action->setCheckable(row->checkable);
+        const CanvasCommandId command = row->command;
+        const bool checkable = row->checkable;
         CMainFrame *frame = &m_frame;
         QObject::connect(action, &QAction::triggered, frame, [frame, command, checkable](bool checked) {
             frame->runCanvasCommand(command, checkable ? QVariant(checked) : QVariant());
         });
-    } else if (spec->toggled) {
+    } else if (row->toggled) {
         action->setCheckable(true);
-        QObject::connect(action, &QAction::triggered, &m_frame, spec->toggled);
-    } else if (spec->slot) {
-        QObject::connect(action, &QAction::triggered, &m_frame, spec->slot);
+        QObject::connect(action, &QAction::triggered, &m_frame, row->toggled);
+    } else if (row->slot) {
+        QObject::connect(action, &QAction::triggered, &m_frame, row->slot);
     }
     if (menu)
         menu->addAction(action);
@@ -324,12 +324,12 @@ void MainFrameToolBars::createColorToolBar()
 void MainFrameToolBars::retranslate()
 {
     int count = 0;
-    const CMainFrameActionSpec *specs = mainFrameActionSpecs(count);
+    const CMainFrameActionRow *rows = mainFrameActionRows(count);
     for (int i = 0; i < count; ++i) {
-        QAction *action = m_frame.*specs[i].field;
+        QAction *action = m_frame.*rows[i].field;
         // Actions without a short label keep their full one, in the new language.
         if (action)
-            action->setText(CMainFrame::tr(specs[i].retranslated ? specs[i].retranslated : specs[i].text));
+            action->setText(CMainFrame::tr(rows[i].retranslated ? rows[i].retranslated : rows[i].text));
     }
     if (m_frame.lengthLabel)
         m_frame.lengthLabel->setText(CMainFrame::tr("Length:"));

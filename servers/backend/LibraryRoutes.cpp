@@ -458,10 +458,10 @@ void addCustomerPaths(httplib::Server &server, Context context)
 
 } // namespace
 
-bool LibraryOptions::addDelay(const QString &spec)
+bool LibraryOptions::addDelay(const QString &rule)
 {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z_/]+(?::.+)?)=(\\d{1,6})$"));
-    const QRegularExpressionMatch match = form.match(spec);
+    const QRegularExpressionMatch match = form.match(rule);
     if (!match.hasMatch())
         return false;
     delays.insert(match.captured(1), match.captured(2).toInt());

@@ -22,7 +22,7 @@ struct LibraryOptions
     QMap<QString, int> delays;
 
     // Reads one "--delay" value "path[:text]=ms"; false when malformed.
-    bool addDelay(const QString &spec);
+    bool addDelay(const QString &rule);
 };
 
 // The template library paths of the stand-in back end: the data center's
