@@ -1,6 +1,7 @@
 #include "GEdgeOutline.h"
 
 #include <cmath>
+#include <memory>
 
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ShapeRecordIO.h"
@@ -65,13 +66,9 @@ void GEdgeOutline::CopyCommonWhole(const GEdgeOutline& o, bool keepOwn)
 
 void GEdgeOutline::AppendTo(GGroup* target, Position after, GGraph* g)
 {
-    if (!target) {
-        delete g;
-        return;
-    }
-    const Position at = after ? target->InsertAfter(after, g) : target->AddTail(g);
-    // A group refuses members it cannot file (an invalid layer id): nothing may leak.
-    if (!at) delete g;
+    std::unique_ptr<GGraph> owned(g);
+    if (target)
+        target->Adopt(std::move(owned), after);
 }
 
 void GEdgeOutline::GetBoundRect(GBox& box)
