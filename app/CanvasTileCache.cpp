@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -105,6 +107,8 @@ bool CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hin
     if (!m_levels.isEmpty()) {
         Level &left = m_levels.first();
         left.stale.clear();
+        left.shapes.clear();
+        left.shapeBytes = 0;
         for (auto it = left.tiles.begin(); it != left.tiles.end();) {
             if (left.shown.contains(columnOf(it.key()), rowOf(it.key())))
                 ++it;
@@ -196,7 +200,8 @@ void CanvasTileCache::paint(const QRegion &exposed)
         for (const QPoint &tile : qAsConst(missing)) {
             if (scaledOnly || (!first && clock.elapsed() >= m_budgetMs))
                 break;
-            buildTiles({tile});
+            if (!buildTiles({tile}, &clock))
+                break;
             first = false;
         }
     }
@@ -272,36 +277,151 @@ void CanvasTileCache::askForSharpening()
     });
 }
 
-CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square) const
+namespace {
+
+// The shared image of a shape small enough to be painted whole.
+const quint64 kWholeShape = tileKey(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+
+// The block of squares holding a square, in pixels, with a square's margin about it.
+QRect blockAround(const QRect &square, quint64 *key)
+{
+    const int side = CanvasTileCache::kTileSize * CanvasTileCache::kBlockTiles;
+    const int column = floorDiv(square.left(), side), row = floorDiv(square.top(), side);
+    if (key)
+        *key = tileKey(column, row);
+    const int margin = CanvasTileCache::kTileSize;
+    return QRect(column * side, row * side, side, side).adjusted(-margin, -margin, margin, margin);
+}
+
+// The part of an image holding painted pixels; a pixel of nothing but zeros leaves
+// whatever it is drawn on as it was.
+QRect paintedPart(const QImage &image)
+{
+    const int w = image.width(), h = image.height();
+    auto row = [&image](int y) { return reinterpret_cast<const quint32 *>(image.constScanLine(y)); };
+    auto blank = [w](const quint32 *line) { return std::all_of(line, line + w, [](quint32 p) { return p == 0; }); };
+    int top = 0;
+    while (top < h && blank(row(top)))
+        ++top;
+    if (top == h)
+        return QRect();
+    int bottom = h - 1;
+    while (blank(row(bottom)))
+        --bottom;
+    int left = w, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const quint32 *line = row(y);
+        for (int x = 0; x < left; ++x) {
+            if (line[x]) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = w - 1; x > right; --x) {
+            if (line[x]) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Kept memory is given back past this size (a shape as large as a very large viewport).
+constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
+
+} // namespace
+
+bool CanvasTileCache::paintedWhole(const QRect &pixels) const
+{
+    // A shape far larger than the viewport is painted near the squares asked for only,
+    // as the scene paints only the visible part of such an item.
+    const QSize limit = m_view->viewport()->size() * 1.2;
+    return pixels.width() <= limit.width() && pixels.height() <= limit.height();
+}
+
+CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square)
 {
     const QTransform itemToPixels = item->deviceTransform(m_zoom);
     ItemImage own;
+    own.scene = item->sceneBoundingRect();
     own.pixels = itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
-    // A shape far larger than the viewport is painted near this square only, as the
-    // scene paints only the visible part of such an item.
-    const QSize limit = m_view->viewport()->size() * 1.2;
-    if (own.pixels.width() > limit.width() || own.pixels.height() > limit.height()) {
-        own.pixels &= square.adjusted(-kTileSize, -kTileSize, kTileSize, kTileSize);
-        own.whole = false;
-    }
+    if (!paintedWhole(own.pixels))
+        own.pixels &= blockAround(square, nullptr);
     if (own.pixels.isEmpty())
         return own;
-    own.image = QImage(own.pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    own.image.fill(Qt::transparent);
+    // On transparent memory kept from the last shape: a fresh image of a large shape
+    // costs more in new memory than in painting.
+    const qsizetype stride = qsizetype(own.pixels.width()) * 4;
+    const qsizetype bytes = stride * own.pixels.height();
+    if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
+        m_scratch = QVector<uchar>(int(bytes));
+    std::memset(m_scratch.data(), 0, size_t(bytes));
+    own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
+                       QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&own.image);
     painter.setRenderHints(painter.renderHints(), false);
     painter.setRenderHints(m_hints, true);
     painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
     const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
     item->paint(&painter, &option, nullptr);
+    ++m_shapesPainted;
     return own;
 }
 
-void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
+void CanvasTileCache::keepPaintedPart(ItemImage &image)
+{
+    if (image.image.isNull())
+        return;
+    const QRect used = paintedPart(image.image);
+    image.image = used.isEmpty() ? QImage() : image.image.copy(used);
+    image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
+}
+
+const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *item, const QRect &reach,
+                                                                 const QRect &square,
+                                                                 std::optional<ItemImage> &own, bool &paintedNow)
+{
+    // Small shapes are painted again for each pass over squares they reach: sharing
+    // them all would make every change look through thousands of images.
+    const bool whole = paintedWhole(reach);
+    if (whole && qint64(reach.width()) * reach.height() < kSharedShapeArea) {
+        if (!own)
+            own = paintItem(item, square);
+        return &*own;
+    }
+    quint64 block = kWholeShape;
+    if (!whole)
+        blockAround(square, &block);
+    Level &level = m_levels.first();
+    const SharedKey key(quintptr(item), block);
+    auto it = level.shapes.find(key);
+    if (it != level.shapes.end()) {
+        if (it->scene == item->sceneBoundingRect())
+            return &it.value();
+        level.shapeBytes -= it->image.sizeInBytes();
+        level.shapes.erase(it);
+    }
+    paintedNow = true;
+    ItemImage painted = paintItem(item, square);
+    keepPaintedPart(painted);
+    it = level.shapes.insert(key, painted);
+    level.shapeBytes += it->image.sizeInBytes();
+    return &it.value();
+}
+
+bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock)
 {
     // Without squares the pass below would still ask the scene for shapes about the origin.
     if (tiles.isEmpty())
-        return;
+        return true;
+    Level &level = m_levels.first();
+    if (level.shapeBytes > kSharedShapeBytes) {
+        level.shapes.clear();
+        level.shapeBytes = 0;
+        // The shapes just let go are not painted again and again: this pass ends.
+        clock = nullptr;
+    }
     // Every shape reads the line width: one look at the settings file for all of them.
     SettingsFileHold settingsHold;
     const int t = kTileSize;
@@ -328,7 +448,7 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
     // Each shape alone on a transparent ground, blended in stacking order. The stroker
     // and rasterizer clip to the painted image, which changes antialiased edges a little:
     // a shape is painted on an image of all its pixels, as the scene's device cache
-    // does, once for all the squares it reaches.
+    // does, once for all the squares of the zoom it reaches.
     QVector<QPainter *> painters;
     for (QImage &image : images)
         painters.append(new QPainter(&image));
@@ -339,27 +459,29 @@ void CanvasTileCache::buildTiles(const QVector<QPoint> &tiles)
             continue;
         const QRect reach =
             item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
-        ItemImage own;
-        bool painted = false;
+        std::optional<ItemImage> own;
+        bool paintedNow = false;
         for (int i = 0; i < squares.size(); ++i) {
             if (!reach.intersects(squares.at(i)))
                 continue;
-            if (!painted || !own.whole) {
-                own = paintItem(item, squares.at(i));
-                painted = true;
-            }
-            if (!own.image.isNull())
-                painters.at(i)->drawImage(own.pixels.topLeft() - squares.at(i).topLeft(), own.image);
+            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedNow);
+            if (!image->image.isNull())
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
+        }
+        // Out of time: the shared shapes painted so far wait for the next repaint.
+        if (clock && paintedNow && clock->elapsed() >= m_squareBudgetMs) {
+            qDeleteAll(painters);
+            return false;
         }
     }
     qDeleteAll(painters);
-    Level &level = m_levels.first();
     for (int i = 0; i < tiles.size(); ++i) {
         const quint64 key = tileKey(tiles.at(i).x(), tiles.at(i).y());
         level.tiles.insert(key, images.at(i));
         level.stale.remove(key);
     }
     m_built += tiles.size();
+    return true;
 }
 
 void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene)
@@ -466,6 +588,7 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
     for (int i = 0; i < m_levels.size(); ++i) {
         Level &level = m_levels[i];
         takeTilesUnder(level.tiles, level.zoom, sceneRect, i == 0 ? &level.stale : nullptr);
+        dropSharedShapes(level, sceneRect);
     }
 }
 
@@ -479,4 +602,23 @@ void CanvasTileCache::invalidateAll()
     for (auto it = level.tiles.cbegin(); it != level.tiles.cend(); ++it)
         level.stale.insert(it.key(), it.value());
     level.tiles.clear();
+    level.shapes.clear();
+    level.shapeBytes = 0;
+}
+
+void CanvasTileCache::dropSharedShapes(Level &level, const QRectF &sceneRect)
+{
+    // A changed shape notes its own rectangle (before and after), which meets the one
+    // it was painted with; a rectangle of no size still meets what it touches.
+    if (level.shapes.isEmpty())
+        return;
+    const QRectF changed = sceneRect.normalized().adjusted(-1, -1, 1, 1);
+    for (auto it = level.shapes.begin(); it != level.shapes.end();) {
+        if (it->scene.intersects(changed) || !std::isfinite(changed.width()) || !std::isfinite(changed.height())) {
+            level.shapeBytes -= it->image.sizeInBytes();
+            it = level.shapes.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }

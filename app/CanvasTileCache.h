@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPair>
 #include <QList>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +10,8 @@
 #include <QVector>
 #include <QRectF>
 #include <QTransform>
+
+#include <optional>
 
 class CSVGView;
 class QGraphicsItem;
@@ -36,8 +40,19 @@ public:
     static constexpr int kOtherLevels = 3;
     // A repaint stops painting new squares after this time.
     static constexpr int kPaintBudgetMs = 8;
+    // A repaint leaves a square unfinished after this time, keeping the shapes it
+    // painted for the next repaint, at least one shape further each time.
+    static constexpr int kSquareBudgetMs = 12;
+    // A shape far larger than the viewport is painted by blocks of this many squares a side.
+    static constexpr int kBlockTiles = 4;
+    // A shape whose image covers this many pixels is painted once for all its squares.
+    static constexpr qint64 kSharedShapeArea = 16 * kTileSize * kTileSize;
+    // Memory for the shapes of the zoom in view painted once and shared by their squares.
+    static constexpr qint64 kSharedShapeBytes = 96 * 1024 * 1024;
     // The time one repaint may spend on new squares; at least one is painted each time.
     void setPaintBudget(int milliseconds) { m_budgetMs = milliseconds; }
+    // The time after which a square is left unfinished once a shared shape is painted.
+    void setSquareBudget(int milliseconds) { m_squareBudgetMs = milliseconds; }
 
     explicit CanvasTileCache(CSVGView *view);
 
@@ -55,6 +70,8 @@ public:
     int pendingTiles() const { return m_pending; }
     // Zoom levels holding squares, the one in view among them.
     int levelCount() const { return m_levels.size(); }
+    // Shapes painted since the cache was made, once for all the squares they reach.
+    int shapesPainted() const { return m_shapesPainted; }
 
     // The items kept in the squares (the shapes); every other item is painted over them.
     static bool isTiledItem(const QGraphicsItem *item);
@@ -65,9 +82,11 @@ private:
     {
         QRect pixels;
         QImage image;
-        // False when only the part near one square was painted.
-        bool whole = true;
+        // The item's rectangle when painted; an item made anew at a freed address differs.
+        QRectF scene;
     };
+    // A shape's image shared by squares: the item, and the block for a part of a large one.
+    using SharedKey = QPair<quintptr, quint64>;
     // The squares of one zoom: sharp ones, and ones an edit made old, kept as stand-ins.
     struct Level
     {
@@ -76,12 +95,24 @@ private:
         QHash<quint64, QImage> tiles;
         QHash<quint64, QImage> stale;
         QRect shown;
+        QHash<SharedKey, ItemImage> shapes;
+        qint64 shapeBytes = 0;
     };
 
     // True when the level in view changed.
     bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
-    void buildTiles(const QVector<QPoint> &tiles);
-    ItemImage paintItem(QGraphicsItem *item, const QRect &square) const;
+    // False when the time given ran out before the squares were done (none is kept then).
+    bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr);
+    // False for a shape far larger than the viewport, painted by blocks of squares.
+    bool paintedWhole(const QRect &pixels) const;
+    // The image refers to memory kept for the next shape: valid until then.
+    ItemImage paintItem(QGraphicsItem *item, const QRect &square);
+    // A copy of the painted part alone.
+    static void keepPaintedPart(ItemImage &image);
+    // The shape's image for a square, from the shared ones when it reaches several.
+    const ItemImage *itemImageFor(QGraphicsItem *item, const QRect &reach, const QRect &square,
+                                  std::optional<ItemImage> &own, bool &paintedNow);
+    static void dropSharedShapes(Level &level, const QRectF &sceneRect);
     void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
@@ -95,9 +126,13 @@ private:
     QPainter::RenderHints m_hints;
     QRectF m_page;
     int m_built = 0;
+    int m_shapesPainted = 0;
     int m_pending = 0;
+    // Kept between shape paintings.
+    QVector<uchar> m_scratch;
     bool m_sharpeningAsked = false;
     int m_budgetMs = kPaintBudgetMs;
+    int m_squareBudgetMs = kSquareBudgetMs;
     // The scene's items other than shapes, and the count and address hash of the item
     // list they were found in.
     QList<QGraphicsItem *> m_overlays;

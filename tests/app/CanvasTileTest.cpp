@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 QImage grabCanvas(CSVGView *view, bool tiled)
@@ -179,4 +181,107 @@ TEST_F(CanvasFixture, SquaresSharpenOverRepaintsAndZoomLevelsAreKept)
         view->viewport()->repaint();
     }
     EXPECT_LE(tiles->levelCount(), CanvasTileCache::kOtherLevels + 1);
+}
+
+namespace {
+
+// One shape whose image covers many squares at a zoom of 5, inside the viewport.
+const char *const kLargeShape =
+    "<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+    "<ellipse id=\"e\" cx=\"100\" cy=\"50\" rx=\"40\" ry=\"25\" fill=\"#C04020\" fill-opacity=\"0.6\" "
+    "stroke=\"#000000\" stroke-width=\"2\"/>"
+    "</svg>";
+
+// Repaints as the event loop would until every square in view is sharp.
+void sharpenAll(CSVGView *view)
+{
+    CanvasTileCache *tiles = view->tileCache();
+    for (int i = 0; i < 500 && (i == 0 || tiles->pendingTiles() > 0); ++i)
+        view->viewport()->repaint();
+}
+
+} // namespace
+
+// A shape reaching many squares is painted once for the zoom, not once per square,
+// also when each repaint paints one square only; an edit paints it once again.
+TEST_F(CanvasFixture, LargeShapeIsPaintedOnceForAllItsSquares)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kLargeShape), false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setPaintBudget(0);
+    view->setTransform(QTransform::fromScale(5, 5));
+    view->centerOn(100, 50);
+    const int painted = tiles->shapesPainted();
+    const int built = tiles->tilesBuilt();
+    sharpenAll(view);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_GT(tiles->tilesBuilt() - built, 12);
+    EXPECT_EQ(tiles->shapesPainted() - painted, 1);
+    EXPECT_EQ(differingPixels(view, "large"), 0);
+
+    click({60, 50});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    sharpenAll(view);
+    const int beforeMove = tiles->shapesPainted();
+    key(Qt::Key_Right);
+    QApplication::processEvents();
+    sharpenAll(view);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(tiles->shapesPainted() - beforeMove, 1);
+    EXPECT_EQ(differingPixels(view, "large-moved"), 0);
+}
+
+// With no time left inside a square, each repaint paints one more of the large shapes
+// over it and leaves the square for the next; the canvas ends as the scene paints it.
+TEST_F(CanvasFixture, SquareOutOfTimeGoesOnWhereItStopped)
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
+    for (int i = 0; i < 5; ++i)
+        svg += QStringLiteral("<ellipse id=\"e%1\" cx=\"%2\" cy=\"50\" rx=\"40\" ry=\"25\" fill=\"#3060C0\" "
+                              "fill-opacity=\"0.3\" stroke=\"#000000\"/>")
+                   .arg(i)
+                   .arg(96 + 2 * i);
+    svg += QStringLiteral("</svg>");
+    ASSERT_TRUE(doc().loadFromText(svg, false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setPaintBudget(0);
+    tiles->setSquareBudget(0);
+    view->setTransform(QTransform::fromScale(5, 5));
+    view->centerOn(100, 50);
+    const int painted = tiles->shapesPainted();
+    int most = 0;
+    for (int i = 0; i < 500 && (i == 0 || tiles->pendingTiles() > 0); ++i) {
+        const int before = tiles->shapesPainted();
+        view->viewport()->repaint();
+        most = std::max(most, tiles->shapesPainted() - before);
+    }
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(tiles->shapesPainted() - painted, 5);
+    EXPECT_EQ(differingPixels(view, "out-of-time"), 0);
+}
+
+// A shape far larger than the viewport is painted by blocks of squares near the view,
+// and looks as the scene paints it wherever the view goes.
+TEST_F(CanvasFixture, ShapeLargerThanTheViewPaintsLikeTheScene)
+{
+    ASSERT_TRUE(doc().loadFromText(
+        QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+                       "<ellipse id=\"e\" cx=\"200\" cy=\"100\" rx=\"180\" ry=\"90\" fill=\"#20A0A0\" "
+                       "fill-opacity=\"0.4\" stroke=\"#000000\" stroke-width=\"3\"/>"
+                       "<rect id=\"r\" x=\"150\" y=\"80\" width=\"30\" height=\"20\" fill=\"#FFFFFF\" "
+                       "stroke=\"#000000\"/></svg>"),
+        false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    view->setTransform(QTransform::fromScale(6, 6));
+    const QPointF places[] = {{40, 100}, {160, 90}, {200, 15}, {370, 120}};
+    for (const QPointF &place : places) {
+        view->centerOn(place);
+        sharpenAll(view);
+        EXPECT_EQ(tiles->pendingTiles(), 0);
+        EXPECT_EQ(differingPixels(view, "larger-than-view"), 0) << place.x() << " " << place.y();
+    }
 }
