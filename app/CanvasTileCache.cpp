@@ -155,8 +155,11 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (page != m_page) {
         m_levels.clear();
         m_page = page;
+        dropStandIns();
     }
     const bool zoomed = useLevel(m_view->transform(), m_view->renderHints());
+    if (zoomed)
+        dropStandIns();
     // The view scrolls by whole pixels: the viewport shows the zoomed drawing moved by offset.
     const QTransform viewTransform = m_view->viewportTransform();
     const QPoint offset(qRound(viewTransform.dx() - m_zoom.dx()), qRound(viewTransform.dy() - m_zoom.dy()));
@@ -231,6 +234,8 @@ void CanvasTileCache::paint(const QRegion &exposed)
     dropFarTiles(range);
     if (m_pending > 0)
         askForSharpening();
+    else
+        dropStandIns();
 
     m_view->dragLayer()->paint(&painter);
     const QRectF exposedScene = viewTransform.inverted().mapRect(QRectF(area));
@@ -241,27 +246,47 @@ void CanvasTileCache::paint(const QRegion &exposed)
 
 void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset)
 {
-    painter->save();
-    painter->setClipRegion(targets, Qt::IntersectClip);
+    // The other levels' squares are scaled once into a picture of the view, kept until
+    // the view moves or zooms; the repaints that sharpen the squares copy from it. Its
+    // memory is kept too: fresh pages for it cost more than the scaling.
     QWidget *viewport = m_view->viewport();
-    const QRect bounds = targets.boundingRect();
-    painter->fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
-    const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
-    const QRectF scene = toView.inverted().mapRect(QRectF(bounds));
-    painter->setTransform(toView);
-    m_view->drawBackground(painter, scene);
-    // The squares of the other zoom levels scaled, each once, the latest level on top.
-    for (int i = m_levels.size() - 1; i >= 1; --i) {
-        const Level &other = m_levels.at(i);
-        const QRect reach = tileRange(other.zoom.mapRect(scene).toAlignedRect());
-        painter->setTransform(other.zoom.inverted() * toView);
-        for (auto it = other.tiles.cbegin(); it != other.tiles.cend(); ++it) {
-            const int column = columnOf(it.key()), row = rowOf(it.key());
-            if (reach.contains(column, row))
-                painter->drawImage(QPoint(column * kTileSize, row * kTileSize), it.value());
-        }
+    if (m_standIn.size() != viewport->size())
+        m_standIn = QImage(viewport->size(), QImage::Format_RGB32);
+    if (m_standInOffset != offset) {
+        m_standInOffset = offset;
+        m_standInMade = QRegion();
     }
-    painter->restore();
+    const QRegion missing = targets.intersected(QRect(QPoint(), viewport->size())) - m_standInMade;
+    if (!missing.isEmpty()) {
+        const QRect bounds = missing.boundingRect();
+        QPainter picture(&m_standIn);
+        picture.setRenderHints(painter->renderHints());
+        picture.setClipRect(bounds);
+        picture.fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
+        const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
+        const QRectF scene = toView.inverted().mapRect(QRectF(bounds));
+        picture.setTransform(toView);
+        m_view->drawBackground(&picture, scene);
+        // The squares of the other zoom levels scaled, each once, the latest level on top.
+        for (int i = m_levels.size() - 1; i >= 1; --i) {
+            const Level &other = m_levels.at(i);
+            const QRect reach = tileRange(other.zoom.mapRect(scene).toAlignedRect());
+            picture.setTransform(other.zoom.inverted() * toView);
+            for (auto it = other.tiles.cbegin(); it != other.tiles.cend(); ++it) {
+                const int column = columnOf(it.key()), row = rowOf(it.key());
+                if (reach.contains(column, row))
+                    picture.drawImage(QPoint(column * kTileSize, row * kTileSize), it.value());
+            }
+        }
+        m_standInMade += bounds;
+    }
+    for (const QRect &rect : targets)
+        painter->drawImage(rect.topLeft(), m_standIn, rect);
+}
+
+void CanvasTileCache::dropStandIns()
+{
+    m_standInMade = QRegion();
 }
 
 void CanvasTileCache::askForSharpening()
@@ -584,6 +609,7 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
 {
     if (sceneRect.isNull())
         return;
+    dropStandIns();
     // The level in view shows its old squares until they are painted again.
     for (int i = 0; i < m_levels.size(); ++i) {
         Level &level = m_levels[i];
@@ -594,6 +620,7 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
 
 void CanvasTileCache::invalidateAll()
 {
+    dropStandIns();
     if (m_levels.isEmpty())
         return;
     while (m_levels.size() > 1)

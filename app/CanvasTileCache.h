@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRegion>
 #include <QVector>
 #include <QRectF>
 #include <QTransform>
@@ -15,7 +16,6 @@
 
 class CSVGView;
 class QGraphicsItem;
-class QRegion;
 
 // The canvas's page and shapes kept as images of fixed squares of the zoomed drawing.
 // A repaint blits the squares in view and paints the other items (selection frame,
@@ -114,6 +114,7 @@ private:
                                   std::optional<ItemImage> &own, bool &paintedNow);
     static void dropSharedShapes(Level &level, const QRectF &sceneRect);
     void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
+    void dropStandIns();
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
     void askForSharpening();
@@ -128,6 +129,10 @@ private:
     int m_built = 0;
     int m_shapesPainted = 0;
     int m_pending = 0;
+    // The stand-ins of the view as last made, the view's offset then and the part made.
+    QImage m_standIn;
+    QPoint m_standInOffset;
+    QRegion m_standInMade;
     // Kept between shape paintings.
     QVector<uchar> m_scratch;
     bool m_sharpeningAsked = false;
