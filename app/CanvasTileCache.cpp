@@ -155,11 +155,11 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (page != m_page) {
         m_levels.clear();
         m_page = page;
-        dropStandIns();
+        dropKeptWork();
     }
     const bool zoomed = useLevel(m_view->transform(), m_view->renderHints());
     if (zoomed)
-        dropStandIns();
+        dropKeptWork();
     // The view scrolls by whole pixels: the viewport shows the zoomed drawing moved by offset.
     const QTransform viewTransform = m_view->viewportTransform();
     const QPoint offset(qRound(viewTransform.dx() - m_zoom.dx()), qRound(viewTransform.dy() - m_zoom.dy()));
@@ -235,7 +235,7 @@ void CanvasTileCache::paint(const QRegion &exposed)
     if (m_pending > 0)
         askForSharpening();
     else
-        dropStandIns();
+        dropKeptWork();
 
     m_view->dragLayer()->paint(&painter);
     const QRectF exposedScene = viewTransform.inverted().mapRect(QRectF(area));
@@ -284,8 +284,9 @@ void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, c
         painter->drawImage(rect.topLeft(), m_standIn, rect);
 }
 
-void CanvasTileCache::dropStandIns()
+void CanvasTileCache::dropKeptWork()
 {
+    m_unfinished = Unfinished();
     m_standInMade = QRegion();
 }
 
@@ -405,7 +406,7 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
 
 const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *item, const QRect &reach,
                                                                  const QRect &square,
-                                                                 std::optional<ItemImage> &own, bool &paintedNow)
+                                                                 std::optional<ItemImage> &own)
 {
     // Small shapes are painted again for each pass over squares they reach: sharing
     // them all would make every change look through thousands of images.
@@ -427,7 +428,6 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
         level.shapeBytes -= it->image.sizeInBytes();
         level.shapes.erase(it);
     }
-    paintedNow = true;
     ItemImage painted = paintItem(item, square);
     keepPaintedPart(painted);
     it = level.shapes.insert(key, painted);
@@ -454,7 +454,18 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QImage> images;
     QRect covered;
     QWidget *viewport = m_view->viewport();
+    // A square left unfinished by the last repaint goes on from the shape it reached.
+    const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
+    if (!resumed)
+        m_unfinished = Unfinished();
     for (const QPoint &tile : tiles) {
+        if (resumed) {
+            const QRect square(tile.x() * t, tile.y() * t, t, t);
+            squares.append(square);
+            covered |= square;
+            images.append(m_unfinished.image);
+            break;
+        }
         const QRect square(tile.x() * t, tile.y() * t, t, t);
         squares.append(square);
         covered |= square;
@@ -478,28 +489,35 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     for (QImage &image : images)
         painters.append(new QPainter(&image));
     const QList<QGraphicsItem *> items =
-        m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
-    for (QGraphicsItem *item : items) {
+        resumed ? m_unfinished.items
+                : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
+    for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
+        // Out of time: the square waits for the next repaint with the shapes painted so far.
+        if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
+            clock->elapsed() >= m_squareBudgetMs) {
+            qDeleteAll(painters);
+            m_unfinished.tile = tiles.first();
+            m_unfinished.image = images.first();
+            m_unfinished.items = items;
+            m_unfinished.next = next;
+            return false;
+        }
+        QGraphicsItem *item = items.at(next);
         if (!isTiledItem(item) || !item->isVisible())
             continue;
         const QRect reach =
             item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
         std::optional<ItemImage> own;
-        bool paintedNow = false;
         for (int i = 0; i < squares.size(); ++i) {
             if (!reach.intersects(squares.at(i)))
                 continue;
-            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedNow);
+            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own);
             if (!image->image.isNull())
                 painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
         }
-        // Out of time: the shared shapes painted so far wait for the next repaint.
-        if (clock && paintedNow && clock->elapsed() >= m_squareBudgetMs) {
-            qDeleteAll(painters);
-            return false;
-        }
     }
     qDeleteAll(painters);
+    m_unfinished = Unfinished();
     for (int i = 0; i < tiles.size(); ++i) {
         const quint64 key = tileKey(tiles.at(i).x(), tiles.at(i).y());
         level.tiles.insert(key, images.at(i));
@@ -609,7 +627,7 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
 {
     if (sceneRect.isNull())
         return;
-    dropStandIns();
+    dropKeptWork();
     // The level in view shows its old squares until they are painted again.
     for (int i = 0; i < m_levels.size(); ++i) {
         Level &level = m_levels[i];
@@ -620,7 +638,7 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
 
 void CanvasTileCache::invalidateAll()
 {
-    dropStandIns();
+    dropKeptWork();
     if (m_levels.isEmpty())
         return;
     while (m_levels.size() > 1)

@@ -40,8 +40,8 @@ public:
     static constexpr int kOtherLevels = 3;
     // A repaint stops painting new squares after this time.
     static constexpr int kPaintBudgetMs = 8;
-    // A repaint leaves a square unfinished after this time, keeping the shapes it
-    // painted for the next repaint, at least one shape further each time.
+    // A repaint leaves a square unfinished after this time, at least one shape further
+    // each time; the next repaint goes on from there.
     static constexpr int kSquareBudgetMs = 12;
     // A shape far larger than the viewport is painted by blocks of this many squares a side.
     static constexpr int kBlockTiles = 4;
@@ -51,7 +51,7 @@ public:
     static constexpr qint64 kSharedShapeBytes = 96 * 1024 * 1024;
     // The time one repaint may spend on new squares; at least one is painted each time.
     void setPaintBudget(int milliseconds) { m_budgetMs = milliseconds; }
-    // The time after which a square is left unfinished once a shared shape is painted.
+    // The time after which a square is left unfinished.
     void setSquareBudget(int milliseconds) { m_squareBudgetMs = milliseconds; }
 
     explicit CanvasTileCache(CSVGView *view);
@@ -101,7 +101,7 @@ private:
 
     // True when the level in view changed.
     bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
-    // False when the time given ran out before the squares were done (none is kept then).
+    // False when the time given ran out before the square was done.
     bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr);
     // False for a shape far larger than the viewport, painted by blocks of squares.
     bool paintedWhole(const QRect &pixels) const;
@@ -111,10 +111,12 @@ private:
     static void keepPaintedPart(ItemImage &image);
     // The shape's image for a square, from the shared ones when it reaches several.
     const ItemImage *itemImageFor(QGraphicsItem *item, const QRect &reach, const QRect &square,
-                                  std::optional<ItemImage> &own, bool &paintedNow);
+                                  std::optional<ItemImage> &own);
     static void dropSharedShapes(Level &level, const QRectF &sceneRect);
     void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
-    void dropStandIns();
+    // Drops the picture of the stand-ins and the square left unfinished: the view
+    // zoomed, or shapes changed.
+    void dropKeptWork();
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
     void askForSharpening();
@@ -133,6 +135,16 @@ private:
     QImage m_standIn;
     QPoint m_standInOffset;
     QRegion m_standInMade;
+    // A square a repaint ran out of time in: its painting so far, its shapes and the
+    // next one to paint.
+    struct Unfinished
+    {
+        QPoint tile;
+        QImage image;
+        QList<QGraphicsItem *> items;
+        int next = 0;
+    };
+    Unfinished m_unfinished;
     // Kept between shape paintings.
     QVector<uchar> m_scratch;
     bool m_sharpeningAsked = false;

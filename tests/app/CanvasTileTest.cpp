@@ -285,3 +285,40 @@ TEST_F(CanvasFixture, ShapeLargerThanTheViewPaintsLikeTheScene)
         EXPECT_EQ(differingPixels(view, "larger-than-view"), 0) << place.x() << " " << place.y();
     }
 }
+
+// Many small shapes over one place, stacked: out of time, a square is left after each
+// shape and the next repaint goes on from there; an edit meanwhile starts it afresh.
+TEST_F(CanvasFixture, SquareOfManySmallShapesIsFinishedOverRepaints)
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
+    for (int i = 0; i < 12; ++i)
+        svg += QStringLiteral("<rect id=\"r%1\" x=\"%2\" y=\"%3\" width=\"6\" height=\"4\" fill=\"#%4\" "
+                              "fill-opacity=\"0.5\" stroke=\"#000000\"/>")
+                   .arg(i)
+                   .arg(98 + (i % 4))
+                   .arg(48 + (i / 4))
+                   .arg(i % 2 ? QStringLiteral("3060C0") : QStringLiteral("C04020"));
+    svg += QStringLiteral("</svg>");
+    ASSERT_TRUE(doc().loadFromText(svg, false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setPaintBudget(0);
+    tiles->setSquareBudget(0);
+    view->setTransform(QTransform::fromScale(2, 2));
+    view->centerOn(100, 50);
+    const int painted = tiles->shapesPainted();
+    int repaints = 0;
+    for (int i = 0; i < 2000 && (i == 0 || tiles->pendingTiles() > 0); ++i) {
+        view->viewport()->repaint();
+        ++repaints;
+        // Halfway, an edit of one of the shapes.
+        if (repaints == 6) {
+            click({99, 48.5});
+            key(Qt::Key_Right);
+        }
+    }
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_GT(repaints, 12);
+    EXPECT_GE(tiles->shapesPainted() - painted, 12);
+    EXPECT_EQ(differingPixels(view, "small-shapes"), 0);
+}
