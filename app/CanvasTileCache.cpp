@@ -454,6 +454,10 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QImage> images;
     QRect covered;
     QWidget *viewport = m_view->viewport();
+    // The square's own time: a repaint slow before it (a loaded machine) still finishes
+    // squares, not one shape a repaint.
+    QElapsedTimer squareClock;
+    squareClock.start();
     // A square left unfinished by the last repaint goes on from the shape it reached.
     const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
     if (!resumed)
@@ -494,7 +498,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
         // Out of time: the square waits for the next repaint with the shapes painted so far.
         if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
-            clock->elapsed() >= m_squareBudgetMs) {
+            squareClock.elapsed() >= m_squareBudgetMs) {
             qDeleteAll(painters);
             m_unfinished.tile = tiles.first();
             m_unfinished.image = images.first();
