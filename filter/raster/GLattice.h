@@ -43,7 +43,7 @@ public:
     bool IsLatticeBuilt() const { return outputBuilt != 0; }
     double SpeckWidthMin() const { return speckWidthMin; }
     double SpeckWidthMax() const { return speckWidthMax; }
-    // Work steps (sides and specks) the last ring field took against the work limit.
+    // Work steps (circles, sides and specks) the last ring field took against the work limit.
     uint64_t WorkSteps() const { return workSteps; }
 
     uint32_t work_mode = 0;
@@ -69,8 +69,9 @@ private:
     // GLatticeSpecks.cpp
     void LaySpecks();
     void LayRings();
-    // True when rings of one spacing, speck and blank out to the radius need more
-    // steps or specks than the work limit, so that laying them would end empty anyway.
+    // True when the rings out to the radius, their spacing, speck and blank graded
+    // ring by ring, need more steps or specks than the work limit, so that laying
+    // them would end empty anyway.
     bool RingsExceedLimit() const;
     GLine* BuildOutput();
     // GLatticeHatch.cpp

@@ -6,6 +6,7 @@
 #include "GLattice.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
+#include "WalkBounds.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 
@@ -16,42 +17,39 @@ namespace {
 // Positions beyond this are left to the walk itself: its steps may stop advancing.
 constexpr double kFarPosition = 1e12;
 
-// Least count of k = 0, 1, ... with a + b k + g k (k - 1) / 2 < reach (b > 0, g >= 0),
-// two short for rounding.
-double PositionsBelow(double a, double b, double g, double reach)
-{
-    if (!(a < reach)) return 0;
-    const double r = reach - a;
-    double k;
-    if (g == 0) {
-        k = r / b;
-    } else {
-        const double B = b - g / 2, D = std::sqrt(B * B + 2 * g * r);
-        k = B >= 0 ? 2 * r / (B + D) : (D - B) / g;
-    }
-    return std::max(std::floor(k) - 1, 0.0);
-}
-
 // One set of graded lines: the centre line, the range and the distances below and
 // above the centre line.
 struct GradedAxis {
     double c, lo, hi, lowBase, lowGrads, highBase, highGrads;
 };
 
+// Least count of lines on one side of the centre line: the first half a base
+// distance away, the next one first further, each distance grads more than the
+// one before. Shrinking distances end the walk where they no longer move it.
+double LinesWithin(double base, double first, double grads, double reach)
+{
+    using namespace walkbound;
+    if (grads >= 0) return PositionsBelow(base / 2, first, grads, reach);
+    // No distance is longer than the first; the count is also capped by the work limit.
+    const double cap = double(hatchsweep::kMaxEdgeTests);
+    const double moving = 1 + TermsAtLeast(first, grads, 2 * dotstroke::kMinStep, cap);
+    return Shy(std::min({PositionsBelow(base / 2, first, 0, reach), moving, cap}));
+}
+
 // Least steps the walk of a set takes: down from the centre line (one step a line),
 // back up through those lines and on through the lines above (each tests every
-// edge). 0 when the walk cannot be foreseen: distances that are not positive and
-// growing, or far positions.
+// edge). 0 when the walk cannot be foreseen: base distances that are not positive,
+// or far positions.
 double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
 {
     const double least = 2 * dotstroke::kMinStep;
     const double values[] = {a.c, a.lo, a.hi, a.lowBase, a.lowGrads, a.highBase, a.highGrads};
     for (double v : values)
         if (!(std::fabs(v) < kFarPosition)) return 0;
-    if (!(a.lowBase >= least && a.highBase >= least && a.lowGrads >= 0 && a.highGrads >= 0)) return 0;
+    if (!(a.lowBase >= least && a.highBase >= least)) return 0;
     // Line j below the centre lies at c - lowBase / 2 - j (lowBase + lowGrads) - lowGrads j (j - 1) / 2.
-    const double below = PositionsBelow(a.lowBase / 2, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
-    const double above = PositionsBelow(a.highBase / 2, a.highBase, a.highGrads, a.hi - a.c);
+    const double below = LinesWithin(a.lowBase, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
+    const double above = LinesWithin(a.highBase, a.highBase, a.highGrads, a.hi - a.c);
     return below * double(2 + edgeCount) + above * double(1 + edgeCount);
 }
 } // namespace

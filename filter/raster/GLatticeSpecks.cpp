@@ -7,6 +7,7 @@
 #include "SweepCode.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
+#include "WalkBounds.h"
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
@@ -116,23 +117,54 @@ void GLattice::LaySpecks()
 
 bool GLattice::RingsExceedLimit() const
 {
-    // Only rings whose values do not grade are judged: radius k d + base for ring k.
-    if (interval_grads != 0 || speck_grads != 0 || blank_grads != 0) return false;
-    const double r0 = interval_base, d = interval_base, s = speck_base, g = blank_base;
-    if (!(std::isfinite(r0) && s >= 10 && g >= 10 && std::isfinite(s) && std::isfinite(g))) return false;
-    if (!(d >= 2 * dotstroke::kMinStep)) return false;
-    const double reach = std::min(radius, 1e12);   // below it a step of d always moves r
-    if (!(reach > r0)) return false;
-    const double rings = std::ceil((reach - r0) / d);
+    using namespace walkbound;
+    // Ring k has speck s0 + k sg, blank g0 + k gg, distance d0 + k dg and radius
+    // r0 + k d0 + dg k (k + 1) / 2 (the first radius is the first distance).
+    const double r0 = interval_base, d0 = interval_base, s0 = speck_base, g0 = blank_base;
+    const double dg = interval_grads, sg = speck_grads, gg = blank_grads;
+    for (double v : {r0, s0, g0, dg, sg, gg})
+        if (!(std::fabs(v) < 1e12)) return false;
+    const double reach = std::min(radius, 1e12);   // below it a step of 2 kMinStep always moves r
+    const double least = 2 * dotstroke::kMinStep;
+    if (!(reach > r0 && d0 >= 0 && d0 + dg >= least)) return false;
+    // Rings the walk lays before a speck or blank below 10, a distance too short
+    // to move on, or the radius stops it; past twice the limit is far enough.
+    const double cap = 2 * double(kMaxPoints);
+    const double moving = 1 + TermsAtLeast(d0 + dg, dg, least, cap);
+    const double within = dg >= 0 ? PositionsBelow(r0, d0 + dg, dg, reach) : PositionsBelow(r0, d0, 0, reach);
+    const double rings =
+        Shy(std::min({TermsAtLeast(s0, sg, 10, cap), TermsAtLeast(g0, gg, 10, cap), moving, within, cap}));
     if (rings > double(kMaxPoints) + 1 || (edge >= 2 && double(edge) * rings > double(kMaxPoints))) return true;
-    if (edge != 1) return false;
-    // Circles: floor(2 pi r / (g + s)) specks on each ring of at least 3.
-    const double perUnit = 2 * kPi / (g + s);
-    const double first = std::max(0.0, std::ceil((3 / perUnit - r0) / d));
+    if (edge == 2 || rings < 2) return false;
+    // Radii grow by at least the least distance of the walk; speck plus blank is
+    // at most the greater of the first and last ring's.
+    const double dMin = std::min(d0 + dg, d0 + (rings - 1) * dg);
+    const double gsMax = std::max(s0 + g0, s0 + g0 + (rings - 1) * (sg + gg));
+    // Specks of ring radius r: at least perUnit r - offset, laid once perUnit r reaches least.
+    double perUnit, offset, fewest;
+    if (edge == 1) {
+        // Circles: floor(2 pi r / (g + s)) specks on each ring of at least 3.
+        perUnit = 2 * kPi / gsMax;
+        offset = 1;
+        fewest = 3;
+    } else {
+        // Polygons: on each of m sides of length 2 r sin(pi / m), floor(side / (g + s) + 0.5)
+        // specks once that is 1. A side is the difference of two corners, so the
+        // corners and their angles must be near enough for it to keep its precision.
+        if (!(edge <= 1000 && std::fabs(rotate) < 1e6 && std::fabs(center.x) < 1e9 && std::fabs(center.y) < 1e9))
+            return false;
+        const double m = double(edge);
+        perUnit = m * 2 * std::sin(kPi / m) / gsMax;
+        offset = 0.501 * m;
+        fewest = 0.501 * m;
+    }
+    perUnit *= 1 - 1e-6;
+    if (!(perUnit > 0 && dMin >= least)) return false;
+    const double first = std::max(0.0, std::ceil((fewest / perUnit - r0) / dMin));
     if (first >= rings) return false;
     const double n = rings - first;
-    const double radiusSum = n * r0 + d * (rings * (rings - 1) - first * (first - 1)) / 2;
-    return perUnit * radiusSum - n > double(kMaxPoints);
+    const double radiusSum = n * r0 + dMin * (rings * (rings - 1) - first * (first - 1)) / 2;
+    return perUnit * radiusSum - offset * n > double(kMaxPoints);
 }
 
 void GLattice::LayRings()
@@ -154,6 +186,7 @@ void GLattice::LayRings()
         if (m == 1) {
             const double phi = kPi / 18 * double(k + 1);
             const double nd = r * 2 * kPi / (g + s);
+            ++steps;
             if (nd >= 3) {
                 if (nd > double(kMaxPoints - count)) {
                     overflow = true;
