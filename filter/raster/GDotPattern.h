@@ -56,9 +56,9 @@ protected:
     template <typename F>
     void DrawWithHeads(int32_t scale, double originX, double originY, F draw);
 
-    GLine* pointLine = nullptr;
-    GGroup* outputGroup = nullptr;
-    uint32_t outputBuilt = 0;
+    GLine* m_pointLine = nullptr;
+    GGroup* m_outputGroup = nullptr;
+    uint32_t m_outputBuilt = 0;
 
 private:
     static bool MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift);

@@ -12,7 +12,7 @@ class GEdgeOutline : public GGraph {
 public:
     using EdgeList = SList<LineSeg*>;
 
-    const EdgeList& Edges() const { return edges; }
+    const EdgeList& Edges() const { return m_edges; }
     // Takes a copy of the edge.
     void AddEdge(const LineSeg& e);
 
@@ -43,5 +43,5 @@ protected:
     // group refuses, or that has no target, is destroyed.
     static void AppendTo(GGroup* target, Position after, GGraph* g);
 
-    EdgeList edges;
+    EdgeList m_edges;
 };

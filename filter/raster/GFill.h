@@ -28,9 +28,9 @@ public:
     void ClearEdges();
     void AddAttached(GGraph* g);
     GGraph::Position FirstAttached();
-    GGroup* GetAttachedGroup() const { return attachedGroup; }
-    bool IsHatchBuilt() const { return hatchBuilt != 0; }
-    GGroup* HatchGroup() const { return hatchGroup; }
+    GGroup* GetAttachedGroup() const { return m_attachedGroup; }
+    bool IsHatchBuilt() const { return m_hatchBuilt != 0; }
+    GGroup* HatchGroup() const { return m_hatchGroup; }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -70,7 +70,7 @@ private:
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 
-    GGroup* hatchGroup = nullptr;
-    uint32_t hatchBuilt = 0;
-    GGroup* attachedGroup = nullptr;
+    GGroup* m_hatchGroup = nullptr;
+    uint32_t m_hatchBuilt = 0;
+    GGroup* m_attachedGroup = nullptr;
 };

@@ -38,9 +38,9 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
     GBox box;
     GetBoundRect(box);
     if (mask == 1) {
-        if (!hatchBuilt) BuildHatch(nullptr, nullptr, mask);
+        if (!m_hatchBuilt) BuildHatch(nullptr, nullptr, mask);
     } else if (mask == 0x10 || mask == 0x80) {
-        if (!hatchBuilt) {
+        if (!m_hatchBuilt) {
             BuildHatch(target, after, mask);
         } else if (!target) {
             return;
@@ -49,8 +49,8 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
             RasterRoute(&temp, nullptr, 0x10);
             GGraph::Position pos = temp.FirstMember();
             if (pos && *pos) (*pos)->Explode(target, after, mask);
-        } else if (hatchGroup) {
-            GGraph::Position pos = hatchGroup->FirstMember();
+        } else if (m_hatchGroup) {
+            GGraph::Position pos = m_hatchGroup->FirstMember();
             if (pos && *pos) HandOut(static_cast<GLine*>(*pos), target, after, mask);
         }
     } else if (mask == 0x20) {
@@ -65,12 +65,12 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     const double d = 25400.0 / sweep_prec;
 
     SList<LineSeg*> work;
-    work.Reserve(edges.GetCount());
+    work.Reserve(m_edges.GetCount());
     auto flip = [&](GPoint& p) {
         if (start_corner == 1 || start_corner == 3) p.y = 2 * c.y - p.y;
         if (start_corner == 3 || start_corner == 4) p.x = 2 * c.x - p.x;
     };
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
         LineSeg* s = new LineSeg(**pos);
         flip(s->start);
         flip(s->end);
@@ -121,10 +121,10 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     hatchsweep::FreeEdges(work);
 
     if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
-    hatchGroup = new GGroup();
-    hatchGroup->SetDomain(Domain());
-    if (!hatchGroup->AddTail(line)) delete line;
-    hatchBuilt = 1;
+    m_hatchGroup = new GGroup();
+    m_hatchGroup->SetDomain(Domain());
+    if (!m_hatchGroup->AddTail(line)) delete line;
+    m_hatchBuilt = 1;
 }
 
 namespace {
@@ -202,8 +202,8 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     uint8_t* pixels = b + kPixelOffset;
 
     SList<LineSeg*> work;
-    work.Reserve(edges.GetCount());
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) work.AddTail(new LineSeg(**pos));
+    work.Reserve(m_edges.GetCount());
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) work.AddTail(new LineSeg(**pos));
     SPointList hits;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
@@ -249,7 +249,7 @@ int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
         return 0;
     }
     SPointList hits;
-    hatchsweep::Collect(edges, pt.y, false, false, hits);
+    hatchsweep::Collect(m_edges, pt.y, false, false, hits);
     int inside = 0;
     if (hits.GetCount() >= 2) {
         hatchsweep::Order(hits, false, true);
@@ -273,17 +273,17 @@ void GFill::DrawPreview(int32_t scale, DrawContext* dc, double originX, double o
     const double s = scale / 1000.0;
     if (s * b.max.x < originX || s * b.min.x > originX + viewWidth) return;
     if (s * b.max.y < originY || s * b.min.y > originY + viewHeight) return;
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
-    if (hatchGroup) hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (m_hatchGroup) m_hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
     DrawShowText(scale, dc, originX, originY, viewWidth, viewHeight, 30, 0, nullptr, nullptr);
 }
 
 void GFill::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                  int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t)
 {
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
-    if (!hatchGroup) return;
-    hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (!m_hatchGroup) return;
+    m_hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
     GBox b;
     GetBoundRect(b);
     const double side = std::fmin(b.Width(), b.Height()) / 5;

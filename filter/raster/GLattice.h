@@ -38,13 +38,13 @@ public:
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
-    GLine* SpeckLine() const { return pointLine; }
-    GGroup* LatticeGroup() const { return outputGroup; }
-    bool IsLatticeBuilt() const { return outputBuilt != 0; }
-    double SpeckWidthMin() const { return speckWidthMin; }
-    double SpeckWidthMax() const { return speckWidthMax; }
+    GLine* SpeckLine() const { return m_pointLine; }
+    GGroup* LatticeGroup() const { return m_outputGroup; }
+    bool IsLatticeBuilt() const { return m_outputBuilt != 0; }
+    double SpeckWidthMin() const { return m_speckWidthMin; }
+    double SpeckWidthMax() const { return m_speckWidthMax; }
     // Work steps (circles, sides and specks) the last ring field took against the work limit.
-    uint64_t WorkSteps() const { return workSteps; }
+    uint64_t WorkSteps() const { return m_workSteps; }
 
     uint32_t work_mode = 0;
     uint32_t sweep_dir = 1;
@@ -77,6 +77,6 @@ private:
     // GLatticeHatch.cpp
     void BuildGradedHatch(GGroup* target, Position after);
 
-    double speckWidthMin = 100000.0, speckWidthMax = 0.0;
-    uint64_t workSteps = 0;
+    double m_speckWidthMin = 100000.0, m_speckWidthMax = 0.0;
+    uint64_t m_workSteps = 0;
 };

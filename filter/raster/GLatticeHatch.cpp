@@ -61,15 +61,15 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     auto mirrorEdges = [&](uint32_t corner) {
         hatchsweep::FreeEdges(work);
         const dotstroke::Frame f = dotstroke::CornerFrame(box, corner);
-        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
             LineSeg* s = new LineSeg(**pos);
             f.Apply(s->start);
             f.Apply(s->end);
             work.AddTail(s);
         }
     };
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
+    m_outputGroup = new GGroup();
+    m_outputGroup->SetDomain(Domain());
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
     bool overflow = false;
@@ -89,7 +89,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     // A set of lines that would run past the work limit is not started: it ends as
     // it would at the limit.
     auto beyond = [&](bool columns, uint32_t corner) {
-        const double least = GradedLeastSteps(axisOf(columns, corner), edges.GetCount());
+        const double least = GradedLeastSteps(axisOf(columns, corner), m_edges.GetCount());
         if (double(steps) + least <= double(hatchsweep::kMaxEdgeTests)) return false;
         overflow = true;
         return true;
@@ -120,7 +120,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         uint64_t line = 0;
         SPointList hits;
         while (v < hi) {
-            steps += 1 + edges.GetCount();
+            steps += 1 + m_edges.GetCount();
             if (steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
                 return;
@@ -196,8 +196,8 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
-        if (!outputGroup->AddTail(line)) delete line;
+        if (!m_outputGroup->AddTail(line)) delete line;
     }
-    outputBuilt = 1;
-    workSteps = steps;
+    m_outputBuilt = 1;
+    m_workSteps = steps;
 }

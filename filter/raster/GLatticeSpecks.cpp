@@ -75,10 +75,10 @@ private:
 
 void GLattice::LaySpecks()
 {
-    speckWidthMin = 100000.0;
-    speckWidthMax = 0.0;
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
+    m_speckWidthMin = 100000.0;
+    m_speckWidthMax = 0.0;
+    m_pointLine = new GLine();
+    m_pointLine->SetColor(Color());
     const GBox box = CachedBox();
     const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
     const double cy = (box.min.y + box.max.y) / 2 + center_offset_y;
@@ -86,15 +86,15 @@ void GLattice::LaySpecks()
                           {urow_interval_base, urow_interval_grads, cy, 1, box.max.y, false}};
     const Walk cols[2] = {{lcolumn_interval_base, lcolumn_interval_grads, cx, -1, box.min.x, true},
                           {rcolumn_interval_base, rcolumn_interval_grads, cx, 1, box.max.x, false}};
-    OutlineInsideTest inside(edges);
+    OutlineInsideTest inside(m_edges);
     SpeckWalker walker(speck_height_grads, speck_width_grads);
     auto place = [&](double x, double e, bool colStaggered, double y, double d, bool rowStaggered, const Sizes& sz) {
         if (row_mismatch && rowStaggered) x += e / 2;
         if (column_mismatch && colStaggered) y += d / 2;
         if (!inside.Inside(x, y, false)) return;
-        pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
-        if (sz.w < speckWidthMin) speckWidthMin = sz.w;
-        if (sz.w > speckWidthMax) speckWidthMax = sz.w;
+        m_pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
+        if (sz.w < m_speckWidthMin) m_speckWidthMin = sz.w;
+        if (sz.w > m_speckWidthMax) m_speckWidthMax = sz.w;
     };
     const bool columnsFirst = work_mode == 0 && sweep_dir == kSweepColumnsAlternating;
     const Walk* outer = columnsFirst ? cols : rows;
@@ -112,7 +112,7 @@ void GLattice::LaySpecks()
         });
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
-    if (walker.Overflow()) pointLine->RemoveAllPoints();
+    if (walker.Overflow()) m_pointLine->RemoveAllPoints();
 }
 
 bool GLattice::RingsExceedLimit() const
@@ -170,9 +170,9 @@ bool GLattice::RingsExceedLimit() const
 void GLattice::LayRings()
 {
     if (edge == 2) return;
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
-    workSteps = 0;
+    m_pointLine = new GLine();
+    m_pointLine->SetColor(Color());
+    m_workSteps = 0;
     if (edge == 0 || RingsExceedLimit()) return;
     double r = interval_base, d = interval_base, s = speck_base, g = blank_base;
     uint64_t k = 0, count = 0, steps = 0;
@@ -196,7 +196,7 @@ void GLattice::LayRings()
                 for (uint64_t i = 0; i < n; ++i) {
                     double t = 2 * kPi * double(i) / double(n) + phi;
                     if (k & 1) t += kPi / double(n);
-                    pointLine->AddPointValue(
+                    m_pointLine->AddPointValue(
                         GPoint(center.x + r * std::cos(t), center.y + r * std::sin(t), t + kPi / 2, strength));
                 }
                 count += n;
@@ -222,7 +222,7 @@ void GLattice::LayRings()
                 const double dir = a0 + kPi / m + kPi / 2;
                 for (uint64_t i = 0; i < q; ++i) {
                     const double t = double(4 * i + ((k & 1) ? 1 : 3)) / double(4 * q);
-                    pointLine->AddPointValue(
+                    m_pointLine->AddPointValue(
                         GPoint(p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, dir, strength));
                 }
                 count += q;
@@ -242,18 +242,18 @@ void GLattice::LayRings()
         }
         r = nr;
     }
-    if (overflow) pointLine->RemoveAllPoints();
-    workSteps = steps + count;
+    if (overflow) m_pointLine->RemoveAllPoints();
+    m_workSteps = steps + count;
 }
 
 GLine* GLattice::BuildOutput()
 {
-    if (!pointLine) {
+    if (!m_pointLine) {
         if (work_mode == 3) LayRings();
         else LaySpecks();
     }
     const GBox box = CachedBox();
-    std::vector<GPoint> specks = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
+    std::vector<GPoint> specks = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
     const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
     GLine* line;
     if (work_mode == 3) {
@@ -262,7 +262,7 @@ GLine* GLattice::BuildOutput()
     } else if (work_mode == 0) {
         const bool columns = sweep_dir != kSweepRowsAlternating;
         line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
-        const dotstroke::Grade grade{speckWidthMin, speckWidthMax, 9998.0, 1.0};
+        const dotstroke::Grade grade{m_speckWidthMin, m_speckWidthMax, 9998.0, 1.0};
         dotstroke::RowStrokes(std::move(specks), frame, columns, grade, *line);
     } else {
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
@@ -292,23 +292,23 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask == 1) {
         if (work_mode == 2) {
-            if (!outputBuilt) BuildGradedHatch(target, after);
-        } else if (!pointLine) {
+            if (!m_outputBuilt) BuildGradedHatch(target, after);
+        } else if (!m_pointLine) {
             if (work_mode == 3) LayRings();
             else LaySpecks();
         }
         return;
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
-    if (work_mode == 2 && !outputBuilt) BuildGradedHatch(nullptr, nullptr);
-    if (outputBuilt) {
-        if (!target || !outputGroup) return;
-        GGraph::Position first = outputGroup->FirstMember();
+    if (work_mode == 2 && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (m_outputBuilt) {
+        if (!target || !m_outputGroup) return;
+        GGraph::Position first = m_outputGroup->FirstMember();
         if (!first || !*first) return;
         if (sweep_dir == kSweepRowsAlternating) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
-        if (outputGroup->MemberCount() == 2) {
-            GGraph::Position last = outputGroup->LastMember();
+        if (m_outputGroup->MemberCount() == 2) {
+            GGraph::Position last = m_outputGroup->LastMember();
             if (GLine* l = last ? dynamic_cast<GLine*>(*last) : nullptr) AppendTo(target, after, new GLine(*l));
         }
         return;
@@ -318,10 +318,10 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
         if (work_mode != 3 && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
-    if (!outputGroup->AddTail(out)) delete out;
-    outputBuilt = 1;
+    m_outputGroup = new GGroup();
+    m_outputGroup->SetDomain(Domain());
+    if (!m_outputGroup->AddTail(out)) delete out;
+    m_outputBuilt = 1;
 }
 
 void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -334,10 +334,10 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
     if (b.min.y * s > oy ? !(b.min.y * s <= oy + h) : !(b.max.y * s >= oy)) return;
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
-    if (!pointLine) Explode(nullptr, nullptr, 1);
-    if (pointLine) {
+    if (!m_pointLine) Explode(nullptr, nullptr, 1);
+    if (m_pointLine) {
         using dotstroke::ViewRound;
-        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
+        for (auto pos = m_pointLine->GetHeadPosition(); pos; pos = m_pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
             const double sw = p.z, sh = p.strength / 10000.0;
             const int64_t left = ViewRound((p.x - sw / 2) * s - ox);
@@ -355,8 +355,8 @@ void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy,
 {
     if (!IsValid()) return;
     if (work_mode == 2 || work_mode == 3) {
-        if (!outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
-        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
+        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
+        if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });
     }
