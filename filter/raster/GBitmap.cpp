@@ -50,18 +50,18 @@ bool RowsFit(const DibHeader& h, uint64_t imageBytes)
     return DibRowBytes(h.biBitCount, h.biWidth) * rows <= imageBytes;
 }
 
-uint8_t* Duplicate(const uint8_t* src, uint64_t n, uint64_t padTo = 0)
+std::unique_ptr<uint8_t[]> Duplicate(const uint8_t* src, uint64_t n, uint64_t padTo = 0)
 {
     const uint64_t len = std::max(n, padTo);
     if (len == 0 || len > SIZE_MAX)
         return nullptr;
-    uint8_t* p = new (std::nothrow) uint8_t[size_t(len)];
+    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[size_t(len)]);
     if (!p)
         return nullptr;
     if (n)
-        std::memcpy(p, src, size_t(n));
+        std::memcpy(p.get(), src, size_t(n));
     if (len > n)
-        std::memset(p + n, 0, size_t(len - n));
+        std::memset(p.get() + n, 0, size_t(len - n));
     return p;
 }
 } // namespace
@@ -153,16 +153,13 @@ GBitmap* GBitmap::FromFlat(const uint8_t* r, uint32_t size, int)
 
 GBitmap::~GBitmap()
 {
-    delete[] m_bmpinfo;
-    delete[] m_pixels;
     InvalidateBoxes();
 }
 
 void GBitmap::ReleaseImage()
 {
-    delete[] m_bmpinfo;
-    delete[] m_pixels;
-    m_bmpinfo = m_pixels = nullptr;
+    m_bmpinfo.reset();
+    m_pixels.reset();
     m_infoLength = 0;
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
@@ -172,23 +169,23 @@ void GBitmap::CopyFrom(const GBitmap& o)
 {
     if (this == &o)
         return;
-    uint8_t* info = o.m_bmpinfo ? Duplicate(o.m_bmpinfo, o.m_infoLength) : nullptr;
-    uint8_t* px = (o.m_pixels && o.m_imageSize) ? Duplicate(o.m_pixels, o.m_imageSize) : nullptr;
-    delete[] m_bmpinfo;
-    delete[] m_pixels;
+    std::unique_ptr<uint8_t[]> info = o.m_bmpinfo ? Duplicate(o.m_bmpinfo.get(), o.m_infoLength) : nullptr;
+    std::unique_ptr<uint8_t[]> px =
+        (o.m_pixels && o.m_imageSize) ? Duplicate(o.m_pixels.get(), o.m_imageSize) : nullptr;
+    m_bmpinfo.reset();
+    m_pixels.reset();
     InvalidateBoxes();
     CopyBase(o);
     InvalidateBox();
     // A copy whose buffers could not be had keeps its parameters but no image.
     const bool whole = (info || !o.m_bmpinfo) && (px || !o.m_pixels || !o.m_imageSize);
     if (!whole) {
-        delete[] info;
-        delete[] px;
-        info = px = nullptr;
+        info.reset();
+        px.reset();
     }
-    m_bmpinfo = info;
     m_infoLength = info ? o.m_infoLength : 0;
-    m_pixels = px;
+    m_bmpinfo = std::move(info);
+    m_pixels = std::move(px);
     for (int i = 0; i < 4; ++i)
         adjust[i] = o.adjust[i];
     center = o.center;
@@ -267,12 +264,12 @@ void GBitmap::GetBitmapParams(BitmapParams& p) const
     p.bShowSrcColor = bShowSrcColor;
     std::memset(p.bmpinfo, 0, sizeof p.bmpinfo);
     if (m_bmpinfo)
-        std::memcpy(p.bmpinfo, m_bmpinfo, std::min<uint32_t>(m_infoLength, sizeof p.bmpinfo));
+        std::memcpy(p.bmpinfo, m_bmpinfo.get(), std::min<uint32_t>(m_infoLength, sizeof p.bmpinfo));
 }
 
 bool GBitmap::SetBitmapParams(const BitmapParams& p)
 {
-    uint8_t* info = nullptr;
+    std::unique_ptr<uint8_t[]> info;
     uint32_t infoLen = 0;
     if (m_bmpinfo) {
         DibHeader h;
@@ -282,10 +279,10 @@ bool GBitmap::SetBitmapParams(const BitmapParams& p)
             return false;
         const uint64_t need = uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount);
         infoLen = uint32_t(std::max<uint64_t>(need, m_infoLength));
-        info = Duplicate(m_bmpinfo, m_infoLength, infoLen);
+        info = Duplicate(m_bmpinfo.get(), m_infoLength, infoLen);
         if (!info)
             return false;
-        std::memcpy(info, p.bmpinfo, 40);
+        std::memcpy(info.get(), p.bmpinfo, 40);
     }
     center = p.center;
     gray_level = p.gray_level;
@@ -311,8 +308,7 @@ bool GBitmap::SetBitmapParams(const BitmapParams& p)
     Specific_DPI = p.Specific_DPI;
     bShowSrcColor = p.bShowSrcColor;
     if (info) {
-        delete[] m_bmpinfo;
-        m_bmpinfo = info;
+        m_bmpinfo = std::move(info);
         m_infoLength = infoLen;
     }
     InvalidateBoxes();
@@ -340,18 +336,13 @@ int GBitmap::LoadBmp(const uint8_t* data, size_t length)
         return 0;
     // The table is kept at its full 2^bits entries, whatever the file used.
     const uint64_t infoLen = std::max<uint64_t>(offset - 14, uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount));
-    uint8_t* info = Duplicate(data + 14, offset - 14, infoLen);
-    uint8_t* px = size ? Duplicate(data + offset, size) : nullptr;
-    if (!info || (size && !px)) {
-        delete[] info;
-        delete[] px;
+    std::unique_ptr<uint8_t[]> info = Duplicate(data + 14, offset - 14, infoLen);
+    std::unique_ptr<uint8_t[]> px = size ? Duplicate(data + offset, size) : nullptr;
+    if (!info || (size && !px))
         return 0;
-    }
-    delete[] m_bmpinfo;
-    delete[] m_pixels;
-    m_bmpinfo = info;
+    m_bmpinfo = std::move(info);
     m_infoLength = uint32_t(infoLen);
-    m_pixels = px;
+    m_pixels = std::move(px);
     m_imageSize = size;
     return 1;
 }
@@ -360,7 +351,7 @@ int GBitmap::SaveBmp(uint8_t* data, size_t& length)
 {
     if (!m_bmpinfo)
         return 0;
-    DibHeader* h = reinterpret_cast<DibHeader*>(m_bmpinfo);
+    DibHeader* h = reinterpret_cast<DibHeader*>(m_bmpinfo.get());
     if (h->biBitCount == 8 && h->biClrUsed == 0)
         h->biClrUsed = 256;
     uint64_t tableBytes;
@@ -389,9 +380,9 @@ int GBitmap::SaveBmp(uint8_t* data, size_t& length)
     data[1] = 'M';
     PutU32(data, 2, uint32_t(total));
     PutU32(data, 10, uint32_t(14 + tableBytes));
-    std::memcpy(data + 14, m_bmpinfo, size_t(tableBytes));
+    std::memcpy(data + 14, m_bmpinfo.get(), size_t(tableBytes));
     if (pixelBytes)
-        std::memcpy(data + 14 + tableBytes, m_pixels, size_t(pixelBytes));
+        std::memcpy(data + 14 + tableBytes, m_pixels.get(), size_t(pixelBytes));
     return 1;
 }
 
@@ -455,7 +446,7 @@ uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
-    InfoBlock info = RecordInfo(m_bmpinfo);
+    InfoBlock info = RecordInfo(m_bmpinfo.get());
     const uint32_t pixelBytes = m_pixels ? m_imageSize : 0;
     const uint64_t size = uint64_t(info.offset) + pixelBytes;
     if (size > UINT32_MAX)
@@ -469,7 +460,7 @@ uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     PutU32(buffer, offsetof(Rec, pixel_offset), info.offset);
     std::memcpy(buffer + kHeaderOffset, info.bytes, info.length);
     if (pixelBytes)
-        std::memcpy(buffer + info.offset, m_pixels, pixelBytes);
+        std::memcpy(buffer + info.offset, m_pixels.get(), pixelBytes);
     return uint32_t(size);
 }
 
@@ -477,7 +468,7 @@ uint32_t GBitmap::WriteFlatHeader(uint32_t capacity, uint8_t* buffer)
 {
     if (!IsValid())
         return 0;
-    InfoBlock info = RecordInfo(m_bmpinfo);
+    InfoBlock info = RecordInfo(m_bmpinfo.get());
     const uint32_t size = info.offset;
     if (!buffer || capacity < size)
         return size;

@@ -7,16 +7,17 @@
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeDomain.h"
 
+GDotPattern::GDotPattern() = default;
+
+GDotPattern::GDotPattern(const uint8_t* record) : GEdgeOutline(record) {}
+
 GDotPattern::~GDotPattern() { DropOutput(true); }
 
 void GDotPattern::DropOutput(bool points)
 {
-    if (m_outputBuilt) delete m_outputGroup;
-    m_outputGroup = nullptr;
+    m_outputGroup.reset();
     m_outputBuilt = 0;
-    if (!points) return;
-    delete m_pointLine;
-    m_pointLine = nullptr;
+    if (points) m_pointLine.reset();
 }
 
 bool GDotPattern::MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift)
@@ -107,7 +108,7 @@ void GDotPattern::SetStartNear(const GPoint& pt)
 GGroup* GDotPattern::GetGeometry()
 {
     if (!m_outputBuilt) Explode(nullptr, nullptr, 1);
-    return m_outputGroup;
+    return m_outputGroup.get();
 }
 
 GPoint GDotPattern::CornerPoint(const GBox& b, uint32_t corner)

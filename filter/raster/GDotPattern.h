@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GEdgeOutline.h"
 
@@ -41,8 +42,9 @@ public:
     GPoint center;
 
 protected:
-    GDotPattern() = default;
-    explicit GDotPattern(const uint8_t* record) : GEdgeOutline(record) {}
+    // Out of line: the caches' owners need the complete types.
+    GDotPattern();
+    explicit GDotPattern(const uint8_t* record);
     ~GDotPattern() override;
 
     // A new output polyline: this object's layer, process and colour, open, no
@@ -56,8 +58,8 @@ protected:
     template <typename F>
     void DrawWithHeads(int32_t scale, double originX, double originY, F draw);
 
-    GLine* m_pointLine = nullptr;
-    GGroup* m_outputGroup = nullptr;
+    std::unique_ptr<GLine> m_pointLine;
+    std::unique_ptr<GGroup> m_outputGroup;
     uint32_t m_outputBuilt = 0;
 
 private:

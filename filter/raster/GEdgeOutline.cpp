@@ -13,13 +13,12 @@ GEdgeOutline::~GEdgeOutline() { FreeEdges(); }
 
 void GEdgeOutline::FreeEdges()
 {
-    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) delete *pos;
-    m_edges.RemoveAll();
+    m_edges.DeleteAll();
 }
 
 void GEdgeOutline::AddEdge(const LineSeg& e)
 {
-    m_edges.AddTail(new LineSeg(e));
+    m_edges.Adopt(std::make_unique<LineSeg>(e));
     InvalidateBoxes();
 }
 
@@ -28,16 +27,17 @@ void GEdgeOutline::ReadEdges(const uint8_t* at, uint64_t count, uint32_t stride,
     m_edges.Reserve(uint32_t(count));
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = at + i * stride;
-        LineSeg* s = new LineSeg(Point(e, offsetof(FlatDotEdge, start)), Point(e, offsetof(FlatDotEdge, end)));
+        auto s = std::make_unique<LineSeg>(Point(e, offsetof(FlatDotEdge, start)), Point(e, offsetof(FlatDotEdge, end)));
         if (withTag) s->tag = U32(e, offsetof(FlatDotEdge, tag));
-        m_edges.AddTail(s);
+        m_edges.Adopt(std::move(s));
     }
 }
 
 void GEdgeOutline::CopyEdgesFrom(const GEdgeOutline& o)
 {
     m_edges.Reserve(o.m_edges.GetCount());
-    for (auto pos = o.m_edges.GetHeadPosition(); pos; pos = o.m_edges.GetNext(pos)) m_edges.AddTail(new LineSeg(**pos));
+    for (auto pos = o.m_edges.GetHeadPosition(); pos; pos = o.m_edges.GetNext(pos))
+        m_edges.Adopt(std::make_unique<LineSeg>(**pos));
 }
 
 void GEdgeOutline::CopyCommonWhole(const GEdgeOutline& o, bool keepOwn)

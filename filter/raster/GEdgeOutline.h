@@ -3,14 +3,14 @@
 
 #include "LineSeg.h"
 #include "filter/core/GGraph.h"
-#include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 
 // Base of the objects that fill an outline of straight edges (hatch fills,
 // light-guide plates, dot lattices): the owned edge list, the box over the
 // edges' start points and the queries answered from that box.
 class GEdgeOutline : public GGraph {
 public:
-    using EdgeList = SList<LineSeg*>;
+    using EdgeList = SOwnedList<LineSeg>;
 
     const EdgeList& Edges() const { return m_edges; }
     // Takes a copy of the edge.

@@ -65,15 +65,13 @@ GFill::~GFill()
 
 void GFill::DropHatch()
 {
-    delete m_hatchGroup;
-    m_hatchGroup = nullptr;
+    m_hatchGroup.reset();
     m_hatchBuilt = 0;
 }
 
 void GFill::ClearEdges()
 {
-    delete m_attachedGroup;
-    m_attachedGroup = nullptr;
+    m_attachedGroup.reset();
     FreeEdges();
     DropHatch();
     StoreLabelPoint(LabelPointRef(), 0);
@@ -118,7 +116,7 @@ void GFill::AddAttached(GGraph* g)
 {
     if (!g) return;
     if (!m_attachedGroup) {
-        m_attachedGroup = new GGroup();
+        m_attachedGroup = std::make_unique<GGroup>();
         m_attachedGroup->SetDomain(Domain());
         m_attachedGroup->SetLayerId(LayerId());
     }
@@ -310,5 +308,5 @@ void GFill::SetStartNear(const GPoint& pt)
 GGroup* GFill::GetGeometry()
 {
     if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
-    return m_hatchGroup;
+    return m_hatchGroup.get();
 }

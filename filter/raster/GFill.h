@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "FillParams.h"
 #include "GEdgeOutline.h"
@@ -28,9 +29,9 @@ public:
     void ClearEdges();
     void AddAttached(GGraph* g);
     GGraph::Position FirstAttached();
-    GGroup* GetAttachedGroup() const { return m_attachedGroup; }
+    GGroup* GetAttachedGroup() const { return m_attachedGroup.get(); }
     bool IsHatchBuilt() const { return m_hatchBuilt != 0; }
-    GGroup* HatchGroup() const { return m_hatchGroup; }
+    GGroup* HatchGroup() const { return m_hatchGroup.get(); }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -70,7 +71,7 @@ private:
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 
-    GGroup* m_hatchGroup = nullptr;
+    std::unique_ptr<GGroup> m_hatchGroup;
     uint32_t m_hatchBuilt = 0;
-    GGroup* m_attachedGroup = nullptr;
+    std::unique_ptr<GGroup> m_attachedGroup;
 };

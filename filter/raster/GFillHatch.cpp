@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "GFill.h"
 #include "HatchSweep.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
 #include "filter/core/NumberCast.h"
@@ -64,17 +66,17 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     const GPoint c = box.Centre();
     const double d = 25400.0 / sweep_prec;
 
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     work.Reserve(m_edges.GetCount());
     auto flip = [&](GPoint& p) {
         if (start_corner == 1 || start_corner == 3) p.y = 2 * c.y - p.y;
         if (start_corner == 3 || start_corner == 4) p.x = 2 * c.x - p.x;
     };
     for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
-        LineSeg* s = new LineSeg(**pos);
+        auto s = std::make_unique<LineSeg>(**pos);
         flip(s->start);
         flip(s->end);
-        work.AddTail(s);
+        work.Adopt(std::move(s));
     }
 
     GLine* line = new GLine();
@@ -118,10 +120,9 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
             v = next;
         }
     }
-    hatchsweep::FreeEdges(work);
 
     if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
-    m_hatchGroup = new GGroup();
+    m_hatchGroup = std::make_unique<GGroup>();
     m_hatchGroup->SetDomain(Domain());
     if (!m_hatchGroup->AddTail(line)) delete line;
     m_hatchBuilt = 1;
@@ -201,9 +202,10 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     table[0] = table[1] = table[2] = 255;
     uint8_t* pixels = b + kPixelOffset;
 
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     work.Reserve(m_edges.GetCount());
-    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) work.AddTail(new LineSeg(**pos));
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos))
+        work.Adopt(std::make_unique<LineSeg>(**pos));
     SPointList hits;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
@@ -236,7 +238,6 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
         if (!(next > y)) break;
         y = next;
     }
-    hatchsweep::FreeEdges(work);
 
     if (GBitmap* bmp = GBitmap::FromFlat(b, uint32_t(recSize))) AppendTo(target, after, bmp);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "DotStrokes.h"
@@ -8,6 +9,7 @@
 #include "OutlineInsideTest.h"
 #include "WalkBounds.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
 
 using dotstroke::Advances;
@@ -57,18 +59,18 @@ double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
 void GLattice::BuildGradedHatch(GGroup* target, Position after)
 {
     const GBox box = CachedBox();
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     auto mirrorEdges = [&](uint32_t corner) {
-        hatchsweep::FreeEdges(work);
+        work.DeleteAll();
         const dotstroke::Frame f = dotstroke::CornerFrame(box, corner);
         for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
-            LineSeg* s = new LineSeg(**pos);
+            auto s = std::make_unique<LineSeg>(**pos);
             f.Apply(s->start);
             f.Apply(s->end);
-            work.AddTail(s);
+            work.Adopt(std::move(s));
         }
     };
-    m_outputGroup = new GGroup();
+    m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
@@ -192,7 +194,6 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         cols = finish(pts, corner, 3);
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    hatchsweep::FreeEdges(work);
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));

@@ -77,7 +77,7 @@ void GLattice::LaySpecks()
 {
     m_speckWidthMin = 100000.0;
     m_speckWidthMax = 0.0;
-    m_pointLine = new GLine();
+    m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
     const GBox box = CachedBox();
     const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
@@ -96,7 +96,7 @@ void GLattice::LaySpecks()
         if (sz.w < m_speckWidthMin) m_speckWidthMin = sz.w;
         if (sz.w > m_speckWidthMax) m_speckWidthMax = sz.w;
     };
-    const bool columnsFirst = work_mode == 0 && sweep_dir == kSweepColumnsAlternating;
+    const bool columnsFirst = work_mode == kLatticeSpeckStrokes && sweep_dir == kSweepColumnsAlternating;
     const Walk* outer = columnsFirst ? cols : rows;
     const Walk* inner = columnsFirst ? rows : cols;
     for (int o = 0; o < 2; ++o) {
@@ -170,7 +170,7 @@ bool GLattice::RingsExceedLimit() const
 void GLattice::LayRings()
 {
     if (edge == 2) return;
-    m_pointLine = new GLine();
+    m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
     m_workSteps = 0;
     if (edge == 0 || RingsExceedLimit()) return;
@@ -249,17 +249,17 @@ void GLattice::LayRings()
 GLine* GLattice::BuildOutput()
 {
     if (!m_pointLine) {
-        if (work_mode == 3) LayRings();
+        if (work_mode == kLatticeRings) LayRings();
         else LaySpecks();
     }
     const GBox box = CachedBox();
     std::vector<GPoint> specks = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
     const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
     GLine* line;
-    if (work_mode == 3) {
+    if (work_mode == kLatticeRings) {
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(specks, *line);
-    } else if (work_mode == 0) {
+    } else if (work_mode == kLatticeSpeckStrokes) {
         const bool columns = sweep_dir != kSweepRowsAlternating;
         line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
         const dotstroke::Grade grade{m_speckWidthMin, m_speckWidthMax, 9998.0, 1.0};
@@ -291,16 +291,16 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
         return;
     }
     if (mask == 1) {
-        if (work_mode == 2) {
+        if (work_mode == kLatticeGradedHatch) {
             if (!m_outputBuilt) BuildGradedHatch(target, after);
         } else if (!m_pointLine) {
-            if (work_mode == 3) LayRings();
+            if (work_mode == kLatticeRings) LayRings();
             else LaySpecks();
         }
         return;
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
-    if (work_mode == 2 && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (work_mode == kLatticeGradedHatch && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
     if (m_outputBuilt) {
         if (!target || !m_outputGroup) return;
         GGraph::Position first = m_outputGroup->FirstMember();
@@ -315,10 +315,10 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
     }
     GLine* out = BuildOutput();
     if (target) {
-        if (work_mode != 3 && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
+        if (work_mode != kLatticeRings && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
-    m_outputGroup = new GGroup();
+    m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
     if (!m_outputGroup->AddTail(out)) delete out;
     m_outputBuilt = 1;
@@ -354,8 +354,8 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
 void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
 {
     if (!IsValid()) return;
-    if (work_mode == 2 || work_mode == 3) {
-        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
+    if (work_mode == kLatticeGradedHatch || work_mode == kLatticeRings) {
+        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? 1 : 0x10);
         if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });

@@ -52,9 +52,9 @@ void CopyValues(To& t, const From& f)
     t.interval = f.interval;
 }
 
-GBezier* NewCurve(const SPointList& points)
+std::unique_ptr<GBezier> NewCurve(const SPointList& points)
 {
-    GBezier* b = new GBezier();
+    auto b = std::make_unique<GBezier>();
     b->SetLayerId(0);
     for (auto pos = points.GetHeadPosition(); pos; pos = points.GetNext(pos)) b->AddPoint(new GPoint(*pos));
     return b;
@@ -86,8 +86,7 @@ void GLightGuide::DefaultCurves()
         {-w, 0, w, 1000, true}, {-h, 0, h, 1000, true}, {-w, 0, w, 2000, true}, {-h, 0, h, 2000, true},
         {0, radius, 0, 1000, false}, {0, radius, 0, 1000, false}, {0, radius, 0, 2000, false}};
     for (int i = 0; i < 7; ++i) {
-        delete m_curves[i];
-        m_curves[i] = new GBezier();
+        m_curves[i] = std::make_unique<GBezier>();
         m_curves[i]->SetLayerId(0);
         m_curves[i]->AddPoint(new GPoint(shapes[i].a, shapes[i].v, 0, 0));
         m_curves[i]->AddPoint(new GPoint(shapes[i].b, shapes[i].v, 0, 0));
@@ -133,10 +132,10 @@ GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
     at += edgesCount * 2 * kPointSize;
     for (int i = 0; i < 7; ++i) {
         const uint32_t n = U32(record, offsetof(Rec, curve_counts) + 4 * i);
-        GBezier* b = new GBezier();
+        auto b = std::make_unique<GBezier>();
         b->SetLayerId(0);
         for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
-        g->m_curves[i] = b;
+        g->m_curves[i] = std::move(b);
     }
     g->RebuildCurves();
     return g;
@@ -149,10 +148,8 @@ void GLightGuide::Release()
     FreeEdges();
     DropOutput(true);
     for (int i = 0; i < 7; ++i) {
-        delete m_curves[i];
-        delete m_flatCurves[i];
-        m_curves[i] = nullptr;
-        m_flatCurves[i] = nullptr;
+        m_curves[i].reset();
+        m_flatCurves[i].reset();
         m_curveX[i].clear();
         m_curveY[i].clear();
     }
@@ -171,7 +168,7 @@ void GLightGuide::CopyFrom(const GLightGuide& o)
     CopyValues(*this, o);
     CopyEdgesFrom(o);
     for (int i = 0; i < 7; ++i) {
-        m_curves[i] = new GBezier();
+        m_curves[i] = std::make_unique<GBezier>();
         if (o.m_curves[i]) m_curves[i]->CopyFrom(*o.m_curves[i]);
     }
     RebuildCurves();
@@ -195,7 +192,6 @@ void GLightGuide::SetParams(const LightGuideParams& p)
 {
     CopyValuesFrom(p);
     for (int i = 0; i < 7; ++i) {
-        delete m_curves[i];
         m_curves[i] = NewCurve(p.curves[i]);
     }
     DropOutput(true);
@@ -205,12 +201,10 @@ void GLightGuide::SetParams(const LightGuideParams& p)
 void GLightGuide::RebuildCurves()
 {
     for (int i = 0; i < 7; ++i) {
-        delete m_flatCurves[i];
-        m_flatCurves[i] = nullptr;
         // A curve of fewer than two points has no polyline: its flattened curve is
         // empty, so every position reads the curve's default value.
         GLine* line = m_curves[i] ? m_curves[i]->GeneratedLine() : nullptr;
-        m_flatCurves[i] = line ? new GLine(*line) : new GLine();
+        m_flatCurves[i] = line ? std::make_unique<GLine>(*line) : std::make_unique<GLine>();
         m_curveX[i].clear();
         m_curveY[i].clear();
         for (auto pos = m_flatCurves[i]->GetHeadPosition(); pos; pos = m_flatCurves[i]->GetNextPosition(pos)) {

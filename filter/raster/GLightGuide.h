@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GDotPattern.h"
@@ -45,19 +46,19 @@ public:
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
-    GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? m_curves[i] : nullptr; }
-    GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? m_flatCurves[i] : nullptr; }
-    GBezier* curveSizeX() const { return m_curves[CurveSizeX]; }
-    GBezier* curveSizeY() const { return m_curves[CurveSizeY]; }
-    GBezier* curveIntervalX() const { return m_curves[CurveIntervalX]; }
-    GBezier* curveIntervalY() const { return m_curves[CurveIntervalY]; }
-    GBezier* curveSize() const { return m_curves[CurveSize]; }
-    GBezier* curveBlank() const { return m_curves[CurveBlank]; }
-    GBezier* curveInterval() const { return m_curves[CurveInterval]; }
-    GLine* DotLine() const { return m_pointLine; }
+    GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? m_curves[i].get() : nullptr; }
+    GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? m_flatCurves[i].get() : nullptr; }
+    GBezier* curveSizeX() const { return m_curves[CurveSizeX].get(); }
+    GBezier* curveSizeY() const { return m_curves[CurveSizeY].get(); }
+    GBezier* curveIntervalX() const { return m_curves[CurveIntervalX].get(); }
+    GBezier* curveIntervalY() const { return m_curves[CurveIntervalY].get(); }
+    GBezier* curveSize() const { return m_curves[CurveSize].get(); }
+    GBezier* curveBlank() const { return m_curves[CurveBlank].get(); }
+    GBezier* curveInterval() const { return m_curves[CurveInterval].get(); }
+    GLine* DotLine() const { return m_pointLine.get(); }
     // Work steps the last dot field or hatch took against the work limit.
     uint64_t WorkSteps() const { return m_workSteps; }
-    GGroup* PatternGroup() const { return m_outputGroup; }
+    GGroup* PatternGroup() const { return m_outputGroup.get(); }
     bool IsPatternBuilt() const { return m_outputBuilt != 0; }
     double MinDotSize() const { return m_minDotSize; }
     double MaxDotSize() const { return m_maxDotSize; }
@@ -99,8 +100,8 @@ private:
     GLine* BuildOutput();
     void HandOutHatch(GGroup* target, Position after, uint32_t mask);
 
-    GBezier* m_curves[7] = {};
-    GLine* m_flatCurves[7] = {};
+    std::unique_ptr<GBezier> m_curves[7];
+    std::unique_ptr<GLine> m_flatCurves[7];
     // The flattened curves as (x, value) pairs, and whether their x never falls.
     std::vector<double> m_curveX[7], m_curveY[7];
     bool m_curveRising[7] = {};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <deque>
 
@@ -8,6 +9,7 @@
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
 #include "filter/core/FilterAngles.h"
@@ -158,7 +160,7 @@ void GLightGuide::BuildGradedDots(bool elliptical)
         m_minDotSize = 100000.0;
         m_maxDotSize = 0.0;
     }
-    m_pointLine = new GLine();
+    m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
     m_workSteps = 0;
     if (GradedDotsExceedLimit(elliptical)) return;
@@ -243,7 +245,7 @@ void GLightGuide::BuildGradedDots(bool elliptical)
 
 void GLightGuide::BuildRings()
 {
-    m_pointLine = new GLine();
+    m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
     double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
     double r = step;
@@ -317,19 +319,19 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
     auto frameFor = [&](uint32_t corner) {
         return dotstroke::MirrorFrame(box, corner == 0 || corner == 1, corner == 0 || corner == 3);
     };
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     auto mirrorEdges = [&](uint32_t corner) {
-        hatchsweep::FreeEdges(work);
+        work.DeleteAll();
         const dotstroke::Frame f = frameFor(corner);
         for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
-            LineSeg* s = new LineSeg(**pos);
+            auto s = std::make_unique<LineSeg>(**pos);
             f.Apply(s->start);
             f.Apply(s->end);
-            work.AddTail(s);
+            work.Adopt(std::move(s));
         }
     };
     mirrorEdges(start_corner);
-    m_outputGroup = new GGroup();
+    m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
 
     bool toggle = false, overflow = false;
@@ -416,7 +418,6 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
         finish(pts, corner, cols);
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    hatchsweep::FreeEdges(work);
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
@@ -515,7 +516,7 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
         if (work_mode == 3) AppendTo(target, after, new GLine(*out));
         else out->Explode(target, after, mask);
     }
-    m_outputGroup = new GGroup();
+    m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
     if (!m_outputGroup->AddTail(out)) delete out;
     m_outputBuilt = 1;
