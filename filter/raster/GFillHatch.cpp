@@ -3,6 +3,7 @@
 #include <memory>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "FlatBitmapRecord.h"
@@ -92,11 +93,14 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     const bool columns = sweep_dir == kSweepColumnsAlternating || sweep_dir == kSweepColumns;
     const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     uint64_t r = 0, n = 0;
+    m_workSteps = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
-    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d)) {
+    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d) &&
+        !HatchExceedsLimit(work, lo, hi, d, columns)) {
         SPointList hits;
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
+            ++m_workSteps;
             hatchsweep::Collect(work, v, columns, true, hits);
             if (hits.GetCount() >= 2) {
                 ++r;
@@ -126,6 +130,42 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     m_hatchGroup->SetDomain(Domain());
     if (!m_hatchGroup->AddTail(line)) delete line;
     m_hatchBuilt = 1;
+}
+
+bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
+{
+    // Line j lies at lo + j d (j = 1, 2, ... below hi) and crosses an edge whose
+    // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
+    const double last = std::ceil((hi - lo) / d) - 1;
+    if (!(last >= 1 && last <= double(hatchsweep::kMaxPoints))) return false;
+    std::vector<std::pair<double, int>> events;   // +1 where an edge starts crossing, -1 past its end
+    events.reserve(2 * size_t(edges.GetCount()));
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        const LineSeg& e = **pos;
+        const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
+        if (std::isnan(a0) || std::isnan(a1) || a0 == a1) continue;
+        const double a = std::clamp((std::min(a0, a1) - lo) / d, -1.0, last + 1);
+        const double b = std::clamp((std::max(a0, a1) - lo) / d, -1.0, last + 1);
+        events.emplace_back(a, 1);
+        events.emplace_back(b, -1);
+    }
+    std::sort(events.begin(), events.end());
+    // The walk adds d up to last times: its lines drift from lo + j d by up to about
+    // last times the rounding unit of the largest position.
+    const double drift = last * 4.5e-16 * std::max(std::fabs(lo), std::fabs(hi)) / d;
+    const double margin = 2 + 2 * drift;
+    double points = 0;
+    int64_t crossing = 0;
+    for (size_t i = 0; i + 1 < events.size(); ++i) {
+        crossing += events[i].second;
+        // Lines j in (events[i], events[i + 1]] each cross the same number of edges,
+        // and a line of two crossings or more lays every one.
+        if (crossing < 2) continue;
+        const double from = std::max(events[i].first, 0.0), to = std::min(events[i + 1].first, last);
+        const double lines = std::floor(to) - std::floor(from) - margin;
+        if (lines > 0) points += double(crossing) * lines;
+    }
+    return points > double(hatchsweep::kMaxPoints);
 }
 
 namespace {
