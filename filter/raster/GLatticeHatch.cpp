@@ -51,8 +51,21 @@ double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
     if (!(a.lowBase >= least && a.highBase >= least)) return 0;
     // Line j below the centre lies at c - lowBase / 2 - j (lowBase + lowGrads) - lowGrads j (j - 1) / 2.
     const double below = LinesWithin(a.lowBase, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
-    const double above = LinesWithin(a.highBase, a.highBase, a.highGrads, a.hi - a.c);
-    return below * double(2 + edgeCount) + above * double(1 + edgeCount);
+    // The walk back up ends at the greatest side: with the centre line beyond it, the
+    // lines between are walked down only (at most three more than the closed form
+    // counts of them; shrinking distances are not foreseen there).
+    double belowUp = below;
+    if (a.c > a.hi) {
+        const double beyondSide =
+            walkbound::PositionsBelow(a.lowBase / 2, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.hi) + 3;
+        belowUp = a.lowGrads < 0 ? 0 : walkbound::Shy(std::max(below - beyondSide, 0.0));
+    }
+    // Lines above the centre line only once the walk's step from the first line
+    // below, to c + lowBase / 2, stays under the greatest side (kept clear of drift).
+    const double drift = 1e-6 * (std::fabs(a.c) + std::fabs(a.lo) + std::fabs(a.hi)) + least;
+    const double above =
+        a.c + a.lowBase / 2 < a.hi - drift ? LinesWithin(a.highBase, a.highBase, a.highGrads, a.hi - a.c) : 0;
+    return below + (belowUp + above) * double(1 + edgeCount);
 }
 } // namespace
 

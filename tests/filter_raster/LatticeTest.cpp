@@ -584,6 +584,34 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// Graded hatches that fit are laid whatever the centre line: above the box (the walk
+// goes down to the least side and back up only to the greatest), or so near its
+// greatest side that no line above the centre line is walked.
+TEST(Lattice, GradedHatchesThatFitAreLaidWhereverTheCentreLine)
+{
+    const struct {
+        const char* name;
+        double offset, lowBase, highBase;
+    } cases[] = {
+        {"centre line far above the box", 1e8, 1000, 1000},
+        {"centre line near the top, tiny distances above it", 3e5, 6e5, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = Lattice({Ellipse(5e5, 5e5, 4000)}, 2);
+        l->drow_interval_base = c.lowBase;
+        l->urow_interval_base = c.highBase;
+        l->urow_interval_grads = l->drow_interval_grads = 0;
+        l->center_offset_y = c.offset;
+        l->start_corner = 0;   // rows not mirrored: the offset moves the centre line up
+        GGroup t;
+        l->Explode(&t, nullptr, 0x10);
+        const std::vector<GLine*> lines = Lines(t);
+        ASSERT_EQ(lines.size(), 1u);
+        ExpectWorkLimitKept(lines, l->WorkSteps(), false);
+    }
+}
+
 TEST(Lattice, DegenerateValuesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};
