@@ -50,18 +50,18 @@ bool RowsFit(const DibHeader& h, uint64_t imageBytes)
     return DibRowBytes(h.biBitCount, h.biWidth) * rows <= imageBytes;
 }
 
-uint8_t* Duplicate(const uint8_t* src, uint64_t n, uint64_t padTo = 0)
+std::unique_ptr<uint8_t[]> Duplicate(const uint8_t* src, uint64_t n, uint64_t padTo = 0)
 {
     const uint64_t len = std::max(n, padTo);
     if (len == 0 || len > SIZE_MAX)
         return nullptr;
-    uint8_t* p = new (std::nothrow) uint8_t[size_t(len)];
+    std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[size_t(len)]);
     if (!p)
         return nullptr;
     if (n)
-        std::memcpy(p, src, size_t(n));
+        std::memcpy(p.get(), src, size_t(n));
     if (len > n)
-        std::memset(p + n, 0, size_t(len - n));
+        std::memset(p.get() + n, 0, size_t(len - n));
     return p;
 }
 } // namespace
@@ -96,7 +96,7 @@ GBitmap::GBitmap(const uint8_t* r) : GGraph(r)
         adjust[i] = Point(r, offsetof(Rec, adjust) + sizeof(FlatPoint) * i);
     center = Point(r, offsetof(Rec, center));
     start_corner = U32(r, offsetof(Rec, start_corner));
-    imageSize = U32(r, offsetof(Rec, imageSize));
+    m_imageSize = U32(r, offsetof(Rec, imageSize));
     gray_level = U32(r, offsetof(Rec, gray_level));
     sweep_dir = U32(r, offsetof(Rec, sweep_dir));
     sweep_start_pos = StartPos(U32(r, offsetof(Rec, sweep_start_pos)));
@@ -141,10 +141,10 @@ GBitmap* GBitmap::FromFlat(const uint8_t* r, uint32_t size, int)
     GBitmap* b = new (std::nothrow) GBitmap(r);
     if (!b)
         return nullptr;
-    b->bmpinfo = Duplicate(r + kHeaderOffset, infoLen);
+    b->m_bmpinfo = Duplicate(r + kHeaderOffset, infoLen);
     b->m_infoLength = uint32_t(infoLen);
-    b->pixels = imgSize ? Duplicate(r + offset, imgSize) : nullptr;
-    if (!b->bmpinfo || (imgSize && !b->pixels)) {
+    b->m_pixels = imgSize ? Duplicate(r + offset, imgSize) : nullptr;
+    if (!b->m_bmpinfo || (imgSize && !b->m_pixels)) {
         delete b;
         return nullptr;
     }
@@ -153,16 +153,13 @@ GBitmap* GBitmap::FromFlat(const uint8_t* r, uint32_t size, int)
 
 GBitmap::~GBitmap()
 {
-    delete[] bmpinfo;
-    delete[] pixels;
     InvalidateBoxes();
 }
 
 void GBitmap::ReleaseImage()
 {
-    delete[] bmpinfo;
-    delete[] pixels;
-    bmpinfo = pixels = nullptr;
+    m_bmpinfo.reset();
+    m_pixels.reset();
     m_infoLength = 0;
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
@@ -172,28 +169,28 @@ void GBitmap::CopyFrom(const GBitmap& o)
 {
     if (this == &o)
         return;
-    uint8_t* info = o.bmpinfo ? Duplicate(o.bmpinfo, o.m_infoLength) : nullptr;
-    uint8_t* px = (o.pixels && o.imageSize) ? Duplicate(o.pixels, o.imageSize) : nullptr;
-    delete[] bmpinfo;
-    delete[] pixels;
+    std::unique_ptr<uint8_t[]> info = o.m_bmpinfo ? Duplicate(o.m_bmpinfo.get(), o.m_infoLength) : nullptr;
+    std::unique_ptr<uint8_t[]> px =
+        (o.m_pixels && o.m_imageSize) ? Duplicate(o.m_pixels.get(), o.m_imageSize) : nullptr;
+    m_bmpinfo.reset();
+    m_pixels.reset();
     InvalidateBoxes();
     CopyBase(o);
     InvalidateBox();
     // A copy whose buffers could not be had keeps its parameters but no image.
-    const bool whole = (info || !o.bmpinfo) && (px || !o.pixels || !o.imageSize);
+    const bool whole = (info || !o.m_bmpinfo) && (px || !o.m_pixels || !o.m_imageSize);
     if (!whole) {
-        delete[] info;
-        delete[] px;
-        info = px = nullptr;
+        info.reset();
+        px.reset();
     }
-    bmpinfo = info;
     m_infoLength = info ? o.m_infoLength : 0;
-    pixels = px;
+    m_bmpinfo = std::move(info);
+    m_pixels = std::move(px);
     for (int i = 0; i < 4; ++i)
         adjust[i] = o.adjust[i];
     center = o.center;
     start_corner = o.start_corner;
-    imageSize = whole ? o.imageSize : 0;
+    m_imageSize = whole ? o.m_imageSize : 0;
     gray_level = o.gray_level;
     sweep_dir = o.sweep_dir;
     sweep_start_pos = StartPos(o.sweep_start_pos);
@@ -224,19 +221,19 @@ GGraph* GBitmap::Clone() const { return new GBitmap(*this); }
 
 bool GBitmap::HasImage() const
 {
-    return bmpinfo && pixels && imageSize && Header()->biWidth > 0 && Header()->biHeight != 0;
+    return m_bmpinfo && m_pixels && m_imageSize && Header()->biWidth > 0 && Header()->biHeight != 0;
 }
 
-int32_t GBitmap::ImageWidth() const { return bmpinfo ? std::max(Header()->biWidth, 0) : 0; }
+int32_t GBitmap::ImageWidth() const { return m_bmpinfo ? std::max(Header()->biWidth, 0) : 0; }
 
 int32_t GBitmap::ImageHeight() const
 {
-    if (!bmpinfo || Header()->biHeight == INT_MIN)
+    if (!m_bmpinfo || Header()->biHeight == INT_MIN)
         return 0;
     return Header()->biHeight < 0 ? -Header()->biHeight : Header()->biHeight;
 }
 
-uint32_t GBitmap::BitCount() const { return bmpinfo ? Header()->biBitCount : 0; }
+uint32_t GBitmap::BitCount() const { return m_bmpinfo ? Header()->biBitCount : 0; }
 
 // ---------------------------------------------------------------- parameters
 
@@ -266,26 +263,26 @@ void GBitmap::GetBitmapParams(BitmapParams& p) const
     p.Specific_DPI = Specific_DPI;
     p.bShowSrcColor = bShowSrcColor;
     std::memset(p.bmpinfo, 0, sizeof p.bmpinfo);
-    if (bmpinfo)
-        std::memcpy(p.bmpinfo, bmpinfo, std::min<uint32_t>(m_infoLength, sizeof p.bmpinfo));
+    if (m_bmpinfo)
+        std::memcpy(p.bmpinfo, m_bmpinfo.get(), std::min<uint32_t>(m_infoLength, sizeof p.bmpinfo));
 }
 
 bool GBitmap::SetBitmapParams(const BitmapParams& p)
 {
-    uint8_t* info = nullptr;
+    std::unique_ptr<uint8_t[]> info;
     uint32_t infoLen = 0;
-    if (bmpinfo) {
+    if (m_bmpinfo) {
         DibHeader h;
         std::memcpy(&h, p.bmpinfo, sizeof h);
         // The block holds at most the 40-byte header; a header the rows held do not fit is refused.
-        if (h.biSize < 40 || h.biSize > 4096 || !RowsFit(h, pixels ? imageSize : 0))
+        if (h.biSize < 40 || h.biSize > 4096 || !RowsFit(h, m_pixels ? m_imageSize : 0))
             return false;
         const uint64_t need = uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount);
         infoLen = uint32_t(std::max<uint64_t>(need, m_infoLength));
-        info = Duplicate(bmpinfo, m_infoLength, infoLen);
+        info = Duplicate(m_bmpinfo.get(), m_infoLength, infoLen);
         if (!info)
             return false;
-        std::memcpy(info, p.bmpinfo, 40);
+        std::memcpy(info.get(), p.bmpinfo, 40);
     }
     center = p.center;
     gray_level = p.gray_level;
@@ -311,8 +308,7 @@ bool GBitmap::SetBitmapParams(const BitmapParams& p)
     Specific_DPI = p.Specific_DPI;
     bShowSrcColor = p.bShowSrcColor;
     if (info) {
-        delete[] bmpinfo;
-        bmpinfo = info;
+        m_bmpinfo = std::move(info);
         m_infoLength = infoLen;
     }
     InvalidateBoxes();
@@ -340,27 +336,22 @@ int GBitmap::LoadBmp(const uint8_t* data, size_t length)
         return 0;
     // The table is kept at its full 2^bits entries, whatever the file used.
     const uint64_t infoLen = std::max<uint64_t>(offset - 14, uint64_t(h.biSize) + 4ull * DibTableEntries(h.biBitCount));
-    uint8_t* info = Duplicate(data + 14, offset - 14, infoLen);
-    uint8_t* px = size ? Duplicate(data + offset, size) : nullptr;
-    if (!info || (size && !px)) {
-        delete[] info;
-        delete[] px;
+    std::unique_ptr<uint8_t[]> info = Duplicate(data + 14, offset - 14, infoLen);
+    std::unique_ptr<uint8_t[]> px = size ? Duplicate(data + offset, size) : nullptr;
+    if (!info || (size && !px))
         return 0;
-    }
-    delete[] bmpinfo;
-    delete[] pixels;
-    bmpinfo = info;
+    m_bmpinfo = std::move(info);
     m_infoLength = uint32_t(infoLen);
-    pixels = px;
-    imageSize = size;
+    m_pixels = std::move(px);
+    m_imageSize = size;
     return 1;
 }
 
 int GBitmap::SaveBmp(uint8_t* data, size_t& length)
 {
-    if (!bmpinfo)
+    if (!m_bmpinfo)
         return 0;
-    DibHeader* h = reinterpret_cast<DibHeader*>(bmpinfo);
+    DibHeader* h = reinterpret_cast<DibHeader*>(m_bmpinfo.get());
     if (h->biBitCount == 8 && h->biClrUsed == 0)
         h->biClrUsed = 256;
     uint64_t tableBytes;
@@ -373,7 +364,7 @@ int GBitmap::SaveBmp(uint8_t* data, size_t& length)
     }
     tableBytes = std::min<uint64_t>(tableBytes, m_infoLength);
     const uint64_t rows = uint64_t(ImageHeight());
-    const uint64_t pixelBytes = std::min<uint64_t>(DibRowBytes(h->biBitCount, ImageWidth()) * rows, pixels ? imageSize : 0);
+    const uint64_t pixelBytes = std::min<uint64_t>(DibRowBytes(h->biBitCount, ImageWidth()) * rows, m_pixels ? m_imageSize : 0);
     const uint64_t total = 14 + tableBytes + pixelBytes;
     if (total > UINT32_MAX)
         return 0;
@@ -389,9 +380,9 @@ int GBitmap::SaveBmp(uint8_t* data, size_t& length)
     data[1] = 'M';
     PutU32(data, 2, uint32_t(total));
     PutU32(data, 10, uint32_t(14 + tableBytes));
-    std::memcpy(data + 14, bmpinfo, size_t(tableBytes));
+    std::memcpy(data + 14, m_bmpinfo.get(), size_t(tableBytes));
     if (pixelBytes)
-        std::memcpy(data + 14 + tableBytes, pixels, size_t(pixelBytes));
+        std::memcpy(data + 14 + tableBytes, m_pixels.get(), size_t(pixelBytes));
     return 1;
 }
 
@@ -455,8 +446,8 @@ uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid())
         return 0;
-    InfoBlock info = RecordInfo(bmpinfo);
-    const uint32_t pixelBytes = pixels ? imageSize : 0;
+    InfoBlock info = RecordInfo(m_bmpinfo.get());
+    const uint32_t pixelBytes = m_pixels ? m_imageSize : 0;
     const uint64_t size = uint64_t(info.offset) + pixelBytes;
     if (size > UINT32_MAX)
         return 0;   // no record over 4 GiB
@@ -469,7 +460,7 @@ uint32_t GBitmap::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     PutU32(buffer, offsetof(Rec, pixel_offset), info.offset);
     std::memcpy(buffer + kHeaderOffset, info.bytes, info.length);
     if (pixelBytes)
-        std::memcpy(buffer + info.offset, pixels, pixelBytes);
+        std::memcpy(buffer + info.offset, m_pixels.get(), pixelBytes);
     return uint32_t(size);
 }
 
@@ -477,7 +468,7 @@ uint32_t GBitmap::WriteFlatHeader(uint32_t capacity, uint8_t* buffer)
 {
     if (!IsValid())
         return 0;
-    InfoBlock info = RecordInfo(bmpinfo);
+    InfoBlock info = RecordInfo(m_bmpinfo.get());
     const uint32_t size = info.offset;
     if (!buffer || capacity < size)
         return size;

@@ -125,10 +125,10 @@ public:
     int32_t ImageWidth() const;
     int32_t ImageHeight() const;   // |header height|
     uint32_t BitCount() const;
-    const uint8_t* Info() const { return bmpinfo; }
+    const uint8_t* Info() const { return m_bmpinfo.get(); }
     uint32_t InfoLength() const { return m_infoLength; }
-    const uint8_t* Pixels() const { return pixels; }
-    uint32_t ImageSize() const { return imageSize; }
+    const uint8_t* Pixels() const { return m_pixels.get(); }
+    uint32_t ImageSize() const { return m_imageSize; }
 
     int32_t scanStride = 0, scanWidth = 0, scanHeight = 0;
     const uint8_t* scanRaster = nullptr;
@@ -161,7 +161,7 @@ public:
 
 private:
     explicit GBitmap(const uint8_t* record);
-    const DibHeader* Header() const { return reinterpret_cast<const DibHeader*>(bmpinfo); }
+    const DibHeader* Header() const { return reinterpret_cast<const DibHeader*>(m_bmpinfo.get()); }
     // The explode raster: size, stride and the rendered and toned bytes; null when
     // the bitmap has no image or the raster would be empty or too big.
     std::unique_ptr<uint8_t[]> BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride);
@@ -176,10 +176,10 @@ private:
 
     // The image: header with its table, and imageSize bytes of rows that the header's
     // rows always fit (every way in checks it).
-    uint8_t* bmpinfo = nullptr;
+    std::unique_ptr<uint8_t[]> m_bmpinfo;
     uint32_t m_infoLength = 0;
-    uint8_t* pixels = nullptr;
-    uint32_t imageSize = 0;
+    std::unique_ptr<uint8_t[]> m_pixels;
+    uint32_t m_imageSize = 0;
 };
 
 // Sets the bit of every source pixel above 127 in a target cleared by the caller;

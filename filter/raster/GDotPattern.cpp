@@ -7,16 +7,17 @@
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeDomain.h"
 
+GDotPattern::GDotPattern() = default;
+
+GDotPattern::GDotPattern(const uint8_t* record) : GEdgeOutline(record) {}
+
 GDotPattern::~GDotPattern() { DropOutput(true); }
 
 void GDotPattern::DropOutput(bool points)
 {
-    if (outputBuilt) delete outputGroup;
-    outputGroup = nullptr;
-    outputBuilt = 0;
-    if (!points) return;
-    delete pointLine;
-    pointLine = nullptr;
+    m_outputGroup.reset();
+    m_outputBuilt = 0;
+    if (points) m_pointLine.reset();
 }
 
 bool GDotPattern::MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift)
@@ -33,13 +34,13 @@ void GDotPattern::Move(double dx, double dy, double dz)
         p.z += dz;
     };
     shift(LabelPointRef());
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
         shift((*pos)->start);
         shift((*pos)->end);
     }
     shift(center);
-    if (outputBuilt && outputGroup) outputGroup->Move(dx, dy, dz);
-    if (pointLine) pointLine->Move(dx, dy, dz);
+    if (m_outputBuilt && m_outputGroup) m_outputGroup->Move(dx, dy, dz);
+    if (m_pointLine) m_pointLine->Move(dx, dy, dz);
     if (IsBoxValid()) {
         if (Owner()) Owner()->InvalidateBox();
         GBox b = CachedBox();
@@ -51,7 +52,7 @@ void GDotPattern::Move(double dx, double dy, double dz)
 
 int GDotPattern::InsideOutline(const GPoint& p) const
 {
-    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, false) ? 1 : 0;
+    return OutlineInsideTest::InsideByWalk(m_edges, p.x, p.y, false) ? 1 : 0;
 }
 
 int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
@@ -69,24 +70,24 @@ int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
 void GDotPattern::SetDomain(GDomain* domain)
 {
     StoreDomain(domain);
-    if (outputGroup) outputGroup->SetDomain(domain);
+    if (m_outputGroup) m_outputGroup->SetDomain(domain);
 }
 
 void GDotPattern::SetColor(uint32_t color)
 {
     StoreColor(color);
-    if (outputBuilt && outputGroup) {
-        GGraph::Position pos = outputGroup->FirstMember();
+    if (m_outputBuilt && m_outputGroup) {
+        GGraph::Position pos = m_outputGroup->FirstMember();
         if (pos && *pos) (*pos)->SetColor(color);
     }
-    if (pointLine) pointLine->SetColor(color);
+    if (m_pointLine) m_pointLine->SetColor(color);
 }
 
 void GDotPattern::SetLayerId(uint32_t layerId)
 {
     StoreLayerId(layerId);
-    if (outputBuilt && outputGroup) {
-        GGraph::Position pos = outputGroup->FirstMember();
+    if (m_outputBuilt && m_outputGroup) {
+        GGraph::Position pos = m_outputGroup->FirstMember();
         if (pos && *pos) (*pos)->SetLayerId(layerId);
     }
 }
@@ -101,13 +102,13 @@ void GDotPattern::SetStartNear(const GPoint& pt)
     const uint32_t before = start_corner;
     start_corner = NearestCorner(pt);
     // A new corner changes the output lines, never the dots.
-    if (outputBuilt && start_corner != before) DropOutput(false);
+    if (m_outputBuilt && start_corner != before) DropOutput(false);
 }
 
 GGroup* GDotPattern::GetGeometry()
 {
-    if (!outputBuilt) Explode(nullptr, nullptr, 1);
-    return outputGroup;
+    if (!m_outputBuilt) Explode(nullptr, nullptr, 1);
+    return m_outputGroup.get();
 }
 
 GPoint GDotPattern::CornerPoint(const GBox& b, uint32_t corner)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GEdgeOutline.h"
 
@@ -41,8 +42,9 @@ public:
     GPoint center;
 
 protected:
-    GDotPattern() = default;
-    explicit GDotPattern(const uint8_t* record) : GEdgeOutline(record) {}
+    // Out of line: the caches' owners need the complete types.
+    GDotPattern();
+    explicit GDotPattern(const uint8_t* record);
     ~GDotPattern() override;
 
     // A new output polyline: this object's layer, process and colour, open, no
@@ -56,9 +58,9 @@ protected:
     template <typename F>
     void DrawWithHeads(int32_t scale, double originX, double originY, F draw);
 
-    GLine* pointLine = nullptr;
-    GGroup* outputGroup = nullptr;
-    uint32_t outputBuilt = 0;
+    std::unique_ptr<GLine> m_pointLine;
+    std::unique_ptr<GGroup> m_outputGroup;
+    uint32_t m_outputBuilt = 0;
 
 private:
     static bool MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift);

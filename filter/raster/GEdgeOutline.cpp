@@ -13,31 +13,31 @@ GEdgeOutline::~GEdgeOutline() { FreeEdges(); }
 
 void GEdgeOutline::FreeEdges()
 {
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
-    edges.RemoveAll();
+    m_edges.DeleteAll();
 }
 
 void GEdgeOutline::AddEdge(const LineSeg& e)
 {
-    edges.AddTail(new LineSeg(e));
+    m_edges.Adopt(std::make_unique<LineSeg>(e));
     InvalidateBoxes();
 }
 
 void GEdgeOutline::ReadEdges(const uint8_t* at, uint64_t count, uint32_t stride, bool withTag)
 {
-    edges.Reserve(uint32_t(count));
+    m_edges.Reserve(uint32_t(count));
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = at + i * stride;
-        LineSeg* s = new LineSeg(Point(e, offsetof(FlatDotEdge, start)), Point(e, offsetof(FlatDotEdge, end)));
+        auto s = std::make_unique<LineSeg>(Point(e, offsetof(FlatDotEdge, start)), Point(e, offsetof(FlatDotEdge, end)));
         if (withTag) s->tag = U32(e, offsetof(FlatDotEdge, tag));
-        edges.AddTail(s);
+        m_edges.Adopt(std::move(s));
     }
 }
 
 void GEdgeOutline::CopyEdgesFrom(const GEdgeOutline& o)
 {
-    edges.Reserve(o.edges.GetCount());
-    for (auto pos = o.edges.GetHeadPosition(); pos; pos = o.edges.GetNext(pos)) edges.AddTail(new LineSeg(**pos));
+    m_edges.Reserve(o.m_edges.GetCount());
+    for (auto pos = o.m_edges.GetHeadPosition(); pos; pos = o.m_edges.GetNext(pos))
+        m_edges.Adopt(std::make_unique<LineSeg>(**pos));
 }
 
 void GEdgeOutline::CopyCommonWhole(const GEdgeOutline& o, bool keepOwn)
@@ -76,7 +76,7 @@ void GEdgeOutline::GetBoundRect(GBox& box)
     if (!IsBoxValid()) {
         GBox b = CachedBox();
         bool first = true;
-        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
             if (!*pos) continue;
             const GPoint& p = (*pos)->start;
             if (first) {

@@ -3,16 +3,16 @@
 
 #include "LineSeg.h"
 #include "filter/core/GGraph.h"
-#include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 
 // Base of the objects that fill an outline of straight edges (hatch fills,
 // light-guide plates, dot lattices): the owned edge list, the box over the
 // edges' start points and the queries answered from that box.
 class GEdgeOutline : public GGraph {
 public:
-    using EdgeList = SList<LineSeg*>;
+    using EdgeList = SOwnedList<LineSeg>;
 
-    const EdgeList& Edges() const { return edges; }
+    const EdgeList& Edges() const { return m_edges; }
     // Takes a copy of the edge.
     void AddEdge(const LineSeg& e);
 
@@ -43,5 +43,5 @@ protected:
     // group refuses, or that has no target, is destroyed.
     static void AppendTo(GGroup* target, Position after, GGraph* g);
 
-    EdgeList edges;
+    EdgeList m_edges;
 };

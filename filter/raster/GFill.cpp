@@ -65,15 +65,13 @@ GFill::~GFill()
 
 void GFill::DropHatch()
 {
-    delete hatchGroup;
-    hatchGroup = nullptr;
-    hatchBuilt = 0;
+    m_hatchGroup.reset();
+    m_hatchBuilt = 0;
 }
 
 void GFill::ClearEdges()
 {
-    delete attachedGroup;
-    attachedGroup = nullptr;
+    m_attachedGroup.reset();
     FreeEdges();
     DropHatch();
     StoreLabelPoint(LabelPointRef(), 0);
@@ -117,26 +115,26 @@ void GFill::GetFillParams(FillParams& p) const
 void GFill::AddAttached(GGraph* g)
 {
     if (!g) return;
-    if (!attachedGroup) {
-        attachedGroup = new GGroup();
-        attachedGroup->SetDomain(Domain());
-        attachedGroup->SetLayerId(LayerId());
+    if (!m_attachedGroup) {
+        m_attachedGroup = std::make_unique<GGroup>();
+        m_attachedGroup->SetDomain(Domain());
+        m_attachedGroup->SetLayerId(LayerId());
     }
-    attachedGroup->AddTail(g);
+    m_attachedGroup->AddTail(g);
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
 }
 
 GGraph::Position GFill::FirstAttached()
 {
-    return attachedGroup ? attachedGroup->FirstMember() : nullptr;
+    return m_attachedGroup ? m_attachedGroup->FirstMember() : nullptr;
 }
 
 uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     // 64-bit size: a huge edge count must not wrap past the buffer check.
-    const uint64_t size = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * edges.GetCount();
+    const uint64_t size = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * m_edges.GetCount();
     if (size > kMaxRecord) return 0;
     if (!buffer || capacity < size) return uint32_t(size);
     std::memset(buffer + sizeof(FlatGraphRecord), 0, kFixedSize - sizeof(FlatGraphRecord));
@@ -145,9 +143,9 @@ uint32_t GFill::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     PutF64(buffer, offsetof(Rec, sweep_prec), sweep_prec);
     PutF64(buffer, offsetof(Rec, ascent), ascent);
     PutU32(buffer, offsetof(Rec, start_corner), start_corner);
-    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
+    PutU32(buffer, offsetof(Rec, edge_count), m_edges.GetCount());
     uint8_t* e = buffer + kFixedSize;
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos), e += kEdgeSize) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos), e += kEdgeSize) {
         std::memset(e, 0, kEdgeSize);
         PutPoint(e, offsetof(FlatDotEdge, start), (*pos)->start);
         PutPoint(e, offsetof(FlatDotEdge, end), (*pos)->end);
@@ -160,7 +158,7 @@ template <typename F>
 void GFill::ForEachPoint(F f)
 {
     if (IsLabelPointSet()) f(LabelPointRef());
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
         f((*pos)->start);
         f((*pos)->end);
     }
@@ -170,8 +168,8 @@ void GFill::Move(double dx, double dy, double dz)
 {
     if (!CanTransform()) return;
     ForEachPoint([&](GPoint& p) { p.x += dx; p.y += dy; p.z += dz; });
-    if (hatchGroup) hatchGroup->Move(dx, dy, dz);
-    if (attachedGroup) attachedGroup->Move(dx, dy, dz);
+    if (m_hatchGroup) m_hatchGroup->Move(dx, dy, dz);
+    if (m_attachedGroup) m_attachedGroup->Move(dx, dy, dz);
     InvalidateBoxes();
 }
 
@@ -185,7 +183,7 @@ void GFill::Rotate(const GPoint& c, const double& angle)
         p.y = c.y + sn * x + cs * y;
     });
     DropHatch();
-    if (attachedGroup) attachedGroup->Rotate(c, angle);
+    if (m_attachedGroup) m_attachedGroup->Rotate(c, angle);
     InvalidateBoxes();
 }
 
@@ -198,7 +196,7 @@ void GFill::Shear(const GPoint& c, double k0, double k1)
         if (!ApproxEqual(k1, 0)) p.y += (p.x - c.x) * k1;
     });
     DropHatch();
-    if (attachedGroup) attachedGroup->Shear(c, k0, k1);
+    if (m_attachedGroup) m_attachedGroup->Shear(c, k0, k1);
     InvalidateBoxes();
 }
 
@@ -216,8 +214,8 @@ void GFill::Mirror(const GPoint& p, const GPoint& q)
             v.y = (2 * k * x - (1 - k * k) * y + 2 * b) / d;
         });
     }
-    if (hatchGroup) hatchGroup->Mirror(p, q);
-    if (attachedGroup) attachedGroup->Mirror(p, q);
+    if (m_hatchGroup) m_hatchGroup->Mirror(p, q);
+    if (m_attachedGroup) m_attachedGroup->Mirror(p, q);
     InvalidateBoxes();
     UpdateShowText();
 }
@@ -231,21 +229,21 @@ void GFill::Scale(const GPoint& c, double sx, double sy)
         p.y = c.y + (p.y - c.y) * sy;
     });
     DropHatch();
-    if (attachedGroup) attachedGroup->Scale(c, sx, sy);
+    if (m_attachedGroup) m_attachedGroup->Scale(c, sx, sy);
     InvalidateBoxes();
 }
 
 void GFill::SetDomain(GDomain* domain)
 {
     StoreDomain(domain);
-    if (hatchGroup) hatchGroup->SetDomain(domain);
+    if (m_hatchGroup) m_hatchGroup->SetDomain(domain);
 }
 
 void GFill::SetColor(uint32_t color)
 {
     StoreColor(color);
-    if (hatchBuilt && hatchGroup) {
-        GGraph::Position pos = hatchGroup->FirstMember();
+    if (m_hatchBuilt && m_hatchGroup) {
+        GGraph::Position pos = m_hatchGroup->FirstMember();
         if (pos && *pos) (*pos)->SetColor(color);
     }
 }
@@ -253,8 +251,8 @@ void GFill::SetColor(uint32_t color)
 void GFill::SetLayerId(uint32_t layerId)
 {
     StoreLayerId(layerId);
-    if (hatchBuilt && hatchGroup) {
-        GGraph::Position pos = hatchGroup->FirstMember();
+    if (m_hatchBuilt && m_hatchGroup) {
+        GGraph::Position pos = m_hatchGroup->FirstMember();
         if (pos && *pos) (*pos)->SetLayerId(layerId);
     }
 }
@@ -304,11 +302,11 @@ void GFill::SetStartNear(const GPoint& pt)
         const double d = dist(t.x, t.y);
         if (d < best) { best = d; start_corner = t.corner; }
     }
-    if (hatchBuilt && start_corner != before) DropHatch();
+    if (m_hatchBuilt && start_corner != before) DropHatch();
 }
 
 GGroup* GFill::GetGeometry()
 {
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
-    return hatchGroup;
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    return m_hatchGroup.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "FillParams.h"
 #include "GEdgeOutline.h"
@@ -28,9 +29,11 @@ public:
     void ClearEdges();
     void AddAttached(GGraph* g);
     GGraph::Position FirstAttached();
-    GGroup* GetAttachedGroup() const { return attachedGroup; }
-    bool IsHatchBuilt() const { return hatchBuilt != 0; }
-    GGroup* HatchGroup() const { return hatchGroup; }
+    GGroup* GetAttachedGroup() const { return m_attachedGroup.get(); }
+    bool IsHatchBuilt() const { return m_hatchBuilt != 0; }
+    GGroup* HatchGroup() const { return m_hatchGroup.get(); }
+    // Scan lines the last hatch walked against the point limit.
+    uint64_t WorkSteps() const { return m_workSteps; }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -66,11 +69,15 @@ private:
     bool CanTransform() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachPoint(F f);
     void BuildHatch(GGroup* target, Position after, uint32_t mask);
+    // True when the scan lines at lo + d, lo + 2d, ... below hi surely cross the edges
+    // more often than the point limit allows, so that the hatch would end empty anyway.
+    static bool HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);
     void HandOut(GLine* line, GGroup* target, Position after, uint32_t mask);
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 
-    GGroup* hatchGroup = nullptr;
-    uint32_t hatchBuilt = 0;
-    GGroup* attachedGroup = nullptr;
+    std::unique_ptr<GGroup> m_hatchGroup;
+    uint32_t m_hatchBuilt = 0;
+    std::unique_ptr<GGroup> m_attachedGroup;
+    uint64_t m_workSteps = 0;
 };

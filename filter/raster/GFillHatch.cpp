@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "FlatBitmapRecord.h"
@@ -10,6 +12,7 @@
 #include "GFill.h"
 #include "HatchSweep.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
 #include "filter/core/NumberCast.h"
@@ -38,9 +41,9 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
     GBox box;
     GetBoundRect(box);
     if (mask == 1) {
-        if (!hatchBuilt) BuildHatch(nullptr, nullptr, mask);
+        if (!m_hatchBuilt) BuildHatch(nullptr, nullptr, mask);
     } else if (mask == 0x10 || mask == 0x80) {
-        if (!hatchBuilt) {
+        if (!m_hatchBuilt) {
             BuildHatch(target, after, mask);
         } else if (!target) {
             return;
@@ -49,8 +52,8 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
             RasterRoute(&temp, nullptr, 0x10);
             GGraph::Position pos = temp.FirstMember();
             if (pos && *pos) (*pos)->Explode(target, after, mask);
-        } else if (hatchGroup) {
-            GGraph::Position pos = hatchGroup->FirstMember();
+        } else if (m_hatchGroup) {
+            GGraph::Position pos = m_hatchGroup->FirstMember();
             if (pos && *pos) HandOut(static_cast<GLine*>(*pos), target, after, mask);
         }
     } else if (mask == 0x20) {
@@ -64,17 +67,17 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     const GPoint c = box.Centre();
     const double d = 25400.0 / sweep_prec;
 
-    SList<LineSeg*> work;
-    work.Reserve(edges.GetCount());
+    SOwnedList<LineSeg> work;
+    work.Reserve(m_edges.GetCount());
     auto flip = [&](GPoint& p) {
         if (start_corner == 1 || start_corner == 3) p.y = 2 * c.y - p.y;
         if (start_corner == 3 || start_corner == 4) p.x = 2 * c.x - p.x;
     };
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-        LineSeg* s = new LineSeg(**pos);
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
+        auto s = std::make_unique<LineSeg>(**pos);
         flip(s->start);
         flip(s->end);
-        work.AddTail(s);
+        work.Adopt(std::move(s));
     }
 
     GLine* line = new GLine();
@@ -90,11 +93,14 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
     const bool columns = sweep_dir == kSweepColumnsAlternating || sweep_dir == kSweepColumns;
     const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     uint64_t r = 0, n = 0;
+    m_workSteps = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
-    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d)) {
+    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d) &&
+        !HatchExceedsLimit(work, lo, hi, d, columns)) {
         SPointList hits;
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
+            ++m_workSteps;
             hatchsweep::Collect(work, v, columns, true, hits);
             if (hits.GetCount() >= 2) {
                 ++r;
@@ -118,13 +124,48 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
             v = next;
         }
     }
-    hatchsweep::FreeEdges(work);
 
     if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
-    hatchGroup = new GGroup();
-    hatchGroup->SetDomain(Domain());
-    if (!hatchGroup->AddTail(line)) delete line;
-    hatchBuilt = 1;
+    m_hatchGroup = std::make_unique<GGroup>();
+    m_hatchGroup->SetDomain(Domain());
+    if (!m_hatchGroup->AddTail(line)) delete line;
+    m_hatchBuilt = 1;
+}
+
+bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
+{
+    // Line j lies at lo + j d (j = 1, 2, ... below hi) and crosses an edge whose
+    // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
+    const double last = std::ceil((hi - lo) / d) - 1;
+    if (!(last >= 1 && last <= double(hatchsweep::kMaxPoints))) return false;
+    std::vector<std::pair<double, int>> events;   // +1 where an edge starts crossing, -1 past its end
+    events.reserve(2 * size_t(edges.GetCount()));
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        const LineSeg& e = **pos;
+        const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
+        if (std::isnan(a0) || std::isnan(a1) || a0 == a1) continue;
+        const double a = std::clamp((std::min(a0, a1) - lo) / d, -1.0, last + 1);
+        const double b = std::clamp((std::max(a0, a1) - lo) / d, -1.0, last + 1);
+        events.emplace_back(a, 1);
+        events.emplace_back(b, -1);
+    }
+    std::sort(events.begin(), events.end());
+    // The walk adds d up to last times: its lines drift from lo + j d by up to about
+    // last times the rounding unit of the largest position.
+    const double drift = last * 4.5e-16 * std::max(std::fabs(lo), std::fabs(hi)) / d;
+    const double margin = 2 + 2 * drift;
+    double points = 0;
+    int64_t crossing = 0;
+    for (size_t i = 0; i + 1 < events.size(); ++i) {
+        crossing += events[i].second;
+        // Lines j in (events[i], events[i + 1]] each cross the same number of edges,
+        // and a line of two crossings or more lays every one.
+        if (crossing < 2) continue;
+        const double from = std::max(events[i].first, 0.0), to = std::min(events[i + 1].first, last);
+        const double lines = std::floor(to) - std::floor(from) - margin;
+        if (lines > 0) points += double(crossing) * lines;
+    }
+    return points > double(hatchsweep::kMaxPoints);
 }
 
 namespace {
@@ -201,9 +242,10 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     table[0] = table[1] = table[2] = 255;
     uint8_t* pixels = b + kPixelOffset;
 
-    SList<LineSeg*> work;
-    work.Reserve(edges.GetCount());
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) work.AddTail(new LineSeg(**pos));
+    SOwnedList<LineSeg> work;
+    work.Reserve(m_edges.GetCount());
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos))
+        work.Adopt(std::make_unique<LineSeg>(**pos));
     SPointList hits;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
@@ -236,7 +278,6 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
         if (!(next > y)) break;
         y = next;
     }
-    hatchsweep::FreeEdges(work);
 
     if (GBitmap* bmp = GBitmap::FromFlat(b, uint32_t(recSize))) AppendTo(target, after, bmp);
 }
@@ -249,7 +290,7 @@ int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
         return 0;
     }
     SPointList hits;
-    hatchsweep::Collect(edges, pt.y, false, false, hits);
+    hatchsweep::Collect(m_edges, pt.y, false, false, hits);
     int inside = 0;
     if (hits.GetCount() >= 2) {
         hatchsweep::Order(hits, false, true);
@@ -273,17 +314,17 @@ void GFill::DrawPreview(int32_t scale, DrawContext* dc, double originX, double o
     const double s = scale / 1000.0;
     if (s * b.max.x < originX || s * b.min.x > originX + viewWidth) return;
     if (s * b.max.y < originY || s * b.min.y > originY + viewHeight) return;
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
-    if (hatchGroup) hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (m_hatchGroup) m_hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
     DrawShowText(scale, dc, originX, originY, viewWidth, viewHeight, 30, 0, nullptr, nullptr);
 }
 
 void GFill::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                  int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t)
 {
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
-    if (!hatchGroup) return;
-    hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (!m_hatchGroup) return;
+    m_hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
     GBox b;
     GetBoundRect(b);
     const double side = std::fmin(b.Width(), b.Height()) / 5;

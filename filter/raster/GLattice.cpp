@@ -160,7 +160,7 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
     // 64-bit size: a huge edge count must not wrap past the buffer check.
-    const uint64_t recordSize = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * edges.GetCount();
+    const uint64_t recordSize = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * m_edges.GetCount();
     if (recordSize > kMaxRecord) return 0;
     if (!buffer || capacity < recordSize) return uint32_t(recordSize);
     std::memset(buffer + sizeof(FlatGraphRecord), 0, size_t(recordSize - sizeof(FlatGraphRecord)));
@@ -181,9 +181,9 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     const double* g[6];
     RingDoubles(*this, g);
     for (int i = 0; i < 6; ++i) PutF64(buffer, offsetof(Rec, blank_base) + 8 * i, *g[i]);
-    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
+    PutU32(buffer, offsetof(Rec, edge_count), m_edges.GetCount());
     uint8_t* e = buffer + kFixedSize;
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos), e += kEdgeSize) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos), e += kEdgeSize) {
         PutPoint(e, offsetof(FlatDotEdge, start), (*pos)->start);
         PutPoint(e, offsetof(FlatDotEdge, end), (*pos)->end);
         PutU32(e, offsetof(FlatDotEdge, tag), (*pos)->tag);

@@ -3,6 +3,7 @@
 
 #include "GDotPattern.h"
 #include "LatticeParams.h"
+#include "LatticeWorkMode.h"
 
 class GLine;
 class OutlineInsideTest;
@@ -38,15 +39,15 @@ public:
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
-    GLine* SpeckLine() const { return pointLine; }
-    GGroup* LatticeGroup() const { return outputGroup; }
-    bool IsLatticeBuilt() const { return outputBuilt != 0; }
-    double SpeckWidthMin() const { return speckWidthMin; }
-    double SpeckWidthMax() const { return speckWidthMax; }
-    // Work steps (sides and specks) the last ring field took against the work limit.
-    uint64_t WorkSteps() const { return workSteps; }
+    GLine* SpeckLine() const { return m_pointLine.get(); }
+    GGroup* LatticeGroup() const { return m_outputGroup.get(); }
+    bool IsLatticeBuilt() const { return m_outputBuilt != 0; }
+    double SpeckWidthMin() const { return m_speckWidthMin; }
+    double SpeckWidthMax() const { return m_speckWidthMax; }
+    // Work steps (circles, sides and specks) the last ring field took against the work limit.
+    uint64_t WorkSteps() const { return m_workSteps; }
 
-    uint32_t work_mode = 0;
+    uint32_t work_mode = kLatticeSpeckStrokes;   // a LatticeWorkMode, kept as stored
     uint32_t sweep_dir = 1;
     double sweep_prec = 1016.0;
     double speck_width_base = 100.0, speck_height_base = 100.0;
@@ -69,13 +70,14 @@ private:
     // GLatticeSpecks.cpp
     void LaySpecks();
     void LayRings();
-    // True when rings of one spacing, speck and blank out to the radius need more
-    // steps or specks than the work limit, so that laying them would end empty anyway.
+    // True when the rings out to the radius, their spacing, speck and blank graded
+    // ring by ring, need more steps or specks than the work limit, so that laying
+    // them would end empty anyway.
     bool RingsExceedLimit() const;
     GLine* BuildOutput();
     // GLatticeHatch.cpp
     void BuildGradedHatch(GGroup* target, Position after);
 
-    double speckWidthMin = 100000.0, speckWidthMax = 0.0;
-    uint64_t workSteps = 0;
+    double m_speckWidthMin = 100000.0, m_speckWidthMax = 0.0;
+    uint64_t m_workSteps = 0;
 };

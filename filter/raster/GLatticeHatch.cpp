@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "DotStrokes.h"
 #include "GLattice.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
+#include "WalkBounds.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
 
 using dotstroke::Advances;
@@ -16,62 +19,72 @@ namespace {
 // Positions beyond this are left to the walk itself: its steps may stop advancing.
 constexpr double kFarPosition = 1e12;
 
-// Least count of k = 0, 1, ... with a + b k + g k (k - 1) / 2 < reach (b > 0, g >= 0),
-// two short for rounding.
-double PositionsBelow(double a, double b, double g, double reach)
-{
-    if (!(a < reach)) return 0;
-    const double r = reach - a;
-    double k;
-    if (g == 0) {
-        k = r / b;
-    } else {
-        const double B = b - g / 2, D = std::sqrt(B * B + 2 * g * r);
-        k = B >= 0 ? 2 * r / (B + D) : (D - B) / g;
-    }
-    return std::max(std::floor(k) - 1, 0.0);
-}
-
 // One set of graded lines: the centre line, the range and the distances below and
 // above the centre line.
 struct GradedAxis {
     double c, lo, hi, lowBase, lowGrads, highBase, highGrads;
 };
 
+// Least count of lines on one side of the centre line: the first half a base
+// distance away, the next one first further, each distance grads more than the
+// one before. Shrinking distances end the walk where they no longer move it.
+double LinesWithin(double base, double first, double grads, double reach)
+{
+    using namespace walkbound;
+    if (grads >= 0) return PositionsBelow(base / 2, first, grads, reach);
+    // No distance is longer than the first; the count is also capped by the work limit.
+    const double cap = double(hatchsweep::kMaxEdgeTests);
+    const double moving = 1 + TermsAtLeast(first, grads, 2 * dotstroke::kMinStep, cap);
+    return Shy(std::min({PositionsBelow(base / 2, first, 0, reach), moving, cap}));
+}
+
 // Least steps the walk of a set takes: down from the centre line (one step a line),
 // back up through those lines and on through the lines above (each tests every
-// edge). 0 when the walk cannot be foreseen: distances that are not positive and
-// growing, or far positions.
+// edge). 0 when the walk cannot be foreseen: base distances that are not positive,
+// or far positions.
 double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
 {
     const double least = 2 * dotstroke::kMinStep;
     const double values[] = {a.c, a.lo, a.hi, a.lowBase, a.lowGrads, a.highBase, a.highGrads};
     for (double v : values)
         if (!(std::fabs(v) < kFarPosition)) return 0;
-    if (!(a.lowBase >= least && a.highBase >= least && a.lowGrads >= 0 && a.highGrads >= 0)) return 0;
+    if (!(a.lowBase >= least && a.highBase >= least)) return 0;
     // Line j below the centre lies at c - lowBase / 2 - j (lowBase + lowGrads) - lowGrads j (j - 1) / 2.
-    const double below = PositionsBelow(a.lowBase / 2, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
-    const double above = PositionsBelow(a.highBase / 2, a.highBase, a.highGrads, a.hi - a.c);
-    return below * double(2 + edgeCount) + above * double(1 + edgeCount);
+    const double below = LinesWithin(a.lowBase, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.lo);
+    // The walk back up ends at the greatest side: with the centre line beyond it, the
+    // lines between are walked down only (at most three more than the closed form
+    // counts of them; shrinking distances are not foreseen there).
+    double belowUp = below;
+    if (a.c > a.hi) {
+        const double beyondSide =
+            walkbound::PositionsBelow(a.lowBase / 2, a.lowBase + a.lowGrads, a.lowGrads, a.c - a.hi) + 3;
+        belowUp = a.lowGrads < 0 ? 0 : walkbound::Shy(std::max(below - beyondSide, 0.0));
+    }
+    // Lines above the centre line only once the walk's step from the first line
+    // below, to c + lowBase / 2, stays under the greatest side (kept clear of drift).
+    const double drift = 1e-6 * (std::fabs(a.c) + std::fabs(a.lo) + std::fabs(a.hi)) + least;
+    const double above =
+        a.c + a.lowBase / 2 < a.hi - drift ? LinesWithin(a.highBase, a.highBase, a.highGrads, a.hi - a.c) : 0;
+    return below + (belowUp + above) * double(1 + edgeCount);
 }
 } // namespace
 
 void GLattice::BuildGradedHatch(GGroup* target, Position after)
 {
     const GBox box = CachedBox();
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     auto mirrorEdges = [&](uint32_t corner) {
-        hatchsweep::FreeEdges(work);
+        work.DeleteAll();
         const dotstroke::Frame f = dotstroke::CornerFrame(box, corner);
-        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-            LineSeg* s = new LineSeg(**pos);
+        for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
+            auto s = std::make_unique<LineSeg>(**pos);
             f.Apply(s->start);
             f.Apply(s->end);
-            work.AddTail(s);
+            work.Adopt(std::move(s));
         }
     };
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
+    m_outputGroup = std::make_unique<GGroup>();
+    m_outputGroup->SetDomain(Domain());
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
     bool overflow = false;
@@ -91,7 +104,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
     // A set of lines that would run past the work limit is not started: it ends as
     // it would at the limit.
     auto beyond = [&](bool columns, uint32_t corner) {
-        const double least = GradedLeastSteps(axisOf(columns, corner), edges.GetCount());
+        const double least = GradedLeastSteps(axisOf(columns, corner), m_edges.GetCount());
         if (double(steps) + least <= double(hatchsweep::kMaxEdgeTests)) return false;
         overflow = true;
         return true;
@@ -122,7 +135,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         uint64_t line = 0;
         SPointList hits;
         while (v < hi) {
-            steps += 1 + edges.GetCount();
+            steps += 1 + m_edges.GetCount();
             if (steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
                 return;
@@ -194,12 +207,11 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after)
         cols = finish(pts, corner, 3);
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    hatchsweep::FreeEdges(work);
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
-        if (!outputGroup->AddTail(line)) delete line;
+        if (!m_outputGroup->AddTail(line)) delete line;
     }
-    outputBuilt = 1;
-    workSteps = steps;
+    m_outputBuilt = 1;
+    m_workSteps = steps;
 }

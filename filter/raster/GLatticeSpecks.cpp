@@ -7,6 +7,7 @@
 #include "SweepCode.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
+#include "WalkBounds.h"
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
@@ -74,10 +75,10 @@ private:
 
 void GLattice::LaySpecks()
 {
-    speckWidthMin = 100000.0;
-    speckWidthMax = 0.0;
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
+    m_speckWidthMin = 100000.0;
+    m_speckWidthMax = 0.0;
+    m_pointLine = std::make_unique<GLine>();
+    m_pointLine->SetColor(Color());
     const GBox box = CachedBox();
     const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
     const double cy = (box.min.y + box.max.y) / 2 + center_offset_y;
@@ -85,17 +86,17 @@ void GLattice::LaySpecks()
                           {urow_interval_base, urow_interval_grads, cy, 1, box.max.y, false}};
     const Walk cols[2] = {{lcolumn_interval_base, lcolumn_interval_grads, cx, -1, box.min.x, true},
                           {rcolumn_interval_base, rcolumn_interval_grads, cx, 1, box.max.x, false}};
-    OutlineInsideTest inside(edges);
+    OutlineInsideTest inside(m_edges);
     SpeckWalker walker(speck_height_grads, speck_width_grads);
     auto place = [&](double x, double e, bool colStaggered, double y, double d, bool rowStaggered, const Sizes& sz) {
         if (row_mismatch && rowStaggered) x += e / 2;
         if (column_mismatch && colStaggered) y += d / 2;
         if (!inside.Inside(x, y, false)) return;
-        pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
-        if (sz.w < speckWidthMin) speckWidthMin = sz.w;
-        if (sz.w > speckWidthMax) speckWidthMax = sz.w;
+        m_pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
+        if (sz.w < m_speckWidthMin) m_speckWidthMin = sz.w;
+        if (sz.w > m_speckWidthMax) m_speckWidthMax = sz.w;
     };
-    const bool columnsFirst = work_mode == 0 && sweep_dir == kSweepColumnsAlternating;
+    const bool columnsFirst = work_mode == kLatticeSpeckStrokes && sweep_dir == kSweepColumnsAlternating;
     const Walk* outer = columnsFirst ? cols : rows;
     const Walk* inner = columnsFirst ? rows : cols;
     for (int o = 0; o < 2; ++o) {
@@ -111,36 +112,67 @@ void GLattice::LaySpecks()
         });
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
-    if (walker.Overflow()) pointLine->RemoveAllPoints();
+    if (walker.Overflow()) m_pointLine->RemoveAllPoints();
 }
 
 bool GLattice::RingsExceedLimit() const
 {
-    // Only rings whose values do not grade are judged: radius k d + base for ring k.
-    if (interval_grads != 0 || speck_grads != 0 || blank_grads != 0) return false;
-    const double r0 = interval_base, d = interval_base, s = speck_base, g = blank_base;
-    if (!(std::isfinite(r0) && s >= 10 && g >= 10 && std::isfinite(s) && std::isfinite(g))) return false;
-    if (!(d >= 2 * dotstroke::kMinStep)) return false;
-    const double reach = std::min(radius, 1e12);   // below it a step of d always moves r
-    if (!(reach > r0)) return false;
-    const double rings = std::ceil((reach - r0) / d);
+    using namespace walkbound;
+    // Ring k has speck s0 + k sg, blank g0 + k gg, distance d0 + k dg and radius
+    // r0 + k d0 + dg k (k + 1) / 2 (the first radius is the first distance).
+    const double r0 = interval_base, d0 = interval_base, s0 = speck_base, g0 = blank_base;
+    const double dg = interval_grads, sg = speck_grads, gg = blank_grads;
+    for (double v : {r0, s0, g0, dg, sg, gg})
+        if (!(std::fabs(v) < 1e12)) return false;
+    const double reach = std::min(radius, 1e12);   // below it a step of 2 kMinStep always moves r
+    const double least = 2 * dotstroke::kMinStep;
+    if (!(reach > r0 && d0 >= 0 && d0 + dg >= least)) return false;
+    // Rings the walk lays before a speck or blank below 10, a distance too short
+    // to move on, or the radius stops it; past twice the limit is far enough.
+    const double cap = 2 * double(kMaxPoints);
+    const double moving = 1 + TermsAtLeast(d0 + dg, dg, least, cap);
+    const double within = dg >= 0 ? PositionsBelow(r0, d0 + dg, dg, reach) : PositionsBelow(r0, d0, 0, reach);
+    const double rings =
+        Shy(std::min({TermsAtLeast(s0, sg, 10, cap), TermsAtLeast(g0, gg, 10, cap), moving, within, cap}));
     if (rings > double(kMaxPoints) + 1 || (edge >= 2 && double(edge) * rings > double(kMaxPoints))) return true;
-    if (edge != 1) return false;
-    // Circles: floor(2 pi r / (g + s)) specks on each ring of at least 3.
-    const double perUnit = 2 * kPi / (g + s);
-    const double first = std::max(0.0, std::ceil((3 / perUnit - r0) / d));
+    if (edge == 2 || rings < 2) return false;
+    // Radii grow by at least the least distance of the walk; speck plus blank is
+    // at most the greater of the first and last ring's.
+    const double dMin = std::min(d0 + dg, d0 + (rings - 1) * dg);
+    const double gsMax = std::max(s0 + g0, s0 + g0 + (rings - 1) * (sg + gg));
+    // Specks of ring radius r: at least perUnit r - offset, laid once perUnit r reaches least.
+    double perUnit, offset, fewest;
+    if (edge == 1) {
+        // Circles: floor(2 pi r / (g + s)) specks on each ring of at least 3.
+        perUnit = 2 * kPi / gsMax;
+        offset = 1;
+        fewest = 3;
+    } else {
+        // Polygons: on each of m sides of length 2 r sin(pi / m), floor(side / (g + s) + 0.5)
+        // specks once that is 1. A side is the difference of two corners, so the
+        // corners and their angles must be near enough for it to keep its precision.
+        if (!(edge <= 1000 && std::fabs(rotate) < 1e6 && std::fabs(center.x) < 1e9 && std::fabs(center.y) < 1e9))
+            return false;
+        const double m = double(edge);
+        perUnit = m * 2 * std::sin(kPi / m) / gsMax;
+        offset = 0.501 * m;
+        fewest = 0.501 * m;
+    }
+    perUnit *= 1 - 1e-6;
+    if (!(perUnit > 0 && dMin >= least)) return false;
+    const double first = std::max(0.0, std::ceil((fewest / perUnit - r0) / dMin));
     if (first >= rings) return false;
     const double n = rings - first;
-    const double radiusSum = n * r0 + d * (rings * (rings - 1) - first * (first - 1)) / 2;
-    return perUnit * radiusSum - n > double(kMaxPoints);
+    const double radiusSum = n * r0 + dMin * (rings * (rings - 1) - first * (first - 1)) / 2;
+    return perUnit * radiusSum - offset * n > double(kMaxPoints);
 }
 
 void GLattice::LayRings()
 {
     if (edge == 2) return;
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
-    workSteps = 0;
+    m_pointLine = std::make_unique<GLine>();
+    m_pointLine->SetColor(Color());
+    m_workSteps = 0;
     if (edge == 0 || RingsExceedLimit()) return;
     double r = interval_base, d = interval_base, s = speck_base, g = blank_base;
     uint64_t k = 0, count = 0, steps = 0;
@@ -154,6 +186,7 @@ void GLattice::LayRings()
         if (m == 1) {
             const double phi = kPi / 18 * double(k + 1);
             const double nd = r * 2 * kPi / (g + s);
+            ++steps;
             if (nd >= 3) {
                 if (nd > double(kMaxPoints - count)) {
                     overflow = true;
@@ -163,7 +196,7 @@ void GLattice::LayRings()
                 for (uint64_t i = 0; i < n; ++i) {
                     double t = 2 * kPi * double(i) / double(n) + phi;
                     if (k & 1) t += kPi / double(n);
-                    pointLine->AddPointValue(
+                    m_pointLine->AddPointValue(
                         GPoint(center.x + r * std::cos(t), center.y + r * std::sin(t), t + kPi / 2, strength));
                 }
                 count += n;
@@ -189,7 +222,7 @@ void GLattice::LayRings()
                 const double dir = a0 + kPi / m + kPi / 2;
                 for (uint64_t i = 0; i < q; ++i) {
                     const double t = double(4 * i + ((k & 1) ? 1 : 3)) / double(4 * q);
-                    pointLine->AddPointValue(
+                    m_pointLine->AddPointValue(
                         GPoint(p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, dir, strength));
                 }
                 count += q;
@@ -209,27 +242,27 @@ void GLattice::LayRings()
         }
         r = nr;
     }
-    if (overflow) pointLine->RemoveAllPoints();
-    workSteps = steps + count;
+    if (overflow) m_pointLine->RemoveAllPoints();
+    m_workSteps = steps + count;
 }
 
 GLine* GLattice::BuildOutput()
 {
-    if (!pointLine) {
-        if (work_mode == 3) LayRings();
+    if (!m_pointLine) {
+        if (work_mode == kLatticeRings) LayRings();
         else LaySpecks();
     }
     const GBox box = CachedBox();
-    std::vector<GPoint> specks = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
+    std::vector<GPoint> specks = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
     const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
     GLine* line;
-    if (work_mode == 3) {
+    if (work_mode == kLatticeRings) {
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(specks, *line);
-    } else if (work_mode == 0) {
+    } else if (work_mode == kLatticeSpeckStrokes) {
         const bool columns = sweep_dir != kSweepRowsAlternating;
         line = MakeOutputLine(columns ? 0 : 0xF0, columns ? 3 : 1, 1, true);
-        const dotstroke::Grade grade{speckWidthMin, speckWidthMax, 9998.0, 1.0};
+        const dotstroke::Grade grade{m_speckWidthMin, m_speckWidthMax, 9998.0, 1.0};
         dotstroke::RowStrokes(std::move(specks), frame, columns, grade, *line);
     } else {
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
@@ -258,37 +291,37 @@ void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
         return;
     }
     if (mask == 1) {
-        if (work_mode == 2) {
-            if (!outputBuilt) BuildGradedHatch(target, after);
-        } else if (!pointLine) {
-            if (work_mode == 3) LayRings();
+        if (work_mode == kLatticeGradedHatch) {
+            if (!m_outputBuilt) BuildGradedHatch(target, after);
+        } else if (!m_pointLine) {
+            if (work_mode == kLatticeRings) LayRings();
             else LaySpecks();
         }
         return;
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
-    if (work_mode == 2 && !outputBuilt) BuildGradedHatch(nullptr, nullptr);
-    if (outputBuilt) {
-        if (!target || !outputGroup) return;
-        GGraph::Position first = outputGroup->FirstMember();
+    if (work_mode == kLatticeGradedHatch && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (m_outputBuilt) {
+        if (!target || !m_outputGroup) return;
+        GGraph::Position first = m_outputGroup->FirstMember();
         if (!first || !*first) return;
         if (sweep_dir == kSweepRowsAlternating) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
-        if (outputGroup->MemberCount() == 2) {
-            GGraph::Position last = outputGroup->LastMember();
+        if (m_outputGroup->MemberCount() == 2) {
+            GGraph::Position last = m_outputGroup->LastMember();
             if (GLine* l = last ? dynamic_cast<GLine*>(*last) : nullptr) AppendTo(target, after, new GLine(*l));
         }
         return;
     }
     GLine* out = BuildOutput();
     if (target) {
-        if (work_mode != 3 && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
+        if (work_mode != kLatticeRings && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
-    if (!outputGroup->AddTail(out)) delete out;
-    outputBuilt = 1;
+    m_outputGroup = std::make_unique<GGroup>();
+    m_outputGroup->SetDomain(Domain());
+    if (!m_outputGroup->AddTail(out)) delete out;
+    m_outputBuilt = 1;
 }
 
 void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -301,10 +334,10 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
     if (b.min.y * s > oy ? !(b.min.y * s <= oy + h) : !(b.max.y * s >= oy)) return;
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
-    if (!pointLine) Explode(nullptr, nullptr, 1);
-    if (pointLine) {
+    if (!m_pointLine) Explode(nullptr, nullptr, 1);
+    if (m_pointLine) {
         using dotstroke::ViewRound;
-        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
+        for (auto pos = m_pointLine->GetHeadPosition(); pos; pos = m_pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
             const double sw = p.z, sh = p.strength / 10000.0;
             const int64_t left = ViewRound((p.x - sw / 2) * s - ox);
@@ -321,9 +354,9 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
 void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
 {
     if (!IsValid()) return;
-    if (work_mode == 2 || work_mode == 3) {
-        if (!outputBuilt) Explode(nullptr, nullptr, work_mode == 2 ? 1 : 0x10);
-        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
+    if (work_mode == kLatticeGradedHatch || work_mode == kLatticeRings) {
+        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? 1 : 0x10);
+        if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });
     }

@@ -52,9 +52,9 @@ void CopyValues(To& t, const From& f)
     t.interval = f.interval;
 }
 
-GBezier* NewCurve(const SPointList& points)
+std::unique_ptr<GBezier> NewCurve(const SPointList& points)
 {
-    GBezier* b = new GBezier();
+    auto b = std::make_unique<GBezier>();
     b->SetLayerId(0);
     for (auto pos = points.GetHeadPosition(); pos; pos = points.GetNext(pos)) b->AddPoint(new GPoint(*pos));
     return b;
@@ -86,12 +86,11 @@ void GLightGuide::DefaultCurves()
         {-w, 0, w, 1000, true}, {-h, 0, h, 1000, true}, {-w, 0, w, 2000, true}, {-h, 0, h, 2000, true},
         {0, radius, 0, 1000, false}, {0, radius, 0, 1000, false}, {0, radius, 0, 2000, false}};
     for (int i = 0; i < 7; ++i) {
-        delete curves[i];
-        curves[i] = new GBezier();
-        curves[i]->SetLayerId(0);
-        curves[i]->AddPoint(new GPoint(shapes[i].a, shapes[i].v, 0, 0));
-        curves[i]->AddPoint(new GPoint(shapes[i].b, shapes[i].v, 0, 0));
-        if (shapes[i].three) curves[i]->AddPoint(new GPoint(shapes[i].c, shapes[i].v, 0, 0));
+        m_curves[i] = std::make_unique<GBezier>();
+        m_curves[i]->SetLayerId(0);
+        m_curves[i]->AddPoint(new GPoint(shapes[i].a, shapes[i].v, 0, 0));
+        m_curves[i]->AddPoint(new GPoint(shapes[i].b, shapes[i].v, 0, 0));
+        if (shapes[i].three) m_curves[i]->AddPoint(new GPoint(shapes[i].c, shapes[i].v, 0, 0));
     }
 }
 
@@ -133,10 +132,10 @@ GLightGuide* GLightGuide::FromFlat(const uint8_t* record, uint32_t size, int)
     at += edgesCount * 2 * kPointSize;
     for (int i = 0; i < 7; ++i) {
         const uint32_t n = U32(record, offsetof(Rec, curve_counts) + 4 * i);
-        GBezier* b = new GBezier();
+        auto b = std::make_unique<GBezier>();
         b->SetLayerId(0);
         for (uint32_t k = 0; k < n; ++k, at += kPointSize) b->AddPoint(new GPoint(Point(at, 0)));
-        g->curves[i] = b;
+        g->m_curves[i] = std::move(b);
     }
     g->RebuildCurves();
     return g;
@@ -149,12 +148,10 @@ void GLightGuide::Release()
     FreeEdges();
     DropOutput(true);
     for (int i = 0; i < 7; ++i) {
-        delete curves[i];
-        delete flatCurves[i];
-        curves[i] = nullptr;
-        flatCurves[i] = nullptr;
-        curveX[i].clear();
-        curveY[i].clear();
+        m_curves[i].reset();
+        m_flatCurves[i].reset();
+        m_curveX[i].clear();
+        m_curveY[i].clear();
     }
     StoreLabelPoint(LabelPointRef(), 0);
     InvalidateBoxes();
@@ -171,8 +168,8 @@ void GLightGuide::CopyFrom(const GLightGuide& o)
     CopyValues(*this, o);
     CopyEdgesFrom(o);
     for (int i = 0; i < 7; ++i) {
-        curves[i] = new GBezier();
-        if (o.curves[i]) curves[i]->CopyFrom(*o.curves[i]);
+        m_curves[i] = std::make_unique<GBezier>();
+        if (o.m_curves[i]) m_curves[i]->CopyFrom(*o.m_curves[i]);
     }
     RebuildCurves();
 }
@@ -186,8 +183,8 @@ void GLightGuide::GetParams(LightGuideParams& p) const
     CopyValues(p, *this);
     for (int i = 0; i < 7; ++i) {
         p.curves[i].RemoveAll();
-        if (!curves[i]) continue;
-        for (const ShapeVertex& v : curves[i]->Vertices()) p.curves[i].AddTail(GPoint(v.x, v.y, v.z, v.strength));
+        if (!m_curves[i]) continue;
+        for (const ShapeVertex& v : m_curves[i]->Vertices()) p.curves[i].AddTail(GPoint(v.x, v.y, v.z, v.strength));
     }
 }
 
@@ -195,8 +192,7 @@ void GLightGuide::SetParams(const LightGuideParams& p)
 {
     CopyValuesFrom(p);
     for (int i = 0; i < 7; ++i) {
-        delete curves[i];
-        curves[i] = NewCurve(p.curves[i]);
+        m_curves[i] = NewCurve(p.curves[i]);
     }
     DropOutput(true);
     RebuildCurves();
@@ -205,31 +201,29 @@ void GLightGuide::SetParams(const LightGuideParams& p)
 void GLightGuide::RebuildCurves()
 {
     for (int i = 0; i < 7; ++i) {
-        delete flatCurves[i];
-        flatCurves[i] = nullptr;
         // A curve of fewer than two points has no polyline: its flattened curve is
         // empty, so every position reads the curve's default value.
-        GLine* line = curves[i] ? curves[i]->GeneratedLine() : nullptr;
-        flatCurves[i] = line ? new GLine(*line) : new GLine();
-        curveX[i].clear();
-        curveY[i].clear();
-        for (auto pos = flatCurves[i]->GetHeadPosition(); pos; pos = flatCurves[i]->GetNextPosition(pos)) {
-            curveX[i].push_back((*pos)->x);
-            curveY[i].push_back((*pos)->y);
+        GLine* line = m_curves[i] ? m_curves[i]->GeneratedLine() : nullptr;
+        m_flatCurves[i] = line ? std::make_unique<GLine>(*line) : std::make_unique<GLine>();
+        m_curveX[i].clear();
+        m_curveY[i].clear();
+        for (auto pos = m_flatCurves[i]->GetHeadPosition(); pos; pos = m_flatCurves[i]->GetNextPosition(pos)) {
+            m_curveX[i].push_back((*pos)->x);
+            m_curveY[i].push_back((*pos)->y);
         }
-        curveRising[i] = true;
-        for (size_t k = 1; k < curveX[i].size(); ++k)
-            if (!(curveX[i][k - 1] <= curveX[i][k])) curveRising[i] = false;
+        m_curveRising[i] = true;
+        for (size_t k = 1; k < m_curveX[i].size(); ++k)
+            if (!(m_curveX[i][k - 1] <= m_curveX[i][k])) m_curveRising[i] = false;
     }
 }
 
 uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 {
     if (!IsValid()) return 0;
-    uint64_t points = 2 * uint64_t(edges.GetCount());
+    uint64_t points = 2 * uint64_t(m_edges.GetCount());
     uint32_t counts[7];
     for (int i = 0; i < 7; ++i) {
-        counts[i] = curves[i] ? curves[i]->GetPointCount() : 0;
+        counts[i] = m_curves[i] ? m_curves[i]->GetPointCount() : 0;
         points += counts[i];
     }
     // 64-bit size: a huge count must not wrap past the buffer check.
@@ -256,17 +250,17 @@ uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     PutF64(buffer, offsetof(Rec, size), size);
     PutF64(buffer, offsetof(Rec, blank), blank);
     PutF64(buffer, offsetof(Rec, interval), interval);
-    PutU32(buffer, offsetof(Rec, edge_count), edges.GetCount());
+    PutU32(buffer, offsetof(Rec, edge_count), m_edges.GetCount());
     for (int i = 0; i < 7; ++i) PutU32(buffer, offsetof(Rec, curve_counts) + 4 * i, counts[i]);
     uint8_t* at = buffer + kFixedSize;
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
         PutPoint(at, 0, (*pos)->start);
         PutPoint(at, kPointSize, (*pos)->end);
         at += 2 * kPointSize;
     }
     for (int i = 0; i < 7; ++i) {
-        if (!curves[i]) continue;
-        for (const ShapeVertex& v : curves[i]->Vertices()) {
+        if (!m_curves[i]) continue;
+        for (const ShapeVertex& v : m_curves[i]->Vertices()) {
             PutPoint(at, 0, GPoint(v.x, v.y, v.z, v.strength));
             at += kPointSize;
         }
@@ -276,6 +270,6 @@ uint32_t GLightGuide::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 
 int GLightGuide::IsInside(const GPoint& p) const
 {
-    return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, true) ? 1 : 0;
+    return OutlineInsideTest::InsideByWalk(m_edges, p.x, p.y, true) ? 1 : 0;
 }
 

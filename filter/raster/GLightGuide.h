@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "GDotPattern.h"
@@ -45,22 +46,22 @@ public:
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
-    GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? curves[i] : nullptr; }
-    GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? flatCurves[i] : nullptr; }
-    GBezier* curveSizeX() const { return curves[CurveSizeX]; }
-    GBezier* curveSizeY() const { return curves[CurveSizeY]; }
-    GBezier* curveIntervalX() const { return curves[CurveIntervalX]; }
-    GBezier* curveIntervalY() const { return curves[CurveIntervalY]; }
-    GBezier* curveSize() const { return curves[CurveSize]; }
-    GBezier* curveBlank() const { return curves[CurveBlank]; }
-    GBezier* curveInterval() const { return curves[CurveInterval]; }
-    GLine* DotLine() const { return pointLine; }
+    GBezier* CurveAt(int i) const { return (i >= 0 && i < 7) ? m_curves[i].get() : nullptr; }
+    GLine* FlatCurveAt(int i) const { return (i >= 0 && i < 7) ? m_flatCurves[i].get() : nullptr; }
+    GBezier* curveSizeX() const { return m_curves[CurveSizeX].get(); }
+    GBezier* curveSizeY() const { return m_curves[CurveSizeY].get(); }
+    GBezier* curveIntervalX() const { return m_curves[CurveIntervalX].get(); }
+    GBezier* curveIntervalY() const { return m_curves[CurveIntervalY].get(); }
+    GBezier* curveSize() const { return m_curves[CurveSize].get(); }
+    GBezier* curveBlank() const { return m_curves[CurveBlank].get(); }
+    GBezier* curveInterval() const { return m_curves[CurveInterval].get(); }
+    GLine* DotLine() const { return m_pointLine.get(); }
     // Work steps the last dot field or hatch took against the work limit.
-    uint64_t WorkSteps() const { return workSteps; }
-    GGroup* PatternGroup() const { return outputGroup; }
-    bool IsPatternBuilt() const { return outputBuilt != 0; }
-    double MinDotSize() const { return minDotSize; }
-    double MaxDotSize() const { return maxDotSize; }
+    uint64_t WorkSteps() const { return m_workSteps; }
+    GGroup* PatternGroup() const { return m_outputGroup.get(); }
+    bool IsPatternBuilt() const { return m_outputBuilt != 0; }
+    double MinDotSize() const { return m_minDotSize; }
+    double MaxDotSize() const { return m_maxDotSize; }
 
     uint32_t work_mode = 0;
     double width = 100000.0, height = 100000.0;
@@ -99,11 +100,11 @@ private:
     GLine* BuildOutput();
     void HandOutHatch(GGroup* target, Position after, uint32_t mask);
 
-    GBezier* curves[7] = {};
-    GLine* flatCurves[7] = {};
+    std::unique_ptr<GBezier> m_curves[7];
+    std::unique_ptr<GLine> m_flatCurves[7];
     // The flattened curves as (x, value) pairs, and whether their x never falls.
-    std::vector<double> curveX[7], curveY[7];
-    bool curveRising[7] = {};
-    double minDotSize = 100000.0, maxDotSize = 0.0;
-    uint64_t workSteps = 0;
+    std::vector<double> m_curveX[7], m_curveY[7];
+    bool m_curveRising[7] = {};
+    double m_minDotSize = 100000.0, m_maxDotSize = 0.0;
+    uint64_t m_workSteps = 0;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <deque>
 
@@ -8,6 +9,7 @@
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
 #include "filter/core/GGroup.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
 #include "filter/core/FilterAngles.h"
@@ -33,12 +35,12 @@ double GLightGuide::CurveValue(int axis, int which, double position) const
         i = which == 0 ? CurveSize : which == 1 ? CurveBlank : CurveInterval;
         fallback = which == 0 || which == 1 ? 1000 : 2000;
     }
-    const std::vector<double>& xs = curveX[i];
-    const std::vector<double>& ys = curveY[i];
+    const std::vector<double>& xs = m_curveX[i];
+    const std::vector<double>& ys = m_curveY[i];
     const size_t n = xs.size();
     if (n < 2) return fallback;
     size_t k = n;   // first point of the first pair with x[k] <= position < x[k + 1]
-    if (curveRising[i]) {
+    if (m_curveRising[i]) {
         // Rising x: that pair is the one just before the first x beyond the position.
         const size_t ub = size_t(std::upper_bound(xs.begin(), xs.end(), position) - xs.begin());
         if (ub >= 1 && ub < n) k = ub - 1;
@@ -55,7 +57,7 @@ double GLightGuide::CurveValue(int axis, int which, double position) const
 
 uint64_t GLightGuide::CurveWork(int i) const
 {
-    return curveRising[i] ? 0 : curveX[i].size();
+    return m_curveRising[i] ? 0 : m_curveX[i].size();
 }
 
 double GLightGuide::AreaFactor(double dx, double dy) const
@@ -75,11 +77,11 @@ bool GLightGuide::CurveRange(int i, double fallback, double reach, double& lo, d
 {
     // A value interpolates between two neighbouring points of the curve, or is the
     // fallback off the curve (a rising curve that spans -reach..reach has no "off").
-    const std::vector<double>& xs = curveX[i];
-    const bool spans = curveRising[i] && xs.size() >= 2 && xs.front() <= -reach && xs.back() > reach;
-    lo = spans ? curveY[i].front() : fallback;
+    const std::vector<double>& xs = m_curveX[i];
+    const bool spans = m_curveRising[i] && xs.size() >= 2 && xs.front() <= -reach && xs.back() > reach;
+    lo = spans ? m_curveY[i].front() : fallback;
     hi = lo;
-    for (double y : curveY[i]) {
+    for (double y : m_curveY[i]) {
         if (!std::isfinite(y)) return false;
         lo = std::min(lo, y);
         hi = std::max(hi, y);
@@ -146,7 +148,7 @@ bool GLightGuide::RingsExceedLimit() const
 
 void GLightGuide::BuildDots()
 {
-    if (pointLine) return;
+    if (m_pointLine) return;
     if (work_mode == 0) BuildGradedDots(false);
     else if (work_mode == 1) BuildGradedDots(true);
     else if (work_mode == 3) BuildRings();
@@ -155,14 +157,14 @@ void GLightGuide::BuildDots()
 void GLightGuide::BuildGradedDots(bool elliptical)
 {
     if (!elliptical) {
-        minDotSize = 100000.0;
-        maxDotSize = 0.0;
+        m_minDotSize = 100000.0;
+        m_maxDotSize = 0.0;
     }
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
-    workSteps = 0;
+    m_pointLine = std::make_unique<GLine>();
+    m_pointLine->SetColor(Color());
+    m_workSteps = 0;
     if (GradedDotsExceedLimit(elliptical)) return;
-    OutlineInsideTest inside(edges);
+    OutlineInsideTest inside(m_edges);
     uint64_t steps = 0;
     bool overflow = false;
     double lastD = 0;
@@ -216,10 +218,10 @@ void GLightGuide::BuildGradedDots(bool elliptical)
                                      elliptical ? dotstroke::Strength(sy * 1000) : 10000);
                     if (inside.Inside(dot.x, dot.y, true)) {
                         if (!elliptical) {
-                            if (d < minDotSize) minDotSize = d;
-                            if (d > maxDotSize) maxDotSize = d;
+                            if (d < m_minDotSize) m_minDotSize = d;
+                            if (d > m_maxDotSize) m_maxDotSize = d;
                         }
-                        pointLine->AddPointValue(dot);
+                        m_pointLine->AddPointValue(dot);
                     }
                     if (!elliptical) lastD = d;
                     // A spacing that is not positive, or too small to move x, ends the half row.
@@ -237,17 +239,17 @@ void GLightGuide::BuildGradedDots(bool elliptical)
         }
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
-    if (overflow) pointLine->RemoveAllPoints();
-    workSteps = steps;
+    if (overflow) m_pointLine->RemoveAllPoints();
+    m_workSteps = steps;
 }
 
 void GLightGuide::BuildRings()
 {
-    pointLine = new GLine();
-    pointLine->SetColor(Color());
+    m_pointLine = std::make_unique<GLine>();
+    m_pointLine->SetColor(Color());
     double sz = CurveValue(2, 0, 0), bl = CurveValue(2, 1, 0), step = CurveValue(2, 2, 0);
     double r = step;
-    workSteps = 0;
+    m_workSteps = 0;
     if (RingsExceedLimit()) return;
     uint64_t ring = 0, count = 0, steps = 0;
     bool overflow = false;
@@ -275,7 +277,7 @@ void GLightGuide::BuildRings()
             for (uint64_t i = 0; i < n; ++i) {
                 double t = 2 * kPi * double(i) / double(n) + offset;
                 if (odd) t += kPi / double(n);
-                pointLine->AddPointValue(GPoint(r * std::cos(t) + center.x, r * std::sin(t) + center.y, t + kPi / 2, strength));
+                m_pointLine->AddPointValue(GPoint(r * std::cos(t) + center.x, r * std::sin(t) + center.y, t + kPi / 2, strength));
             }
             count += n;
         }
@@ -286,8 +288,8 @@ void GLightGuide::BuildRings()
         if (!Advances(r, nr, 1)) break;
         r = nr;
     }
-    if (overflow) pointLine->RemoveAllPoints();
-    workSteps = steps + count;   // dots laid count as work too
+    if (overflow) m_pointLine->RemoveAllPoints();
+    m_workSteps = steps + count;   // dots laid count as work too
 }
 
 
@@ -307,7 +309,7 @@ double GLightGuide::HatchLeastSteps(bool columns) const
     const double step = std::max(stepHi, 500.0);
     const double positions = std::max(PositionsWithin(c - first / 2 - lo, step) - 1, 0.0) +
                              std::max(PositionsWithin(hi - c - first / 2, step) - 1, 0.0);
-    return positions * double(1 + edges.GetCount() + CurveWork(curve));
+    return positions * double(1 + m_edges.GetCount() + CurveWork(curve));
 }
 
 void GLightGuide::BuildHatchLines(GGroup* target, Position after)
@@ -317,20 +319,20 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
     auto frameFor = [&](uint32_t corner) {
         return dotstroke::MirrorFrame(box, corner == 0 || corner == 1, corner == 0 || corner == 3);
     };
-    SList<LineSeg*> work;
+    SOwnedList<LineSeg> work;
     auto mirrorEdges = [&](uint32_t corner) {
-        hatchsweep::FreeEdges(work);
+        work.DeleteAll();
         const dotstroke::Frame f = frameFor(corner);
-        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-            LineSeg* s = new LineSeg(**pos);
+        for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
+            auto s = std::make_unique<LineSeg>(**pos);
             f.Apply(s->start);
             f.Apply(s->end);
-            work.AddTail(s);
+            work.Adopt(std::move(s));
         }
     };
     mirrorEdges(start_corner);
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
+    m_outputGroup = std::make_unique<GGroup>();
+    m_outputGroup->SetDomain(Domain());
 
     bool toggle = false, overflow = false;
     uint64_t steps = 0;
@@ -351,7 +353,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
             uint64_t number = 0;
             SPointList hits;
             while (dir < 0 ? v >= lo : v <= hi) {
-                steps += 1 + edges.GetCount() + CurveWork(columns ? CurveIntervalX : CurveIntervalY);
+                steps += 1 + m_edges.GetCount() + CurveWork(columns ? CurveIntervalX : CurveIntervalY);
                 if (steps > hatchsweep::kMaxEdgeTests) {
                     overflow = true;
                     break;
@@ -416,25 +418,24 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after)
         finish(pts, corner, cols);
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    hatchsweep::FreeEdges(work);
     for (GLine* line : {rows, cols}) {
         if (!line) continue;
         if (target) AppendTo(target, after, new GLine(*line));
-        if (!outputGroup->AddTail(line)) delete line;
+        if (!m_outputGroup->AddTail(line)) delete line;
     }
-    outputBuilt = 1;
-    workSteps = steps;
+    m_outputBuilt = 1;
+    m_workSteps = steps;
 }
 
 GLine* GLightGuide::BuildOutput()
 {
     BuildDots();
     const GBox box = CachedBox();
-    std::vector<GPoint> dots = pointLine ? dotstroke::PointsOf(*pointLine) : std::vector<GPoint>();
+    std::vector<GPoint> dots = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
     GLine* line;
     if (work_mode == 0) {
         line = MakeOutputLine(0xF0, 1, 1, true);
-        const dotstroke::Grade grade{minDotSize, maxDotSize, 9997.0, 2.0};
+        const dotstroke::Grade grade{m_minDotSize, m_maxDotSize, 9997.0, 2.0};
         dotstroke::RowStrokes(std::move(dots), dotstroke::CornerFrame(box, start_corner), false, grade, *line);
     } else if (work_mode == 1) {
         line = MakeOutputLine(0xF0, 1, 0, true);
@@ -455,8 +456,8 @@ GLine* GLightGuide::BuildOutput()
 
 void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
 {
-    if (!target || !outputGroup) return;
-    for (GGraph::Position m = outputGroup->FirstMember(); m; m = outputGroup->NextMember(m)) {
+    if (!target || !m_outputGroup) return;
+    for (GGraph::Position m = m_outputGroup->FirstMember(); m; m = m_outputGroup->NextMember(m)) {
         GLine* member = dynamic_cast<GLine*>(*m);
         if (!member) continue;
         if (mask != 0x20) {
@@ -489,7 +490,7 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask == 1) {
         if (work_mode == 2) {
-            if (!outputBuilt) BuildHatchLines(target, after);
+            if (!m_outputBuilt) BuildHatchLines(target, after);
         } else {
             BuildDots();
         }
@@ -497,14 +498,14 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
     }
     if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
     if (work_mode == 2) {
-        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);
         return;
     }
     if (work_mode > 3) return;
-    if (outputBuilt) {
-        if (!target || !outputGroup) return;
-        GGraph::Position first = outputGroup->FirstMember();
+    if (m_outputBuilt) {
+        if (!target || !m_outputGroup) return;
+        GGraph::Position first = m_outputGroup->FirstMember();
         if (!first || !*first) return;
         if (work_mode == 0) (*first)->Explode(target, after, mask);
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
@@ -515,10 +516,10 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
         if (work_mode == 3) AppendTo(target, after, new GLine(*out));
         else out->Explode(target, after, mask);
     }
-    outputGroup = new GGroup();
-    outputGroup->SetDomain(Domain());
-    if (!outputGroup->AddTail(out)) delete out;
-    outputBuilt = 1;
+    m_outputGroup = std::make_unique<GGroup>();
+    m_outputGroup->SetDomain(Domain());
+    if (!m_outputGroup->AddTail(out)) delete out;
+    m_outputBuilt = 1;
 }
 
 void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -531,9 +532,9 @@ void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy,
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
     BuildDots();
-    if (pointLine) {
+    if (m_pointLine) {
         using dotstroke::ViewRound;
-        for (auto pos = pointLine->GetHeadPosition(); pos; pos = pointLine->GetNextPosition(pos)) {
+        for (auto pos = m_pointLine->GetHeadPosition(); pos; pos = m_pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
             int64_t left, right, bottom, top;
             if (work_mode == 3) {
@@ -562,8 +563,8 @@ void GLightGuide::DrawPreview(int32_t scale, DrawContext* dc, double ox, double 
     if (work_mode == 2) {
         GBox box;
         GetBoundRect(box);
-        if (!outputBuilt) BuildHatchLines(nullptr, nullptr);
-        if (outputGroup) outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
+        if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawDots(scale, dc, x, y, w, h); });
     }

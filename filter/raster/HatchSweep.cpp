@@ -31,10 +31,4 @@ void Order(SPointList& crossings, bool columns, bool ascending)
     crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
 }
 
-void FreeEdges(SList<LineSeg*>& edges)
-{
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
-    edges.RemoveAll();
-}
-
 } // namespace hatchsweep

@@ -34,6 +34,4 @@ void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointL
 // Sorts a crossing list by x (rows) or y (columns), ascending or descending.
 void Order(SPointList& crossings, bool columns, bool ascending);
 
-void FreeEdges(SList<LineSeg*>& edges);
-
 } // namespace hatchsweep

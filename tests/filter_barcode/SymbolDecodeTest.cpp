@@ -279,6 +279,14 @@ std::u16string MixedText(size_t n)
     for (size_t i = 0; i < n; ++i) t.push_back(static_cast<char16_t>(u'!' + (i * 7) % 90));
     return t;
 }
+
+// The text bench/filter_barcode times at 144 x 144: its figures are of a symbol ZXing reads.
+std::u16string BenchmarkText()
+{
+    std::u16string t;
+    for (size_t i = 0; i < 1556; ++i) t.push_back(static_cast<char16_t>(u'A' + i * 5 % 26));
+    return t;
+}
 }  // namespace
 
 // Every kind of size: the smallest, rectangles, several regions, several blocks, and
@@ -305,6 +313,7 @@ TEST(SymbolDecode, DataMatrixReadsBackAtEverySizeKind)
         {BARCODE_DATAMATRIX, 144, 144, u"Largest size", "Largest size"},
         {BARCODE_DATAMATRIX, 0, 0, MixedText(1500), Utf8(MixedText(1500))},
         {BARCODE_DATAMATRIX, 144, 144, MixedText(1556), Utf8(MixedText(1556))},
+        {BARCODE_DATAMATRIX, 144, 144, BenchmarkText(), Utf8(BenchmarkText())},
         {BARCODE_GS1_DATAMATRIX, 0, 0, u"(01)09501101530003(10)AB1(17)251231", gs1},
         {BARCODE_GS1_DATAMATRIX, 144, 144, u"(01)09501101530003(10)AB1(17)251231", gs1},
     };

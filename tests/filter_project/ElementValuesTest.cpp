@@ -9,6 +9,8 @@
 
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/BarcodeParams.h"
+#include "filter/core/FlatGraphRecord.h"
+#include "filter/core/FlatHeader.h"
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
@@ -16,6 +18,10 @@
 #include "filter/core/SXmlElem.h"
 #include "filter/raster/GBitmap.h"
 #include "filter/raster/GLattice.h"
+#include "filter/shapes/FlatDelayRecord.h"
+#include "filter/shapes/FlatDrillRecord.h"
+#include "filter/shapes/FlatPolygonRecord.h"
+#include "filter/shapes/FlatRectangleRecord.h"
 #include "filter/shapes/GArray.h"
 #include "filter/shapes/GBezier.h"
 #include "filter/shapes/GDelay.h"
@@ -458,9 +464,14 @@ TEST(ProjectElements, ShapeValues)
 }
 
 // The same elements seen in the FLAT stream the drawing writes: each attribute's value
-// at its field's byte offset in the member record (known answers of the record layout).
+// in its field of the member record, found through the record's struct (whose offsets
+// are pinned to the format's where it is declared).
 TEST(ProjectElements, ShapeValuesInTheFlatRecord)
 {
+    using Rect = FlatRectangleRecord;
+    using Poly = FlatPolygonRecord;
+    using Drill = FlatDrillRecord;
+    using Delay = FlatDelayRecord;
     enum Width { Byte, Word, Real };
     struct Field {
         uint32_t offset;
@@ -478,35 +489,56 @@ TEST(ProjectElements, ShapeValuesInTheFlatRecord)
         {"<rectangle layer_id=\"1\" center=\"500,250\" start_node=\"3\" width=\"400\" height=\"200\" radius=\"80\" "
          "CircleToLine=\"1\" EnableCorner=\"260\" adjust=\"1,2;3,4;5,6;7,8;9,10;11,12;\" "
          "node=\"10,20;30,40;50,60;70,80;90,100;110,120;130,140;150,160;\"/>",
-         GT_RECTANGLE, 2880,
-         {{2424, Real, 1}, {2432, Real, 2}, {2440, Real, 0}, {2448, Word, 10000},
-          {2456, Real, 3}, {2464, Real, 4}, {2488, Real, 5}, {2496, Real, 6},
-          {2520, Real, 7}, {2528, Real, 8}, {2544, Word, 10000},
-          {2552, Real, 10}, {2560, Real, 20}, {2568, Real, 0}, {2576, Word, 10000},
-          {2584, Real, 30}, {2592, Real, 40}, {2776, Real, 150}, {2784, Real, 160}, {2800, Word, 10000},
-          {2808, Word, 3},
-          {2816, Real, 500}, {2824, Real, 250}, {2832, Real, 0}, {2840, Word, 10000},
-          {2848, Real, 400}, {2856, Real, 200}, {2864, Real, 80},
-          {2872, Word, 1}, {2876, Byte, 4}}},
+         GT_RECTANGLE, sizeof(Rect),
+         {{offsetof(Rect, adjust[0].x), Real, 1}, {offsetof(Rect, adjust[0].y), Real, 2},
+          {offsetof(Rect, adjust[0].z), Real, 0}, {offsetof(Rect, adjust[0].strength), Word, 10000},
+          {offsetof(Rect, adjust[1].x), Real, 3}, {offsetof(Rect, adjust[1].y), Real, 4},
+          {offsetof(Rect, adjust[2].x), Real, 5}, {offsetof(Rect, adjust[2].y), Real, 6},
+          {offsetof(Rect, adjust[3].x), Real, 7}, {offsetof(Rect, adjust[3].y), Real, 8},
+          {offsetof(Rect, adjust[3].strength), Word, 10000}, {offsetof(Rect, node[0].x), Real, 10},
+          {offsetof(Rect, node[0].y), Real, 20}, {offsetof(Rect, node[0].z), Real, 0},
+          {offsetof(Rect, node[0].strength), Word, 10000}, {offsetof(Rect, node[1].x), Real, 30},
+          {offsetof(Rect, node[1].y), Real, 40}, {offsetof(Rect, node[7].x), Real, 150},
+          {offsetof(Rect, node[7].y), Real, 160}, {offsetof(Rect, node[7].strength), Word, 10000},
+          {offsetof(Rect, start_node), Word, 3}, {offsetof(Rect, center.x), Real, 500},
+          {offsetof(Rect, center.y), Real, 250}, {offsetof(Rect, center.z), Real, 0},
+          {offsetof(Rect, center.strength), Word, 10000}, {offsetof(Rect, width), Real, 400},
+          {offsetof(Rect, height), Real, 200}, {offsetof(Rect, radius), Real, 80},
+          {offsetof(Rect, CircleToLine), Word, 1}, {offsetof(Rect, EnableCorner), Byte, 4}}},
         // Only the size: every other field keeps the fresh record's value.
-        {"<rectangle layer_id=\"1\" width=\"100\" height=\"50\"/>", GT_RECTANGLE, 2880,
-         {{2424, Real, 0}, {2432, Real, 0}, {2448, Word, 10000}, {2776, Real, 0}, {2800, Word, 10000},
-          {2808, Word, 0}, {2816, Real, 0}, {2824, Real, 0}, {2840, Word, 10000},
-          {2848, Real, 100}, {2856, Real, 50}, {2864, Real, 0}, {2872, Word, 0}, {2876, Byte, 15}}},
+        {"<rectangle layer_id=\"1\" width=\"100\" height=\"50\"/>", GT_RECTANGLE, sizeof(Rect),
+         {{offsetof(Rect, adjust[0].x), Real, 0}, {offsetof(Rect, adjust[0].y), Real, 0},
+          {offsetof(Rect, adjust[0].strength), Word, 10000}, {offsetof(Rect, node[7].x), Real, 0},
+          {offsetof(Rect, node[7].strength), Word, 10000}, {offsetof(Rect, start_node), Word, 0},
+          {offsetof(Rect, center.x), Real, 0}, {offsetof(Rect, center.y), Real, 0},
+          {offsetof(Rect, center.strength), Word, 10000}, {offsetof(Rect, width), Real, 100},
+          {offsetof(Rect, height), Real, 50}, {offsetof(Rect, radius), Real, 0},
+          {offsetof(Rect, CircleToLine), Word, 0}, {offsetof(Rect, EnableCorner), Byte, 15}}},
         // The corner radius: 50 or less is none, more is cut to half the smaller side.
-        {"<rectangle width=\"100\" height=\"100\" radius=\"40\"/>", GT_RECTANGLE, 2880, {{2864, Real, 0}}},
-        {"<rectangle width=\"100\" height=\"60\" radius=\"80\"/>", GT_RECTANGLE, 2880, {{2864, Real, 30}}},
-        {"<polygon layer_id=\"1\" center=\"10,20\" edge=\"6\" radius=\"300\" rotate=\"0.250000\"/>", GT_POLYGON, 2480,
-         {{2424, Real, 10}, {2432, Real, 20}, {2440, Real, 0}, {2448, Word, 10000},
-          {2456, Word, 6}, {2464, Real, 300}, {2472, Real, 0.25}}},
+        {"<rectangle width=\"100\" height=\"100\" radius=\"40\"/>", GT_RECTANGLE, sizeof(Rect),
+         {{offsetof(Rect, radius), Real, 0}}},
+        {"<rectangle width=\"100\" height=\"60\" radius=\"80\"/>", GT_RECTANGLE, sizeof(Rect),
+         {{offsetof(Rect, radius), Real, 30}}},
+        {"<polygon layer_id=\"1\" center=\"10,20\" edge=\"6\" radius=\"300\" rotate=\"0.250000\"/>", GT_POLYGON,
+         sizeof(Poly),
+         {{offsetof(Poly, center.x), Real, 10}, {offsetof(Poly, center.y), Real, 20},
+          {offsetof(Poly, center.z), Real, 0}, {offsetof(Poly, center.strength), Word, 10000},
+          {offsetof(Poly, edge), Word, 6}, {offsetof(Poly, radius), Real, 300}, {offsetof(Poly, rotate), Real, 0.25}}},
         // Edge count held at 3 to 500, no negative radius, rotation π/2 when missing.
-        {"<polygon edge=\"2\" radius=\"-5\"/>", GT_POLYGON, 2480,
-         {{2424, Real, 0}, {2448, Word, 10000}, {2456, Word, 3}, {2464, Real, 0}, {2472, Real, kHalfPi}}},
-        {"<polygon edge=\"1000\"/>", GT_POLYGON, 2480, {{2456, Word, 500}}},
-        {"<drill layer_id=\"1\" center=\"100,200\" delay_time=\"50\"/>", GT_DRILL, 2464,
-         {{2424, Real, 100}, {2432, Real, 200}, {2440, Real, 0}, {2448, Word, 10000}, {2456, Word, 50}}},
-        {"<drill/>", GT_DRILL, 2464, {{2424, Real, 0}, {2432, Real, 0}, {2448, Word, 10000}, {2456, Word, 0}}},
-        {"<Delay layer_id=\"1\" GraphName=\"pause\" delay_time=\"7\"/>", GT_DELAY, 2440, {{2424, Word, 7}}},
+        {"<polygon edge=\"2\" radius=\"-5\"/>", GT_POLYGON, sizeof(Poly),
+         {{offsetof(Poly, center.x), Real, 0}, {offsetof(Poly, center.strength), Word, 10000},
+          {offsetof(Poly, edge), Word, 3}, {offsetof(Poly, radius), Real, 0},
+          {offsetof(Poly, rotate), Real, kHalfPi}}},
+        {"<polygon edge=\"1000\"/>", GT_POLYGON, sizeof(Poly), {{offsetof(Poly, edge), Word, 500}}},
+        {"<drill layer_id=\"1\" center=\"100,200\" delay_time=\"50\"/>", GT_DRILL, sizeof(Drill),
+         {{offsetof(Drill, center.x), Real, 100}, {offsetof(Drill, center.y), Real, 200},
+          {offsetof(Drill, center.z), Real, 0}, {offsetof(Drill, center.strength), Word, 10000},
+          {offsetof(Drill, delay_time), Word, 50}}},
+        {"<drill/>", GT_DRILL, sizeof(Drill),
+         {{offsetof(Drill, center.x), Real, 0}, {offsetof(Drill, center.y), Real, 0},
+          {offsetof(Drill, center.strength), Word, 10000}, {offsetof(Drill, delay_time), Word, 0}}},
+        {"<Delay layer_id=\"1\" GraphName=\"pause\" delay_time=\"7\"/>", GT_DELAY, sizeof(Delay),
+         {{offsetof(Delay, delay_time), Word, 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -514,14 +546,15 @@ TEST(ProjectElements, ShapeValuesInTheFlatRecord)
         ASSERT_NE(ReadOne(d, c.element), nullptr);
         const Bytes flat = Flat(d);
         // The root group's record after the layers, and its first member right after its head.
-        uint32_t at = 16;
-        while (at + 12 <= flat.size() && U32(flat.data(), at + 4) != GT_GROUP)
-            at += U32(flat.data(), at + 8);
-        const uint32_t member = at + 2432;
-        ASSERT_LE(member + 12, flat.size());
+        constexpr uint32_t kType = offsetof(FlatRecordHead, type), kSize = offsetof(FlatRecordHead, size);
+        uint32_t at = sizeof(FlatHeader);
+        while (at + sizeof(FlatRecordHead) <= flat.size() && U32(flat.data(), at + kType) != GT_GROUP)
+            at += U32(flat.data(), at + kSize);
+        const uint32_t member = at + sizeof(FlatGroupRecord);
+        ASSERT_LE(member + sizeof(FlatRecordHead), flat.size());
         const uint8_t* r = flat.data() + member;
-        ASSERT_EQ(U32(r, 4), c.type);
-        ASSERT_EQ(U32(r, 8), c.size);
+        ASSERT_EQ(U32(r, kType), c.type);
+        ASSERT_EQ(U32(r, kSize), c.size);
         ASSERT_LE(member + c.size, flat.size());
         for (const Field& f : c.fields) {
             const double got = f.width == Byte ? r[f.offset] : f.width == Word ? U32(r, f.offset) : F64(r, f.offset);

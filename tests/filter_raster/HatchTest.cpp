@@ -257,6 +257,47 @@ TEST(Hatch, DegeneratePitchesEndAtOnce)
     EXPECT_LE(HatchPoints(*g).size(), 40u);
 }
 
+// Hatches whose scan lines surely cross the outline more often than the point limit
+// allows end before the first line with an empty hatch; the same outlines smaller,
+// or an outline that only lines of a single crossing meet, are walked.
+TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
+{
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+        uint32_t dir;
+        bool beyond;
+        bool open;   // the ring's edges not closed
+    } cases[] = {
+        {"rows of a tall square", {Square(0, 0, 1000, 7.5e8)}, 1, true},
+        {"rows one way, far from the origin", {Square(0, 1e15, 1000, 1e15 + 7.5e8)}, 2, true},
+        {"columns of a wide square", {Square(0, 0, 7.5e8, 1000)}, 3, true},
+        {"rows through two squares", {Square(0, 0, 1000, 4e8), Square(2000, 0, 3000, 4e8)}, 1, true},
+        {"rows of a small square", {Square(0, 0, 1000, 1e6)}, 1, false},
+        {"rows through two small squares", {Square(0, 0, 1000, 1e6), Square(2000, 0, 3000, 1e6)}, 2, false},
+        // Open: one tall edge, then a short step and a rise above the box.
+        {"rows of one tall edge", {{GPoint(0, 0), GPoint(0, 7.5e8), GPoint(10, 7.5e8), GPoint(10, 7.5e8 + 1)}}, 1,
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill(c.open ? std::vector<Ring>() : c.rings, c.dir, 2);
+        if (c.open) {
+            const Ring& r = c.rings[0];
+            for (size_t i = 0; i + 1 < r.size(); ++i) f->AddEdge(LineSeg(r[i], r[i + 1]));
+        }
+        const std::vector<GPoint> p = HatchPoints(*f);
+        if (c.beyond) {
+            EXPECT_TRUE(p.empty());
+            EXPECT_EQ(f->WorkSteps(), 0u);
+        } else {
+            EXPECT_GT(f->WorkSteps(), 0u);
+            EXPECT_LE(f->WorkSteps(), 20000000u);
+            EXPECT_EQ(p.empty(), c.open);
+        }
+    }
+}
+
 // Outside truth: every drawn stretch inside, drawn length x pitch = area.
 void CheckWithShapely(const std::vector<Ring>& rings, uint32_t dir, uint32_t corner, const std::string& name)
 {

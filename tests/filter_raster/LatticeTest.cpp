@@ -506,6 +506,49 @@ TEST(Lattice, RingsBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// Rings whose spacing, speck or blank grade ring by ring, and polygons whose sides
+// hold more specks than the limit, end before the first ring when the limit cannot
+// be kept; gradings that stop the rings early, or a small radius, lay them.
+TEST(Lattice, GradedRingsBeyondTheLimitEndBeforeTheFirstStep)
+{
+    const struct {
+        const char* name;
+        double radius;
+        uint32_t edge;
+        double intervalGrads, speckGrads, blankGrads;
+        bool beyond;
+    } cases[] = {
+        {"circles, spacing growing slowly", 1e9, 1, 1e-3, 0, 0, true},
+        {"circles, specks growing", 1e8, 1, 0, 1, 0, true},
+        {"circles, blanks growing, spacing shrinking slowly", 1e12, 1, -1e-5, 0, 0.5, true},
+        {"hexagons", 1e9, 6, 0, 0, 0, true},
+        {"hexagons, spacing growing", 1e9, 6, 10, 0, 0, true},
+        {"triangles, blanks growing", 1e9, 3, 0, 0, 1, true},
+        {"circles, specks shrinking below 10", 1e9, 1, 0, -1, 0, false},
+        {"circles, spacing shrinking to nothing", 1e9, 1, -10, 0, 0, false},
+        {"circles, everything growing, small radius", 1e5, 1, 10, 1, 1, false},
+        {"hexagons, blanks shrinking below 10", 1e9, 6, 0, 0, -5, false},
+        {"hexagons, spacing growing, small radius", 1e5, 6, 10, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = Lattice({Square(0, 0, 1, 1)}, 3);
+        l->radius = c.radius;
+        l->edge = c.edge;
+        l->interval_grads = c.intervalGrads;
+        l->speck_grads = c.speckGrads;
+        l->blank_grads = c.blankGrads;
+        const size_t specks = Output(*l, 0x10).size();
+        if (c.beyond) {
+            EXPECT_EQ(specks, 0u);
+            EXPECT_EQ(l->WorkSteps(), 0u);
+        } else {
+            EXPECT_GT(specks, 0u);
+            EXPECT_GT(l->WorkSteps(), 0u);
+        }
+    }
+}
+
 // Graded hatches whose lines, each testing every edge, need more steps than the work
 // limit end before the first line with their lines empty; the same outline with
 // wider distances is hatched.
@@ -522,6 +565,9 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
         {"rows from 1 apart, growing slowly", 1e9, 1, 1e-3, 0, true},
         {"rows 1e8 apart", 1e9, 1e8, 0, 1, false},
         {"rows from 1e6 apart, growing fast", 1e9, 1e6, 1e6, 0, false},
+        {"rows from 1000 apart, shrinking slowly", 1e9, 1000, -1e-6, 0, true},
+        {"rows and columns from 2000 apart, shrinking", 1e9, 2000, -1e-3, 1, true},
+        {"rows from 1e6 apart, shrinking to nothing", 1e9, 1e6, -1e3, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,6 +581,34 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), 1u + c.columns);
         ExpectWorkLimitKept(lines, l->WorkSteps(), c.beyond);
+    }
+}
+
+// Graded hatches that fit are laid whatever the centre line: above the box (the walk
+// goes down to the least side and back up only to the greatest), or so near its
+// greatest side that no line above the centre line is walked.
+TEST(Lattice, GradedHatchesThatFitAreLaidWhereverTheCentreLine)
+{
+    const struct {
+        const char* name;
+        double offset, lowBase, highBase;
+    } cases[] = {
+        {"centre line far above the box", 1e8, 1000, 1000},
+        {"centre line near the top, tiny distances above it", 3e5, 6e5, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = Lattice({Ellipse(5e5, 5e5, 4000)}, 2);
+        l->drow_interval_base = c.lowBase;
+        l->urow_interval_base = c.highBase;
+        l->urow_interval_grads = l->drow_interval_grads = 0;
+        l->center_offset_y = c.offset;
+        l->start_corner = 0;   // rows not mirrored: the offset moves the centre line up
+        GGroup t;
+        l->Explode(&t, nullptr, 0x10);
+        const std::vector<GLine*> lines = Lines(t);
+        ASSERT_EQ(lines.size(), 1u);
+        ExpectWorkLimitKept(lines, l->WorkSteps(), false);
     }
 }
 
