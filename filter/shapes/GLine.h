@@ -76,8 +76,8 @@ public:
     // ---- accessors ----
     void SetWorkMethod(uint32_t v) { m_workMethod = v; }
     uint32_t GetWorkMethod() const { return m_workMethod; }
-    void SetLineTypeValue(uint32_t v) { m_lineType = v; }
-    uint32_t GetLineTypeValue() const { return m_lineType; }
+    void SetLineTypeValue(uint32_t v) { m_lineType = LineTypeCode(v); }
+    uint32_t GetLineTypeValue() const { return uint32_t(m_lineType); }
     void SetLineType(const LineTypeParams& p);
     void GetLineType(LineTypeParams& p) const;
     void SetLeadParams(const LeadParams& p);
@@ -260,7 +260,7 @@ private:
     mutable SPackedPoints m_packed;
     mutable std::unique_ptr<Listing> m_nodes;
     uint32_t m_workMethod = 0;
-    uint32_t m_lineType = 0;
+    LineTypeCode m_lineType = LineTypeCode::Solid;
     double m_blankLength = 1000.0;
     double m_segmentLength = 1000.0;
     uint32_t m_drillTime = 1000;

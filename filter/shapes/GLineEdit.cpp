@@ -211,7 +211,7 @@ void GLine::Reverse()
             *p = ptrs[--i];
     };
     reverseList(Points());
-    if (m_lineType == 3 || m_lineType == 4) {
+    if (HasPattern(m_lineType)) {
         reverseList(Nodes().pattern);
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             (*p)->strength = 10000 - ((*p)->strength > 10000 ? 10000 : (*p)->strength);
@@ -335,7 +335,7 @@ bool GLine::IsCounterClockwiseTurn(const GPoint* a, const GPoint* b, const GPoin
 
 double GLine::GetArea() const
 {
-    if (m_lineType != 0 && m_lineType != 3 && m_lineType != 4)
+    if (m_lineType != LineTypeCode::Solid && !HasPattern(m_lineType))
         return 0.0;
     return PolylineGeometry::Area(Vertices());
 }
