@@ -82,7 +82,7 @@ GBarcode::~GBarcode()
 
 GGraph* GBarcode::Clone() const { return new GBarcode(*this); }
 
-void GBarcode::ClearContentElements() { FreePointerList(Elements); }
+void GBarcode::ClearContentElements() { Elements.DeleteAll(); }
 
 void GBarcode::AppendElementCopies(const ElementList& from)
 {
@@ -114,7 +114,7 @@ void GBarcode::GetBarcodeParams(BarcodeParams& p)
 {
     LastError = 0;
     CopyParamsTo(p);
-    FreePointerList(p.Elements);
+    p.Elements.DeleteAll();
     if (ContentEnabled)
         for (auto pos = Elements.GetHeadPosition(); pos; pos = Elements.GetNext(pos))
             if (ContentElement* e = CopyContentElement(*pos)) p.Elements.AddTail(e);

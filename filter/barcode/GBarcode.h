@@ -6,6 +6,7 @@
 #include "FlatBarcodeRecord.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/CharTable.h"
+#include "filter/core/ContentElementList.h"
 #include "filter/core/FillAttr.h"
 #include "filter/core/FontAttr.h"
 #include "filter/core/GGraph.h"
@@ -26,7 +27,7 @@ class GLine;
 //   GeometryValid, the symbol group = PlainGeometry.
 class GBarcode : public GGraph {
 public:
-    using ElementList = SList<ContentElement*>;
+    using ElementList = ContentElementList;
     static constexpr uint32_t kTextUnits = 3072;
     static constexpr uint32_t kFlagsWord = 0x72;
 

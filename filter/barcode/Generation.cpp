@@ -6,6 +6,7 @@
 
 #include "AnsiText.h"
 #include "GBarcode.h"
+#include "filter/barcode/output/ModuleCells.h"
 #include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/FilterAngles.h"
 #include "filter/core/GGroup.h"
@@ -14,6 +15,9 @@
 namespace {
 
 bool Finite(double v) { return std::isfinite(v); }
+
+// Cells drawn as timed dots or spirals leave the symbol open.
+bool OpenCells(uint32_t mode) { return mode == ModuleFillMode::TimedDots || mode == ModuleFillMode::Spiral; }
 
 // Width and height a symbol is scaled to under FixedSize; 0 for no entry.
 void FixedSizeOf(uint32_t type, double& w, double& h)
@@ -78,11 +82,11 @@ bool GBarcode::OptionsInRange()
         if (QRCode_Level > QrLevel::H || QRCode_Version > 40 || QRCode_MaskNo < -1 || QRCode_MaskNo > 7 ||
             QRCode_ContentIdx > QrMode::Automatic)
             return false;
-        if (QRCode_FollMode == 3 && QRCode_Interval == 0) return false;
+        if (QRCode_FollMode == ModuleFillMode::Spiral && QRCode_Interval == 0) return false;
     }
     if ((Type == BARCODE_DATAMATRIX || Type == BARCODE_GS1_DATAMATRIX || Type == BARCODE_AZTEC ||
          Type == BARCODE_CUSTOMIZE) &&
-        DM_FillMode == 3 && DM_FillInterval == 0)
+        DM_FillMode == ModuleFillMode::Spiral && DM_FillInterval == 0)
         return false;
     if (Type == BARCODE_PDF417) {
         if (Pdf_ErrorLevel > 8) return false;
@@ -184,9 +188,8 @@ void GBarcode::Generate(GGroup* target, Position after)
 {
     const bool open = Fill ||
                       ((Type == BARCODE_DATAMATRIX || Type == BARCODE_AZTEC || Type == BARCODE_GS1_DATAMATRIX) &&
-                       (DM_FillMode == 1 || DM_FillMode == 3)) ||
-                      ((Type == BARCODE_QRCODE || Type == BARCODE_CUSTOMIZE) &&
-                       (QRCode_FollMode == 1 || QRCode_FollMode == 3));
+                       OpenCells(DM_FillMode)) ||
+                      ((Type == BARCODE_QRCODE || Type == BARCODE_CUSTOMIZE) && OpenCells(QRCode_FollMode));
     SetClosed(open ? 0 : 1);
     if (!FrameIsUsable()) {
         LastError = kBarcodeBadFrame;
@@ -276,8 +279,8 @@ void GBarcode::Generate(GGroup* target, Position after)
     }
     const bool plainPath = !Fill ||
                            ((Type == BARCODE_DATAMATRIX || Type == BARCODE_AZTEC || Type == BARCODE_GS1_DATAMATRIX) &&
-                            (DM_FillMode == 1 || DM_FillMode == 3)) ||
-                           (Type == BARCODE_QRCODE && (QRCode_FollMode == 1 || QRCode_FollMode == 3));
+                            OpenCells(DM_FillMode)) ||
+                           (Type == BARCODE_QRCODE && OpenCells(QRCode_FollMode));
     const uint32_t keep = LastError;
     GGroup* out = plainPath ? PlainOutput(group.get()) : HatchOutput(group.get());
     if (!LastError) LastError = keep;

@@ -2,12 +2,11 @@
 #include <cstdint>
 
 #include "CharTable.h"
+#include "ContentElementList.h"
 #include "FillAttr.h"
 #include "FontAttr.h"
 #include "GPoint.h"
-#include "SList.h"
 
-struct ContentElement;   // a variable-data record of a barcode, a plain heap block
 struct BarcodeParams;
 
 // The barcode defaults with a 25400 high symbol, text "TEXT" and an empty element
@@ -72,7 +71,7 @@ struct BarcodeParams {
     uint32_t ContentEnabled;
     uint32_t ContentReserved1;
     uint32_t ContentReserved2;
-    SList<ContentElement*> Elements;
+    ContentElementList Elements;
     FontAttr TextFont;
     struct CharTable CharTable;
     uint32_t AztecFlag1;
@@ -83,5 +82,4 @@ struct BarcodeParams {
     BarcodeParams() { InitTextAttr(this); }
     BarcodeParams(const BarcodeParams&) = delete;
     BarcodeParams& operator=(const BarcodeParams&) = delete;
-    ~BarcodeParams() { FreePointerList(Elements); }
 };

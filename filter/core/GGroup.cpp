@@ -71,21 +71,21 @@ GGroup::~GGroup() { Clear(true); }
 GGroup* GGroup::FromFlat(const uint8_t* record, uint32_t size, int depth)
 {
     if (!record || size < kFlatSize || depth > kMaxFlatDepth) return nullptr;
-    GGroup* g = new GGroup(record);
+    std::unique_ptr<GGroup> g(new GGroup(record));
     uint32_t off = kFlatSize;
     while (off < size) {
-        if (size - off < sizeof(FlatRecordHead)) { delete g; return nullptr; }
+        if (size - off < sizeof(FlatRecordHead)) return nullptr;
         FlatRecordHead head;
         std::memcpy(&head, record + off, sizeof head);
         if (head.type < GT_ARRAY || head.type > GT_GPATH) break;  // the rest of the group is not read
-        if (head.size < sizeof(FlatGraphRecord) || head.size > size - off) { delete g; return nullptr; }
+        if (head.size < sizeof(FlatGraphRecord) || head.size > size - off) return nullptr;
         GGraph* m = nullptr;
         FlatCreate res = CreateGraphFromFlat(record + off, head.size, depth + 1, &m);
-        if (res == FlatCreate::Refused) { delete g; return nullptr; }
-        if (m && !g->AddMember(m)) delete m;  // not valid or on no layer: filed nowhere
+        if (res == FlatCreate::Refused) return nullptr;
+        g->Adopt(std::unique_ptr<GGraph>(m));  // one not valid or on no layer is destroyed
         off += head.size;
     }
-    return g;
+    return g.release();
 }
 
 GGraph* GGroup::Clone() const { return new GGroup(*this); }
@@ -108,8 +108,7 @@ void GGroup::CopyFrom(const GGroup& o)
     m_groupCombination = o.m_groupCombination;
     GGroup& src = const_cast<GGroup&>(o);
     for (Position p = src.FirstMember(true); p; p = src.NextMember(p, true)) {
-        GGraph* copy = (*p)->Clone();
-        if (copy && !AddMember(copy)) delete copy;
+        Adopt(std::unique_ptr<GGraph>((*p)->Clone()));
     }
 }
 
@@ -163,17 +162,15 @@ uint32_t GGroup::LayerIdAt(uint32_t index) const
     return index < m_layerCount ? m_layerOrder[index] : 0xFFFFFFFF;
 }
 
-GGroup::MemberList* GGroup::GetLayerBucket(uint32_t layerId)
+GGroup::LayerList* GGroup::GetLayerBucket(uint32_t layerId)
 {
-    for (uint32_t i = 0; i < m_layerCount; ++i) {
-        if (m_firstUse[i] != layerId) continue;
-        if (!m_buckets.Contains(i)) return &m_buckets.FindOrInsert(i, MemberList());
-        return &m_buckets.Lookup(i);
-    }
+    for (uint32_t i = 0; i < m_layerCount; ++i)
+        if (m_firstUse[i] == layerId)
+            return &m_buckets.FindOrAdd(i);
     return nullptr;
 }
 
-const GGroup::MemberList* GGroup::FindLayerBucket(uint32_t layerId) const
+const GGroup::LayerList* GGroup::FindLayerBucket(uint32_t layerId) const
 {
     for (uint32_t i = 0; i < m_layerCount; ++i)
         if (m_firstUse[i] == layerId)
@@ -181,7 +178,7 @@ const GGroup::MemberList* GGroup::FindLayerBucket(uint32_t layerId) const
     return nullptr;
 }
 
-GGroup::MemberList* GGroup::BucketOf(GGraph* g) { return g ? GetLayerBucket(g->LayerId()) : nullptr; }
+GGroup::LayerList* GGroup::BucketOf(GGraph* g) { return g ? GetLayerBucket(g->LayerId()) : nullptr; }
 
 // ---------------------------------------------------------------- insertion
 
@@ -256,21 +253,22 @@ GGraph::Position GGroup::Remove(Position pos, bool destroy)
     GGraph* m = *pos;
     Position next = NextMember(pos, false);
     GGroup* owner = m->Owner() ? m->Owner() : this;
-    MemberList* bucket = owner->BucketOf(m);
+    LayerList* bucket = owner->BucketOf(m);
     if (m->IsValid()) OnMemberRemoved(m);
+    std::unique_ptr<GGraph> doomed(destroy ? m : nullptr);  // unlinked first, then destroyed
     if (bucket) bucket->RemoveAt(pos);
-    if (destroy) delete m;
     return next;
 }
 
 void GGroup::Clear(bool destroy)
 {
     for (uint32_t i = 0; i < m_layerCount; ++i) {
-        MemberList* b = GetLayerBucket(m_firstUse[i]);
+        LayerList* b = GetLayerBucket(m_firstUse[i]);
         if (!b) continue;
         if (destroy)
-            for (Position p = b->GetHeadPosition(); p; p = b->GetNext(p)) { delete *p; *p = nullptr; }
-        b->RemoveAll();
+            b->DeleteAll();
+        else
+            b->RemoveAll();
     }
     m_buckets.RemoveAll();
     m_layerCount = 0;
@@ -291,11 +289,11 @@ void GGroup::DeleteSelected(bool destroy)
     for (Position p = chosen.GetHeadPosition(); p; p = chosen.GetNext(p)) {
         GGraph* m = *p;
         if (!m->IsValid()) continue;
-        MemberList* bucket = BucketOf(m);
+        LayerList* bucket = BucketOf(m);
         Position at = m->GetPosition();
         OnMemberRemoved(m);
+        std::unique_ptr<GGraph> doomed(destroy ? m : nullptr);
         if (bucket && at) bucket->RemoveAt(at);
-        if (destroy) delete m;
     }
     m_selected.RemoveAll();
 }
@@ -718,11 +716,10 @@ void GGroup::Explode(GGroup* target, Position after, uint32_t mode)
 {
     if (!IsValid() || !target) return;
     if (!(mode & ExplodeMask())) {
-        GGraph* copy = Clone();
-        if (!(after ? target->InsertAfter(after, copy) : target->AddTail(copy))) delete copy;
+        target->Adopt(std::unique_ptr<GGraph>(Clone()), after);
         return;
     }
-    GGroup* out = new GGroup();
+    auto out = std::make_unique<GGroup>();
     out->StoreLayerId(LayerId());
     ForEachMember(false, [&](GGraph* m) {
         if (m->Type() != GT_DRILL && m->Type() != GT_DELAY) {
@@ -730,9 +727,9 @@ void GGroup::Explode(GGroup* target, Position after, uint32_t mode)
             m->GetBoundRect(b);
             if (b.Width() <= m->Unit() && b.Height() <= m->Unit()) return;
         }
-        m->Explode(out, nullptr, mode);
+        m->Explode(out.get(), nullptr, mode);
     });
-    if (!(after ? target->InsertAfter(after, out) : target->AddTail(out))) delete out;
+    target->Adopt(std::move(out), after);
 }
 
 void GGroup::ExplodeAll(GGroup* target)

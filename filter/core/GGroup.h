@@ -5,12 +5,15 @@
 #include "GGraph.h"
 #include "SHashMap.h"
 #include "SList.h"
+#include "SOwnedList.h"
 
 // Container of the model: owns its members, files them in one list per layer and
 // iterates them layer by layer in ascending order of layer priority (stable for equal ones).
 class GGroup : public GGraph {
 public:
     using MemberList = SList<GGraph*>;
+    // A layer's members, owned by the group; the category lists only refer to them.
+    using LayerList = SOwnedList<GGraph>;
 
     GGroup();
     GGroup(const GGroup& other);
@@ -42,7 +45,7 @@ public:
     Position PrevMember(Position pos, bool validOnly = false) const;
     GGraph* NextGraph(GGraph* g);
     GGraph* PrevGraph(GGraph* g, bool validOnly = false);
-    MemberList* GetLayerBucket(uint32_t layerId);
+    LayerList* GetLayerBucket(uint32_t layerId);
 
     // ---- counting and queries ----
     uint32_t CountMembers(bool recursive);
@@ -147,11 +150,11 @@ private:
     Position FinishInsert(GGraph* g, Position pos);
     // InsertAfter and InsertBefore: beside pos when it is on g's layer, else at that layer's tail or head.
     Position InsertBeside(Position pos, GGraph* g, bool after);
-    MemberList* BucketOf(GGraph* g);
+    LayerList* BucketOf(GGraph* g);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachMember(bool validOnly, F f) const;
     // A layer's list as it stands, without making it; null for none.
-    const MemberList* FindLayerBucket(uint32_t layerId) const;
+    const LayerList* FindLayerBucket(uint32_t layerId) const;
 
     uint32_t m_groupCombination = 0;
     uint32_t m_selectedDrillCount = 0;
@@ -179,5 +182,5 @@ private:
     uint32_t m_layerCount = 0;
     uint32_t m_layerOrder[256] = {};
     uint32_t m_firstUse[256] = {};
-    SHashMap<MemberList> m_buckets;
+    SHashMap<LayerList> m_buckets;
 };

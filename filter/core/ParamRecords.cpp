@@ -91,7 +91,7 @@ BarcodeParams* InitTextAttr(BarcodeParams* p)
     p->QRcode_DelBlock = 0;
     p->QRcode_DelBlock_Num = 5;
     p->ContentEnabled = p->ContentReserved1 = p->ContentReserved2 = 0;
-    FreePointerList(p->Elements);
+    p->Elements.DeleteAll();
     InitFontAttr(&p->TextFont);
     InitCharTable(&p->CharTable);
     p->AztecFlag1 = p->AztecFlag2 = 0;

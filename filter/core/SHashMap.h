@@ -32,6 +32,23 @@ public:
         return e->value;
     }
 
+    // The value of a key, made by default construction when the key is new; for
+    // values that cannot be copied.
+    V& FindOrAdd(uint32_t key)
+    {
+        Entry** link = &m_chains[key % kChains];
+        while (*link) {
+            if ((*link)->key == key) return (*link)->value;
+            link = &(*link)->next;
+        }
+        void* mem = std::malloc(sizeof(Entry));
+        if (!mem) throw std::bad_alloc();
+        Entry* e = new (mem) Entry{key, V(), nullptr};
+        *link = e;
+        ++m_entryCount;
+        return e->value;
+    }
+
     int Contains(uint32_t key) const { return Find(key) ? 1 : 0; }
 
     // The value of a key, or null; never inserts.

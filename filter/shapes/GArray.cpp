@@ -71,7 +71,7 @@ GArray::GArray(const uint8_t* r) : GGraph(r)
     m_columnXMirror = U32(r, offsetof(Rec, column_xmirror));
     m_columnYMirror = U32(r, offsetof(Rec, column_ymirror));
     m_feedHeight = F64(r, offsetof(Rec, feed_height));
-    m_coordType = U32(r, offsetof(Rec, coord_type));
+    m_coordType = ArrayCorner(U32(r, offsetof(Rec, coord_type)));
     m_firstCut = U32(r, offsetof(Rec, Array_firstCut));
     m_copyLeftOver = U32(r, offsetof(Rec, CopyLeftOver));
 }
@@ -166,7 +166,7 @@ uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     PutU32(buffer, offsetof(Rec, column_xmirror), m_columnXMirror);
     PutU32(buffer, offsetof(Rec, column_ymirror), m_columnYMirror);
     PutF64(buffer, offsetof(Rec, feed_height), m_feedHeight);
-    PutU32(buffer, offsetof(Rec, coord_type), m_coordType);
+    PutU32(buffer, offsetof(Rec, coord_type), uint32_t(m_coordType));
     PutU32(buffer, offsetof(Rec, main_count), m_main ? m_main->CountMembers(false) : 0);
     PutU32(buffer, offsetof(Rec, leftover_count), m_leftover ? m_leftover->CountMembers(false) : 0);
     PutF64(buffer, offsetof(Rec, Array_offset), m_arrayOffset[0]);
@@ -274,7 +274,7 @@ void GArray::GetArrayParams(ArrayParams& p) const
     p.column_xmirror = m_columnXMirror;
     p.column_ymirror = m_columnYMirror;
     p.feed_height = m_feedHeight;
-    p.coord_type = m_coordType;
+    p.coord_type = uint32_t(m_coordType);
     std::memcpy(p.Array_offset, m_arrayOffset, sizeof m_arrayOffset);
     p.Array_firstCut = m_firstCut;
     p.CopyLeftOver = m_copyLeftOver;
@@ -296,7 +296,7 @@ void GArray::StoreParams(const ArrayParams& p)
     m_columnXMirror = p.column_xmirror;
     m_columnYMirror = p.column_ymirror;
     m_feedHeight = p.feed_height;
-    m_coordType = p.coord_type;
+    m_coordType = ArrayCorner(p.coord_type);
     std::memcpy(m_arrayOffset, p.Array_offset, sizeof m_arrayOffset);
     m_firstCut = p.Array_firstCut;
     m_copyLeftOver = p.CopyLeftOver;
@@ -843,8 +843,8 @@ void GArray::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
         double x = ox, y = oy;
         for (uint32_t r = 0; CopiesWithinLimit() && m_column && r < m_row; ++r) {
             for (uint32_t p = 0; p < m_column; ++p) {
-                if (m_coordType < 4) {
-                    const bool left = m_coordType < 2, down = m_coordType == 0 || m_coordType == 3;
+                if (IsNamedCorner(m_coordType)) {
+                    const bool left = ColumnsTowardsPlusX(), down = RowsTowardsPlusY();
                     x = left ? ox - p * stepX : ox + p * stepX;
                     y = down ? oy - r * stepY : oy + r * stepY;
                     if (r % 2)
@@ -901,16 +901,16 @@ void GArray::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext
 
 // ---------------------------------------------------------------- corner change
 
-void GArray::ChangeCoordType(uint32_t corner)
+void GArray::ChangeCoordType(uint32_t newCorner)
 {
+    const ArrayCorner corner = ArrayCorner(newCorner);
     if (IsMovable()) {
         GGroup* c = GetCache();
         GBox before;
         if (c)
             c->GetBoundRect(before);
-        const uint32_t old = m_coordType;
-        const bool xDiffers = (old < 2) != (corner < 2);
-        const bool yDiffers = (old == 0 || old == 3) != (corner == 0 || corner == 3);
+        const bool xDiffers = ColumnsTowardsPlusX() != ColumnsGrowTowardsPlusX(corner);
+        const bool yDiffers = RowsTowardsPlusY() != RowsGrowTowardsPlusY(corner);
         auto rowStep = [&]() {
             if (m_row % 2 == 0) {
                 MirrorGroupInBox(m_main.get(), m_rowXMirror != 0, m_rowYMirror != 0);
@@ -955,11 +955,11 @@ void GArray::ChangeCoordType(uint32_t corner)
         Move(before.min.x - after.min.x, before.max.y - after.max.y, 0);
         return;
     }
-    auto offsetFor = [](uint32_t k, const GBox& b) {
+    auto offsetFor = [](ArrayCorner k, const GBox& b) {
         switch (k) {
-        case 1: return GVector(0, -(b.min.y + b.max.y));
-        case 2: return GVector(-(b.min.x + b.max.x), -(b.min.y + b.max.y));
-        case 3: return GVector(-(b.min.x + b.max.x), 0);
+        case ArrayCorner::PlusXMinusY: return GVector(0, -(b.min.y + b.max.y));
+        case ArrayCorner::MinusXMinusY: return GVector(-(b.min.x + b.max.x), -(b.min.y + b.max.y));
+        case ArrayCorner::MinusXPlusY: return GVector(-(b.min.x + b.max.x), 0);
         default: return GVector(0, 0);
         }
     };
@@ -970,8 +970,8 @@ void GArray::ChangeCoordType(uint32_t corner)
         m_leftover->Move(o.x, o.y, 0);
     }
     const GBox u = UnitBox();
-    const double dx = -u.min.x - (corner < 2 ? 0.0 : u.Width());
-    const double dy = -u.min.y - ((corner == 0 || corner == 3) ? 0.0 : u.Height());
+    const double dx = -u.min.x - (ColumnsGrowTowardsPlusX(corner) ? 0.0 : u.Width());
+    const double dy = -u.min.y - (RowsGrowTowardsPlusY(corner) ? 0.0 : u.Height());
     if (m_main)
         m_main->Move(dx, dy, 0);
     DropCache();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ArrayCorner.h"
 #include "filter/core/ArrayParams.h"
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
@@ -34,7 +35,7 @@ public:
     // ---- parameters ----
     void GetArrayParams(ArrayParams& p) const;
     void SetArrayParams(const ArrayParams& p);
-    uint32_t GetCoordType() const { return m_coordType; }
+    uint32_t GetCoordType() const { return uint32_t(m_coordType); }
     GGroup* GetMainGroup() const { return m_main.get(); }
     GGroup* GetLeftoverGroup() const { return m_leftover.get(); }
     void SetMainGroup(std::unique_ptr<GGroup> g);
@@ -103,8 +104,8 @@ private:
 
     GArray(const uint8_t* record);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
-    bool ColumnsTowardsPlusX() const { return m_coordType < 2; }
-    bool RowsTowardsPlusY() const { return m_coordType == 0 || m_coordType == 3; }
+    bool ColumnsTowardsPlusX() const { return ColumnsGrowTowardsPlusX(m_coordType); }
+    bool RowsTowardsPlusY() const { return RowsGrowTowardsPlusY(m_coordType); }
     // Centre of the unit box, z the mean of its two z values.
     GPoint UnitCentre(uint32_t strength = 10000);
     GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
@@ -137,7 +138,7 @@ private:
     uint32_t m_columnXMirror = 0;
     uint32_t m_columnYMirror = 0;
     double m_feedHeight = 0;
-    uint32_t m_coordType = 0;
+    ArrayCorner m_coordType = ArrayCorner::PlusXPlusY;
     std::unique_ptr<GGroup> m_main;
     std::unique_ptr<GGroup> m_leftover;
     double m_arrayOffset[3] = {0, 0, 0};

@@ -40,7 +40,7 @@ GLine::GLine(const GLine& other) : GGraph()
 GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
 {
     m_workMethod = U32(r, offsetof(Rec, work_method));
-    m_lineType = U32(r, offsetof(Rec, line_type));
+    m_lineType = LineTypeCode(U32(r, offsetof(Rec, line_type)));
     m_blankLength = F64(r, offsetof(Rec, blank_length));
     m_segmentLength = F64(r, offsetof(Rec, segment_length));
     m_drillTime = U32(r, offsetof(Rec, drill_time));
@@ -137,7 +137,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     WriteFlatCommon(buffer, size);
     uint8_t* r = buffer;
     PutU32(r, offsetof(Rec, work_method), m_workMethod);
-    PutU32(r, offsetof(Rec, line_type), m_lineType);
+    PutU32(r, offsetof(Rec, line_type), uint32_t(m_lineType));
     PutF64(r, offsetof(Rec, blank_length), m_blankLength);
     PutF64(r, offsetof(Rec, segment_length), m_segmentLength);
     PutU32(r, offsetof(Rec, drill_time), m_drillTime);
@@ -265,9 +265,9 @@ void GLine::SetLineType(const LineTypeParams& p)
     m_blankLength = p.blank_length;
     m_segmentLength = p.segment_length;
     m_drillTime = p.drill_time;
-    m_lineType = p.line_type;
+    m_lineType = LineTypeCode(p.line_type);
     m_smoothDash = p.Smooth_Dash;
-    if (p.line_type == 0) {
+    if (m_lineType == LineTypeCode::Solid) {
         StoreExplodeMask(ExplodeMask() | 8);
         SetCombinationFlagBase(1);
         GPoint head, tail;
@@ -282,7 +282,7 @@ void GLine::SetLineType(const LineTypeParams& p)
 void GLine::GetLineType(LineTypeParams& p) const
 {
     std::memset(&p, 0, sizeof(p));
-    p.line_type = m_lineType;
+    p.line_type = uint32_t(m_lineType);
     p.blank_length = m_blankLength;
     p.segment_length = m_segmentLength;
     p.drill_time = m_drillTime;

@@ -8,11 +8,11 @@
 #include "filter/platform/DrawTypes.h"
 #include "LeadParams.h"
 #include "LineTypeParams.h"
+#include "LinePointStore.h"
 #include "filter/core/SList.h"
 #include "filter/core/SOwnedList.h"
 #include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointList.h"
-#include "filter/core/SSlab.h"
 #include "ShapeVertex.h"
 
 // Polyline of the model: vertices with strengths, a line type, lead-in and
@@ -76,8 +76,8 @@ public:
     // ---- accessors ----
     void SetWorkMethod(uint32_t v) { m_workMethod = v; }
     uint32_t GetWorkMethod() const { return m_workMethod; }
-    void SetLineTypeValue(uint32_t v) { m_lineType = v; }
-    uint32_t GetLineTypeValue() const { return m_lineType; }
+    void SetLineTypeValue(uint32_t v) { m_lineType = LineTypeCode(v); }
+    uint32_t GetLineTypeValue() const { return uint32_t(m_lineType); }
     void SetLineType(const LineTypeParams& p);
     void GetLineType(LineTypeParams& p) const;
     void SetLeadParams(const LeadParams& p);
@@ -209,6 +209,10 @@ private:
     GPoint* NewPoint(const GPoint& p);
     // Box, label point and closure after a point was appended.
     void NoteAppended(const GPoint& p);
+    // Appends a point of the store.
+    PointPos Append(GPoint* p);
+    // Takes a point from new over into the store.
+    void Adopt(GPoint* p) { Nodes().store.Adopt(std::unique_ptr<GPoint>(p)); }
     void FreePoint(GPoint* p);
     void DrawHandlesImpl(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                          int32_t viewHeight, int32_t mode, uint32_t background, const double query[4], bool tinyRule,
@@ -219,9 +223,8 @@ private:
     // pattern. Lines read from plot files mostly never need it.
     struct Listing {
         PointList list;
-        // Storage of the points the line made itself; the others came from new.
-        SSlab<GPoint> store;
-        uint32_t heapPoints = 0;
+        // The listed points, made by the line or handed over from new.
+        LinePointStore store;
         SList<PointPos> handles;
         PointPos lowest = nullptr;
         PointPos highest = nullptr;
@@ -257,7 +260,7 @@ private:
     mutable SPackedPoints m_packed;
     mutable std::unique_ptr<Listing> m_nodes;
     uint32_t m_workMethod = 0;
-    uint32_t m_lineType = 0;
+    LineTypeCode m_lineType = LineTypeCode::Solid;
     double m_blankLength = 1000.0;
     double m_segmentLength = 1000.0;
     uint32_t m_drillTime = 1000;

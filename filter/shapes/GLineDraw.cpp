@@ -125,10 +125,10 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
 namespace {
 // The outline of a polyline on either road; shared by RenderPreview and Draw.
 void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, const GBox& box,
-                 std::vector<ShapeVertex> pattern, uint32_t lineType, uint32_t workMethod, const LeadParams& lead)
+                 std::vector<ShapeVertex> pattern, LineTypeCode lineType, uint32_t workMethod, const LeadParams& lead)
 {
     const uint32_t colour = line.Color();
-    if (lineType == 3) {
+    if (lineType == LineTypeCode::Dashes) {
         bool first = true;
         for (const ShapeVertex& v : pattern) {
             DevPoint d = map(GPoint(v.x, v.y));
@@ -140,7 +140,7 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         }
         return;
     }
-    if (lineType == 4) {
+    if (lineType == LineTypeCode::Points) {
         for (const ShapeVertex& v : pattern) {
             DevPoint d = map(GPoint(v.x, v.y));
             dc->ellipse(d.x - 2, d.y + 2, d.x + 2, d.y - 2);
@@ -150,7 +150,7 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
     std::vector<ShapeVertex> pts = line.Vertices();
     if (pts.empty())
         return;
-    if (preview && lineType == 10) {
+    if (preview && lineType == LineTypeCode::ByStrength) {
         DevPoint last = map(GPoint(pts[0].x, pts[0].y));
         if (lead.head_lead)
             dc->lineTo(last.x, last.y);
@@ -286,7 +286,7 @@ void GLine::RenderPreview(int32_t scale, DrawContext* dc, double ox, double oy, 
         int32_t X = view.X(c.x), Y = view.Y(c.y);
         dc->rectangle(X - 1, Y - 1, X + 1, Y + 1);
     } else {
-        if ((m_lineType == 3 || m_lineType == 4) && !m_patternValid) {
+        if (HasPattern(m_lineType) && !m_patternValid) {
             LineTypeParams own;
             GetLineType(own);
             BuildContour(nullptr, nullptr, &own);
@@ -324,13 +324,14 @@ void GLine::Draw(double /*scale*/, DrawContext* mapDc, DrawContext* dc, DrawCont
     Pen pen;
     pen.color = Color();
     Pen old = dc->selectPen(pen);
-    if ((m_lineType == 3 || m_lineType == 4) && !m_patternValid) {
+    if (HasPattern(m_lineType) && !m_patternValid) {
         LineTypeParams own;
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
     Mapper map{true, View{1.0, 0, 0, 0, 0}, mapDc, origin.x, origin.y};
-    DrawOutline(*this, dc, map, false, box, PatternPoints(), m_lineType == 10 ? 0 : m_lineType, m_workMethod, m_lead);
+    DrawOutline(*this, dc, map, false, box, PatternPoints(),
+                m_lineType == LineTypeCode::ByStrength ? LineTypeCode::Solid : m_lineType, m_workMethod, m_lead);
     dc->selectPen(old);
     std::vector<DevPoint> poly;
     if (fill && FillRing(mapDc, origin, poly))
@@ -405,7 +406,7 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
     const bool degenerate = !(q[2] != q[0] || q[1] != q[3]);
     if (!degenerate)
         ClearHandles();
-    if (mode == 0 || m_lineType == 4 || !Owner())
+    if (mode == 0 || m_lineType == LineTypeCode::Points || !Owner())
         return;
     GBox box;
     GetBoundRect(box);
@@ -424,12 +425,12 @@ void GLine::DrawHandlesImpl(int32_t scale, DrawContext* dc, double ox, double oy
         finish();
         return;
     }
-    if (m_lineType == 3 && !m_patternValid) {
+    if (m_lineType == LineTypeCode::Dashes && !m_patternValid) {
         LineTypeParams own;
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    PointList& marks = m_lineType == 3 ? Nodes().pattern : Points();
+    PointList& marks = m_lineType == LineTypeCode::Dashes ? Nodes().pattern : Points();
     PointPos first = marks.GetHeadPosition();
     if (!first) {
         finish();

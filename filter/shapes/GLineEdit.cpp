@@ -43,19 +43,12 @@ void GLine::DropDerived()
 
 GPoint* GLine::NewPoint(const GPoint& p)
 {
-    return new (Nodes().store.Allocate()) GPoint(p);
+    return Nodes().store.Make(p);
 }
 
 void GLine::FreePoint(GPoint* p)
 {
-    if (!p)
-        return;
-    if (Nodes().heapPoints > 0 && !Nodes().store.Owns(p)) {
-        --Nodes().heapPoints;
-        delete p;
-    } else {
-        Nodes().store.Free(p);
-    }
+    Nodes().store.Free(p);
 }
 
 void GLine::ReservePoints(uint32_t n)
@@ -78,7 +71,7 @@ void GLine::Unpack() const
         l.list.Reserve(n);
         l.store.Reserve(n);
         for (uint32_t i = 0; i < n; ++i)
-            l.list.AddTail(new (l.store.Allocate()) GPoint(m_packed.At(i)));
+            l.list.AddTail(l.store.Make(m_packed.At(i)));
     }
     m_packed.Release();
 }
@@ -121,15 +114,19 @@ void GLine::AddPointValue(const GPoint& p)
         m_packed.Append(p);
         return;
     }
-    AddPoint(NewPoint(p));
-    --Nodes().heapPoints;
+    Append(NewPoint(p));
 }
 
 GLine::PointPos GLine::AddPoint(GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++Nodes().heapPoints;
+    Adopt(p);
+    return Append(p);
+}
+
+GLine::PointPos GLine::Append(GPoint* p)
+{
     NoteAppended(*p);
     return Points().AddTail(p);
 }
@@ -138,7 +135,7 @@ GLine::PointPos GLine::AddHead(GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++Nodes().heapPoints;
+    Adopt(p);
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().AddHead(p);
@@ -148,7 +145,7 @@ GLine::PointPos GLine::InsertBefore(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++Nodes().heapPoints;
+    Adopt(p);
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().InsertBefore(pos, p);
@@ -158,7 +155,7 @@ GLine::PointPos GLine::InsertAfter(PointPos pos, GPoint* p)
 {
     if (!p)
         return nullptr;
-    ++Nodes().heapPoints;
+    Adopt(p);
     ExtendBox(*p);
     StoreLabelPoint(LabelPointRef(), 0);
     return Points().InsertAfter(pos, p);
@@ -195,13 +192,6 @@ void GLine::RemoveAllPoints()
     if (m_nodes) {
         Listing& n = *m_nodes;
         n.handles.RemoveAll();
-        // Points from the line's storage go with it; only those from new are deleted one by one.
-        if (n.heapPoints > 0) {
-            for (PointPos p = n.list.GetHeadPosition(); p; p = n.list.GetNext(p))
-                if (!n.store.Owns(*p))
-                    delete *p;
-        }
-        n.heapPoints = 0;
         n.list.RemoveAll();
         n.store.Release();
     }
@@ -221,7 +211,7 @@ void GLine::Reverse()
             *p = ptrs[--i];
     };
     reverseList(Points());
-    if (m_lineType == 3 || m_lineType == 4) {
+    if (HasPattern(m_lineType)) {
         reverseList(Nodes().pattern);
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             (*p)->strength = 10000 - ((*p)->strength > 10000 ? 10000 : (*p)->strength);
@@ -345,7 +335,7 @@ bool GLine::IsCounterClockwiseTurn(const GPoint* a, const GPoint* b, const GPoin
 
 double GLine::GetArea() const
 {
-    if (m_lineType != 0 && m_lineType != 3 && m_lineType != 4)
+    if (m_lineType != LineTypeCode::Solid && !HasPattern(m_lineType))
         return 0.0;
     return PolylineGeometry::Area(Vertices());
 }

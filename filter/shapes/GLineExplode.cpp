@@ -20,7 +20,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
     }
     GBox box;
     GetBoundRect(box);
-    const bool patterned = m_lineType == 3 || m_lineType == 4;
+    const bool patterned = HasPattern(m_lineType);
     if (patterned && !m_patternValid && !Points().IsEmpty() && (mode & 0xF0)) {
         LineTypeParams own;
         GetLineType(own);
@@ -43,7 +43,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         out->SetUnit(Unit());
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             out->AddPointValue(GPoint(**p));
-    } else if (m_lineType == 0 && m_workMethod == 0) {
+    } else if (m_lineType == LineTypeCode::Solid && m_workMethod == 0) {
         out = std::make_unique<GLine>();
         out->SetLayerId(LayerId());
         out->SetColor(Color());
@@ -164,9 +164,10 @@ void GLine::BuildContour(GGroup* target, Position after, const void* params32)
     if (!IsValid() || Points().IsEmpty() || !params32)
         return;
     const LineTypeParams& params = *static_cast<const LineTypeParams*>(params32);
-    if (!m_patternValid && (params.line_type == 3 || params.line_type == 4)) {
+    const LineTypeCode wanted = LineTypeCode(params.line_type);
+    if (!m_patternValid && HasPattern(wanted)) {
         std::vector<ShapeVertex> pat =
-            params.line_type == 3
+            wanted == LineTypeCode::Dashes
                 ? PolylineGeometry::DashPattern(Vertices(), params.blank_length, params.segment_length,
                                                 params.Smooth_Dash != 0)
                 : PolylineGeometry::PointPattern(Vertices(), params.blank_length);

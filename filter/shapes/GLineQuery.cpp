@@ -270,7 +270,7 @@ void GLine::SetStartNear(const GPoint& P)
 
 int GLine::ContainsPoint(const GPoint& pt)
 {
-    if (m_lineType != 0) {
+    if (m_lineType != LineTypeCode::Solid) {
         GBox b;
         GetBoundRect(b);
         return pt.x > b.min.x && pt.x < b.max.x && pt.y > b.min.y && pt.y < b.max.y ? 1 : 0;

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "LineTypeCode.h"
+
 // Line type of a polyline, also the 32-byte parameter block of BuildContour.
 struct LineTypeParams {
     uint32_t line_type;       // 0 solid, 3 dashes, 4 evenly spaced points

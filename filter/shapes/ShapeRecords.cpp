@@ -17,7 +17,7 @@
 LineTypeParams* InitLineTypeParams(LineTypeParams* p)
 {
     std::memset(p, 0, sizeof(*p));
-    p->line_type = 3;
+    p->line_type = uint32_t(LineTypeCode::Dashes);
     p->blank_length = 1000.0;
     p->segment_length = 1000.0;
     p->drill_time = 1000000;

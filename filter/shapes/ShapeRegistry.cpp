@@ -17,7 +17,7 @@ GGraph* TextFromFlat(const uint8_t* r, uint32_t size, int depth) { return GText:
 bool IsSolid(const GGraph* g)
 {
     auto l = dynamic_cast<const GLine*>(g);
-    return l && l->GetLineTypeValue() == 0;
+    return l && LineTypeCode(l->GetLineTypeValue()) == LineTypeCode::Solid;
 }
 bool IsPath(const GGraph* g)
 {

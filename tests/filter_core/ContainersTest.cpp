@@ -285,3 +285,22 @@ TEST(SOwnedList, DestroysWhatItHoldsAndUnlinksWithoutDestroyingOnRequest)
     delete kept;
     EXPECT_EQ(gone, 5);
 }
+
+TEST(SHashMap, OwningValuesAreMadeInPlaceAndGoWithTheMap)
+{
+    int gone = 0;
+    {
+        SHashMap<SOwnedList<Counted>> m;
+        m.FindOrAdd(5).Adopt(std::make_unique<Counted>(1, &gone));
+        m.FindOrAdd(262).Adopt(std::make_unique<Counted>(2, &gone));  // same chain as 5
+        SOwnedList<Counted>& again = m.FindOrAdd(5);
+        again.Adopt(std::make_unique<Counted>(3, &gone));
+        EXPECT_EQ(&again, &m.Lookup(5));
+        EXPECT_EQ(m.GetCount(), 2u);
+        EXPECT_EQ(m.Lookup(5).GetCount(), 2u);
+        EXPECT_EQ(gone, 0);
+        m.Lookup(262).DeleteAll();
+        EXPECT_EQ(gone, 1);
+    }
+    EXPECT_EQ(gone, 3);
+}

@@ -184,6 +184,32 @@ TEST(GArray, RecordRoundTripWithMembersAndLeftovers)
     delete back;
 }
 
+TEST(GArray, StartCornersOutsideTheFourAreCarriedAndGrowDownLeft)
+{
+    GBox downLeft;
+    Grid(2, 3, 2, 10)->GetBoundRect(downLeft);
+    for (uint32_t corner : {0u, 1u, 2u, 3u, 4u, 0xFFFFFFFFu}) {
+        auto a = Grid(2, 3, corner, 10);
+        EXPECT_EQ(a->GetCoordType(), corner);
+        const auto rec = Record(*a);
+        EXPECT_EQ(U32At(rec, 2648), corner);
+        std::unique_ptr<GGraph> back(FromRecord(rec));
+        ASSERT_NE(back, nullptr) << corner;
+        EXPECT_EQ(static_cast<GArray*>(back.get())->GetCoordType(), corner);
+        ArrayParams p;
+        a->GetArrayParams(p);
+        EXPECT_EQ(p.coord_type, corner);
+        if (corner < 4)
+            continue;
+        GBox box;
+        a->GetBoundRect(box);
+        EXPECT_EQ(box.min.x, downLeft.min.x) << corner;
+        EXPECT_EQ(box.min.y, downLeft.min.y) << corner;
+        EXPECT_EQ(box.max.x, downLeft.max.x) << corner;
+        EXPECT_EQ(box.max.y, downLeft.max.y) << corner;
+    }
+}
+
 TEST(GArray, RecordReadingIsGuarded)
 {
     auto a = Grid(2, 2);

@@ -67,6 +67,31 @@ TEST(GLine, RecordRoundTrip)
     delete back;
 }
 
+TEST(GLine, LineTypesAreCarriedAndOnlySolidOnesAreAreas)
+{
+    struct Case { uint32_t type; double area; int onEdge; };
+    // Solid, dashed and dotted lines have areas; every other type counts by its box.
+    const Case cases[] = {{0, 100, -1}, {2, 0, 0}, {3, 100, 0}, {4, 100, 0},
+                          {7, 0, 0},    {10, 0, 0}, {0xFFFFFFFF, 0, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<GLine> l(MakeLine({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+        l->SetLineTypeValue(c.type);
+        EXPECT_EQ(l->GetArea(), c.area) << c.type;
+        EXPECT_EQ(l->ContainsPoint(GPoint(0, 5)), c.onEdge) << c.type;
+        EXPECT_EQ(l->ContainsPoint(GPoint(5, 5)), 1) << c.type;
+        auto rec = Record(*l);
+        std::unique_ptr<GLine> back(GLine::FromFlat(rec.data(), uint32_t(rec.size())));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetLineTypeValue(), c.type);
+        LineTypeParams p;
+        back->GetLineType(p);
+        EXPECT_EQ(p.line_type, c.type);
+        GLine other;
+        other.SetLineType(p);
+        EXPECT_EQ(other.GetLineTypeValue(), c.type);
+    }
+}
+
 TEST(GLine, RecordNormalisesWorkMethodAndCorner)
 {
     GLine l;
