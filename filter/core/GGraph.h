@@ -110,7 +110,7 @@ public:
     uint32_t IsMovable() const { return m_movable; }
     void SetMovable() { m_movable = 1; }
     bool IsBoxValid() const { return m_boxValid != 0; }
-    void InvalidateBox() { m_boxValid = 0; }
+    void InvalidateBox() const { m_boxValid = 0; }
     double Unit() const { return m_unit; }
     uint32_t NumberLmt() const { return m_numberLmt; }
     void SetNumberLmt(uint32_t v) { m_numberLmt = v; }
@@ -189,7 +189,7 @@ protected:
     void StoreType(uint32_t v) { m_type = v; }
     void StoreExplodeMask(uint32_t v) { m_explodeMask = v; }
     void StoreMovable(uint32_t v) { m_movable = v; }
-    void StoreBox(const GBox& b) { m_box = b; m_boxValid = 1; }
+    void StoreBox(const GBox& b) const { m_box = b; m_boxValid = 1; }
     void StoreLabelPoint(const GPoint& p, uint32_t set) { m_labelPoint = p; m_labelPointSet = set; }
     const GBox& CachedBox() const { return m_box; }
     GPoint& LabelPointRef() { return m_labelPoint; }
@@ -223,9 +223,9 @@ private:
     uint32_t m_combinationFlag = 0;
     uint32_t m_movable = 0;
     uint32_t m_labelPointSet = 0;
-    uint32_t m_boxValid = 0;
+    mutable uint32_t m_boxValid = 0;   // the box is a cache the queries fill
     GPoint m_labelPoint;
-    GBox m_box;
+    mutable GBox m_box;
     double m_unit = 50.0;
     uint32_t m_defaultName = 1;
     uint32_t m_numberLmt = 9999;

@@ -40,7 +40,7 @@ public:
     void SetMainGroup(std::unique_ptr<GGroup> g);
     void RemoveLeftoverGroup();
     void RemoveLeftover(GGraph* g);
-    GGroup* GetCache();
+    GGroup* GetCache() const;
     void CollectCopiesAt(SList<GGraph*>* out, uint32_t row, uint32_t column);
     void HighlightCopiesAt(uint32_t row, uint32_t column, uint32_t colour);
     static void HighlightGraph(GGraph* g, uint32_t colour);
@@ -49,8 +49,8 @@ public:
     void ChangeCoordType(uint32_t corner);
 
     // ---- boxes ----
-    GBox UnitBox();
-    GBox LeftoverBox();
+    GBox UnitBox() const;
+    GBox LeftoverBox() const;
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -120,7 +120,9 @@ private:
     static GBox GroupBox(GGroup* g);
     static void InsertInto(GGroup* target, Position after, std::unique_ptr<GGraph> g);
     // Builds every copy of the main group and the leftovers into r; positions mark the copies.
-    void BuildCopies(GGroup& r, bool markPositions);
+    void BuildCopies(GGroup& r, bool markPositions) const;
+    // The copies with their positions marked, kept as the cache.
+    void BuildCache() const;
     bool SheetMode() const { return !IsMovable() && m_copyLeftOver; }
     uint32_t FeedSections(const GBox& unit) const;
 
@@ -143,7 +145,7 @@ private:
     double m_arrayOffset[3] = {0, 0, 0};
     uint32_t m_firstCut = 1;
     uint32_t m_copyLeftOver = 0;
-    GBox m_unitBox;
-    GBox m_leftoverBox;
-    std::unique_ptr<GGroup> m_cache;
+    mutable GBox m_unitBox;       // the last measured boxes
+    mutable GBox m_leftoverBox;
+    mutable std::unique_ptr<GGroup> m_cache;
 };

@@ -257,9 +257,19 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
         target->Adopt(std::move(copy), after);
         return;
     }
+    std::unique_ptr<GLine> line = MakeLine();
+    if (!line)
+        return;
+    if (target)
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
+}
+
+std::unique_ptr<GLine> GBezier::MakeLine() const
+{
     std::vector<ShapeVertex> pts = BezierGeometry::Flatten(Vertices(), IsClosed() != 0, Unit());
     if (pts.empty())
-        return;
+        return nullptr;
     auto line = std::make_unique<GLine>();
     for (const ShapeVertex& v : pts)
         line->AddPointValue(GPoint(v.x, v.y, v.z, v.strength));
@@ -269,15 +279,15 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetSelected(IsSelected());
     line->SetClosed(IsClosed());
     line->SetUnit(Unit());
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    return line;
 }
 
-GLine* GBezier::GeneratedLine()
+GLine* GBezier::GeneratedLine() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0 && m_points.GetCount() >= 2)
+        if (std::unique_ptr<GLine> line = MakeLine())
+            m_cache.Set(std::move(line), Domain());
     return m_cache.Line();
 }
 

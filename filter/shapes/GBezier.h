@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -62,15 +63,17 @@ public:
                        int32_t viewHeight);
     uint32_t GetPointCount() const { return m_points.GetCount(); }
     std::vector<ShapeVertex> Vertices() const;
-    GLine* GeneratedLine();
+    GLine* GeneratedLine() const;
 
 private:
     GBezier(const uint8_t* record, uint32_t count);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachPoint(F f);
+    // The flattened polyline, new; null when flattening gives no points.
+    std::unique_ptr<GLine> MakeLine() const;
 
     PointList m_points;
-    ShapeCache m_cache;
+    mutable ShapeCache m_cache;
     SList<PointPos> m_selectedPoints;
     double m_labelLength = 0.0;
     double m_labelArea = 0.0;

@@ -424,13 +424,16 @@ void GEllipse::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- approximation
 
-void GEllipse::Build()
+void GEllipse::Build() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (m_cache.Valid() || !IsValid() || (ExplodeMask() & 2) == 0 || Degenerate())
+        return;
+    if (std::unique_ptr<GLine> line = MakeLine())
+        m_cache.Set(std::move(line), Domain());
 }
 
-GLine* GEllipse::GeneratedLine()
+GLine* GEllipse::GeneratedLine() const
 {
     Build();
     return m_cache.Line();
@@ -445,7 +448,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
             target->Adopt(std::make_unique<GEllipse>(*this), after);
         return;
     }
-    if (std::fabs(m_a) <= 1e-7 || std::fabs(m_b) <= 1e-7)
+    if (Degenerate())
         return;
     if (m_cache.Valid()) {
         if (!target || !m_cache.Line())
@@ -457,9 +460,19 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
         target->Adopt(std::move(copy), after);
         return;
     }
+    std::unique_ptr<GLine> line = MakeLine();
+    if (!line)
+        return;
+    if (target)
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
+}
+
+std::unique_ptr<GLine> GEllipse::MakeLine() const
+{
     std::vector<ShapeVertex> pts = Geo().LocalOutline(Unit(), IsClosed() != 0);
     if (pts.empty())
-        return;
+        return nullptr;
     auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetColor(Color());
@@ -473,9 +486,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
     line->Move(m_center.x, m_center.y, 0);
     if (std::fabs(m_rotate) > 1e-7)
         line->Rotate(m_center, m_rotate);
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    return line;
 }
 
 void GEllipse::BuildContour(GGroup* target, Position after, const void* params32)

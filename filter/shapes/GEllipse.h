@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "ArcParams.h"
 #include "EllipseGeometry.h"
@@ -73,14 +75,17 @@ public:
     uint32_t Deasil() const { return m_deasil; }
     uint32_t CustomizeFlag() const { return m_customizeFlag; }
     void SetCustomizeFlag(uint32_t v) { m_customizeFlag = v; }
-    GLine* GeneratedLine();
+    GLine* GeneratedLine() const;
 
 private:
     GEllipse(const uint8_t* record);
     EllipseGeometry Geo() const;
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     void AnglesFromEnds(const GPoint& S, const GPoint& E, bool wasClosed);
-    void Build();
+    void Build() const;
+    bool Degenerate() const { return std::fabs(m_a) <= 1e-7 || std::fabs(m_b) <= 1e-7; }
+    // The approximating polyline, new; null when it has no points.
+    std::unique_ptr<GLine> MakeLine() const;
 
     GPoint m_center;
     double m_a = 0.01;
@@ -89,7 +94,7 @@ private:
     double m_begin = 0.0;
     double m_end = 0.0;
     uint32_t m_deasil = 0;
-    ShapeCache m_cache;
+    mutable ShapeCache m_cache;
     double m_labelLength = 0.0;
     double m_labelArea = 0.0;
     uint32_t m_customizeFlag = 0;

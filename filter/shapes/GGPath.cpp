@@ -179,15 +179,13 @@ void GGPath::SetLeadParams(const LeadParams& p)
 
 SPointList* GGPath::LeadInPoints()
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    Outline();
     return m_cache.Valid() ? m_leadIn.get() : nullptr;
 }
 
 SPointList* GGPath::LeadOutPoints()
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    Outline();
     return m_cache.Valid() ? m_leadOut.get() : nullptr;
 }
 
@@ -251,10 +249,8 @@ void GGPath::AppendOutline(GLine& line) const
     }
 }
 
-void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GGPath::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode))
-        return;
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetDomain(Domain());
     AppendOutline(*line);
@@ -281,7 +277,7 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
         own.head_lead = own.tail_lead = 0;
         line->SetLeadParams(own);
     }
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- queries

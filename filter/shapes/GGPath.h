@@ -52,7 +52,7 @@ public:
     void Mirror(const GPoint&, const GPoint&) override {}
     void Scale(const GPoint&, double, double) override {}
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    std::unique_ptr<GLine> MakeOutline() const override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
@@ -71,6 +71,7 @@ private:
     ElementList m_elements;
     GPoint m_center;
     LeadParams m_lead;
-    std::unique_ptr<SPointList> m_leadIn;
-    std::unique_ptr<SPointList> m_leadOut;
+    // the lead paths of the cached outline, made with it
+    mutable std::unique_ptr<SPointList> m_leadIn;
+    mutable std::unique_ptr<SPointList> m_leadOut;
 };

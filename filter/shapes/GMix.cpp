@@ -129,7 +129,7 @@ uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 
 // ---------------------------------------------------------------- members
 
-void GMix::DropLeads()
+void GMix::DropLeads() const
 {
     m_leads.DeleteAll();
     m_process.RemoveAll();
@@ -220,7 +220,7 @@ uint32_t GMix::CountValidMembers() const
 
 // ---------------------------------------------------------------- processing list
 
-void GMix::BuildLeads()
+void GMix::BuildLeads() const
 {
     if (m_groupMode || m_built)
         return;
@@ -257,15 +257,17 @@ void GMix::BuildLeads()
     m_built = true;
 }
 
-GMix::GraphList& GMix::Items()
+const GMix::GraphList& GMix::Items() const
 {
-    return m_process.IsEmpty() ? m_members : m_process;
+    if (m_process.IsEmpty())
+        return m_members;
+    return m_process;
 }
 
-template <typename F> void GMix::ForEachItem(F f)
+template <typename F> void GMix::ForEachItem(F f) const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         f(*p);
 }
@@ -281,7 +283,7 @@ uint32_t GMix::ProcessCount() { return ProcessList().GetCount(); }
 GMix::ItemPos GMix::FirstItem()
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         if ((*p)->IsValid())
             return p;
@@ -291,7 +293,7 @@ GMix::ItemPos GMix::FirstItem()
 GMix::ItemPos GMix::LastItem(bool validOnly)
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetTailPosition(); p; p = items.GetPrev(p))
         if (!validOnly || (*p)->IsValid())
             return p;
@@ -301,7 +303,7 @@ GMix::ItemPos GMix::LastItem(bool validOnly)
 GMix::ItemPos GMix::NextItem(ItemPos pos)
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = pos ? items.GetNext(pos) : nullptr; p; p = items.GetNext(p))
         if ((*p)->IsValid())
             return p;
@@ -311,7 +313,7 @@ GMix::ItemPos GMix::NextItem(ItemPos pos)
 GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetPrev(pos); p; p = items.GetPrev(p))
         if (!validOnly || (*p)->IsValid())
             return p;
@@ -458,21 +460,8 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
         }
         return;
     }
-    if (!m_cache) {
-        auto g = std::make_unique<GGroup>();
-        g->SetDomain(Domain());
-        g->SetLayerId(LayerId());
-        ForEachItem([&](GGraph* item) {
-            if (item->Type() != GT_DRILL && item->Type() != GT_DELAY) {
-                GBox b;
-                item->GetBoundRect(b);
-                if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
-                    return;
-            }
-            item->Explode(g.get(), nullptr, mode);
-        });
-        m_cache = std::move(g);
-    }
+    if (!m_cache)
+        BuildCache(mode);
     if (!target)
         return;
     Position pos = after;
@@ -498,10 +487,28 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
     copyFrom(m_cache.get(), copyFrom);
 }
 
+void GMix::BuildCache(uint32_t mode) const
+{
+    auto g = std::make_unique<GGroup>();
+    g->SetDomain(Domain());
+    g->SetLayerId(LayerId());
+    ForEachItem([&](GGraph* item) {
+        if (item->Type() != GT_DRILL && item->Type() != GT_DELAY) {
+            GBox b;
+            item->GetBoundRect(b);
+            if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
+                return;
+        }
+        item->Explode(g.get(), nullptr, mode);
+    });
+    m_cache = std::move(g);
+}
+
 GGroup* GMix::GetGeometry()
 {
-    if (!m_cache)
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_cache && IsValid() && (ExplodeMask() & 2) != 0)
+        BuildCache(2);
     return m_cache.get();
 }
 
@@ -554,7 +561,7 @@ void GMix::GetBoundRect(GBox& box)
     if (!IsBoxValid()) {
         BuildLeads();
         GBoxUnion acc(CachedBox());
-        GraphList& items = Items();
+        const GraphList& items = Items();
         for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p)) {
             if (!(*p)->IsValid())
                 continue;
@@ -657,7 +664,7 @@ void GMix::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int
 {
     if (!IsValid())
         return;
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         (*p)->DrawHandles(scale, dc, ox, oy, w, h, mode, background, query);
 }

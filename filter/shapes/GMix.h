@@ -48,7 +48,7 @@ public:
     ItemPos PrevItem(ItemPos pos, bool validOnly = false);
     const GraphList& ProcessList();
     uint32_t ProcessCount();
-    void BuildLeads();
+    void BuildLeads() const;
     // One lead, computed and handed over without being stored (the caller owns it).
     std::unique_ptr<GGraph> GetLead(bool head);
 
@@ -96,27 +96,30 @@ private:
     GMix(const uint8_t* record);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     // The items every walk and transform uses: the processing list, else the members.
-    GraphList& Items();
-    template <typename F> void ForEachItem(F f);
+    const GraphList& Items() const;
+    template <typename F> void ForEachItem(F f) const;
     void DropDerived();
-    void DropLeads();
+    void DropLeads() const;
+    // Explodes the items into a new cache group with the given mask.
+    void BuildCache(uint32_t mode) const;
     ItemPos Adopt(GGraph* g, ItemPos at, bool after);
     // Checks and takes a new member; an inserted closed one may close an open mix.
     ItemPos Admit(GGraph* g, ItemPos at, bool after, bool mayClose);
     ItemPos PositionOf(GGraph* g) const;
     void AfterTransform();
     // Lead builders by the first member's kind; null when no lead results.
-    std::unique_ptr<GGraph> CircleLead(GEllipse& e, bool head);
-    std::unique_ptr<GGraph> LineLead(GLine& m, bool head);
-    std::unique_ptr<GGraph> ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw);
+    std::unique_ptr<GGraph> CircleLead(GEllipse& e, bool head) const;
+    std::unique_ptr<GGraph> LineLead(GLine& m, bool head) const;
+    std::unique_ptr<GGraph> ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw) const;
     std::unique_ptr<GGraph> NewArcLead(const GPoint& centre, double z, double radius, double start, double end, uint32_t dir) const;
     std::unique_ptr<GLine> NewLeadLine() const;
 
-    std::unique_ptr<GGroup> m_cache;
+    // the exploded items and the leads, built on demand
+    mutable std::unique_ptr<GGroup> m_cache;
     uint32_t m_groupMode = 0;
-    LeadParams m_lead;
-    bool m_built = false;
-    OwnedGraphs m_leads;
-    GraphList m_process;   // the leads and members, owned by those lists
+    mutable LeadParams m_lead;   // building a lead stores its corrected length and angle
+    mutable bool m_built = false;
+    mutable OwnedGraphs m_leads;
+    mutable GraphList m_process;   // the leads and members, owned by those lists
     OwnedGraphs m_members;
 };

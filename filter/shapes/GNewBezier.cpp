@@ -513,10 +513,10 @@ void GNewBezier::FlattenSegment(GLine& line, const GPoint& P0, const GPoint& P1,
         line.AddPointValue(P(out[i]));
 }
 
-void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GNewBezier::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode) || m_points.GetCount() < 4)
-        return;
+    if (m_points.GetCount() < 4)
+        return nullptr;
     const std::vector<PointPos> c = Chain();
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->AddPointValue(**c[0]);
@@ -528,7 +528,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (!SameXYZ(last, lastAnchor))
         last = lastAnchor;
     line->SetClosed(IsClosed());
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- transforms

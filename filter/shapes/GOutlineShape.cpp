@@ -47,7 +47,15 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode
     return false;
 }
 
-void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after)
+void GOutlineShape::Explode(GGroup* target, Position after, uint32_t mode)
+{
+    if (ExplodeHandled(target, after, mode))
+        return;
+    if (std::unique_ptr<GLine> line = MakeOutline())
+        StoreOutline(std::move(line), target, after);
+}
+
+void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const
 {
     line->SetDomain(Domain());
     if (target)
@@ -86,10 +94,12 @@ int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flag
     return hit;
 }
 
-GLine* GOutlineShape::Outline()
+GLine* GOutlineShape::Outline() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0)
+        if (std::unique_ptr<GLine> line = MakeOutline())
+            StoreOutline(std::move(line), nullptr, nullptr);
     return m_cache.Line();
 }
 

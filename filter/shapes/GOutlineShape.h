@@ -12,6 +12,7 @@ class GLine;
 // builds the outline first (Explode without target, mask 2) and asks it.
 class GOutlineShape : public GGraph {
 public:
+    void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
@@ -30,7 +31,7 @@ public:
     void DrawSizeLabel(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                        int32_t viewHeight);
     // The generated outline, built when missing; null when the shape has none.
-    GLine* Outline();
+    GLine* Outline() const;
     bool IsOutlineValid() const { return m_cache.Valid(); }
     double LabelLength() const { return m_labelLength; }
     double LabelArea() const { return m_labelArea; }
@@ -47,8 +48,10 @@ protected:
     // With a target: a copy of the current outline with this shape's layer, process
     // and selection (Explode once the outline exists).
     void ExplodeCachedOutline(GGroup* target, Position after);
+    // The shape's outline as a new polyline, from its parameters alone; null when it has none.
+    virtual std::unique_ptr<GLine> MakeOutline() const = 0;
     // Takes the built outline as the cache, inserting a copy into the target first.
-    void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after);
+    void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const;
     // The common start of Explode: a copy of the shape for a mask it does not answer, or
     // a copy of the outline once it exists. True when nothing is left to build.
     bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
@@ -61,7 +64,7 @@ protected:
     // The outline's length for the size label, measured once while it is 0.
     void MeasureLabelLength();
 
-    ShapeCache m_cache;
+    mutable ShapeCache m_cache;
 
 private:
     double m_labelLength = 0.0;

@@ -338,10 +338,8 @@ void GRectangle::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- outline
 
-void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GRectangle::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode))
-        return;
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (!(m_radius > kMinRoundRadius)) {
@@ -390,7 +388,7 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetClosed(1);
     if (m_startNode < 8)
         line->SetStartNear(m_node[m_startNode]);
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- queries

@@ -99,13 +99,17 @@ private:
     // The points that every transform moves: label point, frame, center and,
     // along an arc, the arc centre.
     template <typename F> void ForEachPlacedPoint(F f);
-    GGroup* Outline();  // generates when needed; null when none could be made
+    GGroup* Outline() const;  // generates when needed; null when none could be made
+    // A new group with the generated outline, not yet filed; null when none could be made.
+    std::unique_ptr<GGroup> GenerateOutline() const;
+    // Keeps a generated outline as the cache, filed under the layer and with the text's attributes.
+    void KeepOutline(std::unique_ptr<GGroup> outline) const;
     bool HasOutlineMembers() const;
     void DropOutline();
     GPoint CrossingWith(GGraph* other, const GVector& offset);
     // Takes members out of the outline and files them again under newId: those
     // valid ones under oldId when onlyFrom is set, else every one not under newId.
-    void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId);
+    void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId) const;
 
     char16_t m_content[1024];
     char16_t m_fontPath[260];
@@ -125,6 +129,7 @@ private:
     GPoint m_arcCenter;
 
     double m_reference = kReference;
-    std::unique_ptr<GGroup> m_outline;
-    double m_trueTypeFactor = 0.0;
+    // the generated outline and the factor its generation measured
+    mutable std::unique_ptr<GGroup> m_outline;
+    mutable double m_trueTypeFactor = 0.0;
 };

@@ -37,10 +37,12 @@ void GText::DropOutline()
     }
 }
 
-GGroup* GText::Outline()
+GGroup* GText::Outline() const
 {
-    if (!m_outline)
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_outline && IsValid() && (ExplodeMask() & 2) != 0)
+        if (std::unique_ptr<GGroup> outline = GenerateOutline())
+            KeepOutline(std::move(outline));
     return m_outline.get();
 }
 
@@ -72,21 +74,33 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     }
 
+    std::unique_ptr<GGroup> outline = GenerateOutline();
+    if (!outline)
+        return;
+    if (target)
+        for (GGraph* m : MembersOf(outline.get(), false))
+            after = Insert(target, after, std::unique_ptr<GGraph>(m->Clone()));
+    KeepOutline(std::move(outline));
+}
+
+std::unique_ptr<GGroup> GText::GenerateOutline() const
+{
     OutlineGenerator generate = GetOutlineGenerator();
     if (!generate)
-        return;
+        return nullptr;
     auto outline = std::make_unique<GGroup>();
     outline->SetDomain(Domain());
     outline->SetLayerId(LayerId());
     if (!generate(*this, &m_trueTypeFactor, outline.get())) {
         outline->Clear(true);
-        return;
+        return nullptr;
     }
+    return outline;
+}
+
+void GText::KeepOutline(std::unique_ptr<GGroup> outline) const
+{
     m_outline = std::move(outline);
-    const std::vector<GGraph*> members = MembersOf(m_outline.get(), false);
-    if (target)
-        for (GGraph* m : members)
-            after = Insert(target, after, std::unique_ptr<GGraph>(m->Clone()));
     RefileOutline(false, 0, LayerId());
     for (GGraph* m : MembersOf(m_outline.get(), false)) {
         m->SetColor(Color());
@@ -97,7 +111,7 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
     }
 }
 
-void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId)
+void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId) const
 {
     if (!m_outline)
         return;
