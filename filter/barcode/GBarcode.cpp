@@ -266,9 +266,11 @@ void GBarcode::DropGeometry()
     Geometry = nullptr;
 }
 
-bool GBarcode::EnsureGeometry()
+bool GBarcode::EnsureGeometry() const
 {
-    if (!GeometryValid) Explode(nullptr, nullptr, 2);
+    // Generation also stores what it derives into the record (bar height, encoded
+    // width, result text, closed flag), so the queries reach it as it is.
+    if (!GeometryValid) const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, 2);
     if (!Geometry) {
         LastError = 6;
         return false;
@@ -485,7 +487,7 @@ void GBarcode::SetDomain(GDomain* domain)
     if (Geometry) Geometry->SetDomain(domain);
 }
 
-void GBarcode::GetBoundRect(GBox& box)
+void GBarcode::GetBoundRect(GBox& box) const
 {
     LastError = 0;
     if (!IsBoxValid()) {

@@ -118,7 +118,7 @@ public:
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
@@ -211,7 +211,7 @@ private:
     void DropGeometry();
     bool CanTransform();
     // Generates when the cache is stale; false (LastError 6) when no group exists after.
-    bool EnsureGeometry();
+    bool EnsureGeometry() const;
     // Applies a point transform to the label point, the frame and the centre, then
     // the same transform to the cached groups.
     template <typename PointFn, typename GroupFn> void TransformAll(PointFn onPoint, GroupFn onGroup);

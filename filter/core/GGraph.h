@@ -42,7 +42,7 @@ public:
     virtual void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight,
                              int32_t mode, uint32_t background, const double query[4]) = 0;
     virtual void SetDomain(GDomain* domain) = 0;
-    virtual void GetBoundRect(GBox& box) = 0;
+    virtual void GetBoundRect(GBox& box) const = 0;
     virtual void SetUnit(double unit) = 0;
     virtual void SetColor(uint32_t color) = 0;
     virtual void SetLayerId(uint32_t layerId) = 0;

@@ -863,7 +863,7 @@ void GGroup::SetDomain(GDomain* domain)
     ForEachMember(false, [&](GGraph* m) { m->SetDomain(domain); });
 }
 
-void GGroup::GetBoundRect(GBox& box)
+void GGroup::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox acc = CachedBox();

@@ -588,7 +588,7 @@ void GBitmap::Scale(const GPoint& centre, double sx, double sy)
 
 // ---------------------------------------------------------------- queries
 
-void GBitmap::GetBoundRect(GBox& box)
+void GBitmap::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox b = CachedBox();

@@ -71,7 +71,7 @@ void GEdgeOutline::AppendTo(GGroup* target, Position after, GGraph* g)
         target->Adopt(std::move(owned), after);
 }
 
-void GEdgeOutline::GetBoundRect(GBox& box)
+void GEdgeOutline::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox b = CachedBox();

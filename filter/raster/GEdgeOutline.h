@@ -16,7 +16,7 @@ public:
     // Takes a copy of the edge.
     void AddEdge(const LineSeg& e);
 
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;

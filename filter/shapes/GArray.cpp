@@ -593,7 +593,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
 
 // ---------------------------------------------------------------- bounds and queries
 
-void GArray::GetBoundRect(GBox& box)
+void GArray::GetBoundRect(GBox& box) const
 {
     if (IsBoxValid()) {
         box = CachedBox();

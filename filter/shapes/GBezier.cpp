@@ -417,7 +417,7 @@ void GBezier::SetDomain(GDomain* domain)
         m_cache.Group()->SetDomain(domain);
 }
 
-void GBezier::GetBoundRect(GBox& box)
+void GBezier::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GLine* l = GeneratedLine();

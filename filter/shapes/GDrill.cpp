@@ -148,7 +148,7 @@ void GDrill::Explode(GGroup* target, Position after, uint32_t)
     target->Adopt(std::make_unique<GDrill>(*this), after);
 }
 
-void GDrill::GetBoundRect(GBox& box)
+void GDrill::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid())
         StoreBox(GBox(m_point, m_point));

@@ -39,7 +39,7 @@ public:
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override { StoreDomain(domain); }
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }

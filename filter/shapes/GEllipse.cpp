@@ -501,7 +501,7 @@ void GEllipse::BuildContour(GGroup* target, Position after, const void* params32
 
 // ---------------------------------------------------------------- bounds and queries
 
-void GEllipse::GetBoundRect(GBox& box)
+void GEllipse::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         if (IsClosed()) {

@@ -282,7 +282,7 @@ std::unique_ptr<GLine> GGPath::MakeOutline() const
 
 // ---------------------------------------------------------------- queries
 
-void GGPath::GetBoundRect(GBox& box)
+void GGPath::GetBoundRect(GBox& box) const
 {
     GOutlineShape::GetBoundRect(box);
     const GBox& b = CachedBox();

@@ -56,7 +56,7 @@ public:
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
@@ -69,7 +69,7 @@ private:
     void AppendOutline(GLine& line) const;
 
     ElementList m_elements;
-    GPoint m_center;
+    mutable GPoint m_center;   // follows the box whenever it is measured
     LeadParams m_lead;
     // the lead paths of the cached outline, made with it
     mutable std::unique_ptr<SPointList> m_leadIn;

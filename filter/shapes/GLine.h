@@ -53,7 +53,7 @@ public:
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
@@ -238,7 +238,7 @@ private:
         static const PointList none;
         return m_nodes ? m_nodes->list : none;
     }
-    void ForgetExtremes()
+    void ForgetExtremes() const
     {
         if (m_nodes) m_nodes->lowest = m_nodes->highest = nullptr;
     }

@@ -31,7 +31,7 @@ std::vector<GLine::PointPos> PointsWithNearest(const GLine& line, const GPoint& 
 }
 } // namespace
 
-void GLine::GetBoundRect(GBox& box)
+void GLine::GetBoundRect(GBox& box) const
 {
     if (IsBoxValid()) {
         box = CachedBox();
@@ -69,7 +69,9 @@ void GLine::GetBoundRect(GBox& box)
     }
     if (m_lead.head_lead || m_lead.tail_lead) {
         SPointList in, out;
-        BuildLeadPaths(in, out, nullptr, false);
+        // Building the leads may move a closed line's start to a corner: the one
+        // change that measuring makes to the line itself.
+        const_cast<GLine*>(this)->BuildLeadPaths(in, out, nullptr, false);
         for (SPointList* l : {&in, &out})
             for (auto p = l->GetHeadPosition(); p; p = l->GetNext(p)) {
                 const GPoint& q = *p;

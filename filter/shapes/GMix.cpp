@@ -556,7 +556,7 @@ int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* 
     return kind ? 1 : 0;
 }
 
-void GMix::GetBoundRect(GBox& box)
+void GMix::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         BuildLeads();

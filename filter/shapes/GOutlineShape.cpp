@@ -151,7 +151,7 @@ void GOutlineShape::SetDomain(GDomain* domain)
         m_cache.Group()->SetDomain(domain);
 }
 
-void GOutlineShape::GetBoundRect(GBox& box)
+void GOutlineShape::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GLine* line = Outline();

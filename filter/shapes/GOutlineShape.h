@@ -19,7 +19,7 @@ public:
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
               int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
     bool Contains(const GPoint& pt) override;

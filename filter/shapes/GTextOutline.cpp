@@ -179,7 +179,7 @@ int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint*
     return 0;
 }
 
-void GText::GetBoundRect(GBox& box)
+void GText::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         // An empty outline has no box; the caller's stays as it was.

@@ -66,7 +66,7 @@ public:
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t, const double*) override {}
     void SetDomain(GDomain* d) override { StoreDomain(d); }
-    void GetBoundRect(GBox& box) override
+    void GetBoundRect(GBox& box) const override
     {
         if (!IsBoxValid()) StoreBox(GBox(pt, pt));
         box = CachedBox();
