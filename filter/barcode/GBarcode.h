@@ -128,7 +128,7 @@ public:
     bool Contains(const GPoint&) override { return false; }
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     // ---- fields ----
     char16_t Text[kTextUnits];

@@ -52,7 +52,7 @@ public:
     virtual bool Contains(const GPoint& pt) = 0;
     virtual void GetMarkPoint(GPoint& pt) = 0;
     virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) = 0;
-    virtual GGroup* GetGeometry() = 0;
+    virtual GGroup* GetGeometry() const = 0;
 
     // ---- copying ----
     void CopyBase(const GGraph& other);

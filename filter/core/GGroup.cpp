@@ -946,7 +946,8 @@ int GGroup::IntersectsMembers(GGraph* other, int useOffset, const GVector& offse
     return r;
 }
 
-GGroup* GGroup::GetGeometry() { return this; }
+// A group is its own geometry: callers draw and explode through it.
+GGroup* GGroup::GetGeometry() const { return const_cast<GGroup*>(this); }
 
 void GGroup::TakeMembers(GGroup& other)
 {

@@ -137,7 +137,7 @@ public:
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
 
     static constexpr uint32_t kFlatSize = 2432;
 

@@ -71,7 +71,7 @@ public:
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     // ---- image reading and rendering ----
     uint8_t ReadGrey(int32_t x, int32_t y) const;

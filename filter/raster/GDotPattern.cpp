@@ -104,9 +104,11 @@ void GDotPattern::SetStartNear(const GPoint& pt)
     if (outputBuilt && start_corner != before) DropOutput(false);
 }
 
-GGroup* GDotPattern::GetGeometry()
+GGroup* GDotPattern::GetGeometry() const
 {
-    if (!outputBuilt) Explode(nullptr, nullptr, 1);
+    // The dot patterns build their output through the work mode's whole chain
+    // (specks, rings, graded hatch, light-guide dots), all of it non-const today.
+    if (!outputBuilt) const_cast<GDotPattern*>(this)->Explode(nullptr, nullptr, 1);
     return outputGroup;
 }
 

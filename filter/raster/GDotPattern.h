@@ -22,7 +22,7 @@ public:
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
     void Rotate(const GPoint&, const double&) override {}
     void Shear(const GPoint&, double, double) override {}
     void Mirror(const GPoint&, const GPoint&) override {}

@@ -307,8 +307,13 @@ void GFill::SetStartNear(const GPoint& pt)
     if (hatchBuilt && start_corner != before) DropHatch();
 }
 
-GGroup* GFill::GetGeometry()
+GGroup* GFill::GetGeometry() const
 {
-    if (!hatchBuilt) Explode(nullptr, nullptr, 1);
+    // what Explode without a target and mask 1 builds, over a measured box
+    if (!hatchBuilt && IsValid() && (ExplodeMask() & 1) != 0) {
+        GBox box;
+        GetBoundRect(box);
+        KeepHatch(MakeHatchLine());
+    }
     return hatchGroup;
 }

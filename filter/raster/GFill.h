@@ -53,7 +53,7 @@ public:
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
 
     uint32_t sweep_dir = 1;
     double sweep_prec = 508.0;
@@ -66,11 +66,14 @@ private:
     bool CanTransform() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachPoint(F f);
     void BuildHatch(GGroup* target, Position after, uint32_t mask);
+    // The hatch polyline over the cached box, new; and keeping it as the hatch group.
+    GLine* MakeHatchLine() const;
+    void KeepHatch(GLine* line) const;
     void HandOut(GLine* line, GGroup* target, Position after, uint32_t mask);
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 
-    GGroup* hatchGroup = nullptr;
-    uint32_t hatchBuilt = 0;
+    mutable GGroup* hatchGroup = nullptr;   // the hatch, built on demand
+    mutable uint32_t hatchBuilt = 0;
     GGroup* attachedGroup = nullptr;
 };

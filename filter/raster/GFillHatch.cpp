@@ -60,6 +60,13 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
 
 void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
 {
+    GLine* line = MakeHatchLine();
+    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+    KeepHatch(line);
+}
+
+GLine* GFill::MakeHatchLine() const
+{
     GBox box = CachedBox();
     const GPoint c = box.Centre();
     const double d = 25400.0 / sweep_prec;
@@ -119,8 +126,11 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
         }
     }
     hatchsweep::FreeEdges(work);
+    return line;
+}
 
-    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+void GFill::KeepHatch(GLine* line) const
+{
     hatchGroup = new GGroup();
     hatchGroup->SetDomain(Domain());
     if (!hatchGroup->AddTail(line)) delete line;

@@ -81,7 +81,7 @@ public:
     bool Contains(const GPoint&) override { return false; }
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override { return GetCache(); }
+    GGroup* GetGeometry() const override { return GetCache(); }
     void IntersectsMembers(GGraph*, int, const GVector&) {}
 
     const GPoint& Center() const { return m_center; }

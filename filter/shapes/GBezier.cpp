@@ -506,7 +506,7 @@ int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPo
     return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
-GGroup* GBezier::GetGeometry()
+GGroup* GBezier::GetGeometry() const
 {
     GeneratedLine();
     return m_cache.Group();

@@ -44,7 +44,7 @@ public:
     bool Contains(const GPoint&) override { return false; }
     void GetMarkPoint(GPoint& pt) override { pt = GPoint(0, 0, 0, kFullStrength); }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
 private:
     explicit GDelay(const uint8_t* record);

@@ -52,7 +52,7 @@ public:
     bool Contains(const GPoint&) override { return false; }
     void GetMarkPoint(GPoint& pt) override { pt = m_point; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     const GPoint& Point() const { return m_point; }
     uint32_t DrillTime() const { return m_drillTime; }

@@ -676,7 +676,7 @@ int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GP
     return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
-GGroup* GEllipse::GetGeometry()
+GGroup* GEllipse::GetGeometry() const
 {
     Build();
     return m_cache.Group();

@@ -64,7 +64,7 @@ public:
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     // A copy of source as a contour of owner: the owner's layer, colour, process,
     // selection and unit; open, not combined, movable, with the contour's line type.

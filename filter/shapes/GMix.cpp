@@ -504,7 +504,7 @@ void GMix::BuildCache(uint32_t mode) const
     m_cache = std::move(g);
 }
 
-GGroup* GMix::GetGeometry()
+GGroup* GMix::GetGeometry() const
 {
     // what Explode without a target and mask 2 builds
     if (!m_cache && IsValid() && (ExplodeMask() & 2) != 0)

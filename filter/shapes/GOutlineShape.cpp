@@ -189,7 +189,7 @@ int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offse
     return ShapeCache::Intersects(Outline(), other, useOffset, offset, crossing);
 }
 
-GGroup* GOutlineShape::GetGeometry()
+GGroup* GOutlineShape::GetGeometry() const
 {
     Outline();
     return m_cache.Group();

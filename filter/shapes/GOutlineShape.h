@@ -25,7 +25,7 @@ public:
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
 
     // The length and area label beside the outline, when the size-label flag is set.
     void DrawSizeLabel(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,

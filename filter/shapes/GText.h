@@ -68,7 +68,7 @@ public:
     bool Contains(const GPoint& pt) override;
     void GetMarkPoint(GPoint& pt) override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
 
     void GetTextParams(TextParams& out) const;
     void SetTextParams(const TextParams& in);

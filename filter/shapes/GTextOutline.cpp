@@ -281,7 +281,7 @@ GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
     return found(at(0));
 }
 
-GGroup* GText::GetGeometry() { return Outline(); }
+GGroup* GText::GetGeometry() const { return Outline(); }
 
 // ---------------------------------------------------------------- state passed to the outline
 

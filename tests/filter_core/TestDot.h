@@ -80,7 +80,7 @@ public:
     bool Contains(const GPoint&) override { return false; }
     void GetMarkPoint(GPoint& p) override { p = pt; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     GPoint pt;
     uint32_t time = 0;
