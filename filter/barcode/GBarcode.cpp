@@ -266,11 +266,16 @@ void GBarcode::DropGeometry()
     Geometry = nullptr;
 }
 
-bool GBarcode::EnsureGeometry() const
+void GBarcode::ExplodeForQuery(uint32_t mask) const
 {
     // Generation also stores what it derives into the record (bar height, encoded
     // width, result text, closed flag), so the queries reach it as it is.
-    if (!GeometryValid) const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, 2);
+    const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, mask);
+}
+
+bool GBarcode::EnsureGeometry() const
+{
+    if (!GeometryValid) ExplodeForQuery(2);
     if (!Geometry) {
         LastError = 6;
         return false;
@@ -527,9 +532,9 @@ void GBarcode::SetLayerId(uint32_t layerId)
     InvalidateBoxes();
 }
 
-void GBarcode::GetMarkPoint(GPoint& pt)
+void GBarcode::GetMarkPoint(GPoint& pt) const
 {
-    if (!GeometryValid) Explode(nullptr, nullptr, 1);
+    if (!GeometryValid) ExplodeForQuery(1);
     if (Geometry) {
         Geometry->GetMarkPoint(pt);
         return;

@@ -126,7 +126,7 @@ public:
     void OrientFrom(uint32_t, const GPoint&, double, GPoint&, GPoint&, double&, int) override {}
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
 
@@ -212,6 +212,8 @@ private:
     bool CanTransform();
     // Generates when the cache is stale; false (LastError 6) when no group exists after.
     bool EnsureGeometry() const;
+    // Explode without a target, for the queries that need the generated group.
+    void ExplodeForQuery(uint32_t mask) const;
     // Applies a point transform to the label point, the frame and the centre, then
     // the same transform to the cached groups.
     template <typename PointFn, typename GroupFn> void TransformAll(PointFn onPoint, GroupFn onGroup);

@@ -909,7 +909,7 @@ bool GGroup::Contains(const GPoint& pt)
     return inside;
 }
 
-void GGroup::GetMarkPoint(GPoint& pt)
+void GGroup::GetMarkPoint(GPoint& pt) const
 {
     Position first = IsValid() ? FirstMember(true) : nullptr;
     if (!first) { pt = GPoint(); return; }

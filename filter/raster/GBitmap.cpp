@@ -693,7 +693,7 @@ bool GBitmap::Contains(const GPoint& pt)
     return pt.x > box.min.x && pt.x < box.max.x && pt.y > box.min.y && pt.y < box.max.y;
 }
 
-void GBitmap::GetMarkPoint(GPoint& pt)
+void GBitmap::GetMarkPoint(GPoint& pt) const
 {
     GBox box;
     GetBoundRect(box);

@@ -69,7 +69,7 @@ public:
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
     bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override { return nullptr; }
 

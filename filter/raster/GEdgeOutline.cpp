@@ -102,7 +102,7 @@ bool GEdgeOutline::Contains(const GPoint& pt)
     return b.min.x < pt.x && pt.x < b.max.x && b.min.y < pt.y && pt.y < b.max.y;
 }
 
-void GEdgeOutline::GetMarkPoint(GPoint& pt)
+void GEdgeOutline::GetMarkPoint(GPoint& pt) const
 {
     GBox b;
     GetBoundRect(b);

@@ -711,7 +711,7 @@ int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoi
     return 0;
 }
 
-void GArray::GetMarkPoint(GPoint& pt)
+void GArray::GetMarkPoint(GPoint& pt) const
 {
     if (GGroup* c = GetCache())
         c->GetMarkPoint(pt);

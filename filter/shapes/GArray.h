@@ -79,7 +79,7 @@ public:
                     int allowReverse) override;
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override { return GetCache(); }
     void IntersectsMembers(GGraph*, int, const GVector&) {}

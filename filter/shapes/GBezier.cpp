@@ -497,7 +497,7 @@ void GBezier::SetStartNear(const GPoint& P)
 
 bool GBezier::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GBezier::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
+void GBezier::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
 int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

@@ -50,7 +50,7 @@ public:
     }
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override { pt = m_point; }
+    void GetMarkPoint(GPoint& pt) const override { pt = m_point; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
 

@@ -667,7 +667,7 @@ void GEllipse::SetStartNear(const GPoint& P, int orient, const GPoint& R)
 
 bool GEllipse::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GEllipse::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
+void GEllipse::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
 int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

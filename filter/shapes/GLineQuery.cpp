@@ -282,7 +282,7 @@ int GLine::ContainsPoint(const GPoint& pt)
 
 bool GLine::Contains(const GPoint& pt) { return ContainsPoint(pt) != 0; }
 
-void GLine::GetMarkPoint(GPoint& pt)
+void GLine::GetMarkPoint(GPoint& pt) const
 {
     PointPos head = Points().GetHeadPosition();
     if (!head) {

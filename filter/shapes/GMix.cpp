@@ -272,15 +272,15 @@ template <typename F> void GMix::ForEachItem(F f) const
         f(*p);
 }
 
-const GMix::GraphList& GMix::ProcessList()
+const GMix::GraphList& GMix::ProcessList() const
 {
     BuildLeads();
     return Items();
 }
 
-uint32_t GMix::ProcessCount() { return ProcessList().GetCount(); }
+uint32_t GMix::ProcessCount() const { return ProcessList().GetCount(); }
 
-GMix::ItemPos GMix::FirstItem()
+GMix::ItemPos GMix::FirstItem() const
 {
     BuildLeads();
     const GraphList& items = Items();
@@ -290,7 +290,7 @@ GMix::ItemPos GMix::FirstItem()
     return nullptr;
 }
 
-GMix::ItemPos GMix::LastItem(bool validOnly)
+GMix::ItemPos GMix::LastItem(bool validOnly) const
 {
     BuildLeads();
     const GraphList& items = Items();
@@ -300,7 +300,7 @@ GMix::ItemPos GMix::LastItem(bool validOnly)
     return nullptr;
 }
 
-GMix::ItemPos GMix::NextItem(ItemPos pos)
+GMix::ItemPos GMix::NextItem(ItemPos pos) const
 {
     BuildLeads();
     const GraphList& items = Items();
@@ -310,7 +310,7 @@ GMix::ItemPos GMix::NextItem(ItemPos pos)
     return nullptr;
 }
 
-GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
+GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly) const
 {
     BuildLeads();
     const GraphList& items = Items();
@@ -600,7 +600,7 @@ bool GMix::Contains(const GPoint& pt)
     return inside;
 }
 
-void GMix::GetMarkPoint(GPoint& pt)
+void GMix::GetMarkPoint(GPoint& pt) const
 {
     ItemPos first = IsValid() ? FirstItem() : nullptr;
     if (first)

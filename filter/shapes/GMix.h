@@ -42,12 +42,12 @@ public:
     const GraphList& Members() const { return m_members; }
 
     // ---- processing list ----
-    ItemPos FirstItem();
-    ItemPos LastItem(bool validOnly = false);
-    ItemPos NextItem(ItemPos pos);
-    ItemPos PrevItem(ItemPos pos, bool validOnly = false);
-    const GraphList& ProcessList();
-    uint32_t ProcessCount();
+    ItemPos FirstItem() const;
+    ItemPos LastItem(bool validOnly = false) const;
+    ItemPos NextItem(ItemPos pos) const;
+    ItemPos PrevItem(ItemPos pos, bool validOnly = false) const;
+    const GraphList& ProcessList() const;
+    uint32_t ProcessCount() const;
     void BuildLeads() const;
     // One lead, computed and handed over without being stored (the caller owns it).
     std::unique_ptr<GGraph> GetLead(bool head);
@@ -88,7 +88,7 @@ public:
                     int allowReverse) override;
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override;
 

@@ -180,7 +180,7 @@ void GOutlineShape::SetLayerId(uint32_t id)
 
 bool GOutlineShape::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(Outline(), pt); }
 
-void GOutlineShape::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(Outline(), pt); }
+void GOutlineShape::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(Outline(), pt); }
 
 int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {

@@ -23,7 +23,7 @@ public:
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
     bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
+    void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override;
 

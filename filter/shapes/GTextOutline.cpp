@@ -221,7 +221,7 @@ void GText::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, G
 
 void GText::SetStartNear(const GPoint&) {}
 
-void GText::GetMarkPoint(GPoint& pt)
+void GText::GetMarkPoint(GPoint& pt) const
 {
     if (!Outline() || !HasOutlineMembers()) {
         pt = GPoint(0, 0, 0, kFullStrength);

@@ -78,7 +78,7 @@ public:
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& s, GPoint& e, double&, int) override { s = pt; e = pt; }
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& p) override { p = pt; }
+    void GetMarkPoint(GPoint& p) const override { p = pt; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
 
