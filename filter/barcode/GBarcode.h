@@ -125,7 +125,7 @@ public:
     void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) override {}
     void OrientFrom(uint32_t, const GPoint&, double, GPoint&, GPoint&, double&, int) override {}
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
+    bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }

@@ -49,7 +49,7 @@ public:
     virtual void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) = 0;
     virtual void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle, int allowReverse) = 0;
     virtual void SetStartNear(const GPoint& pt) = 0;
-    virtual bool Contains(const GPoint& pt) = 0;
+    virtual bool Contains(const GPoint& pt) const = 0;
     virtual void GetMarkPoint(GPoint& pt) const = 0;
     virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) = 0;
     virtual GGroup* GetGeometry() const = 0;

@@ -901,7 +901,7 @@ void GGroup::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, 
 
 void GGroup::SetStartNear(const GPoint&) {}
 
-bool GGroup::Contains(const GPoint& pt)
+bool GGroup::Contains(const GPoint& pt) const
 {
     if (!IsValid()) return false;
     bool inside = false;

@@ -684,7 +684,7 @@ void GBitmap::SetStartNear(const GPoint& pt)
     sweep_start_pos = pos[best];
 }
 
-bool GBitmap::Contains(const GPoint& pt)
+bool GBitmap::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;

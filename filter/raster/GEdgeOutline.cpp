@@ -94,7 +94,7 @@ void GEdgeOutline::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-bool GEdgeOutline::Contains(const GPoint& pt)
+bool GEdgeOutline::Contains(const GPoint& pt) const
 {
     if (!IsValid()) return false;
     GBox b;

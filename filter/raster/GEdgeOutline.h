@@ -17,7 +17,7 @@ public:
     void AddEdge(const LineSeg& e);
 
     void GetBoundRect(GBox& box) const override;
-    bool Contains(const GPoint& pt) override;
+    bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     void BuildContour(GGroup*, Position, const void*) override {}

@@ -78,7 +78,7 @@ public:
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
+    bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override { return GetCache(); }

@@ -495,7 +495,7 @@ void GBezier::SetStartNear(const GPoint& P)
     }
 }
 
-bool GBezier::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
+bool GBezier::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
 void GBezier::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 

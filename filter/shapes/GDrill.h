@@ -49,7 +49,7 @@ public:
         start = end = m_point;
     }
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
+    bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override { pt = m_point; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }

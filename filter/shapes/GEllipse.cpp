@@ -665,7 +665,7 @@ void GEllipse::SetStartNear(const GPoint& P, int orient, const GPoint& R)
         Reverse();
 }
 
-bool GEllipse::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
+bool GEllipse::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
 void GEllipse::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 

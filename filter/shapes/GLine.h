@@ -61,7 +61,7 @@ public:
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
+    bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override { return nullptr; }
@@ -71,7 +71,7 @@ public:
     static std::unique_ptr<GLine> ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
 
     // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
-    int ContainsPoint(const GPoint& pt);
+    int ContainsPoint(const GPoint& pt) const;
 
     // ---- accessors ----
     void SetWorkMethod(uint32_t v) { m_workMethod = v; }

@@ -270,7 +270,7 @@ void GLine::SetStartNear(const GPoint& P)
     }
 }
 
-int GLine::ContainsPoint(const GPoint& pt)
+int GLine::ContainsPoint(const GPoint& pt) const
 {
     if (m_lineType != 0) {
         GBox b;
@@ -280,7 +280,7 @@ int GLine::ContainsPoint(const GPoint& pt)
     return PolylineGeometry::Contains(Vertices(), IsClosed(), pt.x, pt.y);
 }
 
-bool GLine::Contains(const GPoint& pt) { return ContainsPoint(pt) != 0; }
+bool GLine::Contains(const GPoint& pt) const { return ContainsPoint(pt) != 0; }
 
 void GLine::GetMarkPoint(GPoint& pt) const
 {

@@ -591,7 +591,7 @@ void GMix::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GP
     GetEndPoints(mode, pt, start, end);
 }
 
-bool GMix::Contains(const GPoint& pt)
+bool GMix::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;

@@ -178,7 +178,7 @@ void GOutlineShape::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-bool GOutlineShape::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(Outline(), pt); }
+bool GOutlineShape::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(Outline(), pt); }
 
 void GOutlineShape::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(Outline(), pt); }
 

@@ -22,7 +22,7 @@ public:
     void GetBoundRect(GBox& box) const override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    bool Contains(const GPoint& pt) override;
+    bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override;

@@ -65,7 +65,7 @@ public:
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
+    bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
     int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
     GGroup* GetGeometry() const override;

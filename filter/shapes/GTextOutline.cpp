@@ -192,7 +192,7 @@ void GText::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-bool GText::Contains(const GPoint& pt)
+bool GText::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;

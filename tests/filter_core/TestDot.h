@@ -77,7 +77,7 @@ public:
     void GetEndPoints(uint32_t, const GPoint&, GPoint& s, GPoint& e) override { s = pt; e = pt; }
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& s, GPoint& e, double&, int) override { s = pt; e = pt; }
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
+    bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& p) const override { p = pt; }
     int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
