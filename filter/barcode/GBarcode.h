@@ -122,7 +122,7 @@ public:
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) override {}
+    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) const override {}
     void OrientFrom(uint32_t, const GPoint&, double, GPoint&, GPoint&, double&, int) override {}
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) const override { return false; }

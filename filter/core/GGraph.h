@@ -46,7 +46,7 @@ public:
     virtual void SetUnit(double unit) = 0;
     virtual void SetColor(uint32_t color) = 0;
     virtual void SetLayerId(uint32_t layerId) = 0;
-    virtual void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) = 0;
+    virtual void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const = 0;
     virtual void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle, int allowReverse) = 0;
     virtual void SetStartNear(const GPoint& pt) = 0;
     virtual bool Contains(const GPoint& pt) const = 0;

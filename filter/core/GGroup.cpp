@@ -885,7 +885,7 @@ void GGroup::SetUnit(double unit)
 void GGroup::SetColor(uint32_t color) { StoreColor(color); }
 void GGroup::SetLayerId(uint32_t layerId) { StoreLayerId(layerId); }
 
-void GGroup::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GGroup::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     Position first = FirstMember(true), last = LastMember(true);
     if (!first || !last) return;

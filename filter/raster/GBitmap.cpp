@@ -635,7 +635,7 @@ int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoin
     return 0;
 }
 
-void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox box;
     GetBoundRect(box);

@@ -64,7 +64,7 @@ public:
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;

@@ -140,7 +140,7 @@ uint32_t GDotPattern::NearestOf(const GBox& box, const GPoint& p, const uint32_t
     return best;
 }
 
-uint32_t GDotPattern::NearestCorner(const GPoint& pt)
+uint32_t GDotPattern::NearestCorner(const GPoint& pt) const
 {
     GBox b;
     GetBoundRect(b);
@@ -148,7 +148,7 @@ uint32_t GDotPattern::NearestCorner(const GPoint& pt)
     return NearestOf(b, pt, order);
 }
 
-void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox b;
     GetBoundRect(b);

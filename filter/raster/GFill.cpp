@@ -259,7 +259,7 @@ void GFill::SetLayerId(uint32_t layerId)
     }
 }
 
-void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox b;
     GetBoundRect(b);

@@ -635,7 +635,7 @@ void GArray::GetBoundRect(GBox& box) const
     box = b;
 }
 
-void GArray::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GArray::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GPoint unused;
     if (Position first = GetFirstMember())

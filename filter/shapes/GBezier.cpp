@@ -450,7 +450,7 @@ void GBezier::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-void GBezier::GetEndPoints(uint32_t mode, const GPoint& R, GPoint& start, GPoint& end)
+void GBezier::GetEndPoints(uint32_t mode, const GPoint& R, GPoint& start, GPoint& end) const
 {
     PointPos head = m_points.GetHeadPosition();
     if (!head)

@@ -43,7 +43,7 @@ public:
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
-    void GetEndPoints(uint32_t, const GPoint&, GPoint& start, GPoint& end) override { start = end = m_point; }
+    void GetEndPoints(uint32_t, const GPoint&, GPoint& start, GPoint& end) const override { start = end = m_point; }
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& start, GPoint& end, double&, int) override
     {
         start = end = m_point;

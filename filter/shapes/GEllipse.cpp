@@ -613,14 +613,14 @@ void GEllipse::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-void GEllipse::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GEllipse::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GLine* l = GeneratedLine();
     if (l)
         l->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);
 }
 
-uint32_t GEllipse::GetEndPoints(GPoint& start, GPoint& end)
+uint32_t GEllipse::GetEndPoints(GPoint& start, GPoint& end) const
 {
     GLine* l = GeneratedLine();
     if (!l || !l->GetLastPoint())

@@ -43,7 +43,7 @@ public:
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
@@ -59,7 +59,7 @@ public:
     double AngleOfPoint(const GPoint& p) const { return Geo().AngleOfPoint(p.x, p.y); }
     void PointAtAngle(double angle, GPoint& out) const { Geo().PointAtAngle(angle, out.x, out.y); }
     double ToParamAngle(double angle) const { return Geo().ToParamAngle(angle); }
-    uint32_t GetEndPoints(GPoint& start, GPoint& end);
+    uint32_t GetEndPoints(GPoint& start, GPoint& end) const;
     void SetStartNear(const GPoint& pt, int orient, const GPoint& ref);
     uint32_t DrawAxisAligned(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                              int32_t viewHeight);

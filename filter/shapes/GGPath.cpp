@@ -297,7 +297,7 @@ void GGPath::SetUnit(double unit)
     DropOutline();
 }
 
-void GGPath::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GGPath::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (GLine* line = Outline())
         line->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);

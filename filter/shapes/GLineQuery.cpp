@@ -111,7 +111,7 @@ GLine::PointPos GLine::GetHighestPoint()
     return Nodes().highest;
 }
 
-void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     PointPos head = Points().GetHeadPosition();
     if (!head)

@@ -574,7 +574,7 @@ void GMix::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-void GMix::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GMix::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     // The path starts on its first item and ends on its last, leads included.
     ItemPos first = FirstItem();

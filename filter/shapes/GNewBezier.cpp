@@ -606,7 +606,7 @@ uint32_t GNewBezier::NearestAnchor(const std::vector<PointPos>& chain, const GPo
     return best;
 }
 
-void GNewBezier::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GNewBezier::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (m_points.IsEmpty())
         return;

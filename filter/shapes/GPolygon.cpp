@@ -254,7 +254,7 @@ void GPolygon::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy,
 
 void GPolygon::SetUnit(double unit) { StoreUnit(unit); }
 
-void GPolygon::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GPolygon::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (GLine* line = Outline())
         line->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);

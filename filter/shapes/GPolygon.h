@@ -38,7 +38,7 @@ public:
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetUnit(double unit) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;

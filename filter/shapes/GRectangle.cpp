@@ -452,7 +452,7 @@ void GRectangle::SetUnit(double unit)
     DropOutline();
 }
 
-void GRectangle::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GRectangle::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (mode != 2 && EnablePathOpt())
         start = end = m_node[NearestNode(m_node, 0, ref)];

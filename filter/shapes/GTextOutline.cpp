@@ -205,7 +205,7 @@ bool GText::Contains(const GPoint& pt) const
     return c.min.x < pt.x && pt.x < c.max.x && c.min.y < pt.y && pt.y < c.max.y;
 }
 
-void GText::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GText::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (!Outline() || !HasOutlineMembers()) {
         end = m_center;

@@ -74,7 +74,7 @@ public:
     void SetUnit(double u) override { StoreUnit(u); }
     void SetColor(uint32_t c) override { StoreColor(c); }
     void SetLayerId(uint32_t l) override { StoreLayerId(l); }
-    void GetEndPoints(uint32_t, const GPoint&, GPoint& s, GPoint& e) override { s = pt; e = pt; }
+    void GetEndPoints(uint32_t, const GPoint&, GPoint& s, GPoint& e) const override { s = pt; e = pt; }
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& s, GPoint& e, double&, int) override { s = pt; e = pt; }
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) const override { return false; }
