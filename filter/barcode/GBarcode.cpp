@@ -446,7 +446,7 @@ void GBarcode::BuildContour(GGroup* target, Position after, const void* params32
     ContourOf(*Geometry, *this, target, after, *static_cast<const LineTypeParams*>(params32), 0);
 }
 
-int GBarcode::HitTest(const GPoint& p, double& t, uint32_t& flags, GPoint* nearest)
+int GBarcode::HitTest(const GPoint& p, double& t, uint32_t& flags, GPoint* nearest) const
 {
     LastError = 0;
     if (!IsValid()) {

@@ -110,7 +110,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t,

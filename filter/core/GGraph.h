@@ -35,7 +35,7 @@ public:
     virtual uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const = 0;
     virtual void Explode(GGroup* target, Position after, uint32_t mode) = 0;
     virtual void BuildContour(GGroup* target, Position after, const void* params32) = 0;
-    virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) = 0;
+    virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const = 0;
     virtual void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight) = 0;
     virtual void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                       int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) = 0;

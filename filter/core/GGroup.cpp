@@ -746,7 +746,7 @@ void GGroup::ExplodeAll(GGroup* target)
 
 void GGroup::BuildContour(GGroup*, Position, const void*) {}
 
-int GGroup::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GGroup::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     if (!IsValid()) return 0;
     if (flags & 1) {

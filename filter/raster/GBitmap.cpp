@@ -605,7 +605,7 @@ void GBitmap::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     using namespace drawfilter::platform;
     if (!IsValid())

@@ -54,7 +54,7 @@ int GDotPattern::InsideOutline(const GPoint& p) const
     return OutlineInsideTest::InsideByWalk(edges, p.x, p.y, false) ? 1 : 0;
 }
 
-int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*) const
 {
     if (!IsValid()) return 0;
     if ((flags & 1) == 0) {

@@ -14,7 +14,7 @@ class GLine;
 class GDotPattern : public GEdgeOutline {
 public:
     void Move(double dx, double dy, double dz) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void SetDomain(GDomain* domain) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;

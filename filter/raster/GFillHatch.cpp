@@ -251,7 +251,7 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     if (GBitmap* bmp = GBitmap::FromFlat(b, uint32_t(recSize))) AppendTo(target, after, bmp);
 }
 
-int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*) const
 {
     if (!IsValid()) return 0;
     if ((flags & 1) == 0) {
@@ -259,7 +259,7 @@ int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
         return 0;
     }
     SPointList hits;
-    hatchsweep::Collect(edges, pt.y, false, false, hits);
+    hatchsweep::Collect(edges, pt.y, false, hits);
     int inside = 0;
     if (hits.GetCount() >= 2) {
         hatchsweep::Order(hits, false, true);

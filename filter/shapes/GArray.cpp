@@ -666,7 +666,7 @@ void GArray::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, 
     GetEndPoints(EnablePathOpt() ? mode : 2, pt, start, end);
 }
 
-int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;

@@ -301,7 +301,7 @@ void GBezier::BuildContour(GGroup* target, Position after, const void* params32)
     target->Adopt(GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32)), after);
 }
 
-int GBezier::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
+int GBezier::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

@@ -155,7 +155,7 @@ void GDrill::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-int GDrill::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GDrill::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

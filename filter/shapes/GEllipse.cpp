@@ -538,7 +538,7 @@ void GEllipse::GetBoundRect(GBox& box) const
     box = CachedBox();
 }
 
-int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
+int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

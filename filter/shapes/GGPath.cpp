@@ -310,7 +310,7 @@ void GGPath::OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& s
         line->OrientFrom(EnablePathOpt() ? mode : 2, pt, angle, start, end, outAngle, 1);
 }
 
-int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
+int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid() || m_elements.IsEmpty())
         return 0;

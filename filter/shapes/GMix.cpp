@@ -514,7 +514,7 @@ GGroup* GMix::GetGeometry() const
 
 // ---------------------------------------------------------------- queries
 
-int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;

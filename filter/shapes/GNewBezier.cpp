@@ -647,7 +647,7 @@ void GNewBezier::SetStartNear(const GPoint& pt)
 
 // ---------------------------------------------------------------- hit tests
 
-int GNewBezier::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GNewBezier::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;

@@ -90,7 +90,7 @@ public:
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     std::unique_ptr<GLine> MakeOutline() const override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetUnit(double unit) override;

@@ -83,7 +83,7 @@ void GOutlineShape::DropOutline()
     m_labelLength = m_labelArea = 0.0;
 }
 
-int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest)
+int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest) const
 {
     GGroup* g = GetGeometry();
     if (!g)

@@ -60,7 +60,7 @@ protected:
     void MoveOutline(double dx, double dy, double dz);
     void RotateOutline(const GPoint& c, double angle);
     // HitTest of the outline group with kind 1 and a copy of the tolerance; the kind it reports.
-    int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest);
+    int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest) const;
     // The outline's length for the size label, measured once while it is 0.
     void MeasureLabelLength();
 

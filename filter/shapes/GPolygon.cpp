@@ -204,7 +204,7 @@ std::unique_ptr<GLine> GPolygon::MakeOutline() const
     return line;
 }
 
-int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

@@ -393,7 +393,7 @@ std::unique_ptr<GLine> GRectangle::MakeOutline() const
 
 // ---------------------------------------------------------------- queries
 
-int GRectangle::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GRectangle::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

@@ -150,7 +150,7 @@ void GText::BuildContour(GGroup* target, Position after, const void* params32)
 
 // ---------------------------------------------------------------- queries
 
-int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     if (!IsValid())
         return 0;

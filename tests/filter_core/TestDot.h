@@ -61,7 +61,7 @@ public:
         if (!(after ? target->InsertAfter(after, c) : target->AddTail(c))) delete c;
     }
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) override { return 0; }
+    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) const override { return 0; }
     void DrawPreview(int32_t, DrawContext*, double, double, int32_t, int32_t) override {}
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t, const double*) override {}
