@@ -127,7 +127,7 @@ public:
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
 
     // ---- fields ----

@@ -51,7 +51,7 @@ public:
     virtual void SetStartNear(const GPoint& pt) = 0;
     virtual bool Contains(const GPoint& pt) const = 0;
     virtual void GetMarkPoint(GPoint& pt) const = 0;
-    virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) = 0;
+    virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const = 0;
     virtual GGroup* GetGeometry() const = 0;
 
     // ---- copying ----

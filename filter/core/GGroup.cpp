@@ -916,7 +916,7 @@ void GGroup::GetMarkPoint(GPoint& pt) const
     (*first)->GetMarkPoint(pt);
 }
 
-int GGroup::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GGroup::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other) return 0;
     GBox ob, mb;

@@ -136,7 +136,7 @@ public:
     void SetStartNear(const GPoint& pt) override;
     bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     GGroup* GetGeometry() const override;
 
     static constexpr uint32_t kFlatSize = 2432;

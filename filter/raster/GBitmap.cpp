@@ -700,7 +700,7 @@ void GBitmap::GetMarkPoint(GPoint& pt) const
     pt = GPoint(box.min.x, box.min.y, 0, kFullStrength);
 }
 
-int GBitmap::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GBitmap::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     (void)crossing;
     if (!other)

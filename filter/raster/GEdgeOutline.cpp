@@ -109,7 +109,7 @@ void GEdgeOutline::GetMarkPoint(GPoint& pt) const
     pt = GPoint(b.min.x, b.min.y, 0, kFullStrength);
 }
 
-int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)
+int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*) const
 {
     GBox b;
     GetBoundRect(b);

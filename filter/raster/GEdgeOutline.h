@@ -19,7 +19,7 @@ public:
     void GetBoundRect(GBox& box) const override;
     bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     void BuildContour(GGroup*, Position, const void*) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}

@@ -694,7 +694,7 @@ int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint
     return 0;
 }
 
-int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;

@@ -80,7 +80,7 @@ public:
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     GGroup* GetGeometry() const override { return GetCache(); }
     void IntersectsMembers(GGraph*, int, const GVector&) {}
 

@@ -499,7 +499,7 @@ bool GBezier::Contains(const GPoint& pt) const { return IsValid() && ShapeCache:
 
 void GBezier::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
-int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;

@@ -51,7 +51,7 @@ public:
     void SetStartNear(const GPoint&) override {}
     bool Contains(const GPoint&) const override { return false; }
     void GetMarkPoint(GPoint& pt) const override { pt = m_point; }
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
     GGroup* GetGeometry() const override { return nullptr; }
 
     const GPoint& Point() const { return m_point; }

@@ -669,7 +669,7 @@ bool GEllipse::Contains(const GPoint& pt) const { return IsValid() && ShapeCache
 
 void GEllipse::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
-int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;

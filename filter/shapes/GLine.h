@@ -63,7 +63,7 @@ public:
     void SetStartNear(const GPoint& pt) override;
     bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     GGroup* GetGeometry() const override { return nullptr; }
 
     // A copy of source as a contour of owner: the owner's layer, colour, process,
@@ -143,7 +143,7 @@ public:
     static double AngleAt(const GPoint& a, const GPoint& v, const GPoint& b);
     PointPos GetLowestPoint();
     PointPos GetHighestPoint();
-    int IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing);
+    int IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing) const;
     int NearestCrossing(const GPoint& a, const GPoint& b, GPoint& out);
     int NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreEnds, GPoint& out);
 

@@ -297,7 +297,7 @@ void GLine::GetMarkPoint(GPoint& pt) const
     pt = GPoint(((*head)->x + (*second)->x) / 2, ((*head)->y + (*second)->y) / 2, 0, kFullStrength);
 }
 
-int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -333,7 +333,7 @@ GBox SegBox(const GPoint& a, const GPoint& b)
 }
 } // namespace
 
-int GLine::IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing)
+int GLine::IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing) const
 {
     GBox mine;
     GetBoundRect(mine);

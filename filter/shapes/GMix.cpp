@@ -609,7 +609,7 @@ void GMix::GetMarkPoint(GPoint& pt) const
         pt = GPoint(0, 0, 0, kFullStrength);
 }
 
-int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;

@@ -182,7 +182,7 @@ bool GOutlineShape::Contains(const GPoint& pt) const { return IsValid() && Shape
 
 void GOutlineShape::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(Outline(), pt); }
 
-int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;

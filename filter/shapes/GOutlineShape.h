@@ -24,7 +24,7 @@ public:
     void SetLayerId(uint32_t layerId) override;
     bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     GGroup* GetGeometry() const override;
 
     // The length and area label beside the outline, when the size-label flag is set.

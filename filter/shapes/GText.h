@@ -67,7 +67,7 @@ public:
     void SetStartNear(const GPoint& pt) override;
     bool Contains(const GPoint& pt) const override;
     void GetMarkPoint(GPoint& pt) const override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     GGroup* GetGeometry() const override;
 
     void GetTextParams(TextParams& out) const;
@@ -106,7 +106,7 @@ private:
     void KeepOutline(std::unique_ptr<GGroup> outline) const;
     bool HasOutlineMembers() const;
     void DropOutline();
-    GPoint CrossingWith(GGraph* other, const GVector& offset);
+    GPoint CrossingWith(GGraph* other, const GVector& offset) const;
     // Takes members out of the outline and files them again under newId: those
     // valid ones under oldId when onlyFrom is set, else every one not under newId.
     void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId) const;

@@ -233,7 +233,7 @@ void GText::GetMarkPoint(GPoint& pt) const
 // The test is the base one of the text's box against the other polyline, whatever
 // the selection of the outline's members; the crossing point is where the other
 // polyline first meets a stroke of the outline, else the edge of the box.
-int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -248,7 +248,7 @@ int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoin
     return 1;
 }
 
-GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
+GPoint GText::CrossingWith(GGraph* other, const GVector& offset) const
 {
     std::vector<ShapeVertex> theirs;
     if (auto line = dynamic_cast<GLine*>(other))
