@@ -266,9 +266,16 @@ void GBarcode::DropGeometry()
     Geometry = nullptr;
 }
 
-bool GBarcode::EnsureGeometry()
+void GBarcode::ExplodeForQuery(uint32_t mask) const
 {
-    if (!GeometryValid) Explode(nullptr, nullptr, 2);
+    // Generation also stores what it derives into the record (bar height, encoded
+    // width, result text, closed flag), so the queries reach it as it is.
+    const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, mask);
+}
+
+bool GBarcode::EnsureGeometry() const
+{
+    if (!GeometryValid) ExplodeForQuery(2);
     if (!Geometry) {
         LastError = 6;
         return false;
@@ -439,7 +446,7 @@ void GBarcode::BuildContour(GGroup* target, Position after, const void* params32
     ContourOf(*Geometry, *this, target, after, *static_cast<const LineTypeParams*>(params32), 0);
 }
 
-int GBarcode::HitTest(const GPoint& p, double& t, uint32_t& flags, GPoint* nearest)
+int GBarcode::HitTest(const GPoint& p, double& t, uint32_t& flags, GPoint* nearest) const
 {
     LastError = 0;
     if (!IsValid()) {
@@ -485,7 +492,7 @@ void GBarcode::SetDomain(GDomain* domain)
     if (Geometry) Geometry->SetDomain(domain);
 }
 
-void GBarcode::GetBoundRect(GBox& box)
+void GBarcode::GetBoundRect(GBox& box) const
 {
     LastError = 0;
     if (!IsBoxValid()) {
@@ -525,9 +532,9 @@ void GBarcode::SetLayerId(uint32_t layerId)
     InvalidateBoxes();
 }
 
-void GBarcode::GetMarkPoint(GPoint& pt)
+void GBarcode::GetMarkPoint(GPoint& pt) const
 {
-    if (!GeometryValid) Explode(nullptr, nullptr, 1);
+    if (!GeometryValid) ExplodeForQuery(1);
     if (Geometry) {
         Geometry->GetMarkPoint(pt);
         return;

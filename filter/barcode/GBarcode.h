@@ -111,7 +111,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t,
@@ -119,17 +119,17 @@ public:
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) override {}
+    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) const override {}
     void OrientFrom(uint32_t, const GPoint&, double, GPoint&, GPoint&, double&, int) override {}
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    bool Contains(const GPoint&) const override { return false; }
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     // ---- fields ----
     char16_t Text[kTextUnits];
@@ -212,7 +212,9 @@ private:
     void DropGeometry();
     bool CanTransform();
     // Generates when the cache is stale; false (LastError 6) when no group exists after.
-    bool EnsureGeometry();
+    bool EnsureGeometry() const;
+    // Explode without a target, for the queries that need the generated group.
+    void ExplodeForQuery(uint32_t mask) const;
     // Applies a point transform to the label point, the frame and the centre, then
     // the same transform to the cached groups.
     template <typename PointFn, typename GroupFn> void TransformAll(PointFn onPoint, GroupFn onGroup);

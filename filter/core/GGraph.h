@@ -35,24 +35,24 @@ public:
     virtual uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const = 0;
     virtual void Explode(GGroup* target, Position after, uint32_t mode) = 0;
     virtual void BuildContour(GGroup* target, Position after, const void* params32) = 0;
-    virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) = 0;
+    virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const = 0;
     virtual void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight) = 0;
     virtual void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                       int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) = 0;
     virtual void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight,
                              int32_t mode, uint32_t background, const double query[4]) = 0;
     virtual void SetDomain(GDomain* domain) = 0;
-    virtual void GetBoundRect(GBox& box) = 0;
+    virtual void GetBoundRect(GBox& box) const = 0;
     virtual void SetUnit(double unit) = 0;
     virtual void SetColor(uint32_t color) = 0;
     virtual void SetLayerId(uint32_t layerId) = 0;
-    virtual void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) = 0;
+    virtual void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const = 0;
     virtual void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle, int allowReverse) = 0;
     virtual void SetStartNear(const GPoint& pt) = 0;
-    virtual bool Contains(const GPoint& pt) = 0;
-    virtual void GetMarkPoint(GPoint& pt) = 0;
-    virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) = 0;
-    virtual GGroup* GetGeometry() = 0;
+    virtual bool Contains(const GPoint& pt) const = 0;
+    virtual void GetMarkPoint(GPoint& pt) const = 0;
+    virtual int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const = 0;
+    virtual GGroup* GetGeometry() const = 0;
 
     // ---- copying ----
     void CopyBase(const GGraph& other);
@@ -110,7 +110,7 @@ public:
     uint32_t IsMovable() const { return m_movable; }
     void SetMovable() { m_movable = 1; }
     bool IsBoxValid() const { return m_boxValid != 0; }
-    void InvalidateBox() { m_boxValid = 0; }
+    void InvalidateBox() const { m_boxValid = 0; }
     double Unit() const { return m_unit; }
     uint32_t NumberLmt() const { return m_numberLmt; }
     void SetNumberLmt(uint32_t v) { m_numberLmt = v; }
@@ -189,7 +189,7 @@ protected:
     void StoreType(uint32_t v) { m_type = v; }
     void StoreExplodeMask(uint32_t v) { m_explodeMask = v; }
     void StoreMovable(uint32_t v) { m_movable = v; }
-    void StoreBox(const GBox& b) { m_box = b; m_boxValid = 1; }
+    void StoreBox(const GBox& b) const { m_box = b; m_boxValid = 1; }
     void StoreLabelPoint(const GPoint& p, uint32_t set) { m_labelPoint = p; m_labelPointSet = set; }
     const GBox& CachedBox() const { return m_box; }
     GPoint& LabelPointRef() { return m_labelPoint; }
@@ -223,9 +223,9 @@ private:
     uint32_t m_combinationFlag = 0;
     uint32_t m_movable = 0;
     uint32_t m_labelPointSet = 0;
-    uint32_t m_boxValid = 0;
+    mutable uint32_t m_boxValid = 0;   // the box is a cache the queries fill
     GPoint m_labelPoint;
-    GBox m_box;
+    mutable GBox m_box;
     double m_unit = 50.0;
     uint32_t m_defaultName = 1;
     uint32_t m_numberLmt = 9999;

@@ -743,7 +743,7 @@ void GGroup::ExplodeAll(GGroup* target)
 
 void GGroup::BuildContour(GGroup*, Position, const void*) {}
 
-int GGroup::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GGroup::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     if (!IsValid()) return 0;
     if (flags & 1) {
@@ -860,7 +860,7 @@ void GGroup::SetDomain(GDomain* domain)
     ForEachMember(false, [&](GGraph* m) { m->SetDomain(domain); });
 }
 
-void GGroup::GetBoundRect(GBox& box)
+void GGroup::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox acc = CachedBox();
@@ -882,7 +882,7 @@ void GGroup::SetUnit(double unit)
 void GGroup::SetColor(uint32_t color) { StoreColor(color); }
 void GGroup::SetLayerId(uint32_t layerId) { StoreLayerId(layerId); }
 
-void GGroup::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GGroup::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     Position first = FirstMember(true), last = LastMember(true);
     if (!first || !last) return;
@@ -898,7 +898,7 @@ void GGroup::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, 
 
 void GGroup::SetStartNear(const GPoint&) {}
 
-bool GGroup::Contains(const GPoint& pt)
+bool GGroup::Contains(const GPoint& pt) const
 {
     if (!IsValid()) return false;
     bool inside = false;
@@ -906,14 +906,14 @@ bool GGroup::Contains(const GPoint& pt)
     return inside;
 }
 
-void GGroup::GetMarkPoint(GPoint& pt)
+void GGroup::GetMarkPoint(GPoint& pt) const
 {
     Position first = IsValid() ? FirstMember(true) : nullptr;
     if (!first) { pt = GPoint(); return; }
     (*first)->GetMarkPoint(pt);
 }
 
-int GGroup::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GGroup::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other) return 0;
     GBox ob, mb;
@@ -943,7 +943,8 @@ int GGroup::IntersectsMembers(GGraph* other, int useOffset, const GVector& offse
     return r;
 }
 
-GGroup* GGroup::GetGeometry() { return this; }
+// A group is its own geometry: callers draw and explode through it.
+GGroup* GGroup::GetGeometry() const { return const_cast<GGroup*>(this); }
 
 void GGroup::TakeMembers(GGroup& other)
 {

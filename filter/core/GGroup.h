@@ -123,24 +123,24 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
               int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight,
                      int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle, int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override;
 
     static constexpr uint32_t kFlatSize = 2432;
 

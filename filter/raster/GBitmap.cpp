@@ -579,7 +579,7 @@ void GBitmap::Scale(const GPoint& centre, double sx, double sy)
 
 // ---------------------------------------------------------------- queries
 
-void GBitmap::GetBoundRect(GBox& box)
+void GBitmap::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox b = CachedBox();
@@ -596,7 +596,7 @@ void GBitmap::GetBoundRect(GBox& box)
     box = CachedBox();
 }
 
-int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     using namespace drawfilter::platform;
     if (!IsValid())
@@ -626,7 +626,7 @@ int GBitmap::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoin
     return 0;
 }
 
-void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox box;
     GetBoundRect(box);
@@ -675,7 +675,7 @@ void GBitmap::SetStartNear(const GPoint& pt)
     sweep_start_pos = pos[best];
 }
 
-bool GBitmap::Contains(const GPoint& pt)
+bool GBitmap::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;
@@ -684,14 +684,14 @@ bool GBitmap::Contains(const GPoint& pt)
     return pt.x > box.min.x && pt.x < box.max.x && pt.y > box.min.y && pt.y < box.max.y;
 }
 
-void GBitmap::GetMarkPoint(GPoint& pt)
+void GBitmap::GetMarkPoint(GPoint& pt) const
 {
     GBox box;
     GetBoundRect(box);
     pt = GPoint(box.min.x, box.min.y, 0, kFullStrength);
 }
 
-int GBitmap::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GBitmap::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     (void)crossing;
     if (!other)

@@ -55,7 +55,7 @@ int GDotPattern::InsideOutline(const GPoint& p) const
     return OutlineInsideTest::InsideByWalk(m_edges, p.x, p.y, false) ? 1 : 0;
 }
 
-int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+int GDotPattern::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*) const
 {
     if (!IsValid()) return 0;
     if ((flags & 1) == 0) {
@@ -105,9 +105,11 @@ void GDotPattern::SetStartNear(const GPoint& pt)
     if (m_outputBuilt && start_corner != before) DropOutput(false);
 }
 
-GGroup* GDotPattern::GetGeometry()
+GGroup* GDotPattern::GetGeometry() const
 {
-    if (!m_outputBuilt) Explode(nullptr, nullptr, 1);
+    // The dot patterns build their output through the work mode's whole chain
+    // (specks, rings, graded hatch, light-guide dots), all of it non-const today.
+    if (!m_outputBuilt) const_cast<GDotPattern*>(this)->Explode(nullptr, nullptr, 1);
     return m_outputGroup.get();
 }
 
@@ -139,7 +141,7 @@ uint32_t GDotPattern::NearestOf(const GBox& box, const GPoint& p, const uint32_t
     return best;
 }
 
-uint32_t GDotPattern::NearestCorner(const GPoint& pt)
+uint32_t GDotPattern::NearestCorner(const GPoint& pt) const
 {
     GBox b;
     GetBoundRect(b);
@@ -147,7 +149,7 @@ uint32_t GDotPattern::NearestCorner(const GPoint& pt)
     return NearestOf(b, pt, order);
 }
 
-void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox b;
     GetBoundRect(b);

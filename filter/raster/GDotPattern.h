@@ -15,15 +15,15 @@ class GLine;
 class GDotPattern : public GEdgeOutline {
 public:
     void Move(double dx, double dy, double dz) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void SetDomain(GDomain* domain) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
     void Rotate(const GPoint&, const double&) override {}
     void Shear(const GPoint&, double, double) override {}
     void Mirror(const GPoint&, const GPoint&) override {}
@@ -33,7 +33,7 @@ public:
     // Strictly inside the outline: crossing k-1 < x < crossing k for an odd k.
     int InsideOutline(const GPoint& p) const;
     // The corner nearest the point; ties keep the corner tried first (0, 1, 2, 3).
-    uint32_t NearestCorner(const GPoint& pt);
+    uint32_t NearestCorner(const GPoint& pt) const;
     // The corner of the box nearest p, tried in the given order; ties keep the earlier one.
     static uint32_t NearestOf(const GBox& box, const GPoint& p, const uint32_t order[4]);
     static GPoint CornerPoint(const GBox& box, uint32_t corner);

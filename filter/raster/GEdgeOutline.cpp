@@ -71,7 +71,7 @@ void GEdgeOutline::AppendTo(GGroup* target, Position after, GGraph* g)
         target->Adopt(std::move(owned), after);
 }
 
-void GEdgeOutline::GetBoundRect(GBox& box)
+void GEdgeOutline::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GBox b = CachedBox();
@@ -94,7 +94,7 @@ void GEdgeOutline::GetBoundRect(GBox& box)
     box = CachedBox();
 }
 
-bool GEdgeOutline::Contains(const GPoint& pt)
+bool GEdgeOutline::Contains(const GPoint& pt) const
 {
     if (!IsValid()) return false;
     GBox b;
@@ -102,14 +102,14 @@ bool GEdgeOutline::Contains(const GPoint& pt)
     return b.min.x < pt.x && pt.x < b.max.x && b.min.y < pt.y && pt.y < b.max.y;
 }
 
-void GEdgeOutline::GetMarkPoint(GPoint& pt)
+void GEdgeOutline::GetMarkPoint(GPoint& pt) const
 {
     GBox b;
     GetBoundRect(b);
     pt = GPoint(b.min.x, b.min.y, 0, kFullStrength);
 }
 
-int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*)
+int GEdgeOutline::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint*) const
 {
     GBox b;
     GetBoundRect(b);

@@ -16,10 +16,10 @@ public:
     // Takes a copy of the edge.
     void AddEdge(const LineSeg& e);
 
-    void GetBoundRect(GBox& box) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
+    void GetBoundRect(GBox& box) const override;
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
     void BuildContour(GGroup*, Position, const void*) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}

@@ -257,7 +257,7 @@ void GFill::SetLayerId(uint32_t layerId)
     }
 }
 
-void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GBox b;
     GetBoundRect(b);
@@ -305,8 +305,13 @@ void GFill::SetStartNear(const GPoint& pt)
     if (m_hatchBuilt && start_corner != before) DropHatch();
 }
 
-GGroup* GFill::GetGeometry()
+GGroup* GFill::GetGeometry() const
 {
-    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    // what Explode without a target and mask 1 builds, over a measured box
+    if (!m_hatchBuilt && IsValid() && (ExplodeMask() & 1) != 0) {
+        GBox box;
+        GetBoundRect(box);
+        KeepHatch(MakeHatchLine());
+    }
     return m_hatchGroup.get();
 }

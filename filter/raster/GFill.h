@@ -44,7 +44,7 @@ public:
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mask) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -52,11 +52,11 @@ public:
     void SetDomain(GDomain* domain) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    GGroup* GetGeometry() override;
+    GGroup* GetGeometry() const override;
 
     uint32_t sweep_dir = 1;
     double sweep_prec = 508.0;
@@ -69,6 +69,9 @@ private:
     bool CanTransform() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachPoint(F f);
     void BuildHatch(GGroup* target, Position after, uint32_t mask);
+    // The hatch polyline over the cached box, new; and keeping it as the hatch group.
+    GLine* MakeHatchLine() const;
+    void KeepHatch(GLine* line) const;
     // True when the scan lines at lo + d, lo + 2d, ... below hi surely cross the edges
     // more often than the point limit allows, so that the hatch would end empty anyway.
     static bool HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);
@@ -76,8 +79,8 @@ private:
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 
-    std::unique_ptr<GGroup> m_hatchGroup;
-    uint32_t m_hatchBuilt = 0;
+    mutable std::unique_ptr<GGroup> m_hatchGroup;   // the hatch, built on demand
+    mutable uint32_t m_hatchBuilt = 0;
     std::unique_ptr<GGroup> m_attachedGroup;
-    uint64_t m_workSteps = 0;
+    mutable uint64_t m_workSteps = 0;
 };

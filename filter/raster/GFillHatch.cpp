@@ -63,6 +63,13 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
 
 void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
 {
+    GLine* line = MakeHatchLine();
+    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+    KeepHatch(line);
+}
+
+GLine* GFill::MakeHatchLine() const
+{
     GBox box = CachedBox();
     const GPoint c = box.Centre();
     const double d = 25400.0 / sweep_prec;
@@ -124,8 +131,11 @@ void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
             v = next;
         }
     }
+    return line;
+}
 
-    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+void GFill::KeepHatch(GLine* line) const
+{
     m_hatchGroup = std::make_unique<GGroup>();
     m_hatchGroup->SetDomain(Domain());
     if (!m_hatchGroup->AddTail(line)) delete line;
@@ -282,7 +292,7 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     if (GBitmap* bmp = GBitmap::FromFlat(b, uint32_t(recSize))) AppendTo(target, after, bmp);
 }
 
-int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
+int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*) const
 {
     if (!IsValid()) return 0;
     if ((flags & 1) == 0) {
@@ -290,7 +300,7 @@ int GFill::HitTest(const GPoint& pt, double&, uint32_t& flags, GPoint*)
         return 0;
     }
     SPointList hits;
-    hatchsweep::Collect(m_edges, pt.y, false, false, hits);
+    hatchsweep::Collect(m_edges, pt.y, false, hits);
     int inside = 0;
     if (hits.GetCount() >= 2) {
         hatchsweep::Order(hits, false, true);

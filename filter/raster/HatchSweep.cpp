@@ -2,6 +2,23 @@
 
 namespace hatchsweep {
 
+namespace {
+// Adds the edge's crossing with the line at v; false when the edge lies wholly before v.
+bool AddCrossing(const LineSeg& e, double v, bool columns, SPointList& out)
+{
+    const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
+    const double b0 = columns ? e.start.y : e.start.x, b1 = columns ? e.end.y : e.end.x;
+    const double lo = a0 < a1 ? a0 : a1, hi = a0 < a1 ? a1 : a0;
+    if (hi < v)
+        return false;
+    if (lo < v) {
+        const double c = (v - a0) * ((b1 - b0) / (a1 - a0)) + b0;
+        out.AddTail(columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
+    }
+    return true;
+}
+} // namespace
+
 void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out)
 {
     using Node = SList<LineSeg*>::Node;
@@ -9,21 +26,19 @@ void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointL
     edges.GetHeadNode(n);
     while (n) {
         LineSeg* e = n->elem;
-        const double a0 = columns ? e->start.x : e->start.y, a1 = columns ? e->end.x : e->end.y;
-        const double b0 = columns ? e->start.y : e->start.x, b1 = columns ? e->end.y : e->end.x;
-        const double lo = a0 < a1 ? a0 : a1, hi = a0 < a1 ? a1 : a0;
-        if (hi < v) {
-            if (prune) {
-                delete e;
-                edges.RemoveNode(n);
-                continue;
-            }
-        } else if (lo < v) {
-            const double c = (v - a0) * ((b1 - b0) / (a1 - a0)) + b0;
-            out.AddTail(columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
+        if (!AddCrossing(*e, v, columns, out) && prune) {
+            delete e;
+            edges.RemoveNode(n);
+            continue;
         }
         n = n->next;
     }
+}
+
+void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& out)
+{
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos))
+        AddCrossing(**pos, v, columns, out);
 }
 
 void Order(SPointList& crossings, bool columns, bool ascending)

@@ -30,6 +30,8 @@ inline bool LineCountUsable(double lo, double hi, double d)
 // rule lesser < v <= greater. With prune, edges that lie wholly before v leave
 // the list and are freed.
 void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out);
+// The same crossings from a list that stays as it is.
+void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& out);
 
 // Sorts a crossing list by x (rows) or y (columns), ascending or descending.
 void Order(SPointList& crossings, bool columns, bool ascending);

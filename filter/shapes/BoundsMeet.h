@@ -4,7 +4,7 @@
 
 // The cheap first test of a crossing walk: the other object's box, moved by the
 // offset when asked, against the box of what is walked (asked in that order).
-inline bool BoundsMeet(GGraph& mine, GGraph& other, int useOffset, const GVector& offset)
+inline bool BoundsMeet(const GGraph& mine, const GGraph& other, int useOffset, const GVector& offset)
 {
     GBox theirs, ours;
     other.GetBoundRect(theirs);

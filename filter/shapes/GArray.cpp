@@ -337,11 +337,19 @@ void GArray::RemoveLeftover(GGraph* g)
     Edited();
 }
 
-GGroup* GArray::GetCache()
+GGroup* GArray::GetCache() const
 {
-    if (!m_cache)
-        Explode(nullptr, nullptr, 1);
+    // what Explode without a target and mask 1 builds
+    if (!m_cache && IsValid() && (ExplodeMask() & 1) != 0)
+        BuildCache();
     return m_cache.get();
+}
+
+void GArray::BuildCache() const
+{
+    auto r = std::make_unique<GGroup>();
+    BuildCopies(*r, true);
+    m_cache = std::move(r);
 }
 
 void GArray::CollectCopiesAt(SList<GGraph*>* out, uint32_t row, uint32_t column)
@@ -408,8 +416,8 @@ GBox GArray::GroupBox(GGroup* g)
     return box.Box();
 }
 
-GBox GArray::UnitBox() { return m_unitBox = GroupBox(m_main.get()); }
-GBox GArray::LeftoverBox() { return m_leftoverBox = GroupBox(m_leftover.get()); }
+GBox GArray::UnitBox() const { return m_unitBox = GroupBox(m_main.get()); }
+GBox GArray::LeftoverBox() const { return m_leftoverBox = GroupBox(m_leftover.get()); }
 
 GArray::GridCopy GArray::CopyAt(uint32_t r, uint32_t step, const GBox& unit) const
 {
@@ -460,7 +468,7 @@ void GArray::InsertInto(GGroup* target, Position after, std::unique_ptr<GGraph> 
     target->Adopt(std::move(g), after);
 }
 
-void GArray::BuildCopies(GGroup& out, bool markPositions)
+void GArray::BuildCopies(GGroup& out, bool markPositions) const
 {
     const GBox unit = UnitBox();
     const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2, (unit.min.z + unit.max.z) / 2);
@@ -495,11 +503,8 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     }
     if (mode == 1) {
-        if (!m_cache) {
-            auto r = std::make_unique<GGroup>();
-            BuildCopies(*r, true);
-            m_cache = std::move(r);
-        }
+        if (!m_cache)
+            BuildCache();
         if (target) {
             Position pos = after;
             ForEachIn(m_cache, false, [&](GGraph* m) {
@@ -588,7 +593,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
 
 // ---------------------------------------------------------------- bounds and queries
 
-void GArray::GetBoundRect(GBox& box)
+void GArray::GetBoundRect(GBox& box) const
 {
     if (IsBoxValid()) {
         box = CachedBox();
@@ -630,7 +635,7 @@ void GArray::GetBoundRect(GBox& box)
     box = b;
 }
 
-void GArray::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GArray::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GPoint unused;
     if (Position first = GetFirstMember())
@@ -661,7 +666,7 @@ void GArray::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, 
     GetEndPoints(EnablePathOpt() ? mode : 2, pt, start, end);
 }
 
-int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;
@@ -689,7 +694,7 @@ int GArray::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint
     return 0;
 }
 
-int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -706,7 +711,7 @@ int GArray::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoi
     return 0;
 }
 
-void GArray::GetMarkPoint(GPoint& pt)
+void GArray::GetMarkPoint(GPoint& pt) const
 {
     if (GGroup* c = GetCache())
         c->GetMarkPoint(pt);

@@ -41,7 +41,7 @@ public:
     void SetMainGroup(std::unique_ptr<GGroup> g);
     void RemoveLeftoverGroup();
     void RemoveLeftover(GGraph* g);
-    GGroup* GetCache();
+    GGroup* GetCache() const;
     void CollectCopiesAt(SList<GGraph*>* out, uint32_t row, uint32_t column);
     void HighlightCopiesAt(uint32_t row, uint32_t column, uint32_t colour);
     static void HighlightGraph(GGraph* g, uint32_t colour);
@@ -50,8 +50,8 @@ public:
     void ChangeCoordType(uint32_t corner);
 
     // ---- boxes ----
-    GBox UnitBox();
-    GBox LeftoverBox();
+    GBox UnitBox() const;
+    GBox LeftoverBox() const;
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -63,7 +63,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -71,18 +71,18 @@ public:
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override { return GetCache(); }
+    bool Contains(const GPoint&) const override { return false; }
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override { return GetCache(); }
     void IntersectsMembers(GGraph*, int, const GVector&) {}
 
     const GPoint& Center() const { return m_center; }
@@ -121,7 +121,9 @@ private:
     static GBox GroupBox(GGroup* g);
     static void InsertInto(GGroup* target, Position after, std::unique_ptr<GGraph> g);
     // Builds every copy of the main group and the leftovers into r; positions mark the copies.
-    void BuildCopies(GGroup& r, bool markPositions);
+    void BuildCopies(GGroup& r, bool markPositions) const;
+    // The copies with their positions marked, kept as the cache.
+    void BuildCache() const;
     bool SheetMode() const { return !IsMovable() && m_copyLeftOver; }
     uint32_t FeedSections(const GBox& unit) const;
 
@@ -144,7 +146,7 @@ private:
     double m_arrayOffset[3] = {0, 0, 0};
     uint32_t m_firstCut = 1;
     uint32_t m_copyLeftOver = 0;
-    GBox m_unitBox;
-    GBox m_leftoverBox;
-    std::unique_ptr<GGroup> m_cache;
+    mutable GBox m_unitBox;       // the last measured boxes
+    mutable GBox m_leftoverBox;
+    mutable std::unique_ptr<GGroup> m_cache;
 };

@@ -257,9 +257,19 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
         target->Adopt(std::move(copy), after);
         return;
     }
+    std::unique_ptr<GLine> line = MakeLine();
+    if (!line)
+        return;
+    if (target)
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
+}
+
+std::unique_ptr<GLine> GBezier::MakeLine() const
+{
     std::vector<ShapeVertex> pts = BezierGeometry::Flatten(Vertices(), IsClosed() != 0, Unit());
     if (pts.empty())
-        return;
+        return nullptr;
     auto line = std::make_unique<GLine>();
     for (const ShapeVertex& v : pts)
         line->AddPointValue(GPoint(v.x, v.y, v.z, v.strength));
@@ -269,15 +279,15 @@ void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetSelected(IsSelected());
     line->SetClosed(IsClosed());
     line->SetUnit(Unit());
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    return line;
 }
 
-GLine* GBezier::GeneratedLine()
+GLine* GBezier::GeneratedLine() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0 && m_points.GetCount() >= 2)
+        if (std::unique_ptr<GLine> line = MakeLine())
+            m_cache.Set(std::move(line), Domain());
     return m_cache.Line();
 }
 
@@ -291,7 +301,7 @@ void GBezier::BuildContour(GGroup* target, Position after, const void* params32)
     target->Adopt(GLine::ContourCopy(*l, *this, *static_cast<const LineTypeParams*>(params32)), after);
 }
 
-int GBezier::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
+int GBezier::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;
@@ -407,7 +417,7 @@ void GBezier::SetDomain(GDomain* domain)
         m_cache.Group()->SetDomain(domain);
 }
 
-void GBezier::GetBoundRect(GBox& box)
+void GBezier::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GLine* l = GeneratedLine();
@@ -440,7 +450,7 @@ void GBezier::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-void GBezier::GetEndPoints(uint32_t mode, const GPoint& R, GPoint& start, GPoint& end)
+void GBezier::GetEndPoints(uint32_t mode, const GPoint& R, GPoint& start, GPoint& end) const
 {
     PointPos head = m_points.GetHeadPosition();
     if (!head)
@@ -485,18 +495,18 @@ void GBezier::SetStartNear(const GPoint& P)
     }
 }
 
-bool GBezier::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
+bool GBezier::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GBezier::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
+void GBezier::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
-int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GBezier::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
     return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
-GGroup* GBezier::GetGeometry()
+GGroup* GBezier::GetGeometry() const
 {
     GeneratedLine();
     return m_cache.Group();

@@ -27,24 +27,24 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) override { return 0; }
+    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) const override { return 0; }
     void DrawPreview(int32_t, DrawContext*, double, double, int32_t, int32_t) override {}
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t,
               int32_t) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override { StoreDomain(domain); }
-    void GetBoundRect(GBox&) override {}
+    void GetBoundRect(GBox&) const override {}
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
-    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) override {}
+    void GetEndPoints(uint32_t, const GPoint&, GPoint&, GPoint&) const override {}
     void OrientFrom(uint32_t, const GPoint&, double, GPoint&, GPoint&, double&, int) override {}
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override { pt = GPoint(0, 0, 0, kFullStrength); }
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    bool Contains(const GPoint&) const override { return false; }
+    void GetMarkPoint(GPoint& pt) const override { pt = GPoint(0, 0, 0, kFullStrength); }
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
 private:
     explicit GDelay(const uint8_t* record);

@@ -148,14 +148,14 @@ void GDrill::Explode(GGroup* target, Position after, uint32_t)
     target->Adopt(std::make_unique<GDrill>(*this), after);
 }
 
-void GDrill::GetBoundRect(GBox& box)
+void GDrill::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid())
         StoreBox(GBox(m_point, m_point));
     box = CachedBox();
 }
 
-int GDrill::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GDrill::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;

@@ -31,7 +31,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -39,20 +39,20 @@ public:
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t,
                      const double*) override {}
     void SetDomain(GDomain* domain) override { StoreDomain(domain); }
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override { StoreUnit(unit); }
     void SetColor(uint32_t color) override { StoreColor(color); }
     void SetLayerId(uint32_t layerId) override { StoreLayerId(layerId); }
-    void GetEndPoints(uint32_t, const GPoint&, GPoint& start, GPoint& end) override { start = end = m_point; }
+    void GetEndPoints(uint32_t, const GPoint&, GPoint& start, GPoint& end) const override { start = end = m_point; }
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& start, GPoint& end, double&, int) override
     {
         start = end = m_point;
     }
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& pt) override { pt = m_point; }
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    bool Contains(const GPoint&) const override { return false; }
+    void GetMarkPoint(GPoint& pt) const override { pt = m_point; }
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     const GPoint& Point() const { return m_point; }
     uint32_t DrillTime() const { return m_drillTime; }

@@ -424,13 +424,16 @@ void GEllipse::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- approximation
 
-void GEllipse::Build()
+void GEllipse::Build() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (m_cache.Valid() || !IsValid() || (ExplodeMask() & 2) == 0 || Degenerate())
+        return;
+    if (std::unique_ptr<GLine> line = MakeLine())
+        m_cache.Set(std::move(line), Domain());
 }
 
-GLine* GEllipse::GeneratedLine()
+GLine* GEllipse::GeneratedLine() const
 {
     Build();
     return m_cache.Line();
@@ -445,7 +448,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
             target->Adopt(std::make_unique<GEllipse>(*this), after);
         return;
     }
-    if (std::fabs(m_a) <= 1e-7 || std::fabs(m_b) <= 1e-7)
+    if (Degenerate())
         return;
     if (m_cache.Valid()) {
         if (!target || !m_cache.Line())
@@ -457,9 +460,19 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
         target->Adopt(std::move(copy), after);
         return;
     }
+    std::unique_ptr<GLine> line = MakeLine();
+    if (!line)
+        return;
+    if (target)
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    m_cache.Set(std::move(line), Domain());
+}
+
+std::unique_ptr<GLine> GEllipse::MakeLine() const
+{
     std::vector<ShapeVertex> pts = Geo().LocalOutline(Unit(), IsClosed() != 0);
     if (pts.empty())
-        return;
+        return nullptr;
     auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetColor(Color());
@@ -473,9 +486,7 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
     line->Move(m_center.x, m_center.y, 0);
     if (std::fabs(m_rotate) > 1e-7)
         line->Rotate(m_center, m_rotate);
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    return line;
 }
 
 void GEllipse::BuildContour(GGroup* target, Position after, const void* params32)
@@ -490,7 +501,7 @@ void GEllipse::BuildContour(GGroup* target, Position after, const void* params32
 
 // ---------------------------------------------------------------- bounds and queries
 
-void GEllipse::GetBoundRect(GBox& box)
+void GEllipse::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         if (IsClosed()) {
@@ -527,7 +538,7 @@ void GEllipse::GetBoundRect(GBox& box)
     box = CachedBox();
 }
 
-int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q)
+int GEllipse::HitTest(const GPoint& P, double& d, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;
@@ -602,14 +613,14 @@ void GEllipse::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-void GEllipse::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GEllipse::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     GLine* l = GeneratedLine();
     if (l)
         l->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);
 }
 
-uint32_t GEllipse::GetEndPoints(GPoint& start, GPoint& end)
+uint32_t GEllipse::GetEndPoints(GPoint& start, GPoint& end) const
 {
     GLine* l = GeneratedLine();
     if (!l || !l->GetLastPoint())
@@ -654,18 +665,18 @@ void GEllipse::SetStartNear(const GPoint& P, int orient, const GPoint& R)
         Reverse();
 }
 
-bool GEllipse::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
+bool GEllipse::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(GeneratedLine(), pt); }
 
-void GEllipse::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(GeneratedLine(), pt); }
+void GEllipse::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(GeneratedLine(), pt); }
 
-int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GEllipse::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
     return ShapeCache::Intersects(GeneratedLine(), other, useOffset, offset, crossing);
 }
 
-GGroup* GEllipse::GetGeometry()
+GGroup* GEllipse::GetGeometry() const
 {
     Build();
     return m_cache.Group();

@@ -179,15 +179,13 @@ void GGPath::SetLeadParams(const LeadParams& p)
 
 SPointList* GGPath::LeadInPoints()
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    Outline();
     return m_cache.Valid() ? m_leadIn.get() : nullptr;
 }
 
 SPointList* GGPath::LeadOutPoints()
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    Outline();
     return m_cache.Valid() ? m_leadOut.get() : nullptr;
 }
 
@@ -251,10 +249,8 @@ void GGPath::AppendOutline(GLine& line) const
     }
 }
 
-void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GGPath::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode))
-        return;
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetDomain(Domain());
     AppendOutline(*line);
@@ -281,12 +277,12 @@ void GGPath::Explode(GGroup* target, Position after, uint32_t mode)
         own.head_lead = own.tail_lead = 0;
         line->SetLeadParams(own);
     }
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- queries
 
-void GGPath::GetBoundRect(GBox& box)
+void GGPath::GetBoundRect(GBox& box) const
 {
     GOutlineShape::GetBoundRect(box);
     const GBox& b = CachedBox();
@@ -301,7 +297,7 @@ void GGPath::SetUnit(double unit)
     DropOutline();
 }
 
-void GGPath::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GGPath::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (GLine* line = Outline())
         line->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);
@@ -314,7 +310,7 @@ void GGPath::OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& s
         line->OrientFrom(EnablePathOpt() ? mode : 2, pt, angle, start, end, outAngle, 1);
 }
 
-int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q)
+int GGPath::HitTest(const GPoint& P, double& t, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid() || m_elements.IsEmpty())
         return 0;

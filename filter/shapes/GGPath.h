@@ -52,13 +52,13 @@ public:
     void Mirror(const GPoint&, const GPoint&) override {}
     void Scale(const GPoint&, double, double) override {}
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    std::unique_ptr<GLine> MakeOutline() const override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
@@ -69,8 +69,9 @@ private:
     void AppendOutline(GLine& line) const;
 
     ElementList m_elements;
-    GPoint m_center;
+    mutable GPoint m_center;   // follows the box whenever it is measured
     LeadParams m_lead;
-    std::unique_ptr<SPointList> m_leadIn;
-    std::unique_ptr<SPointList> m_leadOut;
+    // the lead paths of the cached outline, made with it
+    mutable std::unique_ptr<SPointList> m_leadIn;
+    mutable std::unique_ptr<SPointList> m_leadOut;
 };

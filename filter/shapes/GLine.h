@@ -43,7 +43,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -53,25 +53,25 @@ public:
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override { return nullptr; }
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override { return nullptr; }
 
     // A copy of source as a contour of owner: the owner's layer, colour, process,
     // selection and unit; open, not combined, movable, with the contour's line type.
     static std::unique_ptr<GLine> ContourCopy(const GLine& source, const GGraph& owner, const LineTypeParams& params);
 
     // Contains with the boundary answer kept: 1 inside, 0 outside, -1 on the boundary.
-    int ContainsPoint(const GPoint& pt);
+    int ContainsPoint(const GPoint& pt) const;
 
     // ---- accessors ----
     void SetWorkMethod(uint32_t v) { m_workMethod = v; }
@@ -143,7 +143,7 @@ public:
     static double AngleAt(const GPoint& a, const GPoint& v, const GPoint& b);
     PointPos GetLowestPoint();
     PointPos GetHighestPoint();
-    int IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing);
+    int IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing) const;
     int NearestCrossing(const GPoint& a, const GPoint& b, GPoint& out);
     int NearestCrossingOrTouch(const GPoint& a, const GPoint& b, bool ignoreEnds, GPoint& out);
 
@@ -241,7 +241,7 @@ private:
         static const PointList none;
         return m_nodes ? m_nodes->list : none;
     }
-    void ForgetExtremes()
+    void ForgetExtremes() const
     {
         if (m_nodes) m_nodes->lowest = m_nodes->highest = nullptr;
     }

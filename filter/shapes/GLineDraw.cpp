@@ -44,7 +44,7 @@ struct Mapper {
 };
 } // namespace
 
-int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* out)
+int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;

@@ -31,7 +31,7 @@ std::vector<GLine::PointPos> PointsWithNearest(const GLine& line, const GPoint& 
 }
 } // namespace
 
-void GLine::GetBoundRect(GBox& box)
+void GLine::GetBoundRect(GBox& box) const
 {
     if (IsBoxValid()) {
         box = CachedBox();
@@ -69,7 +69,9 @@ void GLine::GetBoundRect(GBox& box)
     }
     if (m_lead.head_lead || m_lead.tail_lead) {
         SPointList in, out;
-        BuildLeadPaths(in, out, nullptr, false);
+        // Building the leads may move a closed line's start to a corner: the one
+        // change that measuring makes to the line itself.
+        const_cast<GLine*>(this)->BuildLeadPaths(in, out, nullptr, false);
         for (SPointList* l : {&in, &out})
             for (auto p = l->GetHeadPosition(); p; p = l->GetNext(p)) {
                 const GPoint& q = *p;
@@ -109,7 +111,7 @@ GLine::PointPos GLine::GetHighestPoint()
     return Nodes().highest;
 }
 
-void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GLine::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     PointPos head = Points().GetHeadPosition();
     if (!head)
@@ -268,7 +270,7 @@ void GLine::SetStartNear(const GPoint& P)
     }
 }
 
-int GLine::ContainsPoint(const GPoint& pt)
+int GLine::ContainsPoint(const GPoint& pt) const
 {
     if (m_lineType != LineTypeCode::Solid) {
         GBox b;
@@ -278,9 +280,9 @@ int GLine::ContainsPoint(const GPoint& pt)
     return PolylineGeometry::Contains(Vertices(), IsClosed(), pt.x, pt.y);
 }
 
-bool GLine::Contains(const GPoint& pt) { return ContainsPoint(pt) != 0; }
+bool GLine::Contains(const GPoint& pt) const { return ContainsPoint(pt) != 0; }
 
-void GLine::GetMarkPoint(GPoint& pt)
+void GLine::GetMarkPoint(GPoint& pt) const
 {
     PointPos head = Points().GetHeadPosition();
     if (!head) {
@@ -295,7 +297,7 @@ void GLine::GetMarkPoint(GPoint& pt)
     pt = GPoint(((*head)->x + (*second)->x) / 2, ((*head)->y + (*second)->y) / 2, 0, kFullStrength);
 }
 
-int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GLine::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -331,7 +333,7 @@ GBox SegBox(const GPoint& a, const GPoint& b)
 }
 } // namespace
 
-int GLine::IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing)
+int GLine::IntersectsSegment(const GPoint& a, const GPoint& b, GPoint* crossing) const
 {
     GBox mine;
     GetBoundRect(mine);

@@ -129,7 +129,7 @@ uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer) const
 
 // ---------------------------------------------------------------- members
 
-void GMix::DropLeads()
+void GMix::DropLeads() const
 {
     m_leads.DeleteAll();
     m_process.RemoveAll();
@@ -220,7 +220,7 @@ uint32_t GMix::CountValidMembers() const
 
 // ---------------------------------------------------------------- processing list
 
-void GMix::BuildLeads()
+void GMix::BuildLeads() const
 {
     if (m_groupMode || m_built)
         return;
@@ -257,61 +257,63 @@ void GMix::BuildLeads()
     m_built = true;
 }
 
-GMix::GraphList& GMix::Items()
+const GMix::GraphList& GMix::Items() const
 {
-    return m_process.IsEmpty() ? m_members : m_process;
+    if (m_process.IsEmpty())
+        return m_members;
+    return m_process;
 }
 
-template <typename F> void GMix::ForEachItem(F f)
+template <typename F> void GMix::ForEachItem(F f) const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         f(*p);
 }
 
-const GMix::GraphList& GMix::ProcessList()
+const GMix::GraphList& GMix::ProcessList() const
 {
     BuildLeads();
     return Items();
 }
 
-uint32_t GMix::ProcessCount() { return ProcessList().GetCount(); }
+uint32_t GMix::ProcessCount() const { return ProcessList().GetCount(); }
 
-GMix::ItemPos GMix::FirstItem()
+GMix::ItemPos GMix::FirstItem() const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         if ((*p)->IsValid())
             return p;
     return nullptr;
 }
 
-GMix::ItemPos GMix::LastItem(bool validOnly)
+GMix::ItemPos GMix::LastItem(bool validOnly) const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetTailPosition(); p; p = items.GetPrev(p))
         if (!validOnly || (*p)->IsValid())
             return p;
     return nullptr;
 }
 
-GMix::ItemPos GMix::NextItem(ItemPos pos)
+GMix::ItemPos GMix::NextItem(ItemPos pos) const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = pos ? items.GetNext(pos) : nullptr; p; p = items.GetNext(p))
         if ((*p)->IsValid())
             return p;
     return nullptr;
 }
 
-GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly)
+GMix::ItemPos GMix::PrevItem(ItemPos pos, bool validOnly) const
 {
     BuildLeads();
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetPrev(pos); p; p = items.GetPrev(p))
         if (!validOnly || (*p)->IsValid())
             return p;
@@ -458,21 +460,8 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
         }
         return;
     }
-    if (!m_cache) {
-        auto g = std::make_unique<GGroup>();
-        g->SetDomain(Domain());
-        g->SetLayerId(LayerId());
-        ForEachItem([&](GGraph* item) {
-            if (item->Type() != GT_DRILL && item->Type() != GT_DELAY) {
-                GBox b;
-                item->GetBoundRect(b);
-                if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
-                    return;
-            }
-            item->Explode(g.get(), nullptr, mode);
-        });
-        m_cache = std::move(g);
-    }
+    if (!m_cache)
+        BuildCache(mode);
     if (!target)
         return;
     Position pos = after;
@@ -498,16 +487,34 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
     copyFrom(m_cache.get(), copyFrom);
 }
 
-GGroup* GMix::GetGeometry()
+void GMix::BuildCache(uint32_t mode) const
 {
-    if (!m_cache)
-        Explode(nullptr, nullptr, 2);
+    auto g = std::make_unique<GGroup>();
+    g->SetDomain(Domain());
+    g->SetLayerId(LayerId());
+    ForEachItem([&](GGraph* item) {
+        if (item->Type() != GT_DRILL && item->Type() != GT_DELAY) {
+            GBox b;
+            item->GetBoundRect(b);
+            if (b.Width() <= item->Unit() && b.Height() <= item->Unit())
+                return;
+        }
+        item->Explode(g.get(), nullptr, mode);
+    });
+    m_cache = std::move(g);
+}
+
+GGroup* GMix::GetGeometry() const
+{
+    // what Explode without a target and mask 2 builds
+    if (!m_cache && IsValid() && (ExplodeMask() & 2) != 0)
+        BuildCache(2);
     return m_cache.get();
 }
 
 // ---------------------------------------------------------------- queries
 
-int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;
@@ -549,12 +556,12 @@ int GMix::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* 
     return kind ? 1 : 0;
 }
 
-void GMix::GetBoundRect(GBox& box)
+void GMix::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         BuildLeads();
         GBoxUnion acc(CachedBox());
-        GraphList& items = Items();
+        const GraphList& items = Items();
         for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p)) {
             if (!(*p)->IsValid())
                 continue;
@@ -567,7 +574,7 @@ void GMix::GetBoundRect(GBox& box)
     box = CachedBox();
 }
 
-void GMix::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GMix::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     // The path starts on its first item and ends on its last, leads included.
     ItemPos first = FirstItem();
@@ -584,7 +591,7 @@ void GMix::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, GP
     GetEndPoints(mode, pt, start, end);
 }
 
-bool GMix::Contains(const GPoint& pt)
+bool GMix::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;
@@ -593,7 +600,7 @@ bool GMix::Contains(const GPoint& pt)
     return inside;
 }
 
-void GMix::GetMarkPoint(GPoint& pt)
+void GMix::GetMarkPoint(GPoint& pt) const
 {
     ItemPos first = IsValid() ? FirstItem() : nullptr;
     if (first)
@@ -602,7 +609,7 @@ void GMix::GetMarkPoint(GPoint& pt)
         pt = GPoint(0, 0, 0, kFullStrength);
 }
 
-int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GMix::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -657,7 +664,7 @@ void GMix::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy, int
 {
     if (!IsValid())
         return;
-    GraphList& items = Items();
+    const GraphList& items = Items();
     for (ItemPos p = items.GetHeadPosition(); p; p = items.GetNext(p))
         (*p)->DrawHandles(scale, dc, ox, oy, w, h, mode, background, query);
 }

@@ -42,13 +42,13 @@ public:
     const GraphList& Members() const { return m_members; }
 
     // ---- processing list ----
-    ItemPos FirstItem();
-    ItemPos LastItem(bool validOnly = false);
-    ItemPos NextItem(ItemPos pos);
-    ItemPos PrevItem(ItemPos pos, bool validOnly = false);
-    const GraphList& ProcessList();
-    uint32_t ProcessCount();
-    void BuildLeads();
+    ItemPos FirstItem() const;
+    ItemPos LastItem(bool validOnly = false) const;
+    ItemPos NextItem(ItemPos pos) const;
+    ItemPos PrevItem(ItemPos pos, bool validOnly = false) const;
+    const GraphList& ProcessList() const;
+    uint32_t ProcessCount() const;
+    void BuildLeads() const;
     // One lead, computed and handed over without being stored (the caller owns it).
     std::unique_ptr<GGraph> GetLead(bool head);
 
@@ -71,7 +71,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -79,44 +79,47 @@ public:
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override;
 
 private:
     GMix(const uint8_t* record);
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     // The items every walk and transform uses: the processing list, else the members.
-    GraphList& Items();
-    template <typename F> void ForEachItem(F f);
+    const GraphList& Items() const;
+    template <typename F> void ForEachItem(F f) const;
     void DropDerived();
-    void DropLeads();
+    void DropLeads() const;
+    // Explodes the items into a new cache group with the given mask.
+    void BuildCache(uint32_t mode) const;
     ItemPos Adopt(GGraph* g, ItemPos at, bool after);
     // Checks and takes a new member; an inserted closed one may close an open mix.
     ItemPos Admit(GGraph* g, ItemPos at, bool after, bool mayClose);
     ItemPos PositionOf(GGraph* g) const;
     void AfterTransform();
     // Lead builders by the first member's kind; null when no lead results.
-    std::unique_ptr<GGraph> CircleLead(GEllipse& e, bool head);
-    std::unique_ptr<GGraph> LineLead(GLine& m, bool head);
-    std::unique_ptr<GGraph> ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw);
+    std::unique_ptr<GGraph> CircleLead(GEllipse& e, bool head) const;
+    std::unique_ptr<GGraph> LineLead(GLine& m, bool head) const;
+    std::unique_ptr<GGraph> ArcLeadOnLine(GLine& m, bool head, const GPoint& S, const GPoint& N, bool ccw) const;
     std::unique_ptr<GGraph> NewArcLead(const GPoint& centre, double z, double radius, double start, double end, uint32_t dir) const;
     std::unique_ptr<GLine> NewLeadLine() const;
 
-    std::unique_ptr<GGroup> m_cache;
+    // the exploded items and the leads, built on demand
+    mutable std::unique_ptr<GGroup> m_cache;
     uint32_t m_groupMode = 0;
-    LeadParams m_lead;
-    bool m_built = false;
-    OwnedGraphs m_leads;
-    GraphList m_process;   // the leads and members, owned by those lists
+    mutable LeadParams m_lead;   // building a lead stores its corrected length and angle
+    mutable bool m_built = false;
+    mutable OwnedGraphs m_leads;
+    mutable GraphList m_process;   // the leads and members, owned by those lists
     OwnedGraphs m_members;
 };

@@ -49,7 +49,7 @@ std::unique_ptr<GGraph> GMix::NewArcLead(const GPoint& q, double z, double radiu
     return e;
 }
 
-std::unique_ptr<GGraph> GMix::CircleLead(GEllipse& E, bool head)
+std::unique_ptr<GGraph> GMix::CircleLead(GEllipse& E, bool head) const
 {
     GPoint S, T;
     if (!E.GetEndPoints(S, T))
@@ -116,7 +116,7 @@ std::unique_ptr<GGraph> GMix::CircleLead(GEllipse& E, bool head)
     return NewArcLead(Q, O.z, R, start, end, method == kLeadInside ? d : (d ? 0 : 1));
 }
 
-std::unique_ptr<GGraph> GMix::LineLead(GLine& M, bool head)
+std::unique_ptr<GGraph> GMix::LineLead(GLine& M, bool head) const
 {
     const bool ccw = M.IsCounterClockwise();
     GLine::PointPos first = M.GetHeadPosition();
@@ -178,7 +178,7 @@ std::unique_ptr<GGraph> GMix::LineLead(GLine& M, bool head)
     return l;
 }
 
-std::unique_ptr<GGraph> GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& N, bool ccw)
+std::unique_ptr<GGraph> GMix::ArcLeadOnLine(GLine& M, bool head, const GPoint& S, const GPoint& N, bool ccw) const
 {
     const uint32_t method = m_lead.lead_method;
     const double R = head ? m_lead.head_lead_redius : m_lead.tail_lead_redius;

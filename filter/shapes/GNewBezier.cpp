@@ -513,10 +513,10 @@ void GNewBezier::FlattenSegment(GLine& line, const GPoint& P0, const GPoint& P1,
         line.AddPointValue(P(out[i]));
 }
 
-void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GNewBezier::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode) || m_points.GetCount() < 4)
-        return;
+    if (m_points.GetCount() < 4)
+        return nullptr;
     const std::vector<PointPos> c = Chain();
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->AddPointValue(**c[0]);
@@ -528,7 +528,7 @@ void GNewBezier::Explode(GGroup* target, Position after, uint32_t mode)
     if (!SameXYZ(last, lastAnchor))
         last = lastAnchor;
     line->SetClosed(IsClosed());
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- transforms
@@ -606,7 +606,7 @@ uint32_t GNewBezier::NearestAnchor(const std::vector<PointPos>& chain, const GPo
     return best;
 }
 
-void GNewBezier::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GNewBezier::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (m_points.IsEmpty())
         return;
@@ -647,7 +647,7 @@ void GNewBezier::SetStartNear(const GPoint& pt)
 
 // ---------------------------------------------------------------- hit tests
 
-int GNewBezier::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out)
+int GNewBezier::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* out) const
 {
     if (!IsValid())
         return 0;

@@ -47,7 +47,15 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode
     return false;
 }
 
-void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after)
+void GOutlineShape::Explode(GGroup* target, Position after, uint32_t mode)
+{
+    if (ExplodeHandled(target, after, mode))
+        return;
+    if (std::unique_ptr<GLine> line = MakeOutline())
+        StoreOutline(std::move(line), target, after);
+}
+
+void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const
 {
     line->SetDomain(Domain());
     if (target)
@@ -75,7 +83,7 @@ void GOutlineShape::DropOutline()
     m_labelLength = m_labelArea = 0.0;
 }
 
-int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest)
+int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest) const
 {
     GGroup* g = GetGeometry();
     if (!g)
@@ -86,10 +94,12 @@ int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flag
     return hit;
 }
 
-GLine* GOutlineShape::Outline()
+GLine* GOutlineShape::Outline() const
 {
-    if (!m_cache.Valid())
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0)
+        if (std::unique_ptr<GLine> line = MakeOutline())
+            StoreOutline(std::move(line), nullptr, nullptr);
     return m_cache.Line();
 }
 
@@ -141,7 +151,7 @@ void GOutlineShape::SetDomain(GDomain* domain)
         m_cache.Group()->SetDomain(domain);
 }
 
-void GOutlineShape::GetBoundRect(GBox& box)
+void GOutlineShape::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         GLine* line = Outline();
@@ -168,18 +178,18 @@ void GOutlineShape::SetLayerId(uint32_t id)
         m_cache.Line()->SetLayerId(id);
 }
 
-bool GOutlineShape::Contains(const GPoint& pt) { return IsValid() && ShapeCache::Contains(Outline(), pt); }
+bool GOutlineShape::Contains(const GPoint& pt) const { return IsValid() && ShapeCache::Contains(Outline(), pt); }
 
-void GOutlineShape::GetMarkPoint(GPoint& pt) { ShapeCache::MarkPoint(Outline(), pt); }
+void GOutlineShape::GetMarkPoint(GPoint& pt) const { ShapeCache::MarkPoint(Outline(), pt); }
 
-int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GOutlineShape::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
     return ShapeCache::Intersects(Outline(), other, useOffset, offset, crossing);
 }
 
-GGroup* GOutlineShape::GetGeometry()
+GGroup* GOutlineShape::GetGeometry() const
 {
     Outline();
     return m_cache.Group();

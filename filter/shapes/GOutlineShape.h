@@ -12,25 +12,26 @@ class GLine;
 // builds the outline first (Explode without target, mask 2) and asks it.
 class GOutlineShape : public GGraph {
 public:
+    void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
               int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t fill) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override;
 
     // The length and area label beside the outline, when the size-label flag is set.
     void DrawSizeLabel(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                        int32_t viewHeight);
     // The generated outline, built when missing; null when the shape has none.
-    GLine* Outline();
+    GLine* Outline() const;
     bool IsOutlineValid() const { return m_cache.Valid(); }
     double LabelLength() const { return m_labelLength; }
     double LabelArea() const { return m_labelArea; }
@@ -47,8 +48,10 @@ protected:
     // With a target: a copy of the current outline with this shape's layer, process
     // and selection (Explode once the outline exists).
     void ExplodeCachedOutline(GGroup* target, Position after);
+    // The shape's outline as a new polyline, from its parameters alone; null when it has none.
+    virtual std::unique_ptr<GLine> MakeOutline() const = 0;
     // Takes the built outline as the cache, inserting a copy into the target first.
-    void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after);
+    void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const;
     // The common start of Explode: a copy of the shape for a mask it does not answer, or
     // a copy of the outline once it exists. True when nothing is left to build.
     bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
@@ -57,11 +60,11 @@ protected:
     void MoveOutline(double dx, double dy, double dz);
     void RotateOutline(const GPoint& c, double angle);
     // HitTest of the outline group with kind 1 and a copy of the tolerance; the kind it reports.
-    int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest);
+    int HitOutline(const GPoint& pt, double tolerance, uint32_t& flags, GPoint* nearest) const;
     // The outline's length for the size label, measured once while it is 0.
     void MeasureLabelLength();
 
-    ShapeCache m_cache;
+    mutable ShapeCache m_cache;
 
 private:
     double m_labelLength = 0.0;

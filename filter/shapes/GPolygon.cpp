@@ -182,10 +182,8 @@ void GPolygon::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- outline
 
-void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GPolygon::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode))
-        return;
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (m_radius < kMinRadius) {
@@ -203,10 +201,10 @@ void GPolygon::Explode(GGroup* target, Position after, uint32_t mode)
         line->AddPointValue(first);
     }
     line->SetClosed(1);
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
-int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GPolygon::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;
@@ -256,7 +254,7 @@ void GPolygon::DrawHandles(int32_t scale, DrawContext* dc, double ox, double oy,
 
 void GPolygon::SetUnit(double unit) { StoreUnit(unit); }
 
-void GPolygon::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GPolygon::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (GLine* line = Outline())
         line->GetEndPoints(EnablePathOpt() ? mode : 2, ref, start, end);

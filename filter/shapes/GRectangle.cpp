@@ -338,10 +338,8 @@ void GRectangle::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- outline
 
-void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
+std::unique_ptr<GLine> GRectangle::MakeOutline() const
 {
-    if (ExplodeHandled(target, after, mode))
-        return;
     std::unique_ptr<GLine> line = NewOutlineLine();
     line->SetClosed(1);
     if (!(m_radius > kMinRoundRadius)) {
@@ -390,12 +388,12 @@ void GRectangle::Explode(GGroup* target, Position after, uint32_t mode)
     line->SetClosed(1);
     if (m_startNode < 8)
         line->SetStartNear(m_node[m_startNode]);
-    StoreOutline(std::move(line), target, after);
+    return line;
 }
 
 // ---------------------------------------------------------------- queries
 
-int GRectangle::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q)
+int GRectangle::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* Q) const
 {
     if (!IsValid())
         return 0;
@@ -454,7 +452,7 @@ void GRectangle::SetUnit(double unit)
     DropOutline();
 }
 
-void GRectangle::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end)
+void GRectangle::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (mode != 2 && EnablePathOpt())
         start = end = m_node[NearestNode(m_node, 0, ref)];

@@ -49,7 +49,7 @@ public:
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
     void Explode(GGroup* target, Position after, uint32_t mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
-    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) override;
+    int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
     void Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
@@ -57,18 +57,18 @@ public:
     void DrawHandles(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight, int32_t mode, uint32_t background, const double query[4]) override;
     void SetDomain(GDomain* domain) override;
-    void GetBoundRect(GBox& box) override;
+    void GetBoundRect(GBox& box) const override;
     void SetUnit(double unit) override;
     void SetColor(uint32_t color) override;
     void SetLayerId(uint32_t layerId) override;
-    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) override;
+    void GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint& end) const override;
     void OrientFrom(uint32_t mode, const GPoint& pt, double angle, GPoint& start, GPoint& end, double& outAngle,
                     int allowReverse) override;
     void SetStartNear(const GPoint& pt) override;
-    bool Contains(const GPoint& pt) override;
-    void GetMarkPoint(GPoint& pt) override;
-    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) override;
-    GGroup* GetGeometry() override;
+    bool Contains(const GPoint& pt) const override;
+    void GetMarkPoint(GPoint& pt) const override;
+    int Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const override;
+    GGroup* GetGeometry() const override;
 
     void GetTextParams(TextParams& out) const;
     void SetTextParams(const TextParams& in);
@@ -99,13 +99,17 @@ private:
     // The points that every transform moves: label point, frame, center and,
     // along an arc, the arc centre.
     template <typename F> void ForEachPlacedPoint(F f);
-    GGroup* Outline();  // generates when needed; null when none could be made
+    GGroup* Outline() const;  // generates when needed; null when none could be made
+    // A new group with the generated outline, not yet filed; null when none could be made.
+    std::unique_ptr<GGroup> GenerateOutline() const;
+    // Keeps a generated outline as the cache, filed under the layer and with the text's attributes.
+    void KeepOutline(std::unique_ptr<GGroup> outline) const;
     bool HasOutlineMembers() const;
     void DropOutline();
-    GPoint CrossingWith(GGraph* other, const GVector& offset);
+    GPoint CrossingWith(GGraph* other, const GVector& offset) const;
     // Takes members out of the outline and files them again under newId: those
     // valid ones under oldId when onlyFrom is set, else every one not under newId.
-    void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId);
+    void RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId) const;
 
     char16_t m_content[1024];
     char16_t m_fontPath[260];
@@ -125,6 +129,7 @@ private:
     GPoint m_arcCenter;
 
     double m_reference = kReference;
-    std::unique_ptr<GGroup> m_outline;
-    double m_trueTypeFactor = 0.0;
+    // the generated outline and the factor its generation measured
+    mutable std::unique_ptr<GGroup> m_outline;
+    mutable double m_trueTypeFactor = 0.0;
 };

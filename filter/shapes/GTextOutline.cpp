@@ -37,10 +37,12 @@ void GText::DropOutline()
     }
 }
 
-GGroup* GText::Outline()
+GGroup* GText::Outline() const
 {
-    if (!m_outline)
-        Explode(nullptr, nullptr, 2);
+    // what Explode without a target and mask 2 builds
+    if (!m_outline && IsValid() && (ExplodeMask() & 2) != 0)
+        if (std::unique_ptr<GGroup> outline = GenerateOutline())
+            KeepOutline(std::move(outline));
     return m_outline.get();
 }
 
@@ -72,21 +74,33 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
         return;
     }
 
+    std::unique_ptr<GGroup> outline = GenerateOutline();
+    if (!outline)
+        return;
+    if (target)
+        for (GGraph* m : MembersOf(outline.get(), false))
+            after = Insert(target, after, std::unique_ptr<GGraph>(m->Clone()));
+    KeepOutline(std::move(outline));
+}
+
+std::unique_ptr<GGroup> GText::GenerateOutline() const
+{
     OutlineGenerator generate = GetOutlineGenerator();
     if (!generate)
-        return;
+        return nullptr;
     auto outline = std::make_unique<GGroup>();
     outline->SetDomain(Domain());
     outline->SetLayerId(LayerId());
     if (!generate(*this, &m_trueTypeFactor, outline.get())) {
         outline->Clear(true);
-        return;
+        return nullptr;
     }
+    return outline;
+}
+
+void GText::KeepOutline(std::unique_ptr<GGroup> outline) const
+{
     m_outline = std::move(outline);
-    const std::vector<GGraph*> members = MembersOf(m_outline.get(), false);
-    if (target)
-        for (GGraph* m : members)
-            after = Insert(target, after, std::unique_ptr<GGraph>(m->Clone()));
     RefileOutline(false, 0, LayerId());
     for (GGraph* m : MembersOf(m_outline.get(), false)) {
         m->SetColor(Color());
@@ -97,7 +111,7 @@ void GText::Explode(GGroup* target, Position after, uint32_t mode)
     }
 }
 
-void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId)
+void GText::RefileOutline(bool onlyFrom, uint32_t oldId, uint32_t newId) const
 {
     if (!m_outline)
         return;
@@ -136,7 +150,7 @@ void GText::BuildContour(GGroup* target, Position after, const void* params32)
 
 // ---------------------------------------------------------------- queries
 
-int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest)
+int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const
 {
     if (!IsValid())
         return 0;
@@ -165,7 +179,7 @@ int GText::HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint*
     return 0;
 }
 
-void GText::GetBoundRect(GBox& box)
+void GText::GetBoundRect(GBox& box) const
 {
     if (!IsBoxValid()) {
         // An empty outline has no box; the caller's stays as it was.
@@ -178,7 +192,7 @@ void GText::GetBoundRect(GBox& box)
     box = CachedBox();
 }
 
-bool GText::Contains(const GPoint& pt)
+bool GText::Contains(const GPoint& pt) const
 {
     if (!IsValid())
         return false;
@@ -191,7 +205,7 @@ bool GText::Contains(const GPoint& pt)
     return c.min.x < pt.x && pt.x < c.max.x && c.min.y < pt.y && pt.y < c.max.y;
 }
 
-void GText::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end)
+void GText::GetEndPoints(uint32_t, const GPoint& ref, GPoint& start, GPoint& end) const
 {
     if (!Outline() || !HasOutlineMembers()) {
         end = m_center;
@@ -207,7 +221,7 @@ void GText::OrientFrom(uint32_t mode, const GPoint& pt, double, GPoint& start, G
 
 void GText::SetStartNear(const GPoint&) {}
 
-void GText::GetMarkPoint(GPoint& pt)
+void GText::GetMarkPoint(GPoint& pt) const
 {
     if (!Outline() || !HasOutlineMembers()) {
         pt = GPoint(0, 0, 0, kFullStrength);
@@ -219,7 +233,7 @@ void GText::GetMarkPoint(GPoint& pt)
 // The test is the base one of the text's box against the other polyline, whatever
 // the selection of the outline's members; the crossing point is where the other
 // polyline first meets a stroke of the outline, else the edge of the box.
-int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
+int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoint* crossing) const
 {
     if (!other)
         return 0;
@@ -234,7 +248,7 @@ int GText::Intersects(GGraph* other, int useOffset, const GVector& offset, GPoin
     return 1;
 }
 
-GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
+GPoint GText::CrossingWith(GGraph* other, const GVector& offset) const
 {
     std::vector<ShapeVertex> theirs;
     if (auto line = dynamic_cast<GLine*>(other))
@@ -267,7 +281,7 @@ GPoint GText::CrossingWith(GGraph* other, const GVector& offset)
     return found(at(0));
 }
 
-GGroup* GText::GetGeometry() { return Outline(); }
+GGroup* GText::GetGeometry() const { return Outline(); }
 
 // ---------------------------------------------------------------- state passed to the outline
 

@@ -61,12 +61,12 @@ public:
         if (!(after ? target->InsertAfter(after, c) : target->AddTail(c))) delete c;
     }
     void BuildContour(GGroup*, Position, const void*) override {}
-    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) override { return 0; }
+    int HitTest(const GPoint&, double&, uint32_t&, GPoint*) const override { return 0; }
     void DrawPreview(int32_t, DrawContext*, double, double, int32_t, int32_t) override {}
     void Draw(double, DrawContext*, DrawContext*, DrawContext*, const GVector&, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void DrawHandles(int32_t, DrawContext*, double, double, int32_t, int32_t, int32_t, uint32_t, const double*) override {}
     void SetDomain(GDomain* d) override { StoreDomain(d); }
-    void GetBoundRect(GBox& box) override
+    void GetBoundRect(GBox& box) const override
     {
         if (!IsBoxValid()) StoreBox(GBox(pt, pt));
         box = CachedBox();
@@ -74,13 +74,13 @@ public:
     void SetUnit(double u) override { StoreUnit(u); }
     void SetColor(uint32_t c) override { StoreColor(c); }
     void SetLayerId(uint32_t l) override { StoreLayerId(l); }
-    void GetEndPoints(uint32_t, const GPoint&, GPoint& s, GPoint& e) override { s = pt; e = pt; }
+    void GetEndPoints(uint32_t, const GPoint&, GPoint& s, GPoint& e) const override { s = pt; e = pt; }
     void OrientFrom(uint32_t, const GPoint&, double, GPoint& s, GPoint& e, double&, int) override { s = pt; e = pt; }
     void SetStartNear(const GPoint&) override {}
-    bool Contains(const GPoint&) override { return false; }
-    void GetMarkPoint(GPoint& p) override { p = pt; }
-    int Intersects(GGraph*, int, const GVector&, GPoint*) override { return 0; }
-    GGroup* GetGeometry() override { return nullptr; }
+    bool Contains(const GPoint&) const override { return false; }
+    void GetMarkPoint(GPoint& p) const override { p = pt; }
+    int Intersects(GGraph*, int, const GVector&, GPoint*) const override { return 0; }
+    GGroup* GetGeometry() const override { return nullptr; }
 
     GPoint pt;
     uint32_t time = 0;
