@@ -33,8 +33,14 @@ CSVGElementShape *CSVGGraphicsItem::element() const
 {
     if (!m_document)
         return nullptr;
-    CSVGElement *e = m_document->getElementById(m_elementId);
-    return (e && e->isShape()) ? e->toShape() : nullptr;
+    const quint64 generation = m_document->idTableGeneration();
+    if (!m_found || m_foundAt != generation) {
+        CSVGElement *e = m_document->getElementById(m_elementId);
+        m_foundShape = (e && e->isShape()) ? e->toShape() : nullptr;
+        m_foundAt = generation;
+        m_found = true;
+    }
+    return m_foundShape;
 }
 
 QRectF CSVGGraphicsItem::computeBounds() const
@@ -95,10 +101,14 @@ void CSVGGraphicsItem::onElementChanged()
 {
     // The canvas's cached squares under the old and the new painting go.
     auto *canvas = qobject_cast<CSVGScene *>(scene());
-    if (canvas)
-        canvas->noteShapeArea(m_bounds);
+    const QRectF old = m_bounds;
+    if (canvas) {
+        m_refreshedRound = canvas->changeRound();
+        canvas->noteShapeArea(old);
+    }
     refreshBounds();
-    if (canvas)
+    // A shape that kept its place (a change of colour or selection) has one area.
+    if (canvas && m_bounds != old)
         canvas->noteShapeArea(m_bounds);
     update();
 }

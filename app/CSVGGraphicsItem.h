@@ -7,8 +7,9 @@
 class CSVGDocument;
 class CSVGElementShape;
 
-// The canvas item of one top-level shape. It finds its shape again by id each
-// time, so an item whose shape has gone paints nothing.
+// The canvas item of one top-level shape. It finds its shape again by id (kept
+// while the document's id table is unchanged), so an item whose shape has gone
+// paints nothing.
 class CSVGGraphicsItem : public QObject, public QGraphicsItem
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     // The place among the items of one height: the order they were made in.
     quint64 stackOrder() const { return m_stackOrder; }
     void setStackOrder(quint64 order) { m_stackOrder = order; }
+    // The scene's round of change handling in which the item last took its shape's change.
+    quint64 refreshedRound() const { return m_refreshedRound; }
 
 signals:
     void itemChanged(QGraphicsItem::GraphicsItemChange change);
@@ -44,7 +47,12 @@ private:
 
     QString m_elementId;
     QPointer<CSVGDocument> m_document;
+    // The last lookup by id and the id table's generation it was made at.
+    mutable CSVGElementShape *m_foundShape = nullptr;
+    mutable quint64 m_foundAt = 0;
+    mutable bool m_found = false;
     QRectF m_bounds;
     quint32 m_scenePass = 0;
     quint64 m_stackOrder = 0;
+    quint64 m_refreshedRound = 0;
 };

@@ -86,6 +86,7 @@ void CSVGScene::onDocumentChanged()
     if (!m_document || !m_document->rootElement())
         return;
     QMutexLocker locker(&canvasMutex());
+    ++m_changeRound;
     // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
     m_document->prepareForPainting();
     EditSession *session = m_document->session();
@@ -195,8 +196,12 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         return a->stackOrder() < b->stackOrder();
     });
     for (CSVGGraphicsItem *item : qAsConst(items)) {
-        item->onElementChanged();
-        if (showsOtherElements(item->element()))
+        // The grid's pass announced most of them already; a shape showing others may
+        // have been announced before those moved.
+        const bool showsOthers = showsOtherElements(item->element());
+        if (item->refreshedRound() != m_changeRound || showsOthers)
+            item->onElementChanged();
+        if (showsOthers)
             m_showingOthers.insert(item);
         else
             m_showingOthers.remove(item);

@@ -35,6 +35,9 @@ public:
     // The shape items whose rectangles meet a scene rectangle, lowest first, as the
     // scene stacks them; found through the canvas's own grid (the scene keeps no index).
     QList<QGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
+    // Counts the document changes the scene has handled: an item that took its shape's
+    // change within the present one is up to date.
+    quint64 changeRound() const { return m_changeRound; }
     // An item's rectangle changed from old to its present one.
     void noteItemMoved(CSVGGraphicsItem *item, const QRectF &old);
 
@@ -73,6 +76,7 @@ private:
     bool m_commentsShown = false;
     // The rebuild's count, stamped on the items it found.
     quint32 m_pass = 0;
+    quint64 m_changeRound = 0;
     QSet<QString> m_intersecting;
     QSet<CSVGGraphicsItem *> m_showingOthers;
     ShapeItemGrid m_grid;

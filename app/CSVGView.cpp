@@ -401,12 +401,13 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
         }
         // A gesture that finished its operation has returned to the select tool; the
         // press is not a selection press as well.
+        const QList<CSVGElement *> selectedBefore = m_document.selectedElements();
         if (m_document.currentTool() == tool || tool == CSVGTools::PlaceCopy)
             toolPress(event);
         // A drag of the selection may follow: its image is begun while the mouse rests.
         if (m_document.currentTool() == CSVGTools::Select && m_session.toolState().holdDragMoves &&
             !m_document.selectedElements().isEmpty())
-            m_dragLayer->prepare();
+            m_dragLayer->prepare(m_document.selectedElements().isSharedWith(selectedBefore));
     } else if (event->button() == Qt::RightButton) {
         if (tool == CSVGTools::Arrow) {
             CSVGTools::setTool(&m_document, CSVGTools::Select);

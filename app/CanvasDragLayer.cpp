@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
-void CanvasDragLayer::prepare()
+void CanvasDragLayer::prepare(bool onKeptSelection)
 {
     m_prepared = true;
+    if (onKeptSelection)
+        start();
     m_view->viewport()->update();
 }
 

@@ -20,8 +20,10 @@ class CanvasDragLayer
 public:
     explicit CanvasDragLayer(CSVGView *view) : m_view(view) {}
 
-    // A press on the selection: a drag of it may follow.
-    void prepare();
+    // A press on the selection: a drag of it may follow. On the selection as it
+    // stood before the press, the image is begun at once (its memory touched now, not
+    // by the first move); on shapes the press selected, at the next repaint.
+    void prepare(bool onKeptSelection = false);
     // Paints the dragged selection over the viewport while a drag is held; forgets
     // the image once the button is up.
     void paint(QPainter *painter);

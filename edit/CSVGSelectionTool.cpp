@@ -60,10 +60,21 @@ void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
     translateSelection(document, document->selectedElements(), d);
 }
 
+namespace {
+// A held drag of the selection is about to start: its first step's look for a tear
+// line over the whole drawing is taken while the mouse rests.
+void noteTearLineAtPress(CSVGDocument *document, DocumentToolState &state)
+{
+    if (state.holdDragMoves)
+        state.tearLineAtPress = document->hasTearLine() ? 1 : 0;
+}
+} // namespace
+
 int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
 {
     DocumentToolState &state = document->session()->toolState();
     state.clickedSelected = false;
+    state.tearLineAtPress = -1;
     int code = CSVGTools::ArrowCursor;
     QList<CSVGElement *> hits = CSVGPointQueries::shapesAtPoint(document, p);
     std::stable_sort(hits.begin(), hits.end(),
@@ -81,8 +92,10 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
             return CSVGTools::ShapeCursor;
         }
         CSVGElement *top = outermostShape(hits.first(), root);
-        if (document->selectedElements().contains(top))
+        if (document->selectedElements().contains(top)) {
+            noteTearLineAtPress(document, state);
             return CSVGTools::ShapeCursor;
+        }
         document->clearSelection();
         document->selectElement(top, kGreen);
         return code;
@@ -90,6 +103,8 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
     if (document->selectedElements().isEmpty() || !containsWithEdges(document->selectionBounds(), p)) {
         document->clearSelection();
         state.band = CSVGRect(p.x(), p.y(), 0, 0);
+    } else {
+        noteTearLineAtPress(document, state);
     }
     return code;
 }
@@ -113,7 +128,8 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
             state.lastPoint = state.pressPoint;
         }
         // A held drag's first step looked for a tear line; none comes while the button is down.
-        if (!state.dragHeld && document->hasTearLine())
+        if (!state.dragHeld &&
+            (state.tearLineAtPress >= 0 ? state.tearLineAtPress == 1 : document->hasTearLine()))
             return CSVGTools::ShapeCursor;
         const QPointF last = state.lastPoint;
         QPointF d = p - last;

@@ -73,6 +73,7 @@ void CSVGDocument::clear()
     freeGrid();
     m_highlights.clear();
     m_idTable.clear();
+    ++m_idTableGeneration;
     m_usedIds.clear();
     m_supersededIds.clear();
     m_pendingIdElement = nullptr;
@@ -137,6 +138,7 @@ void CSVGDocument::noteIdNumber(const QString &id)
 
 void CSVGDocument::enterId(CSVGElement *element, const QString &id)
 {
+    ++m_idTableGeneration;
     // The element leaves the entry of its former id.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
         auto old = m_idTable.find(element->m_registeredId);
@@ -164,6 +166,7 @@ void CSVGDocument::unregisterElement(CSVGElement *element)
         if (element->isShape())
             emit elementRemoved(element->toShape());
         m_idTable.erase(it);
+        ++m_idTableGeneration;
     }
     element->m_registeredId.clear();
 }
@@ -318,8 +321,10 @@ void CSVGDocument::forgetElement(CSVGElement *element)
         m_pickedElement = nullptr;
     if (!element->m_registeredId.isEmpty()) {
         auto it = m_idTable.find(element->m_registeredId);
-        if (it != m_idTable.end() && it.value() == element)
+        if (it != m_idTable.end() && it.value() == element) {
             m_idTable.erase(it);
+            ++m_idTableGeneration;
+        }
     }
 }
 

@@ -48,6 +48,8 @@ public:
     void unregisterElement(CSVGElement *element);
     void unregisterSubtree(CSVGElement *element);
     CSVGElement *getElementById(const QString &id) const;
+    // Moves on whenever the id table changes: a lookup kept with it holds until then.
+    quint64 idTableGeneration() const { return m_idTableGeneration; }
     void ensureIds();
     // Numbers every element in document order (for lessByOrder) and gives none an id.
     QVector<CSVGElement *> numberInDocumentOrder();
@@ -290,6 +292,7 @@ private:
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
     QHash<QString, CSVGElement *> m_idTable;
+    quint64 m_idTableGeneration = 0;
     mutable QSet<QString> m_usedIds;
     struct SupersededId {
         quint64 number;

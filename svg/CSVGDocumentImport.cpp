@@ -266,6 +266,7 @@ void CSVGDocument::importStyles(QSet<QString> usedIds)
     m_usedIds = usedIds;
     m_supersededIds.clear();
     m_idTable.clear();
+    ++m_idTableGeneration;
     QMap<QString, QString> idRenames;
     for (CSVGElement *child : m_root->children())
         renameIdsRecursive(idRenames, child);

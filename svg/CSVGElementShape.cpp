@@ -157,6 +157,7 @@ void CSVGElementShape::finishBuildPath()
     if (outlineCurrent())
         return;
     ++tl_outlineBuilds;
+    ++m_builds;
     updateBounds();
     m_followsReferences = typeId() == CSVGElementType::Use;
     for (CSVGElement *child : children()) {
@@ -231,15 +232,33 @@ QPainterPath CSVGElementShape::transformedPath()
     return result;
 }
 
+bool CSVGElementShape::keptBoundsHold() const
+{
+    const CSVGMatrix &m = m_keptBounds.matrix;
+    const CSVGMatrix now = matrix();
+    return m_keptBounds.valid && m_keptBounds.build == m_builds && m.a == now.a && m.b == now.b && m.c == now.c &&
+           m.d == now.d && m.e == now.e && m.f == now.f;
+}
+
 CSVGRect CSVGElementShape::bounds()
 {
     buildPath();
+    // Only an outline of its own that stands until the next build: a clip path builds
+    // on every request, and children or references change without this shape's build.
+    const bool keepable = children().isEmpty() && !isGeometryDirty() && !m_followsReferences;
+    if (keepable && keptBoundsHold())
+        return m_keptBounds.bounds;
     const CSVGRect r = m_bounds.transformed(matrix());
     const QPainterPath p = transformedPath();
-    if (p.isEmpty())
-        return r;
-    CSVGRect out;
-    out.fromQRectF(p.boundingRect());
+    CSVGRect out = r;
+    if (!p.isEmpty())
+        out.fromQRectF(p.boundingRect());
+    if (keepable) {
+        m_keptBounds.matrix = matrix();
+        m_keptBounds.bounds = out;
+        m_keptBounds.build = m_builds;
+        m_keptBounds.valid = true;
+    }
     return out;
 }
 

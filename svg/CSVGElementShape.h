@@ -110,4 +110,16 @@ private:
     // "use", whose bounds follow elements elsewhere in the drawing.
     quint64 m_builtAt = 0;
     bool m_followsReferences = false;
+    // The last answer of bounds() for a shape without children, with the build and the
+    // matrix it was made for: the canvas, the grid and the selection ask it many times
+    // between two moves.
+    struct KeptBounds {
+        CSVGMatrix matrix;
+        CSVGRect bounds;
+        quint32 build = 0;
+        bool valid = false;
+    };
+    bool keptBoundsHold() const;
+    KeptBounds m_keptBounds;
+    quint32 m_builds = 0;
 };

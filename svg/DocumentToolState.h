@@ -31,6 +31,9 @@ struct DocumentToolState
     bool holdDragMoves = false;
     bool dragHeld = false;
     QPointF heldDrag;
+    // Whether the drawing had a tear line when a held drag's press landed on the
+    // selection (1 or 0); -1 while the first step has to look.
+    int tearLineAtPress = -1;
 
     // The shape the current drawing tool started and the addition recorded for it;
     // leaving the tool finishes or removes exactly this shape and this action.

@@ -4,8 +4,11 @@
 #include "CanvasTestSupport.h"
 
 #include "app/CSVGGraphicsItem.h"
+#include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGPointQueries.h"
 #include "edit/CSVGUndoCommands.h"
+
+#include <QRegularExpression>
 
 #include <map>
 
@@ -21,6 +24,12 @@ struct ChangeCount
     QObject context;
     int count = 0;
 };
+
+// The saved text; the root's generated id counts documents made before.
+std::string withoutRootId(CSVGDocument &doc)
+{
+    return doc.toSvgText().replace(QRegularExpression(QStringLiteral(" id=\"svg_[0-9]+\"")), QString()).toStdString();
+}
 
 struct Placed
 {
@@ -153,4 +162,108 @@ TEST_F(CanvasBatchFixture, AShapeReplacedByAnotherGetsItsOwnItem)
     EXPECT_EQ(items.value(added->toShape())->element(), added->toShape());
     EXPECT_EQ(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(304, 24)).value(0), added);
     EXPECT_EQ(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14 + 12 * 3, 24)).value(0), nullptr);
+}
+
+// An item finds its shape under the id it was made with, whatever happened to the id
+// table since its last look: renamed, taken by another shape, deleted.
+TEST_F(CanvasBatchFixture, AnItemFollowsTheIdOfItsShape)
+{
+    CSVGElement *a = addRect(10, 20, 8, 8);
+    CSVGGraphicsItem *item = view->svgScene()->itemMap().value(a->toShape());
+    ASSERT_NE(item, nullptr);
+    const QString id = item->elementId();
+    ASSERT_EQ(item->element(), a->toShape());
+
+    a->setAttribute(QStringLiteral("id"), QStringLiteral("renamed"), true);
+    EXPECT_EQ(item->element(), nullptr);
+    a->setAttribute(QStringLiteral("id"), id, true);
+    EXPECT_EQ(item->element(), a->toShape());
+
+    CSVGElement *b = addElement(doc(), "path", {{"d", "M0 0L5 5"}});
+    a->setAttribute(QStringLiteral("id"), QStringLiteral("elsewhere"), true);
+    b->setAttribute(QStringLiteral("id"), id, true);
+    EXPECT_EQ(item->element(), b->toShape());
+    doc().rootElement()->deleteChild(b);
+    EXPECT_EQ(item->element(), nullptr);
+    EXPECT_EQ(doc().getElementById(id), nullptr);
+}
+
+// A drop and its undo through the canvas (one image moved, the shapes written on
+// release, restored without selecting each) save the same drawing as the same move
+// written shape by shape through the document's own tool.
+TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
+{
+    const QString drawing = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+        "<rect id=\"r1\" x=\"10\" y=\"20\" width=\"8\" height=\"8\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<rect id=\"r2\" x=\"30\" y=\"20\" width=\"8\" height=\"8\" transform=\"rotate(10 34 24)\" "
+        "fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<path id=\"p1\" d=\"M50 20L58 20C60 20 60 25 58 25L50 28Z\" transform=\"translate(0.125 0.5)\" "
+        "fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<g id=\"g1\" transform=\"scale(1.5)\"><rect id=\"r3\" x=\"50\" y=\"14\" width=\"4\" height=\"4\" "
+        "fill=\"#FFFFFF\" stroke=\"#000000\"/><circle id=\"c1\" cx=\"60\" cy=\"16\" r=\"2\" fill=\"#FFFFFF\" "
+        "stroke=\"#000000\"/></g>"
+        "<rect id=\"still\" x=\"120\" y=\"20\" width=\"8\" height=\"8\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<use id=\"u1\" xlink:href=\"#r1\" x=\"0\" y=\"60\"/>"
+        "</svg>");
+    const QStringList moved = {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("p1"), QStringLiteral("g1")};
+    const auto select = [&moved](CSVGDocument &d) {
+        for (const QString &id : moved)
+            d.selectElement(d.getElementById(id), QColor(0, 255, 0));
+    };
+
+    ASSERT_TRUE(doc().loadFromText(drawing, false));
+    view->repaint();
+    select(doc());
+    view->repaint();
+    CSVGElement *first = doc().getElementById(QStringLiteral("r1"));
+    dragMouse(QPointF(14, 24), QPointF(44.3, 61.7));
+    // The offset the canvas's mouse points gave (the first shape had no transform).
+    const QPointF d(first->transformMatrix().e, first->transformMatrix().f);
+    ASSERT_GT(d.y(), 30);
+    const std::string dropped = withoutRootId(doc());
+    CSVGUndoCommands::undo(&doc());
+    const std::string undone = withoutRootId(doc());
+
+    SessionDocument reference;
+    ASSERT_TRUE(reference.loadFromText(drawing, false));
+    reference.prepareForPainting();
+    select(reference);
+    reference.session()->toolState().holdDragMoves = false;
+    CSVGDrawingTools::drawToolPress(&reference, QPointF(14, 24), false, false);
+    CSVGDrawingTools::drawToolMove(&reference, QPointF(14, 24) + d, false, false);
+    CSVGDrawingTools::drawToolRelease(&reference, QPointF(14, 24) + d, false);
+    EXPECT_EQ(dropped, withoutRootId(reference));
+    CSVGUndoCommands::undo(&reference);
+    EXPECT_EQ(undone, withoutRootId(reference));
+    CSVGDocument plain;
+    plain.loadFromText(drawing, false);
+    EXPECT_EQ(undone, withoutRootId(plain));
+}
+
+// While the drawing holds a tear line a drag leaves the selection where it is, the
+// press on a shape already selected or on one it adds; without one the same drag moves.
+TEST_F(CanvasBatchFixture, ATearLineKeepsADraggedSelectionInPlace)
+{
+    CSVGElement *r = addRect(40, 20, 20, 20);
+    CSVGElement *s = addRect(70, 20, 10, 10);
+    CSVGElement *tear = addRect(150, 20, 5, 5);
+    tear->setAttribute(QStringLiteral("tear_line"), QStringLiteral("true"), true);
+    doc().emitChanged();
+    click({50, 30});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    dragMouse({50, 30}, {80, 45});
+    EXPECT_TRUE(r->transformMatrix().isIdentity());
+    click({75, 25}, Qt::ShiftModifier);
+    ASSERT_EQ(doc().selectedElements().size(), 2);
+    dragMouse({75, 25}, {95, 45});
+    EXPECT_TRUE(r->transformMatrix().isIdentity());
+    EXPECT_TRUE(s->transformMatrix().isIdentity());
+
+    doc().rootElement()->deleteChild(tear);
+    doc().emitChanged();
+    dragMouse({75, 25}, {95, 45});
+    EXPECT_NEAR(r->transformMatrix().e, 20, 1e-9);
+    EXPECT_NEAR(s->transformMatrix().f, 20, 1e-9);
 }

@@ -273,3 +273,60 @@ TEST(Image, FileReferencesOnlyForLocalDrawings)
     embedded->path();
     EXPECT_FALSE(embedded->picture().isNull());
 }
+
+// Bounds asked before a change answer for the shape as it is after it: the same as a
+// shape made with the new attributes at once.
+TEST(ShapeBase, BoundsFollowEveryChangeOfOutlineAndMatrix)
+{
+    struct Case {
+        const char *tag;
+        const char *name;
+        const char *before;
+        const char *after;
+        // Put in a group, and the change made to the group.
+        bool onParent;
+    } cases[] = {
+        {"rect", "transform", "translate(3 4)", "translate(3.5 -2) rotate(30)", false},
+        {"rect", "x", "1", "7.25", false},
+        {"rect", "width", "10", "2", false},
+        {"circle", "r", "5", "9", false},
+        {"path", "d", "M0 0L10 0C12 0 12 5 10 5Z", "M5 5L30 5L30 40Z", false},
+        {"polyline", "points", "0 0 10 0 10 10", "-5 -5 50 2", false},
+        {"path", "transform", "scale(2)", "matrix(0 1 -1 0 20 30)", true},
+    };
+    for (const Case &c : cases) {
+        const auto make = [&c](CSVGDocument &doc, const char *value) {
+            doc.newDocument();
+            CSVGElement *group = c.onParent ? doc.createElement(QStringLiteral("g")) : nullptr;
+            if (group) {
+                group->setAttribute(QString::fromUtf8(c.name), QString::fromUtf8(value), true);
+                doc.rootElement()->addChild(group, true, false);
+            }
+            CSVGElement *e = doc.createElement(QString::fromUtf8(c.tag));
+            const std::pair<const char *, const char *> outline[] = {
+                {"x", "1"}, {"y", "2"}, {"width", "10"}, {"height", "6"}, {"cx", "4"}, {"cy", "4"}, {"r", "5"},
+                {"d", "M0 0L10 0C12 0 12 5 10 5Z"}, {"points", "0 0 10 0 10 10"}};
+            for (const auto &a : outline)
+                e->setAttribute(QString::fromUtf8(a.first), QString::fromUtf8(a.second), true);
+            if (!group)
+                e->setAttribute(QString::fromUtf8(c.name), QString::fromUtf8(value), true);
+            (group ? group : doc.rootElement())->addChild(e, true, false);
+            (group ? group : e)->updateMatrix(nullptr, false);
+            return std::make_pair(group, e->toShape());
+        };
+        CSVGDocument changed, made;
+        const auto [group, shape] = make(changed, c.before);
+        const CSVGRect old = shape->bounds();
+        CSVGElement *target = group ? group : shape;
+        target->setAttribute(QString::fromUtf8(c.name), QString::fromUtf8(c.after), true);
+        target->updateMatrix(nullptr, false);
+        const CSVGRect now = shape->bounds();
+        const CSVGRect expected = make(made, c.after).second->bounds();
+        EXPECT_FALSE(old.x == now.x && old.y == now.y && old.width == now.width && old.height == now.height)
+            << c.tag << " " << c.name;
+        EXPECT_DOUBLE_EQ(now.x, expected.x) << c.tag << " " << c.name;
+        EXPECT_DOUBLE_EQ(now.y, expected.y) << c.tag << " " << c.name;
+        EXPECT_DOUBLE_EQ(now.width, expected.width) << c.tag << " " << c.name;
+        EXPECT_DOUBLE_EQ(now.height, expected.height) << c.tag << " " << c.name;
+    }
+}
