@@ -53,12 +53,13 @@ protected:
     }
 
     // The screen is read again until its count of pixels differing from base is
-    // the one expected, for up to 10 s: a loaded machine may paint late. The
-    // last count read is returned.
+    // the one expected, for up to 30 s: a loaded machine may paint late, and
+    // each reading through ImageMagick takes seconds there. The last count read
+    // is returned.
     static int differingOnScreen(const QImage &base, const QRect &area, const std::function<bool(int)> &expected)
     {
         int count = -1;
-        QTest::qWaitFor([&] { return expected(count = differingPixels(base, shot(), area)); }, 10000);
+        QTest::qWaitFor([&] { return expected(count = differingPixels(base, shot(), area)); }, 30000);
         return count;
     }
 
@@ -98,23 +99,24 @@ TEST_F(CanvasOnScreen, DrawnRectangleAppearsAndUndoTakesItAway)
 
 TEST_F(CanvasOnScreen, NudgedSelectionIsShownWhereItWent)
 {
+    const QImage empty = shot();
+    ASSERT_FALSE(empty.isNull());
     view->setTool(CSVGTools::Rect);
     dragMouse({60, 30}, {100, 60});
     view->setTool(CSVGTools::Select);
     key(Qt::Key_A, Qt::ControlModifier);
+    const QRectF was = doc().selectionBounds();
+    ASSERT_GT(differingOnScreen(empty, onScreen(was), [](int n) { return n > 100; }), 100);
     settle();
     const QImage before = shot();
-    const QRectF was = doc().selectionBounds();
     for (int i = 0; i < 10; ++i)
         key(Qt::Key_Right);
-    settle();
     const QRectF now = doc().selectionBounds();
     ASSERT_GT(now.left(), was.left());
     // The shape and its frame left the old place and reached the new one.
-    EXPECT_GT(differingPixels(before, shot(), onScreen(was.united(now))), 100);
-    const QImage after = shot();
+    EXPECT_GT(differingOnScreen(before, onScreen(was.united(now)), [](int n) { return n > 100; }), 100);
     const QRect leftEdge = onScreen(QRectF(was.left(), was.top(), now.left() - was.left(), was.height()));
-    EXPECT_GT(differingPixels(before, after, leftEdge), 20);
+    EXPECT_GT(differingOnScreen(before, leftEdge, [](int n) { return n > 20; }), 20);
 }
 
 } // namespace
