@@ -289,7 +289,9 @@ protected:
     }
 
     // The shown message box's text, answered with the named button.
-    QString answerBox(const QString &button = QStringLiteral("messageOk"), int timeout = 5000)
+    // Most boxes answer a request to the stand-in, which a sanitizer build on a
+    // busy machine may take many seconds to give; the wait ends with the box.
+    QString answerBox(const QString &button = QStringLiteral("messageOk"), int timeout = 60000)
     {
         if (!waitFor(QStringLiteral("messageBox"), timeout))
             return QString();
