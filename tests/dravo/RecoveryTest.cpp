@@ -7,6 +7,7 @@
 #include "nesting/online/BlowfishCtr.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -44,21 +45,28 @@ QStringList shapes(const QByteArray &text)
     return found;
 }
 
-// Waits until the single copy holds text other than before and has settled.
+// Waits until the single copy holds text other than before and has settled:
+// unchanged over more than two copy intervals, so that a copy written while a
+// slow program was still drawing is not taken for the drawing.
 QByteArray settledCopy(const Machine &machine, const QByteArray &before)
 {
     QByteArray text;
+    QElapsedTimer unchanged;
+    unchanged.start();
     const bool settled = QTest::qWaitFor(
         [&] {
             const QStringList found = copies(machine);
             if (found.size() != 1)
                 return false;
             const QByteArray now = decipheredCopy(found.first());
-            const bool settled = !now.isEmpty() && now != before && now == text;
-            text = now;
-            return settled;
+            if (now != text) {
+                text = now;
+                unchanged.restart();
+                return false;
+            }
+            return !now.isEmpty() && now != before && unchanged.elapsed() > 2500;
         },
-        30000);
+        60000);
     return settled ? text : QByteArray();
 }
 
