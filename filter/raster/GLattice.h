@@ -67,7 +67,7 @@ public:
 
 private:
     explicit GLattice(const uint8_t* record);
-    // GLatticeSpecks.cpp
+    // GLatticeField.cpp
     void LaySpecks();
     void LayRings();
     // True when the rings out to the radius, their spacing, speck and blank graded
