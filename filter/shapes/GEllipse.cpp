@@ -460,12 +460,8 @@ void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
         target->Adopt(std::move(copy), after);
         return;
     }
-    std::unique_ptr<GLine> line = MakeLine();
-    if (!line)
-        return;
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    if (std::unique_ptr<GLine> line = MakeLine())
+        m_cache.SetHandingOut(std::move(line), Domain(), target, after);
 }
 
 std::unique_ptr<GLine> GEllipse::MakeLine() const

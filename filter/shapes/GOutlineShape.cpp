@@ -58,9 +58,7 @@ void GOutlineShape::Explode(GGroup* target, Position after, uint32_t mode)
 void GOutlineShape::StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const
 {
     line->SetDomain(Domain());
-    if (target)
-        target->Adopt(std::make_unique<GLine>(*line), after);
-    m_cache.Set(std::move(line), Domain());
+    m_cache.SetHandingOut(std::move(line), Domain(), target, after);
 }
 
 void GOutlineShape::MoveOutline(double dx, double dy, double dz)

@@ -19,6 +19,13 @@ void ShapeCache::Set(std::unique_ptr<GLine> line, GDomain* domain)
         m_strayLine = std::move(line);
 }
 
+void ShapeCache::SetHandingOut(std::unique_ptr<GLine> line, GDomain* domain, GGroup* target, GGraph** after)
+{
+    if (target)
+        target->Adopt(std::make_unique<GLine>(*line), after);
+    Set(std::move(line), domain);
+}
+
 int ShapeCache::Intersects(GLine* line, GGraph* other, int useOffset, const GVector& offset, GPoint* crossing)
 {
     if (!line)

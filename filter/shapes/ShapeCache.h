@@ -25,6 +25,8 @@ public:
     GLine* Line() const { return m_line; }
     // Takes the polyline and makes a fresh group for it.
     void Set(std::unique_ptr<GLine> line, GDomain* domain);
+    // Hands a copy of a freshly built polyline to target (when given), then keeps it.
+    void SetHandingOut(std::unique_ptr<GLine> line, GDomain* domain, GGroup* target, GGraph** after);
     void Drop();
 
     // A curved shape's crossing test through its generated polyline, which must
