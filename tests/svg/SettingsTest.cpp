@@ -89,10 +89,12 @@ TEST_F(SettingsStore, HeldFileIsReadAgainAfterTheHold)
         EXPECT_EQ(ctx().value("LineWidth").toInt(), 3);
         CSVGContext::openSettings()->setValue("hpgl/LineWidth", 5);
         EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
-        writeFile("[hpgl]\nLineWidth=7\n");
+        // Another size than the store's own write: QSettings keeps a parsed file while
+        // its size and millisecond time stay, and both can within one clock tick.
+        writeFile("[hpgl]\nLineWidth=17\n");
         EXPECT_EQ(ctx().value("LineWidth").toInt(), 5);
     }
-    EXPECT_EQ(ctx().value("LineWidth").toInt(), 7);
+    EXPECT_EQ(ctx().value("LineWidth").toInt(), 17);
 }
 
 TEST_F(SettingsStore, DefaultsTheModelReads)
