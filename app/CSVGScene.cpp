@@ -89,8 +89,6 @@ void CSVGScene::onDocumentChanged()
     if (!m_document || !m_document->rootElement())
         return;
     QMutexLocker locker(&canvasMutex());
-    // Items that follow no signal yet take this change like the others.
-    attachItems();
     ++m_changeRound;
     // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
     m_document->prepareForPainting();
@@ -114,10 +112,15 @@ void CSVGScene::onDocumentChanged()
         }
     }
 
+    // Detached items follow no signal: they join the scene before they take a change
+    // (a change that touches no shape, such as an intersection check finding none, leaves them).
+    if (changes.everything || !repaint.isEmpty())
+        attachItems();
     if (!changes.everything && updateChangedItems(repaint)) {
         m_document->setSceneDirty(false, false);
         return;
     }
+    attachItems();
 
     ++m_pass;
     QVector<CSVGElementShape *> toCreate;

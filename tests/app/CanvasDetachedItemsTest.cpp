@@ -74,6 +74,9 @@ TEST_F(DetachedItemsTest, SquaresOfDetachedItemsPaintAsTheScenePaintsThem)
     CSVGScene *scene = view->svgScene();
     ASSERT_EQ(scene->detachedItems(), kColumns * kRows);
     EXPECT_EQ(shapeItemsInScene(view), 0);
+    // A change signal that changed no shape leaves them as they are.
+    doc().emitChanged();
+    EXPECT_EQ(scene->detachedItems(), kColumns * kRows);
     const QImage tiled = grabCanvas(view, true);
     EXPECT_EQ(scene->detachedItems(), kColumns * kRows);
 
