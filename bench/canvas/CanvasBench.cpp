@@ -252,6 +252,8 @@ int ourSteps(const QString &path, int count)
     put("read_ms", ms(t));
     t.restart();
     scene->setDocument(&doc);
+    // Items made detached join the scene later, in batches: the build counts them in.
+    scene->attachItems();
     put("scene_ms", ms(t));
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
