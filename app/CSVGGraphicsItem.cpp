@@ -9,10 +9,30 @@
 
 #include <algorithm>
 
-CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene)
+CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene,
+                                   bool detached)
     : QObject(nullptr), QGraphicsItem(parent)
 {
-    if (scene && !parent)
+    m_elementId = shape->getId();
+    m_document = shape->ownerDocument();
+    m_bounds = computeBounds();
+    if (shape->tagName() == QLatin1String("image"))
+        setZValue(-100);
+    if (!detached)
+        join(parent ? nullptr : scene, shape);
+}
+
+void CSVGGraphicsItem::attach(QGraphicsScene *scene)
+{
+    // Found again by id: a shape deleted since the item was made is not followed.
+    if (!m_attached)
+        join(scene, element());
+}
+
+void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
+{
+    m_attached = true;
+    if (scene && !parentItem())
         scene->addItem(this);
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
@@ -20,13 +40,10 @@ CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *paren
     setCacheMode(DeviceCoordinateCache);
     setAcceptDrops(false);
     setAcceptHoverEvents(false);
-    connect(shape, &CSVGElement::changed, this, &CSVGGraphicsItem::onElementChanged);
-    connect(shape, &QObject::destroyed, this, &CSVGGraphicsItem::onElementDestroyed);
-    m_elementId = shape->getId();
-    m_document = shape->ownerDocument();
-    m_bounds = computeBounds();
-    if (shape->tagName() == QLatin1String("image"))
-        setZValue(-100);
+    if (shape) {
+        connect(shape, &CSVGElement::changed, this, &CSVGGraphicsItem::onElementChanged);
+        connect(shape, &QObject::destroyed, this, &CSVGGraphicsItem::onElementDestroyed);
+    }
 }
 
 CSVGElementShape *CSVGGraphicsItem::element() const

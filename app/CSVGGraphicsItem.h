@@ -15,7 +15,12 @@ class CSVGGraphicsItem : public QObject, public QGraphicsItem
     Q_OBJECT
     Q_INTERFACES(QGraphicsItem)
 public:
-    CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene);
+    // An item made detached paints as the others do but is in no scene and follows
+    // no signal until attach(): joining the scene and connecting cost most of an item.
+    CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene, bool detached = false);
+    // Joins the scene (a top-level item) and follows its shape's signals.
+    void attach(QGraphicsScene *scene);
+    bool isAttached() const { return m_attached; }
 
     enum { Type = UserType + 1 };
     int type() const override { return Type; }
@@ -44,6 +49,7 @@ public slots:
 
 private:
     QRectF computeBounds() const;
+    void join(QGraphicsScene *scene, CSVGElementShape *shape);
 
     QString m_elementId;
     QPointer<CSVGDocument> m_document;
@@ -55,4 +61,5 @@ private:
     quint32 m_scenePass = 0;
     quint64 m_stackOrder = 0;
     quint64 m_refreshedRound = 0;
+    bool m_attached = false;
 };

@@ -9,6 +9,7 @@
 #include "svg/context/CSVGContext.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -38,6 +39,8 @@ CSVGScene::~CSVGScene()
     // by the event loop after they were added) by a scan from the front: emptied first,
     // a scene closed before the event loop ran frees n shapes in n steps, not n * n.
     QMetaObject::invokeMethod(this, "_q_polishItems", Qt::DirectConnection);
+    m_detached.clear();
+    m_attachedUpTo = 0;
     for (CSVGGraphicsItem *item : qAsConst(m_items))
         delete item;
     m_items.clear();
@@ -109,10 +112,15 @@ void CSVGScene::onDocumentChanged()
         }
     }
 
+    // Detached items follow no signal: they join the scene before they take a change
+    // (a change that touches no shape, such as an intersection check finding none, leaves them).
+    if (changes.everything || !repaint.isEmpty())
+        attachItems();
     if (!changes.everything && updateChangedItems(repaint)) {
         m_document->setSceneDirty(false, false);
         return;
     }
+    attachItems();
 
     ++m_pass;
     QVector<CSVGElementShape *> toCreate;
@@ -153,11 +161,18 @@ void CSVGScene::onDocumentChanged()
             it = m_items.erase(it);
         }
     }
+    const bool detached = toCreate.size() >= kDetachedItems;
     for (CSVGElementShape *shape : toCreate) {
-        if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
+        if (CSVGGraphicsItem *item = createItem(shape, nullptr, detached)) {
             item->setScenePass(m_pass);
             m_items.insert(shape, item);
+            if (detached)
+                m_detached.append(item);
         }
+    }
+    if (detached && !m_attachAsked) {
+        m_attachAsked = true;
+        QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
     }
     // A change of definitions or styles may reach any shape.
     if (changes.everything) {
@@ -217,12 +232,13 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     delete item;
 }
 
-CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *parent)
+CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *parent, bool detached)
 {
     if (!shape || !shape->isShape())
         return nullptr;
-    auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this);
-    item->setData(0, kSceneMark);
+    auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this, detached && !parent);
+    if (item->isAttached())
+        item->setData(0, kSceneMark);
     item->setStackOrder(++m_made);
     if (!parent)
         m_grid.insert(item, item->boundingRect());
@@ -235,12 +251,51 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     return item;
 }
 
+const QMap<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
+{
+    attachItems();
+    return m_items;
+}
+
+void CSVGScene::attachItems()
+{
+    while (m_attachedUpTo < m_detached.size())
+        attachItem(m_detached.at(m_attachedUpTo++));
+    m_detached.clear();
+    m_attachedUpTo = 0;
+}
+
+void CSVGScene::attachItem(CSVGGraphicsItem *item)
+{
+    item->attach(this);
+    item->setData(0, kSceneMark);
+}
+
+void CSVGScene::attachSomeItems()
+{
+    m_attachAsked = false;
+    QMutexLocker locker(&canvasMutex());
+    const int end = std::min<int>(m_detached.size(), m_attachedUpTo + kAttachBatch);
+    while (m_attachedUpTo < end)
+        attachItem(m_detached.at(m_attachedUpTo++));
+    if (m_attachedUpTo < m_detached.size()) {
+        m_attachAsked = true;
+        QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
+    } else {
+        m_detached.clear();
+        m_attachedUpTo = 0;
+    }
+}
+
 void CSVGScene::forceClearDeviceCache()
 {
     // The move-point tool's handles (of selected shapes) and the comment display change
     // what an item's rectangle holds.
     const EditSession *session = m_document ? m_document->session() : nullptr;
     const bool comments = session && session->isCommentShown();
+    // A detached item would not tell the grid of its new rectangle.
+    if (comments != m_commentsShown || (m_document && !m_document->selectedElements().isEmpty()))
+        attachItems();
     if (comments != m_commentsShown) {
         m_commentsShown = comments;
         for (CSVGGraphicsItem *item : qAsConst(m_items))
@@ -260,12 +315,14 @@ void CSVGScene::forceClearDeviceCache()
 
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
 {
+    attachItems();
     if (CSVGGraphicsItem *item = createItem(shape, nullptr))
         m_items.insert(shape, item);
 }
 
 void CSVGScene::onElementRemoved(CSVGElementShape *shape)
 {
+    attachItems();
     for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
         auto *canvasItem = dynamic_cast<CSVGGraphicsItem *>(item);
         if (item->data(0).toByteArray() != kSceneMark || !canvasItem || canvasItem->element() != shape)

@@ -26,11 +26,20 @@ public:
 
     void setDocument(CSVGDocument *document);
     CSVGDocument *document() const { return m_document; }
-    CSVGGraphicsItem *createItem(CSVGElementShape *shape, QGraphicsItem *parent);
+    CSVGGraphicsItem *createItem(CSVGElementShape *shape, QGraphicsItem *parent, bool detached = false);
     QRectF canvasSceneRect() const;
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }
-    const QMap<CSVGElementShape *, CSVGGraphicsItem *> &itemMap() const { return m_items; }
+    // Every item attached first: their users may look at the scene's own list.
+    const QMap<CSVGElementShape *, CSVGGraphicsItem *> &itemMap();
+    // A pass that makes this many items makes them detached: the canvas paints them from
+    // its squares at once, and they join the scene in batches from the event loop.
+    static constexpr int kDetachedItems = 1000;
+    static constexpr int kAttachBatch = 2000;
+    // Items made detached and not yet attached.
+    int detachedItems() const { return m_detached.size() - m_attachedUpTo; }
+    // Attaches every detached item, in the order they were made.
+    void attachItems();
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The shape items whose rectangles meet a scene rectangle, lowest first, as the
     // scene stacks them; found through the canvas's own grid (the scene keeps no index).
@@ -59,11 +68,15 @@ public slots:
     void onElementRemoved(CSVGElementShape *shape);
     void forceClearDeviceCache();
 
+private slots:
+    void attachSomeItems();
+
 protected:
     void drawBackground(QPainter *painter, const QRectF &exposed) override;
 
 private:
     void dropItem(CSVGGraphicsItem *item);
+    void attachItem(CSVGGraphicsItem *item);
     // Updates the items of the changed shapes alone, when the drawing's top-level list
     // is the one the last pass over it saw; false when that pass must run.
     bool updateChangedItems(const QSet<const CSVGElement *> &changed);
@@ -87,4 +100,8 @@ private:
     const CSVGElement *m_listedRoot = nullptr;
     int m_listedChildren = -1;
     int m_listedItems = -1;
+    // Items made detached, attached from the front.
+    QVector<CSVGGraphicsItem *> m_detached;
+    int m_attachedUpTo = 0;
+    bool m_attachAsked = false;
 };

@@ -275,6 +275,8 @@ void CSVGView::paintEvent(QPaintEvent *event)
         if (m_tiled) {
             m_tiles->paint(event->region());
         } else {
+            // The scene paints the items in it alone.
+            m_scene->attachItems();
             QGraphicsView::paintEvent(event);
             QPainter painter(viewport());
             m_dragLayer->paint(&painter);

@@ -1,5 +1,6 @@
 #include "ShapeItemGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,31 +70,22 @@ QVector<CSVGGraphicsItem *> ShapeItemGrid::candidates(const QRectF &rect) const
     for (CSVGGraphicsItem *item : m_everywhere)
         found.append(item);
     int left, top, right, bottom;
-    QSet<CSVGGraphicsItem *> seen;
     if (!cellRange(rect, left, top, right, bottom)) {
         // A search over more squares than items walks the items instead.
-        for (const QVector<CSVGGraphicsItem *> &cell : m_cells) {
-            for (CSVGGraphicsItem *item : cell) {
-                if (!seen.contains(item)) {
-                    seen.insert(item);
-                    found.append(item);
-                }
-            }
-        }
-        return found;
-    }
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            auto it = m_cells.constFind(cellKey(column, row));
-            if (it == m_cells.cend())
-                continue;
-            for (CSVGGraphicsItem *item : *it) {
-                if (seen.contains(item))
-                    continue;
-                seen.insert(item);
-                found.append(item);
+        for (const QVector<CSVGGraphicsItem *> &cell : m_cells)
+            found += cell;
+    } else {
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                auto it = m_cells.constFind(cellKey(column, row));
+                if (it != m_cells.cend())
+                    found += *it;
             }
         }
     }
+    // An item reaching several squares is found in each: sorting drops the repeats for
+    // less than a set of the thousands found costs.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }

@@ -10,7 +10,8 @@
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
 //   painted the whole drawing at fit-to-contents (Qt: load the file and render it
-//   into an image of the canvas's size); "usable" is when the first repaint returned;
+//   into an image of the canvas's size), with each process's processor time beside;
+//   "usable" is when the first repaint returned;
 // - read and scene build apart: the drawing read with no scene bound, then the scene
 //   built from it on its own;
 // - zoomed in on a tenth of the drawing: 30 wheel notches in and out, each repaint
@@ -100,6 +101,13 @@ QByteArray drawing(int count)
 double ms(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double threadCpuMs()
@@ -194,6 +202,7 @@ int ourOpen(const QString &path, int count)
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
+    const double cpu = processCpuMs();
     if (!view->openFile(path))
         return 2;
     const double opened = ms(t);
@@ -201,6 +210,7 @@ int ourOpen(const QString &path, int count)
     const double usable = ms(t);
     sharpen(*view);
     const double complete = ms(t);
+    put("complete_cpu_ms", processCpuMs() - cpu);
     put("open_ms", opened);
     put("usable_ms", usable);
     put("complete_ms", complete);
@@ -216,6 +226,7 @@ int qtOpen(const QString &path)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = processCpuMs();
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return 2;
@@ -226,6 +237,7 @@ int qtOpen(const QString &path)
     renderer.render(&painter);
     painter.end();
     put("complete_ms", ms(t));
+    put("complete_cpu_ms", processCpuMs() - cpu);
     put("open_peak_kb", peakKilobytes());
     return 0;
 }
@@ -252,6 +264,8 @@ int ourSteps(const QString &path, int count)
     put("read_ms", ms(t));
     t.restart();
     scene->setDocument(&doc);
+    // Items made detached join the scene later, in batches: the build counts them in.
+    scene->attachItems();
     put("scene_ms", ms(t));
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
@@ -484,6 +498,8 @@ bool measure(const QString &self, int count, int runs)
     std::printf("  %-44s %12s %12s %7s  %-22s %s\n", "figure (ms, kB)", "ours", "Qt", "ratio", "goal", "");
     const double complete = value(ours, "complete_ms"), qtComplete = value(qt, "complete_ms");
     row("open to the first complete paint", complete, qtComplete, "<= Qt", complete <= qtComplete);
+    row("  its processor time (the process's)", value(ours, "complete_cpu_ms"), value(qt, "complete_cpu_ms"),
+        "(shown)", true);
     row("  usable (first repaint returned)", value(ours, "usable_ms"), qtComplete, "< complete",
         value(ours, "usable_ms") < complete);
     row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);

@@ -1,0 +1,159 @@
+// A drawing of many shapes: the canvas paints them before their items join the scene.
+#include "CanvasTestSupport.h"
+
+#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasTileCache.h"
+#include "edit/CSVGUndoCommands.h"
+
+#include <QImage>
+
+namespace {
+
+constexpr int kColumns = 40;
+constexpr int kRows = 30;
+
+// Overlapping, half-transparent rectangles and curved outlines over the whole page.
+QString manyShapes()
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const double x = (i % kColumns) * 10 + 1, y = (i / kColumns) * 6.5 + 1;
+        if (i % 3 == 0) {
+            svg += QStringLiteral("<path id=\"s%1\" d=\"M%2 %3L%4 %3C%5 %3 %5 %6 %4 %6Z\" fill=\"#FFFFFF\" "
+                                  "stroke=\"#000000\"/>")
+                       .arg(i)
+                       .arg(x)
+                       .arg(y)
+                       .arg(x + 6)
+                       .arg(x + 9)
+                       .arg(y + 5);
+        } else {
+            svg += QStringLiteral("<rect id=\"s%1\" x=\"%2\" y=\"%3\" width=\"12\" height=\"5\" fill=\"#%4\" "
+                                  "fill-opacity=\"0.5\" stroke=\"#000000\"/>")
+                       .arg(i)
+                       .arg(x)
+                       .arg(y)
+                       .arg(i % 2 ? QStringLiteral("3060C0") : QStringLiteral("C04020"));
+        }
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+QImage grabCanvas(CSVGView *view, bool tiled)
+{
+    view->setTileCaching(tiled);
+    return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int shapeItemsInScene(CSVGView *view)
+{
+    int n = 0;
+    for (const QGraphicsItem *item : view->svgScene()->items())
+        n += CanvasTileCache::isTiledItem(item);
+    return n;
+}
+
+} // namespace
+
+class DetachedItemsTest : public CanvasFixture
+{
+protected:
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        view->setTransform(QTransform::fromScale(2, 2));
+        view->centerOn(200, 100);
+        ASSERT_TRUE(doc().loadFromText(manyShapes(), false));
+    }
+};
+
+// The squares painted from items still outside the scene are the scene's own painting
+// of every item once they joined it.
+TEST_F(DetachedItemsTest, SquaresOfDetachedItemsPaintAsTheScenePaintsThem)
+{
+    CSVGScene *scene = view->svgScene();
+    ASSERT_EQ(scene->detachedItems(), kColumns * kRows);
+    EXPECT_EQ(shapeItemsInScene(view), 0);
+    // A change signal that changed no shape leaves them as they are.
+    doc().emitChanged();
+    EXPECT_EQ(scene->detachedItems(), kColumns * kRows);
+    const QImage tiled = grabCanvas(view, true);
+    EXPECT_EQ(scene->detachedItems(), kColumns * kRows);
+
+    const QImage perItem = grabCanvas(view, false);
+    EXPECT_EQ(scene->detachedItems(), 0);
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    EXPECT_TRUE(tiled == perItem);
+    EXPECT_TRUE(grabCanvas(view, true) == tiled);
+}
+
+// The event loop attaches them all, in batches, in the order they were made; the
+// item list hands out attached items.
+TEST_F(DetachedItemsTest, EventLoopAttachesThemAll)
+{
+    CSVGScene *scene = view->svgScene();
+    for (int i = 0; i < 100 && scene->detachedItems() > 0; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(scene->detachedItems(), 0);
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    // Qt stacks the items as the canvas does: the order they were made.
+    const QList<QGraphicsItem *> stacked = scene->items(Qt::AscendingOrder);
+    quint64 last = 0;
+    for (const QGraphicsItem *item : stacked) {
+        if (!CanvasTileCache::isTiledItem(item))
+            continue;
+        const quint64 order = dynamic_cast<const CSVGGraphicsItem *>(item)->stackOrder();
+        EXPECT_GT(order, last);
+        last = order;
+    }
+}
+
+TEST_F(DetachedItemsTest, ItemListHandsOutAttachedItems)
+{
+    CSVGScene *scene = view->svgScene();
+    ASSERT_GT(scene->detachedItems(), 0);
+    EXPECT_EQ(scene->itemMap().size(), kColumns * kRows);
+    EXPECT_EQ(scene->detachedItems(), 0);
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+}
+
+// An edit before the event loop ran: the items join first and follow it; undo too
+// (the intersection check marks the overlapping shapes meanwhile).
+TEST_F(DetachedItemsTest, EditBeforeTheyJoinedIsPaintedAndUndone)
+{
+    CSVGScene *scene = view->svgScene();
+    const QImage before = grabCanvas(view, true);
+    ASSERT_GT(scene->detachedItems(), 0);
+    CSVGElement *first = doc().getElementById(QStringLiteral("s0"));
+    ASSERT_TRUE(first);
+    const QString outline = first->getAttribute(QStringLiteral("d")) + first->getAttribute(QStringLiteral("transform"));
+    click({5, 3.5});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    key(Qt::Key_Right);
+    EXPECT_EQ(scene->detachedItems(), 0);
+    QApplication::processEvents();
+    const QImage moved = grabCanvas(view, true);
+    EXPECT_FALSE(moved == before);
+    EXPECT_TRUE(moved == grabCanvas(view, false));
+
+    CSVGUndoCommands::undo(&doc());
+    doc().clearSelection();
+    QApplication::processEvents();
+    const QImage undone = grabCanvas(view, true);
+    EXPECT_TRUE(undone == grabCanvas(view, false));
+    EXPECT_EQ(first->getAttribute(QStringLiteral("d")) + first->getAttribute(QStringLiteral("transform")), outline);
+}
+
+// A canvas closed with its items still detached frees them all.
+TEST(DetachedItems, CanvasClosedBeforeTheyJoined)
+{
+    RecordingHost host;
+    auto *view = new CSVGView(&host);
+    view->resize(400, 300);
+    ASSERT_TRUE(view->document().loadFromText(manyShapes(), false));
+    ASSERT_EQ(view->svgScene()->detachedItems(), kColumns * kRows);
+    view->viewport()->grab();
+    delete view;
+    QApplication::processEvents();
+    SUCCEED();
+}
