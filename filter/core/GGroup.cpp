@@ -432,7 +432,7 @@ int GGroup::HasExplodable()
     ForEachMember(true, [&](GGraph* m) {
         if (found || m->IsLocked()) return;
         if (IsGroup(m)) found = static_cast<GGroup*>(m)->HasExplodable();
-        else if (m->ExplodeMask() & 2) found = 1;
+        else if (m->Answers(ExplodeMode::Flatten)) found = 1;
     });
     return found;
 }
@@ -712,10 +712,10 @@ void GGroup::WriteMembersFlat(uint8_t* out, uint32_t capacity) const
     if (failure) std::rethrow_exception(failure);
 }
 
-void GGroup::Explode(GGroup* target, Position after, uint32_t mode)
+void GGroup::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid() || !target) return;
-    if (!(mode & ExplodeMask())) {
+    if (!Answers(mode)) {
         target->Adopt(std::unique_ptr<GGraph>(Clone()), after);
         return;
     }
@@ -737,7 +737,7 @@ void GGroup::ExplodeAll(GGroup* target)
     if (!IsValid() || !target) return;
     ForEachMember(false, [&](GGraph* m) {
         if (IsGroup(m)) static_cast<GGroup*>(m)->ExplodeAll(target);
-        else m->Explode(target, nullptr, 2);
+        else m->Explode(target, nullptr, ExplodeMode::Flatten);
     });
 }
 

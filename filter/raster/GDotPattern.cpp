@@ -109,7 +109,7 @@ GGroup* GDotPattern::GetGeometry() const
 {
     // The dot patterns build their output through the work mode's whole chain
     // (specks, rings, graded hatch, light-guide dots), all of it non-const today.
-    if (!m_outputBuilt) const_cast<GDotPattern*>(this)->Explode(nullptr, nullptr, 1);
+    if (!m_outputBuilt) const_cast<GDotPattern*>(this)->Explode(nullptr, nullptr, ExplodeMode::Generate);
     return m_outputGroup.get();
 }
 

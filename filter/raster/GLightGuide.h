@@ -42,7 +42,7 @@ public:
     // ---- virtual operations ----
     GGraph* Clone() const override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
@@ -98,7 +98,7 @@ private:
     double HatchLeastSteps(bool columns) const;
     void BuildHatchLines(GGroup* target, Position after);
     GLine* BuildOutput();
-    void HandOutHatch(GGroup* target, Position after, uint32_t mask);
+    void HandOutHatch(GGroup* target, Position after, ExplodeMode mask);
 
     std::unique_ptr<GBezier> m_curves[7];
     std::unique_ptr<GLine> m_flatCurves[7];

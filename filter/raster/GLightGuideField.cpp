@@ -454,13 +454,13 @@ GLine* GLightGuide::BuildOutput()
     return line;
 }
 
-void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
+void GLightGuide::HandOutHatch(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!target || !m_outputGroup) return;
     for (GGraph::Position m = m_outputGroup->FirstMember(); m; m = m_outputGroup->NextMember(m)) {
         GLine* member = dynamic_cast<GLine*>(*m);
         if (!member) continue;
-        if (mask != 0x20) {
+        if (mask != ExplodeMode::Exact) {
             AppendTo(target, after, new GLine(*member));
             continue;
         }
@@ -479,16 +479,16 @@ void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
     }
 }
 
-void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
+void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid()) return;
     GBox box;
     GetBoundRect(box);
-    if ((ExplodeMask() & mask) == 0) {
+    if (!Answers(mask)) {
         if (target) AppendTo(target, after, new GLightGuide(*this));
         return;
     }
-    if (mask == 1) {
+    if (mask == ExplodeMode::Generate) {
         if (work_mode == 2) {
             if (!m_outputBuilt) BuildHatchLines(target, after);
         } else {
@@ -496,7 +496,7 @@ void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
         }
         return;
     }
-    if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
+    if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;
     if (work_mode == 2) {
         if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);

@@ -12,7 +12,7 @@ class GLine;
 // builds the outline first (Explode without target, mask 2) and asks it.
 class GOutlineShape : public GGraph {
 public:
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
@@ -54,7 +54,7 @@ protected:
     void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const;
     // The common start of Explode: a copy of the shape for a mask it does not answer, or
     // a copy of the outline once it exists. True when nothing is left to build.
-    bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
+    bool ExplodeHandled(GGroup* target, Position after, ExplodeMode mode);
     void DropOutline();
     // The built outline follows the shape's own points; the boxes are stale after.
     void MoveOutline(double dx, double dy, double dz);
