@@ -269,7 +269,8 @@ void GBarcode::DropGeometry()
 void GBarcode::ExplodeForQuery(ExplodeMode mask) const
 {
     // Generation also stores what it derives into the record (bar height, encoded
-    // width, result text, closed flag), so the queries reach it as it is.
+    // width, result text, closed flag), so the queries reach it as it is: these
+    // are fields WriteFlat and the project file write, not caches.
     const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, mask);
 }
 

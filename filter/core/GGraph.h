@@ -196,6 +196,8 @@ protected:
     void StoreLabelPoint(const GPoint& p, uint32_t set) { m_labelPoint = p; m_labelPointSet = set; }
     const GBox& CachedBox() const { return m_box; }
     GPoint& LabelPointRef() { return m_labelPoint; }
+    // The stored label point as it is, without measuring one.
+    const GPoint& StoredLabelPoint() const { return m_labelPoint; }
 
 private:
     // Nesting angles and manual nest points: most objects keep the defaults,

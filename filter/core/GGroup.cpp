@@ -96,7 +96,7 @@ void GGroup::CopyFrom(const GGroup& o)
     Clear(true);
     CopyBase(o);
     SetObjectId(-1);
-    StoreLabelPoint(const_cast<GGroup&>(o).LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
+    StoreLabelPoint(o.StoredLabelPoint(), o.IsLabelPointSet() ? 1 : 0);
     if (o.IsBoxValid()) StoreBox(o.CachedBox());
     SetNumberLmt(o.NumberLmt());
     SetTotalNumber(o.TotalNumber());
@@ -106,8 +106,7 @@ void GGroup::CopyFrom(const GGroup& o)
     SetNestAngleIdx(o.NestAngleIdx());
     SetNestType(o.NestType());
     m_groupCombination = o.m_groupCombination;
-    GGroup& src = const_cast<GGroup&>(o);
-    for (Position p = src.FirstMember(true); p; p = src.NextMember(p, true)) {
+    for (Position p = o.FirstMember(true); p; p = o.NextMember(p, true)) {
         Adopt(std::unique_ptr<GGraph>((*p)->Clone()));
     }
 }
@@ -943,7 +942,8 @@ int GGroup::IntersectsMembers(GGraph* other, int useOffset, const GVector& offse
     return r;
 }
 
-// A group is its own geometry: callers draw and explode through it.
+// A group is its own geometry: callers draw and explode through it. The query is
+// const for every graph, and handing out the group itself needs the cast.
 GGroup* GGroup::GetGeometry() const { return const_cast<GGroup*>(this); }
 
 void GGroup::TakeMembers(GGroup& other)

@@ -73,7 +73,7 @@ private:
 };
 } // namespace
 
-void GLattice::LaySpecks()
+void GLattice::LaySpecks() const
 {
     m_speckWidthMin = 100000.0;
     m_speckWidthMax = 0.0;
@@ -167,7 +167,7 @@ bool GLattice::RingsExceedLimit() const
     return perUnit * radiusSum - offset * n > double(kMaxPoints);
 }
 
-void GLattice::LayRings()
+void GLattice::LayRings() const
 {
     if (edge == 2) return;
     m_pointLine = std::make_unique<GLine>();
@@ -281,6 +281,16 @@ GLine* GLattice::BuildOutput()
     return line;
 }
 
+void GLattice::BuildGenerated(GGroup* target, Position after) const
+{
+    if (work_mode == kLatticeGradedHatch) {
+        if (!m_outputBuilt) BuildGradedHatch(target, after);
+    } else if (!m_pointLine) {
+        if (work_mode == kLatticeRings) LayRings();
+        else LaySpecks();
+    }
+}
+
 void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid()) return;
@@ -291,12 +301,7 @@ void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
         return;
     }
     if (mask == ExplodeMode::Generate) {
-        if (work_mode == kLatticeGradedHatch) {
-            if (!m_outputBuilt) BuildGradedHatch(target, after);
-        } else if (!m_pointLine) {
-            if (work_mode == kLatticeRings) LayRings();
-            else LaySpecks();
-        }
+        BuildGenerated(target, after);
         return;
     }
     if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;

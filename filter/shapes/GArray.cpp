@@ -127,7 +127,7 @@ void GArray::CopyFrom(const GArray& o)
         return;
     ClearGroups();
     CopyBaseInPlace(o);
-    StoreLabelPoint(const_cast<GArray&>(o).LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
+    StoreLabelPoint(o.StoredLabelPoint(), o.IsLabelPointSet() ? 1 : 0);
     InvalidateBox();
     ArrayParams p;
     o.GetArrayParams(p);

@@ -19,7 +19,7 @@ std::unique_ptr<GLine> GOutlineShape::NewOutlineLine() const
     return line;
 }
 
-void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
+void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after) const
 {
     if (!target || !m_cache.Line())
         return;
@@ -31,7 +31,7 @@ void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
     target->Adopt(std::move(copy), after);
 }
 
-bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, ExplodeMode mode)
+bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, ExplodeMode mode) const
 {
     if (!IsValid())
         return true;
@@ -48,6 +48,11 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, ExplodeMode m
 }
 
 void GOutlineShape::Explode(GGroup* target, Position after, ExplodeMode mode)
+{
+    ExplodeOutline(target, after, mode);
+}
+
+void GOutlineShape::ExplodeOutline(GGroup* target, Position after, ExplodeMode mode) const
 {
     if (ExplodeHandled(target, after, mode))
         return;
