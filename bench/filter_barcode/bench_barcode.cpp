@@ -45,7 +45,7 @@ double OurMs(const Case& c, int runs)
         b.Text[text.size()] = 0;
         GGroup out;
         out.SetLayerId(0);
-        b.Explode(&out, nullptr, 2);
+        b.Explode(&out, nullptr, ExplodeMode::Flatten);
         if (b.LastError) std::fprintf(stderr, "%s: error %u\n", c.name, b.LastError);
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;

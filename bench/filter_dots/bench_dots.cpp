@@ -81,7 +81,7 @@ std::vector<GPoint> Output(GLightGuide& g)
 {
     GGroup t;
     g.start_corner = 0;
-    g.Explode(&t, nullptr, 0x80);
+    g.Explode(&t, nullptr, ExplodeMode::Machine);
     return PointsOf(static_cast<GLine*>(*g.PatternGroup()->FirstMember()));
 }
 
@@ -170,12 +170,12 @@ int DotField(double factor)
     const long base = PeakKb();
     GLightGuide* g = Plate(2e6 * factor, 1e6 * factor);
     auto t0 = std::chrono::steady_clock::now();
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const double build = Seconds(t0);
     const size_t dots = g->DotLine()->GetPointCount();
     t0 = std::chrono::steady_clock::now();
     GGroup t;
-    g->Explode(&t, nullptr, 0x80);
+    g->Explode(&t, nullptr, ExplodeMode::Machine);
     const double out = Seconds(t0);
     const long peak = PeakKb();
     std::printf("dot field %.2f m x %.2f m: %zu dots, build %.3f s, output %.3f s, total %.3f s; peak %ld MB, %.0f "
@@ -189,7 +189,7 @@ int Compare(double factor)
 {
     GLightGuide* g = Plate(2e6 * factor, 1e6 * factor);
     auto t0 = std::chrono::steady_clock::now();
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const double tb = Seconds(t0);
     const std::vector<GPoint> fast = Output(*g);
     const double tf = Seconds(t0);
@@ -222,11 +222,11 @@ int Lattice(double factor)
     p.urow_interval_grads = p.drow_interval_grads = p.lcolumn_interval_grads = p.rcolumn_interval_grads = 0;
     l.SetParams(p);
     auto t0 = std::chrono::steady_clock::now();
-    l.Explode(nullptr, nullptr, 1);
+    l.Explode(nullptr, nullptr, ExplodeMode::Generate);
     const double build = Seconds(t0);
     t0 = std::chrono::steady_clock::now();
     GGroup t;
-    l.Explode(&t, nullptr, 0x80);
+    l.Explode(&t, nullptr, ExplodeMode::Machine);
     std::printf("lattice: %u specks, build %.3f s, graded strokes %.3f s; peak %ld MB\n",
                 l.SpeckLine()->GetPointCount(), build, Seconds(t0), PeakKb() / 1024);
     return 0;
@@ -241,7 +241,7 @@ int Fill(double factor)
     p.sweep_prec = 508;
     f.SetFillParams(p);
     const auto t0 = std::chrono::steady_clock::now();
-    f.Explode(nullptr, nullptr, 1);
+    f.Explode(nullptr, nullptr, ExplodeMode::Generate);
     const GLine* line = static_cast<GLine*>(*f.HatchGroup()->FirstMember());
     std::printf("fill at 508 lines per inch: %u points, %.3f s; peak %ld MB\n", line->GetPointCount(), Seconds(t0),
                 PeakKb() / 1024);

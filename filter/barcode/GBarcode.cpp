@@ -266,16 +266,17 @@ void GBarcode::DropGeometry()
     Geometry = nullptr;
 }
 
-void GBarcode::ExplodeForQuery(uint32_t mask) const
+void GBarcode::ExplodeForQuery(ExplodeMode mask) const
 {
     // Generation also stores what it derives into the record (bar height, encoded
-    // width, result text, closed flag), so the queries reach it as it is.
+    // width, result text, closed flag), so the queries reach it as it is: these
+    // are fields WriteFlat and the project file write, not caches.
     const_cast<GBarcode*>(this)->Explode(nullptr, nullptr, mask);
 }
 
 bool GBarcode::EnsureGeometry() const
 {
-    if (!GeometryValid) ExplodeForQuery(2);
+    if (!GeometryValid) ExplodeForQuery(ExplodeMode::Flatten);
     if (!Geometry) {
         LastError = 6;
         return false;
@@ -283,14 +284,14 @@ bool GBarcode::EnsureGeometry() const
     return true;
 }
 
-void GBarcode::Explode(GGroup* target, Position after, uint32_t mask)
+void GBarcode::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     LastError = 0;
     if (!IsValid()) {
         LastError = 1;
         return;
     }
-    if (!(mask & ExplodeMask())) {
+    if (!Answers(mask)) {
         LastError = 5;
         return;
     }
@@ -421,7 +422,7 @@ bool ContourOf(GGroup& group, const GBarcode& owner, GGroup* target, GGraph::Pos
         GLine* line = static_cast<GLine*>(m);
         if (!line->GetHeadPosition()) return false;
         GGroup tmp;
-        line->Explode(&tmp, nullptr, 2);
+        line->Explode(&tmp, nullptr, ExplodeMode::Flatten);
         GGraph::Position first = tmp.FirstMember(false);
         std::unique_ptr<GGraph> g(first ? *first : nullptr);
         if (g) tmp.Remove(first, false);
@@ -534,7 +535,7 @@ void GBarcode::SetLayerId(uint32_t layerId)
 
 void GBarcode::GetMarkPoint(GPoint& pt) const
 {
-    if (!GeometryValid) ExplodeForQuery(1);
+    if (!GeometryValid) ExplodeForQuery(ExplodeMode::Generate);
     if (Geometry) {
         Geometry->GetMarkPoint(pt);
         return;

@@ -109,7 +109,7 @@ public:
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
@@ -214,7 +214,7 @@ private:
     // Generates when the cache is stale; false (LastError 6) when no group exists after.
     bool EnsureGeometry() const;
     // Explode without a target, for the queries that need the generated group.
-    void ExplodeForQuery(uint32_t mask) const;
+    void ExplodeForQuery(ExplodeMode mask) const;
     // Applies a point transform to the label point, the frame and the centre, then
     // the same transform to the cached groups.
     template <typename PointFn, typename GroupFn> void TransformAll(PointFn onPoint, GroupFn onGroup);

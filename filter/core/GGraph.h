@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ExplodeMode.h"
 #include "GBox.h"
 #include "GPoint.h"
 #include "GVector.h"
@@ -33,7 +34,7 @@ public:
     virtual void Scale(const GPoint& centre, double sx, double sy) = 0;
     // Record size; writes only when buffer is not null and capacity >= size. 0 when not valid.
     virtual uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const = 0;
-    virtual void Explode(GGroup* target, Position after, uint32_t mode) = 0;
+    virtual void Explode(GGroup* target, Position after, ExplodeMode mode) = 0;
     virtual void BuildContour(GGroup* target, Position after, const void* params32) = 0;
     virtual int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const = 0;
     virtual void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth, int32_t viewHeight) = 0;
@@ -98,6 +99,8 @@ public:
     uint32_t LayerId() const { return m_layerId; }
     uint32_t Type() const { return m_type; }
     uint32_t ExplodeMask() const { return m_explodeMask; }
+    // True when the stored explode mask shares a bit with the mode.
+    bool Answers(ExplodeMode mode) const { return (m_explodeMask & BitsOf(mode)) != 0; }
     uint32_t Color() const { return m_color; }
     uint32_t Process() const { return m_process; }
     void SetProcess(uint32_t v) { m_process = v; }
@@ -193,6 +196,8 @@ protected:
     void StoreLabelPoint(const GPoint& p, uint32_t set) { m_labelPoint = p; m_labelPointSet = set; }
     const GBox& CachedBox() const { return m_box; }
     GPoint& LabelPointRef() { return m_labelPoint; }
+    // The stored label point as it is, without measuring one.
+    const GPoint& StoredLabelPoint() const { return m_labelPoint; }
 
 private:
     // Nesting angles and manual nest points: most objects keep the defaults,

@@ -96,7 +96,7 @@ void GGroup::CopyFrom(const GGroup& o)
     Clear(true);
     CopyBase(o);
     SetObjectId(-1);
-    StoreLabelPoint(const_cast<GGroup&>(o).LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
+    StoreLabelPoint(o.StoredLabelPoint(), o.IsLabelPointSet() ? 1 : 0);
     if (o.IsBoxValid()) StoreBox(o.CachedBox());
     SetNumberLmt(o.NumberLmt());
     SetTotalNumber(o.TotalNumber());
@@ -106,8 +106,7 @@ void GGroup::CopyFrom(const GGroup& o)
     SetNestAngleIdx(o.NestAngleIdx());
     SetNestType(o.NestType());
     m_groupCombination = o.m_groupCombination;
-    GGroup& src = const_cast<GGroup&>(o);
-    for (Position p = src.FirstMember(true); p; p = src.NextMember(p, true)) {
+    for (Position p = o.FirstMember(true); p; p = o.NextMember(p, true)) {
         Adopt(std::unique_ptr<GGraph>((*p)->Clone()));
     }
 }
@@ -432,7 +431,7 @@ int GGroup::HasExplodable()
     ForEachMember(true, [&](GGraph* m) {
         if (found || m->IsLocked()) return;
         if (IsGroup(m)) found = static_cast<GGroup*>(m)->HasExplodable();
-        else if (m->ExplodeMask() & 2) found = 1;
+        else if (m->Answers(ExplodeMode::Flatten)) found = 1;
     });
     return found;
 }
@@ -712,10 +711,10 @@ void GGroup::WriteMembersFlat(uint8_t* out, uint32_t capacity) const
     if (failure) std::rethrow_exception(failure);
 }
 
-void GGroup::Explode(GGroup* target, Position after, uint32_t mode)
+void GGroup::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid() || !target) return;
-    if (!(mode & ExplodeMask())) {
+    if (!Answers(mode)) {
         target->Adopt(std::unique_ptr<GGraph>(Clone()), after);
         return;
     }
@@ -737,7 +736,7 @@ void GGroup::ExplodeAll(GGroup* target)
     if (!IsValid() || !target) return;
     ForEachMember(false, [&](GGraph* m) {
         if (IsGroup(m)) static_cast<GGroup*>(m)->ExplodeAll(target);
-        else m->Explode(target, nullptr, 2);
+        else m->Explode(target, nullptr, ExplodeMode::Flatten);
     });
 }
 
@@ -943,7 +942,8 @@ int GGroup::IntersectsMembers(GGraph* other, int useOffset, const GVector& offse
     return r;
 }
 
-// A group is its own geometry: callers draw and explode through it.
+// A group is its own geometry: callers draw and explode through it. The query is
+// const for every graph, and handing out the group itself needs the cast.
 GGroup* GGroup::GetGeometry() const { return const_cast<GGroup*>(this); }
 
 void GGroup::TakeMembers(GGroup& other)

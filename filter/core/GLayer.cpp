@@ -5,14 +5,17 @@
 #include "FilterAngles.h"
 
 namespace {
-uint32_t* MaxPowerField(FlatLayerRecord& p, uint32_t i)
+// For a const record the fields come const too.
+template <typename Record>
+auto MaxPowerField(Record& p, uint32_t i)
 {
-    uint32_t* f[5] = {&p.begin_power, &p.laser_2_maxpower, &p.laser_3_maxpower, &p.laser_4_maxpower, &p.laser_5_maxpower};
+    decltype(&p.begin_power) f[5] = {&p.begin_power, &p.laser_2_maxpower, &p.laser_3_maxpower, &p.laser_4_maxpower, &p.laser_5_maxpower};
     return i < 5 ? f[i] : nullptr;
 }
-uint32_t* MinPowerField(FlatLayerRecord& p, uint32_t i)
+template <typename Record>
+auto MinPowerField(Record& p, uint32_t i)
 {
-    uint32_t* f[5] = {&p.end_power, &p.laser_2_minpower, &p.laser_3_minpower, &p.laser_4_minpower, &p.laser_5_minpower};
+    decltype(&p.end_power) f[5] = {&p.end_power, &p.laser_2_minpower, &p.laser_3_minpower, &p.laser_4_minpower, &p.laser_5_minpower};
     return i < 5 ? f[i] : nullptr;
 }
 } // namespace
@@ -102,17 +105,15 @@ void GLayer::SetMinPower(uint32_t i, uint32_t v) { if (uint32_t* f = MinPowerFie
 
 uint32_t GLayer::GetMaxPower(uint32_t i) const
 {
-    FlatLayerRecord& p = const_cast<FlatLayerRecord&>(m_p);
     if (m_p.SamePower) return m_p.begin_power;
-    uint32_t* f = MaxPowerField(p, i);
+    const uint32_t* f = MaxPowerField(m_p, i);
     return f ? *f : 0;
 }
 
 uint32_t GLayer::GetMinPower(uint32_t i) const
 {
-    FlatLayerRecord& p = const_cast<FlatLayerRecord&>(m_p);
     if (m_p.SamePower) return m_p.end_power;
-    uint32_t* f = MinPowerField(p, i);
+    const uint32_t* f = MinPowerField(m_p, i);
     return f ? *f : 0;
 }
 

@@ -435,8 +435,9 @@ SXmlAttr* SXmlElem::FirstAttribute() const { return m_attrs && m_attrs->count ? 
 SXmlAttr* SXmlElem::NextAttribute(const SXmlAttr* attr) const
 {
     if (!attr || !m_attrs) return nullptr;
-    SXmlAttr* next = const_cast<SXmlAttr*>(attr) + 1;
-    return next < m_attrs->Entries() + m_attrs->count ? next : nullptr;
+    SXmlAttr* const first = m_attrs->Entries();
+    const auto next = (attr - first) + 1;   // an entry of the same block, stepped by index
+    return next < decltype(next)(m_attrs->count) ? first + next : nullptr;
 }
 
 const SString& SXmlElem::AttributeName(const SXmlAttr* attr) const { return m_store->Name(attr->name); }

@@ -60,6 +60,16 @@ Brush RasterDrawContext::selectBrush(const Brush& brush)
 
 bool RasterDrawContext::selectFont(const FontRequest& font, FontRequest* previous)
 {
+    if (!openFace(font))
+        return false;
+    if (previous)
+        *previous = m_state.font;
+    m_state.font = font;
+    return true;
+}
+
+bool RasterDrawContext::openFace(const FontRequest& font) const
+{
     const std::optional<FontFile> file = FontResolver::resolve(font);
     if (!file)
         return false;
@@ -71,9 +81,6 @@ bool RasterDrawContext::selectFont(const FontRequest& font, FontRequest* previou
             return false;
         it = m_faces.emplace(key, std::move(f)).first;
     }
-    if (previous)
-        *previous = m_state.font;
-    m_state.font = font;
     m_face = it->second.get();
     m_fontTried = true;
     return true;
@@ -83,7 +90,7 @@ FontFace* RasterDrawContext::face() const
 {
     if (!m_face && !m_fontTried) {
         m_fontTried = true;
-        const_cast<RasterDrawContext*>(this)->selectFont(m_state.font, nullptr);
+        openFace(m_state.font);
     }
     if (m_face)
         m_face->setHeight(m_state.font.height);

@@ -65,6 +65,8 @@ private:
     void drawLine(double x0, double y0, double x1, double y1, bool includeLast);
     void fillSpan(int64_t y, double fromX, double toX, ColorRef color, const DevRect& clip);
     FontFace* face() const;
+    // Opens the font's face into the face cache and makes it current; false when it has none.
+    bool openFace(const FontRequest& font) const;
 
     DibImage m_image;
     DrawState m_state;

@@ -48,7 +48,7 @@ public:
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
@@ -166,7 +166,7 @@ private:
     // the bitmap has no image or the raster would be empty or too big.
     std::unique_ptr<uint8_t[]> BuildToneRaster(int32_t& W, int32_t& H, int32_t& stride);
     void ToneStage(uint8_t* raster, int32_t W, int32_t H, int32_t stride);
-    void ScanLines(GGroup* target, Position after, uint32_t mask, const uint8_t* raster, int32_t W, int32_t H,
+    void ScanLines(GGroup* target, Position after, ExplodeMode mask, const uint8_t* raster, int32_t W, int32_t H,
                    int32_t stride);
     std::unique_ptr<GBitmap> OutputBitmap(const uint8_t* raster, int32_t W, int32_t H, int32_t stride, bool oneBit);
     void TransformPoints(void (*fn)(GPoint&, const void*), const void* ctx);

@@ -110,11 +110,11 @@ std::unique_ptr<uint8_t[]> GBitmap::BuildToneRaster(int32_t& W, int32_t& H, int3
 
 // ---------------------------------------------------------------- explode
 
-void GBitmap::Explode(GGroup* target, Position after, uint32_t mask)
+void GBitmap::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid() || !target)
         return;
-    if ((ExplodeMask() & mask) == 0) {
+    if (!Answers(mask)) {
         target->Adopt(std::make_unique<GBitmap>(*this), after);
         return;
     }
@@ -122,19 +122,19 @@ void GBitmap::Explode(GGroup* target, Position after, uint32_t mask)
     const std::unique_ptr<uint8_t[]> raster = BuildToneRaster(W, H, stride);
     if (!raster)
         return;
-    if (mask == 0x10 || mask == 0x80)
+    if (mask == ExplodeMode::Lines || mask == ExplodeMode::Machine)
         ScanLines(target, after, mask, raster.get(), W, H, stride);
-    else if (mask == 0x20 || mask == 0x40 || mask == 0x02) {
-        if (std::unique_ptr<GBitmap> made = OutputBitmap(raster.get(), W, H, stride, mask == 0x20)) {
+    else if (mask == ExplodeMode::Exact || mask == ExplodeMode::Grey || mask == ExplodeMode::Flatten) {
+        if (std::unique_ptr<GBitmap> made = OutputBitmap(raster.get(), W, H, stride, mask == ExplodeMode::Exact)) {
             GBitmap* out = made.get();
             GGraph::Position pos = target->Adopt(std::move(made), after);
-            if (pos && mask != 0x20)
+            if (pos && mask != ExplodeMode::Exact)
                 out->SetSelected(IsSelected());
         }
     }
 }
 
-void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uint8_t* raster, int32_t W, int32_t H,
+void GBitmap::ScanLines(GGroup* target, Position after, ExplodeMode mask, const uint8_t* raster, int32_t W, int32_t H,
                         int32_t stride)
 {
     auto line = std::make_unique<GLine>();
@@ -142,7 +142,7 @@ void GBitmap::ScanLines(GGroup* target, Position after, uint32_t mask, const uin
     line->SetProcess(Process());
     line->SetWorkMethod(sweep_dir);
     line->SetClosed(0);
-    line->SetExplodeMaskValue(mask);
+    line->SetExplodeMaskValue(BitsOf(mask));
     line->SetLineTypeValue(2);
 
     GBox box;

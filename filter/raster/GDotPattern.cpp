@@ -107,9 +107,12 @@ void GDotPattern::SetStartNear(const GPoint& pt)
 
 GGroup* GDotPattern::GetGeometry() const
 {
-    // The dot patterns build their output through the work mode's whole chain
-    // (specks, rings, graded hatch, light-guide dots), all of it non-const today.
-    if (!m_outputBuilt) const_cast<GDotPattern*>(this)->Explode(nullptr, nullptr, 1);
+    // What Explode with Generate and no target builds.
+    if (!m_outputBuilt && IsValid()) {
+        GBox box;
+        GetBoundRect(box);
+        if (Answers(ExplodeMode::Generate)) BuildGenerated(nullptr, nullptr);
+    }
     return m_outputGroup.get();
 }
 

@@ -57,10 +57,13 @@ protected:
     // head the object's layer selects when the drawing previews several heads.
     template <typename F>
     void DrawWithHeads(int32_t scale, double originX, double originY, F draw);
+    // The first stage (Explode with Generate): the dots, or the finished hatch lines
+    // handed to the target too; it writes only the caches.
+    virtual void BuildGenerated(GGroup* target, Position after) const = 0;
 
-    std::unique_ptr<GLine> m_pointLine;
-    std::unique_ptr<GGroup> m_outputGroup;
-    uint32_t m_outputBuilt = 0;
+    mutable std::unique_ptr<GLine> m_pointLine;
+    mutable std::unique_ptr<GGroup> m_outputGroup;
+    mutable uint32_t m_outputBuilt = 0;
 
 private:
     static bool MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift);

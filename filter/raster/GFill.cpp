@@ -308,7 +308,7 @@ void GFill::SetStartNear(const GPoint& pt)
 GGroup* GFill::GetGeometry() const
 {
     // what Explode without a target and mask 1 builds, over a measured box
-    if (!m_hatchBuilt && IsValid() && (ExplodeMask() & 1) != 0) {
+    if (!m_hatchBuilt && IsValid() && Answers(ExplodeMode::Generate)) {
         GBox box;
         GetBoundRect(box);
         KeepHatch(MakeHatchLine());

@@ -43,7 +43,7 @@ public:
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
@@ -68,14 +68,14 @@ private:
     void DropHatch();
     bool CanTransform() const { return IsMovable() && IsValid() && !IsLocked(); }
     template <typename F> void ForEachPoint(F f);
-    void BuildHatch(GGroup* target, Position after, uint32_t mask);
+    void BuildHatch(GGroup* target, Position after, ExplodeMode mask);
     // The hatch polyline over the cached box, new; and keeping it as the hatch group.
     GLine* MakeHatchLine() const;
     void KeepHatch(GLine* line) const;
     // True when the scan lines at lo + d, lo + 2d, ... below hi surely cross the edges
     // more often than the point limit allows, so that the hatch would end empty anyway.
     static bool HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);
-    void HandOut(GLine* line, GGroup* target, Position after, uint32_t mask);
+    void HandOut(GLine* line, GGroup* target, Position after, ExplodeMode mask);
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);
 

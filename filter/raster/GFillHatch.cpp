@@ -25,24 +25,24 @@ using Rec = FlatBitmapRecord;
 constexpr uint32_t kPixelOffset = FlatBitmapPixelOffset(2);
 } // namespace
 
-void GFill::HandOut(GLine* line, GGroup* target, Position after, uint32_t mask)
+void GFill::HandOut(GLine* line, GGroup* target, Position after, ExplodeMode mask)
 {
     if (sweep_dir == kSweepRowsAlternating) line->Explode(target, after, mask);
     else AppendTo(target, after, new GLine(*line));
 }
 
-void GFill::Explode(GGroup* target, Position after, uint32_t mask)
+void GFill::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid()) return;
-    if ((ExplodeMask() & mask) == 0) {
+    if (!Answers(mask)) {
         if (target) AppendTo(target, after, new GFill(*this));
         return;
     }
     GBox box;
     GetBoundRect(box);
-    if (mask == 1) {
+    if (mask == ExplodeMode::Generate) {
         if (!m_hatchBuilt) BuildHatch(nullptr, nullptr, mask);
-    } else if (mask == 0x10 || mask == 0x80) {
+    } else if (mask == ExplodeMode::Lines || mask == ExplodeMode::Machine) {
         if (!m_hatchBuilt) {
             BuildHatch(target, after, mask);
         } else if (!target) {
@@ -56,15 +56,15 @@ void GFill::Explode(GGroup* target, Position after, uint32_t mask)
             GGraph::Position pos = m_hatchGroup->FirstMember();
             if (pos && *pos) HandOut(static_cast<GLine*>(*pos), target, after, mask);
         }
-    } else if (mask == 0x20) {
+    } else if (mask == ExplodeMode::Exact) {
         RasterRoute(target, after, 0);
     }
 }
 
-void GFill::BuildHatch(GGroup* target, Position after, uint32_t mask)
+void GFill::BuildHatch(GGroup* target, Position after, ExplodeMode mask)
 {
     GLine* line = MakeHatchLine();
-    if ((mask == 0x10 || mask == 0x80) && target) HandOut(line, target, after, mask);
+    if ((mask == ExplodeMode::Lines || mask == ExplodeMode::Machine) && target) HandOut(line, target, after, mask);
     KeepHatch(line);
 }
 
@@ -324,7 +324,7 @@ void GFill::DrawPreview(int32_t scale, DrawContext* dc, double originX, double o
     const double s = scale / 1000.0;
     if (s * b.max.x < originX || s * b.min.x > originX + viewWidth) return;
     if (s * b.max.y < originY || s * b.min.y > originY + viewHeight) return;
-    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, ExplodeMode::Generate);
     if (m_hatchGroup) m_hatchGroup->DrawPreview(scale, dc, originX, originY, viewWidth, viewHeight);
     DrawShowText(scale, dc, originX, originY, viewWidth, viewHeight, 30, 0, nullptr, nullptr);
 }
@@ -332,7 +332,7 @@ void GFill::DrawPreview(int32_t scale, DrawContext* dc, double originX, double o
 void GFill::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext* memDc, const GVector& origin,
                  int32_t pass1, int32_t pass2, int32_t pass3, int32_t pass4, int32_t)
 {
-    if (!m_hatchBuilt) Explode(nullptr, nullptr, 1);
+    if (!m_hatchBuilt) Explode(nullptr, nullptr, ExplodeMode::Generate);
     if (!m_hatchGroup) return;
     m_hatchGroup->Draw(scale, mapDc, dc, memDc, origin, pass1, pass2, pass3, pass4, 0);
     GBox b;

@@ -35,7 +35,8 @@ public:
     // ---- virtual operations ----
     GGraph* Clone() const override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
+    void BuildGenerated(GGroup* target, Position after) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
@@ -68,16 +69,17 @@ public:
 private:
     explicit GLattice(const uint8_t* record);
     // GLatticeField.cpp
-    void LaySpecks();
-    void LayRings();
+    void LaySpecks() const;
+    void LayRings() const;
     // True when the rings out to the radius, their spacing, speck and blank graded
     // ring by ring, need more steps or specks than the work limit, so that laying
     // them would end empty anyway.
     bool RingsExceedLimit() const;
     GLine* BuildOutput();
     // GLatticeHatch.cpp
-    void BuildGradedHatch(GGroup* target, Position after);
+    void BuildGradedHatch(GGroup* target, Position after) const;
 
-    double m_speckWidthMin = 100000.0, m_speckWidthMax = 0.0;
-    uint64_t m_workSteps = 0;
+    // What a build measures on the way; built with the caches, never stored.
+    mutable double m_speckWidthMin = 100000.0, m_speckWidthMax = 0.0;
+    mutable uint64_t m_workSteps = 0;
 };

@@ -73,7 +73,7 @@ private:
 };
 } // namespace
 
-void GLattice::LaySpecks()
+void GLattice::LaySpecks() const
 {
     m_speckWidthMin = 100000.0;
     m_speckWidthMax = 0.0;
@@ -167,7 +167,7 @@ bool GLattice::RingsExceedLimit() const
     return perUnit * radiusSum - offset * n > double(kMaxPoints);
 }
 
-void GLattice::LayRings()
+void GLattice::LayRings() const
 {
     if (edge == 2) return;
     m_pointLine = std::make_unique<GLine>();
@@ -281,25 +281,30 @@ GLine* GLattice::BuildOutput()
     return line;
 }
 
-void GLattice::Explode(GGroup* target, Position after, uint32_t mask)
+void GLattice::BuildGenerated(GGroup* target, Position after) const
+{
+    if (work_mode == kLatticeGradedHatch) {
+        if (!m_outputBuilt) BuildGradedHatch(target, after);
+    } else if (!m_pointLine) {
+        if (work_mode == kLatticeRings) LayRings();
+        else LaySpecks();
+    }
+}
+
+void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid()) return;
     GBox box;
     GetBoundRect(box);
-    if ((ExplodeMask() & mask) == 0) {
+    if (!Answers(mask)) {
         if (target) AppendTo(target, after, new GLattice(*this));
         return;
     }
-    if (mask == 1) {
-        if (work_mode == kLatticeGradedHatch) {
-            if (!m_outputBuilt) BuildGradedHatch(target, after);
-        } else if (!m_pointLine) {
-            if (work_mode == kLatticeRings) LayRings();
-            else LaySpecks();
-        }
+    if (mask == ExplodeMode::Generate) {
+        BuildGenerated(target, after);
         return;
     }
-    if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
+    if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;
     if (work_mode == kLatticeGradedHatch && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
     if (m_outputBuilt) {
         if (!target || !m_outputGroup) return;
@@ -334,7 +339,7 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
     if (b.min.y * s > oy ? !(b.min.y * s <= oy + h) : !(b.max.y * s >= oy)) return;
     const Pen oldPen = dc->selectPen(Pen{PenStyle::Solid, 1, Color()});
     const Brush oldBrush = dc->selectBrush(Brush{false, Color()});
-    if (!m_pointLine) Explode(nullptr, nullptr, 1);
+    if (!m_pointLine) Explode(nullptr, nullptr, ExplodeMode::Generate);
     if (m_pointLine) {
         using dotstroke::ViewRound;
         for (auto pos = m_pointLine->GetHeadPosition(); pos; pos = m_pointLine->GetNextPosition(pos)) {
@@ -355,7 +360,7 @@ void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy,
 {
     if (!IsValid()) return;
     if (work_mode == kLatticeGradedHatch || work_mode == kLatticeRings) {
-        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? 1 : 0x10);
+        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? ExplodeMode::Generate : ExplodeMode::Lines);
         if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });

@@ -69,7 +69,7 @@ double GradedLeastSteps(const GradedAxis& a, uint64_t edgeCount)
 }
 } // namespace
 
-void GLattice::BuildGradedHatch(GGroup* target, Position after)
+void GLattice::BuildGradedHatch(GGroup* target, Position after) const
 {
     const GBox box = CachedBox();
     SOwnedList<LineSeg> work;

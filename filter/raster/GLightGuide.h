@@ -42,7 +42,8 @@ public:
     // ---- virtual operations ----
     GGraph* Clone() const override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mask) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mask) override;
+    void BuildGenerated(GGroup* target, Position after) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
 
@@ -83,9 +84,9 @@ private:
     // limit: nothing for a curve read by binary search, its point count for one
     // whose x falls somewhere (read by a walk over its points).
     uint64_t CurveWork(int i) const;
-    void BuildDots();
-    void BuildGradedDots(bool elliptical);
-    void BuildRings();
+    void BuildDots() const;
+    void BuildGradedDots(bool elliptical) const;
+    void BuildRings() const;
     // Lowest and highest value a curve gives at positions within -reach..reach;
     // false when a value is not finite.
     bool CurveRange(int i, double fallback, double reach, double& lo, double& hi) const;
@@ -96,15 +97,16 @@ private:
     // Least steps one set of hatch lines takes (every scan position tests every
     // edge); 0 when the walk cannot be foreseen.
     double HatchLeastSteps(bool columns) const;
-    void BuildHatchLines(GGroup* target, Position after);
+    void BuildHatchLines(GGroup* target, Position after) const;
     GLine* BuildOutput();
-    void HandOutHatch(GGroup* target, Position after, uint32_t mask);
+    void HandOutHatch(GGroup* target, Position after, ExplodeMode mask);
 
     std::unique_ptr<GBezier> m_curves[7];
     std::unique_ptr<GLine> m_flatCurves[7];
     // The flattened curves as (x, value) pairs, and whether their x never falls.
     std::vector<double> m_curveX[7], m_curveY[7];
     bool m_curveRising[7] = {};
-    double m_minDotSize = 100000.0, m_maxDotSize = 0.0;
-    uint64_t m_workSteps = 0;
+    // What a build measures on the way; built with the caches, never stored.
+    mutable double m_minDotSize = 100000.0, m_maxDotSize = 0.0;
+    mutable uint64_t m_workSteps = 0;
 };

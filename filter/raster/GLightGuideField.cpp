@@ -146,7 +146,7 @@ bool GLightGuide::RingsExceedLimit() const
     return dots > double(kMaxPoints);
 }
 
-void GLightGuide::BuildDots()
+void GLightGuide::BuildDots() const
 {
     if (m_pointLine) return;
     if (work_mode == 0) BuildGradedDots(false);
@@ -154,7 +154,7 @@ void GLightGuide::BuildDots()
     else if (work_mode == 3) BuildRings();
 }
 
-void GLightGuide::BuildGradedDots(bool elliptical)
+void GLightGuide::BuildGradedDots(bool elliptical) const
 {
     if (!elliptical) {
         m_minDotSize = 100000.0;
@@ -243,7 +243,7 @@ void GLightGuide::BuildGradedDots(bool elliptical)
     m_workSteps = steps;
 }
 
-void GLightGuide::BuildRings()
+void GLightGuide::BuildRings() const
 {
     m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
@@ -312,7 +312,7 @@ double GLightGuide::HatchLeastSteps(bool columns) const
     return positions * double(1 + m_edges.GetCount() + CurveWork(curve));
 }
 
-void GLightGuide::BuildHatchLines(GGroup* target, Position after)
+void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
 {
     const GBox box = CachedBox();
     // The hatch is laid from the top right: corner 0 mirrors x and y, 1 x, 3 y.
@@ -454,13 +454,13 @@ GLine* GLightGuide::BuildOutput()
     return line;
 }
 
-void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
+void GLightGuide::HandOutHatch(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!target || !m_outputGroup) return;
     for (GGraph::Position m = m_outputGroup->FirstMember(); m; m = m_outputGroup->NextMember(m)) {
         GLine* member = dynamic_cast<GLine*>(*m);
         if (!member) continue;
-        if (mask != 0x20) {
+        if (mask != ExplodeMode::Exact) {
             AppendTo(target, after, new GLine(*member));
             continue;
         }
@@ -479,24 +479,29 @@ void GLightGuide::HandOutHatch(GGroup* target, Position after, uint32_t mask)
     }
 }
 
-void GLightGuide::Explode(GGroup* target, Position after, uint32_t mask)
+void GLightGuide::BuildGenerated(GGroup* target, Position after) const
+{
+    if (work_mode == 2) {
+        if (!m_outputBuilt) BuildHatchLines(target, after);
+    } else {
+        BuildDots();
+    }
+}
+
+void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (!IsValid()) return;
     GBox box;
     GetBoundRect(box);
-    if ((ExplodeMask() & mask) == 0) {
+    if (!Answers(mask)) {
         if (target) AppendTo(target, after, new GLightGuide(*this));
         return;
     }
-    if (mask == 1) {
-        if (work_mode == 2) {
-            if (!m_outputBuilt) BuildHatchLines(target, after);
-        } else {
-            BuildDots();
-        }
+    if (mask == ExplodeMode::Generate) {
+        BuildGenerated(target, after);
         return;
     }
-    if (mask != 0x10 && mask != 0x20 && mask != 0x80) return;
+    if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;
     if (work_mode == 2) {
         if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);

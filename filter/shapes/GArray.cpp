@@ -127,7 +127,7 @@ void GArray::CopyFrom(const GArray& o)
         return;
     ClearGroups();
     CopyBaseInPlace(o);
-    StoreLabelPoint(const_cast<GArray&>(o).LabelPointRef(), o.IsLabelPointSet() ? 1 : 0);
+    StoreLabelPoint(o.StoredLabelPoint(), o.IsLabelPointSet() ? 1 : 0);
     InvalidateBox();
     ArrayParams p;
     o.GetArrayParams(p);
@@ -247,7 +247,7 @@ std::unique_ptr<GGraph> GArray::CloneMember(GGraph* g)
     if (g->Type() != GT_POLYGON)
         return std::unique_ptr<GGraph>(g->Clone());
     GGroup temp;
-    g->Explode(&temp, nullptr, 2);
+    g->Explode(&temp, nullptr, ExplodeMode::Flatten);
     GGraph::Position first = temp.FirstMember();
     GLine* line = first ? dynamic_cast<GLine*>(*first) : nullptr;
     if (!line)
@@ -340,7 +340,7 @@ void GArray::RemoveLeftover(GGraph* g)
 GGroup* GArray::GetCache() const
 {
     // what Explode without a target and mask 1 builds
-    if (!m_cache && IsValid() && (ExplodeMask() & 1) != 0)
+    if (!m_cache && IsValid() && Answers(ExplodeMode::Generate))
         BuildCache();
     return m_cache.get();
 }
@@ -493,16 +493,16 @@ void GArray::BuildCopies(GGroup& out, bool markPositions) const
 
 // ---------------------------------------------------------------- explode
 
-void GArray::Explode(GGroup* target, Position after, uint32_t mode)
+void GArray::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((mode & ExplodeMask()) == 0) {
+    if (!Answers(mode)) {
         if (target)
             InsertInto(target, after, std::make_unique<GArray>(*this));
         return;
     }
-    if (mode == 1) {
+    if (mode == ExplodeMode::Generate) {
         if (!m_cache)
             BuildCache();
         if (target) {
@@ -517,7 +517,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         }
         return;
     }
-    if (mode == 4) {
+    if (mode == ExplodeMode::Expand) {
         GGroup t;
         BuildCopies(t, false);
         if (target) {
@@ -534,7 +534,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         }
         return;
     }
-    if (mode == 0x10 || mode == 0x40 || mode == 0x80) {
+    if (mode == ExplodeMode::Lines || mode == ExplodeMode::Grey || mode == ExplodeMode::Machine) {
         if (!target)
             return;
         auto r = std::make_unique<GGroup>();
@@ -560,7 +560,7 @@ void GArray::Explode(GGroup* target, Position after, uint32_t mode)
         InsertInto(target, after, std::move(r));
         return;
     }
-    if (mode == 0x20 || mode == 0xF0) {
+    if (mode == ExplodeMode::Exact || mode == ExplodeMode::Output) {
         if (!target)
             return;
         auto a = std::make_unique<GArray>(*this);
@@ -843,7 +843,7 @@ void GArray::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy, i
         const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2);
         GGroup t;
         t.SetDomain(Domain());
-        ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, 2); });
+        ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, ExplodeMode::Flatten); });
         const double stepX = (unit.Width() + m_columnInterval) * s, stepY = (unit.Height() + m_rowInterval) * s;
         double x = ox, y = oy;
         for (uint32_t r = 0; CopiesWithinLimit() && m_column && r < m_row; ++r) {
@@ -890,7 +890,7 @@ void GArray::Draw(double scale, DrawContext* mapDc, DrawContext* dc, DrawContext
     const GPoint centre((unit.min.x + unit.max.x) / 2, (unit.min.y + unit.max.y) / 2);
     GGroup t;
     t.SetDomain(Domain());
-    ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, 2); });
+    ForEachIn(m_main, true, [&](GGraph* m) { m->Explode(&t, nullptr, ExplodeMode::Flatten); });
     for (uint32_t r = 0; CopiesWithinLimit() && m_column && r < m_row; ++r)
         for (uint32_t p = 0; p < m_column; ++p) {
             const GridCopy c{r, p, 0, 0};

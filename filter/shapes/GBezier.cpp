@@ -235,11 +235,11 @@ void GBezier::Scale(const GPoint& c, double sx, double sy)
     InvalidateBoxes();
 }
 
-void GBezier::Explode(GGroup* target, Position after, uint32_t mode)
+void GBezier::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target)
             target->Adopt(std::make_unique<GBezier>(*this), after);
         return;
@@ -281,7 +281,7 @@ std::unique_ptr<GLine> GBezier::MakeLine() const
 GLine* GBezier::GeneratedLine() const
 {
     // what Explode without a target and mask 2 builds
-    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0 && m_points.GetCount() >= 2)
+    if (!m_cache.Valid() && IsValid() && Answers(ExplodeMode::Flatten) && m_points.GetCount() >= 2)
         if (std::unique_ptr<GLine> line = MakeLine())
             m_cache.Set(std::move(line), Domain());
     return m_cache.Line();

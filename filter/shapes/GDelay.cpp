@@ -53,9 +53,9 @@ uint32_t GDelay::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     return kFlatSize;
 }
 
-void GDelay::Explode(GGroup* target, Position after, uint32_t mode)
+void GDelay::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
-    if (!IsValid() || !target || (ExplodeMask() & mode) == 0)
+    if (!IsValid() || !target || !Answers(mode))
         return;
     target->Adopt(std::make_unique<GDelay>(*this), after);
 }

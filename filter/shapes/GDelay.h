@@ -25,7 +25,7 @@ public:
     void Mirror(const GPoint&, const GPoint&) override {}
     void Scale(const GPoint&, double, double) override {}
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint&, double&, uint32_t&, GPoint*) const override { return 0; }
     void DrawPreview(int32_t, DrawContext*, double, double, int32_t, int32_t) override {}

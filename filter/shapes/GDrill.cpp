@@ -141,7 +141,7 @@ void GDrill::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- queries
 
-void GDrill::Explode(GGroup* target, Position after, uint32_t)
+void GDrill::Explode(GGroup* target, Position after, ExplodeMode)
 {
     if (!IsValid() || !target)
         return;

@@ -427,7 +427,7 @@ void GEllipse::Scale(const GPoint& c, double sx, double sy)
 void GEllipse::Build() const
 {
     // what Explode without a target and mask 2 builds
-    if (m_cache.Valid() || !IsValid() || (ExplodeMask() & 2) == 0 || Degenerate())
+    if (m_cache.Valid() || !IsValid() || !Answers(ExplodeMode::Flatten) || Degenerate())
         return;
     if (std::unique_ptr<GLine> line = MakeLine())
         m_cache.Set(std::move(line), Domain());
@@ -439,11 +439,11 @@ GLine* GEllipse::GeneratedLine() const
     return m_cache.Line();
 }
 
-void GEllipse::Explode(GGroup* target, Position after, uint32_t mode)
+void GEllipse::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target)
             target->Adopt(std::make_unique<GEllipse>(*this), after);
         return;

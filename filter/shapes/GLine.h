@@ -41,7 +41,7 @@ public:
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mode) override;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,

@@ -9,11 +9,11 @@
 #include "filter/core/SPointList.h"
 #include "ShapeDomain.h"
 
-void GLine::Explode(GGroup* target, Position after, uint32_t mode)
+void GLine::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target)
             target->Adopt(std::make_unique<GLine>(*this), after);
         return;
@@ -21,12 +21,12 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
     GBox box;
     GetBoundRect(box);
     const bool patterned = HasPattern(m_lineType);
-    if (patterned && !m_patternValid && !Points().IsEmpty() && (mode & 0xF0)) {
+    if (patterned && !m_patternValid && !Points().IsEmpty() && Shares(mode, ExplodeMode::Output)) {
         LineTypeParams own;
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    if (Points().IsEmpty() || (mode & 0xF0) == 0 || !target)
+    if (Points().IsEmpty() || !Shares(mode, ExplodeMode::Output) || !target)
         return;
 
     std::unique_ptr<GLine> out;
@@ -52,7 +52,7 @@ void GLine::Explode(GGroup* target, Position after, uint32_t mode)
         out->SetClosed(IsClosed());
         out->SetUnit(Unit());
         out->SetDomain(target->Domain());
-        if (mode == 0x20) {
+        if (mode == ExplodeMode::Exact) {
             out->CopyFrom(*this);
         } else if (m_setSelfCorner) {
             FitArcs(this, out.get(), int32_t(m_cornerKP), m_fitError, m_fitLenError);

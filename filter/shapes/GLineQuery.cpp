@@ -70,7 +70,9 @@ void GLine::GetBoundRect(GBox& box) const
     if (m_lead.head_lead || m_lead.tail_lead) {
         SPointList in, out;
         // Building the leads may move a closed line's start to a corner: the one
-        // change that measuring makes to the line itself.
+        // change that measuring makes to the line itself. The moved start is the
+        // stored point order that WriteFlat and the project file write later, so
+        // it stays a change of the line, not of a cache.
         const_cast<GLine*>(this)->BuildLeadPaths(in, out, nullptr, false);
         for (SPointList* l : {&in, &out})
             for (auto p = l->GetHeadPosition(); p; p = l->GetNext(p)) {

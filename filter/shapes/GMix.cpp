@@ -364,7 +364,7 @@ void GMix::ExplodeMembers(GGroup* target)
         if ((*p)->Type() == GT_GROUP)
             static_cast<GGroup*>(*p)->ExplodeAll(target);
         else
-            (*p)->Explode(target, nullptr, 2);
+            (*p)->Explode(target, nullptr, ExplodeMode::Flatten);
     }
 }
 
@@ -450,11 +450,11 @@ void GMix::Scale(const GPoint& c, double sx, double sy)
 
 // ---------------------------------------------------------------- explode
 
-void GMix::Explode(GGroup* target, Position after, uint32_t mode)
+void GMix::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target) {
             target->Adopt(std::make_unique<GMix>(*this), after);
         }
@@ -487,7 +487,7 @@ void GMix::Explode(GGroup* target, Position after, uint32_t mode)
     copyFrom(m_cache.get(), copyFrom);
 }
 
-void GMix::BuildCache(uint32_t mode) const
+void GMix::BuildCache(ExplodeMode mode) const
 {
     auto g = std::make_unique<GGroup>();
     g->SetDomain(Domain());
@@ -507,8 +507,8 @@ void GMix::BuildCache(uint32_t mode) const
 GGroup* GMix::GetGeometry() const
 {
     // what Explode without a target and mask 2 builds
-    if (!m_cache && IsValid() && (ExplodeMask() & 2) != 0)
-        BuildCache(2);
+    if (!m_cache && IsValid() && Answers(ExplodeMode::Flatten))
+        BuildCache(ExplodeMode::Flatten);
     return m_cache.get();
 }
 

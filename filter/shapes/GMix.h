@@ -69,7 +69,7 @@ public:
     void Mirror(const GPoint& p1, const GPoint& p2) override;
     void Scale(const GPoint& centre, double sx, double sy) override;
     uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override;
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mode) override;
     void BuildContour(GGroup*, Position, const void*) override {}
     int HitTest(const GPoint& pt, double& tolerance, uint32_t& flags, GPoint* nearest) const override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
@@ -101,7 +101,7 @@ private:
     void DropDerived();
     void DropLeads() const;
     // Explodes the items into a new cache group with the given mask.
-    void BuildCache(uint32_t mode) const;
+    void BuildCache(ExplodeMode mode) const;
     ItemPos Adopt(GGraph* g, ItemPos at, bool after);
     // Checks and takes a new member; an inserted closed one may close an open mix.
     ItemPos Admit(GGraph* g, ItemPos at, bool after, bool mayClose);

@@ -19,7 +19,7 @@ std::unique_ptr<GLine> GOutlineShape::NewOutlineLine() const
     return line;
 }
 
-void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
+void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after) const
 {
     if (!target || !m_cache.Line())
         return;
@@ -31,11 +31,11 @@ void GOutlineShape::ExplodeCachedOutline(GGroup* target, Position after)
     target->Adopt(std::move(copy), after);
 }
 
-bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode)
+bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, ExplodeMode mode) const
 {
     if (!IsValid())
         return true;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target)
             target->Adopt(std::unique_ptr<GGraph>(Clone()), after);
         return true;
@@ -47,7 +47,12 @@ bool GOutlineShape::ExplodeHandled(GGroup* target, Position after, uint32_t mode
     return false;
 }
 
-void GOutlineShape::Explode(GGroup* target, Position after, uint32_t mode)
+void GOutlineShape::Explode(GGroup* target, Position after, ExplodeMode mode)
+{
+    ExplodeOutline(target, after, mode);
+}
+
+void GOutlineShape::ExplodeOutline(GGroup* target, Position after, ExplodeMode mode) const
 {
     if (ExplodeHandled(target, after, mode))
         return;
@@ -95,7 +100,7 @@ int GOutlineShape::HitOutline(const GPoint& pt, double tolerance, uint32_t& flag
 GLine* GOutlineShape::Outline() const
 {
     // what Explode without a target and mask 2 builds
-    if (!m_cache.Valid() && IsValid() && (ExplodeMask() & 2) != 0)
+    if (!m_cache.Valid() && IsValid() && Answers(ExplodeMode::Flatten))
         if (std::unique_ptr<GLine> line = MakeOutline())
             StoreOutline(std::move(line), nullptr, nullptr);
     return m_cache.Line();

@@ -12,7 +12,9 @@ class GLine;
 // builds the outline first (Explode without target, mask 2) and asks it.
 class GOutlineShape : public GGraph {
 public:
-    void Explode(GGroup* target, Position after, uint32_t mode) override;
+    void Explode(GGroup* target, Position after, ExplodeMode mode) override;
+    // All of Explode: it builds only the outline cache, so a const shape explodes too.
+    void ExplodeOutline(GGroup* target, Position after, ExplodeMode mode) const;
     void BuildContour(GGroup* target, Position after, const void* params32) override;
     void DrawPreview(int32_t scale, DrawContext* dc, double originX, double originY, int32_t viewWidth,
                      int32_t viewHeight) override;
@@ -47,14 +49,14 @@ protected:
     std::unique_ptr<GLine> NewOutlineLine() const;
     // With a target: a copy of the current outline with this shape's layer, process
     // and selection (Explode once the outline exists).
-    void ExplodeCachedOutline(GGroup* target, Position after);
+    void ExplodeCachedOutline(GGroup* target, Position after) const;
     // The shape's outline as a new polyline, from its parameters alone; null when it has none.
     virtual std::unique_ptr<GLine> MakeOutline() const = 0;
     // Takes the built outline as the cache, inserting a copy into the target first.
     void StoreOutline(std::unique_ptr<GLine> line, GGroup* target, Position after) const;
     // The common start of Explode: a copy of the shape for a mask it does not answer, or
     // a copy of the outline once it exists. True when nothing is left to build.
-    bool ExplodeHandled(GGroup* target, Position after, uint32_t mode);
+    bool ExplodeHandled(GGroup* target, Position after, ExplodeMode mode) const;
     void DropOutline();
     // The built outline follows the shape's own points; the boxes are stale after.
     void MoveOutline(double dx, double dy, double dz);

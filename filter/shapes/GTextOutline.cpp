@@ -40,7 +40,7 @@ void GText::DropOutline()
 GGroup* GText::Outline() const
 {
     // what Explode without a target and mask 2 builds
-    if (!m_outline && IsValid() && (ExplodeMask() & 2) != 0)
+    if (!m_outline && IsValid() && Answers(ExplodeMode::Flatten))
         if (std::unique_ptr<GGroup> outline = GenerateOutline())
             KeepOutline(std::move(outline));
     return m_outline.get();
@@ -48,11 +48,11 @@ GGroup* GText::Outline() const
 
 bool GText::HasOutlineMembers() const { return m_outline && !m_outline->IsEmpty(); }
 
-void GText::Explode(GGroup* target, Position after, uint32_t mode)
+void GText::Explode(GGroup* target, Position after, ExplodeMode mode)
 {
     if (!IsValid())
         return;
-    if ((ExplodeMask() & mode) == 0) {
+    if (!Answers(mode)) {
         if (target)
             Insert(target, after, std::make_unique<GText>(*this));
         return;

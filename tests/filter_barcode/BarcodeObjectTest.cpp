@@ -229,7 +229,7 @@ TEST(BarcodeObject, CacheFlagsLayerAndMarkPoint)
     EXPECT_EQ(b.Domain(), &domain);
     EXPECT_EQ(b.Geometry, nullptr);
 
-    b.Explode(nullptr, nullptr, 2);
+    b.Explode(nullptr, nullptr, ExplodeMode::Flatten);
     ASSERT_NE(b.Geometry, nullptr);
     EXPECT_EQ(b.GeometryValid, 1u);
     b.SetLayerId(b.LayerId());   // the same id changes nothing, not even the cache
@@ -239,7 +239,7 @@ TEST(BarcodeObject, CacheFlagsLayerAndMarkPoint)
     EXPECT_EQ(b.Geometry, nullptr);
 
     // A pass that commits nothing leaves no flag without its group.
-    b.Explode(nullptr, nullptr, 2);
+    b.Explode(nullptr, nullptr, ExplodeMode::Flatten);
     ASSERT_EQ(b.GeometryValid, 1u);
     b.ContentEnabled = 1;
     ContentElement* empty = NewContentElement(CT_TEXT);
@@ -272,7 +272,7 @@ TEST(BarcodeObject, SlotsWorkOnTheCachedGeometry)
     b.CustomRows = b.CustomCols = 1;
     SetText(b.Text, u"1");
     b.DM_FillMode = 5;
-    b.Explode(nullptr, nullptr, 2);
+    b.Explode(nullptr, nullptr, ExplodeMode::Flatten);
     ASSERT_NE(b.Geometry, nullptr);
     GGroup* out = new GGroup();
     out->SetLayerId(0);
@@ -313,7 +313,7 @@ TEST(BarcodeObject, SlotsWorkOnTheCachedGeometry)
     // Cached delivery: the output group explodes itself into the target.
     GGroup target;
     target.SetLayerId(0);
-    b.Explode(&target, nullptr, 2);
+    b.Explode(&target, nullptr, ExplodeMode::Flatten);
     EXPECT_EQ(target.CountMembers(true), 4u);
 }
 

@@ -23,7 +23,7 @@ std::string Generate(GBarcode& b, const std::string& name, const RenderOptions& 
     GGroup target;
     target.SetLayerId(0);
     b.SetLayerId(0);
-    b.Explode(&target, nullptr, 2);
+    b.Explode(&target, nullptr, ExplodeMode::Flatten);
     if (target.CountMembers(true) == 0) return "";
     return RenderPng(target, o, name);
 }
@@ -243,7 +243,7 @@ TEST(SymbolDecode, LargestQrCodeReadsBack)
     longer.Type = BARCODE_QRCODE;
     SetText(longer.Text, text);
     GGroup target;
-    longer.Explode(&target, nullptr, 2);
+    longer.Explode(&target, nullptr, ExplodeMode::Flatten);
     EXPECT_EQ(longer.GeometryValid, 1u);   // cached, empty
     EXPECT_EQ(longer.LastError, uint32_t(kBarcodeNothingEncoded));
 }
@@ -378,7 +378,7 @@ TEST(SymbolDecode, SymbolsDrawnByTheRasterContextReadBack)
         GGroup target;
         target.SetLayerId(0);
         b.SetLayerId(0);
-        b.Explode(&target, nullptr, 2);
+        b.Explode(&target, nullptr, ExplodeMode::Flatten);
         ASSERT_EQ(b.LastError, 0u);
         RenderOptions o;
         o.pixelsPerUnit = c.pixelsPerUnit;

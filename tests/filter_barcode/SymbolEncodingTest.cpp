@@ -330,7 +330,7 @@ TEST(SymbolEncoding, QrAutomaticContentTakesShortestSegmentsBeforeRefusing)
         GGroup target;
         target.SetLayerId(0);
         b.SetLayerId(0);
-        b.Explode(&target, nullptr, 2);
+        b.Explode(&target, nullptr, ExplodeMode::Flatten);
         EXPECT_EQ(b.LastError, 0u);
         EXPECT_EQ(b.QrModuleCount, 4 * (c.usual ? c.usual : c.shortest) + 17);
     }

@@ -64,7 +64,7 @@ void Explode(GBarcode& b, GGroup& target)
 {
     b.SetLayerId(0);
     target.SetLayerId(0);
-    b.Explode(&target, nullptr, 2);
+    b.Explode(&target, nullptr, ExplodeMode::Flatten);
 }
 
 std::vector<std::u16string> g_messages;
@@ -543,7 +543,7 @@ TEST(SymbolGeometry, FillFormsPolarityFramesMaskAndHatchReadBack)
     ASSERT_EQ(fill->Type(), uint32_t(GT_FILL));
     GGroup hatch;
     hatch.SetLayerId(0);
-    fill->Explode(&hatch, nullptr, 0x10);
+    fill->Explode(&hatch, nullptr, ExplodeMode::Lines);
     RenderOptions hr;
     hr.strokeWidth = 80;
     const std::string png = RenderPng(hatch, hr, "hatch");

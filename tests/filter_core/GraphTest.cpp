@@ -149,6 +149,36 @@ TEST(GGroup, InsertRemoveAndCount)
     EXPECT_EQ(g.DrillList().GetCount(), 1u);
 }
 
+TEST(GGroup, ExplodeModeSharingABitExplodesOtherwiseCopies)
+{
+    // A group answers the modes its explode mask 0xFA shares a bit with; values
+    // outside the named bits are carried as they came.
+    struct Case { ExplodeMode mode; uint32_t members; } cases[] = {
+        {ExplodeMode::Flatten, 1u},
+        {ExplodeMode::Generate | ExplodeMode::Flatten, 1u},
+        {ExplodeMode::Lines, 1u},
+        {ExplodeMode::Generate, 2u},
+        {ExplodeMode::Expand, 2u},
+        {ExplodeModeFrom(0x100), 2u},
+    };
+    for (const Case& c : cases) {
+        GGroup g;
+        g.SetLayerId(1);
+        g.AddTail(new TestDot(0, 0, 1));
+        // not a drill: left out of an explode as no larger than its unit
+        struct Speck : TestDot { Speck() : TestDot(5, 5, 1) { StoreType(GT_LINE); } };
+        g.AddTail(new Speck);
+        GGroup target;
+        g.Explode(&target, nullptr, c.mode);
+        ASSERT_EQ(target.MemberCount(), 1u) << BitsOf(c.mode);
+        GGraph* out = *target.FirstMember();
+        ASSERT_EQ(out->Type(), uint32_t(GT_GROUP));
+        EXPECT_EQ(static_cast<GGroup*>(out)->MemberCount(), c.members) << BitsOf(c.mode);
+    }
+    EXPECT_EQ(BitsOf(ExplodeModeFrom(0x105)), 0x105u);
+    EXPECT_EQ(ExplodeMode::Lines | ExplodeMode::Exact | ExplodeMode::Grey | ExplodeMode::Machine, ExplodeMode::Output);
+}
+
 TEST(GGroup, AdoptFilesAMemberOrDestroysOneItRefuses)
 {
     // A refused member must not leak: the sanitizer build reports it if it did.

@@ -54,7 +54,7 @@ public:
         std::memcpy(buffer + 2456, &time, 4);
         return kSize;
     }
-    void Explode(GGroup* target, Position after, uint32_t) override
+    void Explode(GGroup* target, Position after, ExplodeMode) override
     {
         if (!target) return;
         GGraph* c = Clone();

@@ -92,7 +92,7 @@ TEST(DotStream, FuzzFindingsRunToTheirEnd)
                 if (g->Type() == GT_GROUP) groups.push_back(static_cast<GGroup*>(g));
                 if (g->Type() != GT_FILL && g->Type() != GT_LATTICE && g->Type() != GT_LIGHTGUIDE) continue;
                 GGroup out;
-                for (uint32_t mask : {1u, 0x10u, 0x20u, 0x80u}) g->Explode(&out, nullptr, mask);
+                for (ExplodeMode mask : {ExplodeMode::Generate, ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Machine}) g->Explode(&out, nullptr, mask);
                 drawfilter::platform::RecordingDrawContext dc(32, 32);
                 g->DrawPreview(1, &dc, 0, 0, 32, 32);
             }

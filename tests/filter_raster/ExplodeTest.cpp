@@ -69,7 +69,7 @@ TEST(BitmapScanLines, RowKnownAnswersBothWays)
 {
     auto b = RasterLike({{0, 0, 255, 255, 0}});
     GGroup g;
-    b->Explode(&g, nullptr, 0x10);
+    b->Explode(&g, nullptr, ExplodeMode::Lines);
     ExpectPoints(Points(g), {{0, 0, 0}, {2 * kPx, 0, 9999}, {4 * kPx, 0, 0}, {5 * kPx, 0, 9999}});
     GLine* line = dynamic_cast<GLine*>(*g.FirstMember());
     EXPECT_EQ(line->GetWorkMethod(), 1u);
@@ -79,7 +79,7 @@ TEST(BitmapScanLines, RowKnownAnswersBothWays)
 
     b->sweep_start_pos = 3;
     GGroup r;
-    b->Explode(&r, nullptr, 0x80);
+    b->Explode(&r, nullptr, ExplodeMode::Machine);
     ExpectPoints(Points(r), {{5 * kPx, 0, 0}, {4 * kPx, 0, 9999}, {2 * kPx, 0, 0}, {0, 0, 9999}});
 }
 
@@ -87,14 +87,14 @@ TEST(BitmapScanLines, EmptyRowsDoNotTurnTheDirection)
 {
     auto b = RasterLike({{128, 255}, {255, 254}, {255, 255}});
     GGroup g;
-    b->Explode(&g, nullptr, 0x10);   // sweep_dir 1, start 1: top down, first line left to right
+    b->Explode(&g, nullptr, ExplodeMode::Lines);   // sweep_dir 1, start 1: top down, first line left to right
     ExpectPoints(Points(g), {{1 * kPx, 1 * kPx, 0}, {2 * kPx, 1 * kPx, 39},
                              {1 * kPx, 0, 0}, {0, 0, 4979}});
 
     b->sweep_dir = 3;
     b->sweep_start_pos = 2;   // columns left to right, bottom up
     GGroup c;
-    b->Explode(&c, nullptr, 0x10);
+    b->Explode(&c, nullptr, ExplodeMode::Lines);
     ExpectPoints(Points(c), {{0, 0, 0}, {0, 1 * kPx, 4979}, {1 * kPx, 2 * kPx, 0}, {1 * kPx, 1 * kPx, 39}});
 }
 
@@ -102,29 +102,29 @@ TEST(BitmapScanLines, BlankRasterGivesAnEmptyLineAndOtherMasks)
 {
     auto blank = RasterLike({{255, 255}, {255, 255}});
     GGroup g;
-    blank->Explode(&g, nullptr, 0x10);
+    blank->Explode(&g, nullptr, ExplodeMode::Lines);
     ASSERT_EQ(g.CountMembers(false), 1u);
     EXPECT_TRUE(Points(g).empty());
 
     GGroup copy;
-    blank->Explode(&copy, nullptr, 0x04);
+    blank->Explode(&copy, nullptr, ExplodeMode::Expand);
     ASSERT_TRUE(OnlyBitmap(copy));
     EXPECT_EQ(OnlyBitmap(copy)->ImageSize(), blank->ImageSize());
 
     GGroup other;
-    blank->Explode(&other, nullptr, 0x100);   // no bit of the flags word: a copy
+    blank->Explode(&other, nullptr, ExplodeModeFrom(0x100));   // no bit of the flags word: a copy
     EXPECT_TRUE(OnlyBitmap(other));
-    blank->Explode(nullptr, nullptr, 0x10);
+    blank->Explode(nullptr, nullptr, ExplodeMode::Lines);
 
     // The faintest value engraves; with transparency and few levels it becomes nothing.
     auto faint = RasterLike({{254, 254}});
     GGroup f;
-    faint->Explode(&f, nullptr, 0x10);
+    faint->Explode(&f, nullptr, ExplodeMode::Lines);
     ExpectPoints(Points(f), {{0, 0, 0}, {2 * kPx, 0, 39}});
     faint->transparent = 1;
     faint->gray_level = 128;
     GGroup t;
-    faint->Explode(&t, nullptr, 0x10);
+    faint->Explode(&t, nullptr, ExplodeMode::Lines);
     EXPECT_TRUE(Points(t).empty());
 }
 
@@ -140,7 +140,7 @@ TEST(BitmapExplode, OneBitAndGreyBitmapsOfTheRaster)
     b->SetSelected(1);
 
     GGroup g;
-    b->Explode(&g, nullptr, 0x40);
+    b->Explode(&g, nullptr, ExplodeMode::Grey);
     GBitmap* grey = OnlyBitmap(g);
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->ImageWidth(), 300);
@@ -156,7 +156,7 @@ TEST(BitmapExplode, OneBitAndGreyBitmapsOfTheRaster)
 
     b->gray_level = 2;   // two-level diffusion
     GGroup o;
-    b->Explode(&o, nullptr, 0x20);
+    b->Explode(&o, nullptr, ExplodeMode::Exact);
     GBitmap* one = OnlyBitmap(o);
     ASSERT_TRUE(one);
     EXPECT_EQ(one->BitCount(), 1u);
@@ -213,7 +213,7 @@ TEST(BitmapExplode, RampCoverageInDrawnLength)
     b->lattice = 1;
     b->DotAlgorithm = 8;
     GGroup g;
-    b->Explode(&g, nullptr, 0x10);
+    b->Explode(&g, nullptr, ExplodeMode::Lines);
     const std::vector<Pt> pts = Points(g);
     ASSERT_FALSE(pts.empty());
     std::vector<double> drawn(bands.size(), 0.0);
@@ -239,12 +239,12 @@ TEST(BitmapExplode, LimitsGiveNothing)
     auto b = RasterLike({{0, 0}});
     b->interval_x = 0;
     GGroup g;
-    b->Explode(&g, nullptr, 0x10);
+    b->Explode(&g, nullptr, ExplodeMode::Lines);
     EXPECT_EQ(g.CountMembers(false), 0u);
     b->interval_x = b->interval_y = 10000;
     b->Scale(b->center, 10000, 10000);   // a raster far over the limit
     EXPECT_FALSE(b->CheckRasterSize());
-    b->Explode(&g, nullptr, 0x20);
+    b->Explode(&g, nullptr, ExplodeMode::Exact);
     EXPECT_EQ(g.CountMembers(false), 0u);
     size_t size = 1;
     EXPECT_EQ(b->ExportBmp(size), nullptr);
@@ -253,7 +253,7 @@ TEST(BitmapExplode, LimitsGiveNothing)
     GBitmap empty;
     empty.SetLayerId(0);
     empty.adjust[2] = GPoint(1000, 1000);
-    empty.Explode(&g, nullptr, 0x10);
+    empty.Explode(&g, nullptr, ExplodeMode::Lines);
     EXPECT_EQ(g.CountMembers(false), 0u);
 }
 

@@ -137,24 +137,24 @@ TEST(Hatch, ExplodeMasksAndCache)
 {
     auto f = Fill({Square(0, 0, 1000, 1000)}, 2, 2);
     GGroup out;
-    f->Explode(&out, nullptr, 0x40);
+    f->Explode(&out, nullptr, ExplodeMode::Grey);
     EXPECT_EQ(out.CountMembers(false), 0u);
-    f->Explode(&out, nullptr, 2);
+    f->Explode(&out, nullptr, ExplodeMode::Flatten);
     ASSERT_EQ(out.CountMembers(false), 1u);
     EXPECT_EQ((*out.FirstMember())->Type(), uint32_t(GT_FILL));
     out.Clear(true);
-    f->Explode(nullptr, nullptr, 1);
+    f->Explode(nullptr, nullptr, ExplodeMode::Generate);
     GGroup* built = f->HatchGroup();
-    f->Explode(nullptr, nullptr, 1);
+    f->Explode(nullptr, nullptr, ExplodeMode::Generate);
     EXPECT_EQ(f->HatchGroup(), built);
-    f->Explode(&out, nullptr, 0x10);
-    f->Explode(&out, nullptr, 0x10);
+    f->Explode(&out, nullptr, ExplodeMode::Lines);
+    f->Explode(&out, nullptr, ExplodeMode::Lines);
     EXPECT_EQ(out.CountMembers(false), 2u);
     EXPECT_EQ(f->HatchGroup(), built);
     // With ascent the cached hatch goes out through a one-bit bitmap's scan lines.
     out.Clear(true);
     f->ascent = 100;
-    f->Explode(&out, nullptr, 0x80);
+    f->Explode(&out, nullptr, ExplodeMode::Machine);
     ASSERT_EQ(out.CountMembers(false), 1u);
     EXPECT_EQ((*out.FirstMember())->Type(), uint32_t(GT_BITMAP));
 }
@@ -163,7 +163,7 @@ TEST(Hatch, RasterRouteSquare)
 {
     auto f = Fill({Square(0, 0, 1000, 1000)}, 1, 2);
     GGroup out;
-    f->Explode(&out, nullptr, 0x20);
+    f->Explode(&out, nullptr, ExplodeMode::Exact);
     ASSERT_EQ(out.CountMembers(false), 1u);
     auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
     ASSERT_TRUE(bmp);
@@ -185,7 +185,7 @@ TEST(Hatch, RasterRouteSquare)
 
     GGroup out2;
     auto wide = Fill({Square(0, 0, 1000, 1000)}, 1, 2, 100);
-    wide->Explode(&out2, nullptr, 0x20);
+    wide->Explode(&out2, nullptr, ExplodeMode::Exact);
     auto* b2 = dynamic_cast<GBitmap*>(*out2.FirstMember());
     ASSERT_TRUE(b2);
     int32_t ppm;
@@ -206,7 +206,7 @@ TEST(Hatch, RasterRouteOpenOutlineStaysInRow)
     f.AddEdge(LineSeg(GPoint(1000, 1000), GPoint(-5000, 0)));
     f.AddEdge(LineSeg(GPoint(0, 1000), GPoint(0, 1000)));
     GGroup out;
-    f.Explode(&out, nullptr, 0x20);
+    f.Explode(&out, nullptr, ExplodeMode::Exact);
     ASSERT_EQ(out.CountMembers(false), 1u);
 }
 
@@ -218,7 +218,7 @@ TEST(Hatch, RasterRouteRefusesHugeBoxes)
     for (const auto& b : boxes) {
         auto f = Fill({Square(0, 0, b.w, b.h)}, 1, 2);
         GGroup out;
-        f->Explode(&out, nullptr, 0x20);
+        f->Explode(&out, nullptr, ExplodeMode::Exact);
         EXPECT_EQ(out.CountMembers(false), 0u) << b.w << " x " << b.h;
     }
 }
@@ -247,7 +247,7 @@ TEST(Hatch, DegeneratePitchesEndAtOnce)
         const std::vector<GPoint> p = HatchPoints(*f);
         EXPECT_LE(p.size(), 40u) << prec;
         GGroup out;
-        f->Explode(&out, nullptr, 0x20);
+        f->Explode(&out, nullptr, ExplodeMode::Exact);
         EXPECT_LE(out.CountMembers(false), 1u);
     }
     // A box with NaN corners.
@@ -363,7 +363,7 @@ TEST(Hatch, RasterRouteAgreesWithShapely)
         SCOPED_TRACE(prec);
         auto f = Fill({outline, hole}, 1, 2, prec);
         GGroup out;
-        f->Explode(&out, nullptr, 0x20);
+        f->Explode(&out, nullptr, ExplodeMode::Exact);
         ASSERT_EQ(out.CountMembers(false), 1u);
         auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
         ASSERT_TRUE(bmp);

@@ -40,7 +40,7 @@ std::unique_ptr<GLattice> Lattice(const std::vector<Ring>& rings, uint32_t mode 
     return l;
 }
 
-std::vector<GPoint> Output(GLattice& l, uint32_t mask = 0x80)
+std::vector<GPoint> Output(GLattice& l, ExplodeMode mask = ExplodeMode::Machine)
 {
     GGroup t;
     l.Explode(&t, nullptr, mask);
@@ -125,7 +125,7 @@ TEST(Lattice, RecordsOutOfRangeShortOrOverCounted)
     back->SetLayerId(0);
     back->work_mode = 3;
     back->radius = 1e6;
-    back->Explode(nullptr, nullptr, 1);
+    back->Explode(nullptr, nullptr, ExplodeMode::Generate);
     EXPECT_EQ(back->SpeckLine(), nullptr);   // edge 2: no rings, no speck line
     EXPECT_TRUE(Output(*back).empty());
 }
@@ -133,7 +133,7 @@ TEST(Lattice, RecordsOutOfRangeShortOrOverCounted)
 TEST(Lattice, ObjectOperations)
 {
     auto l = Lattice({Square(0, 0, 10000, 10000)});
-    l->Explode(nullptr, nullptr, 0x10);
+    l->Explode(nullptr, nullptr, ExplodeMode::Lines);
     ASSERT_TRUE(l->IsLatticeBuilt());
     const std::vector<uint8_t> before = Record(*l);
     GLine* speck = l->SpeckLine();
@@ -200,7 +200,7 @@ TEST(Lattice, SetColorRecoloursOnlyTheFirstLine)
 {
     auto l = Lattice({Square(0, 0, 10000, 10000)}, 2);
     l->column_mismatch = 1;
-    l->Explode(nullptr, nullptr, 1);
+    l->Explode(nullptr, nullptr, ExplodeMode::Generate);
     ASSERT_EQ(l->LatticeGroup()->MemberCount(), 2u);
     l->SetColor(0x123456);
     const std::vector<GLine*> lines = Lines(*l->LatticeGroup());
@@ -212,7 +212,7 @@ TEST(Lattice, SetColorRecoloursOnlyTheFirstLine)
 TEST(Lattice, SpeckRowsColumnsAndStagger)
 {
     auto l = Lattice({Square(0, 0, 10000, 10000)});
-    l->Explode(nullptr, nullptr, 1);
+    l->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> specks = Points(l->SpeckLine());
     const std::vector<double> rows = {4500, 3400, 2200, 900, 5500, 6600, 7800, 9100};
     const std::map<double, double> shift = {{4500, 500}, {3400, 550}, {2200, 600}, {900, 650},
@@ -243,7 +243,7 @@ TEST(Lattice, SpeckRowsColumnsAndStagger)
     g->speck_width_grads = 10;
     g->drow_interval_grads = 0;
     g->row_mismatch = 0;
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     std::map<double, std::map<double, double>> width;   // row y -> x -> width
     for (const GPoint& p : Points(g->SpeckLine())) width[p.y][p.x] = p.z;
     for (double y : {4500.0, 3500.0, 2500.0, 1500.0, 500.0}) {
@@ -311,7 +311,7 @@ TEST(Lattice, RingsOfDashes)
 {
     auto l = Lattice({Square(-1, -1, 1, 1)}, 3);
     l->radius = 5000;
-    l->Explode(nullptr, nullptr, 1);
+    l->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> d = Points(l->SpeckLine());
     ASSERT_EQ(d.size(), 31u + 62u);
     EXPECT_NEAR(std::atan2(d[0].y, d[0].x), M_PI / 18, 1e-12);
@@ -325,7 +325,7 @@ TEST(Lattice, RingsOfDashes)
     auto sq = Lattice({Square(-1, -1, 1, 1)}, 3);
     sq->edge = 4;
     sq->radius = 5000;
-    sq->Explode(nullptr, nullptr, 1);
+    sq->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> s = Points(sq->SpeckLine());
     const double side = 2000 * std::sqrt(2.0);
     const size_t q = size_t(side / 400 + 0.5);
@@ -340,7 +340,7 @@ TEST(Lattice, RingsOfDashes)
     auto small = Lattice({Square(-1, -1, 1, 1)}, 3);
     small->radius = 5000;
     small->speck_base = 9;
-    small->Explode(nullptr, nullptr, 1);
+    small->Explode(nullptr, nullptr, ExplodeMode::Generate);
     EXPECT_EQ(small->SpeckLine()->GetPointCount(), 0u);
 }
 
@@ -348,9 +348,9 @@ TEST(Lattice, MasksPreviewAndHeads)
 {
     auto l = Lattice({Square(0, 0, 10000, 10000)});
     GGroup t;
-    l->Explode(&t, nullptr, 0x40);
+    l->Explode(&t, nullptr, ExplodeMode::Grey);
     EXPECT_EQ(t.MemberCount(), 0u);
-    l->Explode(&t, nullptr, 2);
+    l->Explode(&t, nullptr, ExplodeMode::Flatten);
     EXPECT_EQ(t.MemberCount(), 1u);
     EXPECT_EQ(l->GetGeometry(), nullptr);   // mask 1 makes no group in mode 0
 
@@ -376,7 +376,7 @@ TEST(Lattice, GradedHatchRows)
     auto l = Lattice({Square(0, 0, 10000, 10000)}, 2);
     l->start_corner = 0;
     GGroup t;
-    l->Explode(&t, nullptr, 0x10);
+    l->Explode(&t, nullptr, ExplodeMode::Lines);
     ASSERT_EQ(t.MemberCount(), 1u);
     const std::vector<GPoint> rows = Points(Lines(t)[0]);
     const double ys[] = {900, 2200, 3400, 4500, 5500, 6500, 7600, 8800};
@@ -395,7 +395,7 @@ TEST(Lattice, GradedHatchRows)
     b->column_mismatch = 1;
     b->start_corner = 0;
     GGroup u;
-    b->Explode(&u, nullptr, 0x10);
+    b->Explode(&u, nullptr, ExplodeMode::Lines);
     ASSERT_EQ(u.MemberCount(), 2u);
     const std::vector<GPoint> cols = Points(Lines(u)[1]);
     ASSERT_EQ(cols.size(), 16u);
@@ -408,7 +408,7 @@ TEST(Lattice, GradedHatchRows)
     auto c = Lattice({Square(0, 0, 10000, 10000)}, 2);
     c->start_corner = 1;
     c->drow_interval_grads = 0;
-    const std::vector<GPoint> top = Output(*c, 0x10);
+    const std::vector<GPoint> top = Output(*c, ExplodeMode::Lines);
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top[0].y, 9500.0);   // rows 1000 apart on the side the hatch starts
     EXPECT_EQ(top[2].y, 8500.0);
@@ -416,7 +416,7 @@ TEST(Lattice, GradedHatchRows)
     auto none = Lattice({Square(0, 0, 10000, 10000)}, 2);
     none->row_mismatch = 0;
     GGroup w;
-    none->Explode(&w, nullptr, 0x10);
+    none->Explode(&w, nullptr, ExplodeMode::Lines);
     EXPECT_TRUE(none->IsLatticeBuilt());
     EXPECT_EQ(none->LatticeGroup()->MemberCount(), 0u);
     EXPECT_EQ(w.MemberCount(), 0u);
@@ -434,7 +434,7 @@ TEST(Lattice, GradedHatchThroughVertices)
     auto l = Lattice({r}, 2);
     l->column_mismatch = 1;
     GGroup t;
-    l->Explode(&t, nullptr, 0x10);
+    l->Explode(&t, nullptr, ExplodeMode::Lines);
     int k = 0;
     for (GLine* line : Lines(t)) {
         std::string out;
@@ -463,7 +463,7 @@ TEST(Lattice, SpecksAndHatchesAgreeWithShapely)
         auto l = Lattice(rings);
         l->urow_interval_grads = l->drow_interval_grads = l->lcolumn_interval_grads = l->rcolumn_interval_grads = 0;
         l->column_mismatch = k % 2;
-        l->Explode(nullptr, nullptr, 1);
+        l->Explode(nullptr, nullptr, ExplodeMode::Generate);
         std::string out;
         EXPECT_EQ(CheckDotsWithShapely(rings, Points(l->SpeckLine()), 1000.0 * 1000.0, 1000.0,
                                        "specks" + std::to_string(k), out),
@@ -473,7 +473,7 @@ TEST(Lattice, SpecksAndHatchesAgreeWithShapely)
         h->column_mismatch = 1;
         h->start_corner = uint32_t(k % 4);
         GGroup t;
-        h->Explode(&t, nullptr, 0x10);
+        h->Explode(&t, nullptr, ExplodeMode::Lines);
         for (GLine* line : Lines(t)) {
             EXPECT_EQ(CheckStrokesWithShapely(rings, Points(line), "hatch" + std::to_string(k), out), 0) << out;
         }
@@ -495,7 +495,7 @@ TEST(Lattice, RingsBeyondTheLimitEndBeforeTheFirstStep)
         auto l = Lattice({Square(0, 0, 1, 1)}, 3);
         l->radius = c.radius;
         l->edge = c.edge;
-        const size_t specks = Output(*l, 0x10).size();
+        const size_t specks = Output(*l, ExplodeMode::Lines).size();
         if (c.beyond) {
             EXPECT_EQ(specks, 0u);
             EXPECT_EQ(l->WorkSteps(), 0u);
@@ -538,7 +538,7 @@ TEST(Lattice, GradedRingsBeyondTheLimitEndBeforeTheFirstStep)
         l->interval_grads = c.intervalGrads;
         l->speck_grads = c.speckGrads;
         l->blank_grads = c.blankGrads;
-        const size_t specks = Output(*l, 0x10).size();
+        const size_t specks = Output(*l, ExplodeMode::Lines).size();
         if (c.beyond) {
             EXPECT_EQ(specks, 0u);
             EXPECT_EQ(l->WorkSteps(), 0u);
@@ -577,7 +577,7 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
             c.grads;
         l->column_mismatch = c.columns;
         GGroup t;
-        l->Explode(&t, nullptr, 0x10);
+        l->Explode(&t, nullptr, ExplodeMode::Lines);
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), 1u + c.columns);
         ExpectWorkLimitKept(lines, l->WorkSteps(), c.beyond);
@@ -605,7 +605,7 @@ TEST(Lattice, GradedHatchesThatFitAreLaidWhereverTheCentreLine)
         l->center_offset_y = c.offset;
         l->start_corner = 0;   // rows not mirrored: the offset moves the centre line up
         GGroup t;
-        l->Explode(&t, nullptr, 0x10);
+        l->Explode(&t, nullptr, ExplodeMode::Lines);
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), 1u);
         ExpectWorkLimitKept(lines, l->WorkSteps(), false);
@@ -626,20 +626,20 @@ TEST(Lattice, DegenerateValuesEndAtOnce)
             l->interval_grads = l->speck_grads = l->blank_grads = v;
             l->radius = 1e9;
             l->column_mismatch = 1;
-            EXPECT_LE(Output(*l, 0x10).size(), 40000000u);
+            EXPECT_LE(Output(*l, ExplodeMode::Lines).size(), 40000000u);
         }
     }
     for (uint32_t e : {0u, 3u, 100000u, 0xFFFFFFFFu}) {
         auto l = Lattice({Square(0, 0, 1, 1)}, 3);
         l->edge = e;
         l->radius = 1e5;
-        Output(*l, 0x10);
+        Output(*l, ExplodeMode::Lines);
     }
     auto d = Lattice({Square(0, 0, 1, 1)}, 3);   // a distance that stops changing r
     d->interval_base = 1e-300;
     d->radius = 1;
     d->speck_base = d->blank_base = 10;
-    Output(*d, 0x10);
+    Output(*d, ExplodeMode::Lines);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST(LightGuide, BoxQueriesCornersAndMove)
 
     // Moving shifts edges, centre, box and dots, never the curves.
     m = Plate({Square(-5000, -3000, 5000, 3000)});
-    m->Explode(nullptr, nullptr, 1);
+    m->Explode(nullptr, nullptr, ExplodeMode::Generate);
     ASSERT_GT(m->DotLine()->GetPointCount(), 0u);
     const GPoint firstDot = **m->DotLine()->GetHeadPosition();
     const double before = m->CurveValue(0, 0, -40000);
@@ -196,7 +196,7 @@ TEST(LightGuide, BoxQueriesCornersAndMove)
 TEST(LightGuide, DefaultPlateDots)
 {
     auto g = Plate({Square(-60000, -60000, 60000, 60000)});
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> dots = Points(g->DotLine());
     ASSERT_EQ(dots.size(), 50u * 50u);
     std::set<double> rows;
@@ -219,7 +219,7 @@ TEST(LightGuide, DefaultPlateDots)
     // Output: all dots alike, so every stroke is full strength; rows alternate.
     GGroup target;
     g->start_corner = 0;
-    g->Explode(&target, nullptr, 0x80);
+    g->Explode(&target, nullptr, ExplodeMode::Machine);
     ASSERT_EQ(target.MemberCount(), 1u);
     const std::vector<GPoint> out = Points(Lines(target)[0]);
     ASSERT_EQ(out.size(), 2 * dots.size());
@@ -238,7 +238,7 @@ TEST(LightGuide, EllipticalDotsAndTheirScanLines)
     auto g = Plate({Square(-6000, -6000, 6000, 6000)}, 1);
     g->width = g->height = 10000;
     g->start_corner = 0;
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> dots = Points(g->DotLine());
     ASSERT_EQ(dots.size(), 36u);   // rows and columns at +-1000, +-3000, +-5000 (x staggered by 500)
     for (const GPoint& d : dots) {
@@ -247,7 +247,7 @@ TEST(LightGuide, EllipticalDotsAndTheirScanLines)
         EXPECT_EQ(std::fmod(std::fabs(d.y), 2000.0), 1000.0);
     }
     GGroup t;
-    g->Explode(&t, nullptr, 0x10);
+    g->Explode(&t, nullptr, ExplodeMode::Lines);
     const std::vector<GPoint> out = Points(Lines(t).at(0));
     // Scan lines every 50 from -5950: 19 strictly inside each dot's height.
     ASSERT_EQ(out.size(), 2u * 36u * 19u);
@@ -289,12 +289,12 @@ TEST(LightGuide, RingDashCounts)
     g->GetParams(p);
     p.radius = 1999;   // below the first ring
     g->SetParams(p);
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
 
     p.radius = 2000;
     g->SetParams(p);
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     std::vector<GPoint> d = Points(g->DotLine());
     ASSERT_EQ(d.size(), 6u);   // a = 4 asin(0.25)
     EXPECT_NEAR(d[0].x, 2000 * std::cos(M_PI / 18), 1e-9);
@@ -304,12 +304,12 @@ TEST(LightGuide, RingDashCounts)
     p.radius = 6000;
     SetCurve(p, GLightGuide::CurveInterval, {{0, 5000}, {60000, 5000}});
     g->SetParams(p);
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     EXPECT_EQ(g->DotLine()->GetPointCount(), 15u);   // one ring, radius 5000
 
     // Dash strokes: each dash becomes a move and a stroke across its length.
     GGroup target;
-    g->Explode(&target, nullptr, 0x10);
+    g->Explode(&target, nullptr, ExplodeMode::Lines);
     const std::vector<GPoint> out = Points(Lines(target).at(0));
     ASSERT_EQ(out.size(), 30u);
     EXPECT_NEAR(std::hypot(out[1].x - out[0].x, out[1].y - out[0].y), 1000.0, 1e-6);
@@ -320,13 +320,13 @@ TEST(LightGuide, GradedStrokeStrengths)
     auto g = Plate({Square(-60000, -60000, 60000, 60000)});
     g->area_c = 100;
     g->area_ru = g->area_rd = g->area_lu = g->area_ld = 200;
-    g->Explode(nullptr, nullptr, 1);
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const double lo = g->MinDotSize(), hi = g->MaxDotSize();
     EXPECT_LT(lo, hi);
-    g->Explode(nullptr, nullptr, 1);   // asked again: kept as they were
+    g->Explode(nullptr, nullptr, ExplodeMode::Generate);   // asked again: kept as they were
     EXPECT_EQ(g->MinDotSize(), lo);
     GGroup target;
-    g->Explode(&target, nullptr, 0x10);
+    g->Explode(&target, nullptr, ExplodeMode::Lines);
     uint32_t least = 100000, most = 0;
     for (const GPoint& q : Points(Lines(target).at(0)))
         if (q.strength) {
@@ -344,7 +344,7 @@ TEST(LightGuide, HatchLinesAndTheirOutputs)
     g->row_mismatch = 0;
     g->column_mismatch = 0;
     GGroup none;
-    g->Explode(&none, nullptr, 0x10);
+    g->Explode(&none, nullptr, ExplodeMode::Lines);
     ASSERT_TRUE(g->IsPatternBuilt());
     EXPECT_EQ(g->PatternGroup()->MemberCount(), 0u);
     EXPECT_EQ(none.MemberCount(), 0u);
@@ -354,7 +354,7 @@ TEST(LightGuide, HatchLinesAndTheirOutputs)
     h->row_mismatch = 1;
     h->column_mismatch = 1;
     GGroup whole, split;
-    h->Explode(&whole, nullptr, 0x10);
+    h->Explode(&whole, nullptr, ExplodeMode::Lines);
     ASSERT_EQ(whole.MemberCount(), 2u);
     const std::vector<GLine*> lines = Lines(whole);
     const std::vector<GPoint> rows = Points(lines[0]);
@@ -373,7 +373,7 @@ TEST(LightGuide, HatchLinesAndTheirOutputs)
         ++runs;
     }
     EXPECT_EQ(Points(lines[1]).size(), 20u);   // ten columns
-    h->Explode(&split, nullptr, 0x20);
+    h->Explode(&split, nullptr, ExplodeMode::Exact);
     EXPECT_EQ(split.MemberCount(), runs + 10);
     for (GLine* l : Lines(split)) EXPECT_EQ(l->GetPointCount(), 2u);
 }
@@ -382,15 +382,15 @@ TEST(LightGuide, MasksAndInvalidObjects)
 {
     auto g = Plate({Square(-10000, -10000, 10000, 10000)});
     GGroup t;
-    g->Explode(&t, nullptr, 0x40);
+    g->Explode(&t, nullptr, ExplodeMode::Grey);
     EXPECT_EQ(t.MemberCount(), 0u);
-    g->Explode(&t, nullptr, 2);
+    g->Explode(&t, nullptr, ExplodeMode::Flatten);
     ASSERT_EQ(t.MemberCount(), 1u);
     EXPECT_EQ((*t.FirstMember())->Type(), uint32_t(GT_LIGHTGUIDE));
     EXPECT_EQ(g->GetGeometry(), nullptr);   // mask 1 builds no output group in mode 0
     g->SetValid(0);
     GGroup u;
-    for (uint32_t mask : {0x10u, 0x20u, 0x80u}) g->Explode(&u, nullptr, mask);
+    for (ExplodeMode mask : {ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Machine}) g->Explode(&u, nullptr, mask);
     EXPECT_EQ(u.MemberCount(), 0u);
     EXPECT_EQ(g->WriteFlat(0, nullptr), 0u);
 }
@@ -430,7 +430,7 @@ TEST(LightGuide, FieldsBeyondTheLimitEndBeforeTheFirstStep)
         g->width = g->height = c.side;
         g->radius = c.radius;
         GGroup t;
-        g->Explode(&t, nullptr, 0x10);
+        g->Explode(&t, nullptr, ExplodeMode::Lines);
         ASSERT_TRUE(g->DotLine());
         if (c.beyond) {
             EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
@@ -474,7 +474,7 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
         g->row_mismatch = c.rows;
         g->column_mismatch = c.columns;
         GGroup t;
-        g->Explode(&t, nullptr, 0x10);
+        g->Explode(&t, nullptr, ExplodeMode::Lines);
         const std::vector<GLine*> lines = Lines(t);
         ASSERT_EQ(lines.size(), c.lines);
         ExpectWorkLimitKept(lines, g->WorkSteps(), c.beyond);
@@ -493,7 +493,7 @@ TEST(LightGuide, DegenerateCurvesEndAtOnce)
             g->SetParams(p);
             g->column_mismatch = 1;
             GGroup t;
-            g->Explode(&t, nullptr, 0x10);
+            g->Explode(&t, nullptr, ExplodeMode::Lines);
             if (g->DotLine()) {
                 EXPECT_LE(g->DotLine()->GetPointCount(), 20000000u) << mode << " " << v;
             }
@@ -504,7 +504,7 @@ TEST(LightGuide, DegenerateCurvesEndAtOnce)
             g->height = v;
             g->radius = v;
             GGroup t;
-            g->Explode(&t, nullptr, 0x10);
+            g->Explode(&t, nullptr, ExplodeMode::Lines);
         }
     }
     // A record with NaN in every value reads unchanged and builds to nothing.
@@ -518,7 +518,7 @@ TEST(LightGuide, DegenerateCurvesEndAtOnce)
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         back->work_mode = mode;
         GGroup t;
-        back->Explode(&t, nullptr, 0x10);
+        back->Explode(&t, nullptr, ExplodeMode::Lines);
     }
 }
 
@@ -533,7 +533,7 @@ TEST(LightGuide, DotsLieInsideTheOutline)
     for (const auto& rings : shapes) {
         auto g = Plate(rings);
         g->column_mismatch = 1;
-        g->Explode(nullptr, nullptr, 1);
+        g->Explode(nullptr, nullptr, ExplodeMode::Generate);
         std::string out;
         EXPECT_EQ(CheckDotsWithShapely(rings, Points(g->DotLine()), 2000.0 * 2000.0, 2000.0,
                                        "lg" + std::to_string(k++), out),

@@ -314,20 +314,20 @@ TEST(GArray, ExplodeForms)
 {
     auto a = Grid(2, 2, 0, 10);
     GGroup t;
-    a->Explode(&t, nullptr, 2);   // no shared bit: the array itself
+    a->Explode(&t, nullptr, ExplodeMode::Flatten);   // no shared bit: the array itself
     ASSERT_EQ(t.CountMembers(false), 1u);
     EXPECT_EQ((*t.FirstMember())->Type(), uint32_t(GT_ARRAY));
     t.Clear(true);
-    a->Explode(&t, nullptr, 4);   // loose copies, no positions
+    a->Explode(&t, nullptr, ExplodeMode::Expand);   // loose copies, no positions
     EXPECT_EQ(t.CountMembers(false), 4u);
     EXPECT_EQ((*t.FirstMember())->ArrayRow(), 0xFFFFFFFFu);
     t.Clear(true);
-    a->Explode(&t, nullptr, 0x10);   // one group per copy and one for the leftovers
+    a->Explode(&t, nullptr, ExplodeMode::Lines);   // one group per copy and one for the leftovers
     ASSERT_EQ(t.CountMembers(false), 1u);
     EXPECT_EQ(static_cast<GGroup*>(*t.FirstMember())->CountMembers(false), 5u);
     t.Clear(true);
     a->AddMember(Square(500, 500, 20));   // no wider than its unit: dropped by mask 0x20
-    a->Explode(&t, nullptr, 0x20);
+    a->Explode(&t, nullptr, ExplodeMode::Exact);
     ASSERT_EQ(t.CountMembers(false), 1u);
     EXPECT_EQ(static_cast<GArray*>(*t.FirstMember())->CountMembers(), 1u);
 }

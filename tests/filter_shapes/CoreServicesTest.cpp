@@ -94,7 +94,7 @@ std::vector<double> ShiftsAfterScanExplode(GLine* row, GDomain& domain, bool lin
         domain.GetRootGroup()->AddTail(row);
     else
         target.SetDomain(&domain);
-    row->Explode(&target, nullptr, 0x10);
+    row->Explode(&target, nullptr, ExplodeMode::Lines);
     GLine* out = OnlyLine(target);
     std::vector<double> shifts;
     if (!out)
@@ -135,7 +135,7 @@ TEST(ArcFittingExplode, SparseSquareKeepsItsCorners)
     std::unique_ptr<GLine> square(Polyline({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}}));
     ASSERT_TRUE(square->IsClosed());
     GGroup target;
-    square->Explode(&target, nullptr, 0x10);
+    square->Explode(&target, nullptr, ExplodeMode::Lines);
     GLine* out = OnlyLine(target);
     ASSERT_NE(out, nullptr);
     const std::vector<GPoint> pts = PointsOf(out);

@@ -103,10 +103,10 @@ TEST(GDrill, HitTestAndExplode)
     EXPECT_DOUBLE_EQ(tol, 5.0);
     EXPECT_EQ(out.x, 0.0);
     GGroup g;
-    for (uint32_t mask : {1u, 2u, 0xF0u})
+    for (ExplodeMode mask : {ExplodeMode::Generate, ExplodeMode::Flatten, ExplodeMode::Output})
         d.Explode(&g, nullptr, mask);
     EXPECT_EQ(g.CountMembers(false), 3u);
-    d.Explode(nullptr, nullptr, 0xF0);
+    d.Explode(nullptr, nullptr, ExplodeMode::Output);
 }
 
 TEST(GDrill, PreviewMarksAndHeads)
@@ -168,10 +168,10 @@ TEST(GDelay, RecordExplodeAndInertness)
     delete back;
 
     GGroup g;
-    for (uint32_t mask : {1u, 2u, 4u, 8u})
+    for (ExplodeMode mask : {ExplodeMode::Generate, ExplodeMode::Flatten, ExplodeMode::Expand, ExplodeMode::Solid})
         d.Explode(&g, nullptr, mask);
     EXPECT_EQ(g.CountMembers(false), 0u);
-    for (uint32_t mask : {0x10u, 0x20u, 0x40u, 0x80u, 0xF0u})
+    for (ExplodeMode mask : {ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Grey, ExplodeMode::Machine, ExplodeMode::Output})
         d.Explode(&g, nullptr, mask);
     EXPECT_EQ(g.CountMembers(false), 5u);
 

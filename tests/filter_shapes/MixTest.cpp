@@ -148,7 +148,7 @@ TEST(GMix, FullCircleClosesAndExplodes)
     mix.AddMember(Circle(3000));
     EXPECT_TRUE(mix.IsClosed());
     GGroup out;
-    mix.Explode(&out, nullptr, 2);
+    mix.Explode(&out, nullptr, ExplodeMode::Flatten);
     ASSERT_EQ(out.CountMembers(false), 1u);
     auto pts = Points(dynamic_cast<GLine*>(*out.FirstMember()));
     ASSERT_GT(pts.size(), 8u);
@@ -316,7 +316,7 @@ TEST(GMix, TinyItemsLeftOutOfTheExplosion)
     mix.AddMember(Line({{0, 0}, {30, 30}}));          // within the unit of 50 both ways
     mix.AddMember(Line({{0, 0}, {1000, 0}}));
     GGroup out;
-    mix.Explode(&out, nullptr, 2);
+    mix.Explode(&out, nullptr, ExplodeMode::Flatten);
     EXPECT_EQ(out.CountMembers(false), 1u);
 }
 

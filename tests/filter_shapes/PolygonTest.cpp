@@ -163,8 +163,8 @@ TEST(GPolygon, ExplodeAndContour)
 {
     GPolygon p = Pentagon();
     GGroup target;
-    p.Explode(&target, nullptr, 2);   // shares bit 2 with 0xFA: the outline
-    p.Explode(&target, nullptr, 1);   // shares none: a copy of the polygon
+    p.Explode(&target, nullptr, ExplodeMode::Flatten);   // shares bit 2 with 0xFA: the outline
+    p.Explode(&target, nullptr, ExplodeMode::Generate);   // shares none: a copy of the polygon
     ASSERT_EQ(target.CountMembers(false), 2u);
     auto pos = target.FirstMember();
     EXPECT_EQ((*pos)->Type(), uint32_t(GT_LINE));

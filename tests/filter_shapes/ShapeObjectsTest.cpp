@@ -315,7 +315,7 @@ TEST(GLine, DashPatternAndExplode)
     l->SetLineType(lt);
     GGroup target;
     l->SetLayerId(1);
-    l->Explode(&target, nullptr, 0x10);
+    l->Explode(&target, nullptr, ExplodeMode::Lines);
     ASSERT_EQ(target.CountMembers(false), 1u);
     GLine* out = dynamic_cast<GLine*>(*target.GetLayerBucket(1)->GetHeadPosition());
     ASSERT_NE(out, nullptr);
@@ -522,7 +522,7 @@ TEST(GEllipse, HugeSweepIsReducedAtOnce)
     EXPECT_TRUE(std::isfinite(e.End()));
     GGroup g;
     e.SetLayerId(0);
-    e.Explode(&g, nullptr, 2); // bounded work
+    e.Explode(&g, nullptr, ExplodeMode::Flatten); // bounded work
 }
 
 TEST(GEllipse, TransformsAreExact)
@@ -614,7 +614,7 @@ TEST(GEllipse, ExplodeWithinToleranceAndBounds)
         e.SetArc(p);
         e.SetLayerId(1);
         GGroup target;
-        e.Explode(&target, nullptr, 2);
+        e.Explode(&target, nullptr, ExplodeMode::Flatten);
         ASSERT_EQ(target.CountMembers(false), 1u);
         GLine* l = dynamic_cast<GLine*>(*target.GetLayerBucket(1)->GetHeadPosition());
         auto v = l->Vertices();
@@ -705,7 +705,7 @@ TEST(GBezier, ExplodeWithinToleranceAndExactEnds)
     for (auto& p : pts)
         b.AddPoint(new GPoint(p.first, p.second));
     GGroup target;
-    b.Explode(&target, nullptr, 2);
+    b.Explode(&target, nullptr, ExplodeMode::Flatten);
     GLine* l = dynamic_cast<GLine*>(*target.GetLayerBucket(2)->GetHeadPosition());
     ASSERT_NE(l, nullptr);
     auto v = l->Vertices();

@@ -475,17 +475,17 @@ TEST(GTextOutline, ExplodeHandsOnCopiesOrTheTextItself)
     t.SetLayerId(4);
     t.SetColor(0xFF);
     GGroup target;
-    t.Explode(&target, nullptr, 2);
+    t.Explode(&target, nullptr, ExplodeMode::Flatten);
     ASSERT_EQ(target.MemberCount(), 1u);
     GGraph* first = *target.FirstMember();
     EXPECT_NE(dynamic_cast<GLine*>(first), nullptr);
     EXPECT_EQ(first->LayerId(), 4u);
-    t.Explode(&target, nullptr, 2);  // from the cached outline
+    t.Explode(&target, nullptr, ExplodeMode::Flatten);  // from the cached outline
     EXPECT_EQ(target.MemberCount(), 2u);
     EXPECT_EQ(g_generated, 1);
 
     GGroup other;
-    t.Explode(&other, nullptr, 0x05);  // no bit in common with 0xFA
+    t.Explode(&other, nullptr, ExplodeMode::Generate | ExplodeMode::Expand);  // no bit in common with 0xFA
     ASSERT_EQ(other.MemberCount(), 1u);
     EXPECT_NE(dynamic_cast<GText*>(*other.FirstMember()), nullptr);
 
@@ -529,7 +529,7 @@ TEST(GTextOutline, WithoutAnOutlineTheQueriesReportNothing)
         EXPECT_EQ(t.HitTest(GPoint(40, 50), tol, flags, nullptr), 0);
         EXPECT_EQ(flags, 0u);
         GGroup target;
-        t.Explode(&target, nullptr, 2);
+        t.Explode(&target, nullptr, ExplodeMode::Flatten);
         EXPECT_EQ(target.MemberCount(), 0u);
         // An abandoned generation leaves nothing behind, so every request tries again.
         if (gen)

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     b.DotAlgorithm = (data[0] >> 1) % 13;
     b.bSmooth = (data[0] >> 2) & 1;
     GGroup g;
-    for (uint32_t mask : {0x10u, 0x20u, 0x40u})
+    for (ExplodeMode mask : {ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Grey})
         b.Explode(&g, nullptr, mask);
     const int32_t rect[4] = {-8, -8, 8, 8};
     b.TraceOutlines(&g, 0.7, 0.4, 2, 1.0, rect);

@@ -60,15 +60,15 @@ void Generate(GGroup* group, int depth)
         if (g->Type() == GT_BARCODE) {
             // Generation, then the cached delivery and the slots on the cache.
             GGroup out;
-            g->Explode(&out, nullptr, 2);
-            g->Explode(&out, nullptr, 2);
+            g->Explode(&out, nullptr, ExplodeMode::Flatten);
+            g->Explode(&out, nullptr, ExplodeMode::Flatten);
             GBox box;
             g->GetBoundRect(box);
             continue;
         }
         if (g->Type() != GT_FILL && g->Type() != GT_LATTICE && g->Type() != GT_LIGHTGUIDE) continue;
         GGroup out;
-        for (uint32_t mask : {1u, 0x10u, 0x20u, 0x80u}) g->Explode(&out, nullptr, mask);
+        for (ExplodeMode mask : {ExplodeMode::Generate, ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Machine}) g->Explode(&out, nullptr, mask);
         drawfilter::platform::RecordingDrawContext dc(32, 32);
         g->DrawPreview(1, &dc, 0, 0, 32, 32);
         uint32_t flags = 1;

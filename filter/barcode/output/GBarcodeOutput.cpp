@@ -37,7 +37,7 @@ GGraph* GBarcode::CopyGraph(const GGraph* source) const
         // A polygon travels as the first line of its explosion.
         GGroup tmp;
         tmp.SetLayerId(LayerId());
-        const_cast<GGraph*>(source)->Explode(&tmp, nullptr, 2);
+        static_cast<const GPolygon*>(source)->ExplodeOutline(&tmp, nullptr, ExplodeMode::Flatten);
         GGraph::Position first = tmp.FirstMember(false);
         if (!first || !*first || (*first)->Type() != GT_LINE) return nullptr;
         return new GLine(*static_cast<const GLine*>(*first));
@@ -70,7 +70,7 @@ void GBarcode::ExplodeClosedMembers(GGroup* group, GGroup* target)
         if (m->Type() == GT_GROUP)
             ExplodeClosedMembers(static_cast<GGroup*>(m), target);
         else if (m->Type() != GT_FILL && m->IsClosed())
-            m->Explode(target, nullptr, 2);
+            m->Explode(target, nullptr, ExplodeMode::Flatten);
     }
 }
 

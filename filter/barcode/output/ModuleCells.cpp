@@ -216,7 +216,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
             ellipse.SetProcess(m_owner.Process());
             ellipse.SetDomain(m_owner.Domain());
             ellipse.SetUnit(m_owner.Unit());
-            ellipse.Explode(m_out, nullptr, 0x40);
+            ellipse.Explode(m_out, nullptr, ExplodeMode::Grey);
         }
         break;
     }

@@ -128,7 +128,7 @@ GGroup* HatchLineOf(GGraph* fill, double unit)
     GGroup* hatch = new GGroup();
     hatch->SetUnit(unit);
     hatch->SetLayerId(fill->LayerId());
-    fill->Explode(hatch, nullptr, 0x10);
+    fill->Explode(hatch, nullptr, ExplodeMode::Lines);
     return hatch;
 }
 }  // namespace
@@ -233,7 +233,7 @@ GGroup* GBarcode::PlainOutput(GGroup* work)
         switch (m->Type()) {
         case GT_ELLIPSE:
             m->SetUnit(Unit());
-            m->Explode(G, nullptr, 0x40);
+            m->Explode(G, nullptr, ExplodeMode::Grey);
             break;
         case GT_LINE:
             copy = m->Clone();
@@ -294,7 +294,7 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
                 continue;
             }
             for (Position p = sub->FirstMember(true); p; p = sub->NextMember(p, true))
-                if (*p) (*p)->Explode(F2.get(), nullptr, 2);
+                if (*p) (*p)->Explode(F2.get(), nullptr, ExplodeMode::Flatten);
             RemoveClosedMembers(sub);
             if (sub->CountMembers(false) == 0) group->Remove(pos, true);
         } else if (m->Type() == GT_FILL) {
@@ -302,7 +302,7 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
             if (!F1->AddTail(copy)) delete copy;
             group->Remove(pos, true);
         } else {
-            m->Explode(F2.get(), nullptr, 2);
+            m->Explode(F2.get(), nullptr, ExplodeMode::Flatten);
             group->Remove(pos, true);
         }
         pos = next;
