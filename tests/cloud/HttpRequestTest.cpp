@@ -11,11 +11,14 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -28,26 +31,32 @@ struct Outcome
     QJsonObject json() const { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 };
 
-// Sends the request and waits for its callbacks.
+// Sends the request and waits for its callbacks, past the request's own time-out.
+// The callbacks own the outcome and reach the loop through a guard: a reply that
+// comes after the wait gave up must not write into this returned frame.
 Outcome send(HttpRequest request, int verb = HttpRequest::Post)
 {
-    Outcome outcome;
+    const auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
     request
-        .success([&](const QString &text) {
-            outcome.finished = outcome.succeeded = true;
-            outcome.text = text;
+        .success([outcome](const QString &text) {
+            outcome->finished = outcome->succeeded = true;
+            outcome->text = text;
         })
-        .fail([&](const QString &text, int code) {
-            outcome.finished = true;
-            outcome.text = text;
-            outcome.errorCode = code;
+        .fail([outcome](const QString &text, int code) {
+            outcome->finished = true;
+            outcome->text = text;
+            outcome->errorCode = code;
         })
-        .complete([&]() { loop.quit(); });
+        .complete([waiting]() {
+            if (waiting)
+                waiting->quit();
+        });
     request.execute(verb);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(HttpRequest::DefaultTransferTimeout + 10000, &loop, &QEventLoop::quit);
     loop.exec();
-    return outcome;
+    return *outcome;
 }
 
 TEST(HttpRequestBuild, UrlAndHeaders)
@@ -219,20 +228,21 @@ TEST(HttpRequestFailure, EachFailureWithoutCallbackWarnsOnceThroughThePrompter)
         void warning(const QString &title, const QString &text) override { shown << title + QLatin1Char('|') + text; }
     } recorder;
     WarningPrompter::install(&recorder);
-    int completed = 0;
+    const auto completed = std::make_shared<int>(0);
     QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
     for (int i = 0; i < 2; ++i) {
         HttpRequest::create(QStringLiteral("http://127.0.0.1:%1/api/user/index").arg(port))
-            .complete([&]() {
-                if (++completed == 2)
-                    loop.quit();
+            .complete([completed, waiting]() {
+                if (++*completed == 2 && waiting)
+                    waiting->quit();
             })
             .post();
     }
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     WarningPrompter::install(nullptr);
-    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(*completed, 2);
     EXPECT_EQ(recorder.shown, QStringList({QStringLiteral("Warning|Network Error"), QStringLiteral("Warning|Network Error")}));
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<QMessageBox *>(widget), nullptr);

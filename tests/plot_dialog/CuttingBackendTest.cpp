@@ -54,30 +54,30 @@ TEST_F(CuttingBackend, MachinesAndCutsBelongToTheSession)
 TEST_F(CuttingBackend, SignedUploadsAreStoredAndOthersRefused)
 {
     const QByteArray data("binary\0data\nwith lines", 22);
-    QString key;
+    const auto key = std::make_shared<QString>();
     {
-        QEventLoop loop;
+        ReplyWait reply;
         HttpRequest::create(ObjectStorage::formUploadUrl())
-            .success([&](const QString &reply) { key = QJsonDocument::fromJson(reply.toUtf8())["key"].toString(); })
-            .complete([&] { loop.quit(); })
+            .success([key](const QString &text) { *key = QJsonDocument::fromJson(text.toUtf8())["key"].toString(); })
+            .complete(reply.done())
             .uploadData(QStringLiteral("x.png"), ObjectStorage::designBucket(), QStringLiteral("allcutorsave/"), data);
-        loop.exec();
+        ASSERT_TRUE(reply.wait());
     }
-    EXPECT_EQ(key, QStringLiteral("allcutorsave/x.png"));
-    EXPECT_EQ(StandIn::fetch(standIn->storageUrl(key)), data);
+    EXPECT_EQ(*key, QStringLiteral("allcutorsave/x.png"));
+    EXPECT_EQ(StandIn::fetch(standIn->storageUrl(*key)), data);
 
     // A wrong secret signs a token the service does not take.
     CSVGContext::openSettings()->setValue(QLatin1String(ObjectStorage::SecretKeyKey), QStringLiteral("guessed"));
-    int error = 0;
+    const auto error = std::make_shared<int>(0);
     {
-        QEventLoop loop;
+        ReplyWait reply;
         HttpRequest::create(ObjectStorage::formUploadUrl())
-            .fail([&](const QString &, int code) { error = code; })
-            .complete([&] { loop.quit(); })
+            .fail([error](const QString &, int code) { *error = code; })
+            .complete(reply.done())
             .uploadData(QStringLiteral("y.png"), ObjectStorage::designBucket(), QStringLiteral("allcutorsave/"), data);
-        loop.exec();
+        ASSERT_TRUE(reply.wait());
     }
-    EXPECT_NE(error, 0);
+    EXPECT_NE(*error, 0);
     EXPECT_TRUE(StandIn::fetch(standIn->storageUrl("allcutorsave/y.png")).isEmpty());
 }
 
@@ -92,15 +92,14 @@ TEST_F(CuttingBackend, LocalFilesUploadUnderTheirNameOrAGeneratedOne)
         file.write(data);
     }
     auto upload = [](std::function<void(HttpRequest &)> send) {
-        QString key;
-        QEventLoop loop;
+        const auto key = std::make_shared<QString>();
+        ReplyWait reply;
         HttpRequest request = HttpRequest::create(ObjectStorage::formUploadUrl());
-        request.success([&](const QString &reply) { key = QJsonDocument::fromJson(reply.toUtf8())["key"].toString(); })
-            .complete([&] { loop.quit(); });
+        request.success([key](const QString &text) { *key = QJsonDocument::fromJson(text.toUtf8())["key"].toString(); })
+            .complete(reply.done());
         send(request);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return key;
+        reply.wait();
+        return *key;
     };
     EXPECT_EQ(upload([&](HttpRequest &r) { r.uploadFile(path, ObjectStorage::designBucket()); }), QStringLiteral("plan.svg"));
     EXPECT_EQ(StandIn::fetch(standIn->storageUrl(QStringLiteral("plan.svg"))), data);
@@ -112,14 +111,14 @@ TEST_F(CuttingBackend, LocalFilesUploadUnderTheirNameOrAGeneratedOne)
     EXPECT_EQ(StandIn::fetch(standIn->storageUrl(generated)), data);
 
     // A file that cannot be opened sends nothing and calls nothing back.
-    bool called = false;
+    const auto called = std::make_shared<bool>(false);
     HttpRequest::create(ObjectStorage::formUploadUrl())
-        .success([&](const QString &) { called = true; })
-        .fail([&](const QString &, int) { called = true; })
-        .complete([&] { called = true; })
+        .success([called](const QString &) { *called = true; })
+        .fail([called](const QString &, int) { *called = true; })
+        .complete([called] { *called = true; })
         .uploadFile(dir.filePath(QStringLiteral("missing.svg")), ObjectStorage::designBucket());
     QTest::qWait(200);
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(*called);
 }
 
 TEST(UploadName, GeneratedNamesEndInTheFileNamesLastThreeCharacters)

@@ -44,6 +44,36 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
     return true;
 }
 
+// Runs the event loop until the callback of done() was called or the time is
+// up. That callback may still come after the wait gave up (a reply that is
+// late, not lost): it then finds no loop and does nothing.
+class ReplyWait
+{
+public:
+    std::function<void()> done()
+    {
+        const QPointer<QEventLoop> loop(&m_loop);
+        const std::shared_ptr<bool> flag = m_done;
+        return [loop, flag] {
+            *flag = true;
+            if (loop)
+                loop->quit();
+        };
+    }
+    bool wait(int timeoutMs = HttpRequest::DefaultTransferTimeout + 10000)
+    {
+        if (!*m_done) {
+            QTimer::singleShot(timeoutMs, &m_loop, &QEventLoop::quit);
+            m_loop.exec();
+        }
+        return *m_done;
+    }
+
+private:
+    QEventLoop m_loop;
+    std::shared_ptr<bool> m_done = std::make_shared<bool>(false);
+};
+
 // Waits until every request sent has had its reply: one that came after the
 // test, its stand-in gone, would fail into the next test.
 inline bool requestsSettled(int timeoutMs = 20000)
@@ -179,17 +209,18 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/storage/%2").arg(process.port()).arg(key);
     }
 
+    // The reply's text is kept by the callbacks, not in this frame: a reply
+    // that comes after the wait must not write into a returned stack.
     static QByteArray send(HttpRequest request, int verb)
     {
-        QByteArray text;
-        QEventLoop loop;
-        request.success([&](const QString &reply) { text = reply.toUtf8(); })
-            .fail([&](const QString &, int) {})
-            .complete([&] { loop.quit(); });
+        const auto text = std::make_shared<QByteArray>();
+        ReplyWait reply;
+        request.success([text](const QString &answer) { *text = answer.toUtf8(); })
+            .fail([](const QString &, int) {})
+            .complete(reply.done());
         request.execute(verb);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return text;
+        reply.wait();
+        return *text;
     }
 
     QTemporaryDir folder;
