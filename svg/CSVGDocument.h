@@ -288,6 +288,10 @@ private:
     void freeGrid();
     void dropFromCells(const CSVGElement *element);
     void sortGridCells();
+    // A pass entering many shapes notes their new cells and changes every cell once
+    // at its end: out go the noted shapes, in they come, each touched cell sorted.
+    void beginGridBatch() { m_gridBatch = true; }
+    void endGridBatch();
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
@@ -356,6 +360,13 @@ private:
     // pass saw; every one is looked at when m_gridDueAll is set.
     QSet<const CSVGElement *> m_gridDueTops;
     bool m_gridDueAll = true;
+    struct PendingGridEntry {
+        CSVGElement *element;
+        QVector<CSVGGridCell *> cells;
+    };
+    bool m_gridBatch = false;
+    std::vector<PendingGridEntry> m_pendingGrid;
+    QHash<const CSVGElement *, int> m_pendingGridIndex;
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;
