@@ -77,6 +77,9 @@ public:
     // their elements one by one (for steps that clear the selection afterwards).
     void setRestoringWithoutSelection(bool on) { m_restoringWithoutSelection = on; }
     bool isRestoringWithoutSelection() const { return m_restoringWithoutSelection; }
+    // Such a step ends with a change of the drawing, and a canvas that follows the
+    // changed shapes updates them then: their elements need not each announce a change.
+    bool restoresForTheCanvasPass() const;
     // What selecting a restored element would clear of it: its marks.
     void forgetMarksOfRestored(CSVGElement *element);
 

@@ -90,3 +90,8 @@ void CSVGDocument::notePaintChange(const CSVGElement *element)
     else
         m_session->notePaintEverything();
 }
+
+bool CSVGDocument::restoresForTheCanvasPass() const
+{
+    return m_restoringWithoutSelection && m_session && m_session->isTrackingPaintChanges();
+}

@@ -188,7 +188,7 @@ TEST_F(CanvasBatchFixture, AnItemFollowsTheIdOfItsShape)
     EXPECT_EQ(doc().getElementById(id), nullptr);
 }
 
-// A drop and its undo through the canvas (one image moved, the shapes written on
+// A drop, its undo and redo through the canvas (one image moved, the shapes written on
 // release, restored without selecting each) save the same drawing as the same move
 // written shape by shape through the document's own tool.
 TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
@@ -225,6 +225,9 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     const std::string dropped = withoutRootId(doc());
     CSVGUndoCommands::undo(&doc());
     const std::string undone = withoutRootId(doc());
+    CSVGUndoCommands::redo(&doc());
+    const std::string redone = withoutRootId(doc());
+    EXPECT_EQ(redone, dropped);
 
     SessionDocument reference;
     ASSERT_TRUE(reference.loadFromText(drawing, false));
@@ -237,6 +240,8 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     EXPECT_EQ(dropped, withoutRootId(reference));
     CSVGUndoCommands::undo(&reference);
     EXPECT_EQ(undone, withoutRootId(reference));
+    CSVGUndoCommands::redo(&reference);
+    EXPECT_EQ(redone, withoutRootId(reference));
     CSVGDocument plain;
     plain.loadFromText(drawing, false);
     EXPECT_EQ(undone, withoutRootId(plain));
