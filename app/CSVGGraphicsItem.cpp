@@ -121,6 +121,7 @@ void CSVGGraphicsItem::onElementChanged()
     const QRectF old = m_bounds;
     if (canvas) {
         m_refreshedRound = canvas->changeRound();
+        canvas->noteItemRefreshed(this, element());
         canvas->noteShapeArea(old);
     }
     refreshBounds();

@@ -45,6 +45,8 @@ CSVGScene::~CSVGScene()
         delete item;
     m_items.clear();
     m_showingOthers.clear();
+    m_roundItems.clear();
+    m_roundItemsAt = 0;
     delete m_selectionFrame;
 }
 
@@ -194,16 +196,24 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
     if (root != m_listedRoot || root->children().size() != m_listedChildren || m_items.size() != m_listedItems)
         return false;
     QVector<CSVGGraphicsItem *> items;
-    items.reserve(changed.size());
+    const bool roundKnown = m_roundItemsAt == m_changeRound;
     for (const CSVGElement *e : changed) {
         // The pass looks at the top-level shapes only.
         if (e->parent() != root || !e->isShape())
             continue;
         CSVGElementShape *shape = const_cast<CSVGElement *>(e)->toShape();
-        CSVGGraphicsItem *item = m_items.value(shape);
+        CSVGGraphicsItem *item = roundKnown ? m_roundItems.value(e) : nullptr;
+        if (!item)
+            item = m_items.value(shape);
         // A new shape, or one that took the address of a shape gone.
         if (!item || item->element() != shape)
             return false;
+        // Announced by the grid's pass and showing nothing of other shapes: done.
+        if (item->refreshedRound() == m_changeRound && !showsOtherElements(shape)) {
+            if (!m_showingOthers.isEmpty())
+                m_showingOthers.remove(item);
+            continue;
+        }
         items.append(item);
     }
     // In stacking order, the order the items were made and lie in memory.
@@ -226,6 +236,9 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
 
 void CSVGScene::dropItem(CSVGGraphicsItem *item)
 {
+    // The round's map may hold it: the items still found there are noted afresh.
+    m_roundItemsAt = 0;
+    m_roundItems.clear();
     noteShapeArea(item->boundingRect());
     m_grid.remove(item, item->boundingRect());
     m_showingOthers.remove(item);
@@ -363,6 +376,16 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->fillRect(canvas, coloured ? session->toolState().canvasColour : QColor(Qt::white));
     painter->drawRect(canvas);
     painter->restore();
+}
+
+void CSVGScene::noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *shape)
+{
+    if (m_roundItemsAt != m_changeRound) {
+        m_roundItems.clear();
+        m_roundItemsAt = m_changeRound;
+    }
+    if (shape)
+        m_roundItems.insert(shape, item);
 }
 
 void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)

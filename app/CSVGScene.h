@@ -4,6 +4,7 @@
 #include "svg/context/CSVGRect.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -49,6 +50,9 @@ public:
     quint64 changeRound() const { return m_changeRound; }
     // An item's rectangle changed from old to its present one.
     void noteItemMoved(CSVGGraphicsItem *item, const QRectF &old);
+    // An item took its shape's change within the present round: the round's own map
+    // finds it again without a search of all items.
+    void noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *shape);
 
     // The process-wide lock of the rebuild and of the view's painting.
     static QMutex &canvasMutex();
@@ -92,6 +96,9 @@ private:
     quint64 m_changeRound = 0;
     QSet<QString> m_intersecting;
     QSet<CSVGGraphicsItem *> m_showingOthers;
+    // The items refreshed in round m_roundItemsAt, by their shapes.
+    QHash<const CSVGElement *, CSVGGraphicsItem *> m_roundItems;
+    quint64 m_roundItemsAt = 0;
     ShapeItemGrid m_grid;
     // Items are stacked in the order they were made (at one height).
     quint64 m_made = 0;

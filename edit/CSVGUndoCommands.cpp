@@ -18,10 +18,13 @@ public:
     void redo() { run(&CActionHistory::redo); }
 
 private:
+    // Clears the selection first: a drag or nudge still open would record its undone
+    // state as its new one and so lose the redo.
     void run(QString (CActionHistory::*step)())
     {
         m_document->setRestoringWithoutSelection(true);
         try {
+            m_document->clearSelection();
             (m_document->history().*step)();
         } catch (...) {
             m_document->setRestoringWithoutSelection(false);
@@ -64,7 +67,6 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
         // ends with an empty selection anyway, and without highlights the actions
         // do not rebuild one highlight per selected shape for every attribute.
         RestoreBatch batch(document);
-        document->clearSelection();
         batch.undo();
         document->emitChanged();
         document->setSceneDirty(true, false);
@@ -78,7 +80,6 @@ void CSVGUndoCommands::redo(CSVGDocument *document)
 {
     CSVGSelectionTool::writeHeldDrag(document);
     RestoreBatch batch(document);
-    document->clearSelection();
     batch.redo();
     finish(document);
 }

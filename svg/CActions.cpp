@@ -208,7 +208,7 @@ void CActionAttr::apply(const QString &value)
     if (!m_element)
         return;
     m_element->setAttribute(m_name, value, true);
-    m_element->updateMatrix(nullptr, true);
+    m_element->updateMatrix(nullptr, !document()->restoresForTheCanvasPass());
     selectRestored(document(), m_element);
     markScene(document());
 }

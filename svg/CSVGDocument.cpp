@@ -388,8 +388,13 @@ void CSVGDocument::deselectElement(CSVGElement *element)
 void CSVGDocument::clearSelection()
 {
     const QList<CSVGElement *> selected = m_selection;
-    for (CSVGElement *e : selected)
-        e->emitChanged();
+    const bool quiet = restoresForTheCanvasPass();
+    for (CSVGElement *e : selected) {
+        if (quiet)
+            notePaintChange(e);
+        else
+            e->emitChanged();
+    }
     m_selection.clear();
     m_selectionSet.clear();
     m_highlights.clear();

@@ -77,6 +77,9 @@ public:
     // their elements one by one (for steps that clear the selection afterwards).
     void setRestoringWithoutSelection(bool on) { m_restoringWithoutSelection = on; }
     bool isRestoringWithoutSelection() const { return m_restoringWithoutSelection; }
+    // Such a step ends with a change of the drawing, and a canvas that follows the
+    // changed shapes updates them then: their elements need not each announce a change.
+    bool restoresForTheCanvasPass() const;
     // What selecting a restored element would clear of it: its marks.
     void forgetMarksOfRestored(CSVGElement *element);
 
@@ -288,6 +291,10 @@ private:
     void freeGrid();
     void dropFromCells(const CSVGElement *element);
     void sortGridCells();
+    // A pass entering many shapes notes their new cells and changes every cell once
+    // at its end: out go the noted shapes, in they come, each touched cell sorted.
+    void beginGridBatch() { m_gridBatch = true; }
+    void endGridBatch();
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
@@ -356,6 +363,13 @@ private:
     // pass saw; every one is looked at when m_gridDueAll is set.
     QSet<const CSVGElement *> m_gridDueTops;
     bool m_gridDueAll = true;
+    struct PendingGridEntry {
+        CSVGElement *element;
+        QVector<CSVGGridCell *> cells;
+    };
+    bool m_gridBatch = false;
+    std::vector<PendingGridEntry> m_pendingGrid;
+    QHash<const CSVGElement *, int> m_pendingGridIndex;
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;

@@ -86,8 +86,21 @@ void CSVGDocument::addToGrid(CSVGElement *element)
         }
         return;
     }
-    dropFromCells(element);
     CSVGElementShape *shape = element->toShape();
+    if (m_gridBatch) {
+        QVector<CSVGGridCell *> cells;
+        if (shape && element->isRendered())
+            cells = gridCellsFor(shape->bounds());
+        auto at = m_pendingGridIndex.constFind(element);
+        if (at != m_pendingGridIndex.constEnd()) {
+            m_pendingGrid[static_cast<size_t>(at.value())].cells = cells;
+        } else {
+            m_pendingGridIndex.insert(element, static_cast<int>(m_pendingGrid.size()));
+            m_pendingGrid.push_back({element, cells});
+        }
+        return;
+    }
+    dropFromCells(element);
     if (!shape || !element->isRendered())
         return;
     const QVector<CSVGGridCell *> cells = gridCellsFor(shape->bounds());
@@ -98,6 +111,48 @@ void CSVGDocument::addToGrid(CSVGElement *element)
     }
     if (!cells.isEmpty())
         m_gridMembership.insert(element, cells);
+}
+
+void CSVGDocument::endGridBatch()
+{
+    m_gridBatch = false;
+    if (m_pendingGrid.empty())
+        return;
+    // Ends as entering the shapes one by one ends: each cell in the drawing's order, a
+    // shape entered again after those of the same number that stayed.
+    std::vector<CSVGGridCell *> left;
+    for (const PendingGridEntry &entry : m_pendingGrid) {
+        auto it = m_gridMembership.constFind(entry.element);
+        if (it != m_gridMembership.constEnd())
+            left.insert(left.end(), it.value().cbegin(), it.value().cend());
+    }
+    std::sort(left.begin(), left.end());
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    for (CSVGGridCell *cell : left) {
+        auto &list = cell->elements;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [this](const CSVGElement *e) { return m_pendingGridIndex.contains(e); }),
+                   list.end());
+        cell->changed = true;
+    }
+    std::vector<CSVGGridCell *> entered;
+    for (const PendingGridEntry &entry : m_pendingGrid) {
+        for (CSVGGridCell *cell : entry.cells) {
+            cell->elements.append(entry.element);
+            cell->changed = true;
+            entered.push_back(cell);
+        }
+        if (entry.cells.isEmpty())
+            m_gridMembership.remove(entry.element);
+        else
+            m_gridMembership.insert(entry.element, entry.cells);
+    }
+    std::sort(entered.begin(), entered.end());
+    entered.erase(std::unique(entered.begin(), entered.end()), entered.end());
+    for (CSVGGridCell *cell : entered)
+        std::stable_sort(cell->elements.begin(), cell->elements.end(), lessOrder);
+    m_pendingGrid.clear();
+    m_pendingGridIndex.clear();
 }
 
 void CSVGDocument::removeFromGrid(CSVGElement *element)

@@ -34,10 +34,16 @@ void CSVGDocument::refreshGrid()
         // shapes are then reached in the order they lie in memory.
         std::vector<const CSVGElement *> due(m_gridDueTops.cbegin(), m_gridDueTops.cend());
         std::sort(due.begin(), due.end(), lessByOrder);
+        // Many shapes (a drop, an undo): each cell changed once, not once per shape.
+        const bool batch = due.size() >= 32;
+        if (batch)
+            beginGridBatch();
         for (const CSVGElement *top : due) {
             if (top->parent() == m_root)
                 addSubtreeToGrid(const_cast<CSVGElement *>(top));
         }
+        if (batch)
+            endGridBatch();
     }
     m_gridDueTops.clear();
     m_gridDueAll = false;
@@ -83,4 +89,9 @@ void CSVGDocument::notePaintChange(const CSVGElement *element)
         m_session->notePaintedShape(top);
     else
         m_session->notePaintEverything();
+}
+
+bool CSVGDocument::restoresForTheCanvasPass() const
+{
+    return m_restoringWithoutSelection && m_session && m_session->isTrackingPaintChanges();
 }

@@ -27,7 +27,7 @@ public:
     CSVGElementShape *target() const;
 
 private:
-    // Gives the target this element's matrix and styles, for painting it here.
+    // Gives the target this element's matrix and styles while painting it here.
     void placeTarget();
 
     double m_x = 0.0;

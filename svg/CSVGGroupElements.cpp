@@ -120,7 +120,7 @@ void CSVGElementUse::buildPath()
 {
     if (m_busy || outlineCurrent())
         return;
-    placeTarget();
+    // The bounds come from the target's own outline: measuring places nothing.
     CSVGElementShape::buildPath();
 }
 
@@ -128,7 +128,7 @@ void CSVGElementUse::placeTarget()
 {
     if (CSVGElementShape *shape = target()) {
         if (m_x == 0.0 && m_y == 0.0) {
-            shape->updateMatrix(this, true);
+            shape->updateMatrix(this, false);
         } else {
             if (!m_anchor)
                 m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), CSVGElementType::ElementNode);
@@ -136,7 +136,7 @@ void CSVGElementUse::placeTarget()
             offset.translate(m_x, m_y);
             m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
             m_anchor->updateMatrix(this, false);
-            shape->updateMatrix(m_anchor.get(), true);
+            shape->updateMatrix(m_anchor.get(), false);
         }
         shape->recomputeStyle(this);
     }
@@ -147,14 +147,17 @@ void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool sel
 {
     if (m_busy)
         return;
-    // Every use draws the shared target at its own place, even when the bounds are kept.
-    if (outlineCurrent())
-        placeTarget();
-    else
-        buildPath();
+    buildPath();
+    // Every use draws the shared target at its own place, and gives it back its own
+    // place and styles afterwards: the target is a shape of the drawing too.
+    placeTarget();
     m_busy = true;
     CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
     m_busy = false;
+    if (CSVGElementShape *shape = target()) {
+        shape->updateMatrix(nullptr, false);
+        shape->recomputeStyle();
+    }
 }
 
 bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &elementId)

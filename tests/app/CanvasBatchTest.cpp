@@ -188,7 +188,7 @@ TEST_F(CanvasBatchFixture, AnItemFollowsTheIdOfItsShape)
     EXPECT_EQ(doc().getElementById(id), nullptr);
 }
 
-// A drop and its undo through the canvas (one image moved, the shapes written on
+// A drop, its undo and redo through the canvas (one image moved, the shapes written on
 // release, restored without selecting each) save the same drawing as the same move
 // written shape by shape through the document's own tool.
 TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
@@ -225,6 +225,9 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     const std::string dropped = withoutRootId(doc());
     CSVGUndoCommands::undo(&doc());
     const std::string undone = withoutRootId(doc());
+    CSVGUndoCommands::redo(&doc());
+    const std::string redone = withoutRootId(doc());
+    EXPECT_EQ(redone, dropped);
 
     SessionDocument reference;
     ASSERT_TRUE(reference.loadFromText(drawing, false));
@@ -237,9 +240,49 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     EXPECT_EQ(dropped, withoutRootId(reference));
     CSVGUndoCommands::undo(&reference);
     EXPECT_EQ(undone, withoutRootId(reference));
+    CSVGUndoCommands::redo(&reference);
+    EXPECT_EQ(redone, withoutRootId(reference));
     CSVGDocument plain;
     plain.loadFromText(drawing, false);
     EXPECT_EQ(undone, withoutRootId(plain));
+}
+
+// A dropped use takes its item rectangle and hit test along, and the shape it
+// shows keeps its own; the undo brings both back.
+TEST_F(CanvasBatchFixture, ADroppedUseMovesItsItemAndLeavesItsTarget)
+{
+    ASSERT_TRUE(doc().loadFromText(QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+        "<rect id=\"r1\" x=\"10\" y=\"20\" width=\"8\" height=\"8\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<use id=\"u1\" xlink:href=\"#r1\" x=\"0\" y=\"60\"/></svg>"), false));
+    view->repaint();
+    CSVGElement *rect = doc().getElementById(QStringLiteral("r1"));
+    CSVGElement *use = doc().getElementById(QStringLiteral("u1"));
+    const auto itemRect = [this](CSVGElement *e) {
+        CSVGGraphicsItem *item = view->svgScene()->itemMap().value(e->toShape());
+        return item ? item->boundingRect() : QRectF();
+    };
+    const QRectF rectBefore = itemRect(rect), useBefore = itemRect(use);
+    ASSERT_FALSE(useBefore.isEmpty());
+    doc().selectElement(use, QColor(0, 255, 0));
+    view->repaint();
+
+    dragMouse(QPointF(14, 84), QPointF(64, 94));
+    const QPointF d(use->transformMatrix().e, use->transformMatrix().f);
+    ASSERT_GT(d.x(), 40);
+    view->repaint();
+    expectSameRect(itemRect(use), useBefore.translated(d), 1e-2);
+    expectSameRect(itemRect(rect), rectBefore);
+    const QList<CSVGElement *> atUse = CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14, 84) + d);
+    EXPECT_TRUE(atUse.contains(use));
+    EXPECT_TRUE(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14, 24)).contains(rect));
+    EXPECT_FALSE(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14, 24) + d).contains(rect));
+
+    CSVGUndoCommands::undo(&doc());
+    view->repaint();
+    expectSameRect(itemRect(use), useBefore);
+    expectSameRect(itemRect(rect), rectBefore);
 }
 
 // While the drawing holds a tear line a drag leaves the selection where it is, the

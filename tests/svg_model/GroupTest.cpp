@@ -93,6 +93,36 @@ TEST(Groups, UseBoundsFollowTheTargetMovedByXY)
     expectRect(missing->localBounds(), 10, 20, 0, 0);
 }
 
+// Measuring or moving a use leaves the shape it shows where it stands: its matrix,
+// bounds and hit test stay its own.
+TEST(Groups, MeasuringAUseLeavesItsTargetInPlace)
+{
+    CSVGDocument doc;
+    CSVGElement *box = addElement(doc, nullptr, QStringLiteral("rect"),
+                                  {{"id", "box"}, {"x", "5"}, {"y", "6"}, {"width", "30"}, {"height", "40"}});
+    auto *use = addElement<CSVGElementUse>(doc, nullptr, QStringLiteral("use"),
+                                           {{"x", "100"}, {"y", "20"}, {"xlink:href", "#box"}});
+    ASSERT_TRUE(use);
+    box->updateMatrix(nullptr, false);
+    use->setAttribute(QStringLiteral("transform"), QStringLiteral("translate(7 3)"), true);
+    use->updateMatrix(nullptr, false);
+    CSVGElementShape *target = box->toShape();
+    expectRect(target->bounds(), 5, 6, 30, 40);
+
+    expectRect(use->bounds(), 112, 29, 30, 40);
+    EXPECT_TRUE(target->matrix().isIdentity());
+    expectRect(target->bounds(), 5, 6, 30, 40);
+    QString groupId, elementId;
+    EXPECT_TRUE(target->hitTestOutline(5, 20, groupId, elementId));
+
+    // Moved, and measured again after the drawing changed.
+    use->setAttribute(QStringLiteral("transform"), QStringLiteral("translate(50 3)"), true);
+    use->updateMatrix(nullptr, false);
+    expectRect(use->bounds(), 155, 29, 30, 40);
+    EXPECT_TRUE(target->matrix().isIdentity());
+    expectRect(target->bounds(), 5, 6, 30, 40);
+}
+
 TEST(Groups, ClipPathOutlineFollowsEditsOfItsContent)
 {
     CSVGDocument doc;
