@@ -39,15 +39,20 @@ CSVGScene::~CSVGScene()
     // by the event loop after they were added) by a scan from the front: emptied first,
     // a scene closed before the event loop ran frees n shapes in n steps, not n * n.
     QMetaObject::invokeMethod(this, "_q_polishItems", Qt::DirectConnection);
+    // Items not yet attached are not Qt's to free.
+    for (int i = m_attachedUpTo; i < m_detached.size(); ++i)
+        delete m_detached.at(i);
     m_detached.clear();
     m_attachedUpTo = 0;
-    for (CSVGGraphicsItem *item : qAsConst(m_items))
-        delete item;
+    // Qt's clear frees the items in the order they were added, each taken from the
+    // front of its list of top-level items; freed in any other order (the map's),
+    // each is searched for in that list of a million.
     m_items.clear();
     m_showingOthers.clear();
     m_roundItems.clear();
     m_roundItemsAt = 0;
-    delete m_selectionFrame;
+    m_selectionFrame = nullptr;
+    clear();
 }
 
 void CSVGScene::setDocument(CSVGDocument *document)

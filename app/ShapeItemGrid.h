@@ -24,6 +24,10 @@ public:
     void clear();
     // Every item whose rectangle may meet the given one, each once, in no order.
     QVector<CSVGGraphicsItem *> candidates(const QRectF &rect) const;
+    // The key of a square. Qt hashes a 64-bit key by folding its halves, which
+    // puts the squares of a page with their column and row side by side into a
+    // few hundred buckets; the key is mixed first, one to one.
+    static quint64 cellKey(int column, int row);
 
 private:
     // The squares a rectangle reaches; false when there are too many or it is not finite.

@@ -224,7 +224,9 @@ public:
     // Spatial grid: 150-unit cells listing the rendered leaf shapes over them in document order.
     static const int GridCellSize = 150;
     QVector<CSVGGridCell *> gridCellsFor(const CSVGRect &rect);
-    void addToGrid(CSVGElement *element);
+    // skipDirty: shapes still to be built are left to addSubtreeToGrid, which enters
+    // them once built (a pass over a whole new drawing would enter each twice).
+    void addToGrid(CSVGElement *element, bool skipDirty = false);
     void removeFromGrid(CSVGElement *element);
     void addSubtreeToGrid(CSVGElement *element);
     void releaseGraphicsItems();

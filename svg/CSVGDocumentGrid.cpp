@@ -75,14 +75,14 @@ QVector<CSVGGridCell *> CSVGDocument::gridCellsFor(const CSVGRect &rect)
     return cells;
 }
 
-void CSVGDocument::addToGrid(CSVGElement *element)
+void CSVGDocument::addToGrid(CSVGElement *element, bool skipDirty)
 {
     if (!element)
         return;
     if (isContainer(element)) {
         for (CSVGElement *child : element->children()) {
-            if (child->isShape() && child->isRendered())
-                addToGrid(child);
+            if (child->isShape() && child->isRendered() && !(skipDirty && child->isDirty()))
+                addToGrid(child, skipDirty);
         }
         return;
     }
@@ -188,7 +188,8 @@ void CSVGDocument::addSubtreeToGrid(CSVGElement *element)
         element->setDirty(false);
         element->toShape()->buildPath();
         element->updateMatrix(nullptr, true);
-        addToGrid(element);
+        // Dirty shapes below are entered by the walk that follows.
+        addToGrid(element, true);
     }
     for (CSVGElement *child : element->children())
         addSubtreeToGrid(child);

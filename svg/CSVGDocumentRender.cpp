@@ -22,7 +22,8 @@ void CSVGDocument::refreshGrid()
         m_root->setDirty(false);
         if (CSVGElementShape *shape = m_root->toShape())
             shape->buildPath();
-        addToGrid(m_root);
+        // The pass below over all of the drawing enters the shapes still to be built.
+        addToGrid(m_root, true);
         all = true;
     }
     // Shapes changed since the last pass take their new cells.

@@ -381,6 +381,49 @@ int ourSteps(const QString &path, int count)
     return 0;
 }
 
+void putFaults(const char *prefix)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s_minor_faults %ld\n%s_major_faults %ld\n", prefix, usage.ru_minflt, prefix, usage.ru_majflt);
+}
+
+// The read with no scene bound, the scene build alone and the close, nothing else:
+// the child to profile the parts that grow with the drawing.
+int ourRead(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QString text = QString::fromUtf8(file.readAll());
+    BenchHost host(count);
+    auto view = std::make_unique<CSVGView>(&host);
+    view->svgScene()->setDocument(nullptr);
+    putFaults("start");
+    QElapsedTimer t;
+    t.start();
+    double cpu = threadCpuMs();
+    view->document().loadFromText(text, false);
+    put("read_ms", ms(t));
+    put("read_cpu_ms", threadCpuMs() - cpu);
+    put("read_peak_kb", peakKilobytes());
+    putFaults("read");
+    t.restart();
+    cpu = threadCpuMs();
+    view->svgScene()->setDocument(&view->document());
+    put("scene_ms", ms(t));
+    put("scene_cpu_ms", threadCpuMs() - cpu);
+    put("scene_peak_kb", peakKilobytes());
+    putFaults("scene");
+    t.restart();
+    cpu = threadCpuMs();
+    view.reset();
+    put("close_ms", ms(t));
+    put("close_cpu_ms", threadCpuMs() - cpu);
+    putFaults("close");
+    return 0;
+}
+
 int qtSteps(const QString &path, int count)
 {
     QSvgRenderer renderer(path);
@@ -414,6 +457,8 @@ int runChild(const std::string &what, const QString &path, int count)
         return ourSteps(path, count);
     if (what == "qt-steps")
         return qtSteps(path, count);
+    if (what == "ours-read")
+        return ourRead(path, count);
     return 3;
 }
 

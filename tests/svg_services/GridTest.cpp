@@ -314,3 +314,28 @@ TEST(Grid, IntersectionFlagsAgreeWithEveryPair)
     CSVGDocument empty;
     EXPECT_FALSE(empty.isIntersected(nullptr));
 }
+
+// A read drawing enters each shape once built, nested groups and their transforms
+// included, and a later read over it leaves nothing of the first behind.
+TEST(Grid, ReadDrawingsWithNestedGroupsAreEnteredExactly)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral(
+                                     "<svg viewBox=\"0 0 1000 800\">"
+                                     "<rect id=\"a\" x=\"10\" y=\"10\" width=\"400\" height=\"20\"/>"
+                                     "<g id=\"g1\" transform=\"translate(200,100)\">"
+                                     "<path id=\"b\" d=\"M0 0L300 0L300 320Z\"/>"
+                                     "<g id=\"g2\" transform=\"scale(2)\">"
+                                     "<ellipse id=\"c\" cx=\"100\" cy=\"100\" rx=\"80\" ry=\"30\"/>"
+                                     "<g id=\"g3\"><rect id=\"d\" x=\"-50\" y=\"150\" width=\"10\" height=\"10\"/></g>"
+                                     "</g></g>"
+                                     "<circle id=\"e\" cx=\"700\" cy=\"600\" r=\"160\"/>"
+                                     "</svg>"),
+                                 false));
+    expectGridExact(doc, "read");
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg viewBox=\"0 0 1000 800\">"
+                                                "<g transform=\"translate(500,0)\"><rect id=\"f\" x=\"0\" y=\"0\" "
+                                                "width=\"300\" height=\"300\"/></g></svg>"),
+                                 false));
+    expectGridExact(doc, "read again");
+}
