@@ -171,6 +171,20 @@ TEST(GGroup, AdoptFilesAMemberOrDestroysOneItRefuses)
     EXPECT_EQ(g.CountMembers(false), 3u);
 }
 
+TEST(GGroup, AdoptHeadFilesAtTheLayersHeadOrDestroysOneItRefuses)
+{
+    GGroup g;
+    g.Adopt(std::make_unique<TestDot>(0, 0, 2));
+    g.Adopt(std::make_unique<TestDot>(1, 1, 3));
+    EXPECT_TRUE(g.AdoptHead(std::make_unique<TestDot>(2, 2, 3)));
+    EXPECT_FALSE(g.AdoptHead(std::make_unique<TestDot>(3, 3, 300)));
+    EXPECT_FALSE(g.AdoptHead(nullptr));
+    std::vector<double> xs;
+    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p))
+        xs.push_back(static_cast<TestDot*>(*p)->pt.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 2, 1}));
+}
+
 TEST(GGroup, InvalidMemberIsNotWritten)
 {
     GGroup g;
