@@ -74,9 +74,7 @@ GBarcode::GBarcode(const GBarcode& other) : GGraph()
 
 GBarcode::~GBarcode()
 {
-    // Whatever groups exist go, whether or not the flag still says current.
-    delete Geometry;
-    delete PlainGeometry;
+    // Whatever groups exist go with the members, whether or not the flag still says current.
     ClearContentElements();
 }
 
@@ -93,11 +91,10 @@ void GBarcode::AppendElementCopies(const ElementList& from)
 void GBarcode::CopyFrom(const GBarcode& o)
 {
     if (this == &o) return;
-    delete PlainGeometry;
-    PlainGeometry = nullptr;
+    PlainGeometry.reset();
     CopyBaseInPlace(o);
     // Every attribute, then the elements whatever ContentEnabled says.
-    std::unique_ptr<BarcodeParams> p(new BarcodeParams());
+    auto p = std::make_unique<BarcodeParams>();
     o.CopyParamsTo(*p);
     SetBarcodeParams(*p);
     ClearContentElements();
@@ -262,8 +259,7 @@ bool GBarcode::RectMaskIsEmpty(const double m[4])
 void GBarcode::DropGeometry()
 {
     GeometryValid = 0;
-    delete Geometry;
-    Geometry = nullptr;
+    Geometry.reset();
 }
 
 void GBarcode::ExplodeForQuery(uint32_t mask) const
@@ -301,19 +297,16 @@ void GBarcode::Explode(GGroup* target, Position after, uint32_t mask)
             if (!m) continue;
             if (m->Type() == GT_LINE || m->Type() == GT_DRILL) {
                 if (!target) continue;
-                GGraph* copy = m->Clone();
+                std::unique_ptr<GGraph> copy(m->Clone());
+                GGraph* filed = copy.get();
                 if (m->Type() == GT_LINE) {
-                    copy->SetColor(Color());
-                    copy->SetProcess(Process());
-                    copy->SetUnit(Unit());
-                    copy->SetDomain(Domain());
+                    filed->SetColor(Color());
+                    filed->SetProcess(Process());
+                    filed->SetUnit(Unit());
+                    filed->SetDomain(Domain());
                 }
-                Position at = after ? target->InsertAfter(after, copy) : target->AddTail(copy);
-                if (!at) {
-                    delete copy;
-                } else if (m->Type() == GT_LINE) {
-                    copy->SetSelected(IsSelected());
-                }
+                if (target->Adopt(std::move(copy), after) && m->Type() == GT_LINE)
+                    filed->SetSelected(IsSelected());
             } else if (m->Type() == GT_FILL || m->Type() == GT_GROUP) {
                 m->Explode(target, nullptr, mask);
             }

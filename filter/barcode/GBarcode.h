@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "BarcodeSymbology.h"
 #include "filter/barcode/content/ContentElement.h"
@@ -76,7 +77,7 @@ public:
     long AddModuleSpiral(GGroup* group, const GPoint& centre);
     long AddQrModuleSpiral(GGroup* group, const GPoint& centre);
     // A new polyline with the barcode's layer, colour, process flag, domain and unit.
-    GLine* NewLine() const;
+    std::unique_ptr<GLine> NewLine() const;
     uint32_t EncodeDataMatrix(GGroup* g, const char16_t* text);
     uint32_t EncodeGs1DataMatrix(GGroup* g);
     bool BuildAztec(GGroup* g, uint32_t* width);
@@ -99,7 +100,7 @@ public:
     void SetVariableContent(uint32_t v) { ContentEnabled = v; }
     uint32_t IsVariableContent() const { return ContentEnabled; }
     uint32_t IsFilled() const { return Fill; }
-    GGroup* GetSymbolGroup() const { return PlainGeometry; }
+    GGroup* GetSymbolGroup() const { return PlainGeometry.get(); }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -197,9 +198,9 @@ public:
     uint32_t AztecFlag2 = 0;
     uint32_t CustomRows = 5;
     uint32_t CustomCols = 5;
-    GGroup* Geometry = nullptr;
+    std::unique_ptr<GGroup> Geometry;
     uint32_t GeometryValid = 0;
-    GGroup* PlainGeometry = nullptr;
+    std::unique_ptr<GGroup> PlainGeometry;
     mutable uint32_t LastError = 0;   // of the last call, a const one too
 
 private:
@@ -226,9 +227,9 @@ private:
     bool OptionsInRange();
     uint32_t RunEncoder(GGroup* work, const char16_t* workText);
     void PlaceSymbol(GGroup* work);
-    GGroup* PlainOutput(GGroup* work);
-    GGroup* HatchOutput(GGroup* work);
-    GGroup* NewOutputGroup() const;
+    std::unique_ptr<GGroup> PlainOutput(GGroup* work);
+    std::unique_ptr<GGroup> HatchOutput(GGroup* work);
+    std::unique_ptr<GGroup> NewOutputGroup() const;
     // Sets a code unless one is already set.
     void Fail(uint32_t code) { if (!LastError) LastError = code; }
     friend class ModuleCells;

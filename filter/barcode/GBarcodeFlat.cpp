@@ -3,6 +3,7 @@
 
 #include "filter/barcode/content/ContentFormat.h"
 #include "GBarcode.h"
+#include "filter/core/GGroup.h"
 
 namespace {
 constexpr uint32_t kFixedSize = sizeof(FlatBarcodeRecord);

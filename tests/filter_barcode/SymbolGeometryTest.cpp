@@ -562,7 +562,7 @@ TEST(SymbolGeometry, MaskClippingKeepsMovesAndEnds)
     b.Barcode_RectMask[3] = -100;
     GGroup g;
     g.SetLayerId(0);
-    GLine* line = b.NewLine();
+    GLine* line = b.NewLine().release();
     // A drawn stretch across the mask, then a move back across it.
     line->AddPointValue(GPoint(-1000, 0, 0, 0));
     line->AddPointValue(GPoint(1000, 0, 0, 10000));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/FilterAngles.h"
@@ -28,7 +29,7 @@ ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int6
     : m_budget(g_pointBudget), m_owner(owner), m_out(out), m_p(p), m_s(owner.NarrowWidth)
 {
     if (m_p.form == 0) {
-        m_outline = new GGroup();
+        m_outline = std::make_unique<GGroup>();
         m_outline->SetLayerId(owner.LayerId());
         m_outline->SetProcess(owner.Process());
         m_outline->SetUnit(owner.Unit());
@@ -39,7 +40,7 @@ ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int6
     }
 }
 
-ModuleCells::~ModuleCells() { delete m_outline; }
+ModuleCells::~ModuleCells() = default;
 
 int32_t& ModuleCells::SideSlot(uint32_t x, uint32_t y, bool horizontal)
 {
@@ -98,11 +99,6 @@ int32_t ModuleCells::FirstEdgeAt(uint32_t x, uint32_t y)
     if (x > 0) consider(SideSlot(x - 1, y, true));
     if (y > 0) consider(SideSlot(x, y - 1, false));
     return best;
-}
-
-void ModuleCells::Append(GGroup* g, GLine* line) const
-{
-    if (!g->AddTail(line)) delete line;
 }
 
 void ModuleCells::ModuleDotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out)
@@ -184,7 +180,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         for (const GPoint& c : centres) {
-            GDrill* drill = new GDrill();
+            auto drill = std::make_unique<GDrill>();
             DrillParams dp;
             drill->GetDrillParams(dp);
             dp.point = c;
@@ -193,7 +189,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
             drill->SetLayerId(m_owner.LayerId());
             drill->SetProcess(m_owner.Process());
             drill->SetDomain(m_owner.Domain());
-            if (!m_out->AddTail(drill)) delete drill;
+            m_out->Adopt(std::move(drill));
         }
         break;
     }
@@ -236,12 +232,12 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         const int32_t m = m_p.perSide < 1 ? 1 : m_p.perSide;
         const double a = m_p.square / (2.0 * m);
         for (const GPoint& c : centres) {
-            GLine* line = m_owner.NewLine();
+            std::unique_ptr<GLine> line = m_owner.NewLine();
             const GPoint pts[5] = {{c.x - a, c.y + a}, {c.x + a, c.y + a}, {c.x + a, c.y - a}, {c.x - a, c.y - a},
                                    {c.x - a, c.y + a}};
             for (const GPoint& p : pts) line->AddPointValue(p);
             line->SetClosed(1);
-            Append(m_out, line);
+            m_out->Adopt(std::move(line));
         }
         break;
     }
@@ -256,10 +252,10 @@ static long AddSpiral(GBarcode& b, GGroup* group, const GPoint& centre, uint32_t
     const double s = b.NarrowWidth;
     const std::vector<GPoint> pts = ModuleCells::SpiralPoints(centre.x - s / 2, centre.y + s / 2, s, pitch, corner);
     if (pts.empty()) return 0;
-    GLine* line = b.NewLine();
+    std::unique_ptr<GLine> line = b.NewLine();
     line->ReservePoints(static_cast<uint32_t>(pts.size()));
     for (const GPoint& p : pts) line->AddPointValue(p);
-    if (!group->AddTail(line)) delete line;
+    group->Adopt(std::move(line));
     return static_cast<long>(pts.size());
 }
 
@@ -284,7 +280,7 @@ void ModuleCells::Finish()
         if (!m_edges[head].alive) continue;
         Edge& f = m_edges[head];
         kill(f);
-        GLine* line = m_owner.NewLine();
+        std::unique_ptr<GLine> line = m_owner.NewLine();
         uint32_t firstX, firstY, x, y;
         EdgeEnd(f, false, firstX, firstY);
         EdgeEnd(f, true, x, y);
@@ -302,11 +298,10 @@ void ModuleCells::Finish()
             line->AddPointValue(EdgePoint(next, forward));
         }
         if (x == firstX && y == firstY) line->SetClosed(1);
-        Append(m_outline, line);
+        m_outline->Adopt(std::move(line));
     }
     m_edges.clear();
     m_cells.clear();
     m_sides.clear();
-    if (!m_out->AddTail(m_outline)) delete m_outline;
-    m_outline = nullptr;
+    m_out->Adopt(std::move(m_outline));
 }

@@ -2,13 +2,13 @@
 // The one cell routine of every 2-D builder: a square module cell becomes merged
 // outlines, drill points, circle dots, a rectangular spiral or small squares.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "filter/core/GPoint.h"
 
 class GBarcode;
 class GGroup;
-class GLine;
 class SPointList;
 
 // What one marked cell becomes.
@@ -76,7 +76,6 @@ private:
     void AddEdge(uint32_t cell, uint8_t side);
     // First live edge (in list order) with an end at corner (x, y), or -1.
     int32_t FirstEdgeAt(uint32_t x, uint32_t y);
-    void Append(GGroup* g, GLine* line) const;
 
     // Points a build may still make; fine pitches or many dots on a large symbol
     // stop there (LastError 18) instead of filling memory.
@@ -87,7 +86,7 @@ private:
     GGroup* m_out;
     CellParams m_p;
     double m_s;
-    GGroup* m_outline = nullptr;
+    std::unique_ptr<GGroup> m_outline;
     // Corners of the grid per row; every corner holds the live edge index (or -1)
     // of the unit side to its right and of the one below it: at most one edge is
     // live on a side, since a second one cancels it.
