@@ -145,7 +145,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.DM_Row = DM_Row;
     p.DM_Col = DM_Col;
     p.DM_AutoSize = DM_AutoSize;
-    p.DM_FillMode = DM_FillMode;
+    p.DM_FillMode = uint32_t(DM_FillMode);
     p.DM_FillInterval = DM_FillInterval;
     p.DM_Radius = DM_Radius;
     p.DM_RectSize = DM_RectSize;
@@ -155,7 +155,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.IgnoreLB = IgnoreLB;
     p.IgnoreSpace = IgnoreSpace;
     p.QRCode_DotBegin = QRCode_DotBegin;
-    p.QRCode_FollMode = QRCode_FollMode;
+    p.QRCode_FollMode = uint32_t(QRCode_FollMode);
     p.QRCode_PointDelay = QRCode_PointDelay;
     p.QRCode_Radius = QRCode_Radius;
     p.QRCode_Size = QRCode_Size;
@@ -209,7 +209,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     DM_Row = p.DM_Row;
     DM_Col = p.DM_Col;
     DM_AutoSize = p.DM_AutoSize;
-    DM_FillMode = p.DM_FillMode;
+    DM_FillMode = ModuleFillMode(p.DM_FillMode);
     DM_FillInterval = p.DM_FillInterval;
     DM_Radius = p.DM_Radius;
     DM_RectSize = p.DM_RectSize;
@@ -219,7 +219,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     IgnoreLB = p.IgnoreLB;
     IgnoreSpace = p.IgnoreSpace;
     QRCode_DotBegin = p.QRCode_DotBegin;
-    QRCode_FollMode = p.QRCode_FollMode;
+    QRCode_FollMode = ModuleFillMode(p.QRCode_FollMode);
     QRCode_PointDelay = p.QRCode_PointDelay;
     QRCode_Radius = p.QRCode_Radius;
     QRCode_Size = p.QRCode_Size;

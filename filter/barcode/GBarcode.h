@@ -5,6 +5,7 @@
 #include "BarcodeSymbology.h"
 #include "filter/barcode/content/ContentElement.h"
 #include "FlatBarcodeRecord.h"
+#include "ModuleFillMode.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/CharTable.h"
 #include "filter/core/ContentElementList.h"
@@ -161,14 +162,14 @@ public:
     uint32_t DM_Row = 10;
     uint32_t DM_Col = 10;
     uint32_t DM_AutoSize = 1;
-    uint32_t DM_FillMode = 0;
+    ModuleFillMode DM_FillMode = ModuleFillMode::Outline;
     uint32_t DM_FillInterval = 50;
     uint32_t DM_Radius = 200;
     uint32_t DM_PointDelay = 10000;
     uint32_t DM_RectSize = 330;
     uint32_t DM_DotBegin = 0;
     uint32_t QRCode_DotBegin = 0;
-    uint32_t QRCode_FollMode = 0;
+    ModuleFillMode QRCode_FollMode = ModuleFillMode::Outline;
     uint32_t QRCode_PointDelay = 10000;
     uint32_t QRCode_Radius = 200;
     uint32_t QRCode_Size = 330;

@@ -17,7 +17,7 @@ namespace {
 bool Finite(double v) { return std::isfinite(v); }
 
 // Cells drawn as timed dots or spirals leave the symbol open.
-bool OpenCells(uint32_t mode) { return mode == ModuleFillMode::TimedDots || mode == ModuleFillMode::Spiral; }
+bool OpenCells(ModuleFillMode mode) { return mode == ModuleFillMode::TimedDots || mode == ModuleFillMode::Spiral; }
 
 // Width and height a symbol is scaled to under FixedSize; 0 for no entry.
 void FixedSizeOf(uint32_t type, double& w, double& h)

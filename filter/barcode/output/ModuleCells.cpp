@@ -28,7 +28,7 @@ void ModuleCells::SetPointBudget(long points) { g_pointBudget = points; }
 ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int64_t cols, int64_t rows)
     : m_budget(g_pointBudget), m_owner(owner), m_out(out), m_p(p), m_s(owner.NarrowWidth)
 {
-    if (m_p.form == 0) {
+    if (m_p.form == ModuleFillMode::Outline) {
         m_outline = std::make_unique<GGroup>();
         m_outline->SetLayerId(owner.LayerId());
         m_outline->SetProcess(owner.Process());
@@ -163,10 +163,11 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
     const double s = m_s;
     const long perCell = m_p.perSide < 2 ? 1 : (m_p.perSide < 10 ? m_p.perSide * m_p.perSide : 100);
     static const long kCost[5] = {4, 1, 40, 8, 5};   // points a cell or dot makes, about
-    if (m_p.form < 5 && !Spend(kCost[m_p.form] * (m_p.form == 0 || m_p.form == 3 ? 1 : perCell))) return;
+    const bool onePerCell = m_p.form == ModuleFillMode::Outline || m_p.form == ModuleFillMode::Spiral;
+    if (IsNamedFillMode(m_p.form) && !Spend(kCost[uint32_t(m_p.form)] * (onePerCell ? 1 : perCell))) return;
     const double right = left + s, bottom = top - s;
     switch (m_p.form) {
-    case Outline: {
+    case ModuleFillMode::Outline: {
         // Grid corner of the top left: columns and rows from -1 become 0 on.
         if (col < -1 || row < -1 || col + 3 > m_cornerCols || row + 3 > m_cornerRows) break;
         // Made with the first cell: an empty matrix may declare any size.
@@ -176,7 +177,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         for (uint8_t side = 0; side < 4; ++side) AddEdge(cell, side);
         break;
     }
-    case TimedDots: {
+    case ModuleFillMode::TimedDots: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         for (const GPoint& c : centres) {
@@ -193,7 +194,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         }
         break;
     }
-    case CircleDots: {
+    case ModuleFillMode::CircleDots: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         const uint32_t m = m_p.perSide < 1 ? 1u : static_cast<uint32_t>(m_p.perSide);
@@ -216,7 +217,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         }
         break;
     }
-    case Spiral: {
+    case ModuleFillMode::Spiral: {
         if (m_budget < 4.0 * s / m_p.pitch) {   // the spiral would not fit what is left
             Spend(m_budget + 1);
             break;
@@ -226,7 +227,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         Spend(made);
         break;
     }
-    case SmallSquares: {
+    case ModuleFillMode::SmallSquares: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         const int32_t m = m_p.perSide < 1 ? 1 : m_p.perSide;
@@ -271,7 +272,7 @@ long GBarcode::AddQrModuleSpiral(GGroup* group, const GPoint& centre)
 
 void ModuleCells::Finish()
 {
-    if (m_p.form != 0 || !m_outline) return;
+    if (m_p.form != ModuleFillMode::Outline || !m_outline) return;
     auto kill = [&](Edge& e) {
         e.alive = false;
         EdgeSlot(e) = -1;

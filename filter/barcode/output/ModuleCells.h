@@ -5,14 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "filter/barcode/ModuleFillMode.h"
 #include "filter/core/GPoint.h"
 
 class GBarcode;
 class GGroup;
 class SPointList;
 
-// What one marked cell becomes.
-enum ModuleFillMode : uint32_t { Outline = 0, TimedDots = 1, CircleDots = 2, Spiral = 3, SmallSquares = 4 };
 // Where a cell's spiral starts.
 enum SpiralStartCorner : uint32_t { BottomLeft = 0, TopLeft = 1, BottomRight = 2, TopRight = 3 };
 
@@ -24,7 +23,7 @@ struct ModuleMatrix {
 };
 
 struct CellParams {
-    uint32_t form;      // a ModuleFillMode
+    ModuleFillMode form;
     uint32_t corner;    // spiral start corner 0..3
     uint32_t pitch;     // spiral pitch
     uint32_t delay;     // drill time
