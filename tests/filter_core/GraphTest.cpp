@@ -401,6 +401,23 @@ TEST(FlatStream, BrokenStreamsAreRefused)
     EXPECT_EQ(d.ReadFlat(nullptr, 100), FLAT_FAILED);
 }
 
+TEST(FlatStream, TheLastRootGroupOfAStreamIsKept)
+{
+    GDomain src;
+    BuildDrawing(src);
+    std::vector<uint8_t> bytes = Write(src);
+    const size_t root = 16 + 3 * 1088;
+    // a second root record follows the first, whose members end at once
+    std::vector<uint8_t> first(bytes.begin() + long(root), bytes.end());
+    PutU32(first, 2432 + 4, 99);
+    bytes.insert(bytes.begin() + long(root), first.begin(), first.end());
+    PutU32(bytes, 8, uint32_t(bytes.size()));
+    GDomain d;
+    ASSERT_EQ(Read(d, bytes), FLAT_OK);
+    EXPECT_EQ(d.LayerCount(), 3u);
+    EXPECT_EQ(d.GetRootGroup()->CountMembers(true), src.GetRootGroup()->CountMembers(true));
+}
+
 TEST(FlatStream, UnbuiltTypesAreSkippedBySize)
 {
     GDomain src;
