@@ -74,9 +74,7 @@ GBarcode::GBarcode(const GBarcode& other) : GGraph()
 
 GBarcode::~GBarcode()
 {
-    // Whatever groups exist go, whether or not the flag still says current.
-    delete Geometry;
-    delete PlainGeometry;
+    // Whatever groups exist go with the members, whether or not the flag still says current.
     ClearContentElements();
 }
 
@@ -93,11 +91,10 @@ void GBarcode::AppendElementCopies(const ElementList& from)
 void GBarcode::CopyFrom(const GBarcode& o)
 {
     if (this == &o) return;
-    delete PlainGeometry;
-    PlainGeometry = nullptr;
+    PlainGeometry.reset();
     CopyBaseInPlace(o);
     // Every attribute, then the elements whatever ContentEnabled says.
-    std::unique_ptr<BarcodeParams> p(new BarcodeParams());
+    auto p = std::make_unique<BarcodeParams>();
     o.CopyParamsTo(*p);
     SetBarcodeParams(*p);
     ClearContentElements();
@@ -148,7 +145,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.DM_Row = DM_Row;
     p.DM_Col = DM_Col;
     p.DM_AutoSize = DM_AutoSize;
-    p.DM_FillMode = DM_FillMode;
+    p.DM_FillMode = uint32_t(DM_FillMode);
     p.DM_FillInterval = DM_FillInterval;
     p.DM_Radius = DM_Radius;
     p.DM_RectSize = DM_RectSize;
@@ -158,7 +155,7 @@ void GBarcode::CopyParamsTo(BarcodeParams& p) const
     p.IgnoreLB = IgnoreLB;
     p.IgnoreSpace = IgnoreSpace;
     p.QRCode_DotBegin = QRCode_DotBegin;
-    p.QRCode_FollMode = QRCode_FollMode;
+    p.QRCode_FollMode = uint32_t(QRCode_FollMode);
     p.QRCode_PointDelay = QRCode_PointDelay;
     p.QRCode_Radius = QRCode_Radius;
     p.QRCode_Size = QRCode_Size;
@@ -212,7 +209,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     DM_Row = p.DM_Row;
     DM_Col = p.DM_Col;
     DM_AutoSize = p.DM_AutoSize;
-    DM_FillMode = p.DM_FillMode;
+    DM_FillMode = ModuleFillMode(p.DM_FillMode);
     DM_FillInterval = p.DM_FillInterval;
     DM_Radius = p.DM_Radius;
     DM_RectSize = p.DM_RectSize;
@@ -222,7 +219,7 @@ void GBarcode::SetBarcodeParams(const BarcodeParams& p)
     IgnoreLB = p.IgnoreLB;
     IgnoreSpace = p.IgnoreSpace;
     QRCode_DotBegin = p.QRCode_DotBegin;
-    QRCode_FollMode = p.QRCode_FollMode;
+    QRCode_FollMode = ModuleFillMode(p.QRCode_FollMode);
     QRCode_PointDelay = p.QRCode_PointDelay;
     QRCode_Radius = p.QRCode_Radius;
     QRCode_Size = p.QRCode_Size;
@@ -262,8 +259,7 @@ bool GBarcode::RectMaskIsEmpty(const double m[4])
 void GBarcode::DropGeometry()
 {
     GeometryValid = 0;
-    delete Geometry;
-    Geometry = nullptr;
+    Geometry.reset();
 }
 
 void GBarcode::ExplodeForQuery(ExplodeMode mask) const
@@ -302,19 +298,16 @@ void GBarcode::Explode(GGroup* target, Position after, ExplodeMode mask)
             if (!m) continue;
             if (m->Type() == GT_LINE || m->Type() == GT_DRILL) {
                 if (!target) continue;
-                GGraph* copy = m->Clone();
+                std::unique_ptr<GGraph> copy(m->Clone());
+                GGraph* filed = copy.get();
                 if (m->Type() == GT_LINE) {
-                    copy->SetColor(Color());
-                    copy->SetProcess(Process());
-                    copy->SetUnit(Unit());
-                    copy->SetDomain(Domain());
+                    filed->SetColor(Color());
+                    filed->SetProcess(Process());
+                    filed->SetUnit(Unit());
+                    filed->SetDomain(Domain());
                 }
-                Position at = after ? target->InsertAfter(after, copy) : target->AddTail(copy);
-                if (!at) {
-                    delete copy;
-                } else if (m->Type() == GT_LINE) {
-                    copy->SetSelected(IsSelected());
-                }
+                if (target->Adopt(std::move(copy), after) && m->Type() == GT_LINE)
+                    filed->SetSelected(IsSelected());
             } else if (m->Type() == GT_FILL || m->Type() == GT_GROUP) {
                 m->Explode(target, nullptr, mask);
             }

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "BarcodeSymbology.h"
 #include "filter/barcode/content/ContentElement.h"
 #include "FlatBarcodeRecord.h"
+#include "ModuleFillMode.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/CharTable.h"
 #include "filter/core/ContentElementList.h"
@@ -76,7 +78,7 @@ public:
     long AddModuleSpiral(GGroup* group, const GPoint& centre);
     long AddQrModuleSpiral(GGroup* group, const GPoint& centre);
     // A new polyline with the barcode's layer, colour, process flag, domain and unit.
-    GLine* NewLine() const;
+    std::unique_ptr<GLine> NewLine() const;
     uint32_t EncodeDataMatrix(GGroup* g, const char16_t* text);
     uint32_t EncodeGs1DataMatrix(GGroup* g);
     bool BuildAztec(GGroup* g, uint32_t* width);
@@ -99,7 +101,7 @@ public:
     void SetVariableContent(uint32_t v) { ContentEnabled = v; }
     uint32_t IsVariableContent() const { return ContentEnabled; }
     uint32_t IsFilled() const { return Fill; }
-    GGroup* GetSymbolGroup() const { return PlainGeometry; }
+    GGroup* GetSymbolGroup() const { return PlainGeometry.get(); }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -160,14 +162,14 @@ public:
     uint32_t DM_Row = 10;
     uint32_t DM_Col = 10;
     uint32_t DM_AutoSize = 1;
-    uint32_t DM_FillMode = 0;
+    ModuleFillMode DM_FillMode = ModuleFillMode::Outline;
     uint32_t DM_FillInterval = 50;
     uint32_t DM_Radius = 200;
     uint32_t DM_PointDelay = 10000;
     uint32_t DM_RectSize = 330;
     uint32_t DM_DotBegin = 0;
     uint32_t QRCode_DotBegin = 0;
-    uint32_t QRCode_FollMode = 0;
+    ModuleFillMode QRCode_FollMode = ModuleFillMode::Outline;
     uint32_t QRCode_PointDelay = 10000;
     uint32_t QRCode_Radius = 200;
     uint32_t QRCode_Size = 330;
@@ -197,9 +199,9 @@ public:
     uint32_t AztecFlag2 = 0;
     uint32_t CustomRows = 5;
     uint32_t CustomCols = 5;
-    GGroup* Geometry = nullptr;
+    std::unique_ptr<GGroup> Geometry;
     uint32_t GeometryValid = 0;
-    GGroup* PlainGeometry = nullptr;
+    std::unique_ptr<GGroup> PlainGeometry;
     mutable uint32_t LastError = 0;   // of the last call, a const one too
 
 private:
@@ -226,9 +228,9 @@ private:
     bool OptionsInRange();
     uint32_t RunEncoder(GGroup* work, const char16_t* workText);
     void PlaceSymbol(GGroup* work);
-    GGroup* PlainOutput(GGroup* work);
-    GGroup* HatchOutput(GGroup* work);
-    GGroup* NewOutputGroup() const;
+    std::unique_ptr<GGroup> PlainOutput(GGroup* work);
+    std::unique_ptr<GGroup> HatchOutput(GGroup* work);
+    std::unique_ptr<GGroup> NewOutputGroup() const;
     // Sets a code unless one is already set.
     void Fail(uint32_t code) { if (!LastError) LastError = code; }
     friend class ModuleCells;

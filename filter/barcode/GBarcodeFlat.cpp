@@ -3,6 +3,7 @@
 
 #include "filter/barcode/content/ContentFormat.h"
 #include "GBarcode.h"
+#include "filter/core/GGroup.h"
 
 namespace {
 constexpr uint32_t kFixedSize = sizeof(FlatBarcodeRecord);
@@ -80,14 +81,14 @@ void GBarcode::ReadFlatFields(const uint8_t* record)
     DM_Row = r->DM_Row;
     DM_Col = r->DM_Col;
     DM_AutoSize = r->DM_AutoSize;
-    DM_FillMode = r->DM_FillMode;
+    DM_FillMode = ModuleFillMode(r->DM_FillMode);
     DM_FillInterval = r->DM_FillInterval;
     DM_Radius = r->DM_Radius;
     DM_RectSize = r->DM_RectSize;
     DM_PointDelay = r->DM_PointDelay;
     DM_DotBegin = r->DM_DotBegin;
     QRCode_DotBegin = r->QRCode_DotBegin;
-    QRCode_FollMode = r->QRCode_FollMode;
+    QRCode_FollMode = ModuleFillMode(r->QRCode_FollMode);
     QRCode_PointDelay = r->QRCode_PointDelay;
     QRCode_Radius = r->QRCode_Radius;
     QRCode_Size = r->QRCode_Size;
@@ -169,14 +170,14 @@ uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     r->DM_Row = DM_Row;
     r->DM_Col = DM_Col;
     r->DM_AutoSize = DM_AutoSize;
-    r->DM_FillMode = DM_FillMode;
+    r->DM_FillMode = uint32_t(DM_FillMode);
     r->DM_FillInterval = DM_FillInterval;
     r->DM_Radius = DM_Radius;
     r->DM_RectSize = DM_RectSize;
     r->DM_PointDelay = DM_PointDelay;
     r->DM_DotBegin = DM_DotBegin;
     r->QRCode_DotBegin = QRCode_DotBegin;
-    r->QRCode_FollMode = QRCode_FollMode;
+    r->QRCode_FollMode = uint32_t(QRCode_FollMode);
     r->QRCode_PointDelay = QRCode_PointDelay;
     r->QRCode_Radius = QRCode_Radius;
     r->QRCode_Size = QRCode_Size;

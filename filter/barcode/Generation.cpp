@@ -17,7 +17,7 @@ namespace {
 bool Finite(double v) { return std::isfinite(v); }
 
 // Cells drawn as timed dots or spirals leave the symbol open.
-bool OpenCells(uint32_t mode) { return mode == ModuleFillMode::TimedDots || mode == ModuleFillMode::Spiral; }
+bool OpenCells(ModuleFillMode mode) { return mode == ModuleFillMode::TimedDots || mode == ModuleFillMode::Spiral; }
 
 // Width and height a symbol is scaled to under FixedSize; 0 for no entry.
 void FixedSizeOf(uint32_t type, double& w, double& h)
@@ -160,9 +160,9 @@ uint32_t GBarcode::RunEncoder(GGroup* work, const char16_t* workText)
     }
 }
 
-GGroup* GBarcode::NewOutputGroup() const
+std::unique_ptr<GGroup> GBarcode::NewOutputGroup() const
 {
-    GGroup* g = new GGroup();
+    auto g = std::make_unique<GGroup>();
     g->SetDomain(Domain());
     g->SetLayerId(LayerId());
     g->SetColor(Color());
@@ -196,7 +196,7 @@ void GBarcode::Generate(GGroup* target, Position after)
         return;
     }
     BarHeight = Height;
-    std::unique_ptr<char16_t[]> work(new char16_t[kTextUnits]);
+    auto work = std::make_unique<char16_t[]>(kTextUnits);
     std::memcpy(work.get(), Text, sizeof Text);
     if (IgnoreLB || IgnoreSpace) {
         std::memset(Text, 0, sizeof Text);
@@ -213,7 +213,7 @@ void GBarcode::Generate(GGroup* target, Position after)
         LastError = kBarcodeBadOption;
         return;
     }
-    std::unique_ptr<GGroup> group(new GGroup());
+    auto group = std::make_unique<GGroup>();
     group->SetDomain(Domain());
     group->SetUnit(Unit());
     group->SetLayerId(LayerId());
@@ -239,11 +239,11 @@ void GBarcode::Generate(GGroup* target, Position after)
     if (Reverse) {
         const double W = NarrowWidth * Right_Space + EncodedWidth;
         const double H = NarrowWidth * Bottom_Space + BarHeight + NarrowWidth * Top_Space;
-        GLine* frame = NewLine();
+        std::unique_ptr<GLine> frame = NewLine();
         const GPoint pts[5] = {{0, 0}, {W, 0}, {W, H}, {0, H}, {0, 0}};
         for (const GPoint& p : pts) frame->AddPointValue(p);
         frame->SetClosed(1);
-        if (!group->AddTail(frame)) delete frame;
+        group->Adopt(std::move(frame));
     }
     if (FixedSize) {
         double tw, th;
@@ -262,16 +262,15 @@ void GBarcode::Generate(GGroup* target, Position after)
         }
     }
     if (!PlainGeometry) {
-        PlainGeometry = new GGroup();
+        PlainGeometry = std::make_unique<GGroup>();
         PlainGeometry->SetDomain(Domain());
         PlainGeometry->SetLayerId(LayerId());
         PlainGeometry->SetUnit(Unit());
     }
     PlainGeometry->Clear(true);
-    if (GGraph* plain = CopyGraph(group.get()))
-        if (!PlainGeometry->AddTail(plain)) delete plain;
+    PlainGeometry->Adopt(std::unique_ptr<GGraph>(CopyGraph(group.get())));
     if (!Geometry) {
-        Geometry = new GGroup();
+        Geometry = std::make_unique<GGroup>();
         Geometry->SetUnit(Unit());
         Geometry->SetDomain(Domain());
         Geometry->SetLayerId(LayerId());
@@ -282,12 +281,9 @@ void GBarcode::Generate(GGroup* target, Position after)
                             OpenCells(DM_FillMode)) ||
                            (Type == BARCODE_QRCODE && OpenCells(QRCode_FollMode));
     const uint32_t keep = LastError;
-    GGroup* out = plainPath ? PlainOutput(group.get()) : HatchOutput(group.get());
+    std::unique_ptr<GGroup> out = plainPath ? PlainOutput(group.get()) : HatchOutput(group.get());
     if (!LastError) LastError = keep;
-    if (GGraph* cached = CopyGraph(out))
-        if (!Geometry->AddTail(cached)) delete cached;
-    Position at = nullptr;
-    if (target) at = after ? target->InsertAfter(after, out) : target->AddTail(out);
-    if (!at) delete out;
+    Geometry->Adopt(std::unique_ptr<GGraph>(CopyGraph(out.get())));
+    if (target) target->Adopt(std::move(out), after);
     GeometryValid = 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "FlatGraphRecord.h"
 #include "FlatLayerRecord.h"
@@ -205,8 +206,8 @@ uint32_t GDomain::ReadFlat(const uint8_t* const* buffer, uint32_t length)
     if (h.totalSize == sizeof(FlatHeader)) return FLAT_OK;
 
     // Everything is read into new objects first and installed only when the whole stream is sound.
-    SList<GLayer*> newLayers;
-    GGroup* newRoot = nullptr;
+    SOwnedList<GLayer> newLayers;
+    std::unique_ptr<GGroup> newRoot;
     bool ok = true;
     uint32_t off = sizeof(FlatHeader);
     while (off < h.totalSize) {
@@ -221,21 +222,17 @@ uint32_t GDomain::ReadFlat(const uint8_t* const* buffer, uint32_t length)
             std::memcpy(&lr, buf + off, sizeof lr);
             bool known = LayerById(lr.id) != nullptr;
             for (GLayer** p = newLayers.GetHeadPosition(); p && !known; p = newLayers.GetNext(p)) known = (*p)->Id() == lr.id;
-            if (!known) newLayers.AddTail(new GLayer(lr));
+            if (!known) newLayers.Adopt(std::make_unique<GLayer>(lr));
         } else if (r.type == GT_GROUP) {
-            GGroup* g = GGroup::FromFlat(buf + off, r.size, 0);
+            std::unique_ptr<GGroup> g(GGroup::FromFlat(buf + off, r.size, 0));
             if (!g) { ok = false; break; }
-            delete newRoot;
-            newRoot = g;
+            newRoot = std::move(g);
         }
         off += r.size;
     }
-    if (!ok) {
-        for (GLayer** p = newLayers.GetHeadPosition(); p; p = newLayers.GetNext(p)) delete *p;
-        delete newRoot;
-        return FLAT_FAILED;
-    }
+    if (!ok) return FLAT_FAILED;
     for (GLayer** p = newLayers.GetHeadPosition(); p; p = newLayers.GetNext(p)) AddLayer(*p);
-    if (newRoot) SetRootGroup(newRoot);
+    newLayers.RemoveAll();   // the domain's own list has them now
+    if (newRoot) SetRootGroup(newRoot.release());
     return FLAT_OK;
 }

@@ -216,6 +216,14 @@ GGraph::Position GGroup::Adopt(std::unique_ptr<GGraph> g, Position after)
     return pos;
 }
 
+GGraph::Position GGroup::AdoptHead(std::unique_ptr<GGraph> g)
+{
+    const Position pos = AddHead(g.get());
+    if (pos)
+        g.release();
+    return pos;
+}
+
 GGraph::Position GGroup::InsertAfter(Position pos, GGraph* g) { return InsertBeside(pos, g, true); }
 
 GGraph::Position GGroup::InsertBefore(Position pos, GGraph* g) { return InsertBeside(pos, g, false); }

@@ -32,6 +32,8 @@ public:
     Position InsertBeforeMember(GGraph* before, GGraph* g);
     // Takes g over: after `after`, or at the tail for none; a member the group refuses is destroyed.
     Position Adopt(std::unique_ptr<GGraph> g, Position after = nullptr);
+    // Takes g over at the head of its layer; a member the group refuses is destroyed.
+    Position AdoptHead(std::unique_ptr<GGraph> g);
 
     // ---- removal ----
     Position Remove(Position pos, bool destroy);

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <type_traits>
 
@@ -169,15 +168,3 @@ private:
     Node* m_tail;
     SSlab<Node> m_nodes;
 };
-
-// Frees every element of a list of plain heap blocks (from std::malloc), then its
-// nodes; the list is left empty.
-template <typename T>
-void FreePointerList(SList<T*>& list)
-{
-    for (auto pos = list.GetHeadPosition(); pos; pos = list.GetNext(pos)) {
-        std::free(const_cast<void*>(static_cast<const void*>(*pos)));
-        *pos = nullptr;
-    }
-    list.RemoveAll();
-}

@@ -39,7 +39,7 @@ GLine::GLine(const GLine& other) : GGraph()
 
 GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
 {
-    m_workMethod = U32(r, offsetof(Rec, work_method));
+    m_workMethod = LineWorkMethod(U32(r, offsetof(Rec, work_method)));
     m_lineType = LineTypeCode(U32(r, offsetof(Rec, line_type)));
     m_blankLength = F64(r, offsetof(Rec, blank_length));
     m_segmentLength = F64(r, offsetof(Rec, segment_length));
@@ -64,8 +64,8 @@ GLine::GLine(const uint8_t* r, uint32_t pointCount) : GGraph(r)
         for (uint32_t i = 0; i < pointCount; ++i)
             Nodes().list.AddTail(NewPoint(Point(r, kFlatBaseSize + 32 * i)));
     }
-    if (m_workMethod >= 5)
-        m_workMethod = 0;
+    if (m_workMethod > LineWorkMethod::ColumnsOneWay)
+        m_workMethod = LineWorkMethod::Path;
     m_cornerKP = 3;
     InvalidateBox();
     if (!ShowTextFlag())
@@ -136,7 +136,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer) const
         return size;
     WriteFlatCommon(buffer, size);
     uint8_t* r = buffer;
-    PutU32(r, offsetof(Rec, work_method), m_workMethod);
+    PutU32(r, offsetof(Rec, work_method), uint32_t(m_workMethod));
     PutU32(r, offsetof(Rec, line_type), uint32_t(m_lineType));
     PutF64(r, offsetof(Rec, blank_length), m_blankLength);
     PutF64(r, offsetof(Rec, segment_length), m_segmentLength);

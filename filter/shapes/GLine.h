@@ -8,6 +8,7 @@
 #include "filter/platform/DrawTypes.h"
 #include "LeadParams.h"
 #include "LineTypeParams.h"
+#include "LineWorkMethod.h"
 #include "LinePointStore.h"
 #include "filter/core/SList.h"
 #include "filter/core/SOwnedList.h"
@@ -74,8 +75,8 @@ public:
     int ContainsPoint(const GPoint& pt) const;
 
     // ---- accessors ----
-    void SetWorkMethod(uint32_t v) { m_workMethod = v; }
-    uint32_t GetWorkMethod() const { return m_workMethod; }
+    void SetWorkMethod(uint32_t v) { m_workMethod = LineWorkMethod(v); }
+    uint32_t GetWorkMethod() const { return uint32_t(m_workMethod); }
     void SetLineTypeValue(uint32_t v) { m_lineType = LineTypeCode(v); }
     uint32_t GetLineTypeValue() const { return uint32_t(m_lineType); }
     void SetLineType(const LineTypeParams& p);
@@ -259,7 +260,7 @@ private:
     // Plain points while no position has been asked for; then the list is empty.
     mutable SPackedPoints m_packed;
     mutable std::unique_ptr<Listing> m_nodes;
-    uint32_t m_workMethod = 0;
+    LineWorkMethod m_workMethod = LineWorkMethod::Path;
     LineTypeCode m_lineType = LineTypeCode::Solid;
     double m_blankLength = 1000.0;
     double m_segmentLength = 1000.0;

@@ -125,7 +125,7 @@ int GLine::HitTest(const GPoint& P, double& tolerance, uint32_t& flags, GPoint* 
 namespace {
 // The outline of a polyline on either road; shared by RenderPreview and Draw.
 void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, const GBox& box,
-                 std::vector<ShapeVertex> pattern, LineTypeCode lineType, uint32_t workMethod, const LeadParams& lead)
+                 std::vector<ShapeVertex> pattern, LineTypeCode lineType, LineWorkMethod workMethod, const LeadParams& lead)
 {
     const uint32_t colour = line.Color();
     if (lineType == LineTypeCode::Dashes) {
@@ -189,8 +189,8 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         return;
     }
     Pen basePen = dc->currentPen();
-    if (workMethod >= 1 && workMethod <= 4) {
-        const bool rows = workMethod <= 2;
+    if (IsScanOrder(workMethod)) {
+        const bool rows = ScansRows(workMethod);
         auto modelOf = [&](const ShapeVertex& v) { return rows ? v.y : v.x; };
         auto devOf = [&](const DevPoint& d) { return rows ? d.y : d.x; };
         DevPoint d0 = map(GPoint(pts[0].x, pts[0].y));

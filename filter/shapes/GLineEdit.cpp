@@ -103,7 +103,7 @@ void GLine::NoteAppended(const GPoint& p)
     ExtendBox(p);
     StoreLabelPoint(LabelPointRef(), 0);
     GPoint head;
-    if (m_workMethod == 0)
+    if (m_workMethod == LineWorkMethod::Path)
         SetClosed(GetHeadPoint(head) && PointsEqual(p, head) ? 1 : 0);
 }
 
@@ -200,7 +200,7 @@ void GLine::RemoveAllPoints()
 
 void GLine::Reverse()
 {
-    if (m_workMethod != 0)
+    if (m_workMethod != LineWorkMethod::Path)
         return;
     auto reverseList = [](PointList& list) {
         std::vector<GPoint*> ptrs;
@@ -221,7 +221,7 @@ void GLine::Reverse()
 
 void GLine::SetStartAt(GPoint* target)
 {
-    if (m_workMethod != 0 || !IsClosed() || Points().GetCount() < 2 || !target)
+    if (m_workMethod != LineWorkMethod::Path || !IsClosed() || Points().GetCount() < 2 || !target)
         return;
     std::vector<GPoint*> ptrs;
     for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))

@@ -43,7 +43,7 @@ void GLine::Explode(GGroup* target, Position after, ExplodeMode mode)
         out->SetUnit(Unit());
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
             out->AddPointValue(GPoint(**p));
-    } else if (m_lineType == LineTypeCode::Solid && m_workMethod == 0) {
+    } else if (m_lineType == LineTypeCode::Solid && m_workMethod == LineWorkMethod::Path) {
         out = std::make_unique<GLine>();
         out->SetLayerId(LayerId());
         out->SetColor(Color());
@@ -90,7 +90,7 @@ void GLine::Explode(GGroup* target, Position after, ExplodeMode mode)
         LineTypeParams own;
         GetLineType(own);
         out->SetLineType(own);
-    } else if (m_workMethod == 1) {
+    } else if (m_workMethod == LineWorkMethod::RowsAlternating) {
         // A copy has no drawing yet; the compensation table is the drawing's.
         out = std::make_unique<GLine>(*this);
         out->SetDomain(Domain() ? Domain() : target->Domain());

@@ -271,7 +271,7 @@ TEST(BarcodeObject, SlotsWorkOnTheCachedGeometry)
     b.Type = BARCODE_CUSTOMIZE;
     b.CustomRows = b.CustomCols = 1;
     SetText(b.Text, u"1");
-    b.DM_FillMode = 5;
+    b.DM_FillMode = ModuleFillMode(5);
     b.Explode(nullptr, nullptr, ExplodeMode::Flatten);
     ASSERT_NE(b.Geometry, nullptr);
     GGroup* out = new GGroup();

@@ -103,6 +103,30 @@ TEST(BarcodeRecord, EveryFieldAndEveryElementTypeRoundTripsByteForByte)
     for (const auto& [key, value] : want) EXPECT_EQ(f[key], value) << key;
 }
 
+TEST(BarcodeRecord, FillModesOutsideTheNamedOnesAreCarriedAsTheyCame)
+{
+    GBarcode b;
+    b.DM_FillMode = ModuleFillMode(7);
+    b.QRCode_FollMode = ModuleFillMode(0xFFFFFFFFu);
+    const std::vector<uint8_t> record = Write(b);
+    auto f = OutsideReader(record);
+    EXPECT_EQ(f["DM_FillMode"], "7");
+    EXPECT_EQ(f["QRCode_FollMode"], "4294967295");
+
+    std::unique_ptr<GBarcode> back(GBarcode::FromFlat(record.data(), uint32_t(record.size())));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->DM_FillMode, ModuleFillMode(7));
+    EXPECT_EQ(back->QRCode_FollMode, ModuleFillMode(0xFFFFFFFFu));
+
+    BarcodeParams p;
+    back->GetBarcodeParams(p);
+    EXPECT_EQ(p.DM_FillMode, 7u);
+    EXPECT_EQ(p.QRCode_FollMode, 0xFFFFFFFFu);
+    p.DM_FillMode = 12;
+    b.SetBarcodeParams(p);
+    EXPECT_EQ(b.DM_FillMode, ModuleFillMode(12));
+}
+
 TEST(BarcodeRecord, SizesAndTheShortBuffer)
 {
     GBarcode b;

@@ -112,14 +112,14 @@ inline void FillEveryField(GBarcode& b)
     b.DM_Row = 20;
     b.DM_Col = 22;
     b.DM_AutoSize = 0;
-    b.DM_FillMode = 3;
+    b.DM_FillMode = ModuleFillMode::Spiral;
     b.DM_FillInterval = 60;
     b.DM_Radius = 170;
     b.DM_RectSize = 300;
     b.DM_PointDelay = 900;
     b.DM_DotBegin = 2;
     b.QRCode_DotBegin = 3;
-    b.QRCode_FollMode = 4;
+    b.QRCode_FollMode = ModuleFillMode::SmallSquares;
     b.QRCode_PointDelay = 800;
     b.QRCode_Radius = 120;
     b.QRCode_Size = 340;

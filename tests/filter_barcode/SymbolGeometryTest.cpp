@@ -163,7 +163,7 @@ TEST(SymbolGeometry, SpiralsDotsAndSquaresOfOneCell)
 
     // Circle dots: radius 200 / 3 = 66 per dot, nine per cell.
     GBarcode b;
-    b.DM_FillMode = 2;
+    b.DM_FillMode = ModuleFillMode::CircleDots;
     b.QRCode_MultipleDotN = 3;
     GGroup out;
     BuildMatrix(b, out, u"1", 1, 1);
@@ -179,7 +179,7 @@ TEST(SymbolGeometry, SpiralsDotsAndSquaresOfOneCell)
 
     // Dots per side 0 counts as one: a single square of the full size.
     GBarcode sq;
-    sq.DM_FillMode = 4;
+    sq.DM_FillMode = ModuleFillMode::SmallSquares;
     sq.QRCode_MultipleDotN = 0;
     GGroup squares;
     BuildMatrix(sq, squares, u"1", 1, 1);
@@ -194,7 +194,7 @@ TEST(SymbolGeometry, DataMatrixPlacementAndQrDeletedBlock)
         GBarcode b;
         b.SetLayerId(0);
         b.Type = BARCODE_DATAMATRIX;
-        b.DM_FillMode = 4;
+        b.DM_FillMode = ModuleFillMode::SmallSquares;
         b.DM_RectSize = rect;
         SetText(b.Text, u"123456");
         GGroup out;
@@ -210,7 +210,7 @@ TEST(SymbolGeometry, DataMatrixPlacementAndQrDeletedBlock)
     GBarcode b;
     b.SetLayerId(0);
     b.Type = BARCODE_DATAMATRIX;
-    b.DM_FillMode = 4;
+    b.DM_FillMode = ModuleFillMode::SmallSquares;
     b.BWReverse = 1;
     SetText(b.Text, u"123456");
     GGroup out;
@@ -229,7 +229,7 @@ TEST(SymbolGeometry, DataMatrixPlacementAndQrDeletedBlock)
     q.QRCode_Version = 1;
     q.QRcode_DelBlock = 1;
     q.QRcode_DelBlock_Num = 25;
-    q.QRCode_FollMode = 4;
+    q.QRCode_FollMode = ModuleFillMode::SmallSquares;
     SetText(q.Text, u"12345");
     GGroup qout;
     qout.SetLayerId(0);
@@ -245,7 +245,7 @@ TEST(SymbolGeometry, DataMatrixPlacementAndQrDeletedBlock)
     GBarcode r;
     r.SetLayerId(0);
     r.Type = BARCODE_QRCODE;
-    r.QRCode_FollMode = 4;
+    r.QRCode_FollMode = ModuleFillMode::SmallSquares;
     r.BWReverse = 1;
     SetText(r.Text, u"12345");
     GGroup rout;
@@ -346,9 +346,9 @@ TEST(SymbolGeometry, RefusalsSetTheirCodeAndNeverHang)
         {"QR content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = QrMode(5); }, 18},
         {"QR numeric content", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_ContentIdx = QrMode::Numeric; SetText(b.Text, u"12a"); }, 16},
         {"QR too small, no extent", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_Version = 1; b.QRCode_AutoExtent = 0; SetText(b.Text, u"a text far too long for version one at level L"); }, 17},
-        {"spiral pitch 0", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_FollMode = 3; b.QRCode_Interval = 0; }, 18},
+        {"spiral pitch 0", [](GBarcode& b) { b.Type = BARCODE_QRCODE; b.QRCode_FollMode = ModuleFillMode::Spiral; b.QRCode_Interval = 0; }, 18},
         {"spiral far finer than the cell", [](GBarcode& b) {
-             b.Type = BARCODE_QRCODE; b.QRCode_FollMode = 3; b.QRCode_Interval = 1; b.NarrowWidth = 100000; }, 18},
+             b.Type = BARCODE_QRCODE; b.QRCode_FollMode = ModuleFillMode::Spiral; b.QRCode_Interval = 1; b.NarrowWidth = 100000; }, 18},
         {"PDF417 level 9", [](GBarcode& b) { b.Type = BARCODE_PDF417; b.Pdf_ErrorLevel = 9; }, 18},
         {"flat frame", [](GBarcode& b) { b.adjust[3] = GPoint(0, 0); b.adjust[2] = GPoint(10000, 0); }, 19},
         {"GS1 refused", [](GBarcode& b) { b.Type = BARCODE_GS1_128; SetText(b.Text, u"(01)123"); }, 20},
@@ -470,12 +470,12 @@ TEST(SymbolGeometry, FillFormsPolarityFramesMaskAndHatchReadBack)
     reversed.reversed = true;
     const Case cases[] = {
         {"outline", [](GBarcode&) {}, RenderOptions()},
-        {"drills", [](GBarcode& b) { b.QRCode_FollMode = 1; }, dots},
-        {"circle dots", [](GBarcode& b) { b.QRCode_FollMode = 2; }, RenderOptions()},
-        {"spiral", [](GBarcode& b) { b.QRCode_FollMode = 3; }, spiral},
-        {"squares", [](GBarcode& b) { b.QRCode_FollMode = 4; }, RenderOptions()},
+        {"drills", [](GBarcode& b) { b.QRCode_FollMode = ModuleFillMode::TimedDots; }, dots},
+        {"circle dots", [](GBarcode& b) { b.QRCode_FollMode = ModuleFillMode::CircleDots; }, RenderOptions()},
+        {"spiral", [](GBarcode& b) { b.QRCode_FollMode = ModuleFillMode::Spiral; }, spiral},
+        {"squares", [](GBarcode& b) { b.QRCode_FollMode = ModuleFillMode::SmallSquares; }, RenderOptions()},
         {"reversed outline", [](GBarcode& b) { b.BWReverse = 1; }, reversed},
-        {"reversed squares", [](GBarcode& b) { b.BWReverse = 1; b.QRCode_FollMode = 4; }, reversed},
+        {"reversed squares", [](GBarcode& b) { b.BWReverse = 1; b.QRCode_FollMode = ModuleFillMode::SmallSquares; }, reversed},
         {"rotated frame", [](GBarcode& b) {
              b.adjust[1] = GPoint(7071, 7071); b.adjust[2] = GPoint(0, 14142); b.adjust[3] = GPoint(-7071, 7071); }, RenderOptions()},
         {"mirrored frame", [](GBarcode& b) { b.adjust[2] = GPoint(10000, -10000); b.adjust[3] = GPoint(0, -10000); }, RenderOptions()},
@@ -562,7 +562,7 @@ TEST(SymbolGeometry, MaskClippingKeepsMovesAndEnds)
     b.Barcode_RectMask[3] = -100;
     GGroup g;
     g.SetLayerId(0);
-    GLine* line = b.NewLine();
+    GLine* line = b.NewLine().release();
     // A drawn stretch across the mask, then a move back across it.
     line->AddPointValue(GPoint(-1000, 0, 0, 0));
     line->AddPointValue(GPoint(1000, 0, 0, 10000));

@@ -201,6 +201,20 @@ TEST(GGroup, AdoptFilesAMemberOrDestroysOneItRefuses)
     EXPECT_EQ(g.CountMembers(false), 3u);
 }
 
+TEST(GGroup, AdoptHeadFilesAtTheLayersHeadOrDestroysOneItRefuses)
+{
+    GGroup g;
+    g.Adopt(std::make_unique<TestDot>(0, 0, 2));
+    g.Adopt(std::make_unique<TestDot>(1, 1, 3));
+    EXPECT_TRUE(g.AdoptHead(std::make_unique<TestDot>(2, 2, 3)));
+    EXPECT_FALSE(g.AdoptHead(std::make_unique<TestDot>(3, 3, 300)));
+    EXPECT_FALSE(g.AdoptHead(nullptr));
+    std::vector<double> xs;
+    for (GGraph::Position p = g.FirstMember(); p; p = g.NextMember(p))
+        xs.push_back(static_cast<TestDot*>(*p)->pt.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 2, 1}));
+}
+
 TEST(GGroup, InvalidMemberIsNotWritten)
 {
     GGroup g;
@@ -415,6 +429,23 @@ TEST(FlatStream, BrokenStreamsAreRefused)
     }
     GDomain d;
     EXPECT_EQ(d.ReadFlat(nullptr, 100), FLAT_FAILED);
+}
+
+TEST(FlatStream, TheLastRootGroupOfAStreamIsKept)
+{
+    GDomain src;
+    BuildDrawing(src);
+    std::vector<uint8_t> bytes = Write(src);
+    const size_t root = 16 + 3 * 1088;
+    // a second root record follows the first, whose members end at once
+    std::vector<uint8_t> first(bytes.begin() + long(root), bytes.end());
+    PutU32(first, 2432 + 4, 99);
+    bytes.insert(bytes.begin() + long(root), first.begin(), first.end());
+    PutU32(bytes, 8, uint32_t(bytes.size()));
+    GDomain d;
+    ASSERT_EQ(Read(d, bytes), FLAT_OK);
+    EXPECT_EQ(d.LayerCount(), 3u);
+    EXPECT_EQ(d.GetRootGroup()->CountMembers(true), src.GetRootGroup()->CountMembers(true));
 }
 
 TEST(FlatStream, UnbuiltTypesAreSkippedBySize)

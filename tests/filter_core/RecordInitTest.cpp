@@ -229,13 +229,3 @@ TEST(RecordInit, BarcodeParamsTakeTheDefaultsAndFreeTheirElements)
     EXPECT_EQ(p->Height, 25400u);
     p->Elements.AddTail(static_cast<ContentElement*>(std::malloc(16)));
 }
-
-TEST(RecordInit, FreePointerListEmptiesTheList)
-{
-    SList<int*> list;
-    for (int i = 0; i < 5; ++i) list.AddTail(static_cast<int*>(std::malloc(sizeof(int))));
-    FreePointerList(list);
-    EXPECT_EQ(list.GetCount(), 0u);
-    EXPECT_TRUE(list.IsEmpty());
-    FreePointerList(list);
-}

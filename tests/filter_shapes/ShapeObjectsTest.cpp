@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace drawfilter::platform;
@@ -104,6 +105,27 @@ TEST(GLine, RecordNormalisesWorkMethodAndCorner)
     EXPECT_EQ(r->GetWorkMethod(), 0u);
     EXPECT_EQ(r->GetCornerKP(), 3u);
     delete r;
+}
+
+TEST(GLine, RecordCarriesTheNamedWorkMethodsAndASetOneAsItCame)
+{
+    struct Case { uint32_t stored, read; };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 0}, Case{0xFFFFFFFFu, 0}}) {
+        GLine l;
+        auto rec = Record(l);
+        std::memcpy(rec.data() + 2424, &c.stored, 4);
+        std::unique_ptr<GLine> r(GLine::FromFlat(rec.data(), uint32_t(rec.size())));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetWorkMethod(), c.read) << c.stored;
+    }
+    // The setter keeps any value, and the record takes it as it stands.
+    GLine l;
+    l.SetWorkMethod(9);
+    EXPECT_EQ(l.GetWorkMethod(), 9u);
+    auto rec = Record(l);
+    uint32_t written = 0;
+    std::memcpy(&written, rec.data() + 2424, 4);
+    EXPECT_EQ(written, 9u);
 }
 
 TEST(GLine, PointsByValueAndFromNewMix)

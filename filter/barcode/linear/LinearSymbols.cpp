@@ -1,6 +1,7 @@
 // Linear symbologies: bar routine, check characters, start/stop and set switching.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,9 @@ struct Code128Values {
 };
 }  // namespace
 
-GLine* GBarcode::NewLine() const
+std::unique_ptr<GLine> GBarcode::NewLine() const
 {
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetColor(Color());
     line->SetProcess(Process());
@@ -60,7 +61,7 @@ void GBarcode::AddBars(GGroup* group, const char* pattern, uint32_t& x, int mode
             continue;
         }
         if (bar) {
-            GLine* line = NewLine();
+            std::unique_ptr<GLine> line = NewLine();
             const double x0 = x, x1 = static_cast<double>(x) + w;
             if (mode == 3) {
                 const double top = y0 + h;
@@ -71,7 +72,7 @@ void GBarcode::AddBars(GGroup* group, const char* pattern, uint32_t& x, int mode
                 for (const GPoint& p : pts) line->AddPointValue(p);
             }
             line->SetClosed(1);
-            if (!group->AddTail(line)) delete line;
+            group->Adopt(std::move(line));
         }
         x += w;
     }

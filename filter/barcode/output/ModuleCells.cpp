@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/FilterAngles.h"
@@ -27,8 +28,8 @@ void ModuleCells::SetPointBudget(long points) { g_pointBudget = points; }
 ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int64_t cols, int64_t rows)
     : m_budget(g_pointBudget), m_owner(owner), m_out(out), m_p(p), m_s(owner.NarrowWidth)
 {
-    if (m_p.form == 0) {
-        m_outline = new GGroup();
+    if (m_p.form == ModuleFillMode::Outline) {
+        m_outline = std::make_unique<GGroup>();
         m_outline->SetLayerId(owner.LayerId());
         m_outline->SetProcess(owner.Process());
         m_outline->SetUnit(owner.Unit());
@@ -39,7 +40,7 @@ ModuleCells::ModuleCells(GBarcode& owner, GGroup* out, const CellParams& p, int6
     }
 }
 
-ModuleCells::~ModuleCells() { delete m_outline; }
+ModuleCells::~ModuleCells() = default;
 
 int32_t& ModuleCells::SideSlot(uint32_t x, uint32_t y, bool horizontal)
 {
@@ -98,11 +99,6 @@ int32_t ModuleCells::FirstEdgeAt(uint32_t x, uint32_t y)
     if (x > 0) consider(SideSlot(x - 1, y, true));
     if (y > 0) consider(SideSlot(x, y - 1, false));
     return best;
-}
-
-void ModuleCells::Append(GGroup* g, GLine* line) const
-{
-    if (!g->AddTail(line)) delete line;
 }
 
 void ModuleCells::ModuleDotCentres(double left, double bottom, double right, double top, int32_t m, std::vector<GPoint>& out)
@@ -167,10 +163,11 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
     const double s = m_s;
     const long perCell = m_p.perSide < 2 ? 1 : (m_p.perSide < 10 ? m_p.perSide * m_p.perSide : 100);
     static const long kCost[5] = {4, 1, 40, 8, 5};   // points a cell or dot makes, about
-    if (m_p.form < 5 && !Spend(kCost[m_p.form] * (m_p.form == 0 || m_p.form == 3 ? 1 : perCell))) return;
+    const bool onePerCell = m_p.form == ModuleFillMode::Outline || m_p.form == ModuleFillMode::Spiral;
+    if (IsNamedFillMode(m_p.form) && !Spend(kCost[uint32_t(m_p.form)] * (onePerCell ? 1 : perCell))) return;
     const double right = left + s, bottom = top - s;
     switch (m_p.form) {
-    case Outline: {
+    case ModuleFillMode::Outline: {
         // Grid corner of the top left: columns and rows from -1 become 0 on.
         if (col < -1 || row < -1 || col + 3 > m_cornerCols || row + 3 > m_cornerRows) break;
         // Made with the first cell: an empty matrix may declare any size.
@@ -180,11 +177,11 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         for (uint8_t side = 0; side < 4; ++side) AddEdge(cell, side);
         break;
     }
-    case TimedDots: {
+    case ModuleFillMode::TimedDots: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         for (const GPoint& c : centres) {
-            GDrill* drill = new GDrill();
+            auto drill = std::make_unique<GDrill>();
             DrillParams dp;
             drill->GetDrillParams(dp);
             dp.point = c;
@@ -193,11 +190,11 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
             drill->SetLayerId(m_owner.LayerId());
             drill->SetProcess(m_owner.Process());
             drill->SetDomain(m_owner.Domain());
-            if (!m_out->AddTail(drill)) delete drill;
+            m_out->Adopt(std::move(drill));
         }
         break;
     }
-    case CircleDots: {
+    case ModuleFillMode::CircleDots: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         const uint32_t m = m_p.perSide < 1 ? 1u : static_cast<uint32_t>(m_p.perSide);
@@ -220,7 +217,7 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         }
         break;
     }
-    case Spiral: {
+    case ModuleFillMode::Spiral: {
         if (m_budget < 4.0 * s / m_p.pitch) {   // the spiral would not fit what is left
             Spend(m_budget + 1);
             break;
@@ -230,18 +227,18 @@ void ModuleCells::Cell(double left, double top, int64_t col, int64_t row)
         Spend(made);
         break;
     }
-    case SmallSquares: {
+    case ModuleFillMode::SmallSquares: {
         std::vector<GPoint> centres;
         ModuleDotCentres(left, bottom, right, top, m_p.perSide, centres);
         const int32_t m = m_p.perSide < 1 ? 1 : m_p.perSide;
         const double a = m_p.square / (2.0 * m);
         for (const GPoint& c : centres) {
-            GLine* line = m_owner.NewLine();
+            std::unique_ptr<GLine> line = m_owner.NewLine();
             const GPoint pts[5] = {{c.x - a, c.y + a}, {c.x + a, c.y + a}, {c.x + a, c.y - a}, {c.x - a, c.y - a},
                                    {c.x - a, c.y + a}};
             for (const GPoint& p : pts) line->AddPointValue(p);
             line->SetClosed(1);
-            Append(m_out, line);
+            m_out->Adopt(std::move(line));
         }
         break;
     }
@@ -256,10 +253,10 @@ static long AddSpiral(GBarcode& b, GGroup* group, const GPoint& centre, uint32_t
     const double s = b.NarrowWidth;
     const std::vector<GPoint> pts = ModuleCells::SpiralPoints(centre.x - s / 2, centre.y + s / 2, s, pitch, corner);
     if (pts.empty()) return 0;
-    GLine* line = b.NewLine();
+    std::unique_ptr<GLine> line = b.NewLine();
     line->ReservePoints(static_cast<uint32_t>(pts.size()));
     for (const GPoint& p : pts) line->AddPointValue(p);
-    if (!group->AddTail(line)) delete line;
+    group->Adopt(std::move(line));
     return static_cast<long>(pts.size());
 }
 
@@ -275,7 +272,7 @@ long GBarcode::AddQrModuleSpiral(GGroup* group, const GPoint& centre)
 
 void ModuleCells::Finish()
 {
-    if (m_p.form != 0 || !m_outline) return;
+    if (m_p.form != ModuleFillMode::Outline || !m_outline) return;
     auto kill = [&](Edge& e) {
         e.alive = false;
         EdgeSlot(e) = -1;
@@ -284,7 +281,7 @@ void ModuleCells::Finish()
         if (!m_edges[head].alive) continue;
         Edge& f = m_edges[head];
         kill(f);
-        GLine* line = m_owner.NewLine();
+        std::unique_ptr<GLine> line = m_owner.NewLine();
         uint32_t firstX, firstY, x, y;
         EdgeEnd(f, false, firstX, firstY);
         EdgeEnd(f, true, x, y);
@@ -302,11 +299,10 @@ void ModuleCells::Finish()
             line->AddPointValue(EdgePoint(next, forward));
         }
         if (x == firstX && y == firstY) line->SetClosed(1);
-        Append(m_outline, line);
+        m_outline->Adopt(std::move(line));
     }
     m_edges.clear();
     m_cells.clear();
     m_sides.clear();
-    if (!m_out->AddTail(m_outline)) delete m_outline;
-    m_outline = nullptr;
+    m_out->Adopt(std::move(m_outline));
 }

@@ -2,17 +2,16 @@
 // The one cell routine of every 2-D builder: a square module cell becomes merged
 // outlines, drill points, circle dots, a rectangular spiral or small squares.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "filter/barcode/ModuleFillMode.h"
 #include "filter/core/GPoint.h"
 
 class GBarcode;
 class GGroup;
-class GLine;
 class SPointList;
 
-// What one marked cell becomes.
-enum ModuleFillMode : uint32_t { Outline = 0, TimedDots = 1, CircleDots = 2, Spiral = 3, SmallSquares = 4 };
 // Where a cell's spiral starts.
 enum SpiralStartCorner : uint32_t { BottomLeft = 0, TopLeft = 1, BottomRight = 2, TopRight = 3 };
 
@@ -24,7 +23,7 @@ struct ModuleMatrix {
 };
 
 struct CellParams {
-    uint32_t form;      // a ModuleFillMode
+    ModuleFillMode form;
     uint32_t corner;    // spiral start corner 0..3
     uint32_t pitch;     // spiral pitch
     uint32_t delay;     // drill time
@@ -76,7 +75,6 @@ private:
     void AddEdge(uint32_t cell, uint8_t side);
     // First live edge (in list order) with an end at corner (x, y), or -1.
     int32_t FirstEdgeAt(uint32_t x, uint32_t y);
-    void Append(GGroup* g, GLine* line) const;
 
     // Points a build may still make; fine pitches or many dots on a large symbol
     // stop there (LastError 18) instead of filling memory.
@@ -87,7 +85,7 @@ private:
     GGroup* m_out;
     CellParams m_p;
     double m_s;
-    GGroup* m_outline = nullptr;
+    std::unique_ptr<GGroup> m_outline;
     // Corners of the grid per row; every corner holds the live edge index (or -1)
     // of the unit side to its right and of the one below it: at most one edge is
     // live on a side, since a second one cancels it.

@@ -123,12 +123,12 @@ Place PlaceOf(GGraph* g, const MaskRect& m)
 }
 
 // A fill's hatch line (drawing mask 0x10) in a group of its own.
-GGroup* HatchLineOf(GGraph* fill, double unit)
+std::unique_ptr<GGroup> HatchLineOf(GGraph* fill, double unit)
 {
-    GGroup* hatch = new GGroup();
+    auto hatch = std::make_unique<GGroup>();
     hatch->SetUnit(unit);
     hatch->SetLayerId(fill->LayerId());
-    fill->Explode(hatch, nullptr, ExplodeMode::Lines);
+    fill->Explode(hatch.get(), nullptr, ExplodeMode::Lines);
     return hatch;
 }
 }  // namespace
@@ -150,9 +150,9 @@ void GBarcode::CutByMask(GGroup* group, int topLevel)
             continue;
         }
         if (g->Type() == GT_FILL) {
-            GGroup* hatch = HatchLineOf(g, Unit());
-            CutByMask(hatch, 0);
-            if (!group->InsertAfterMember(g, hatch)) delete hatch;
+            std::unique_ptr<GGroup> hatch = HatchLineOf(g, Unit());
+            CutByMask(hatch.get(), 0);
+            group->Adopt(std::move(hatch), g->GetPosition());
             group->Remove(pos, true);
         } else if (g->Type() == GT_GROUP) {
             CutByMask(static_cast<GGroup*>(g), 1);
@@ -170,11 +170,11 @@ void GBarcode::CutByMask(GGroup* group, int topLevel)
                 if (line->IsClosed() && topLevel) {
                     // The cut outline stays closed along the mask's edges.
                     for (const std::vector<GPoint>& piece : SubtractMask(line, m)) {
-                        GLine* part = new GLine(*line);
+                        auto part = std::make_unique<GLine>(*line);
                         part->RemoveAllPoints();
                         for (const GPoint& p : piece) part->AddPointValue(p);
                         part->SetClosed(1);
-                        if (!group->InsertAfterMember(g, part)) delete part;
+                        group->Adopt(std::move(part), g->GetPosition());
                     }
                     group->Remove(pos, true);
                 } else {
@@ -195,9 +195,9 @@ void GBarcode::ClipHatchByMask(GGroup* group)
         GGraph* g = *pos;
         Position next = group->NextMember(pos, true);
         if (g && g->Type() == GT_FILL) {
-            GGroup* hatch = HatchLineOf(g, Unit());
-            ClipHatchByMask(hatch);
-            if (!group->InsertAfterMember(g, hatch)) delete hatch;
+            std::unique_ptr<GGroup> hatch = HatchLineOf(g, Unit());
+            ClipHatchByMask(hatch.get());
+            group->Adopt(std::move(hatch), g->GetPosition());
             group->Remove(pos, true);
         } else if (g && g->Type() == GT_GROUP) {
             ClipHatchByMask(static_cast<GGroup*>(g));
@@ -223,38 +223,36 @@ int GBarcode::IntersectMaskBorder(const GPoint& p, const GPoint& q, GPoint& out)
     return 1;
 }
 
-GGroup* GBarcode::PlainOutput(GGroup* work)
+std::unique_ptr<GGroup> GBarcode::PlainOutput(GGroup* work)
 {
-    GGroup* G = NewOutputGroup();
+    std::unique_ptr<GGroup> G = NewOutputGroup();
     for (Position pos = work->FirstMember(true); pos; pos = work->NextMember(pos, true)) {
         GGraph* m = *pos;
         if (!m) continue;
-        GGraph* copy = nullptr;
+        std::unique_ptr<GGraph> copy;
         switch (m->Type()) {
         case GT_ELLIPSE:
             m->SetUnit(Unit());
-            m->Explode(G, nullptr, ExplodeMode::Grey);
+            m->Explode(G.get(), nullptr, ExplodeMode::Grey);
             break;
         case GT_LINE:
-            copy = m->Clone();
+            copy.reset(m->Clone());
             copy->SetProcess(Process());
             copy->SetUnit(Unit());
             copy->SetDomain(Domain());
             break;
-        case GT_DRILL: copy = m->Clone(); break;
+        case GT_DRILL: copy.reset(m->Clone()); break;
         case GT_FILL:
         case GT_GROUP:
-            copy = m->Clone();
+            copy.reset(m->Clone());
             copy->SetUnit(Unit());
             break;
         default: break;
         }
-        if (copy) {
-            if (!G->AddTail(copy)) delete copy;
-            else if (m->Type() == GT_LINE) copy->SetSelected(IsSelected());
-        }
+        GGraph* filed = copy.get();
+        if (G->Adopt(std::move(copy)) && m->Type() == GT_LINE) filed->SetSelected(IsSelected());
     }
-    CutByMask(G, 1);
+    CutByMask(G.get(), 1);
     return G;
 }
 
@@ -262,14 +260,14 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
 {
     LastError = 0;
     auto newGroup = [&]() {
-        GGroup* g = new GGroup();
+        auto g = std::make_unique<GGroup>();
         g->SetUnit(Unit());
         g->SetDomain(Domain());
         g->SetLayerId(layerId);
         g->SetColor(color);
         return g;
     };
-    std::unique_ptr<GGroup> F1(newGroup()), F2(newGroup());
+    std::unique_ptr<GGroup> F1 = newGroup(), F2 = newGroup();
     for (Position pos = group->FirstMember(false); pos;) {
         GGraph* m = *pos;
         Position next = group->NextMember(pos, false);
@@ -287,8 +285,7 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
             for (Position p = sub->FirstMember(false); p; p = sub->NextMember(p, false))
                 if (*p && (*p)->Type() == GT_FILL) holdsFill = true;
             if (holdsFill) {
-                GGraph* copy = sub->Clone();
-                if (!F1->AddTail(copy)) delete copy;
+                F1->Adopt(std::unique_ptr<GGraph>(sub->Clone()));
                 group->Remove(pos, true);
                 pos = next;
                 continue;
@@ -298,8 +295,7 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
             RemoveClosedMembers(sub);
             if (sub->CountMembers(false) == 0) group->Remove(pos, true);
         } else if (m->Type() == GT_FILL) {
-            GGraph* copy = m->Clone();
-            if (!F1->AddTail(copy)) delete copy;
+            F1->Adopt(std::unique_ptr<GGraph>(m->Clone()));
             group->Remove(pos, true);
         } else {
             m->Explode(F2.get(), nullptr, ExplodeMode::Flatten);
@@ -308,11 +304,10 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
         pos = next;
     }
     if (F2->CountMembers(true) == 0) {
-        GGroup* f1 = F1.release();
-        if (!group->AddTail(f1)) delete f1;
+        group->Adopt(std::move(F1));
         return;
     }
-    GFill* fill = new GFill();
+    auto fill = std::make_unique<GFill>();
     fill->SetDomain(Domain());
     fill->SetLayerId(layerId);
     fill->SetColor(color);
@@ -336,30 +331,26 @@ void GBarcode::BuildHatchFill(GGroup* group, uint32_t layerId, uint32_t color, c
     GBox box;
     fill->GetBoundRect(box);
     fill->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, kFullStrength));
-    if (!F1->AddHead(fill)) delete fill;
-    GGroup* f1 = F1.release();
-    if (!group->AddTail(f1)) delete f1;
+    F1->AdoptHead(std::move(fill));
+    group->Adopt(std::move(F1));
 }
 
-GGroup* GBarcode::HatchOutput(GGroup* work)
+std::unique_ptr<GGroup> GBarcode::HatchOutput(GGroup* work)
 {
     CutByMask(work, 1);
     BuildHatchFill(work, LayerId(), Color(), Fill_Attr);
-    GGroup* G = NewOutputGroup();
+    std::unique_ptr<GGroup> G = NewOutputGroup();
     for (Position pos = work->FirstMember(true); pos; pos = work->NextMember(pos, true)) {
         GGraph* m = *pos;
         if (!m) continue;
         if (m->Type() != GT_GROUP) {
-            if (GGraph* c = CopyGraph(m))
-                if (!G->AddTail(c)) delete c;
+            G->Adopt(std::unique_ptr<GGraph>(CopyGraph(m)));
             continue;
         }
         GGroup* sub = static_cast<GGroup*>(m);
         for (Position p = sub->FirstMember(true); p; p = sub->NextMember(p, true))
-            if (*p)
-                if (GGraph* c = CopyGraph(*p))
-                    if (!G->AddTail(c)) delete c;
+            if (*p) G->Adopt(std::unique_ptr<GGraph>(CopyGraph(*p)));
     }
-    ClipHatchByMask(G);
+    ClipHatchByMask(G.get());
     return G;
 }
