@@ -121,7 +121,6 @@ SXmlElem::~SXmlElem()
     if (!m_ownsStore) return;  // a node of a document goes with FreeChildren of its parent
     FreeChildren();
     FreeOwn();
-    delete m_value;
     delete m_store;
 }
 
@@ -150,7 +149,6 @@ void SXmlElem::FreeChildren()
         }
         SXmlElem* next = n->m_next ? n->m_next : (n->m_parent != this ? n->m_parent : nullptr);
         n->FreeOwn();
-        delete n->m_value;
         n->~SXmlElem();
         m_store->GiveBackNode(n);
         n = next;
@@ -281,7 +279,6 @@ SXmlElem* SXmlElem::RemoveChild(SXmlElem* child)
     --m_childCount;
     child->FreeChildren();
     child->FreeOwn();
-    delete child->m_value;
     child->~SXmlElem();
     m_store->GiveBackNode(child);
     return next;
@@ -469,11 +466,10 @@ void SXmlElem::SetValue(const char* value) { SetValueBytes(value, Length32(value
 void SXmlElem::SetValueBytes(const char* bytes, uint32_t length)
 {
     if (!bytes || !length) {
-        delete m_value;
-        m_value = nullptr;
+        m_value.reset();
         return;
     }
-    if (!m_value) m_value = new SString(length + 1);
+    if (!m_value) m_value = std::make_unique<SString>(length + 1);
     m_value->Clear();
     m_value->AppendBytes(bytes, length);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+
 #include "SString.h"
 
 class SXmlStore;
@@ -103,7 +105,7 @@ protected:
     SXmlElem* m_prev;
     SXmlElem* m_next;
     AttrBlock* m_attrs;       // created on first use
-    SString* m_value;         // only when not empty
+    std::unique_ptr<SString> m_value; // only when not empty; a node frees it with its destructor
     char* m_cdata;
     uint32_t m_cdataLength;
     uint32_t m_name;

@@ -1,7 +1,9 @@
 #include "SXmlStore.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "SXmlElem.h"
 
@@ -13,7 +15,6 @@ SXmlStore::SXmlStore() : m_chunkUsed(0), m_chunkSize(0), m_freeNodes(nullptr)
 
 SXmlStore::~SXmlStore()
 {
-    for (SString* s : m_names) delete s;
     for (void* c : m_chunks) ::operator delete(c);
 }
 
@@ -51,9 +52,10 @@ uint32_t SXmlStore::Intern(const char* name, uint32_t length)
     const int64_t found = Find(name, length);
     if (found >= 0) return uint32_t(found);
     const uint32_t index = uint32_t(m_names.size());
-    SString* s = new SString();
+    auto owned = std::make_unique<SString>();
+    SString* s = owned.get();
     s->AppendBytes(name, length);
-    m_names.push_back(s);
+    m_names.push_back(std::move(owned));
     m_hashes.push_back(Hash(name, length));
     s->UpdateLength();
     m_buckets.push_back(uint8_t(SXmlElem::Bucket(s->CStr())));
@@ -68,7 +70,6 @@ uint32_t SXmlStore::Intern(const char* name, uint32_t length)
 
 void SXmlStore::ForgetNames()
 {
-    for (size_t i = 1; i < m_names.size(); ++i) delete m_names[i];
     m_names.resize(1);
     m_hashes.resize(1);
     m_buckets.resize(1);

@@ -2,6 +2,7 @@
 // Internal to the XML classes: what the nodes of one document share.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "SString.h"
@@ -40,7 +41,7 @@ private:
     static uint64_t Hash(const char* name, uint32_t length);
     void Rehash(size_t slots);
 
-    std::vector<SString*> m_names;
+    std::vector<std::unique_ptr<SString>> m_names;
     std::vector<uint8_t> m_buckets;
     std::vector<uint64_t> m_hashes;
     std::vector<uint32_t> m_slots;   // open addressing: name index + 1, 0 when empty

@@ -1,6 +1,8 @@
 // The project-file elements "Mix" and "GGPath" (members of ProjectXml).
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter/core/GDomain.h"
@@ -65,29 +67,28 @@ void ProjectXml::ReadMixElement(const SXmlElem* element, const GGraph* parent, G
     for (const SXmlElem* child = e.FirstChild(); child; child = e.NextChild(child)) {
         if (child->Kind() != SXmlElem::Element)
             continue;
-        GGraph* member = nullptr;
+        std::unique_ptr<GGraph> member;
         if (child->Name().Compare("line") == 0) {
-            GLine* line = new GLine();
-            ReadLineElement(child, parent, line);
-            if (line->GetPointCount() == 0) {
-                delete line;
+            auto line = std::make_unique<GLine>();
+            ReadLineElement(child, parent, line.get());
+            if (line->GetPointCount() == 0)
                 continue;
-            }
-            member = line;
+            member = std::move(line);
         } else if (child->Name().Compare("ellipse") == 0) {
-            GEllipse* ellipse = new GEllipse();
+            auto ellipse = std::make_unique<GEllipse>();
             A::ReadPathName(*child, *ellipse);
-            ReadEllipseElement(child, parent, ellipse);
-            member = ellipse;
+            ReadEllipseElement(child, parent, ellipse.get());
+            member = std::move(ellipse);
         } else {
             ++m_projectTally.skipped;
             continue;
         }
         member->SetObjectId(m_domain.NextGraphId());
-        if (!mix->AddMember(member)) {
+        // The mix takes the member only when it files it.
+        if (mix->AddMember(member.get()))
+            member.release();
+        else
             ++m_projectTally.refused;
-            delete member;
-        }
     }
 }
 

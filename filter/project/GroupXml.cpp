@@ -1,6 +1,8 @@
 // The project file's "group_list": the group tree and the element factory (members of ProjectXml).
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "filter/barcode/GBarcode.h"
 #include "filter/core/GDomain.h"
@@ -149,39 +151,35 @@ void ProjectXml::ReadGroupMembers(const SXmlElem* element, GGroup* group)
         if (child->Kind() != SXmlElem::Element)
             continue;
         const SXmlElem& e = *child;
-        GGraph* object = nullptr;
+        std::unique_ptr<GGraph> object;
         if (e.Name().Compare("group") == 0) {
-            GGroup* sub = new GGroup();
+            auto sub = std::make_unique<GGroup>();
             A::ReadRules rules;
             rules.colour = false;
             rules.countsZero = true;
             A::ReadCommon(*this, e, group, *sub, rules);
             A::ReadPathName(e, *sub);
             sub->SetCombinationFlag(A::Bool(e, "CombinationFlag", 0));
-            ReadGroupMembers(child, sub);
-            object = sub;
+            ReadGroupMembers(child, sub.get());
+            object = std::move(sub);
         } else {
             const ElementKind* kind = KindByName(e.Name());
             if (!kind) {
                 ++m_projectTally.skipped;
                 continue;
             }
-            object = kind->create();
+            object.reset(kind->create());
             if (kind->type != GT_LINE && kind->type != GT_BEZIER && kind->type != GT_DELAY)
                 A::ReadPathName(e, *object);
             const uint32_t refusedBefore = m_projectTally.refused;
-            kind->read(*this, child, group, object);
+            kind->read(*this, child, group, object.get());
             if (m_projectTally.refused != refusedBefore ||
-                (kind->type == GT_LINE && static_cast<GLine*>(object)->GetPointCount() == 0)) {
-                delete object;
+                (kind->type == GT_LINE && static_cast<GLine*>(object.get())->GetPointCount() == 0))
                 continue;
-            }
         }
         object->SetObjectId(m_domain.NextGraphId());
-        if (!group->AddTail(object)) {
+        if (!group->Adopt(std::move(object)))
             ++m_projectTally.refused;
-            delete object;
-        }
     }
     CentreLabel(*group);
 }

@@ -138,17 +138,15 @@ GBitmap* GBitmap::FromFlat(const uint8_t* r, uint32_t size, int)
     const uint64_t imgSize = U32(r, offsetof(Rec, imageSize)), offset = U32(r, offsetof(Rec, pixel_offset));
     if (kHeaderOffset + infoLen > size || offset + imgSize > size || !RowsFit(h, imgSize))
         return nullptr;
-    GBitmap* b = new (std::nothrow) GBitmap(r);
+    std::unique_ptr<GBitmap> b(new (std::nothrow) GBitmap(r));
     if (!b)
         return nullptr;
     b->m_bmpinfo = Duplicate(r + kHeaderOffset, infoLen);
     b->m_infoLength = uint32_t(infoLen);
     b->m_pixels = imgSize ? Duplicate(r + offset, imgSize) : nullptr;
-    if (!b->m_bmpinfo || (imgSize && !b->m_pixels)) {
-        delete b;
+    if (!b->m_bmpinfo || (imgSize && !b->m_pixels))
         return nullptr;
-    }
-    return b;
+    return b.release();
 }
 
 GBitmap::~GBitmap()

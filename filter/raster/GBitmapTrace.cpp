@@ -94,7 +94,7 @@ void GBitmap::TraceEdges(GGroup* target, uint8_t* marks, const int32_t* m, int32
             if (marks[i] != 128 || m[i] < high)
                 continue;
             marks[i] = 255;
-            GLine* line = new GLine();
+            auto line = std::make_unique<GLine>();
             line->SetLayerId(LayerId());
             line->SetProcess(1);
             line->SetClosed(0);
@@ -102,23 +102,21 @@ void GBitmap::TraceEdges(GGroup* target, uint8_t* marks, const int32_t* m, int32
             line->AddPointValue(PixelCentre(*this, x, y));
             uint32_t steps = 0;
             int32_t cx = x, cy = y, dir = 0;
-            while (TraceStep(line, marks, m, w, cy, cx, dir, steps, low, true)) {
+            while (TraceStep(line.get(), marks, m, w, cy, cx, dir, steps, low, true)) {
             }
             if (!line->IsClosed()) {
                 cx = x;
                 cy = y;
                 dir = 4;
-                while (TraceStep(line, marks, m, w, cy, cx, dir, steps, low, false)) {
+                while (TraceStep(line.get(), marks, m, w, cy, cx, dir, steps, low, false)) {
                 }
             }
-            bool kept = false;
             if (steps > minSteps) {
-                SimplifyPolyline(line, px * tolerance);
+                SimplifyPolyline(line.get(), px * tolerance);
                 // A line that simplification leaves without a segment is not kept.
-                kept = line->IsValid() && line->GetPointCount() >= 2 && target->AddTail(line);
+                if (line->IsValid() && line->GetPointCount() >= 2)
+                    target->Adopt(std::move(line));
             }
-            if (!kept)
-                delete line;
         }
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)

@@ -163,9 +163,9 @@ void GDotPattern::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, 
     end = CornerPoint(b, (corner + 2) % 4);
 }
 
-GLine* GDotPattern::MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const
+std::unique_ptr<GLine> GDotPattern::MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const
 {
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetWorkMethod(workMethod);
     line->SetLineTypeValue(lineType);
     line->SetLayerId(LayerId());

@@ -50,7 +50,7 @@ protected:
     // A new output polyline: this object's layer, process and colour, open, no
     // direction arrow, the given flags word, work method and line type, and with
     // withDomain this object's domain.
-    GLine* MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const;
+    std::unique_ptr<GLine> MakeOutputLine(uint32_t flagsWord, uint32_t workMethod, uint32_t lineType, bool withDomain) const;
     // Drops the output group, and with points the dot list too.
     void DropOutput(bool points);
     // Draws with draw(originX, originY) at the view, then once more for each laser

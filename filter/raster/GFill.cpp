@@ -7,6 +7,7 @@
 
 #include "filter/core/FilterText.h"
 #include "filter/core/GGroup.h"
+#include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
 #include "FlatDotEdge.h"
 #include "FlatFillRecord.h"

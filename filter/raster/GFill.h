@@ -70,8 +70,8 @@ private:
     template <typename F> void ForEachPoint(F f);
     void BuildHatch(GGroup* target, Position after, ExplodeMode mask);
     // The hatch polyline over the cached box, new; and keeping it as the hatch group.
-    GLine* MakeHatchLine() const;
-    void KeepHatch(GLine* line) const;
+    std::unique_ptr<GLine> MakeHatchLine() const;
+    void KeepHatch(std::unique_ptr<GLine> line) const;
     // True when the scan lines at lo + d, lo + 2d, ... below hi surely cross the edges
     // more often than the point limit allows, so that the hatch would end empty anyway.
     static bool HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);

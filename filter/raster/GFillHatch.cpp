@@ -63,12 +63,12 @@ void GFill::Explode(GGroup* target, Position after, ExplodeMode mask)
 
 void GFill::BuildHatch(GGroup* target, Position after, ExplodeMode mask)
 {
-    GLine* line = MakeHatchLine();
-    if ((mask == ExplodeMode::Lines || mask == ExplodeMode::Machine) && target) HandOut(line, target, after, mask);
-    KeepHatch(line);
+    std::unique_ptr<GLine> line = MakeHatchLine();
+    if ((mask == ExplodeMode::Lines || mask == ExplodeMode::Machine) && target) HandOut(line.get(), target, after, mask);
+    KeepHatch(std::move(line));
 }
 
-GLine* GFill::MakeHatchLine() const
+std::unique_ptr<GLine> GFill::MakeHatchLine() const
 {
     GBox box = CachedBox();
     const GPoint c = box.Centre();
@@ -87,7 +87,7 @@ GLine* GFill::MakeHatchLine() const
         work.Adopt(std::move(s));
     }
 
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(LayerId());
     line->SetProcess(Process());
     line->SetColor(Color());
@@ -134,11 +134,11 @@ GLine* GFill::MakeHatchLine() const
     return line;
 }
 
-void GFill::KeepHatch(GLine* line) const
+void GFill::KeepHatch(std::unique_ptr<GLine> line) const
 {
     m_hatchGroup = std::make_unique<GGroup>();
     m_hatchGroup->SetDomain(Domain());
-    if (!m_hatchGroup->AddTail(line)) delete line;
+    m_hatchGroup->Adopt(std::move(line));
     m_hatchBuilt = 1;
 }
 

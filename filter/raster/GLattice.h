@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "GDotPattern.h"
 #include "LatticeParams.h"
@@ -75,7 +76,7 @@ private:
     // ring by ring, need more steps or specks than the work limit, so that laying
     // them would end empty anyway.
     bool RingsExceedLimit() const;
-    GLine* BuildOutput();
+    std::unique_ptr<GLine> BuildOutput();
     // GLatticeHatch.cpp
     void BuildGradedHatch(GGroup* target, Position after) const;
 

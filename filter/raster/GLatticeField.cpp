@@ -246,7 +246,7 @@ void GLattice::LayRings() const
     m_workSteps = steps + count;
 }
 
-GLine* GLattice::BuildOutput()
+std::unique_ptr<GLine> GLattice::BuildOutput()
 {
     if (!m_pointLine) {
         if (work_mode == kLatticeRings) LayRings();
@@ -255,7 +255,7 @@ GLine* GLattice::BuildOutput()
     const GBox box = CachedBox();
     std::vector<GPoint> specks = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
     const dotstroke::Frame frame = dotstroke::CornerFrame(box, start_corner);
-    GLine* line;
+    std::unique_ptr<GLine> line;
     if (work_mode == kLatticeRings) {
         line = MakeOutputLine(0, 0, 1, false);
         dotstroke::DashStrokes(specks, *line);
@@ -318,14 +318,14 @@ void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
         }
         return;
     }
-    GLine* out = BuildOutput();
+    std::unique_ptr<GLine> out = BuildOutput();
     if (target) {
         if (work_mode != kLatticeRings && sweep_dir == kSweepRowsAlternating) out->Explode(target, after, mask);
         else AppendTo(target, after, new GLine(*out));
     }
     m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
-    if (!m_outputGroup->AddTail(out)) delete out;
+    m_outputGroup->Adopt(std::move(out));
     m_outputBuilt = 1;
 }
 

@@ -173,7 +173,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
         }
     };
     auto finish = [&](std::vector<GPoint>& pts, uint32_t corner, uint32_t workMethod) {
-        GLine* line = MakeOutputLine(0, workMethod, 0, false);
+        std::unique_ptr<GLine> line = MakeOutputLine(0, workMethod, 0, false);
         if (!overflow) {
             const dotstroke::Frame f = dotstroke::CornerFrame(box, corner);
             line->ReservePoints(uint32_t(pts.size()));
@@ -186,8 +186,8 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
     };
 
     mirrorEdges(start_corner);
-    GLine* rows = nullptr;
-    GLine* cols = nullptr;
+    std::unique_ptr<GLine> rows;
+    std::unique_ptr<GLine> cols;
     uint32_t corner = start_corner;
     if (row_mismatch) {
         std::vector<GPoint> pts;
@@ -207,10 +207,10 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
         cols = finish(pts, corner, 3);
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    for (GLine* line : {rows, cols}) {
-        if (!line) continue;
-        if (target) AppendTo(target, after, new GLine(*line));
-        if (!m_outputGroup->AddTail(line)) delete line;
+    for (std::unique_ptr<GLine>* line : {&rows, &cols}) {
+        if (!*line) continue;
+        if (target) AppendTo(target, after, new GLine(**line));
+        m_outputGroup->Adopt(std::move(*line));
     }
     m_outputBuilt = 1;
     m_workSteps = steps;

@@ -98,7 +98,7 @@ private:
     // edge); 0 when the walk cannot be foreseen.
     double HatchLeastSteps(bool columns) const;
     void BuildHatchLines(GGroup* target, Position after) const;
-    GLine* BuildOutput();
+    std::unique_ptr<GLine> BuildOutput();
     void HandOutHatch(GGroup* target, Position after, ExplodeMode mask);
 
     std::unique_ptr<GBezier> m_curves[7];

@@ -392,8 +392,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         line->SetClosed(0);
     };
 
-    GLine* rows = nullptr;
-    GLine* cols = nullptr;
+    std::unique_ptr<GLine> rows;
+    std::unique_ptr<GLine> cols;
     uint32_t corner = start_corner;
     if (row_mismatch) {
         std::deque<GPoint> pts;
@@ -401,7 +401,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         else lay(false, pts);
         if (overflow) pts.clear();
         rows = MakeOutputLine(0, 1, 1, false);
-        finish(pts, start_corner, rows);
+        finish(pts, start_corner, rows.get());
         if (!pts.empty()) {
             // The columns start at the corner nearest the end of the rows: 2, then 0, 1, 3.
             static const uint32_t order[4] = {2, 0, 1, 3};
@@ -415,24 +415,24 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         else lay(true, pts);
         if (overflow) pts.clear();
         cols = MakeOutputLine(0, 3, 1, false);
-        finish(pts, corner, cols);
+        finish(pts, corner, cols.get());
     }
     if (overflow && rows) rows->RemoveAllPoints();
-    for (GLine* line : {rows, cols}) {
-        if (!line) continue;
-        if (target) AppendTo(target, after, new GLine(*line));
-        if (!m_outputGroup->AddTail(line)) delete line;
+    for (std::unique_ptr<GLine>* line : {&rows, &cols}) {
+        if (!*line) continue;
+        if (target) AppendTo(target, after, new GLine(**line));
+        m_outputGroup->Adopt(std::move(*line));
     }
     m_outputBuilt = 1;
     m_workSteps = steps;
 }
 
-GLine* GLightGuide::BuildOutput()
+std::unique_ptr<GLine> GLightGuide::BuildOutput()
 {
     BuildDots();
     const GBox box = CachedBox();
     std::vector<GPoint> dots = m_pointLine ? dotstroke::PointsOf(*m_pointLine) : std::vector<GPoint>();
-    GLine* line;
+    std::unique_ptr<GLine> line;
     if (work_mode == 0) {
         line = MakeOutputLine(0xF0, 1, 1, true);
         const dotstroke::Grade grade{m_minDotSize, m_maxDotSize, 9997.0, 2.0};
@@ -516,14 +516,14 @@ void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
         else if (GLine* l = dynamic_cast<GLine*>(*first)) AppendTo(target, after, new GLine(*l));
         return;
     }
-    GLine* out = BuildOutput();
+    std::unique_ptr<GLine> out = BuildOutput();
     if (target) {
         if (work_mode == 3) AppendTo(target, after, new GLine(*out));
         else out->Explode(target, after, mask);
     }
     m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
-    if (!m_outputGroup->AddTail(out)) delete out;
+    m_outputGroup->Adopt(std::move(out));
     m_outputBuilt = 1;
 }
 

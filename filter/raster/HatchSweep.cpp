@@ -19,19 +19,13 @@ bool AddCrossing(const LineSeg& e, double v, bool columns, SPointList& out)
 }
 } // namespace
 
-void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out)
+void Collect(SOwnedList<LineSeg>& edges, double v, bool columns, bool prune, SPointList& out)
 {
-    using Node = SList<LineSeg*>::Node;
-    Node* n = nullptr;
-    edges.GetHeadNode(n);
-    while (n) {
-        LineSeg* e = n->elem;
-        if (!AddCrossing(*e, v, columns, out) && prune) {
-            delete e;
-            edges.RemoveNode(n);
-            continue;
-        }
-        n = n->next;
+    for (auto pos = edges.GetHeadPosition(); pos;) {
+        if (!AddCrossing(**pos, v, columns, out) && prune)
+            pos = edges.DeleteAt(pos);
+        else
+            pos = edges.GetNext(pos);
     }
 }
 

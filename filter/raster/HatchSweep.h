@@ -4,6 +4,7 @@
 
 #include "LineSeg.h"
 #include "filter/core/SList.h"
+#include "filter/core/SOwnedList.h"
 #include "filter/core/SPointList.h"
 
 // Scan-line crossings of an outline of straight edges, shared by the hatch
@@ -29,7 +30,7 @@ inline bool LineCountUsable(double lo, double hi, double d)
 // Crossings of the line at v (y for rows, x for columns) with the edges, by the
 // rule lesser < v <= greater. With prune, edges that lie wholly before v leave
 // the list and are freed.
-void Collect(SList<LineSeg*>& edges, double v, bool columns, bool prune, SPointList& out);
+void Collect(SOwnedList<LineSeg>& edges, double v, bool columns, bool prune, SPointList& out);
 // The same crossings from a list that stays as it is.
 void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& out);
 

@@ -68,18 +68,9 @@ PltReader::PltReader(const Options& options, const LimitSets* limits, Hooks* hoo
     m_baseHeight = 96u * 25400u / 96u;
 }
 
-PltReader::~PltReader()
-{
-    for (GGroup* g : m_openGroups) delete g;
-    delete m_root;
-}
+PltReader::~PltReader() = default;
 
-GGroup* PltReader::TakeRoot()
-{
-    GGroup* r = m_root;
-    m_root = nullptr;
-    return r;
-}
+GGroup* PltReader::TakeRoot() { return m_root.release(); }
 
 // ---------------------------------------------------------------- helpers
 
@@ -114,7 +105,7 @@ uint32_t PltReader::Numbers(const char* p, const char* end, double* out, uint32_
     return n;
 }
 
-GGroup* PltReader::CurrentGroup() const { return m_openGroups.empty() ? m_root : m_openGroups.back(); }
+GGroup* PltReader::CurrentGroup() const { return m_openGroups.empty() ? m_root.get() : m_openGroups.back().get(); }
 
 bool PltReader::HasLayer(uint32_t id) const
 {
@@ -226,14 +217,15 @@ void PltReader::PointRule(const GPoint& pt)
             if (g->MemberCount() >= 2 && LastGraph(g) == m_line) {
                 GLine* empty = m_line;
                 g->Remove(empty->GetPosition(), 0);
+                std::unique_ptr<GGraph> unlinked(empty);
                 GGraph* before = LastGraph(g);
                 if (before && before->Type() == GT_LINE) {
                     Forget(empty);
-                    delete empty;
+                    unlinked.reset();
                     m_line = static_cast<GLine*>(before);
                     m_object = m_line;
                 } else {
-                    g->AddTail(empty); // back where it was
+                    g->Adopt(std::move(unlinked)); // back where it was
                 }
             }
         }
@@ -255,10 +247,10 @@ void PltReader::DropEmptyLine()
         return;
     }
     if (m_line && m_line->GetPointCount() == 0) {
-        GLine* empty = m_line;
+        std::unique_ptr<GLine> empty(m_line);
         if (GGroup* owner = empty->Owner()) owner->Remove(empty->GetPosition(), 0);
-        Forget(empty);
-        delete empty;
+        Forget(empty.get());
+        empty.reset();
         m_lineOpen = 0;
     }
 }
@@ -398,9 +390,9 @@ void PltReader::CmdGS()
         ++m_dryGroups;
         return;
     }
-    GGroup* g = new GGroup();
+    auto g = std::make_unique<GGroup>();
     g->SetLayerId(m_pen);
-    m_openGroups.push_back(g);
+    m_openGroups.push_back(std::move(g));
 }
 
 void PltReader::CmdGE()
@@ -410,12 +402,12 @@ void PltReader::CmdGE()
         return;
     }
     if (m_openGroups.empty()) return;
-    GGroup* g = m_openGroups.back();
+    std::unique_ptr<GGroup> g = std::move(m_openGroups.back());
     m_openGroups.pop_back();
     GBox box;
     g->GetBoundRect(box);
     g->SetLabelPoint(GPoint((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, 0, kFullStrength));
-    m_root->AddTail(g);
+    m_root->Adopt(std::move(g));
 }
 
 void PltReader::Rescale()
@@ -669,7 +661,7 @@ void PltReader::Begin(char* text, size_t size)
     m_size = size;
     m_end = text + size + 1;
     if (!m_dry) {
-        m_root = new GGroup();
+        m_root = std::make_unique<GGroup>();
         m_root->SetLayerId(0);
     }
     // The last three bytes never begin a command; a file of three bytes or
@@ -858,11 +850,11 @@ void PltReader::Finish(bool progress)
     // already has members, empty ones are dropped instead; none stays open
     // into the next import.
     const bool rootEmpty = m_root->IsEmpty();
-    for (GGroup* g : m_openGroups) {
+    for (std::unique_ptr<GGroup>& g : m_openGroups) {
         if (rootEmpty || !g->IsEmpty())
-            m_root->AddTail(g);
+            m_root->Adopt(std::move(g));
         else
-            delete g;
+            g.reset();
     }
     m_openGroups.clear();
     if (m_options.moveToOrigin) {

@@ -169,8 +169,8 @@ private:
     uint32_t m_baseHeight = 25400;
     double m_factor = 25.0;
 
-    GGroup* m_root = nullptr;
-    std::vector<GGroup*> m_openGroups;
+    std::unique_ptr<GGroup> m_root;
+    std::vector<std::unique_ptr<GGroup>> m_openGroups; // freed before the root
     std::vector<double> m_numbers; // a PD command's numbers, kept between commands
     char m_lastMnemonic[3] = {0, 0, 0};
     GGraph* m_lastClassified = nullptr;

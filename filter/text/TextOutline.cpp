@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include "filter/core/NumberCast.h"
 #include "filter/core/FilterAngles.h"
@@ -84,17 +85,9 @@ GBox BoxOf(GGraph* g)
     return b;
 }
 
-// Appends g to group; an object the group refuses is destroyed.
-bool Append(GGroup* group, GGraph* g)
+std::unique_ptr<GLine> NewLine(const TextOutlineInput& in)
 {
-    if (group->AddTail(g)) return true;
-    delete g;
-    return false;
-}
-
-GLine* NewLine(const TextOutlineInput& in)
-{
-    GLine* line = new GLine();
+    auto line = std::make_unique<GLine>();
     line->SetLayerId(in.layerId);
     return line;
 }
@@ -118,10 +111,10 @@ public:
 
     void Segment(double x0, double y0, double x1, double y1) override
     {
-        GLine* line = NewLine(m_in);
+        std::unique_ptr<GLine> line = NewLine(m_in);
         line->AddPointValue(GPoint(x0, y0));
         line->AddPointValue(GPoint(x1, y1));
-        Append(m_group, line);
+        m_group->Adopt(std::move(line));
     }
 
     void Arc(double cx, double cy, double r, double start, double end, bool deasil) override
@@ -135,12 +128,12 @@ public:
         double step = tol < r ? 2.0 * std::acos(1.0 - tol / r) : kPi / 2;
         int n = ClampedCast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-3)));
         n = std::max(1, std::min(n, 4096));
-        GLine* line = NewLine(m_in);
+        std::unique_ptr<GLine> line = NewLine(m_in);
         for (int i = 0; i <= n; ++i) {
             double a = start + sweep * i / n;
             line->AddPointValue(GPoint(cx + r * std::cos(a), cy + r * std::sin(a)));
         }
-        Append(m_group, line);
+        m_group->Adopt(std::move(line));
     }
 
 private:
@@ -149,7 +142,7 @@ private:
 };
 
 // Builds one SHX line into a new line group; null when the shape font cannot be loaded.
-GGroup* BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int lineNo, bool* abandoned)
+std::unique_ptr<GGroup> BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int lineNo, bool* abandoned)
 {
     ShxFont shapes, big;
     if (!shapes.LoadShapeFont(ToUtf8(in.fontPath))) {
@@ -165,10 +158,10 @@ GGroup* BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int
     }
     CodePage ansi;
 
-    GGroup* lineGroup = new GGroup();
+    auto lineGroup = std::make_unique<GGroup>();
     lineGroup->SetLayerId(in.layerId);
     struct Placed {
-        GGroup* group;
+        std::unique_ptr<GGroup> group;
         bool latin;
     };
     std::vector<Placed> chars;
@@ -176,9 +169,9 @@ GGroup* BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int
     ShxInterpreter shx;
     for (char16_t c : text) {
         if (c == u' ' || c == 0x100) continue;
-        GGroup* cg = new GGroup();
+        auto cg = std::make_unique<GGroup>();
         cg->SetLayerId(in.layerId);
-        ShxLines sink(in, cg);
+        ShxLines sink(in, cg.get());
         shx.Reset();
         double x = 0, y = 0;
         int found = 0;
@@ -194,38 +187,36 @@ GGroup* BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int
             found = hasBig ? shx.DrawShape(big, sink, &x, &y, number, 0, true)
                            : shx.DrawShape(shapes, sink, &x, &y, number, number, false);
         }
-        if (!found || cg->IsEmpty()) {
-            delete cg;
+        if (!found || cg->IsEmpty())
             continue;
-        }
         if (c < 0x100) {
-            GBox b = BoxOf(cg);
+            GBox b = BoxOf(cg.get());
             double h = b.Height();
             largest = std::max(largest, h);
             smallest = std::min(smallest, h);
             largestCentre = std::max(largestCentre, (b.min.y + b.max.y) / 2);
         }
-        chars.push_back({cg, c < 0x100});
+        chars.push_back({std::move(cg), c < 0x100});
     }
     double x = in.center.x;
-    for (const Placed& p : chars) {
-        GBox b = BoxOf(p.group);
+    for (Placed& p : chars) {
+        GBox b = BoxOf(p.group.get());
         double h = b.Height();
         if (h > largest || h < smallest) {
             if (!ApproxEqual(largest, 0.0) && h > 0.0) {
                 GPoint c = b.Centre();
                 p.group->Scale(c, largest / h, largest / h);
-                b = BoxOf(p.group);
+                b = BoxOf(p.group.get());
             }
             p.group->Move(x - b.min.x, largestCentre + in.center.y - (b.min.y + b.max.y) / 2, 0);
         } else {
             p.group->Move(x - b.min.x, in.center.y, 0);
         }
         x += b.Width() + aveCharWidth * 500.0 + in.charDist;
-        if (!Append(lineGroup, p.group)) continue;
+        lineGroup->Adopt(std::move(p.group));
     }
     if (lineGroup->IsEmpty()) return lineGroup;
-    GBox b = BoxOf(lineGroup);
+    GBox b = BoxOf(lineGroup.get());
     double w = b.Width(), h = b.Height();
     lineGroup->Move(in.center.x - (b.min.x + w / 2), in.center.y - (b.min.y + h / 2) - (h + in.lineInterval) * lineNo,
                     0);
@@ -237,7 +228,7 @@ GGroup* BuildShxLine(const TextOutlineInput& in, const std::u16string& text, int
 
 // One TrueType character into lineGroup (or, measuring, into a group of its
 // own whose height it returns). Advances *penX.
-GGroup* TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int lineNo)
+std::unique_ptr<GGroup> TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int lineNo)
 {
     if (!SelectTextFont(in)) return nullptr;
     TextMetrics m;
@@ -250,13 +241,13 @@ GGroup* TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int
         if (ch == u' ') *penX += R * 0.5;
         return nullptr;
     }
-    GGroup* cg = new GGroup();
+    auto cg = std::make_unique<GGroup>();
     cg->SetLayerId(in.layerId);
     auto conv = [e](const drawfilter::platform::FixedPoint& p) {
         return GPoint(drawfilter::platform::fixedToDouble(p.x) * e, drawfilter::platform::fixedToDouble(p.y) * e);
     };
     for (const auto& contour : outline.contours) {
-        GLine* line = NewLine(in);
+        std::unique_ptr<GLine> line = NewLine(in);
         line->SetColor(in.color);
         line->SetUnit(in.unit);
         GPoint start = conv(contour.start);
@@ -284,14 +275,12 @@ GGroup* TrueTypeGlyph(const TextOutlineInput& in, char16_t ch, double* penX, int
             }
         }
         line->AddPointValue(GPoint(start));
-        Append(cg, line);
+        cg->Adopt(std::move(line));
     }
     cg->Move(*penX, m.descent * e - lineNo * R, 0);
     *penX += outline.metrics.cellIncX * e;
-    if (cg->IsEmpty()) {
-        delete cg;
+    if (cg->IsEmpty())
         return nullptr;
-    }
     return cg;
 }
 
@@ -305,7 +294,7 @@ void Collect(GGroup* g, GGroup* out)
             p = g->NextMember(p);
         } else if (m->Type() == GT_LINE) {
             p = g->Remove(p, false);
-            Append(out, m);
+            out->Adopt(std::unique_ptr<GGraph>(m));
         } else {
             p = g->NextMember(p);
         }
@@ -361,10 +350,9 @@ bool TextOutline::Generate(const TextOutlineInput& in, double* ttFactor, GGroup*
 
     if (in.fontType == 0) {
         double pen = 0;
-        if (GGroup* w = TrueTypeGlyph(in, u'W', &pen, 0)) {
-            double hW = BoxOf(w).Height();
+        if (std::unique_ptr<GGroup> w = TrueTypeGlyph(in, u'W', &pen, 0)) {
+            double hW = BoxOf(w.get()).Height();
             if (hW > 0) *ttFactor = in.textHeight / hW;
-            delete w;
         }
     }
 
@@ -385,17 +373,17 @@ bool TextOutline::Generate(const TextOutlineInput& in, double* ttFactor, GGroup*
         const std::u16string& text = lines[l];
         if (text.empty()) continue;
         if (in.fontType == 0) {
-            GGroup* lg = new GGroup();
+            auto lg = std::make_unique<GGroup>();
             lg->SetLayerId(in.layerId);
             double pen = 0;
             for (char16_t c : text)
-                if (GGroup* cg = TrueTypeGlyph(in, c, &pen, l)) Append(lg, cg);
-            Append(main.get(), lg);
+                if (std::unique_ptr<GGroup> cg = TrueTypeGlyph(in, c, &pen, l)) lg->Adopt(std::move(cg));
+            main->Adopt(std::move(lg));
         } else if (in.fontType == 1) {
             bool abandoned = false;
-            GGroup* lg = BuildShxLine(in, text, l, &abandoned);
+            std::unique_ptr<GGroup> lg = BuildShxLine(in, text, l, &abandoned);
             if (abandoned) return false;
-            Append(main.get(), lg);
+            main->Adopt(std::move(lg));
         }
     }
 
@@ -497,7 +485,7 @@ bool TextOutline::Generate(const TextOutlineInput& in, double* ttFactor, GGroup*
         m->SetLayerId(in.layerId);
         m->SetColor(in.color);
         m->SetUnit(in.unit);
-        Append(out, m);
+        out->Adopt(std::unique_ptr<GGraph>(m));
     }
     return true;
 }
