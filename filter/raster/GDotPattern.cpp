@@ -177,3 +177,19 @@ std::unique_ptr<GLine> GDotPattern::MakeOutputLine(uint32_t flagsWord, uint32_t 
     line->SetClosed(0);
     return line;
 }
+
+bool GDotPattern::ExplodeEndsBeforeOutput(GGroup* target, Position after, ExplodeMode mask)
+{
+    if (!IsValid()) return true;
+    GBox box;
+    GetBoundRect(box);
+    if (!Answers(mask)) {
+        if (target) AppendTo(target, after, Clone());
+        return true;
+    }
+    if (mask == ExplodeMode::Generate) {
+        BuildGenerated(target, after);
+        return true;
+    }
+    return mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine;
+}

@@ -60,6 +60,9 @@ protected:
     // The first stage (Explode with Generate): the dots, or the finished hatch lines
     // handed to the target too; it writes only the caches.
     virtual void BuildGenerated(GGroup* target, Position after) const = 0;
+    // The start of both patterns' Explode: true when the call ended here (an invalid
+    // object, a copy handed on, the first stage, a mode with no output lines).
+    bool ExplodeEndsBeforeOutput(GGroup* target, Position after, ExplodeMode mask);
 
     mutable std::unique_ptr<GLine> m_pointLine;
     mutable std::unique_ptr<GGroup> m_outputGroup;

@@ -293,18 +293,7 @@ void GLattice::BuildGenerated(GGroup* target, Position after) const
 
 void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
-    if (!IsValid()) return;
-    GBox box;
-    GetBoundRect(box);
-    if (!Answers(mask)) {
-        if (target) AppendTo(target, after, new GLattice(*this));
-        return;
-    }
-    if (mask == ExplodeMode::Generate) {
-        BuildGenerated(target, after);
-        return;
-    }
-    if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;
+    if (ExplodeEndsBeforeOutput(target, after, mask)) return;
     if (work_mode == kLatticeGradedHatch && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
     if (m_outputBuilt) {
         if (!target || !m_outputGroup) return;

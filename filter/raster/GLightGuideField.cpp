@@ -490,18 +490,7 @@ void GLightGuide::BuildGenerated(GGroup* target, Position after) const
 
 void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
-    if (!IsValid()) return;
-    GBox box;
-    GetBoundRect(box);
-    if (!Answers(mask)) {
-        if (target) AppendTo(target, after, new GLightGuide(*this));
-        return;
-    }
-    if (mask == ExplodeMode::Generate) {
-        BuildGenerated(target, after);
-        return;
-    }
-    if (mask != ExplodeMode::Lines && mask != ExplodeMode::Exact && mask != ExplodeMode::Machine) return;
+    if (ExplodeEndsBeforeOutput(target, after, mask)) return;
     if (work_mode == 2) {
         if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);
