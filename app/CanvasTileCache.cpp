@@ -377,20 +377,29 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
     if (own.pixels.isEmpty())
         return own;
     // On transparent memory kept from the last shape: a fresh image of a large shape
-    // costs more in new memory than in painting.
-    const qsizetype stride = qsizetype(own.pixels.width()) * 4;
-    const qsizetype bytes = stride * own.pixels.height();
-    if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
-        m_scratch = QVector<uchar>(int(bytes));
-    std::memset(m_scratch.data(), 0, size_t(bytes));
-    own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
-                       QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&own.image);
-    painter.setRenderHints(painter.renderHints(), false);
-    painter.setRenderHints(m_hints, true);
-    painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
-    const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
-    item->paint(&painter, &option, nullptr);
+    // costs more in new memory than in painting. A small shape is painted on the pool's
+    // own image, not on a copy sharing it: painting copies a shared image, engine and all.
+    QImage *target = m_smallImages.clearedImage(own.pixels.size());
+    if (!target) {
+        const qsizetype stride = qsizetype(own.pixels.width()) * 4;
+        const qsizetype bytes = stride * own.pixels.height();
+        if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
+            m_scratch = QVector<uchar>(int(bytes));
+        std::memset(m_scratch.data(), 0, size_t(bytes));
+        own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
+                           QImage::Format_ARGB32_Premultiplied);
+        target = &own.image;
+    }
+    {
+        QPainter painter(target);
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(m_hints, true);
+        painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
+        const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
+        item->paint(&painter, &option, nullptr);
+    }
+    if (target != &own.image)
+        own.image = *target;
     ++m_shapesPainted;
     return own;
 }

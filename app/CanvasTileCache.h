@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include "ShapeImagePool.h"
+
 #include <optional>
 
 class CSVGView;
@@ -147,6 +149,7 @@ private:
     Unfinished m_unfinished;
     // Kept between shape paintings.
     QVector<uchar> m_scratch;
+    ShapeImagePool m_smallImages;
     bool m_sharpeningAsked = false;
     int m_budgetMs = kPaintBudgetMs;
     int m_squareBudgetMs = kSquareBudgetMs;
