@@ -288,6 +288,8 @@ void CanvasTileCache::dropKeptWork()
 {
     m_unfinished = Unfinished();
     m_standInMade = QRegion();
+    m_edgeShapes.clear();
+    m_edgeShapeBytes = 0;
 }
 
 void CanvasTileCache::askForSharpening()
@@ -421,8 +423,26 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
     // them all would make every change look through thousands of images.
     const bool whole = paintedWhole(reach);
     if (whole && qint64(reach.width()) * reach.height() < kSharedShapeArea) {
-        if (!own)
+        if (own)
+            return &*own;
+        if (square.contains(reach)) {
             own = paintItem(item, square);
+            return &*own;
+        }
+        // Across the square's edge: the squares next to it find it painted.
+        auto it = m_edgeShapes.constFind(item);
+        if (it != m_edgeShapes.cend() && it->scene == item->sceneBoundingRect()) {
+            own = it.value();
+            return &*own;
+        }
+        own = paintItem(item, square);
+        keepPaintedPart(*own);
+        if (m_edgeShapeBytes > kEdgeShapeBytes) {
+            m_edgeShapes.clear();
+            m_edgeShapeBytes = 0;
+        }
+        m_edgeShapes.insert(item, *own);
+        m_edgeShapeBytes += own->image.sizeInBytes();
         return &*own;
     }
     quint64 block = kWholeShape;
