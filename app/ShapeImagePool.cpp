@@ -11,7 +11,11 @@ QImage *ShapeImagePool::clearedImage(const QSize &size)
     if (it == m_images.end()) {
         if (m_images.size() >= kKeptSizes)
             m_images.clear();
-        it = m_images.insert(key, QImage(size, QImage::Format_ARGB32_Premultiplied));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        // Out of memory: the caller paints on memory of its own.
+        if (image.isNull())
+            return nullptr;
+        it = m_images.insert(key, image);
     }
     QImage &image = it.value();
     std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
