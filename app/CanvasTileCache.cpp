@@ -288,6 +288,8 @@ void CanvasTileCache::dropKeptWork()
 {
     m_unfinished = Unfinished();
     m_standInMade = QRegion();
+    m_edgeShapes.clear();
+    m_edgeShapeBytes = 0;
 }
 
 void CanvasTileCache::askForSharpening()
@@ -377,20 +379,29 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
     if (own.pixels.isEmpty())
         return own;
     // On transparent memory kept from the last shape: a fresh image of a large shape
-    // costs more in new memory than in painting.
-    const qsizetype stride = qsizetype(own.pixels.width()) * 4;
-    const qsizetype bytes = stride * own.pixels.height();
-    if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
-        m_scratch = QVector<uchar>(int(bytes));
-    std::memset(m_scratch.data(), 0, size_t(bytes));
-    own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
-                       QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&own.image);
-    painter.setRenderHints(painter.renderHints(), false);
-    painter.setRenderHints(m_hints, true);
-    painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
-    const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
-    item->paint(&painter, &option, nullptr);
+    // costs more in new memory than in painting. A small shape is painted on the pool's
+    // own image, not on a copy sharing it: painting copies a shared image, engine and all.
+    QImage *target = m_smallImages.clearedImage(own.pixels.size());
+    if (!target) {
+        const qsizetype stride = qsizetype(own.pixels.width()) * 4;
+        const qsizetype bytes = stride * own.pixels.height();
+        if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
+            m_scratch = QVector<uchar>(int(bytes));
+        std::memset(m_scratch.data(), 0, size_t(bytes));
+        own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
+                           QImage::Format_ARGB32_Premultiplied);
+        target = &own.image;
+    }
+    {
+        QPainter painter(target);
+        painter.setRenderHints(painter.renderHints(), false);
+        painter.setRenderHints(m_hints, true);
+        painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
+        const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
+        item->paint(&painter, &option, nullptr);
+    }
+    if (target != &own.image)
+        own.image = *target;
     ++m_shapesPainted;
     return own;
 }
@@ -412,8 +423,26 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
     // them all would make every change look through thousands of images.
     const bool whole = paintedWhole(reach);
     if (whole && qint64(reach.width()) * reach.height() < kSharedShapeArea) {
-        if (!own)
+        if (own)
+            return &*own;
+        if (square.contains(reach)) {
             own = paintItem(item, square);
+            return &*own;
+        }
+        // Across the square's edge: the squares next to it find it painted.
+        auto it = m_edgeShapes.constFind(item);
+        if (it != m_edgeShapes.cend() && it->scene == item->sceneBoundingRect()) {
+            own = it.value();
+            return &*own;
+        }
+        own = paintItem(item, square);
+        keepPaintedPart(*own);
+        if (m_edgeShapeBytes > kEdgeShapeBytes) {
+            m_edgeShapes.clear();
+            m_edgeShapeBytes = 0;
+        }
+        m_edgeShapes.insert(item, *own);
+        m_edgeShapeBytes += own->image.sizeInBytes();
         return &*own;
     }
     quint64 block = kWholeShape;

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include "ShapeImagePool.h"
+
 #include <optional>
 
 class CSVGView;
@@ -49,6 +51,8 @@ public:
     static constexpr qint64 kSharedShapeArea = 16 * kTileSize * kTileSize;
     // Memory for the shapes of the zoom in view painted once and shared by their squares.
     static constexpr qint64 kSharedShapeBytes = 96 * 1024 * 1024;
+    // Memory for the small shapes across the edges of the squares being painted.
+    static constexpr qint64 kEdgeShapeBytes = 16 * 1024 * 1024;
     // The time one repaint may spend on new squares; at least one is painted each time.
     void setPaintBudget(int milliseconds) { m_budgetMs = milliseconds; }
     // The time after which a square is left unfinished.
@@ -145,8 +149,13 @@ private:
         int next = 0;
     };
     Unfinished m_unfinished;
+    // Small shapes across the edge of a square painted since the last change, kept for
+    // the squares next to it: each is painted once, not once for every square it reaches.
+    QHash<const QGraphicsItem *, ItemImage> m_edgeShapes;
+    qint64 m_edgeShapeBytes = 0;
     // Kept between shape paintings.
     QVector<uchar> m_scratch;
+    ShapeImagePool m_smallImages;
     bool m_sharpeningAsked = false;
     int m_budgetMs = kPaintBudgetMs;
     int m_squareBudgetMs = kSquareBudgetMs;

@@ -132,7 +132,8 @@ bool CSVGDocument::lessByPosition(CSVGElement *a, CSVGElement *b)
 
 bool CSVGDocument::isIntersected(CSVGElementShape *shape) const
 {
-    if (!m_root || !shape)
+    // Asked for every shape painted: no id looked up while nothing intersects.
+    if (!m_root || !shape || m_intersectingIds.isEmpty())
         return false;
     return m_intersectingIds.contains(shape->getId());
 }

@@ -322,3 +322,74 @@ TEST_F(CanvasFixture, SquareOfManySmallShapesIsFinishedOverRepaints)
     EXPECT_GE(tiles->shapesPainted() - painted, 12);
     EXPECT_EQ(differingPixels(view, "small-shapes"), 0);
 }
+
+namespace {
+
+// A grid of small shapes of a few kinds and sizes, each size met many times: the
+// squares paint them on images kept by size, one after the other.
+QString smallShapesDrawing(double pitch)
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
+    const double unit = pitch / 15;
+    for (int i = 0; i < 96; ++i) {
+        const double x = (i % 12) * pitch + 2 * unit, y = (i / 12) * pitch + 2 * unit;
+        const double w = (4 + (i % 3) * 3) * unit, h = (3 + (i % 4) * 2) * unit;
+        const QString id = QStringLiteral("s%1").arg(i);
+        switch (i % 4) {
+        case 0:
+            svg += QStringLiteral("<rect id=\"%1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\" fill=\"#3060C0\" "
+                                  "fill-opacity=\"0.5\" stroke=\"#000000\"/>")
+                       .arg(id).arg(x).arg(y).arg(w).arg(h);
+            break;
+        case 1:
+            svg += QStringLiteral("<ellipse id=\"%1\" cx=\"%2\" cy=\"%3\" rx=\"%4\" ry=\"%5\" fill=\"#C04020\" "
+                                  "stroke=\"#000000\" stroke-width=\"%6\"/>")
+                       .arg(id).arg(x + w / 2).arg(y + h / 2).arg(w / 2).arg(h / 2).arg(unit);
+            break;
+        case 2:
+            svg += QStringLiteral("<path id=\"%1\" d=\"M%2 %3L%4 %3C%5 %3 %5 %6 %4 %6L%2 %7Z\" fill=\"#FFFFFF\" "
+                                  "stroke=\"#000000\"/>")
+                       .arg(id).arg(x).arg(y).arg(x + w * 0.7).arg(x + w).arg(y + h / 2).arg(y + h);
+            break;
+        default:
+            svg += QStringLiteral("<polyline id=\"%1\" points=\"%2,%3 %4,%5 %6,%3\" fill=\"none\" stroke=\"#008000\" "
+                                  "stroke-width=\"%7\"/>")
+                       .arg(id).arg(x).arg(y).arg(x + w / 2).arg(y + h).arg(x + w).arg(2 * unit);
+            break;
+        }
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+} // namespace
+
+// Small shapes painted one after the other on kept images paint as the scene paints
+// every item, smoothed (zoomed in) and not (zoomed out below the smoothing threshold),
+// selected ones among them, and again after a move.
+TEST_F(CanvasFixture, ManySmallShapesOfFewSizesPaintLikeTheScene)
+{
+    struct Case {
+        const char *name;
+        double pitch;
+        double scale;
+    };
+    const Case cases[] = {{"smooth", 15, 2.0}, {"sharp", 600, 0.025}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc().loadFromText(smallShapesDrawing(c.pitch), false));
+        doc().emitChanged();
+        ASSERT_EQ(view->svgScene()->itemMap().size(), 96);
+        view->setTransform(QTransform::fromScale(c.scale, c.scale));
+        view->centerOn(6 * c.pitch, 4 * c.pitch);
+        const double unit = c.pitch / 15;
+        const QPointF grip(6 * c.pitch + 3.5 * unit, 4 * c.pitch + 4 * unit);
+        click(grip);
+        ASSERT_EQ(doc().selectedElements().size(), 1);
+        const QImage before = grabCanvas(view, true);
+        EXPECT_GT(inkPixels(before), 500);
+        EXPECT_EQ(differingPixels(view, c.name), 0);
+        dragMouse(grip, grip + QPointF(c.pitch, c.pitch / 2));
+        EXPECT_EQ(differingPixels(view, c.name), 0);
+        EXPECT_NE(grabCanvas(view, true), before);
+    }
+}
