@@ -2,7 +2,11 @@
 // together, the grid changed once, the canvas told of the moved shapes in one list.
 #include "CActionTranslate.h"
 #include "CSVGDocument.h"
+#include "CSVGElementShape.h"
+#include "CSVGGridCell.h"
 #include "svg/context/CSVGElementType.h"
+
+#include <algorithm>
 
 namespace {
 // What the one pass handles: a shape of its own at the top of the drawing. Groups
@@ -12,6 +16,17 @@ bool movesInOnePass(const CSVGElement *element, const CSVGElement *root)
 {
     return element && root && element->parent() == root && element->isShape() && element->children().isEmpty() &&
            element->typeId() != CSVGElementType::Use && !element->isLocked();
+}
+
+// The element is the only one of its number in the cell: entering it again would put
+// it back where it is (the cell is kept in the drawing's order).
+bool aloneAtItsPlace(const CSVGGridCell *cell, const CSVGElement *element)
+{
+    const auto range = std::equal_range(cell->elements.cbegin(), cell->elements.cend(), element,
+                                        [](const CSVGElement *a, const CSVGElement *b) {
+                                            return a->orderNumber() < b->orderNumber();
+                                        });
+    return range.second - range.first == 1 && *range.first == element;
 }
 
 const QString &transformName()
@@ -66,8 +81,18 @@ void CSVGDocument::placeTransforms(const std::vector<PlacedTransform> &placed)
     const bool batch = placed.size() >= 32 && !m_gridBatch;
     if (batch)
         beginGridBatch();
-    for (const PlacedTransform &p : placed)
+    for (const PlacedTransform &p : placed) {
+        // A short move leaves most shapes in the cells they were in: those stay as they are.
+        const auto kept = m_gridMembership.constFind(p.element);
+        if (kept != m_gridMembership.constEnd() && p.element->isRendered()) {
+            const QVector<CSVGGridCell *> cells = gridCellsFor(p.element->toShape()->bounds());
+            if (cells == kept.value() &&
+                std::all_of(cells.cbegin(), cells.cend(),
+                            [&p](const CSVGGridCell *cell) { return aloneAtItsPlace(cell, p.element); }))
+                continue;
+        }
         addToGrid(p.element);
+    }
     if (batch)
         endGridBatch();
     // An undo or redo that the canvas's pass follows: the shapes are noted for it.
