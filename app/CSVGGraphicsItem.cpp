@@ -116,18 +116,30 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
 
 void CSVGGraphicsItem::onElementChanged()
 {
+    followChange(true);
+}
+
+void CSVGGraphicsItem::followChange(bool noteRound)
+{
     // The canvas's cached squares under the old and the new painting go.
     auto *canvas = qobject_cast<CSVGScene *>(scene());
     const QRectF old = m_bounds;
     if (canvas) {
         m_refreshedRound = canvas->changeRound();
-        canvas->noteItemRefreshed(this, element());
-        canvas->noteShapeArea(old);
+        if (noteRound)
+            canvas->noteItemRefreshed(this, element());
     }
     refreshBounds();
-    // A shape that kept its place (a change of colour or selection) has one area.
-    if (canvas && m_bounds != old)
-        canvas->noteShapeArea(m_bounds);
+    // A shape that kept its place (a change of colour or selection) has one area; a
+    // short move one rectangle over both places.
+    if (canvas) {
+        if (m_bounds == old || m_bounds.intersects(old)) {
+            canvas->noteShapeArea(m_bounds == old ? old : old.united(m_bounds));
+        } else {
+            canvas->noteShapeArea(old);
+            canvas->noteShapeArea(m_bounds);
+        }
+    }
     update();
 }
 

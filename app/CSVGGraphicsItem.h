@@ -39,6 +39,9 @@ public:
     void setStackOrder(quint64 order) { m_stackOrder = order; }
     // The scene's round of change handling in which the item last took its shape's change.
     quint64 refreshedRound() const { return m_refreshedRound; }
+    // Takes the shape's change as onElementChanged does; noteRound enters the item in
+    // the scene's map of the round (for the scene's pass that follows a grid pass).
+    void followChange(bool noteRound);
 
 signals:
     void itemChanged(QGraphicsItem::GraphicsItemChange change);

@@ -69,6 +69,7 @@ void CSVGScene::setDocument(CSVGDocument *document)
         session->setPaintChangeTracking(true);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
+    connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
     connect(document, &CSVGDocument::toolChanged, this, &CSVGScene::forceClearDeviceCache);
     delete m_selectionFrame;
@@ -195,6 +196,26 @@ void CSVGScene::onDocumentChanged()
     m_document->setSceneDirty(false, false);
 }
 
+void CSVGScene::onShapesMoved(const QVector<CSVGElement *> &shapes)
+{
+    if (!m_document || !m_document->rootElement())
+        return;
+    QMutexLocker locker(&canvasMutex());
+    // Detached items follow no signal: they join before they take the move.
+    attachItems();
+    for (CSVGElement *e : shapes) {
+        CSVGElementShape *shape = e->toShape();
+        CSVGGraphicsItem *item = shape ? m_items.value(shape) : nullptr;
+        // A shape without its item yet is made at its new place by the next pass.
+        if (!item || item->element() != shape)
+            continue;
+        item->followChange(false);
+    }
+    // Shapes showing others ("use") may show one of the moved shapes.
+    for (CSVGGraphicsItem *item : qAsConst(m_showingOthers))
+        item->onElementChanged();
+}
+
 bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
 {
     const CSVGElement *root = m_document->rootElement();
@@ -229,8 +250,9 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         // The grid's pass announced most of them already; a shape showing others may
         // have been announced before those moved.
         const bool showsOthers = showsOtherElements(item->element());
+        // The round's map is only read before this loop: the items need not enter it.
         if (item->refreshedRound() != m_changeRound || showsOthers)
-            item->onElementChanged();
+            item->followChange(false);
         if (showsOthers)
             m_showingOthers.insert(item);
         else

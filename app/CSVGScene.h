@@ -71,6 +71,8 @@ public slots:
     void onElementAdded(CSVGElementShape *shape);
     void onElementRemoved(CSVGElementShape *shape);
     void forceClearDeviceCache();
+    // Shapes the document moved in one pass, without marking them changed.
+    void onShapesMoved(const QVector<CSVGElement *> &shapes);
 
 private slots:
     void attachSomeItems();

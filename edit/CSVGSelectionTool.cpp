@@ -57,7 +57,15 @@ void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
     const QPointF d = state.heldDrag;
     state.dragHeld = false;
     state.heldDrag = QPointF();
-    translateSelection(document, document->selectedElements(), d);
+    const QList<CSVGElement *> selected = document->selectedElements();
+    // The whole drag in one step: the shapes' transforms set in one pass, one undo step.
+    if (document->translateShapes(selected, d)) {
+        for (CSVGElement *e : selected)
+            document->selectElement(e, kGreen);
+        document->emitChanged();
+        return;
+    }
+    translateSelection(document, selected, d);
 }
 
 namespace {

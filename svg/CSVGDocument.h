@@ -4,8 +4,10 @@
 #include "CSVGElement.h"
 #include "EditSession.h"
 #include "ElementHighlightList.h"
+#include "PlacedTransform.h"
 
 #include <QColor>
+#include <QPointF>
 #include <QImage>
 #include <QStringList>
 #include <QJsonArray>
@@ -89,6 +91,13 @@ public:
     CActionComposite *openComposite() const { return m_openComposite; }
     // Makes an already pushed composite the open transaction.
     void setOpenComposite(CActionComposite *composite) { m_openComposite = composite; }
+    // Moves the shapes by the offset in one pass and records one undo step; false,
+    // with nothing done, where a shape needs the attribute road (a group, a "use", a
+    // shape inside another) or a transaction is open.
+    bool translateShapes(const QList<CSVGElement *> &shapes, const QPointF &offset);
+    // Sets each element's transform text and matrix, enters the elements' new cells in
+    // the grid and announces them in shapesMoved.
+    void placeTransforms(const std::vector<PlacedTransform> &placed);
     void groupSelection();
     void ungroupSelection();
     void pushGroupStyle(CActionComposite *composite, CSVGElement *group, CSVGElement *child);
@@ -264,6 +273,8 @@ signals:
     void stateChanged();
     void toolChanged();
     void elementRemoved(CSVGElementShape *shape);
+    // Shapes placeTransforms moved: they are not marked as changed for the grid's pass.
+    void shapesMoved(const QVector<CSVGElement *> &shapes);
 
 private:
     // Everything of a load after the markup has been read into the document.

@@ -377,6 +377,12 @@ void CSVGElement::updateMatrix(CSVGElement *parentElement, bool emitSignal)
         emitChanged();
 }
 
+void CSVGElement::placeWithTransform(const CSVGMatrix &own)
+{
+    m_matrix = m_parent ? m_parent->m_matrix : CSVGMatrix();
+    m_matrix.multiply(own);
+}
+
 void CSVGElement::normalizeTransform()
 {
     const QString transform = getAttribute(QStringLiteral("transform"));

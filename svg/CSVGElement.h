@@ -41,6 +41,9 @@ public:
     virtual bool isStyleable() const;
     virtual std::set<QString> attributeNames() const;
     virtual void updateMatrix(CSVGElement *parentElement, bool emitSignal);
+    // For an element without children whose own transform is known: the matrix
+    // updateMatrix would build, without reading the transform text back.
+    void placeWithTransform(const CSVGMatrix &own);
     virtual void normalizeTransform();
     virtual bool isTearLine() const;
     // The same with the key of "tear_line" looked up already.

@@ -163,6 +163,30 @@ QString CSVGContext::numberToText(double x)
     return QString::number(x, 'f', 6);
 }
 
+double CSVGContext::numberAsWritten(double x)
+{
+    if (!std::isfinite(x))
+        return 0.0;
+    const double t = std::trunc(x);
+    // Beyond this the text holds more digits than the reading keeps: read it.
+    const double kDirect = 1e6;
+    if (std::fabs(x) >= kDirect)
+        return textToNumber(numberToText(x));
+    if (std::fabs(x - t) <= 0.0001)
+        return t == 0.0 ? 0.0 : t; // written as an integer, "-0" as "0"
+    // Six decimals written, correctly rounded; the reading keeps five of them.
+    const double magnitude = std::fabs(x);
+    const double scaled = magnitude * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // Near a half the product's own rounding may decide the sixth digit: read the text.
+    if (std::fabs(fraction - 0.5) < 1e-3)
+        return textToNumber(numberToText(x));
+    const std::int64_t sixth = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const double sign = x < 0 ? -1.0 : 1.0;
+    return sign * static_cast<double>(sixth / 10) / 100000.0;
+}
+
 QString CSVGContext::integerToText(int n)
 {
     return QString::number(n);

@@ -47,6 +47,9 @@ public:
     static double textToNumber(const QString &text);
     // The same on a piece of a longer text, read without copying it out.
     static double textToNumber(QStringView text);
+    // The value reading numberToText(x) back gives, without the text: a matrix
+    // written as text and read back is known at once.
+    static double numberAsWritten(double x);
     static int textToInt(const QString &text);
     static int textToInt(QStringView text);
     static QStringList split(const QString &text, const QString &delimiters);

@@ -87,6 +87,16 @@ CSVGPoint CSVGMatrix::map(const CSVGPoint &p) const
     return CSVGPoint(a * p.x + c * p.y + e, b * p.x + d * p.y + f);
 }
 
+CSVGMatrix CSVGMatrix::asWritten() const
+{
+    // As setFromTransformList builds it: the identity times the matrix read.
+    CSVGMatrix m;
+    m.multiply(CSVGMatrix(CSVGContext::numberAsWritten(a), CSVGContext::numberAsWritten(b),
+                          CSVGContext::numberAsWritten(c), CSVGContext::numberAsWritten(d),
+                          CSVGContext::numberAsWritten(e), CSVGContext::numberAsWritten(f)));
+    return m;
+}
+
 bool CSVGMatrix::isIdentity() const
 {
     return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0;

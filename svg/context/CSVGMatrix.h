@@ -30,6 +30,8 @@ public:
     void setFromTransformList(const QString &text);
     void applyTransformFunction(QStringView item);
     QString toString() const;
+    // The matrix that reading toString() back gives.
+    CSVGMatrix asWritten() const;
 
     bool isIdentity() const;
 

@@ -7,6 +7,8 @@
 #include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGPointQueries.h"
 #include "edit/CSVGUndoCommands.h"
+#include "svg/CActionTranslate.h"
+#include "svg/CSVGGridCell.h"
 
 #include <QRegularExpression>
 
@@ -309,4 +311,182 @@ TEST_F(CanvasBatchFixture, ATearLineKeepsADraggedSelectionInPlace)
     dragMouse({75, 25}, {95, 45});
     EXPECT_NEAR(r->transformMatrix().e, 20, 1e-9);
     EXPECT_NEAR(s->transformMatrix().f, 20, 1e-9);
+}
+
+namespace {
+
+const char *const kPlainShapes =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+    "<rect id=\"r1\" x=\"10\" y=\"20\" width=\"8\" height=\"8\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<rect id=\"r2\" x=\"30\" y=\"20\" width=\"8\" height=\"8\" transform=\"rotate(10 34 24)\" "
+    "fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<path id=\"p1\" d=\"M50 20L58 20C60 20 60 25 58 25L50 28Z\" transform=\"translate(0.125 0.5)\" "
+    "fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<circle id=\"c1\" cx=\"70\" cy=\"24\" r=\"3.3\" transform=\"matrix(0.70710678 0.70710678 -0.70710678 "
+    "0.70710678 37.123456789 -28.4)\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<ellipse id=\"e1\" cx=\"60\" cy=\"12\" rx=\"4\" ry=\"2\" transform=\"scale(1.5)\" fill=\"#FFFFFF\" "
+    "stroke=\"#000000\"/>"
+    "<rect id=\"still\" x=\"120\" y=\"20\" width=\"8\" height=\"8\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+    "<g id=\"g1\" transform=\"translate(5 5)\"><rect id=\"r3\" x=\"140\" y=\"14\" width=\"4\" height=\"4\" "
+    "fill=\"#FFFFFF\" stroke=\"#000000\"/></g>"
+    "<use id=\"u1\" xlink:href=\"#r1\" x=\"0\" y=\"60\"/>"
+    "</svg>";
+
+const QStringList kPlainIds = {"r1", "r2", "p1", "c1", "e1", "still", "g1", "r3", "u1"};
+const QStringList kMovedIds = {"r1", "r2", "p1", "c1", "e1"};
+
+void selectIds(CSVGDocument &doc, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        doc.selectElement(doc.getElementById(id), QColor(0, 255, 0));
+}
+
+// Where each shape is for the tools: its matrix, its bounds, its grid cells, and what
+// a click at points over the shapes and their moved places finds.
+struct Whereabouts
+{
+    std::map<QString, std::vector<double>> matrices;
+    std::map<QString, std::vector<double>> bounds;
+    std::map<QString, std::vector<qint64>> cells;
+    std::vector<QStringList> hits;
+
+    bool operator==(const Whereabouts &o) const
+    {
+        return matrices == o.matrices && bounds == o.bounds && cells == o.cells && hits == o.hits;
+    }
+};
+
+Whereabouts whereabouts(CSVGDocument &doc, const QPointF &d)
+{
+    doc.prepareForPainting();
+    Whereabouts w;
+    for (const QString &id : kPlainIds) {
+        CSVGElement *e = doc.getElementById(id);
+        const CSVGMatrix m = e->matrix();
+        w.matrices[id] = {m.a, m.b, m.c, m.d, m.e, m.f};
+        const CSVGRect b = e->toShape()->bounds();
+        w.bounds[id] = {b.x, b.y, b.width, b.height};
+        for (const CSVGGridCell *cell : doc.gridCellsOf(e))
+            w.cells[id].push_back(cell->key);
+        for (const QPointF &at : {QPointF(b.x + b.width / 2, b.y + b.height / 2), QPointF(b.x + 0.01, b.y + 0.01)}) {
+            for (const QPointF &p : {at, at + d, at - d}) {
+                QStringList ids;
+                for (CSVGElement *hit : CSVGPointQueries::shapesAtPoint(&doc, p))
+                    ids << hit->getId();
+                w.hits.push_back(ids);
+            }
+        }
+    }
+    return w;
+}
+
+std::map<QString, QRectF> itemRects(CSVGView &view)
+{
+    std::map<QString, QRectF> rects;
+    const auto &items = view.svgScene()->itemMap();
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        rects[it.key()->getId()] = it.value()->boundingRect();
+    return rects;
+}
+
+} // namespace
+
+// Shapes of their own at the top of the drawing (some with transforms, one showing
+// through a "use") dropped as one step: the saved text, matrices, bounds, grid cells,
+// hit tests and item rectangles after the drop, its undo and redo are those of the
+// step-by-step road, to the bit.
+TEST_F(CanvasBatchFixture, APlainSelectionMovesInOnePassAsTheStepByStepRoadMovesIt)
+{
+    // At three pixels a unit the mouse's offsets are thirds: the texts round them.
+    view->setTransform(QTransform::fromScale(3, 3));
+    view->centerOn(100, 50);
+    // Writing the text marks the whole drawing changed, and the next pass places every
+    // shape again from its text: the places are compared in a run that writes none.
+    for (const bool writeTexts : {false, true}) {
+        SCOPED_TRACE(writeTexts ? "texts" : "places");
+        ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kPlainShapes), false));
+        view->repaint();
+        selectIds(doc(), kMovedIds);
+        view->repaint();
+        // One move: the offset the canvas holds is the one the reference's step takes.
+        const QPointF from = view->mapToScene(at(QPointF(14, 24))), to = view->mapToScene(at(QPointF(44.3, 61.7)));
+        press(QPointF(14, 24));
+        move(QPointF(44.3, 61.7));
+        release(QPointF(44.3, 61.7));
+        ASSERT_GT(doc().history().size(), 0u);
+        EXPECT_NE(dynamic_cast<CActionTranslate *>(doc().history().at(doc().history().size() - 1)), nullptr)
+            << "the drop is one step of the one-pass road";
+        const QPointF d = to - from;
+        ASSERT_GT(d.y(), 30);
+
+        SessionDocument reference;
+        ASSERT_TRUE(reference.loadFromText(QString::fromLatin1(kPlainShapes), false));
+        reference.prepareForPainting();
+        selectIds(reference, kMovedIds);
+        reference.session()->toolState().holdDragMoves = false;
+        CSVGDrawingTools::drawToolPress(&reference, from, false, false);
+        CSVGDrawingTools::drawToolMove(&reference, to, false, false);
+        CSVGDrawingTools::drawToolRelease(&reference, to, false);
+
+        // The items of a canvas that opens the reference's text afresh.
+        RecordingHost freshHost;
+        const auto freshItems = [&freshHost](CSVGDocument &of) {
+            CSVGView fresh(&freshHost);
+            fresh.document().loadFromText(of.toSvgText(), false);
+            fresh.document().emitChanged();
+            return itemRects(fresh);
+        };
+        const auto expectSame = [&](const char *when) {
+            view->repaint();
+            if (writeTexts) {
+                EXPECT_EQ(withoutRootId(doc()), withoutRootId(reference)) << when;
+                return;
+            }
+            EXPECT_TRUE(whereabouts(doc(), d) == whereabouts(reference, d)) << when;
+            const std::map<QString, QRectF> items = itemRects(*view);
+            EXPECT_EQ(items, freshItems(reference)) << when;
+        };
+        expectSame("dropped");
+        CSVGUndoCommands::undo(&doc());
+        CSVGUndoCommands::undo(&reference);
+        expectSame("undone");
+        CSVGUndoCommands::redo(&doc());
+        CSVGUndoCommands::redo(&reference);
+        expectSame("redone");
+        // The history alone, as a tool's own undo and redo run it.
+        doc().history().undo();
+        reference.history().undo();
+        expectSame("undone by the history");
+        EXPECT_EQ(doc().selectedElements().size(), reference.selectedElements().size());
+        doc().history().redo();
+        reference.history().redo();
+        expectSame("redone by the history");
+        doc().clearSelection();
+    }
+}
+
+// What the one pass leaves to the attribute road: groups, uses, shapes inside a group,
+// an open transaction. Nothing is moved and no step recorded.
+TEST(OnePassMove, DeclinesWhatNeedsTheAttributeRoad)
+{
+    const struct {
+        QStringList ids;
+        bool transactionOpen;
+    } cases[] = {{{"r1", "g1"}, false}, {{"u1"}, false}, {{"r3"}, false}, {{}, false}, {{"r1", "r2"}, true}};
+    for (const auto &c : cases) {
+        SessionDocument doc;
+        ASSERT_TRUE(doc.loadFromText(QString::fromLatin1(kPlainShapes), false));
+        doc.prepareForPainting();
+        QList<CSVGElement *> shapes;
+        for (const QString &id : c.ids)
+            shapes << doc.getElementById(id);
+        if (c.transactionOpen)
+            doc.beginTransaction();
+        const std::size_t steps = doc.history().size();
+        const std::string text = withoutRootId(doc);
+        EXPECT_FALSE(doc.translateShapes(shapes, QPointF(5, 5))) << c.ids.join(',').toStdString();
+        EXPECT_EQ(doc.history().size(), steps);
+        EXPECT_EQ(withoutRootId(doc), text);
+    }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -102,6 +104,59 @@ TEST(ValueText, TextToNumber)
     for (const auto &c : cases)
         EXPECT_NEAR(CSVGContext::textToNumber(QString::fromLatin1(c.in)), c.out, 1e-9 * std::max(1.0, std::fabs(c.out))) << c.in;
     EXPECT_DOUBLE_EQ(CSVGContext::textToNumber("3pt"), 3 * pt);
+}
+
+namespace {
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+// A number written and read back is known without the text: the same value to the
+// bit, near integers, at the rounding of the sixth decimal, on halves and far out.
+TEST(ValueText, NumberAsWrittenIsTheNumberReadBack)
+{
+    std::vector<double> cases = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.0001, -0.0001, 0.00010001, 0.99995,
+                                 0.99999949, 0.9999995, 0.9999996, 1.0000004, 1.0000006, 12.3456785, 12.3456775,
+                                 0.0078125, -0.0078125, 1.0 / 3.0, -2.0 / 3.0, 0.70710678118654757, 0.1 + 0.2,
+                                 999999.999999, 999999.9999996, 1e6 + 0.25, -1e6 - 0.5, 123456789.123456,
+                                 2147483647.0, -2147483648.0, 3e9 + 0.5, 1e15, -1e16, 4.9e-324, 1e-7,
+                                 std::numeric_limits<double>::infinity(), std::nan("")};
+    // Offsets a drag gives on a canvas: sums of quarter pixels at odd zooms.
+    std::uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 200000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double unit = static_cast<double>(seed % 1000003) / 1000003.0;
+        const double scale = std::pow(10.0, static_cast<int>(seed % 9) - 2);
+        cases.push_back((seed & 1 ? -1 : 1) * unit * scale);
+        // Right at the sixth decimal's halves.
+        cases.push_back(static_cast<double>(seed % 100000000) / 1e6 + 5e-7);
+    }
+    for (double x : cases) {
+        const double read = CSVGContext::textToNumber(CSVGContext::numberToText(x));
+        ASSERT_TRUE(sameBits(CSVGContext::numberAsWritten(x), read))
+            << std::setprecision(17) << x << " reads back as " << read;
+    }
+}
+
+TEST(Matrix, AsWrittenIsTheMatrixReadBackFromItsText)
+{
+    CSVGMatrix rotated;
+    rotated.rotate(33.3);
+    rotated.translate(20.0 / 3.0, -0.00004);
+    const CSVGMatrix cases[] = {CSVGMatrix(), CSVGMatrix(1, 0, 0, 1, 20.25, -7.5), rotated,
+                                CSVGMatrix(1.5, 0.1234567, -0.9999996, 2.0000004, 1e7 + 0.3, 0.0000001)};
+    for (const CSVGMatrix &m : cases) {
+        CSVGMatrix read;
+        read.setFromTransformList(m.toString());
+        const CSVGMatrix written = m.asWritten();
+        for (auto [x, y] : {std::pair{written.a, read.a}, {written.b, read.b}, {written.c, read.c},
+                            {written.d, read.d}, {written.e, read.e}, {written.f, read.f}})
+            EXPECT_TRUE(sameBits(x, y)) << m.toString().toStdString();
+    }
 }
 
 TEST(ValueText, SplitReplaceUrl)
