@@ -131,6 +131,8 @@ TEST_F(CanvasFixture, SquaresSharpenOverRepaintsAndZoomLevelsAreKept)
     doc().emitChanged();
     CanvasTileCache *tiles = view->tileCache();
     tiles->setPaintBudget(0);
+    // Squares are counted one per repaint: none may run out of its own time on a busy machine.
+    tiles->setSquareBudget(60 * 1000);
     view->setTransform(QTransform::fromScale(4.7, 4.7));
     view->centerOn(100, 55);
     grabCanvas(view, true);
