@@ -1,5 +1,7 @@
 #pragma once
 
+#include "svg/context/SmallBlockPool.h"
+
 #include <QGraphicsItem>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,9 @@ public:
     // An item made detached paints as the others do but is in no scene and follows
     // no signal until attach(): joining the scene and connecting cost most of an item.
     CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene, bool detached = false);
+    // One item per top-level shape: taken from the model's pool as the shapes are.
+    static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
+    static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
     // Joins the scene (a top-level item) and follows its shape's signals.
     void attach(QGraphicsScene *scene);
     bool isAttached() const { return m_attached; }

@@ -129,6 +129,13 @@ void CSVGScene::onDocumentChanged()
         return;
     }
     attachItems();
+    // A drawing read anew: its shapes may have taken the addresses of the last one's,
+    // which the items are kept by.
+    if (m_document->drawingGeneration() != m_listedDrawing) {
+        for (CSVGGraphicsItem *item : qAsConst(m_items))
+            dropItem(item);
+        m_items.clear();
+    }
 
     ++m_pass;
     QVector<CSVGElementShape *> toCreate;
@@ -191,6 +198,7 @@ void CSVGScene::onDocumentChanged()
         emit allShapesChanged();
     }
     m_listedRoot = m_document->rootElement();
+    m_listedDrawing = m_document->drawingGeneration();
     m_listedChildren = m_listedRoot->children().size();
     m_listedItems = m_items.size();
     m_document->setSceneDirty(false, false);
@@ -219,7 +227,8 @@ void CSVGScene::onShapesMoved(const QVector<CSVGElement *> &shapes)
 bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
 {
     const CSVGElement *root = m_document->rootElement();
-    if (root != m_listedRoot || root->children().size() != m_listedChildren || m_items.size() != m_listedItems)
+    if (root != m_listedRoot || m_document->drawingGeneration() != m_listedDrawing ||
+        root->children().size() != m_listedChildren || m_items.size() != m_listedItems)
         return false;
     QVector<CSVGGraphicsItem *> items;
     const bool roundKnown = m_roundItemsAt == m_changeRound;

@@ -107,6 +107,7 @@ private:
     // What the last pass over the top-level list found: a change of the list that
     // keeps both counts brings a new element, which is among the changed shapes.
     const CSVGElement *m_listedRoot = nullptr;
+    quint64 m_listedDrawing = 0;
     int m_listedChildren = -1;
     int m_listedItems = -1;
     // Items made detached, attached from the front.

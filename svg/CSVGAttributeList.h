@@ -1,5 +1,7 @@
 #pragma once
 
+#include "svg/context/SmallBlockAllocator.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
@@ -196,6 +198,9 @@ public:
     }
 
 private:
+    // The arrays of a whole drawing come from the model's pool: one heap
+    // chunk each would fault in a new page every few elements.
+    using Entries = std::vector<Entry, SmallBlockAllocator<Entry>>;
     static constexpr int kCompactLength = 24;
 
     static bool isSevenBit(const QString &value)
@@ -211,7 +216,7 @@ private:
 
     // Grows by half rather than doubling: most elements stop at a few entries,
     // and doubling left a quarter of the slots unused.
-    std::vector<Entry>::iterator insertAt(std::vector<Entry>::iterator at, Entry &&entry)
+    Entries::iterator insertAt(Entries::iterator at, Entry &&entry)
     {
         if (m_entries.size() == m_entries.capacity()) {
             const auto offset = at - m_entries.begin();
@@ -222,16 +227,16 @@ private:
         return m_entries.insert(at, std::move(entry));
     }
 
-    std::vector<Entry>::iterator lowerBound(quint16 key)
+    Entries::iterator lowerBound(quint16 key)
     {
         return std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                 [](const Entry &e, quint16 k) { return e.key < k; });
     }
-    std::vector<Entry>::const_iterator lowerBound(quint16 key) const
+    Entries::const_iterator lowerBound(quint16 key) const
     {
         return std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
                                 [](const Entry &e, quint16 k) { return e.key < k; });
     }
 
-    std::vector<Entry> m_entries;
+    Entries m_entries;
 };

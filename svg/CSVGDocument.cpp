@@ -79,6 +79,7 @@ void CSVGDocument::clear()
     m_pendingIdElement = nullptr;
     m_intersectingIds.clear();
     deleteAllChildren();
+    ++m_drawingGeneration;
     m_root = nullptr;
     m_openComposite = nullptr;
     m_history.clear();

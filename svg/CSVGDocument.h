@@ -59,6 +59,9 @@ public:
     // that show other elements through "use" are built again once it has moved on.
     quint64 geometryGeneration() const { return m_geometryGeneration; }
     void noteGeometryChange() { ++m_geometryGeneration; }
+    // Moves on whenever the drawing is emptied for another one, whose elements may lie
+    // at the addresses of the last one's.
+    quint64 drawingGeneration() const { return m_drawingGeneration; }
     bool isIdRegistrationOn() const { return m_idRegistrationOn; }
     void setIdRegistrationOn(bool on) { m_idRegistrationOn = on; }
     const QSet<QString> &usedIds() const;
@@ -311,6 +314,7 @@ private:
 
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
+    quint64 m_drawingGeneration = 0;
     QHash<QString, CSVGElement *> m_idTable;
     quint64 m_idTableGeneration = 0;
     mutable QSet<QString> m_usedIds;

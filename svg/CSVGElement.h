@@ -4,6 +4,7 @@
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
+#include "svg/context/SmallBlockPool.h"
 
 #include <QMap>
 #include <QObject>
@@ -24,6 +25,10 @@ class CSVGElement : public QObject
 public:
     CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId);
     ~CSVGElement() override;
+
+    // Elements come from the model's pool: a drawing holds very many of them.
+    static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
+    static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
 
     virtual CSVGElement *clone(bool deep);
     virtual CSVGElement *cloneByAttributes(bool deep);

@@ -196,7 +196,8 @@ void *CSVGElementPath::allocateSegment(std::size_t size)
             : m_nextBlockSize > 0                  ? m_nextBlockSize
                                                    : kFirstBlock;
         m_blockSize = std::max(size, next);
-        m_blocks.emplace_back(new unsigned char[m_blockSize]);
+        m_blocks.emplace_back(static_cast<unsigned char *>(SmallBlockPool::take(m_blockSize)),
+                              BlockRelease{m_blockSize});
         m_blockUsed = 0;
     }
     void *at = m_blocks.back().get() + m_blockUsed;

@@ -3,6 +3,7 @@
 #include "CSVGElementShape.h"
 #include "CSVGPathSeg.h"
 #include "svg/context/CSVGPoint.h"
+#include "svg/context/SmallBlockAllocator.h"
 
 #include <QList>
 #include <QVector>
@@ -67,9 +68,16 @@ private:
 
     QVector<CSVGPathSeg *> m_segments;
     mutable bool m_segmentsParsed = true;
+    // Gives a segment block back to the model's pool, which needs its size.
+    struct BlockRelease {
+        std::size_t size = 0;
+        void operator()(unsigned char *block) const noexcept { SmallBlockPool::giveBack(block, size); }
+    };
+    using SegmentBlock = std::unique_ptr<unsigned char[], BlockRelease>;
+
     // The segments live in blocks owned by the path, not one heap object each:
     // long outlines have hundreds of thousands of them.
-    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::vector<SegmentBlock, SmallBlockAllocator<SegmentBlock>> m_blocks;
     std::size_t m_blockSize = 0;
     std::size_t m_blockUsed = 0;
     std::size_t m_nextBlockSize = 0; // size of the first block when known ahead

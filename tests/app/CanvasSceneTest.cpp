@@ -59,6 +59,32 @@ TEST_F(CanvasFixture, OneItemPerTopLevelShapeRebuiltOnChange)
     EXPECT_EQ(view->svgScene()->itemBounds(), boundsBefore);
 }
 
+// A drawing read anew gets items of its own, also where its shapes took the
+// addresses of the last drawing's shapes (freed blocks are handed out again).
+TEST_F(CanvasFixture, DrawingReadAnewGetsItemsOfItsOwn)
+{
+    auto drawing = [](double offset) {
+        QString svg = QStringLiteral("<svg viewBox=\"0 0 2000 200\">");
+        for (int i = 0; i < 8; ++i) {
+            const double x = offset + 60 * i;
+            svg += QStringLiteral("<path id=\"p%1\" d=\"M%2 10L%3 10L%3 40Z\"/>").arg(i).arg(x).arg(x + 30);
+        }
+        return svg + QStringLiteral("</svg>");
+    };
+    for (double offset : {0.0, 900.0, 0.0}) {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(doc().loadFromText(drawing(offset), false));
+        doc().emitChanged();
+        const auto &items = view->svgScene()->itemMap();
+        ASSERT_EQ(items.size(), 8);
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            EXPECT_EQ(it.value()->element(), it.key());
+            const CSVGRect b = it.key()->bounds();
+            EXPECT_TRUE(it.value()->sceneBoundingRect().contains(QRectF(b.x, b.y, b.width, b.height)));
+        }
+    }
+}
+
 TEST_F(CanvasFixture, PaintingShowsPageShapesAndSelectionFrame)
 {
     CSVGElement *r = addRect(60, 20, 40, 30);

@@ -1,0 +1,243 @@
+#include "SmallBlockPool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+// The head of every chunk; the blocks follow it. A chunk holds blocks of one
+// size only, so a block's chunk is found from its address alone.
+struct SmallBlockPool::Chunk {
+    Chunk *prev = nullptr; // among the chunks with room
+    Chunk *next = nullptr;
+    Chunk *olderChunk = nullptr; // every chunk of the class, for the pool's end
+    Chunk *newerChunk = nullptr;
+    void *freeList = nullptr; // freed blocks, each holding the next one's address
+    char *unused = nullptr;   // first block never handed out
+    char *end = nullptr;
+    std::size_t blockSize = 0;
+    std::size_t used = 0;
+    bool hasRoom = false;
+};
+
+namespace {
+constexpr std::size_t kSmallStep = 16;
+constexpr std::size_t kSmallLimit = 256;
+constexpr std::size_t kLargeStep = 64;
+constexpr std::size_t kSmallClasses = kSmallLimit / kSmallStep;
+
+} // namespace
+
+char *SmallBlockPool::firstBlock(Chunk *chunk)
+{
+    constexpr std::size_t head = (sizeof(Chunk) + kSmallStep - 1) / kSmallStep * kSmallStep;
+    return reinterpret_cast<char *>(chunk) + head;
+}
+
+SmallBlockPool::~SmallBlockPool()
+{
+    for (SizeClass &sizeClass : m_classes) {
+        Chunk *newest = sizeClass.newest;
+        while (newest) {
+            Chunk *older = newest->olderChunk;
+            releaseChunk(newest);
+            newest = older;
+        }
+    }
+}
+
+std::size_t SmallBlockPool::classIndex(std::size_t size)
+{
+    if (size == 0)
+        size = 1;
+    if (size <= kSmallLimit)
+        return (size + kSmallStep - 1) / kSmallStep - 1;
+    return kSmallClasses + (size - kSmallLimit - 1) / kLargeStep;
+}
+
+std::size_t SmallBlockPool::classBlockSize(std::size_t index)
+{
+    if (index < kSmallClasses)
+        return (index + 1) * kSmallStep;
+    return kSmallLimit + (index - kSmallClasses + 1) * kLargeStep;
+}
+
+static_assert(kSmallClasses + (SmallBlockPool::kLargestBlock - kSmallLimit) / kLargeStep == 28,
+              "size classes and their count disagree");
+
+std::size_t SmallBlockPool::blockSize(std::size_t size)
+{
+    return size > kLargestBlock ? size : classBlockSize(classIndex(size));
+}
+
+SmallBlockPool::Chunk *SmallBlockPool::chunkOf(void *block)
+{
+    return reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(kChunkSize - 1));
+}
+
+SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
+{
+    // Twice the size mapped, then trimmed to a chunk on a chunk boundary: only
+    // an aligned range can be backed by one huge page.
+    const std::size_t span = 2 * kChunkSize;
+    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kChunkSize - 1) & ~std::uintptr_t(kChunkSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned + kChunkSize < start + span)
+        munmap(reinterpret_cast<void *>(aligned + kChunkSize), start + span - aligned - kChunkSize);
+    void *memory = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(memory, kChunkSize, MADV_HUGEPAGE);
+#endif
+    auto *chunk = new (memory) Chunk;
+    chunk->blockSize = classBlockSize(index);
+    chunk->unused = firstBlock(chunk);
+    const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
+    chunk->end = chunk->unused + blocks * chunk->blockSize;
+
+    SizeClass &sizeClass = m_classes[index];
+    chunk->olderChunk = sizeClass.newest;
+    if (sizeClass.newest)
+        sizeClass.newest->newerChunk = chunk;
+    sizeClass.newest = chunk;
+    ++sizeClass.chunks;
+    return chunk;
+}
+
+void SmallBlockPool::releaseChunk(Chunk *chunk)
+{
+    chunk->~Chunk();
+    munmap(chunk, kChunkSize);
+}
+
+void SmallBlockPool::unlink(SizeClass &sizeClass, Chunk *chunk)
+{
+    if (chunk->prev)
+        chunk->prev->next = chunk->next;
+    else
+        sizeClass.withRoom = chunk->next;
+    if (chunk->next)
+        chunk->next->prev = chunk->prev;
+    chunk->prev = chunk->next = nullptr;
+    chunk->hasRoom = false;
+}
+
+void SmallBlockPool::pushFront(SizeClass &sizeClass, Chunk *chunk)
+{
+    chunk->prev = nullptr;
+    chunk->next = sizeClass.withRoom;
+    if (sizeClass.withRoom)
+        sizeClass.withRoom->prev = chunk;
+    sizeClass.withRoom = chunk;
+    chunk->hasRoom = true;
+}
+
+void *SmallBlockPool::allocate(std::size_t size)
+{
+    if (size > kLargestBlock)
+        return ::operator new(size);
+    const std::size_t index = classIndex(size);
+    SizeClass &sizeClass = m_classes[index];
+    std::lock_guard<std::mutex> hold(sizeClass.lock);
+    Chunk *chunk = sizeClass.withRoom;
+    if (!chunk) {
+        if (sizeClass.spare) {
+            chunk = sizeClass.spare;
+            sizeClass.spare = nullptr;
+        } else {
+            chunk = newChunk(index);
+        }
+        pushFront(sizeClass, chunk);
+    }
+    void *block;
+    if (chunk->freeList) {
+        block = chunk->freeList;
+        chunk->freeList = *static_cast<void **>(block);
+    } else {
+        block = chunk->unused;
+        chunk->unused += chunk->blockSize;
+    }
+    ++chunk->used;
+    if (!chunk->freeList && chunk->unused == chunk->end)
+        unlink(sizeClass, chunk);
+    return block;
+}
+
+void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (size > kLargestBlock) {
+        ::operator delete(block);
+        return;
+    }
+    SizeClass &sizeClass = m_classes[classIndex(size)];
+    Chunk *chunk = chunkOf(block);
+    Chunk *gone = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        *static_cast<void **>(block) = chunk->freeList;
+        chunk->freeList = block;
+        --chunk->used;
+        if (!chunk->hasRoom)
+            pushFront(sizeClass, chunk);
+        if (chunk->used != 0)
+            return;
+        // Empty: kept as the class's spare, started afresh, or given back.
+        unlink(sizeClass, chunk);
+        chunk->freeList = nullptr;
+        chunk->unused = firstBlock(chunk);
+        if (!sizeClass.spare) {
+            sizeClass.spare = chunk;
+            return;
+        }
+        if (chunk->olderChunk)
+            chunk->olderChunk->newerChunk = chunk->newerChunk;
+        if (chunk->newerChunk)
+            chunk->newerChunk->olderChunk = chunk->olderChunk;
+        else
+            sizeClass.newest = chunk->olderChunk;
+        --sizeClass.chunks;
+        gone = chunk;
+    }
+    releaseChunk(gone);
+}
+
+std::size_t SmallBlockPool::chunkCount() const
+{
+    std::size_t count = 0;
+    for (const SizeClass &sizeClass : m_classes) {
+        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        count += sizeClass.chunks;
+    }
+    return count;
+}
+
+SmallBlockPool &SmallBlockPool::model()
+{
+    // Never destroyed: objects freed while the process ends still find it.
+    static SmallBlockPool *const pool = new SmallBlockPool;
+    return *pool;
+}
+
+void *SmallBlockPool::take(std::size_t size)
+{
+#ifdef DRAVO_PLAIN_NEW
+    return ::operator new(size);
+#else
+    return model().allocate(size);
+#endif
+}
+
+void SmallBlockPool::giveBack(void *block, std::size_t size) noexcept
+{
+#ifdef DRAVO_PLAIN_NEW
+    ::operator delete(block, size);
+#else
+    model().deallocate(block, size);
+#endif
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+// Memory for the many small objects of a drawing (elements, attribute lists,
+// canvas items). Blocks of one size class are cut from 2 MiB chunks taken from
+// the system at once and marked for huge pages: a drawing of a million paths
+// otherwise pays a page fault for every few objects and a long merge of freed
+// heap chunks when it is closed. Freed blocks go back to their chunk's free
+// list; a chunk left empty is given back to the system, one spare per size
+// class kept for the next drawing. Safe from any thread: each size class has
+// its own lock, and a block may be freed by another thread than took it.
+class SmallBlockPool
+{
+public:
+    static constexpr std::size_t kChunkSize = std::size_t(2) << 20;
+    static constexpr std::size_t kLargestBlock = 1024;
+
+    SmallBlockPool() = default;
+    // Gives every chunk back: blocks still out are lost with it.
+    ~SmallBlockPool();
+    SmallBlockPool(const SmallBlockPool &) = delete;
+    SmallBlockPool &operator=(const SmallBlockPool &) = delete;
+
+    // A block of at least size bytes, aligned for any object; sizes above the
+    // largest block come from the global operator new.
+    void *allocate(std::size_t size);
+    // size must be the size given when the block was taken.
+    void deallocate(void *block, std::size_t size) noexcept;
+
+    // Chunks held from the system, spares included.
+    std::size_t chunkCount() const;
+    // The size of the blocks that a request of size bytes is served with.
+    static std::size_t blockSize(std::size_t size);
+
+    // The pool of the drawing model, kept until the process ends. In sanitizer
+    // builds these two take the global operator new and delete instead, so
+    // every object stays visible to the sanitizer.
+    static void *take(std::size_t size);
+    static void giveBack(void *block, std::size_t size) noexcept;
+
+private:
+    struct Chunk;
+    struct SizeClass {
+        mutable std::mutex lock;
+        Chunk *withRoom = nullptr; // chunks with a free or never used block
+        Chunk *spare = nullptr;    // an empty chunk kept for reuse
+        Chunk *newest = nullptr;   // head of the list of all chunks
+        std::size_t chunks = 0;
+    };
+
+    static constexpr std::size_t kClassCount = 28;
+    static std::size_t classIndex(std::size_t size);
+    static std::size_t classBlockSize(std::size_t index);
+    static Chunk *chunkOf(void *block);
+    static char *firstBlock(Chunk *chunk);
+    static SmallBlockPool &model();
+    Chunk *newChunk(std::size_t index);
+    static void releaseChunk(Chunk *chunk);
+    static void unlink(SizeClass &sizeClass, Chunk *chunk);
+    static void pushFront(SizeClass &sizeClass, Chunk *chunk);
+
+    std::array<SizeClass, kClassCount> m_classes;
+};

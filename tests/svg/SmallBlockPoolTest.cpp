@@ -1,0 +1,202 @@
+#include "svg/context/SmallBlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Block {
+    unsigned char *memory;
+    std::size_t size;
+};
+
+// Fills a block with a pattern made from its address and size, so a block
+// handed out twice or overlapping another shows as a changed pattern.
+unsigned char patternByte(const Block &b, std::size_t i)
+{
+    return static_cast<unsigned char>((reinterpret_cast<std::uintptr_t>(b.memory) >> 4) + b.size + i);
+}
+
+void fill(const Block &b)
+{
+    for (std::size_t i = 0; i < b.size; ++i)
+        b.memory[i] = patternByte(b, i);
+}
+
+bool intact(const Block &b)
+{
+    for (std::size_t i = 0; i < b.size; ++i) {
+        if (b.memory[i] != patternByte(b, i))
+            return false;
+    }
+    return true;
+}
+
+Block take(SmallBlockPool &pool, std::size_t size)
+{
+    Block b{static_cast<unsigned char *>(pool.allocate(size)), size};
+    fill(b);
+    return b;
+}
+
+} // namespace
+
+TEST(SmallBlockPool, FreedBlockIsHandedOutAgain)
+{
+    SmallBlockPool pool;
+    void *first = pool.allocate(48);
+    void *second = pool.allocate(48);
+    EXPECT_NE(first, second);
+    pool.deallocate(first, 48);
+    // The same class (48 rounds to the same block as 40) takes the freed block.
+    EXPECT_EQ(pool.allocate(40), first);
+    pool.deallocate(first, 40);
+    pool.deallocate(second, 48);
+}
+
+TEST(SmallBlockPool, SizesRoundUpToTheirClass)
+{
+    const struct {
+        std::size_t request;
+        std::size_t block;
+    } cases[] = {
+        {0, 16}, {1, 16}, {16, 16}, {17, 32}, {255, 256}, {256, 256},
+        {257, 320}, {320, 320}, {321, 384}, {1000, 1024}, {1024, 1024}, {1025, 1025},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SmallBlockPool::blockSize(c.request), c.block) << c.request;
+}
+
+// Blocks of every size at once, freed in a shuffled order and taken again:
+// each one aligned, none overlapping another, freed ones reused.
+TEST(SmallBlockPool, ManySizesKeepTheirContents)
+{
+    SmallBlockPool pool;
+    std::mt19937 random(7);
+    std::vector<Block> blocks;
+    for (int round = 0; round < 20; ++round) {
+        for (std::size_t size = 1; size <= 1100; size += 13)
+            blocks.push_back(take(pool, size));
+    }
+    for (const Block &b : blocks) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.memory) % alignof(std::max_align_t), 0u);
+    }
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    const std::size_t half = blocks.size() / 2;
+    std::set<unsigned char *> freed;
+    for (std::size_t i = half; i < blocks.size(); ++i) {
+        ASSERT_TRUE(intact(blocks[i]));
+        if (blocks[i].size <= SmallBlockPool::kLargestBlock)
+            freed.insert(blocks[i].memory);
+        pool.deallocate(blocks[i].memory, blocks[i].size);
+    }
+    blocks.resize(half);
+    std::size_t reused = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (std::size_t size = 1; size <= 1100; size += 13) {
+            blocks.push_back(take(pool, size));
+            reused += freed.count(blocks.back().memory);
+        }
+    }
+    EXPECT_GT(reused, 0u);
+    for (const Block &b : blocks) {
+        ASSERT_TRUE(intact(b));
+        pool.deallocate(b.memory, b.size);
+    }
+}
+
+// A drawing read, closed and read again: the second reading takes no more
+// memory from the system than the first, and closing gives most of it back.
+TEST(SmallBlockPool, LoadCloseLoadDoesNotGrow)
+{
+    SmallBlockPool pool;
+    const std::size_t sizes[] = {48, 96, 176, 400, 640};
+    std::vector<Block> blocks;
+    std::size_t afterFirstLoad = 0;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        for (int i = 0; i < 100000; ++i) {
+            const std::size_t size = sizes[i % 5];
+            blocks.push_back({static_cast<unsigned char *>(pool.allocate(size)), size});
+        }
+        if (cycle == 0)
+            afterFirstLoad = pool.chunkCount();
+        EXPECT_EQ(pool.chunkCount(), afterFirstLoad) << "cycle " << cycle;
+        for (const Block &b : blocks)
+            pool.deallocate(b.memory, b.size);
+        blocks.clear();
+        // One empty chunk kept for each size used, the rest given back.
+        EXPECT_EQ(pool.chunkCount(), std::size(sizes)) << "cycle " << cycle;
+    }
+    EXPECT_GT(afterFirstLoad, 2 * std::size(sizes));
+}
+
+// Threads taking and freeing blocks of the same sizes, half of them freeing
+// blocks another thread took, as a document read on a worker thread and
+// closed on the main one does.
+TEST(SmallBlockPool, ThreadsShareThePool)
+{
+    SmallBlockPool pool;
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 20000;
+    std::vector<std::vector<Block>> handed(kThreads);
+    std::vector<int> damaged(kThreads, 0);
+    auto work = [&](int t) {
+        std::mt19937 random(t);
+        std::vector<Block> mine;
+        for (int i = 0; i < kBlocks; ++i) {
+            mine.push_back(take(pool, 16 + random() % 300));
+            if (random() % 3 == 0) {
+                const std::size_t at = random() % mine.size();
+                damaged[t] += !intact(mine[at]);
+                pool.deallocate(mine[at].memory, mine[at].size);
+                mine[at] = mine.back();
+                mine.pop_back();
+            }
+        }
+        handed[t] = std::move(mine);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread &thread : threads)
+        thread.join();
+    threads.clear();
+    // Each thread frees what its neighbour took.
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (const Block &b : handed[(t + 1) % kThreads]) {
+                damaged[t] += !intact(b);
+                pool.deallocate(b.memory, b.size);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(damaged[t], 0) << "thread " << t;
+    // All freed: one spare chunk at most for each class of 16 to 315 bytes
+    // (sixteen up to 256, then 320).
+    EXPECT_LE(pool.chunkCount(), 17u);
+}
+
+// The model's pool hands out and takes back blocks in every build (in
+// sanitizer builds through the global operator new).
+TEST(SmallBlockPool, ModelPoolTakesAndGivesBack)
+{
+    std::vector<Block> blocks;
+    for (std::size_t size : {8u, 120u, 700u, 5000u}) {
+        blocks.push_back({static_cast<unsigned char *>(SmallBlockPool::take(size)), size});
+        fill(blocks.back());
+    }
+    for (const Block &b : blocks) {
+        EXPECT_TRUE(intact(b));
+        SmallBlockPool::giveBack(b.memory, b.size);
+    }
+}
