@@ -48,6 +48,7 @@ CSVGScene::~CSVGScene()
     // front of its list of top-level items; freed in any other order (the map's),
     // each is searched for in that list of a million.
     m_items.clear();
+    m_strayFollowers.clear();
     m_showingOthers.clear();
     m_roundItems.clear();
     m_roundItemsAt = 0;
@@ -59,14 +60,18 @@ void CSVGScene::setDocument(CSVGDocument *document)
 {
     if (document == m_document)
         return;
-    if (m_document)
+    if (m_document) {
         disconnect(m_document, nullptr, this, nullptr);
+        // Its shapes' items stay until a pass drops them, following their shapes.
+        followShapesOf(m_document);
+    }
     m_document = document;
     m_itemBounds = QRectF();
     if (!document)
         return;
     if (EditSession *session = document->session())
         session->setPaintChangeTracking(true);
+    followShapesOf(document);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
@@ -76,6 +81,12 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_selectionFrame = new SVGGraphicsSelectionItem(document);
     addItem(m_selectionFrame);
     m_selectionFrame->onItemChanged();
+}
+
+void CSVGScene::followShapesOf(CSVGDocument *document)
+{
+    connect(document, &CSVGDocument::shapeChanged, this, &CSVGScene::onShapeChanged, Qt::UniqueConnection);
+    connect(document, &CSVGDocument::shapeDeleted, this, &CSVGScene::onShapeDeleted, Qt::UniqueConnection);
 }
 
 namespace {
@@ -170,14 +181,22 @@ void CSVGScene::onDocumentChanged()
         }
     }
     const bool detached = toCreate.size() >= kDetachedItems;
-    for (CSVGElementShape *shape : toCreate) {
+    QVector<CSVGGraphicsItem *> made;
+    made.reserve(toCreate.size());
+    if (detached)
+        m_detached.reserve(m_detached.size() + toCreate.size());
+    for (CSVGElementShape *shape : qAsConst(toCreate)) {
         if (CSVGGraphicsItem *item = createItem(shape, nullptr, detached)) {
             item->setScenePass(m_pass);
-            m_items.insert(shape, item);
+            made.append(item);
             if (detached)
                 m_detached.append(item);
         }
     }
+    // Entered at the end, in one go: the map grows once, not step by step.
+    m_items.reserve(m_items.size() + made.size());
+    for (CSVGGraphicsItem *item : qAsConst(made))
+        m_items.insert(const_cast<CSVGElementShape *>(item->madeFor()), item);
     if (detached && !m_attachAsked) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
@@ -269,6 +288,8 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     noteShapeArea(item->boundingRect());
     m_grid.remove(item, item->boundingRect());
     m_showingOthers.remove(item);
+    if (!m_strayFollowers.isEmpty() && item->followedShape())
+        m_strayFollowers.remove(item->followedShape(), item);
     delete item;
 }
 
@@ -291,7 +312,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     return item;
 }
 
-const QMap<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
+const QHash<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
 {
     attachItems();
     return m_items;
@@ -309,6 +330,43 @@ void CSVGScene::attachItem(CSVGGraphicsItem *item)
 {
     item->attach(this);
     item->setData(0, kSceneMark);
+    noteIfStray(item);
+}
+
+void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
+{
+    // Its shape's id went to another shape before it joined.
+    if (item->followedShape() && item->followedShape() != item->madeFor())
+        m_strayFollowers.insert(item->followedShape(), item);
+}
+
+CSVGGraphicsItem *CSVGScene::followerInMap(const CSVGElementShape *shape) const
+{
+    CSVGGraphicsItem *item = m_items.value(const_cast<CSVGElementShape *>(shape));
+    return item && item->followedShape() == shape ? item : nullptr;
+}
+
+void CSVGScene::onShapeChanged(CSVGElementShape *shape)
+{
+    if (!m_strayFollowers.isEmpty()) {
+        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
+        for (CSVGGraphicsItem *item : strays)
+            item->onElementChanged();
+    }
+    if (CSVGGraphicsItem *item = followerInMap(shape))
+        item->onElementChanged();
+}
+
+void CSVGScene::onShapeDeleted(CSVGElementShape *shape)
+{
+    if (!m_strayFollowers.isEmpty()) {
+        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
+        m_strayFollowers.remove(shape);
+        for (CSVGGraphicsItem *item : strays)
+            item->onElementDestroyed();
+    }
+    if (CSVGGraphicsItem *item = followerInMap(shape))
+        item->onElementDestroyed();
 }
 
 void CSVGScene::attachSomeItems()
@@ -356,8 +414,13 @@ void CSVGScene::forceClearDeviceCache()
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
 {
     attachItems();
-    if (CSVGGraphicsItem *item = createItem(shape, nullptr))
+    if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
+        // An item the map held for the shape stays in the scene, following it.
+        CSVGGraphicsItem *replaced = m_items.value(shape);
         m_items.insert(shape, item);
+        if (replaced && replaced->followedShape() == shape)
+            m_strayFollowers.insert(shape, replaced);
+    }
 }
 
 void CSVGScene::onElementRemoved(CSVGElementShape *shape)
