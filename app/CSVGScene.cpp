@@ -142,9 +142,12 @@ void CSVGScene::onDocumentChanged()
     attachItems();
 
     ++m_pass;
+    const QVector<CSVGElement *> &children = m_document->rootElement()->children();
     QVector<CSVGElementShape *> toCreate;
+    // As many as the shapes without an item when none went: all of them in a first pass.
+    toCreate.reserve(std::max(0, children.size() - m_items.size()));
     int seen = 0;
-    for (CSVGElement *child : m_document->rootElement()->children()) {
+    for (CSVGElement *child : children) {
         if (!child->isShape())
             continue;
         CSVGElementShape *shape = child->toShape();
