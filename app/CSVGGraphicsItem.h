@@ -24,6 +24,7 @@ public:
     // The shape whose changes the item takes: the one found by id when it joined (mostly
     // the one it was made for), none before that or once it was deleted.
     const CSVGElementShape *followedShape() const { return m_followed; }
+    CSVGDocument *document() const { return m_document; }
 
     enum { Type = UserType + 1 };
     int type() const override { return Type; }

@@ -62,8 +62,9 @@ void CSVGScene::setDocument(CSVGDocument *document)
         return;
     if (m_document) {
         disconnect(m_document, nullptr, this, nullptr);
-        // Its shapes' items stay until a pass drops them, following their shapes.
-        followShapesOf(m_document);
+        // Its items stay until a pass drops them, following their shapes.
+        if (m_shapesFollowed == m_document)
+            followShapesOf(m_document);
     }
     m_document = document;
     m_itemBounds = QRectF();
@@ -71,7 +72,6 @@ void CSVGScene::setDocument(CSVGDocument *document)
         return;
     if (EditSession *session = document->session())
         session->setPaintChangeTracking(true);
-    followShapesOf(document);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
@@ -83,10 +83,18 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_selectionFrame->onItemChanged();
 }
 
+void CSVGScene::followShapesFor(const CSVGGraphicsItem *item)
+{
+    CSVGDocument *document = item->document();
+    if (document && document != m_shapesFollowed)
+        followShapesOf(document);
+}
+
 void CSVGScene::followShapesOf(CSVGDocument *document)
 {
     connect(document, &CSVGDocument::shapeChanged, this, &CSVGScene::onShapeChanged, Qt::UniqueConnection);
     connect(document, &CSVGDocument::shapeDeleted, this, &CSVGScene::onShapeDeleted, Qt::UniqueConnection);
+    m_shapesFollowed = document;
 }
 
 namespace {
@@ -301,8 +309,10 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     if (!shape || !shape->isShape())
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this, detached && !parent);
-    if (item->isAttached())
+    if (item->isAttached()) {
         item->setData(0, kSceneMark);
+        followShapesFor(item);
+    }
     item->setStackOrder(++m_made);
     if (!parent)
         m_grid.insert(item, item->boundingRect());
@@ -333,6 +343,7 @@ void CSVGScene::attachItem(CSVGGraphicsItem *item)
 {
     item->attach(this);
     item->setData(0, kSceneMark);
+    followShapesFor(item);
     noteIfStray(item);
 }
 

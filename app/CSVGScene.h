@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 
 class CanvasHost;
@@ -85,8 +86,10 @@ protected:
 private:
     void dropItem(CSVGGraphicsItem *item);
     void attachItem(CSVGGraphicsItem *item);
-    // The scene takes its document's shape signals for the items (also for the items of a
-    // document it was bound to before, until a pass drops them).
+    // The scene takes the shape signals of the document of an item that joined (also after
+    // it was bound to another, until a pass drops the item): not before, so that the first
+    // pass over a drawing, whose shapes all change before they have items, emits to no one.
+    void followShapesFor(const CSVGGraphicsItem *item);
     void followShapesOf(CSVGDocument *document);
     // An item that joined following another shape than the one it was made for is kept apart.
     void noteIfStray(CSVGGraphicsItem *item);
@@ -98,6 +101,8 @@ private:
 
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
+    // The document whose shape signals the scene took last.
+    QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     QHash<CSVGElementShape *, CSVGGraphicsItem *> m_items;
