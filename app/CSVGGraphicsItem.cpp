@@ -11,7 +11,7 @@
 
 CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene,
                                    bool detached)
-    : QObject(nullptr), QGraphicsItem(parent)
+    : QGraphicsItem(parent), m_madeFor(shape)
 {
     m_elementId = shape->getId();
     m_document = shape->ownerDocument();
@@ -32,6 +32,8 @@ void CSVGGraphicsItem::attach(QGraphicsScene *scene)
 void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
 {
     m_attached = true;
+    // The scene hands over the changes and the end of this shape from now on.
+    m_followed = shape;
     if (scene && !parentItem())
         scene->addItem(this);
     setFlag(ItemIsSelectable, false);
@@ -40,10 +42,6 @@ void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
     setCacheMode(DeviceCoordinateCache);
     setAcceptDrops(false);
     setAcceptHoverEvents(false);
-    if (shape) {
-        connect(shape, &CSVGElement::changed, this, &CSVGGraphicsItem::onElementChanged);
-        connect(shape, &QObject::destroyed, this, &CSVGGraphicsItem::onElementDestroyed);
-    }
 }
 
 CSVGElementShape *CSVGGraphicsItem::element() const
@@ -146,4 +144,5 @@ void CSVGGraphicsItem::followChange(bool noteRound)
 void CSVGGraphicsItem::onElementDestroyed()
 {
     m_document = nullptr;
+    m_followed = nullptr;
 }

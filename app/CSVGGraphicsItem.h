@@ -3,7 +3,6 @@
 #include "svg/context/SmallBlockPool.h"
 
 #include <QGraphicsItem>
-#include <QObject>
 #include <QPointer>
 
 class CSVGDocument;
@@ -11,21 +10,26 @@ class CSVGElementShape;
 
 // The canvas item of one top-level shape. It finds its shape again by id (kept
 // while the document's id table is unchanged), so an item whose shape has gone
-// paints nothing.
-class CSVGGraphicsItem : public QObject, public QGraphicsItem
+// paints nothing. It is no QObject: its scene hands it the changes and the end of
+// the shape it follows, so that an item costs no object of Qt's and no connection.
+class CSVGGraphicsItem : public QGraphicsItem
 {
-    Q_OBJECT
-    Q_INTERFACES(QGraphicsItem)
 public:
     // An item made detached paints as the others do but is in no scene and follows
-    // no signal until attach(): joining the scene and connecting cost most of an item.
+    // no change until attach(): joining the scene costs most of an item.
     CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene, bool detached = false);
     // One item per top-level shape: taken from the model's pool as the shapes are.
     static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
     static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
-    // Joins the scene (a top-level item) and follows its shape's signals.
+    // Joins the scene (a top-level item) and follows its shape's changes.
     void attach(QGraphicsScene *scene);
     bool isAttached() const { return m_attached; }
+    // The shape the item was made for: the scene's map holds the item under it.
+    const CSVGElementShape *madeFor() const { return m_madeFor; }
+    // The shape whose changes the item takes: the one found by id when it joined (mostly
+    // the one it was made for), none before that or once it was deleted.
+    const CSVGElementShape *followedShape() const { return m_followed; }
+    CSVGDocument *document() const { return m_document; }
 
     enum { Type = UserType + 1 };
     int type() const override { return Type; }
@@ -48,26 +52,27 @@ public:
     // the scene's map of the round (for the scene's pass that follows a grid pass).
     void followChange(bool noteRound);
 
-signals:
-    void itemChanged(QGraphicsItem::GraphicsItemChange change);
-
-public slots:
+    // The followed shape changed.
     void onElementChanged();
+    // The followed shape is being deleted: the item paints nothing from then on.
     void onElementDestroyed();
 
 private:
     QRectF computeBounds() const;
     void join(QGraphicsScene *scene, CSVGElementShape *shape);
 
-    QString m_elementId;
+    // Read together by the grid, the squares and each paint.
+    QRectF m_bounds;
+    quint64 m_stackOrder = 0;
     QPointer<CSVGDocument> m_document;
     // The last lookup by id and the id table's generation it was made at.
     mutable CSVGElementShape *m_foundShape = nullptr;
     mutable quint64 m_foundAt = 0;
     mutable bool m_found = false;
-    QRectF m_bounds;
-    quint32 m_scenePass = 0;
-    quint64 m_stackOrder = 0;
-    quint64 m_refreshedRound = 0;
     bool m_attached = false;
+    quint32 m_scenePass = 0;
+    QString m_elementId;
+    const CSVGElementShape *m_madeFor;
+    const CSVGElementShape *m_followed = nullptr;
+    quint64 m_refreshedRound = 0;
 };

@@ -48,6 +48,7 @@ CSVGScene::~CSVGScene()
     // front of its list of top-level items; freed in any other order (the map's),
     // each is searched for in that list of a million.
     m_items.clear();
+    m_strayFollowers.clear();
     m_showingOthers.clear();
     m_roundItems.clear();
     m_roundItemsAt = 0;
@@ -59,8 +60,12 @@ void CSVGScene::setDocument(CSVGDocument *document)
 {
     if (document == m_document)
         return;
-    if (m_document)
+    if (m_document) {
         disconnect(m_document, nullptr, this, nullptr);
+        // Its items stay until a pass drops them, following their shapes.
+        if (m_shapesFollowed == m_document)
+            followShapesOf(m_document);
+    }
     m_document = document;
     m_itemBounds = QRectF();
     if (!document)
@@ -76,6 +81,20 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_selectionFrame = new SVGGraphicsSelectionItem(document);
     addItem(m_selectionFrame);
     m_selectionFrame->onItemChanged();
+}
+
+void CSVGScene::followShapesFor(const CSVGGraphicsItem *item)
+{
+    CSVGDocument *document = item->document();
+    if (document && document != m_shapesFollowed)
+        followShapesOf(document);
+}
+
+void CSVGScene::followShapesOf(CSVGDocument *document)
+{
+    connect(document, &CSVGDocument::shapeChanged, this, &CSVGScene::onShapeChanged, Qt::UniqueConnection);
+    connect(document, &CSVGDocument::shapeDeleted, this, &CSVGScene::onShapeDeleted, Qt::UniqueConnection);
+    m_shapesFollowed = document;
 }
 
 namespace {
@@ -138,9 +157,12 @@ void CSVGScene::onDocumentChanged()
     }
 
     ++m_pass;
+    const QVector<CSVGElement *> &children = m_document->rootElement()->children();
     QVector<CSVGElementShape *> toCreate;
+    // As many as the shapes without an item when none went: all of them in a first pass.
+    toCreate.reserve(std::max(0, children.size() - m_items.size()));
     int seen = 0;
-    for (CSVGElement *child : m_document->rootElement()->children()) {
+    for (CSVGElement *child : children) {
         if (!child->isShape())
             continue;
         CSVGElementShape *shape = child->toShape();
@@ -177,14 +199,22 @@ void CSVGScene::onDocumentChanged()
         }
     }
     const bool detached = toCreate.size() >= kDetachedItems;
-    for (CSVGElementShape *shape : toCreate) {
+    QVector<CSVGGraphicsItem *> made;
+    made.reserve(toCreate.size());
+    if (detached)
+        m_detached.reserve(m_detached.size() + toCreate.size());
+    for (CSVGElementShape *shape : qAsConst(toCreate)) {
         if (CSVGGraphicsItem *item = createItem(shape, nullptr, detached)) {
             item->setScenePass(m_pass);
-            m_items.insert(shape, item);
+            made.append(item);
             if (detached)
                 m_detached.append(item);
         }
     }
+    // Entered at the end, in one go: the map grows once, not step by step.
+    m_items.reserve(m_items.size() + made.size());
+    for (CSVGGraphicsItem *item : qAsConst(made))
+        m_items.insert(const_cast<CSVGElementShape *>(item->madeFor()), item);
     if (detached && !m_attachAsked) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
@@ -278,6 +308,8 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     noteShapeArea(item->boundingRect());
     m_grid.remove(item, item->boundingRect());
     m_showingOthers.remove(item);
+    if (!m_strayFollowers.isEmpty() && item->followedShape())
+        m_strayFollowers.remove(item->followedShape(), item);
     delete item;
 }
 
@@ -286,8 +318,10 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     if (!shape || !shape->isShape())
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this, detached && !parent);
-    if (item->isAttached())
+    if (item->isAttached()) {
         item->setData(0, kSceneMark);
+        followShapesFor(item);
+    }
     item->setStackOrder(++m_made);
     if (!parent)
         m_grid.insert(item, item->boundingRect());
@@ -300,7 +334,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     return item;
 }
 
-const QMap<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
+const QHash<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
 {
     attachItems();
     return m_items;
@@ -318,6 +352,44 @@ void CSVGScene::attachItem(CSVGGraphicsItem *item)
 {
     item->attach(this);
     item->setData(0, kSceneMark);
+    followShapesFor(item);
+    noteIfStray(item);
+}
+
+void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
+{
+    // Its shape's id went to another shape before it joined.
+    if (item->followedShape() && item->followedShape() != item->madeFor())
+        m_strayFollowers.insert(item->followedShape(), item);
+}
+
+CSVGGraphicsItem *CSVGScene::followerInMap(const CSVGElementShape *shape) const
+{
+    CSVGGraphicsItem *item = m_items.value(const_cast<CSVGElementShape *>(shape));
+    return item && item->followedShape() == shape ? item : nullptr;
+}
+
+void CSVGScene::onShapeChanged(CSVGElementShape *shape)
+{
+    if (!m_strayFollowers.isEmpty()) {
+        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
+        for (CSVGGraphicsItem *item : strays)
+            item->onElementChanged();
+    }
+    if (CSVGGraphicsItem *item = followerInMap(shape))
+        item->onElementChanged();
+}
+
+void CSVGScene::onShapeDeleted(CSVGElementShape *shape)
+{
+    if (!m_strayFollowers.isEmpty()) {
+        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
+        m_strayFollowers.remove(shape);
+        for (CSVGGraphicsItem *item : strays)
+            item->onElementDestroyed();
+    }
+    if (CSVGGraphicsItem *item = followerInMap(shape))
+        item->onElementDestroyed();
 }
 
 void CSVGScene::attachSomeItems()
@@ -365,8 +437,13 @@ void CSVGScene::forceClearDeviceCache()
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
 {
     attachItems();
-    if (CSVGGraphicsItem *item = createItem(shape, nullptr))
+    if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
+        // An item the map held for the shape stays in the scene, following it.
+        CSVGGraphicsItem *replaced = m_items.value(shape);
         m_items.insert(shape, item);
+        if (replaced && replaced->followedShape() == shape)
+            m_strayFollowers.insert(shape, replaced);
+    }
 }
 
 void CSVGScene::onElementRemoved(CSVGElementShape *shape)

@@ -5,8 +5,8 @@
 
 #include <QGraphicsScene>
 #include <QHash>
-#include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 
 class CanvasHost;
@@ -32,7 +32,7 @@ public:
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }
     // Every item attached first: their users may look at the scene's own list.
-    const QMap<CSVGElementShape *, CSVGGraphicsItem *> &itemMap();
+    const QHash<CSVGElementShape *, CSVGGraphicsItem *> &itemMap();
     // A pass that makes this many items makes them detached: the canvas paints them from
     // its squares at once, and they join the scene in batches from the event loop.
     static constexpr int kDetachedItems = 1000;
@@ -73,6 +73,9 @@ public slots:
     void forceClearDeviceCache();
     // Shapes the document moved in one pass, without marking them changed.
     void onShapesMoved(const QVector<CSVGElement *> &shapes);
+    // Hands a shape's change, or its end, to the items that follow it.
+    void onShapeChanged(CSVGElementShape *shape);
+    void onShapeDeleted(CSVGElementShape *shape);
 
 private slots:
     void attachSomeItems();
@@ -83,15 +86,29 @@ protected:
 private:
     void dropItem(CSVGGraphicsItem *item);
     void attachItem(CSVGGraphicsItem *item);
+    // The scene takes the shape signals of the document of an item that joined (also after
+    // it was bound to another, until a pass drops the item): not before, so that the first
+    // pass over a drawing, whose shapes all change before they have items, emits to no one.
+    void followShapesFor(const CSVGGraphicsItem *item);
+    void followShapesOf(CSVGDocument *document);
+    // An item that joined following another shape than the one it was made for is kept apart.
+    void noteIfStray(CSVGGraphicsItem *item);
+    // The item, if any, that the map holds for the shape and that follows it.
+    CSVGGraphicsItem *followerInMap(const CSVGElementShape *shape) const;
     // Updates the items of the changed shapes alone, when the drawing's top-level list
     // is the one the last pass over it saw; false when that pass must run.
     bool updateChangedItems(const QSet<const CSVGElement *> &changed);
 
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
+    // The document whose shape signals the scene took last.
+    QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
-    QMap<CSVGElementShape *, CSVGGraphicsItem *> m_items;
+    QHash<CSVGElementShape *, CSVGGraphicsItem *> m_items;
+    // Items that follow another shape than the one the map holds them for, by the shape
+    // they follow.
+    QMultiHash<const CSVGElementShape *, CSVGGraphicsItem *> m_strayFollowers;
     bool m_commentsShown = false;
     // The rebuild's count, stamped on the items it found.
     quint32 m_pass = 0;

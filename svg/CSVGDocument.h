@@ -276,6 +276,10 @@ signals:
     void stateChanged();
     void toolChanged();
     void elementRemoved(CSVGElementShape *shape);
+    // A shape of this document emitted changed(), or is being deleted (its address
+    // alone may be used then): a canvas follows all its shapes through these two.
+    void shapeChanged(CSVGElementShape *shape);
+    void shapeDeleted(CSVGElementShape *shape);
     // Shapes placeTransforms moved: they are not marked as changed for the grid's pass.
     void shapesMoved(const QVector<CSVGElement *> &shapes);
 

@@ -422,6 +422,10 @@ bool CSVGElement::isTearLine() const
 void CSVGElement::emitChanged()
 {
     emit changed();
+    if (m_document && static_cast<CSVGElement *>(m_document) != this) {
+        if (CSVGElementShape *shape = toShape())
+            emit m_document->shapeChanged(shape);
+    }
 }
 
 void CSVGElement::finishParsing()

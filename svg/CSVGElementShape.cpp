@@ -42,7 +42,11 @@ CSVGElementShape::CSVGElementShape(CSVGDocument *document, const QString &tag, q
 {
 }
 
-CSVGElementShape::~CSVGElementShape() = default;
+CSVGElementShape::~CSVGElementShape()
+{
+    if (CSVGDocument *document = ownerDocument())
+        emit document->shapeDeleted(this);
+}
 
 QTransform CSVGElementShape::toTransform(const CSVGMatrix &m)
 {
