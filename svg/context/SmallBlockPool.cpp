@@ -90,8 +90,12 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
     if (aligned + kChunkSize < start + span)
         munmap(reinterpret_cast<void *>(aligned + kChunkSize), start + span - aligned - kChunkSize);
     void *memory = reinterpret_cast<void *>(aligned);
+    SizeClass &sizeClass = m_classes[index];
 #ifdef MADV_HUGEPAGE
-    madvise(memory, kChunkSize, MADV_HUGEPAGE);
+    // A huge page is resident whole from its first touch: a class's first chunk,
+    // often the only one and mostly empty, stays on small pages.
+    if (sizeClass.chunks > 0)
+        madvise(memory, kChunkSize, MADV_HUGEPAGE);
 #endif
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
@@ -99,7 +103,6 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
     const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
     chunk->end = chunk->unused + blocks * chunk->blockSize;
 
-    SizeClass &sizeClass = m_classes[index];
     chunk->olderChunk = sizeClass.newest;
     if (sizeClass.newest)
         sizeClass.newest->newerChunk = chunk;
