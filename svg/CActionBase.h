@@ -3,6 +3,7 @@
 #include <QString>
 
 class CSVGDocument;
+class CSVGElement;
 
 // Base of every undo action. Actions are constructed before the change they record.
 class CActionBase
@@ -18,6 +19,10 @@ public:
 
 protected:
     CActionBase(int kind, CSVGDocument *document) : m_kind(kind), m_document(document) {}
+
+    // Selects an element the step put back, unless the step runs for a command that
+    // clears the selection afterwards (then only its marks are forgotten).
+    void selectRestored(CSVGElement *element) const;
 
 private:
     int m_kind;

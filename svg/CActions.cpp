@@ -65,18 +65,6 @@ private:
     CSVGDocument *m_doc;
 };
 
-// Selects an element an attribute or text step restored, unless the step runs for a
-// command that clears the selection afterwards.
-void selectRestored(CSVGDocument *doc, CSVGElement *element)
-{
-    if (doc->isRestoringWithoutSelection()) {
-        doc->forgetMarksOfRestored(element);
-        return;
-    }
-    doc->selectElement(element, kSelectColour);
-    doc->rebuildHighlights();
-}
-
 // Deletes an element an action owns, unless something put it back into a tree meanwhile.
 void releaseOwned(CSVGElement *&owned)
 {
@@ -85,6 +73,17 @@ void releaseOwned(CSVGElement *&owned)
     owned = nullptr;
 }
 } // namespace
+
+void CActionBase::selectRestored(CSVGElement *element) const
+{
+    CSVGDocument *doc = document();
+    if (doc->isRestoringWithoutSelection()) {
+        doc->forgetMarksOfRestored(element);
+        return;
+    }
+    doc->selectElement(element, kSelectColour);
+    doc->rebuildHighlights();
+}
 
 // --- composite ---
 
@@ -209,7 +208,7 @@ void CActionAttr::apply(const QString &value)
         return;
     m_element->setAttribute(m_name, value, true);
     m_element->updateMatrix(nullptr, !document()->restoresForTheCanvasPass());
-    selectRestored(document(), m_element);
+    selectRestored(m_element);
     markScene(document());
 }
 
@@ -246,7 +245,7 @@ void CActionValue::apply(const QString &text)
         return;
     m_element->setText(text, true);
     m_element->updateMatrix(nullptr, true);
-    selectRestored(document(), m_element);
+    selectRestored(m_element);
     markScene(document());
 }
 
