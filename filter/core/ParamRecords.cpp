@@ -1,4 +1,4 @@
-#include "ArrayParams.h"
+#include "ArrayParamBlock.h"
 #include "BarcodeParams.h"
 #include "CharTable.h"
 #include "FontAttr.h"
@@ -12,9 +12,9 @@ void PutText(char16_t* field, const char16_t* text)
 }
 } // namespace
 
-ArrayParams* InitPointBlock(ArrayParams* p)
+ArrayParamBlock* InitPointBlock(ArrayParamBlock* p)
 {
-    *p = ArrayParams{};
+    *p = ArrayParamBlock{};
     p->center = GPoint(0, 0, 0, 0);
     p->adjust[0] = GPoint(0, 0);
     p->adjust[1] = GPoint(10000, 0);

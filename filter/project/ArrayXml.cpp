@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/core/ArrayParams.h"
+#include "filter/core/ArrayParamBlock.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/SString.h"
 #include "filter/shapes/GArray.h"
@@ -28,7 +28,7 @@ void ProjectXml::ReadArrayElement(const SXmlElem* element, const GGraph* parent,
     if (!element || !array)
         return;
     const SXmlElem& e = *element;
-    ArrayParams p;
+    ArrayParamBlock p;
     InitPointBlock(&p);
     if (A::Has(e, "center")) {
         int32_t xy[2];
@@ -89,7 +89,7 @@ void ProjectXml::WriteArrayElement(const GGraph* parent, GArray* array, SXmlElem
     if (!array || !element)
         return;
     SXmlElem& e = *element;
-    ArrayParams p;
+    ArrayParamBlock p;
     InitPointBlock(&p);
     array->GetArrayParams(p);
     A::WriteCommon(parent, *array, e, A::Order::FlagsLast);

@@ -16,7 +16,7 @@ GDotPattern::~GDotPattern() { DropOutput(true); }
 void GDotPattern::DropOutput(bool points)
 {
     m_outputGroup.reset();
-    m_outputBuilt = 0;
+    m_patternBuilt = 0;
     if (points) m_pointLine.reset();
 }
 
@@ -39,7 +39,7 @@ void GDotPattern::Move(double dx, double dy, double dz)
         shift((*pos)->end);
     }
     shift(center);
-    if (m_outputBuilt && m_outputGroup) m_outputGroup->Move(dx, dy, dz);
+    if (m_patternBuilt && m_outputGroup) m_outputGroup->Move(dx, dy, dz);
     if (m_pointLine) m_pointLine->Move(dx, dy, dz);
     if (IsBoxValid()) {
         if (Owner()) Owner()->InvalidateBox();
@@ -76,7 +76,7 @@ void GDotPattern::SetDomain(GDomain* domain)
 void GDotPattern::SetColor(uint32_t color)
 {
     StoreColor(color);
-    if (m_outputBuilt && m_outputGroup) {
+    if (m_patternBuilt && m_outputGroup) {
         GGraph::Position pos = m_outputGroup->FirstMember();
         if (pos && *pos) (*pos)->SetColor(color);
     }
@@ -86,7 +86,7 @@ void GDotPattern::SetColor(uint32_t color)
 void GDotPattern::SetLayerId(uint32_t layerId)
 {
     StoreLayerId(layerId);
-    if (m_outputBuilt && m_outputGroup) {
+    if (m_patternBuilt && m_outputGroup) {
         GGraph::Position pos = m_outputGroup->FirstMember();
         if (pos && *pos) (*pos)->SetLayerId(layerId);
     }
@@ -102,13 +102,13 @@ void GDotPattern::SetStartNear(const GPoint& pt)
     const uint32_t before = start_corner;
     start_corner = NearestCorner(pt);
     // A new corner changes the output lines, never the dots.
-    if (m_outputBuilt && start_corner != before) DropOutput(false);
+    if (m_patternBuilt && start_corner != before) DropOutput(false);
 }
 
 GGroup* GDotPattern::GetGeometry() const
 {
     // What Explode with Generate and no target builds.
-    if (!m_outputBuilt && IsValid()) {
+    if (!m_patternBuilt && IsValid()) {
         GBox box;
         GetBoundRect(box);
         if (Answers(ExplodeMode::Generate)) BuildGenerated(nullptr, nullptr);

@@ -66,7 +66,7 @@ protected:
 
     mutable std::unique_ptr<GLine> m_pointLine;
     mutable std::unique_ptr<GGroup> m_outputGroup;
-    mutable uint32_t m_outputBuilt = 0;
+    mutable uint32_t m_patternBuilt = 0;
 
 private:
     static bool MultiHead(GGraph& g, uint32_t& laserWay, double& spacing, double& lift);

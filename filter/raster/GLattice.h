@@ -43,7 +43,7 @@ public:
 
     GLine* SpeckLine() const { return m_pointLine.get(); }
     GGroup* LatticeGroup() const { return m_outputGroup.get(); }
-    bool IsLatticeBuilt() const { return m_outputBuilt != 0; }
+    bool IsLatticeBuilt() const { return m_patternBuilt != 0; }
     double SpeckWidthMin() const { return m_speckWidthMin; }
     double SpeckWidthMax() const { return m_speckWidthMax; }
     // Work steps (circles, sides and specks) the last ring field took against the work limit.

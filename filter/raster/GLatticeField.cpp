@@ -284,7 +284,7 @@ std::unique_ptr<GLine> GLattice::BuildOutput()
 void GLattice::BuildGenerated(GGroup* target, Position after) const
 {
     if (work_mode == kLatticeGradedHatch) {
-        if (!m_outputBuilt) BuildGradedHatch(target, after);
+        if (!m_patternBuilt) BuildGradedHatch(target, after);
     } else if (!m_pointLine) {
         if (work_mode == kLatticeRings) LayRings();
         else LaySpecks();
@@ -294,8 +294,8 @@ void GLattice::BuildGenerated(GGroup* target, Position after) const
 void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (ExplodeEndsBeforeOutput(target, after, mask)) return;
-    if (work_mode == kLatticeGradedHatch && !m_outputBuilt) BuildGradedHatch(nullptr, nullptr);
-    if (m_outputBuilt) {
+    if (work_mode == kLatticeGradedHatch && !m_patternBuilt) BuildGradedHatch(nullptr, nullptr);
+    if (m_patternBuilt) {
         if (!target || !m_outputGroup) return;
         GGraph::Position first = m_outputGroup->FirstMember();
         if (!first || !*first) return;
@@ -315,7 +315,7 @@ void GLattice::Explode(GGroup* target, Position after, ExplodeMode mask)
     m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
     m_outputGroup->Adopt(std::move(out));
-    m_outputBuilt = 1;
+    m_patternBuilt = 1;
 }
 
 void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -349,7 +349,7 @@ void GLattice::DrawPreview(int32_t scale, DrawContext* dc, double ox, double oy,
 {
     if (!IsValid()) return;
     if (work_mode == kLatticeGradedHatch || work_mode == kLatticeRings) {
-        if (!m_outputBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? ExplodeMode::Generate : ExplodeMode::Lines);
+        if (!m_patternBuilt) Explode(nullptr, nullptr, work_mode == kLatticeGradedHatch ? ExplodeMode::Generate : ExplodeMode::Lines);
         if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawSpecks(scale, dc, x, y, w, h); });

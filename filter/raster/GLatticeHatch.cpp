@@ -212,6 +212,6 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
         if (target) AppendTo(target, after, new GLine(**line));
         m_outputGroup->Adopt(std::move(*line));
     }
-    m_outputBuilt = 1;
+    m_patternBuilt = 1;
     m_workSteps = steps;
 }

@@ -60,7 +60,7 @@ public:
     // Work steps the last dot field or hatch took against the work limit.
     uint64_t WorkSteps() const { return m_workSteps; }
     GGroup* PatternGroup() const { return m_outputGroup.get(); }
-    bool IsPatternBuilt() const { return m_outputBuilt != 0; }
+    bool IsPatternBuilt() const { return m_patternBuilt != 0; }
     double MinDotSize() const { return m_minDotSize; }
     double MaxDotSize() const { return m_maxDotSize; }
 

@@ -423,7 +423,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         if (target) AppendTo(target, after, new GLine(**line));
         m_outputGroup->Adopt(std::move(*line));
     }
-    m_outputBuilt = 1;
+    m_patternBuilt = 1;
     m_workSteps = steps;
 }
 
@@ -482,7 +482,7 @@ void GLightGuide::HandOutHatch(GGroup* target, Position after, ExplodeMode mask)
 void GLightGuide::BuildGenerated(GGroup* target, Position after) const
 {
     if (work_mode == 2) {
-        if (!m_outputBuilt) BuildHatchLines(target, after);
+        if (!m_patternBuilt) BuildHatchLines(target, after);
     } else {
         BuildDots();
     }
@@ -492,12 +492,12 @@ void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
 {
     if (ExplodeEndsBeforeOutput(target, after, mask)) return;
     if (work_mode == 2) {
-        if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (!m_patternBuilt) BuildHatchLines(nullptr, nullptr);
         HandOutHatch(target, after, mask);
         return;
     }
     if (work_mode > 3) return;
-    if (m_outputBuilt) {
+    if (m_patternBuilt) {
         if (!target || !m_outputGroup) return;
         GGraph::Position first = m_outputGroup->FirstMember();
         if (!first || !*first) return;
@@ -513,7 +513,7 @@ void GLightGuide::Explode(GGroup* target, Position after, ExplodeMode mask)
     m_outputGroup = std::make_unique<GGroup>();
     m_outputGroup->SetDomain(Domain());
     m_outputGroup->Adopt(std::move(out));
-    m_outputBuilt = 1;
+    m_patternBuilt = 1;
 }
 
 void GLightGuide::DrawDots(int32_t scale, DrawContext* dc, double ox, double oy, int32_t w, int32_t h)
@@ -557,7 +557,7 @@ void GLightGuide::DrawPreview(int32_t scale, DrawContext* dc, double ox, double 
     if (work_mode == 2) {
         GBox box;
         GetBoundRect(box);
-        if (!m_outputBuilt) BuildHatchLines(nullptr, nullptr);
+        if (!m_patternBuilt) BuildHatchLines(nullptr, nullptr);
         if (m_outputGroup) m_outputGroup->DrawPreview(scale, dc, ox, oy, w, h);
     } else {
         DrawWithHeads(scale, ox, oy, [&](double x, double y) { DrawDots(scale, dc, x, y, w, h); });

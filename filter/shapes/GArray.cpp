@@ -129,7 +129,7 @@ void GArray::CopyFrom(const GArray& o)
     CopyBaseInPlace(o);
     StoreLabelPoint(o.StoredLabelPoint(), o.IsLabelPointSet() ? 1 : 0);
     InvalidateBox();
-    ArrayParams p;
+    ArrayParamBlock p;
     o.GetArrayParams(p);
     StoreParams(p);
     m_unitBox = o.m_unitBox;
@@ -258,7 +258,7 @@ std::unique_ptr<GGraph> GArray::CloneMember(GGraph* g)
     return copy;
 }
 
-void GArray::GetArrayParams(ArrayParams& p) const
+void GArray::GetArrayParams(ArrayParamBlock& p) const
 {
     p.center = m_center;
     for (int i = 0; i < 4; ++i)
@@ -280,7 +280,7 @@ void GArray::GetArrayParams(ArrayParams& p) const
     p.CopyLeftOver = m_copyLeftOver;
 }
 
-void GArray::StoreParams(const ArrayParams& p)
+void GArray::StoreParams(const ArrayParamBlock& p)
 {
     m_center = p.center;
     for (int i = 0; i < 4; ++i)
@@ -302,7 +302,7 @@ void GArray::StoreParams(const ArrayParams& p)
     m_copyLeftOver = p.CopyLeftOver;
 }
 
-void GArray::SetArrayParams(const ArrayParams& p)
+void GArray::SetArrayParams(const ArrayParamBlock& p)
 {
     StoreParams(p);
     DropCache();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ArrayCorner.h"
-#include "filter/core/ArrayParams.h"
+#include "filter/core/ArrayParamBlock.h"
 #include "filter/core/GGraph.h"
 #include "filter/core/SList.h"
 
@@ -33,8 +33,8 @@ public:
     static std::unique_ptr<GGraph> CloneMember(GGraph* g);
 
     // ---- parameters ----
-    void GetArrayParams(ArrayParams& p) const;
-    void SetArrayParams(const ArrayParams& p);
+    void GetArrayParams(ArrayParamBlock& p) const;
+    void SetArrayParams(const ArrayParamBlock& p);
     uint32_t GetCoordType() const { return uint32_t(m_coordType); }
     GGroup* GetMainGroup() const { return m_main.get(); }
     GGroup* GetLeftoverGroup() const { return m_leftover.get(); }
@@ -111,7 +111,7 @@ private:
     GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
     void ApplyMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
     void UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
-    void StoreParams(const ArrayParams& p);
+    void StoreParams(const ArrayParamBlock& p);
     void DropCache();
     void Edited();
     void AfterGroupTransform();

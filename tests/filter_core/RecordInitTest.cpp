@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "filter/core/ArrayParams.h"
+#include "filter/core/ArrayParamBlock.h"
 #include "filter/core/BarcodeParams.h"
 #include "filter/core/FlatGraphRecord.h"
 #include "filter/shapes/FlatArcRecord.h"
@@ -149,7 +149,7 @@ TEST(RecordInit, ShapeRecordsCarryTheirTailDefaults)
 
 TEST(RecordInit, ArrayBlockIsOneCopyOfTheUnitFrame)
 {
-    ArrayParams p;
+    ArrayParamBlock p;
     std::memset(static_cast<void*>(&p), 0x5A, sizeof p);
     InitPointBlock(&p);
     EXPECT_EQ(p.center.strength, 0u);

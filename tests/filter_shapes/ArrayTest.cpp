@@ -26,7 +26,7 @@ std::unique_ptr<GArray> Grid(uint32_t rows, uint32_t cols, uint32_t corner = 0, 
 {
     auto a = std::make_unique<GArray>();
     a->SetLayerId(0);
-    ArrayParams p;
+    ArrayParamBlock p;
     InitPointBlock(&p);
     p.row = rows;
     p.column = cols;
@@ -109,7 +109,7 @@ TEST(GArray, SerpentineCopyOrderPositionsAndBounds)
 TEST(GArray, MismatchesAndMirrors)
 {
     auto a = Grid(2, 2);
-    ArrayParams p;
+    ArrayParamBlock p;
     a->GetArrayParams(p);
     p.row_mismatch = 30;
     p.column_mismatch = 7;
@@ -153,7 +153,7 @@ TEST(GArray, RecordRoundTripWithMembersAndLeftovers)
     GDrill* drill = new GDrill();
     drill->SetLayerId(0);
     a->AddLeftover(drill);
-    ArrayParams p;
+    ArrayParamBlock p;
     a->GetArrayParams(p);
     p.feed_height = 1234;
     p.CopyLeftOver = 1;
@@ -196,7 +196,7 @@ TEST(GArray, StartCornersOutsideTheFourAreCarriedAndGrowDownLeft)
         std::unique_ptr<GGraph> back(FromRecord(rec));
         ASSERT_NE(back, nullptr) << corner;
         EXPECT_EQ(static_cast<GArray*>(back.get())->GetCoordType(), corner);
-        ArrayParams p;
+        ArrayParamBlock p;
         a->GetArrayParams(p);
         EXPECT_EQ(p.coord_type, corner);
         if (corner < 4)
@@ -225,7 +225,7 @@ TEST(GArray, RecordReadingIsGuarded)
         auto* b = static_cast<GArray*>(g.get());
         EXPECT_EQ(b->Rows(), 1u);
         EXPECT_EQ(b->Columns(), 1u);
-        ArrayParams p;
+        ArrayParamBlock p;
         b->GetArrayParams(p);
         EXPECT_EQ(p.feed_height, 0.0);
         EXPECT_EQ(p.Array_offset[0], 0.0);
@@ -270,7 +270,7 @@ TEST(GArray, NoRowsOrNoColumnsMeansNoCopies)
 {
     for (auto [rows, cols] : {std::pair{0u, 3u}, {3u, 0u}, {0u, 0u}}) {
         auto a = Grid(1, 1);
-        ArrayParams p;
+        ArrayParamBlock p;
         a->GetArrayParams(p);
         p.row = rows;
         p.column = cols;

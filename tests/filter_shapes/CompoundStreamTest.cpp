@@ -79,7 +79,7 @@ GGroup* AllCompoundShapes()
     mix->SetMixParams(lp);
     add(mix);
     GArray* array = new GArray();
-    ArrayParams ar;
+    ArrayParamBlock ar;
     InitPointBlock(&ar);
     ar.row = 2;
     ar.column = 3;

@@ -4,7 +4,7 @@
 #include "GPoint.h"
 
 // The parameters of an array of copies, carried in and out whole.
-struct ArrayParams {
+struct ArrayParamBlock {
     GPoint center;
     GPoint adjust[4];
     uint32_t row;
@@ -26,4 +26,4 @@ struct ArrayParams {
 };
 
 // One copy at the reference point (strength 0) with the unit frame of side 10000.
-ArrayParams* InitPointBlock(ArrayParams* p);
+ArrayParamBlock* InitPointBlock(ArrayParamBlock* p);
