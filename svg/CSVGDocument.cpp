@@ -140,22 +140,28 @@ void CSVGDocument::noteIdNumber(const QString &id)
 void CSVGDocument::enterId(CSVGElement *element, const QString &id)
 {
     ++m_idTableGeneration;
-    // The element leaves the entry of its former id.
+    // The element leaves the entry of its former id, which stays used.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
         auto old = m_idTable.find(element->m_registeredId);
         if (old != m_idTable.end() && old.value() == element)
-            m_idTable.erase(old);
+            retireId(old);
         element->m_registeredId.clear();
     }
     if (id.isEmpty())
         return;
     noteIdNumber(id);
-    auto it = m_idTable.find(id);
-    if (it != m_idTable.end() && it.value() != element)
-        it.value()->m_registeredId.clear();
-    m_idTable.insert(id, element);
+    // One look-up: a drawing read enters every one of its ids here.
+    CSVGElement *&entry = m_idTable[id];
+    if (entry && entry != element)
+        entry->m_registeredId.clear();
+    entry = element;
     element->m_registeredId = id;
-    m_usedIds.insert(id);
+}
+
+void CSVGDocument::retireId(QHash<QString, CSVGElement *>::iterator entry)
+{
+    m_usedIds.insert(entry.key());
+    m_idTable.erase(entry);
 }
 
 void CSVGDocument::unregisterElement(CSVGElement *element)
@@ -166,7 +172,7 @@ void CSVGDocument::unregisterElement(CSVGElement *element)
     if (it != m_idTable.end() && it.value() == element) {
         if (element->isShape())
             emit elementRemoved(element->toShape());
-        m_idTable.erase(it);
+        retireId(it);
         ++m_idTableGeneration;
     }
     element->m_registeredId.clear();
@@ -254,24 +260,38 @@ void CSVGDocument::supersedePendingId(CSVGElement *element)
     m_supersededIds.push_back(SupersededId{m_pendingIdNumber, element->m_tag});
 }
 
-const QSet<QString> &CSVGDocument::usedIds() const
+void CSVGDocument::enterSupersededIds() const
 {
-    if (!m_supersededIds.empty()) {
-        for (const SupersededId &used : m_supersededIds)
-            m_usedIds.insert(generatedId(used.tag, used.number));
-        m_supersededIds.clear();
-        m_supersededIds.shrink_to_fit();
-    }
-    return m_usedIds;
+    if (m_supersededIds.empty())
+        return;
+    for (const SupersededId &used : m_supersededIds)
+        m_usedIds.insert(generatedId(used.tag, used.number));
+    m_supersededIds.clear();
+    m_supersededIds.shrink_to_fit();
+}
+
+bool CSVGDocument::isIdUsed(const QString &id) const
+{
+    enterSupersededIds();
+    return m_idTable.contains(id) || m_usedIds.contains(id);
+}
+
+QSet<QString> CSVGDocument::usedIds() const
+{
+    enterSupersededIds();
+    QSet<QString> all = m_usedIds;
+    all.reserve(m_usedIds.size() + m_idTable.size());
+    for (auto it = m_idTable.cbegin(); it != m_idTable.cend(); ++it)
+        all.insert(it.key());
+    return all;
 }
 
 QString CSVGDocument::generateId(const QString &tag)
 {
-    usedIds();
     QString id;
     do {
         id = tag + QLatin1Char('_') + QString::number(m_idCounter++);
-    } while (m_usedIds.contains(id));
+    } while (isIdUsed(id));
     m_usedIds.insert(id);
     return id;
 }
@@ -323,7 +343,7 @@ void CSVGDocument::forgetElement(CSVGElement *element)
     if (!element->m_registeredId.isEmpty()) {
         auto it = m_idTable.find(element->m_registeredId);
         if (it != m_idTable.end() && it.value() == element) {
-            m_idTable.erase(it);
+            retireId(it);
             ++m_idTableGeneration;
         }
     }

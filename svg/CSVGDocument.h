@@ -64,7 +64,9 @@ public:
     quint64 drawingGeneration() const { return m_drawingGeneration; }
     bool isIdRegistrationOn() const { return m_idRegistrationOn; }
     void setIdRegistrationOn(bool on) { m_idRegistrationOn = on; }
-    const QSet<QString> &usedIds() const;
+    // Every id this drawing has used: those its elements hold and those they held.
+    QSet<QString> usedIds() const;
+    bool isIdUsed(const QString &id) const;
     QSet<QString> &intersectingIds() { return m_intersectingIds; }
     CSVGElementShape *asShape(CSVGElement *element) const;
 
@@ -302,6 +304,9 @@ private:
     static QString generatedId(const QString &tag, quint64 number);
     void noteIdNumber(const QString &id);
     void enterId(CSVGElement *element, const QString &id);
+    // The entry leaves the table; its id stays used.
+    void retireId(QHash<QString, CSVGElement *>::iterator entry);
+    void enterSupersededIds() const;
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
@@ -321,6 +326,7 @@ private:
     quint64 m_drawingGeneration = 0;
     QHash<QString, CSVGElement *> m_idTable;
     quint64 m_idTableGeneration = 0;
+    // Used ids no element holds now (the id table has the others).
     mutable QSet<QString> m_usedIds;
     struct SupersededId {
         quint64 number;

@@ -360,10 +360,9 @@ void CSVGDocument::rewriteReferencesRecursive(const QMap<QString, QString> &rena
 
 QString CSVGDocument::newUniqueId(const QString &tag)
 {
-    usedIds();
     while (true) {
         const QString id = tag + QLatin1Char('_') + CSVGContext::integerToText(m_idCounter);
-        if (!m_usedIds.contains(id)) {
+        if (!isIdUsed(id)) {
             m_usedIds.insert(id);
             return id;
         }

@@ -187,3 +187,28 @@ TEST(Import, GroupTopLevelElements)
     EXPECT_EQ(g->childAt(0)->getId(), QStringLiteral("a"));
     EXPECT_EQ(g->childAt(2)->getId(), QStringLiteral("c"));
 }
+
+TEST(Import, IdsOfRenamedAndDeletedElementsStayUsed)
+{
+    CSVGDocument doc;
+    doc.loadFromText(svgText(QStringLiteral("<path id=\"path_7\" d=\"M0 0L1 1\"/><path id=\"path_8\" d=\"M0 0L1 1\"/>"
+                                            "<path id=\"path_9\" d=\"M0 0L1 1\"/>")),
+                     false);
+    CSVGElement *renamed = doc.getElementById(QStringLiteral("path_7"));
+    CSVGElement *deleted = doc.getElementById(QStringLiteral("path_8"));
+    ASSERT_TRUE(renamed && deleted);
+    renamed->setAttribute(QStringLiteral("id"), QStringLiteral("own"), true);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("path_7")), nullptr);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("own")), renamed);
+    deleted->parent()->removeChild(deleted, true);
+    delete deleted;
+    EXPECT_EQ(doc.getElementById(QStringLiteral("path_8")), nullptr);
+
+    const QSet<QString> used = doc.usedIds();
+    for (const char *id : {"path_7", "path_8", "path_9", "own"}) {
+        EXPECT_TRUE(used.contains(QLatin1String(id))) << id;
+        EXPECT_TRUE(doc.isIdUsed(QLatin1String(id))) << id;
+    }
+    doc.setIdCounter(7);
+    EXPECT_EQ(doc.newUniqueId(QStringLiteral("path")), QStringLiteral("path_10"));
+}
