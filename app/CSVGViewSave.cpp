@@ -48,7 +48,8 @@ bool CSVGView::save()
         return fileSaveAs(name);
     }
     QString error;
-    if (!writeFileSafely(m_filePath, fileBytes(m_document), &error)) {
+    const auto write = [this](QIODevice &file) { return m_document.writeSvgUtf8(file, true); };
+    if (!writeFileSafely(m_filePath, write, &error)) {
         // The old file stays as it was and the drawing keeps its changes.
         WarningPrompter::current().warning(CSVGView::tr("Warning"),
                                            tr("The file %1 could not be saved: %2").arg(m_filePath, error));

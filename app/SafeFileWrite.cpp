@@ -13,6 +13,11 @@
 
 bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return writeFileSafely(path, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); }, error);
+}
+
+bool writeFileSafely(const QString &path, const std::function<bool(QIODevice &file)> &write, QString *error)
+{
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -26,20 +31,12 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
     temporary.setAutoRemove(true);
     if (!temporary.open())
         return fail(temporary.errorString());
-    const int fd = temporary.handle();
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
     // Every byte must reach the file: a short write (full disk, size limit) is a failure.
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        data += written;
-        left -= written;
-    }
+    const bool written = write(temporary) && temporary.flush();
+    if (!written || temporary.error() != QFileDevice::NoError)
+        return fail(temporary.error() != QFileDevice::NoError ? temporary.errorString()
+                                                               : QStringLiteral("The file could not be written whole."));
+    const int fd = temporary.handle();
     // The new file gets the old one's permissions, else the usual ones for new files.
     struct stat old;
     if (::stat(QFile::encodeName(path).constData(), &old) == 0) {

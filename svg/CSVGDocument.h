@@ -21,6 +21,7 @@
 #include <vector>
 
 class CActionComposite;
+class QIODevice;
 class CSVGElementImage;
 class CSVGGridCell;
 class CSVGElementShape;
@@ -169,6 +170,9 @@ public:
     // The text of toSvgText() for the whole drawing as UTF-8, written without
     // holding it as UTF-16 first: half the memory for a file's bytes.
     QByteArray toSvgUtf8();
+    // The same text written to device piece by piece, never held whole; the
+    // declaration on a line of its own when asked. False when a write failed.
+    bool writeSvgUtf8(QIODevice &device, bool declarationLine = false);
     // Adds one cut polyline to the root, with the drawing defaults of defaults (this
     // document when null).
     CSVGElement *addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults = nullptr);
@@ -295,6 +299,7 @@ private:
     bool prepareRootForWriting();
     // Hands the text written so far to the UTF-8 output, if one is open.
     void flushWrittenText(QString &out);
+    void writeUtf8Piece(QString &out);
     // Generated ids while reading: an element's id is made when its start tag
     // shows that the file gives none; one the file replaces is only counted
     // as used.
@@ -337,8 +342,9 @@ private:
     bool m_deferGeneratedIds = false;
     CSVGElement *m_pendingIdElement = nullptr;
     quint64 m_pendingIdNumber = 0;
-    // The UTF-8 output that toSvgUtf8 fills while the tree is written.
-    QByteArray *m_utf8Output = nullptr;
+    // The UTF-8 output that writeSvgUtf8 fills while the tree is written.
+    QIODevice *m_utf8Output = nullptr;
+    bool m_utf8OutputFailed = false;
     QSet<QString> m_intersectingIds;
     QString m_baseFolder;
     QString m_defaultFontFamily = QStringLiteral("SIMSUN");

@@ -3,6 +3,7 @@
 #include "CSVGDocument.h"
 #include "PlotOutput.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -121,30 +122,56 @@ void CSVGDocument::flushWrittenText(QString &out)
     // Small pieces: the UTF-16 text never grows beyond what stays in the cache.
     if (!m_utf8Output || out.size() < 32768)
         return;
-    m_utf8Output->append(out.toUtf8());
+    writeUtf8Piece(out);
+}
+
+void CSVGDocument::writeUtf8Piece(QString &out)
+{
+    const QByteArray piece = out.toUtf8();
     out.resize(0);
+    // After a refused write the rest is not written: the caller reports the failure.
+    if (m_utf8OutputFailed)
+        return;
+    if (m_utf8Output->write(piece) != piece.size())
+        m_utf8OutputFailed = true;
+}
+
+bool CSVGDocument::writeSvgUtf8(QIODevice &device, bool declarationLine)
+{
+    const bool wasModified = m_modified;
+    QByteArray declared = declaration().toUtf8();
+    if (declarationLine)
+        declared += '\n';
+    if (device.write(declared) != declared.size())
+        return false;
+    if (!prepareRootForWriting()) {
+        m_modified = wasModified;
+        return true;
+    }
+    QString piece;
+    piece.reserve(65536);
+    m_idRegistrationOn = false;
+    m_utf8Output = &device;
+    m_utf8OutputFailed = false;
+    m_root->writeXml(piece, 0, CSVGRect());
+    writeUtf8Piece(piece);
+    const bool written = !m_utf8OutputFailed;
+    m_utf8Output = nullptr;
+    m_idRegistrationOn = true;
+    m_modified = wasModified;
+    return written;
 }
 
 QByteArray CSVGDocument::toSvgUtf8()
 {
-    const bool wasModified = m_modified;
-    QByteArray bytes = declaration().toUtf8();
-    if (!prepareRootForWriting()) {
-        m_modified = wasModified;
-        return bytes;
-    }
-    const qint64 expected = qint64(bytes.size()) + m_readTextLength + m_readTextLength / 16 + 256;
+    QByteArray bytes;
+    // About the length read: a drawing opened and saved again is not copied as it grows.
+    const qint64 expected = qint64(declaration().size()) + m_readTextLength + m_readTextLength / 16 + 256;
     if (expected < 0x7fffffff)
         bytes.reserve(int(expected));
-    QString piece;
-    piece.reserve(65536);
-    m_idRegistrationOn = false;
-    m_utf8Output = &bytes;
-    m_root->writeXml(piece, 0, CSVGRect());
-    m_utf8Output = nullptr;
-    bytes.append(piece.toUtf8());
-    m_idRegistrationOn = true;
-    m_modified = wasModified;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeSvgUtf8(buffer);
     return bytes;
 }
 

@@ -2,7 +2,6 @@
 // job does (option arguments, parse, load, encode, frame) and prints the time.
 // Arguments: [path count] [points per path]; default 10,000 paths of 100
 // points, 1,000,000 points in all.
-#include "bench/support/AllocatorTuning.h"
 #include "plot/ExtLoadFile.h"
 #include "plot/HpglEncoder.h"
 #include "plot/HpglOutput.h"
@@ -24,7 +23,6 @@
 
 int main(int argc, char **argv)
 {
-    tuneAllocatorForLargeDocuments();
     QCoreApplication app(argc, argv);
     const int paths = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int points = argc > 2 ? std::max(3, std::atoi(argv[2])) : 100;

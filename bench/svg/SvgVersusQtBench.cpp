@@ -1,16 +1,17 @@
 // Side by side on the same generated file: the model reading a drawing and
-// writing it back as UTF-8 text, and Qt's QSvgRenderer only loading it. Each run
+// saving it again as the program's Save does, and Qt's QSvgRenderer only loading it. Each run
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
 // "scale" measures 10,000, 100,000 and 1,000,000 paths.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
-#include "bench/support/AllocatorTuning.h"
+#include "app/SafeFileWrite.h"
 #include "svg/CSVGDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSvgRenderer>
@@ -67,9 +68,14 @@ int runChild(const char *what, const QString &path)
         auto document = std::make_unique<CSVGDocument>();
         if (!document->openFile(path))
             return 2;
-        const QByteArray text = document->toSvgUtf8();
-        outputSize = text.size();
+        // Saved as the program's Save does: streamed into a file beside, synced, renamed.
+        const QString saved = path + QStringLiteral(".saved.svg");
+        QString error;
+        if (!writeFileSafely(saved, [&](QIODevice &file) { return document->writeSvgUtf8(file, true); }, &error))
+            return 2;
         ms = timer.elapsed();
+        outputSize = QFileInfo(saved).size();
+        QFile::remove(saved);
     } else {
         timer.start();
         QSvgRenderer renderer(path);
@@ -123,7 +129,6 @@ bool measure(const QString &self, const QString &path, int runs, Figure &model, 
 
 int main(int argc, char **argv)
 {
-    tuneAllocatorForLargeDocuments();
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);

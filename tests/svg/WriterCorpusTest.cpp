@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 
@@ -64,6 +65,27 @@ void expectSameText(CSVGDocument &doc, const std::string &what)
                   << b.mid(std::max(0, i - 60), 160).toStdString();
 }
 
+// Takes writes until its room is used up, then refuses them, as a full disk does.
+class RefusingDevice : public QIODevice
+{
+public:
+    explicit RefusingDevice(qint64 room) : m_room(room) {}
+    qint64 taken = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        if (taken + length > m_room)
+            return -1;
+        taken += length;
+        return length;
+    }
+
+private:
+    qint64 m_room;
+};
+
 } // namespace
 
 TEST(WriterCorpus, DirectWriteEqualsWriteThroughCopy)
@@ -94,6 +116,24 @@ TEST(WriterCorpus, LongDrawingWritesTheSameBytes)
     CSVGDocument doc;
     ASSERT_TRUE(doc.loadFromText(svg, false));
     expectSameText(doc, "long drawing");
+
+    // Written piece by piece to a device, as Save writes the file.
+    const QByteArray whole = doc.toSvgUtf8();
+    ASSERT_GT(whole.size(), 4 * 65536);
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(doc.writeSvgUtf8(buffer, true));
+    QByteArray expected = whole;
+    expected.insert(CSVGDocument::declaration().size(), '\n');
+    EXPECT_TRUE(streamed == expected);
+
+    // A device that takes only part: the write fails, and the drawing can still be written.
+    RefusingDevice full(100000);
+    full.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(doc.writeSvgUtf8(full));
+    EXPECT_LE(full.taken, 100000);
+    EXPECT_TRUE(doc.toSvgUtf8() == whole);
 }
 
 // Real files: every SVG under /usr/share, up to a few hundred.
