@@ -142,37 +142,35 @@ void CSVGDocument::enterId(CSVGElement *element, const QString &id)
     ++m_idTableGeneration;
     // The element leaves the entry of its former id, which stays used.
     if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
-        auto old = m_idTable.find(element->m_registeredId);
-        if (old != m_idTable.end() && old.value() == element)
-            retireId(old);
+        retireId(element);
         element->m_registeredId.clear();
     }
     if (id.isEmpty())
         return;
     noteIdNumber(id);
     // One look-up: a drawing read enters every one of its ids here.
-    CSVGElement *&entry = m_idTable[id];
-    if (entry && entry != element)
-        entry->m_registeredId.clear();
-    entry = element;
+    CSVGElement *before = m_idTable.insert(id, element);
+    if (before && before != element)
+        before->m_registeredId.clear();
     element->m_registeredId = id;
 }
 
-void CSVGDocument::retireId(QHash<QString, CSVGElement *>::iterator entry)
+bool CSVGDocument::retireId(CSVGElement *element)
 {
-    m_usedIds.insert(entry.key());
-    m_idTable.erase(entry);
+    if (!m_idTable.remove(element->m_registeredId, element))
+        return false;
+    m_usedIds.insert(element->m_registeredId);
+    return true;
 }
 
 void CSVGDocument::unregisterElement(CSVGElement *element)
 {
     if (!element || element->m_registeredId.isEmpty())
         return;
-    auto it = m_idTable.find(element->m_registeredId);
-    if (it != m_idTable.end() && it.value() == element) {
+    if (m_idTable.value(element->m_registeredId) == element) {
         if (element->isShape())
             emit elementRemoved(element->toShape());
-        retireId(it);
+        retireId(element);
         ++m_idTableGeneration;
     }
     element->m_registeredId.clear();
@@ -191,7 +189,7 @@ CSVGElement *CSVGDocument::getElementById(const QString &id) const
 {
     if (id.isEmpty())
         return nullptr;
-    return m_idTable.value(id, nullptr);
+    return m_idTable.value(id);
 }
 
 namespace {
@@ -281,8 +279,7 @@ QSet<QString> CSVGDocument::usedIds() const
     enterSupersededIds();
     QSet<QString> all = m_usedIds;
     all.reserve(m_usedIds.size() + m_idTable.size());
-    for (auto it = m_idTable.cbegin(); it != m_idTable.cend(); ++it)
-        all.insert(it.key());
+    m_idTable.forEachElement([&all](const CSVGElement *element) { all.insert(element->m_registeredId); });
     return all;
 }
 
@@ -340,13 +337,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
         m_pendingIdElement = nullptr;
     if (m_pickedElement == element)
         m_pickedElement = nullptr;
-    if (!element->m_registeredId.isEmpty()) {
-        auto it = m_idTable.find(element->m_registeredId);
-        if (it != m_idTable.end() && it.value() == element) {
-            retireId(it);
-            ++m_idTableGeneration;
-        }
-    }
+    if (!element->m_registeredId.isEmpty() && retireId(element))
+        ++m_idTableGeneration;
 }
 
 void CSVGDocument::forgetMarksOfRestored(CSVGElement *element)

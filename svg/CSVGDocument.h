@@ -2,6 +2,7 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
+#include "CSVGIdTable.h"
 #include "EditSession.h"
 #include "ElementHighlightList.h"
 #include "PlacedTransform.h"
@@ -309,8 +310,8 @@ private:
     static QString generatedId(const QString &tag, quint64 number);
     void noteIdNumber(const QString &id);
     void enterId(CSVGElement *element, const QString &id);
-    // The entry leaves the table; its id stays used.
-    void retireId(QHash<QString, CSVGElement *>::iterator entry);
+    // The element leaves the entry of its id, which stays used; false when it did not hold it.
+    bool retireId(CSVGElement *element);
     void enterSupersededIds() const;
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
@@ -329,7 +330,7 @@ private:
     bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
     quint64 m_drawingGeneration = 0;
-    QHash<QString, CSVGElement *> m_idTable;
+    CSVGIdTable m_idTable;
     quint64 m_idTableGeneration = 0;
     // Used ids no element holds now (the id table has the others).
     mutable QSet<QString> m_usedIds;

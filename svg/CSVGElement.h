@@ -151,4 +151,5 @@ private:
     QString m_registeredId;
 
     friend class CSVGDocument;
+    friend class CSVGIdTable;
 };

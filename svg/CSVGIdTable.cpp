@@ -1,0 +1,109 @@
+#include "CSVGIdTable.h"
+#include "CSVGElement.h"
+
+#include <QHash>
+
+quint32 CSVGIdTable::hashOf(const QString &id)
+{
+    // Qt's hash of the text, seeded per process against crafted files, then mixed:
+    // the slot is taken from the low bits, which ids like "p17" and "p18" barely change.
+    quint32 h = qHash(id, uint(qGlobalQHashSeed()));
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+const QString &CSVGIdTable::idOf(const CSVGElement *element)
+{
+    return element->m_registeredId;
+}
+
+std::size_t CSVGIdTable::find(const QString &id, quint32 hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at].element) {
+        if (m_slots[at].hash == hash && idOf(m_slots[at].element) == id)
+            return at;
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+CSVGElement *CSVGIdTable::value(const QString &id) const
+{
+    if (m_count == 0 || id.isEmpty())
+        return nullptr;
+    return m_slots[find(id, hashOf(id))].element;
+}
+
+CSVGElement *CSVGIdTable::insert(const QString &id, CSVGElement *element)
+{
+    // At most seven tenths full: probes stay short.
+    if ((m_count + 1) * 10 > m_slots.size() * 7)
+        grow();
+    const quint32 hash = hashOf(id);
+    Slot &slot = m_slots[find(id, hash)];
+    CSVGElement *before = slot.element;
+    if (!before)
+        ++m_count;
+    slot.element = element;
+    slot.hash = hash;
+    return before;
+}
+
+bool CSVGIdTable::remove(const QString &id, const CSVGElement *element)
+{
+    if (m_count == 0 || id.isEmpty())
+        return false;
+    const std::size_t at = find(id, hashOf(id));
+    if (m_slots[at].element != element || !element)
+        return false;
+    eraseAt(at);
+    return true;
+}
+
+void CSVGIdTable::eraseAt(std::size_t at)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t next = at;
+    for (;;) {
+        next = (next + 1) & mask;
+        if (!m_slots[next].element)
+            break;
+        // An entry moves back into the hole unless its home lies after the hole.
+        const std::size_t home = m_slots[next].hash & mask;
+        const bool stays = at <= next ? (at < home && home <= next) : (at < home || home <= next);
+        if (!stays) {
+            m_slots[at] = m_slots[next];
+            at = next;
+        }
+    }
+    m_slots[at] = Slot();
+    --m_count;
+}
+
+void CSVGIdTable::grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot &slot : old) {
+        if (!slot.element)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (m_slots[at].element)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+void CSVGIdTable::clear()
+{
+    std::vector<Slot>().swap(m_slots);
+    m_count = 0;
+}

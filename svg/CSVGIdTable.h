@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+class CSVGElement;
+
+// The document's elements by id. A slot holds an element and the hash of the id
+// it is entered under; the id itself is the element's own registered id. So the
+// table holds no string and no node of its own: one array, which a drawing of a
+// million shapes empties at once instead of visiting a million nodes.
+// Open addressing with linear probing; an entry removed pulls the entries after
+// it back, so no slot is ever left marked as deleted.
+class CSVGIdTable
+{
+public:
+    CSVGElement *value(const QString &id) const;
+    bool contains(const QString &id) const { return value(id) != nullptr; }
+    // Enters element under id, which must be the id the element is registered
+    // under before the table is next asked. Returns the element that held the
+    // id until now, or null.
+    CSVGElement *insert(const QString &id, CSVGElement *element);
+    // Removes the entry of id only when element holds it; true when it did.
+    bool remove(const QString &id, const CSVGElement *element);
+    void clear();
+    std::size_t size() const { return m_count; }
+    template <typename Visit>
+    void forEachElement(Visit visit) const
+    {
+        for (const Slot &slot : m_slots) {
+            if (slot.element)
+                visit(slot.element);
+        }
+    }
+
+private:
+    struct Slot {
+        CSVGElement *element = nullptr;
+        quint32 hash = 0;
+    };
+    static quint32 hashOf(const QString &id);
+    static const QString &idOf(const CSVGElement *element);
+    // The slot holding id, or the empty slot where it would go.
+    std::size_t find(const QString &id, quint32 hash) const;
+    void grow();
+    void eraseAt(std::size_t at);
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
