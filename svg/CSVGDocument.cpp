@@ -70,6 +70,8 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 void CSVGDocument::clear()
 {
     m_readTextLength = 0;
+    // The elements about to go leave the grid with it, not one by one.
+    m_gridClosing = true;
     freeGrid();
     m_highlights.clear();
     m_idTable.clear();
@@ -89,6 +91,7 @@ void CSVGDocument::clear()
     m_pickedElement = nullptr;
     if (m_session)
         m_session->forgetGesture();
+    m_gridClosing = false;
     m_modified = false;
     m_sceneDirty = true;
 }

@@ -320,7 +320,7 @@ private:
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
     void freeGrid();
-    void dropFromCells(const CSVGElement *element);
+    void dropFromCells(CSVGElement *element);
     void sortGridCells();
     // A pass entering many shapes notes their new cells and changes every cell once
     // at its end: out go the noted shapes, in they come, each touched cell sorted.
@@ -392,7 +392,6 @@ private:
     // False from any shape's change until the next pass over the tree.
     bool m_gridCurrent = false;
     QVector<CSVGGridCell *> m_gridCellList;
-    QHash<const CSVGElement *, QVector<CSVGGridCell *>> m_gridMembership;
     // The top-level elements changed since the grid's last pass, below the root that
     // pass saw; every one is looked at when m_gridDueAll is set.
     QSet<const CSVGElement *> m_gridDueTops;
@@ -402,8 +401,8 @@ private:
         QVector<CSVGGridCell *> cells;
     };
     bool m_gridBatch = false;
+    bool m_gridClosing = false;
     std::vector<PendingGridEntry> m_pendingGrid;
-    QHash<const CSVGElement *, int> m_pendingGridIndex;
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;

@@ -91,11 +91,10 @@ void CSVGDocument::addToGrid(CSVGElement *element, bool skipDirty)
         QVector<CSVGGridCell *> cells;
         if (shape && element->isRendered())
             cells = gridCellsFor(shape->bounds());
-        auto at = m_pendingGridIndex.constFind(element);
-        if (at != m_pendingGridIndex.constEnd()) {
-            m_pendingGrid[static_cast<size_t>(at.value())].cells = cells;
+        if (element->m_gridBatchIndex >= 0) {
+            m_pendingGrid[static_cast<size_t>(element->m_gridBatchIndex)].cells = cells;
         } else {
-            m_pendingGridIndex.insert(element, static_cast<int>(m_pendingGrid.size()));
+            element->m_gridBatchIndex = static_cast<int>(m_pendingGrid.size());
             m_pendingGrid.push_back({element, cells});
         }
         return;
@@ -109,8 +108,7 @@ void CSVGDocument::addToGrid(CSVGElement *element, bool skipDirty)
         cell->elements.insert(at, element);
         cell->changed = true;
     }
-    if (!cells.isEmpty())
-        m_gridMembership.insert(element, cells);
+    element->m_gridCells = cells;
 }
 
 void CSVGDocument::endGridBatch()
@@ -121,17 +119,14 @@ void CSVGDocument::endGridBatch()
     // Ends as entering the shapes one by one ends: each cell in the drawing's order, a
     // shape entered again after those of the same number that stayed.
     std::vector<CSVGGridCell *> left;
-    for (const PendingGridEntry &entry : m_pendingGrid) {
-        auto it = m_gridMembership.constFind(entry.element);
-        if (it != m_gridMembership.constEnd())
-            left.insert(left.end(), it.value().cbegin(), it.value().cend());
-    }
+    for (const PendingGridEntry &entry : m_pendingGrid)
+        left.insert(left.end(), entry.element->m_gridCells.cbegin(), entry.element->m_gridCells.cend());
     std::sort(left.begin(), left.end());
     left.erase(std::unique(left.begin(), left.end()), left.end());
     for (CSVGGridCell *cell : left) {
         auto &list = cell->elements;
         list.erase(std::remove_if(list.begin(), list.end(),
-                                  [this](const CSVGElement *e) { return m_pendingGridIndex.contains(e); }),
+                                  [](const CSVGElement *e) { return e->m_gridBatchIndex >= 0; }),
                    list.end());
         cell->changed = true;
     }
@@ -142,17 +137,14 @@ void CSVGDocument::endGridBatch()
             cell->changed = true;
             entered.push_back(cell);
         }
-        if (entry.cells.isEmpty())
-            m_gridMembership.remove(entry.element);
-        else
-            m_gridMembership.insert(entry.element, entry.cells);
+        entry.element->m_gridCells = entry.cells;
+        entry.element->m_gridBatchIndex = -1;
     }
     std::sort(entered.begin(), entered.end());
     entered.erase(std::unique(entered.begin(), entered.end()), entered.end());
     for (CSVGGridCell *cell : entered)
         std::stable_sort(cell->elements.begin(), cell->elements.end(), lessOrder);
     m_pendingGrid.clear();
-    m_pendingGridIndex.clear();
 }
 
 void CSVGDocument::removeFromGrid(CSVGElement *element)
@@ -168,16 +160,16 @@ void CSVGDocument::removeFromGrid(CSVGElement *element)
     }
 }
 
-void CSVGDocument::dropFromCells(const CSVGElement *element)
+void CSVGDocument::dropFromCells(CSVGElement *element)
 {
-    auto it = m_gridMembership.find(element);
-    if (it == m_gridMembership.end())
+    // The drawing being emptied: its grid goes whole, not shape by shape.
+    if (m_gridClosing || element->m_gridCells.isEmpty())
         return;
-    for (CSVGGridCell *cell : it.value()) {
-        cell->elements.removeOne(const_cast<CSVGElement *>(element));
+    for (CSVGGridCell *cell : qAsConst(element->m_gridCells)) {
+        cell->elements.removeOne(element);
         cell->changed = true;
     }
-    m_gridMembership.erase(it);
+    element->m_gridCells.clear();
 }
 
 void CSVGDocument::addSubtreeToGrid(CSVGElement *element)
@@ -213,7 +205,7 @@ CSVGGridCell *CSVGDocument::gridCellAt(double x, double y) const
 
 QVector<CSVGGridCell *> CSVGDocument::gridCellsOf(const CSVGElement *element) const
 {
-    return m_gridMembership.value(element);
+    return element->m_gridCells;
 }
 
 void CSVGDocument::freeGrid()
@@ -221,7 +213,6 @@ void CSVGDocument::freeGrid()
     qDeleteAll(m_gridCellList);
     m_gridCellList.clear();
     m_gridCells.clear();
-    m_gridMembership.clear();
     m_gridDueTops.clear();
     markGridStale();
 }

@@ -83,10 +83,9 @@ void CSVGDocument::placeTransforms(const std::vector<PlacedTransform> &placed)
         beginGridBatch();
     for (const PlacedTransform &p : placed) {
         // A short move leaves most shapes in the cells they were in: those stay as they are.
-        const auto kept = m_gridMembership.constFind(p.element);
-        if (kept != m_gridMembership.constEnd() && p.element->isRendered()) {
+        if (!p.element->m_gridCells.isEmpty() && p.element->isRendered()) {
             const QVector<CSVGGridCell *> cells = gridCellsFor(p.element->toShape()->bounds());
-            if (cells == kept.value() &&
+            if (cells == p.element->m_gridCells &&
                 std::all_of(cells.cbegin(), cells.cend(),
                             [&p](const CSVGGridCell *cell) { return aloneAtItsPlace(cell, p.element); }))
                 continue;

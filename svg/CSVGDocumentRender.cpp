@@ -28,8 +28,6 @@ void CSVGDocument::refreshGrid()
     }
     // Shapes changed since the last pass take their new cells.
     if (all) {
-        // Room for a top-level shape each at once, not grown step by step through a first pass.
-        m_gridMembership.reserve(std::max(m_gridMembership.size(), m_root->children().size()));
         for (CSVGElement *child : m_root->children())
             addSubtreeToGrid(child);
     } else {

@@ -16,6 +16,7 @@
 
 class CSVGDocument;
 class CSVGElementShape;
+class CSVGGridCell;
 
 // Base of every node of a drawing: tree structure, attributes keyed by attribute id,
 // text, accumulated transform, change flags and writing of one element as SVG text.
@@ -133,22 +134,27 @@ private:
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;
 
+    // The small members together: a drawing holds very many elements.
     quint16 m_typeId;
-    QString m_tag;
     bool m_rendered = true;
+    bool m_dirty = true;
+    bool m_geometryDirty = true;
+    bool m_locked = false;
+    int m_orderNumber = 0;
+    // While the document's grid takes many shapes at once: this one's place in its list.
+    int m_gridBatchIndex = -1;
+    QString m_tag;
     CSVGDocument *m_document;
     CSVGElement *m_parent = nullptr;
     QVector<CSVGElement *> m_children;
     QString m_text;
     CSVGAttributeList m_attributes;
-    int m_orderNumber = 0;
     QString m_startTagCache;
     CSVGMatrix m_matrix;
-    bool m_dirty = true;
-    bool m_geometryDirty = true;
-    bool m_locked = false;
     // The id under which the document's id table holds this element, if any.
     QString m_registeredId;
+    // The squares of the document's grid this shape lies over.
+    QVector<CSVGGridCell *> m_gridCells;
 
     friend class CSVGDocument;
     friend class CSVGIdTable;
