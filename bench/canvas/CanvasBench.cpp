@@ -3,9 +3,12 @@
 // fresh child process: nothing is warmed, and its peak memory is its own.
 //
 //   bench_canvas [count|scale] [runs]
+//   bench_canvas growth [rounds]
 //
 // count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
 // and 1,000,000. runs: child runs of the opening figures, the fastest kept (default 3).
+// growth: the read, scene build and close alone at the three sizes, in turn, rounds
+// times (default 5), the smallest processor time of each kept.
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -593,6 +596,37 @@ bool measure(const QString &self, int count, int runs)
     return true;
 }
 
+// How the read, the scene build and the close grow from 10,000 to 1,000,000
+// paths: the sizes in turn, rounds times, each part's smallest processor time.
+bool measureGrowth(const QString &self, int rounds)
+{
+    const int counts[] = {10000, 100000, 1000000};
+    QTemporaryDir dir;
+    std::map<int, QString> paths;
+    for (int count : counts) {
+        paths[count] = dir.filePath(QStringLiteral("drawing-%1.svg").arg(count));
+        QFile file(paths[count]);
+        if (!file.open(QIODevice::WriteOnly) || file.write(drawing(count)) < 0)
+            return false;
+    }
+    std::printf("growth: %d rounds, %d cores, load %.1f at the start\n", rounds, cores(), loadAverage());
+    std::map<int, Figures> figures;
+    for (int r = 0; r < rounds; ++r) {
+        for (int count : counts) {
+            if (!runOnce(self, "ours-read", paths[count], count, figures[count]))
+                return false;
+        }
+    }
+    std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
+                "x first", "x second");
+    for (const char *key : {"read_cpu_ms", "scene_cpu_ms", "close_cpu_ms"}) {
+        const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
+        std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
+    }
+    std::printf("load %.1f at the end\n\n", loadAverage());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -604,6 +638,8 @@ int main(int argc, char **argv)
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "growth") == 0)
+        return measureGrowth(QCoreApplication::applicationFilePath(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5) ? 0 : 1;
     const std::vector<int> counts = pathCounts(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const QString self = QCoreApplication::applicationFilePath();
