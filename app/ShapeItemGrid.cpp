@@ -1,18 +1,12 @@
 #include "ShapeItemGrid.h"
+#include "svg/context/BitMixer.h"
 
 #include <algorithm>
 #include <cmath>
 
 quint64 ShapeItemGrid::cellKey(int column, int row)
 {
-    // The finaliser of splitmix64: every step is invertible, so keys stay distinct.
-    quint64 key = (quint64(quint32(column)) << 32) | quint32(row);
-    key ^= key >> 30;
-    key *= 0xbf58476d1ce4e5b9ULL;
-    key ^= key >> 27;
-    key *= 0x94d049bb133111ebULL;
-    key ^= key >> 31;
-    return key;
+    return mixBits((quint64(quint32(column)) << 32) | quint32(row));
 }
 
 bool ShapeItemGrid::cellRange(const QRectF &rect, int &left, int &top, int &right, int &bottom)

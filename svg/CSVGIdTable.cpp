@@ -1,5 +1,6 @@
 #include "CSVGIdTable.h"
 #include "CSVGElement.h"
+#include "svg/context/BitMixer.h"
 
 #include <QHash>
 
@@ -7,13 +8,7 @@ quint32 CSVGIdTable::hashOf(const QString &id)
 {
     // Qt's hash of the text, seeded per process against crafted files, then mixed:
     // the slot is taken from the low bits, which ids like "p17" and "p18" barely change.
-    quint32 h = qHash(id, uint(qGlobalQHashSeed()));
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
+    return quint32(mixBits(qHash(id, uint(qGlobalQHashSeed()))));
 }
 
 const QString &CSVGIdTable::idOf(const CSVGElement *element)
