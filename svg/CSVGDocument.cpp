@@ -70,8 +70,7 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 void CSVGDocument::clear()
 {
     m_readTextLength = 0;
-    // The elements about to go leave the grid with it, not one by one.
-    m_gridClosing = true;
+    // The grid goes whole first: the elements then leave it without visiting it.
     freeGrid();
     m_highlights.clear();
     m_idTable.clear();
@@ -91,7 +90,6 @@ void CSVGDocument::clear()
     m_pickedElement = nullptr;
     if (m_session)
         m_session->forgetGesture();
-    m_gridClosing = false;
     m_modified = false;
     m_sceneDirty = true;
 }

@@ -321,6 +321,9 @@ private:
     QString generateId(const QString &tag);
     void freeGrid();
     void dropFromCells(CSVGElement *element);
+    // The cells of the current grid the shape lies over; none for cells of a dropped grid.
+    const QVector<CSVGGridCell *> &cellsOf(const CSVGElement *element) const;
+    void setCellsOf(CSVGElement *element, const QVector<CSVGGridCell *> &cells);
     void sortGridCells();
     // A pass entering many shapes notes their new cells and changes every cell once
     // at its end: out go the noted shapes, in they come, each touched cell sorted.
@@ -401,7 +404,8 @@ private:
         QVector<CSVGGridCell *> cells;
     };
     bool m_gridBatch = false;
-    bool m_gridClosing = false;
+    // Moves on when the grid is dropped whole.
+    quint32 m_gridGeneration = 1;
     std::vector<PendingGridEntry> m_pendingGrid;
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;

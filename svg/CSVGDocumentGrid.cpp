@@ -108,7 +108,7 @@ void CSVGDocument::addToGrid(CSVGElement *element, bool skipDirty)
         cell->elements.insert(at, element);
         cell->changed = true;
     }
-    element->m_gridCells = cells;
+    setCellsOf(element, cells);
 }
 
 void CSVGDocument::endGridBatch()
@@ -120,7 +120,7 @@ void CSVGDocument::endGridBatch()
     // shape entered again after those of the same number that stayed.
     std::vector<CSVGGridCell *> left;
     for (const PendingGridEntry &entry : m_pendingGrid)
-        left.insert(left.end(), entry.element->m_gridCells.cbegin(), entry.element->m_gridCells.cend());
+        left.insert(left.end(), cellsOf(entry.element).cbegin(), cellsOf(entry.element).cend());
     std::sort(left.begin(), left.end());
     left.erase(std::unique(left.begin(), left.end()), left.end());
     for (CSVGGridCell *cell : left) {
@@ -137,7 +137,7 @@ void CSVGDocument::endGridBatch()
             cell->changed = true;
             entered.push_back(cell);
         }
-        entry.element->m_gridCells = entry.cells;
+        setCellsOf(entry.element, entry.cells);
         entry.element->m_gridBatchIndex = -1;
     }
     std::sort(entered.begin(), entered.end());
@@ -162,8 +162,8 @@ void CSVGDocument::removeFromGrid(CSVGElement *element)
 
 void CSVGDocument::dropFromCells(CSVGElement *element)
 {
-    // The drawing being emptied: its grid goes whole, not shape by shape.
-    if (m_gridClosing || element->m_gridCells.isEmpty())
+    // Cells of a grid dropped whole (the drawing emptied) are gone already.
+    if (cellsOf(element).isEmpty())
         return;
     for (CSVGGridCell *cell : qAsConst(element->m_gridCells)) {
         cell->elements.removeOne(element);
@@ -205,11 +205,25 @@ CSVGGridCell *CSVGDocument::gridCellAt(double x, double y) const
 
 QVector<CSVGGridCell *> CSVGDocument::gridCellsOf(const CSVGElement *element) const
 {
-    return element->m_gridCells;
+    return cellsOf(element);
+}
+
+const QVector<CSVGGridCell *> &CSVGDocument::cellsOf(const CSVGElement *element) const
+{
+    static const QVector<CSVGGridCell *> none;
+    return element->m_gridGeneration == m_gridGeneration ? element->m_gridCells : none;
+}
+
+void CSVGDocument::setCellsOf(CSVGElement *element, const QVector<CSVGGridCell *> &cells)
+{
+    element->m_gridCells = cells;
+    element->m_gridGeneration = m_gridGeneration;
 }
 
 void CSVGDocument::freeGrid()
 {
+    // Every element's cells are of the grid before: none is visited for it.
+    ++m_gridGeneration;
     qDeleteAll(m_gridCellList);
     m_gridCellList.clear();
     m_gridCells.clear();

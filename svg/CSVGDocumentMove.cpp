@@ -83,9 +83,9 @@ void CSVGDocument::placeTransforms(const std::vector<PlacedTransform> &placed)
         beginGridBatch();
     for (const PlacedTransform &p : placed) {
         // A short move leaves most shapes in the cells they were in: those stay as they are.
-        if (!p.element->m_gridCells.isEmpty() && p.element->isRendered()) {
+        if (!cellsOf(p.element).isEmpty() && p.element->isRendered()) {
             const QVector<CSVGGridCell *> cells = gridCellsFor(p.element->toShape()->bounds());
-            if (cells == p.element->m_gridCells &&
+            if (cells == cellsOf(p.element) &&
                 std::all_of(cells.cbegin(), cells.cend(),
                             [&p](const CSVGGridCell *cell) { return aloneAtItsPlace(cell, p.element); }))
                 continue;

@@ -339,3 +339,28 @@ TEST(Grid, ReadDrawingsWithNestedGroupsAreEnteredExactly)
                                  false));
     expectGridExact(doc, "read again");
 }
+
+// A shape held outside the drawing when another drawing is read keeps no cells of
+// the grid that went with the old one, and joins the new grid like any other.
+TEST(Grid, ShapeKeptAcrossANewDrawingHoldsNoCellsOfTheOldGrid)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg viewBox=\"0 0 1000 1000\"><rect id=\"kept\" x=\"10\" y=\"10\" "
+                                                "width=\"400\" height=\"20\"/></svg>"),
+                                 false));
+    doc.prepareForPainting();
+    CSVGElement *kept = doc.getElementById(QStringLiteral("kept"));
+    ASSERT_TRUE(kept);
+    ASSERT_FALSE(doc.gridCellsOf(kept).isEmpty());
+    ASSERT_TRUE(doc.rootElement()->detachChild(kept));
+
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg viewBox=\"0 0 1000 1000\"><rect x=\"500\" y=\"500\" "
+                                                "width=\"20\" height=\"20\"/></svg>"),
+                                 false));
+    EXPECT_TRUE(doc.gridCellsOf(kept).isEmpty());
+    doc.rootElement()->appendChild(kept, true);
+    expectGridExact(doc, "kept shape joined the new drawing");
+    doc.rootElement()->removeChild(kept, true);
+    delete kept;
+    expectGridExact(doc, "kept shape gone");
+}
