@@ -25,20 +25,13 @@ QString exportName(QWidget *parent, const QString &filter)
     return UserChooser::current().saveFileName(parent, saveAsCaption(), QStringLiteral("new file"), filter);
 }
 
-// A saved file: the declaration, one line feed, then the drawing, all from the
-// UTF-8 writer that autosave and the cloud save use.
-QByteArray fileBytes(CSVGDocument &document)
-{
-    QByteArray bytes = document.toSvgUtf8();
-    bytes.insert(CSVGDocument::declaration().size(), '\n');
-    return bytes;
-}
-
 } // namespace
 
+// A saved file: the declaration, one line feed, then the drawing, all from the
+// UTF-8 writer that autosave and the cloud save use.
 QString CSVGView::fileText()
 {
-    return QString::fromUtf8(fileBytes(m_document));
+    return QString::fromUtf8(m_document.toSvgUtf8(true));
 }
 
 bool CSVGView::save()

@@ -70,7 +70,9 @@ CSVGElement *CSVGDocument::ownerSVGElement()
 void CSVGDocument::clear()
 {
     m_readTextLength = 0;
-    // The grid goes whole first: the elements then leave it without visiting it.
+    // The drawing moves on first: the cells its elements keep are of the one
+    // before, so the grid goes whole and they leave it without visiting it.
+    ++m_drawingGeneration;
     freeGrid();
     m_highlights.clear();
     m_idTable.clear();
@@ -80,7 +82,6 @@ void CSVGDocument::clear()
     m_pendingIdElement = nullptr;
     m_intersectingIds.clear();
     deleteAllChildren();
-    ++m_drawingGeneration;
     m_root = nullptr;
     m_openComposite = nullptr;
     m_history.clear();

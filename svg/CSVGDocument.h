@@ -169,10 +169,11 @@ public:
     // copy is not made; serializeThroughCopy() keeps that route to check it.
     QString serializeThroughCopy();
     // The text of toSvgText() for the whole drawing as UTF-8, written without
-    // holding it as UTF-16 first: half the memory for a file's bytes.
-    QByteArray toSvgUtf8();
-    // The same text written to device piece by piece, never held whole; the
-    // declaration on a line of its own when asked. False when a write failed.
+    // holding it as UTF-16 first: half the memory for a file's bytes. The
+    // declaration on a line of its own when asked, as saved files have it.
+    QByteArray toSvgUtf8(bool declarationLine = false);
+    // The same text written to device piece by piece, never held whole. False
+    // when a write failed.
     bool writeSvgUtf8(QIODevice &device, bool declarationLine = false);
     // Adds one cut polyline to the root, with the drawing defaults of defaults (this
     // document when null).
@@ -319,6 +320,8 @@ private:
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
+    // Drops the grid whole; only as the drawing generation moves on, which is
+    // what tells the elements their cells are gone.
     void freeGrid();
     void dropFromCells(CSVGElement *element);
     // The cells of the current grid the shape lies over; none for cells of a dropped grid.
@@ -404,8 +407,6 @@ private:
         QVector<CSVGGridCell *> cells;
     };
     bool m_gridBatch = false;
-    // Moves on when the grid is dropped whole.
-    quint32 m_gridGeneration = 1;
     std::vector<PendingGridEntry> m_pendingGrid;
     const CSVGElement *m_gridRoot = nullptr;
     QRectF m_selectionBoundsCache;

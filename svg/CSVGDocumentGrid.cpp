@@ -211,19 +211,17 @@ QVector<CSVGGridCell *> CSVGDocument::gridCellsOf(const CSVGElement *element) co
 const QVector<CSVGGridCell *> &CSVGDocument::cellsOf(const CSVGElement *element) const
 {
     static const QVector<CSVGGridCell *> none;
-    return element->m_gridGeneration == m_gridGeneration ? element->m_gridCells : none;
+    return element->m_cellsDrawing == m_drawingGeneration ? element->m_gridCells : none;
 }
 
 void CSVGDocument::setCellsOf(CSVGElement *element, const QVector<CSVGGridCell *> &cells)
 {
     element->m_gridCells = cells;
-    element->m_gridGeneration = m_gridGeneration;
+    element->m_cellsDrawing = m_drawingGeneration;
 }
 
 void CSVGDocument::freeGrid()
 {
-    // Every element's cells are of the grid before: none is visited for it.
-    ++m_gridGeneration;
     qDeleteAll(m_gridCellList);
     m_gridCellList.clear();
     m_gridCells.clear();

@@ -162,7 +162,7 @@ bool CSVGDocument::writeSvgUtf8(QIODevice &device, bool declarationLine)
     return written;
 }
 
-QByteArray CSVGDocument::toSvgUtf8()
+QByteArray CSVGDocument::toSvgUtf8(bool declarationLine)
 {
     QByteArray bytes;
     // About the length read: a drawing opened and saved again is not copied as it grows.
@@ -171,7 +171,7 @@ QByteArray CSVGDocument::toSvgUtf8()
         bytes.reserve(int(expected));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    writeSvgUtf8(buffer);
+    writeSvgUtf8(buffer, declarationLine);
     return bytes;
 }
 

@@ -524,14 +524,18 @@ void info(const char *what, double ours)
     std::printf("  %-44s %12.1f\n", what, ours);
 }
 
+bool writeDrawing(const QString &path, int count)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(drawing(count)) >= 0;
+}
+
 bool measure(const QString &self, int count, int runs)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.svg"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(drawing(count)) < 0)
+    if (!writeDrawing(path, count))
         return false;
-    file.close();
 
     std::printf("%d paths, %d cores, load %.1f at the start\n", count, cores(), loadAverage());
     Figures ours, qt;
@@ -605,8 +609,7 @@ bool measureGrowth(const QString &self, int rounds)
     std::map<int, QString> paths;
     for (int count : counts) {
         paths[count] = dir.filePath(QStringLiteral("drawing-%1.svg").arg(count));
-        QFile file(paths[count]);
-        if (!file.open(QIODevice::WriteOnly) || file.write(drawing(count)) < 0)
+        if (!writeDrawing(paths[count], count))
             return false;
     }
     std::printf("growth: %d rounds, %d cores, load %.1f at the start\n", rounds, cores(), loadAverage());
