@@ -8,7 +8,8 @@
 // count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
 // and 1,000,000. runs: child runs of the opening figures, the fastest kept (default 3).
 // growth: the read, scene build and close alone at the three sizes, in turn, rounds
-// times (default 5), the smallest processor time of each kept.
+// times (default 5), the smallest processor time of each kept, and of its parts
+// outside and inside the kernel (the kernel's is mostly fresh pages).
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -118,6 +119,15 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The part of it spent in the kernel, mostly giving the process fresh pages:
+// what that costs is the machine's, not the drawing's.
+double threadKernelMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
 }
 
 // The processor time of the last repaint: on a loaded machine the wall time
@@ -406,23 +416,32 @@ int ourRead(const QString &path, int count)
     QElapsedTimer t;
     t.start();
     double cpu = threadCpuMs();
+    double kernel = threadKernelMs();
     view->document().loadFromText(text, false);
     put("read_ms", ms(t));
     put("read_cpu_ms", threadCpuMs() - cpu);
+    put("read_kernel_ms", threadKernelMs() - kernel);
+    put("read_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
     put("read_peak_kb", peakKilobytes());
     putFaults("read");
     t.restart();
     cpu = threadCpuMs();
+    kernel = threadKernelMs();
     view->svgScene()->setDocument(&view->document());
     put("scene_ms", ms(t));
     put("scene_cpu_ms", threadCpuMs() - cpu);
+    put("scene_kernel_ms", threadKernelMs() - kernel);
+    put("scene_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
     put("scene_peak_kb", peakKilobytes());
     putFaults("scene");
     t.restart();
     cpu = threadCpuMs();
+    kernel = threadKernelMs();
     view.reset();
     put("close_ms", ms(t));
     put("close_cpu_ms", threadCpuMs() - cpu);
+    put("close_kernel_ms", threadKernelMs() - kernel);
+    put("close_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
     putFaults("close");
     return 0;
 }
@@ -622,7 +641,8 @@ bool measureGrowth(const QString &self, int rounds)
     }
     std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
                 "x first", "x second");
-    for (const char *key : {"read_cpu_ms", "scene_cpu_ms", "close_cpu_ms"}) {
+    for (const char *key : {"read_cpu_ms", "read_user_ms", "read_kernel_ms", "scene_cpu_ms", "scene_user_ms",
+                            "scene_kernel_ms", "close_cpu_ms", "close_user_ms", "close_kernel_ms"}) {
         const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
         std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
     }
