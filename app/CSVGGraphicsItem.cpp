@@ -15,6 +15,13 @@ CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *paren
 {
     m_elementId = shape->getId();
     m_document = shape->ownerDocument();
+    // Mostly the shape holds its id itself: the lookup by id is answered without
+    // a probe into the id table, which a large drawing keeps far out of the caches.
+    if (m_document && m_document->holdsElementUnderId(shape, m_elementId)) {
+        m_foundShape = shapeOf(shape);
+        m_foundAt = m_document->idTableGeneration();
+        m_found = true;
+    }
     m_bounds = computeBounds();
     if (shape->tagName() == QLatin1String("image"))
         setZValue(-100);
@@ -44,14 +51,18 @@ void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
     setAcceptHoverEvents(false);
 }
 
+CSVGElementShape *CSVGGraphicsItem::shapeOf(CSVGElement *element)
+{
+    return (element && element->isShape()) ? element->toShape() : nullptr;
+}
+
 CSVGElementShape *CSVGGraphicsItem::element() const
 {
     if (!m_document)
         return nullptr;
     const quint64 generation = m_document->idTableGeneration();
     if (!m_found || m_foundAt != generation) {
-        CSVGElement *e = m_document->getElementById(m_elementId);
-        m_foundShape = (e && e->isShape()) ? e->toShape() : nullptr;
+        m_foundShape = shapeOf(m_document->getElementById(m_elementId));
         m_foundAt = generation;
         m_found = true;
     }

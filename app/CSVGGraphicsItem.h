@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CSVGDocument;
+class CSVGElement;
 class CSVGElementShape;
 
 // The canvas item of one top-level shape. It finds its shape again by id (kept
@@ -58,6 +59,7 @@ public:
     void onElementDestroyed();
 
 private:
+    static CSVGElementShape *shapeOf(CSVGElement *element);
     QRectF computeBounds() const;
     void join(QGraphicsScene *scene, CSVGElementShape *shape);
 

@@ -75,8 +75,7 @@ void CSVGDocument::clear()
     ++m_drawingGeneration;
     freeGrid();
     m_highlights.clear();
-    m_idTable.clear();
-    ++m_idTableGeneration;
+    emptyIdTable();
     m_usedIds.clear();
     m_supersededIds.clear();
     m_pendingIdElement = nullptr;
@@ -139,6 +138,33 @@ void CSVGDocument::noteIdNumber(const QString &id)
     }
 }
 
+void CSVGDocument::noteEnteredIdNumber(const QString &id)
+{
+    const int underscore = id.lastIndexOf(QLatin1Char('_'));
+    if (underscore < 0 || underscore == id.size() - 1)
+        return;
+    quint64 n = 0;
+    for (int i = underscore + 1; i < id.size(); ++i) {
+        const ushort c = id.at(i).unicode();
+        if (c < '0' || c > '9')
+            return;
+        // Too long to be a number a generated id reaches: every number is taken as possible.
+        if (i - underscore > 18) {
+            n = std::numeric_limits<quint64>::max();
+            break;
+        }
+        n = n * 10 + (c - '0');
+    }
+    m_largestEnteredIdNumber = std::max(m_largestEnteredIdNumber, n);
+}
+
+void CSVGDocument::emptyIdTable()
+{
+    m_idTable.clear();
+    ++m_idTableGeneration;
+    m_largestEnteredIdNumber = 0;
+}
+
 void CSVGDocument::enterId(CSVGElement *element, const QString &id)
 {
     ++m_idTableGeneration;
@@ -150,6 +176,7 @@ void CSVGDocument::enterId(CSVGElement *element, const QString &id)
     if (id.isEmpty())
         return;
     noteIdNumber(id);
+    noteEnteredIdNumber(id);
     // One look-up: a drawing read enters every one of its ids here.
     CSVGElement *before = m_idTable.insert(id, element);
     if (before && before != element)
@@ -194,6 +221,12 @@ CSVGElement *CSVGDocument::getElementById(const QString &id) const
     return m_idTable.value(id);
 }
 
+bool CSVGDocument::holdsElementUnderId(const CSVGElement *element, const QString &id) const
+{
+    // The table stamps what it holds; the stamp is under the registered id.
+    return !id.isEmpty() && m_idTable.holds(element) && element->m_registeredId == id;
+}
+
 namespace {
 // tag + "_" + number into text, reusing its room.
 void writeGeneratedId(QString &text, const QString &tag, quint64 number)
@@ -229,7 +262,8 @@ quint64 CSVGDocument::reserveGeneratedId(CSVGElement *element, const QString &ta
     do {
         n = ++g_idCounter;
         writeGeneratedId(candidate, tag, n);
-    } while (getElementById(candidate));
+        // Above every number an entered id ends with, the candidate is in no entry.
+    } while (n <= m_largestEnteredIdNumber && getElementById(candidate));
     if (m_deferGeneratedIds && m_idRegistrationOn) {
         // The start tag may give an id of its own: the generated one is made
         // only if it does not (settlePendingId), but counts at once.

@@ -52,6 +52,9 @@ public:
     void unregisterElement(CSVGElement *element);
     void unregisterSubtree(CSVGElement *element);
     CSVGElement *getElementById(const QString &id) const;
+    // Whether getElementById(id) is element, known from the element alone: in a
+    // large drawing a probe into the table costs a trip to memory.
+    bool holdsElementUnderId(const CSVGElement *element, const QString &id) const;
     // Moves on whenever the id table changes: a lookup kept with it holds until then.
     quint64 idTableGeneration() const { return m_idTableGeneration; }
     void ensureIds();
@@ -310,6 +313,9 @@ private:
     quint64 reserveGeneratedId(CSVGElement *element, const QString &tag);
     static QString generatedId(const QString &tag, quint64 number);
     void noteIdNumber(const QString &id);
+    // Keeps the largest number that ends an id entered ("<anything>_<digits>").
+    void noteEnteredIdNumber(const QString &id);
+    void emptyIdTable();
     void enterId(CSVGElement *element, const QString &id);
     // The element leaves the entry of its id, which stays used; false when it did not hold it.
     bool retireId(CSVGElement *element);
@@ -338,6 +344,9 @@ private:
     quint64 m_drawingGeneration = 0;
     CSVGIdTable m_idTable;
     quint64 m_idTableGeneration = 0;
+    // The largest number ending an id entered since the table was last emptied:
+    // a generated id numbered above it cannot be in the table.
+    quint64 m_largestEnteredIdNumber = 0;
     // Used ids no element holds now (the id table has the others).
     mutable QSet<QString> m_usedIds;
     struct SupersededId {

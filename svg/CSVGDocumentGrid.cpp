@@ -211,13 +211,13 @@ QVector<CSVGGridCell *> CSVGDocument::gridCellsOf(const CSVGElement *element) co
 const QVector<CSVGGridCell *> &CSVGDocument::cellsOf(const CSVGElement *element) const
 {
     static const QVector<CSVGGridCell *> none;
-    return element->m_cellsDrawing == m_drawingGeneration ? element->m_gridCells : none;
+    return element->m_cellsDrawing == quint32(m_drawingGeneration) ? element->m_gridCells : none;
 }
 
 void CSVGDocument::setCellsOf(CSVGElement *element, const QVector<CSVGGridCell *> &cells)
 {
     element->m_gridCells = cells;
-    element->m_cellsDrawing = m_drawingGeneration;
+    element->m_cellsDrawing = quint32(m_drawingGeneration);
 }
 
 void CSVGDocument::freeGrid()

@@ -265,8 +265,7 @@ void CSVGDocument::importStyles(QSet<QString> usedIds)
         return;
     m_usedIds = usedIds;
     m_supersededIds.clear();
-    m_idTable.clear();
-    ++m_idTableGeneration;
+    emptyIdTable();
     QMap<QString, QString> idRenames;
     for (CSVGElement *child : m_root->children())
         renameIdsRecursive(idRenames, child);

@@ -144,9 +144,11 @@ private:
     // While the document's grid takes many shapes at once: this one's place in its list.
     int m_gridBatchIndex = -1;
     // The drawing whose grid m_gridCells belong to (the document's drawing
-    // generation): a drawing emptied drops its grid whole, and the cells an
-    // element kept from it are then no longer its own.
-    quint64 m_cellsDrawing = 0;
+    // generation, its low bits): a drawing emptied drops its grid whole, and
+    // the cells an element kept from it are then no longer its own.
+    quint32 m_cellsDrawing = 0;
+    // The round of the id table that holds this element; 0 when none does.
+    quint32 m_idTableRound = 0;
     QString m_tag;
     CSVGDocument *m_document;
     CSVGElement *m_parent = nullptr;

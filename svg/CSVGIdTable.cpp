@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <atomic>
+
 quint32 CSVGIdTable::hashOf(const QString &id)
 {
     // Qt's hash of the text, seeded per process against crafted files, then mixed:
@@ -14,6 +16,23 @@ quint32 CSVGIdTable::hashOf(const QString &id)
 const QString &CSVGIdTable::idOf(const CSVGElement *element)
 {
     return element->m_registeredId;
+}
+
+quint32 CSVGIdTable::nextRound()
+{
+    // Unique across the documents of the process: an element moved between
+    // them does not carry a stamp that another table would take as its own.
+    // Zero is no round: elements start with it.
+    static std::atomic<quint32> rounds{0};
+    quint32 round = ++rounds;
+    while (round == 0)
+        round = ++rounds;
+    return round;
+}
+
+bool CSVGIdTable::holds(const CSVGElement *element) const
+{
+    return element && element->m_idTableRound == m_round;
 }
 
 std::size_t CSVGIdTable::find(const QString &id, quint32 hash) const
@@ -45,8 +64,11 @@ CSVGElement *CSVGIdTable::insert(const QString &id, CSVGElement *element)
     CSVGElement *before = slot.element;
     if (!before)
         ++m_count;
+    else if (before != element)
+        before->m_idTableRound = 0;
     slot.element = element;
     slot.hash = hash;
+    element->m_idTableRound = m_round;
     return before;
 }
 
@@ -63,6 +85,7 @@ bool CSVGIdTable::remove(const QString &id, const CSVGElement *element)
 
 void CSVGIdTable::eraseAt(std::size_t at)
 {
+    m_slots[at].element->m_idTableRound = 0;
     const std::size_t mask = m_slots.size() - 1;
     std::size_t next = at;
     for (;;) {
@@ -101,4 +124,6 @@ void CSVGIdTable::clear()
 {
     std::vector<Slot>().swap(m_slots);
     m_count = 0;
+    // The elements keep their stamps: a new round makes them stale at once.
+    m_round = nextRound();
 }

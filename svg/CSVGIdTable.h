@@ -12,10 +12,18 @@ class CSVGElement;
 // table holds no string and no node of its own: one array, which a drawing of a
 // million shapes empties at once instead of visiting a million nodes.
 // Open addressing with linear probing; an entry removed pulls the entries after
-// it back, so no slot is ever left marked as deleted.
+// it back, so no slot is ever left marked as deleted. An element entered is
+// stamped with the table's round (a new one at each emptying, unique in the
+// process), and loses the stamp when it leaves: whether the table holds an
+// element is then known from the element alone, without a probe.
 class CSVGIdTable
 {
 public:
+    CSVGIdTable() = default;
+    // A copy would share the round, and so the stamps of the other's elements.
+    CSVGIdTable(const CSVGIdTable &) = delete;
+    CSVGIdTable &operator=(const CSVGIdTable &) = delete;
+
     CSVGElement *value(const QString &id) const;
     bool contains(const QString &id) const { return value(id) != nullptr; }
     // Enters element under id, which must be the id the element is registered
@@ -26,6 +34,8 @@ public:
     bool remove(const QString &id, const CSVGElement *element);
     void clear();
     std::size_t size() const { return m_count; }
+    // True when element is entered (under its registered id).
+    bool holds(const CSVGElement *element) const;
     template <typename Visit>
     void forEachElement(Visit visit) const
     {
@@ -46,7 +56,9 @@ private:
     std::size_t find(const QString &id, quint32 hash) const;
     void grow();
     void eraseAt(std::size_t at);
+    static quint32 nextRound();
 
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
+    quint32 m_round = nextRound();
 };

@@ -86,3 +86,81 @@ TEST(IdTable, FollowsRenamesTakeoversAndDeletions)
     for (auto it = expected.byId.cbegin(); it != expected.byId.cend(); ++it)
         EXPECT_TRUE(doc.isIdUsed(it.key()));
 }
+
+// The table stamps the elements it holds, so the scene can ask an element
+// whether it holds its id without a probe: the answer must be the lookup's,
+// through takeovers, renames, deletions, elements taken out of the tree but
+// still entered, and a drawing emptied while such elements live on.
+TEST(IdTable, KnowsFromTheElementWhetherItHoldsIt)
+{
+    CSVGDocument doc;
+    CSVGElement *root = doc.rootElement();
+    ASSERT_TRUE(root);
+    std::vector<CSVGElement *> live;
+    std::vector<CSVGElement *> detached;
+    QRandomGenerator random(29);
+    const auto someId = [&random] { return QStringLiteral("s%1").arg(random.bounded(300)); };
+    const auto agrees = [&doc](CSVGElement *e, const QString &id) {
+        return doc.holdsElementUnderId(e, id) == (!id.isEmpty() && doc.getElementById(id) == e);
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int what = live.empty() ? 0 : random.bounded(10);
+        if (what < 4) {
+            CSVGElement *e = doc.createElement(QStringLiteral("rect"));
+            root->appendChild(e, false);
+            if (random.bounded(2))
+                e->setAttribute(QStringLiteral("id"), someId(), false);
+            live.push_back(e);
+        } else if (what < 7) {
+            CSVGElement *e = live[random.bounded(int(live.size()))];
+            e->setAttribute(QStringLiteral("id"), random.bounded(8) == 0 ? QString() : someId(), false);
+        } else if (what < 9) {
+            const int at = random.bounded(int(live.size()));
+            CSVGElement *e = live[at];
+            live.erase(live.begin() + at);
+            root->removeChild(e, false);
+            delete e;
+        } else {
+            // Out of the tree, still entered under its id.
+            const int at = random.bounded(int(live.size()));
+            CSVGElement *e = live[at];
+            live.erase(live.begin() + at);
+            root->detachChild(e);
+            detached.push_back(e);
+        }
+        if (step % 250 == 0) {
+            for (const std::vector<CSVGElement *> *list : {&live, &detached}) {
+                for (CSVGElement *e : *list) {
+                    ASSERT_TRUE(agrees(e, e->getId())) << "step " << step << " id " << e->getId().toStdString();
+                    ASSERT_TRUE(agrees(e, someId())) << "step " << step;
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(detached.empty());
+    int held = 0;
+    for (CSVGElement *e : detached)
+        held += doc.holdsElementUnderId(e, e->getId()) ? 1 : 0;
+    EXPECT_GT(held, 0);
+
+    // Another drawing's table holds none of them, though it holds their ids.
+    CSVGDocument other;
+    for (CSVGElement *e : detached) {
+        if (e->getId().isEmpty())
+            continue;
+        CSVGElement *twin = other.createElement(QStringLiteral("rect"));
+        other.rootElement()->appendChild(twin, false);
+        twin->setAttribute(QStringLiteral("id"), e->getId(), false);
+        EXPECT_FALSE(other.holdsElementUnderId(e, e->getId()));
+        EXPECT_TRUE(other.holdsElementUnderId(twin, e->getId()));
+    }
+
+    // Emptied, the drawing holds none of those that outlived it.
+    doc.clear();
+    for (CSVGElement *e : detached) {
+        EXPECT_FALSE(doc.holdsElementUnderId(e, e->getId()));
+        EXPECT_EQ(doc.getElementById(e->getId()), nullptr);
+    }
+    for (CSVGElement *e : detached)
+        delete e;
+}

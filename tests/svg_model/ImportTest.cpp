@@ -212,3 +212,32 @@ TEST(Import, IdsOfRenamedAndDeletedElementsStayUsed)
     doc.setIdCounter(7);
     EXPECT_EQ(doc.newUniqueId(QStringLiteral("path")), QStringLiteral("path_10"));
 }
+
+// A generated id steps over one that an element holds already, also when that
+// id was given ahead of the numbers handed out so far.
+TEST(Import, GeneratedIdsStepOverIdsGivenAhead)
+{
+    CSVGDocument doc;
+    CSVGElement *root = doc.rootElement();
+    ASSERT_TRUE(root);
+    CSVGElement *first = doc.createElement(QStringLiteral("path"));
+    root->appendChild(first, false);
+    const quint64 n = first->getId().section(QLatin1Char('_'), -1).toULongLong();
+    ASSERT_GT(n, 0u);
+    const auto pathId = [n](quint64 step) { return QStringLiteral("path_%1").arg(n + step); };
+
+    // path_(n+1) and path_(n+3) are held before the counter reaches them.
+    first->setAttribute(QStringLiteral("id"), pathId(1), false);
+    CSVGElement *rect = doc.createElement(QStringLiteral("rect")); // takes number n+1
+    root->appendChild(rect, false);
+    rect->setAttribute(QStringLiteral("id"), pathId(3), false);
+
+    CSVGElement *second = doc.createElement(QStringLiteral("path"));
+    root->appendChild(second, false);
+    CSVGElement *third = doc.createElement(QStringLiteral("path"));
+    root->appendChild(third, false);
+    EXPECT_EQ(second->getId(), pathId(2));
+    EXPECT_EQ(third->getId(), pathId(4));
+    EXPECT_EQ(doc.getElementById(pathId(1)), first);
+    EXPECT_EQ(doc.getElementById(pathId(3)), rect);
+}
