@@ -621,6 +621,11 @@ void CSVGElementPath::buildPath()
 {
     if (!isGeometryDirty())
         return;
+    // Segments read from the "d" text only for this build are let go after it:
+    // the canvas needs the painter path and the bounds, and a drawing read
+    // and shown whole would otherwise hold every outline a second time.
+    // Nothing can hold a segment of them; they are read again when asked for.
+    const bool readForThisBuild = !m_segmentsParsed;
     ensureSegments();
     QPainterPath &p = painterPath();
     p = QPainterPath();
@@ -712,6 +717,10 @@ void CSVGElementPath::buildPath()
     }
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
+    if (readForThisBuild) {
+        clearSegments();
+        m_segmentsParsed = false;
+    }
     finishBuildPath();
 }
 

@@ -526,3 +526,25 @@ TEST(PathData, CopyAndLaterDataChangeKeepTheOutlineInStep)
     EXPECT_NEAR(path->bounds().width, 20.0, 1e-9);
     EXPECT_NEAR(path->bounds().height, 8.0, 1e-9);
 }
+
+// A build lets go of segments it read from the "d" text only for itself; they
+// are read again when asked for. Segments someone asked for stay through later
+// builds, with the edits made through them.
+TEST(PathData, SegmentsAskedForOutliveBuildsAndOthersAreReadAgain)
+{
+    CSVGDocument doc;
+    CSVGElementPath *path = makePath(doc, "M0 0 L10 0 C12 0 12 5 10 5 Z", "");
+    EXPECT_NEAR(path->bounds().width, 11.5, 1e-9);
+    ASSERT_EQ(path->segmentCount(), 4);
+    auto *line = static_cast<CSVGPathSegLineto *>(path->segmentAt(1));
+    ASSERT_EQ(line->segType(), CSVGPathSeg::Lineto);
+    EXPECT_EQ(line->x, 10.0);
+
+    line->x = 20;
+    path->markGeometryDirty();
+    EXPECT_NEAR(path->bounds().width, 20.0, 1e-9);
+    EXPECT_EQ(path->segmentAt(1), line);
+    EXPECT_EQ(line->x, 20.0);
+    EXPECT_TRUE(path->pathDataText().contains(QStringLiteral("20"))) << path->pathDataText().toStdString();
+    EXPECT_FALSE(path->flattenedPoints().isEmpty());
+}
