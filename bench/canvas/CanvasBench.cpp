@@ -401,6 +401,33 @@ void putFaults(const char *prefix)
     std::printf("%s_minor_faults %ld\n%s_major_faults %ld\n", prefix, usage.ru_minflt, prefix, usage.ru_majflt);
 }
 
+// One part of a child's work: its wall time, its processor time and that
+// time's split between the program and the kernel, from the part's start on.
+class PartTimes
+{
+public:
+    PartTimes() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = threadCpuMs();
+        m_kernel = threadKernelMs();
+    }
+    void put(const std::string &part) const
+    {
+        const double cpu = threadCpuMs() - m_cpu, kernel = threadKernelMs() - m_kernel;
+        ::put((part + "_ms").c_str(), ms(m_wall));
+        ::put((part + "_cpu_ms").c_str(), cpu);
+        ::put((part + "_kernel_ms").c_str(), kernel);
+        ::put((part + "_user_ms").c_str(), cpu - kernel);
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+    double m_kernel = 0;
+};
+
 // The read with no scene bound, the scene build alone and the close, nothing else:
 // the child to profile the parts that grow with the drawing.
 int ourRead(const QString &path, int count)
@@ -413,35 +440,19 @@ int ourRead(const QString &path, int count)
     auto view = std::make_unique<CSVGView>(&host);
     view->svgScene()->setDocument(nullptr);
     putFaults("start");
-    QElapsedTimer t;
-    t.start();
-    double cpu = threadCpuMs();
-    double kernel = threadKernelMs();
+    PartTimes times;
     view->document().loadFromText(text, false);
-    put("read_ms", ms(t));
-    put("read_cpu_ms", threadCpuMs() - cpu);
-    put("read_kernel_ms", threadKernelMs() - kernel);
-    put("read_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
+    times.put("read");
     put("read_peak_kb", peakKilobytes());
     putFaults("read");
-    t.restart();
-    cpu = threadCpuMs();
-    kernel = threadKernelMs();
+    times.restart();
     view->svgScene()->setDocument(&view->document());
-    put("scene_ms", ms(t));
-    put("scene_cpu_ms", threadCpuMs() - cpu);
-    put("scene_kernel_ms", threadKernelMs() - kernel);
-    put("scene_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
+    times.put("scene");
     put("scene_peak_kb", peakKilobytes());
     putFaults("scene");
-    t.restart();
-    cpu = threadCpuMs();
-    kernel = threadKernelMs();
+    times.restart();
     view.reset();
-    put("close_ms", ms(t));
-    put("close_cpu_ms", threadCpuMs() - cpu);
-    put("close_kernel_ms", threadKernelMs() - kernel);
-    put("close_user_ms", threadCpuMs() - cpu - (threadKernelMs() - kernel));
+    times.put("close");
     putFaults("close");
     return 0;
 }
