@@ -312,8 +312,10 @@ private:
     void supersedePendingId(CSVGElement *element);
     quint64 reserveGeneratedId(CSVGElement *element, const QString &tag);
     static QString generatedId(const QString &tag, quint64 number);
+    // Moves the document's own counter past the number after an id's first "_".
     void noteIdNumber(const QString &id);
-    // Keeps the largest number that ends an id entered ("<anything>_<digits>").
+    // Keeps the largest number that ends an entered id ("<anything>_<digits>"):
+    // not the counter's reading, but a bound on every generated id the table holds.
     void noteEnteredIdNumber(const QString &id);
     void emptyIdTable();
     void enterId(CSVGElement *element, const QString &id);

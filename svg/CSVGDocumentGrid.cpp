@@ -165,7 +165,7 @@ void CSVGDocument::dropFromCells(CSVGElement *element)
     // Cells of a grid dropped whole (the drawing emptied) are gone already.
     if (cellsOf(element).isEmpty())
         return;
-    for (CSVGGridCell *cell : qAsConst(element->m_gridCells)) {
+    for (CSVGGridCell *cell : cellsOf(element)) {
         cell->elements.removeOne(element);
         cell->changed = true;
     }
