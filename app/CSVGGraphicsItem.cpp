@@ -69,6 +69,12 @@ CSVGElementShape *CSVGGraphicsItem::element() const
     return m_foundShape;
 }
 
+bool CSVGGraphicsItem::readyToPaintOnAnyThread() const
+{
+    CSVGElementShape *shape = element();
+    return shape && shape->readyToPaintOnAnyThread();
+}
+
 QRectF CSVGGraphicsItem::computeBounds() const
 {
     CSVGElementShape *shape = element();

@@ -38,6 +38,9 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     CSVGElementShape *element() const;
+    // Looks up what painting reads first (the shape, its style) and tells whether the
+    // item may then be painted on another thread while the drawing stays still.
+    bool readyToPaintOnAnyThread() const;
     QString elementId() const { return m_elementId; }
     // Recomputes the cached rectangle from the shape, the tool and the display flags.
     void refreshBounds();

@@ -4,6 +4,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
+#include "SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
 
 #include <QBackingStore>
@@ -92,7 +93,7 @@ void paintItemTree(QPainter *painter, QGraphicsItem *item, const QTransform &vie
 
 } // namespace
 
-CanvasTileCache::CanvasTileCache(CSVGView *view) : m_view(view) {}
+CanvasTileCache::CanvasTileCache(CSVGView *view) : m_view(view), m_workers(&SliceWorkers::shared()) {}
 
 bool CanvasTileCache::isTiledItem(const QGraphicsItem *item)
 {
@@ -378,32 +379,101 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
         own.pixels &= blockAround(square, nullptr);
     if (own.pixels.isEmpty())
         return own;
+    paintShape(m_canvas, item, itemToPixels, m_hints, own);
+    ++m_shapesPainted;
+    return own;
+}
+
+void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const QTransform &itemToPixels,
+                                 QPainter::RenderHints hints, ItemImage &own)
+{
     // On transparent memory kept from the last shape: a fresh image of a large shape
     // costs more in new memory than in painting. A small shape is painted on the pool's
     // own image, not on a copy sharing it: painting copies a shared image, engine and all.
-    QImage *target = m_smallImages.clearedImage(own.pixels.size());
+    QImage *target = canvas.images.clearedImage(own.pixels.size());
     if (!target) {
         const qsizetype stride = qsizetype(own.pixels.width()) * 4;
         const qsizetype bytes = stride * own.pixels.height();
-        if (m_scratch.size() < bytes || m_scratch.size() > kScratchKeptBytes)
-            m_scratch = QVector<uchar>(int(bytes));
-        std::memset(m_scratch.data(), 0, size_t(bytes));
-        own.image = QImage(m_scratch.data(), own.pixels.width(), own.pixels.height(), stride,
+        if (canvas.scratch.size() < bytes || canvas.scratch.size() > kScratchKeptBytes)
+            canvas.scratch = QVector<uchar>(int(bytes));
+        std::memset(canvas.scratch.data(), 0, size_t(bytes));
+        own.image = QImage(canvas.scratch.data(), own.pixels.width(), own.pixels.height(), stride,
                            QImage::Format_ARGB32_Premultiplied);
         target = &own.image;
     }
     {
         QPainter painter(target);
         painter.setRenderHints(painter.renderHints(), false);
-        painter.setRenderHints(m_hints, true);
+        painter.setRenderHints(hints, true);
         painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
         const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
         item->paint(&painter, &option, nullptr);
     }
     if (target != &own.image)
         own.image = *target;
-    ++m_shapesPainted;
-    return own;
+}
+
+void CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
+                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead)
+{
+    ahead.assign(size_t(to - from), std::nullopt);
+    // What each worker needs of an item is read here: the items keep caches of their
+    // own that a first look fills.
+    struct Job
+    {
+        int index;
+        QGraphicsItem *item;
+        QTransform itemToPixels;
+        ItemImage image;
+    };
+    QVector<Job> jobs;
+    jobs.reserve(to - from);
+    for (int i = from; i < to; ++i) {
+        QGraphicsItem *item = items.at(i);
+        if (!isTiledItem(item) || !item->isVisible())
+            continue;
+        const QTransform itemToPixels = item->deviceTransform(m_zoom);
+        const QRect reach = itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+        if (reach.isEmpty() || !paintedWhole(reach) || qint64(reach.width()) * reach.height() >= kSharedShapeArea)
+            continue;
+        const QRect *first = nullptr;
+        for (const QRect &square : squares) {
+            if (reach.intersects(square)) {
+                first = &square;
+                break;
+            }
+        }
+        if (!first)
+            continue;
+        // Across the edge of the first square it meets: painted for a square next to it already.
+        const QRectF scene = item->sceneBoundingRect();
+        if (!first->contains(reach)) {
+            auto kept = m_edgeShapes.constFind(item);
+            if (kept != m_edgeShapes.cend() && kept->scene == scene)
+                continue;
+        }
+        if (!static_cast<CSVGGraphicsItem *>(item)->readyToPaintOnAnyThread())
+            continue;
+        jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
+    }
+    const int slices = m_workers->sliceCount();
+    // Too few to be worth waking the workers for.
+    if (jobs.size() < 2 * slices)
+        return;
+    while (int(m_sliceCanvases.size()) < slices)
+        m_sliceCanvases.push_back(std::make_unique<ShapeCanvas>());
+    const QPainter::RenderHints hints = m_hints;
+    m_workers->run([&](int slice) {
+        ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
+        for (int j = slice; j < jobs.size(); j += slices) {
+            Job &job = jobs[j];
+            paintShape(canvas, job.item, job.itemToPixels, hints, job.image);
+            // Off the slice's memory, which its next shape is painted on.
+            keepPaintedPart(job.image);
+        }
+    });
+    for (Job &job : jobs)
+        ahead[size_t(job.index - from)] = std::move(job.image);
 }
 
 void CanvasTileCache::keepPaintedPart(ItemImage &image)
@@ -417,7 +487,8 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
 
 const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *item, const QRect &reach,
                                                                  const QRect &square,
-                                                                 std::optional<ItemImage> &own)
+                                                                 std::optional<ItemImage> &own,
+                                                                 std::optional<ItemImage> *ahead)
 {
     // Small shapes are painted again for each pass over squares they reach: sharing
     // them all would make every change look through thousands of images.
@@ -425,8 +496,17 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
     if (whole && qint64(reach.width()) * reach.height() < kSharedShapeArea) {
         if (own)
             return &*own;
+        // Painted ahead: as paintItem paints it, only without the blank border.
+        auto painted = [&]() {
+            if (!ahead || !*ahead)
+                return paintItem(item, square);
+            ++m_shapesPainted;
+            ItemImage image = std::move(**ahead);
+            ahead->reset();
+            return image;
+        };
         if (square.contains(reach)) {
-            own = paintItem(item, square);
+            own = painted();
             return &*own;
         }
         // Across the square's edge: the squares next to it find it painted.
@@ -435,8 +515,10 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
             own = it.value();
             return &*own;
         }
-        own = paintItem(item, square);
-        keepPaintedPart(*own);
+        const bool fromAhead = ahead && *ahead;
+        own = painted();
+        if (!fromAhead)
+            keepPaintedPart(*own);
         if (m_edgeShapeBytes > kEdgeShapeBytes) {
             m_edgeShapes.clear();
             m_edgeShapeBytes = 0;
@@ -524,6 +606,16 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     const QList<QGraphicsItem *> items =
         resumed ? m_unfinished.items
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
+    // Shapes painted on the worker threads, a run of them at a time, ahead of the loop.
+    const bool workersHelp = m_workers && m_workers->sliceCount() > 1;
+    const int aheadRun = 256 * (workersHelp ? m_workers->sliceCount() : 1);
+    std::vector<std::optional<ItemImage>> ahead;
+    int aheadFrom = 0, aheadTo = 0;
+    if (resumed) {
+        ahead = std::move(m_unfinished.ahead);
+        aheadFrom = m_unfinished.aheadFrom;
+        aheadTo = m_unfinished.aheadTo;
+    }
     for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
         // Out of time: the square waits for the next repaint with the shapes painted so far.
         if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
@@ -533,18 +625,27 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             m_unfinished.image = images.first();
             m_unfinished.items = items;
             m_unfinished.next = next;
+            m_unfinished.ahead = std::move(ahead);
+            m_unfinished.aheadFrom = aheadFrom;
+            m_unfinished.aheadTo = aheadTo;
             return false;
         }
         QGraphicsItem *item = items.at(next);
         if (!isTiledItem(item) || !item->isVisible())
             continue;
+        if (workersHelp && next >= aheadTo) {
+            aheadFrom = next;
+            aheadTo = std::min(int(items.size()), next + aheadRun);
+            paintAhead(items, aheadFrom, aheadTo, squares, ahead);
+        }
+        std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
         const QRect reach =
             item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
         std::optional<ItemImage> own;
         for (int i = 0; i < squares.size(); ++i) {
             if (!reach.intersects(squares.at(i)))
                 continue;
-            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own);
+            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
             if (!image->image.isNull())
                 painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
         }

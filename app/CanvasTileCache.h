@@ -14,10 +14,13 @@
 
 #include "ShapeImagePool.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class CSVGView;
 class QGraphicsItem;
+class SliceWorkers;
 
 // The canvas's page and shapes kept as images of fixed squares of the zoomed drawing.
 // A repaint blits the squares in view and paints the other items (selection frame,
@@ -57,6 +60,8 @@ public:
     void setPaintBudget(int milliseconds) { m_budgetMs = milliseconds; }
     // The time after which a square is left unfinished.
     void setSquareBudget(int milliseconds) { m_squareBudgetMs = milliseconds; }
+    // The threads that paint shapes ahead of their squares; none paints on this thread only.
+    void setWorkers(SliceWorkers *workers) { m_workers = workers; }
 
     explicit CanvasTileCache(CSVGView *view);
 
@@ -89,6 +94,12 @@ private:
         // The item's rectangle when painted; an item made anew at a freed address differs.
         QRectF scene;
     };
+    // Memory a thread paints one shape after the other on.
+    struct ShapeCanvas
+    {
+        ShapeImagePool images;
+        QVector<uchar> scratch;
+    };
     // A shape's image shared by squares: the item, and the block for a part of a large one.
     using SharedKey = QPair<quintptr, quint64>;
     // The squares of one zoom: sharp ones, and ones an edit made old, kept as stand-ins.
@@ -111,11 +122,19 @@ private:
     bool paintedWhole(const QRect &pixels) const;
     // The image refers to memory kept for the next shape: valid until then.
     ItemImage paintItem(QGraphicsItem *item, const QRect &square);
+    // The shape painted at the pixels given, on the canvas's memory.
+    static void paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const QTransform &itemToPixels,
+                           QPainter::RenderHints hints, ItemImage &own);
+    // The small shapes of items[from, to) that meet the squares, painted on the worker
+    // threads into images of their own; an entry stays empty for a shape left to paintItem.
+    void paintAhead(const QList<QGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
+                    std::vector<std::optional<ItemImage>> &ahead);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // The shape's image for a square, from the shared ones when it reaches several.
+    // A shape painted ahead is taken from ahead instead of painted here.
     const ItemImage *itemImageFor(QGraphicsItem *item, const QRect &reach, const QRect &square,
-                                  std::optional<ItemImage> &own);
+                                  std::optional<ItemImage> &own, std::optional<ItemImage> *ahead);
     static void dropSharedShapes(Level &level, const QRectF &sceneRect);
     void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
     // Drops the picture of the stand-ins and the square left unfinished: the view
@@ -147,15 +166,20 @@ private:
         QImage image;
         QList<QGraphicsItem *> items;
         int next = 0;
+        // The shapes of items[aheadFrom, aheadTo) painted ahead, those not yet used.
+        std::vector<std::optional<ItemImage>> ahead;
+        int aheadFrom = 0;
+        int aheadTo = 0;
     };
     Unfinished m_unfinished;
     // Small shapes across the edge of a square painted since the last change, kept for
     // the squares next to it: each is painted once, not once for every square it reaches.
     QHash<const QGraphicsItem *, ItemImage> m_edgeShapes;
     qint64 m_edgeShapeBytes = 0;
-    // Kept between shape paintings.
-    QVector<uchar> m_scratch;
-    ShapeImagePool m_smallImages;
+    // Kept between shape paintings: this thread's, and each worker slice's.
+    ShapeCanvas m_canvas;
+    std::vector<std::unique_ptr<ShapeCanvas>> m_sliceCanvases;
+    SliceWorkers *m_workers;
     bool m_sharpeningAsked = false;
     int m_budgetMs = kPaintBudgetMs;
     int m_squareBudgetMs = kSquareBudgetMs;

@@ -25,6 +25,14 @@ bool isContainerType(quint16 t)
     return t == CSVGElementType::G || t == CSVGElementType::Svg || t == CSVGElementType::Switch || t == CSVGElementType::Symbol || t == CSVGElementType::Text || t == CSVGElementType::A;
 }
 
+// The id of "clip-path", asked for in every shape's painting: looked up once, as a
+// lookup takes the vocabulary's lock, which painting threads would contend for.
+quint16 clipPathId()
+{
+    static const quint16 id = static_cast<quint16>(CSVGContext::instance().attributeId(QStringLiteral("clip-path")));
+    return id;
+}
+
 CSVGElementShape *shapeOf(CSVGElement *e)
 {
     return e ? e->toShape() : nullptr;
@@ -475,7 +483,7 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
         }
     }
 
-    if (!styleValue(QStringLiteral("clip-path")).isEmpty()) {
+    if (!computedStyle().value(clipPathId()).isEmpty()) {
         painter->setRenderHint(QPainter::Antialiasing, true);
         applyClipPath(painter, matrixIn);
     }
@@ -530,6 +538,30 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
         paintMarkers(painter, matrixIn, outline, selected);
 
     painter->restore();
+}
+
+bool CSVGElementShape::readyToPaintOnAnyThread()
+{
+    switch (typeId()) {
+    case CSVGElementType::Path:
+    case CSVGElementType::Rect:
+    case CSVGElementType::Circle:
+    case CSVGElementType::Ellipse:
+    case CSVGElementType::Line:
+    case CSVGElementType::Polygon:
+    case CSVGElementType::Polyline:
+        break;
+    default:
+        return false;
+    }
+    if (!outlineCurrent())
+        return false;
+    // The style is computed here, where the parents' styles may be computed too.
+    if (!computedStyle().value(clipPathId()).isEmpty())
+        return false;
+    // A position mark paints text, and notes where.
+    const QString positionId = getAttribute(QStringLiteral("position_id"));
+    return positionId.isEmpty() || positionId == QLatin1String("-1");
 }
 
 void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
@@ -605,6 +637,14 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
                                     bool selected)
 {
     CSVGDocument *doc = ownerDocument();
+    const int tool = doc->currentTool();
+    // Most shapes show no marks: they spare the painter's save and restore.
+    const bool nodes = doc->isDrawingTool() && selected && tool != kToolMarkVertices;
+    const int count = outline.elementCount();
+    const bool openEnds = typeId() != CSVGElementType::TextContent && count > 0 &&
+                          !(count >= 3 && QPointF(outline.elementAt(0)) == QPointF(outline.elementAt(count - 1)));
+    if (!nodes && !openEnds && tool != kToolFrame)
+        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QTransform T = painter->transform();
@@ -614,7 +654,6 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
     const QTransform toPainter = toTransform(matrixIn) * T;
     auto devicePoint = [&toPainter](const CSVGPoint &p) { return toPainter.map(QPointF(p.x, p.y)); };
 
-    const int tool = doc->currentTool();
     if (doc->isDrawingTool() && selected && tool == kToolNodeEdit) {
         // The node editor shows the nodes of this element's highlight and of its parent's.
         const ElementHighlightList &list = doc->highlightList();

@@ -65,6 +65,11 @@ public:
     void applyClipPath(QPainter *painter, const CSVGMatrix &matrix);
     QString styleValue(const QString &name);
     QRectF labelRect() const { return m_labelRect; }
+    // Computes what painting computes on first use and tells whether painting then
+    // reads nothing but the drawing and touches nothing but the shape: a plain
+    // outline, built, without a clip or a position mark. Asked on the drawing's
+    // thread; the shape may then be painted on another while the drawing stays still.
+    bool readyToPaintOnAnyThread();
     const ShapePathCache &pathCache() const { return m_pathCache; }
 
     // The accumulated matrix as a Qt transform.

@@ -2,6 +2,7 @@
 #include "CanvasTestSupport.h"
 
 #include "app/CanvasTileCache.h"
+#include "app/SliceWorkers.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGUndoCommands.h"
 
@@ -329,12 +330,12 @@ namespace {
 
 // A grid of small shapes of a few kinds and sizes, each size met many times: the
 // squares paint them on images kept by size, one after the other.
-QString smallShapesDrawing(double pitch)
+QString smallShapesDrawing(double pitch, int count = 96, int columns = 12)
 {
     QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
     const double unit = pitch / 15;
-    for (int i = 0; i < 96; ++i) {
-        const double x = (i % 12) * pitch + 2 * unit, y = (i / 12) * pitch + 2 * unit;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % columns) * pitch + 2 * unit, y = (i / columns) * pitch + 2 * unit;
         const double w = (4 + (i % 3) * 3) * unit, h = (3 + (i % 4) * 2) * unit;
         const QString id = QStringLiteral("s%1").arg(i);
         switch (i % 4) {
@@ -393,5 +394,66 @@ TEST_F(CanvasFixture, ManySmallShapesOfFewSizesPaintLikeTheScene)
         dragMouse(grip, grip + QPointF(c.pitch, c.pitch / 2));
         EXPECT_EQ(differingPixels(view, c.name), 0);
         EXPECT_NE(grabCanvas(view, true), before);
+    }
+}
+
+// Small shapes painted ahead on worker threads, between shapes painted on this thread
+// (a clipped one, text, a group, a marked one), and one larger than a worker's sheet
+// at the larger zoom, paint as on this thread alone: in one
+// pass over the squares of a grab, and over repaints that each stop after one shape,
+// with an edit halfway. Each counts as painted once, as on this thread alone; dense
+// squares hold more shapes than one run of the workers paints.
+TEST_F(CanvasFixture, ShapesPaintedOnWorkerThreadsPaintAsOnThisThread)
+{
+    const QString others = QStringLiteral(
+        "<defs><clipPath id=\"cp\"><rect x=\"20\" y=\"20\" width=\"30\" height=\"12\"/></clipPath></defs>"
+        "<ellipse id=\"clipped\" cx=\"30\" cy=\"25\" rx=\"20\" ry=\"9\" fill=\"#C04020\" "
+        "stroke=\"#000000\" clip-path=\"url(#cp)\"/>"
+        "<text id=\"t\" x=\"50\" y=\"30\" font-size=\"9\">Dravo</text>"
+        "<g id=\"g\"><rect id=\"gr\" x=\"60\" y=\"40\" width=\"9\" height=\"7\" fill=\"#20A0A0\"/>"
+        "<circle id=\"gc\" cx=\"66\" cy=\"44\" r=\"4\" fill=\"none\" stroke=\"#000000\"/></g>"
+        "<rect id=\"marked\" x=\"70\" y=\"20\" width=\"8\" height=\"6\" position_id=\"2\" "
+        "fill=\"#FFFFFF\" stroke=\"#000000\"/>"
+        "<path id=\"long\" d=\"M10 60L90 62L90 70Z\" fill=\"none\" stroke=\"#000000\"/>");
+    const QString svg = smallShapesDrawing(4, 1200, 40).replace(QStringLiteral("</svg>"), others + "</svg>");
+    SliceWorkers workers(2);
+    const double zooms[] = {0.5, 3.0};
+    for (double zoom : zooms) {
+        SCOPED_TRACE(zoom);
+        QImage grabbed[2], sharpened[2];
+        int painted[2] = {};
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round ? "worker threads" : "this thread");
+            delete view;
+            SetUp();
+            CanvasTileCache *tiles = view->tileCache();
+            tiles->setWorkers(round ? &workers : nullptr);
+            ASSERT_TRUE(doc().loadFromText(svg, false));
+            doc().emitChanged();
+            view->centerOn(10, 10);
+            click({6.2, 5.2});
+            ASSERT_EQ(doc().selectedElements().size(), 1);
+            view->setTransform(QTransform::fromScale(zoom, zoom));
+            view->centerOn(60, 40);
+            grabbed[round] = grabCanvas(view, true);
+
+            tiles->setPaintBudget(0);
+            tiles->setSquareBudget(0);
+            view->setTransform(QTransform::fromScale(zoom * 1.25, zoom * 1.25));
+            const int before = tiles->shapesPainted();
+            for (int i = 0; i < 20000 && (i == 0 || tiles->pendingTiles() > 0); ++i) {
+                view->viewport()->repaint();
+                if (i == 200)
+                    key(Qt::Key_Right);
+            }
+            EXPECT_EQ(tiles->pendingTiles(), 0);
+            sharpened[round] = grabCanvas(view, true);
+            painted[round] = tiles->shapesPainted() - before;
+        }
+        EXPECT_GT(inkPixels(grabbed[0]), 2000);
+        EXPECT_TRUE(grabbed[1] == grabbed[0]);
+        EXPECT_TRUE(sharpened[1] == sharpened[0]);
+        EXPECT_NE(sharpened[0], grabbed[0]);
+        EXPECT_EQ(painted[1], painted[0]);
     }
 }
