@@ -54,10 +54,21 @@ void SliceWorkers::run(const std::function<void(int)> &job)
         ++m_round;
     }
     m_wake.notify_all();
-    job(0);
+    std::exception_ptr thrown;
+    try {
+        job(0);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
     std::unique_lock<std::mutex> locked(m_lock);
     m_finished.wait(locked, [this] { return m_running == 0; });
     m_job = nullptr;
+    if (!thrown)
+        thrown = m_thrown;
+    m_thrown = nullptr;
+    locked.unlock();
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 void SliceWorkers::serve(int slice)
@@ -73,8 +84,15 @@ void SliceWorkers::serve(int slice)
             done = m_round;
             job = m_job;
         }
-        (*job)(slice);
+        std::exception_ptr thrown;
+        try {
+            (*job)(slice);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         std::lock_guard<std::mutex> locked(m_lock);
+        if (thrown && !m_thrown)
+            m_thrown = thrown;
         if (--m_running == 0)
             m_finished.notify_one();
     }

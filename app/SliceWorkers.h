@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,7 +26,8 @@ public:
     SliceWorkers &operator=(const SliceWorkers &) = delete;
 
     int sliceCount() const { return m_slices; }
-    // Calls job(slice) for every slice, each once, and waits for them.
+    // Calls job(slice) for every slice, each once, and waits for them. An exception
+    // thrown by a slice is thrown again here, after the others are done.
     void run(const std::function<void(int)> &job);
 
 private:
@@ -43,4 +45,6 @@ private:
     unsigned long long m_round = 0;
     int m_running = 0;
     bool m_stopping = false;
+    // The first exception a worker's slice threw in this run.
+    std::exception_ptr m_thrown;
 };

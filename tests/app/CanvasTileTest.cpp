@@ -398,11 +398,11 @@ TEST_F(CanvasFixture, ManySmallShapesOfFewSizesPaintLikeTheScene)
 }
 
 // Small shapes painted ahead on worker threads, between shapes painted on this thread
-// (a clipped one, text, a group, a marked one), and one larger than a worker's sheet
-// at the larger zoom, paint as on this thread alone: in one
+// (a clipped one, text, a group, a marked one), paint as on this thread alone: in one
 // pass over the squares of a grab, and over repaints that each stop after one shape,
-// with an edit halfway. Each counts as painted once, as on this thread alone; dense
-// squares hold more shapes than one run of the workers paints.
+// with an edit halfway. Each counts as painted once, as on this thread alone. Dense
+// squares hold more shapes than one run of the workers paints; a long path is larger
+// than the images a worker keeps at the larger zoom.
 TEST_F(CanvasFixture, ShapesPaintedOnWorkerThreadsPaintAsOnThisThread)
 {
     const QString others = QStringLiteral(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -42,4 +43,24 @@ TEST(SliceWorkers, OneSliceRunsOnTheCallersThread)
     std::thread::id ran;
     workers.run([&](int) { ran = std::this_thread::get_id(); });
     EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+// A slice that throws, on a worker or on the caller's thread, ends the run with the
+// exception on the caller's thread after the other slices are done; the next run works.
+TEST(SliceWorkers, ExceptionOfASliceReachesTheCallerAfterTheOthers)
+{
+    SliceWorkers workers(3);
+    for (int thrower : {0, 2}) {
+        std::vector<int> done(3);
+        EXPECT_THROW(workers.run([&](int slice) {
+            if (slice == thrower)
+                throw std::runtime_error("out of memory");
+            done[size_t(slice)] = 1;
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(done[0] + done[1] + done[2], 2);
+        std::vector<int> again(3);
+        workers.run([&](int slice) { again[size_t(slice)] = 1; });
+        EXPECT_EQ(again, std::vector<int>(3, 1));
+    }
 }
