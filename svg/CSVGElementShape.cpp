@@ -640,9 +640,12 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
     const int tool = doc->currentTool();
     // Most shapes show no marks: they spare the painter's save and restore.
     const bool nodes = doc->isDrawingTool() && selected && tool != kToolMarkVertices;
+    // The first and the last element's points: the same as the path's points at 0 %
+    // and 100 %, without measuring the path's length. An open outline marks them.
     const int count = outline.elementCount();
-    const bool openEnds = typeId() != CSVGElementType::TextContent && count > 0 &&
-                          !(count >= 3 && QPointF(outline.elementAt(0)) == QPointF(outline.elementAt(count - 1)));
+    const QPointF start = count > 0 ? QPointF(outline.elementAt(0)) : QPointF();
+    const QPointF end = count > 0 ? QPointF(outline.elementAt(count - 1)) : QPointF();
+    const bool openEnds = typeId() != CSVGElementType::TextContent && count > 0 && !(count >= 3 && start == end);
     if (!nodes && !openEnds && tool != kToolFrame)
         return;
     painter->save();
@@ -691,15 +694,9 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
         }
     }
 
-    if (typeId() != CSVGElementType::TextContent && outline.elementCount() > 0) {
-        // The first and the last element's points: the same as the path's points at 0 %
-        // and 100 %, without measuring the path's length.
-        const QPointF start = outline.elementAt(0);
-        const QPointF end = outline.elementAt(outline.elementCount() - 1);
-        if (!(outline.elementCount() >= 3 && start == end)) {
-            fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
-            fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));
-        }
+    if (openEnds) {
+        fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
+        fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));
     }
 
     if (tool == kToolFrame) {
