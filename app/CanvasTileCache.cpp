@@ -356,6 +356,13 @@ QRect paintedPart(const QImage &image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The pixels of the zoomed drawing an item's painting may reach: its rectangle mapped,
+// with a pixel about it for antialiased edges.
+QRect pixelsOf(const QGraphicsItem *item, const QTransform &itemToPixels)
+{
+    return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+}
+
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
 
@@ -369,12 +376,17 @@ bool CanvasTileCache::paintedWhole(const QRect &pixels) const
     return pixels.width() <= limit.width() && pixels.height() <= limit.height();
 }
 
+bool CanvasTileCache::paintedAlone(const QRect &pixels) const
+{
+    return paintedWhole(pixels) && qint64(pixels.width()) * pixels.height() < kSharedShapeArea;
+}
+
 CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square)
 {
     const QTransform itemToPixels = item->deviceTransform(m_zoom);
     ItemImage own;
     own.scene = item->sceneBoundingRect();
-    own.pixels = itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+    own.pixels = pixelsOf(item, itemToPixels);
     if (!paintedWhole(own.pixels))
         own.pixels &= blockAround(square, nullptr);
     if (own.pixels.isEmpty())
@@ -433,8 +445,8 @@ void CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, 
         if (!isTiledItem(item) || !item->isVisible())
             continue;
         const QTransform itemToPixels = item->deviceTransform(m_zoom);
-        const QRect reach = itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
-        if (reach.isEmpty() || !paintedWhole(reach) || qint64(reach.width()) * reach.height() >= kSharedShapeArea)
+        const QRect reach = pixelsOf(item, itemToPixels);
+        if (reach.isEmpty() || !paintedAlone(reach))
             continue;
         const QRect *first = nullptr;
         for (const QRect &square : squares) {
@@ -492,8 +504,7 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
 {
     // Small shapes are painted again for each pass over squares they reach: sharing
     // them all would make every change look through thousands of images.
-    const bool whole = paintedWhole(reach);
-    if (whole && qint64(reach.width()) * reach.height() < kSharedShapeArea) {
+    if (paintedAlone(reach)) {
         if (own)
             return &*own;
         // Painted ahead: as paintItem paints it, only without the blank border.
@@ -528,7 +539,7 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
         return &*own;
     }
     quint64 block = kWholeShape;
-    if (!whole)
+    if (!paintedWhole(reach))
         blockAround(square, &block);
     Level &level = m_levels.first();
     const SharedKey key(quintptr(item), block);
@@ -639,8 +650,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             paintAhead(items, aheadFrom, aheadTo, squares, ahead);
         }
         std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
-        const QRect reach =
-            item->deviceTransform(m_zoom).mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
+        const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));
         std::optional<ItemImage> own;
         for (int i = 0; i < squares.size(); ++i) {
             if (!reach.intersects(squares.at(i)))

@@ -120,6 +120,9 @@ private:
     bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr);
     // False for a shape far larger than the viewport, painted by blocks of squares.
     bool paintedWhole(const QRect &pixels) const;
+    // True for a small shape, painted on its own for each pass over squares it reaches
+    // instead of once for the zoom.
+    bool paintedAlone(const QRect &pixels) const;
     // The image refers to memory kept for the next shape: valid until then.
     ItemImage paintItem(QGraphicsItem *item, const QRect &square);
     // The shape painted at the pixels given, on the canvas's memory.

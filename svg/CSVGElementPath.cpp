@@ -239,6 +239,12 @@ void CSVGElementPath::clearSegments()
     m_nextBlockSize = 0;
 }
 
+void CSVGElementPath::dropParsedSegments()
+{
+    clearSegments();
+    m_segmentsParsed = false;
+}
+
 void CSVGElementPath::ensureSegments() const
 {
     if (m_segmentsParsed)
@@ -355,8 +361,7 @@ bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString
 {
     if (name != QLatin1String("d"))
         return false;
-    clearSegments();
-    m_segmentsParsed = false;
+    dropParsedSegments();
     if (markModified)
         markGeometryDirty();
     return true;
@@ -717,10 +722,8 @@ void CSVGElementPath::buildPath()
     }
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
-    if (readForThisBuild) {
-        clearSegments();
-        m_segmentsParsed = false;
-    }
+    if (readForThisBuild)
+        dropParsedSegments();
     finishBuildPath();
 }
 

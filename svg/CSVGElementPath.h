@@ -58,6 +58,8 @@ private:
     // drawing never needs them.
     void ensureSegments() const;
     void clearSegments();
+    // Lets go of the segments so that the next ask reads them from the "d" text.
+    void dropParsedSegments();
     void flattenSegments(std::vector<CSVGPoint> &out) const;
     static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
                             const CSVGPoint &p3);

@@ -560,8 +560,13 @@ bool CSVGElementShape::readyToPaintOnAnyThread()
     if (!computedStyle().value(clipPathId()).isEmpty())
         return false;
     // A position mark paints text, and notes where.
+    return positionMark().isEmpty();
+}
+
+QString CSVGElementShape::positionMark() const
+{
     const QString positionId = getAttribute(QStringLiteral("position_id"));
-    return positionId.isEmpty() || positionId == QLatin1String("-1");
+    return positionId == QLatin1String("-1") ? QString() : positionId;
 }
 
 void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
@@ -583,8 +588,8 @@ void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matri
 
 void CSVGElementShape::paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary)
 {
-    const QString positionId = getAttribute(QStringLiteral("position_id"));
-    if (positionId.isEmpty() || positionId == QLatin1String("-1"))
+    const QString positionId = positionMark();
+    if (positionId.isEmpty())
         return;
     CSVGDocument *doc = ownerDocument();
     // A drawing no canvas shows has the flags' defaults: both off.

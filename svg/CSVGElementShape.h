@@ -103,6 +103,8 @@ private:
     void paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                         bool interactive);
     void paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary);
+    // The shape's position id; empty when it has none ("-1" is none).
+    QString positionMark() const;
     void paintMarkers(QPainter *painter, const CSVGMatrix &matrix, const QPainterPath &outline, bool selected);
 
     CSVGRect m_bounds;
