@@ -13,6 +13,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/TopButtonColour.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/HeapHugePages.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -59,6 +60,7 @@ QPushButton *topButton(const char *text, const QRect &geometry, const QFont &fon
 
 int main(int argc, char *argv[])
 {
+    HeapHugePages::restartWithHugePageHeap(argv);
     initFrontEndResources();
     SVGApplication app(argc, argv);
     // The log handler writes only into an existing folder.

@@ -11,6 +11,9 @@
 // times (default 5), the smallest processor time of each kept, and of its parts
 // outside and inside the kernel (the kernel's is mostly fresh pages).
 //
+// Our children start as the program does, with the C library's heap on huge
+// pages where the system gives them; Qt's children run on the heap as it comes.
+//
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
 //   painted the whole drawing at fit-to-contents (Qt: load the file and render it
@@ -30,6 +33,7 @@
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
 #include "edit/CSVGUndoCommands.h"
+#include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -666,6 +670,9 @@ bool measureGrowth(const QString &self, int rounds)
 int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        // Our side starts as the program does; Qt's runs on the heap as it comes.
+        if (std::strncmp(argv[2], "ours-", 5) == 0)
+            HeapHugePages::restartWithHugePageHeap(argv);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

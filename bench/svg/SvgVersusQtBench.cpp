@@ -2,11 +2,14 @@
 // saving it again as the program's Save does, and Qt's QSvgRenderer only loading it. Each run
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
-// "scale" measures 10,000, 100,000 and 1,000,000 paths.
+// "scale" measures 10,000, 100,000 and 1,000,000 paths. The model's children
+// start as the program does, with the C library's heap on huge pages where the
+// system gives them; Qt's run on the heap as it comes.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "app/SafeFileWrite.h"
 #include "svg/CSVGDocument.h"
+#include "svg/context/HeapHugePages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,6 +133,8 @@ bool measure(const QString &self, const QString &path, int runs, Figure &model, 
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        if (std::strcmp(argv[2], "model") == 0)
+            HeapHugePages::restartWithHugePageHeap(argv);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]));
