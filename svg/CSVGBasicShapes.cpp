@@ -197,7 +197,7 @@ void CSVGElementLine::buildPath()
     if (!isGeometryDirty())
         return;
     QPainterPath &p = painterPath();
-    p = QPainterPath();
+    p = outlineWithRoomFor(2);
     p.moveTo(m_x1, m_y1);
     p.lineTo(m_x2, m_y2);
     finishBuildPath();

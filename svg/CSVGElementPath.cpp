@@ -127,6 +127,29 @@ void addQuadratic(QPainterPath &path, const CSVGPoint &q, const CSVGPoint &end)
     path.cubicTo(c[1].x, c[1].y, c[2].x, c[2].y, end.x, end.y);
 }
 
+// The painter path elements of the segments' outline, the start element
+// included, which a first move to replaces. A close's line back is counted;
+// an arc of more than one piece is left to the path's own growth.
+int outlineElementsNeeded(const QVector<CSVGPathSeg *> &segments)
+{
+    int count = segments.first()->segType() == CSVGPathSeg::Moveto ? 0 : 1;
+    for (const CSVGPathSeg *seg : segments) {
+        switch (seg->segType()) {
+        case CSVGPathSeg::CurvetoCubic:
+        case CSVGPathSeg::CurvetoQuadratic:
+        case CSVGPathSeg::Arc:
+        case CSVGPathSeg::CurvetoCubicSmooth:
+        case CSVGPathSeg::CurvetoQuadraticSmooth:
+            count += 3;
+            break;
+        default:
+            ++count;
+            break;
+        }
+    }
+    return count;
+}
+
 constexpr std::size_t kFirstBlock = 512;
 constexpr std::size_t kLargestBlock = 64 * 1024;
 
@@ -634,11 +657,11 @@ void CSVGElementPath::buildPath()
     ensureSegments();
     QPainterPath &p = painterPath();
     p = QPainterPath();
-    // Room for a line per segment up front. Only when the first segment adds an
-    // element anyway: reserving gives the path its starting element.
+    // Only when the first segment adds an element anyway: the room comes
+    // with the path's first element.
     if (!m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
                                   m_segments.first()->segType() == CSVGPathSeg::Lineto))
-        p.reserve(m_segments.size() + 1);
+        p = outlineWithRoomFor(outlineElementsNeeded(m_segments));
     CSVGPoint cur;
     CSVGPoint refl;
     bool open = false;

@@ -104,9 +104,12 @@ bool CSVGElementPolyline::intersectsRect(const CSVGRect &rect)
 void CSVGElementPolyline::buildPolylinePath()
 {
     QPainterPath &path = painterPath();
-    path = QPainterPath();
-    if (m_points.isEmpty())
+    if (m_points.isEmpty()) {
+        path = QPainterPath();
         return;
+    }
+    // A polygon's close adds the line back.
+    path = outlineWithRoomFor(m_points.size() + 1);
     path.moveTo(m_points.first().x, m_points.first().y);
     for (int i = 1; i < m_points.size(); ++i)
         path.lineTo(m_points[i].x, m_points[i].y);

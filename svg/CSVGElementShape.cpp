@@ -162,6 +162,13 @@ bool CSVGElementShape::outlineCurrent() const
     return !document || m_builtAt == document->geometryGeneration();
 }
 
+QPainterPath CSVGElementShape::outlineWithRoomFor(int elements)
+{
+    QPainterPath outline(QPointF(0, 0));
+    outline.reserve(elements);
+    return outline;
+}
+
 void CSVGElementShape::finishBuildPath()
 {
     // Bounds are kept until the element or a descendant changes: a container asked again

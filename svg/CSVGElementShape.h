@@ -95,6 +95,11 @@ protected:
     void setBoundsRect(const CSVGRect &r) { m_bounds = r; }
     CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath &painterPath() { return m_path; }
+    // An outline to build with room for the given number of elements and no
+    // more; an emptied path takes room for sixteen, twice what a small outline
+    // has. Its first element is a move to the origin, as an emptied path's
+    // first element is, which a first move to replaces.
+    static QPainterPath outlineWithRoomFor(int elements);
     // x, y in document coordinates mapped into element coordinates.
     CSVGPoint toElementPoint(double x, double y) const;
     double computedNumber(quint16 id);

@@ -548,3 +548,39 @@ TEST(PathData, SegmentsAskedForOutliveBuildsAndOthersAreReadAgain)
     EXPECT_TRUE(path->pathDataText().contains(QStringLiteral("20"))) << path->pathDataText().toStdString();
     EXPECT_FALSE(path->flattenedPoints().isEmpty());
 }
+
+// An outline holds the room for its elements and no more: a drawing of a
+// million small paths otherwise carries twice their outlines' memory.
+TEST(PathData, OutlinesTakeTheRoomTheyNeed)
+{
+    CSVGDocument doc;
+    const struct {
+        const char *data;
+        int elements;
+    } cases[] = {
+        {"M17 2L24 2C27 2 27 7 24 7L17 12Z", 7},
+        {"L10 0 L10 10", 3},
+        {"M0 0 Q5 5 10 0 T20 0 S25 5 30 0 H40 V10", 12},
+        {"M0 0 A10 10 0 0 1 1 1", 4},
+    };
+    for (const auto &c : cases) {
+        const QPainterPath &outline = makePath(doc, c.data, "")->path();
+        EXPECT_EQ(outline.elementCount(), c.elements) << c.data;
+        EXPECT_EQ(outline.capacity(), c.elements) << c.data;
+    }
+    // The same outline as one built the ordinary way.
+    QPainterPath expected;
+    expected.moveTo(17, 2);
+    expected.lineTo(24, 2);
+    expected.cubicTo(27, 2, 27, 7, 24, 7);
+    expected.lineTo(17, 12);
+    expected.closeSubpath();
+    EXPECT_EQ(makePath(doc, cases[0].data, "")->path(), expected);
+    // An arc of several pieces still gets them all.
+    EXPECT_EQ(makePath(doc, "M0 0 A10 10 0 1 1 0 1", "")->path().elementCount(), 13);
+
+    auto *line = addShape(doc, QStringLiteral("line"), {{"x1", "0"}, {"y1", "0"}, {"x2", "5"}, {"y2", "5"}});
+    auto *polygon = addShape(doc, QStringLiteral("polygon"), {{"points", "0,0 10,0 10,10"}});
+    for (CSVGElementShape *shape : {line, polygon})
+        EXPECT_EQ(shape->path().capacity(), shape->path().elementCount());
+}
