@@ -459,11 +459,8 @@ void CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, 
             continue;
         // Across the edge of the first square it meets: painted for a square next to it already.
         const QRectF scene = item->sceneBoundingRect();
-        if (!first->contains(reach)) {
-            auto kept = m_edgeShapes.constFind(item);
-            if (kept != m_edgeShapes.cend() && kept->scene == scene)
-                continue;
-        }
+        if (!first->contains(reach) && keptEdgeShape(item, scene))
+            continue;
         if (!static_cast<CSVGGraphicsItem *>(item)->readyToPaintOnAnyThread())
             continue;
         jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
@@ -497,6 +494,13 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
     image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
 }
 
+const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const QGraphicsItem *item,
+                                                                  const QRectF &scene) const
+{
+    auto kept = m_edgeShapes.constFind(item);
+    return kept != m_edgeShapes.cend() && kept->scene == scene ? &kept.value() : nullptr;
+}
+
 const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *item, const QRect &reach,
                                                                  const QRect &square,
                                                                  std::optional<ItemImage> &own,
@@ -521,9 +525,8 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
             return &*own;
         }
         // Across the square's edge: the squares next to it find it painted.
-        auto it = m_edgeShapes.constFind(item);
-        if (it != m_edgeShapes.cend() && it->scene == item->sceneBoundingRect()) {
-            own = it.value();
+        if (const ItemImage *kept = keptEdgeShape(item, item->sceneBoundingRect())) {
+            own = *kept;
             return &*own;
         }
         const bool fromAhead = ahead && *ahead;

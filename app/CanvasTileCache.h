@@ -134,6 +134,9 @@ private:
                     std::vector<std::optional<ItemImage>> &ahead);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
+    // A small shape across a square's edge painted since the last change, while the
+    // item is where it was painted (one made anew at a freed address is not).
+    const ItemImage *keptEdgeShape(const QGraphicsItem *item, const QRectF &scene) const;
     // The shape's image for a square, from the shared ones when it reaches several.
     // A shape painted ahead is taken from ahead instead of painted here.
     const ItemImage *itemImageFor(QGraphicsItem *item, const QRect &reach, const QRect &square,

@@ -655,13 +655,12 @@ void CSVGElementPath::buildPath()
     // Nothing can hold a segment of them; they are read again when asked for.
     const bool readForThisBuild = !m_segmentsParsed;
     ensureSegments();
+    // Room up front only when the first segment adds an element anyway: the
+    // room comes with the path's first element.
+    const bool startsWithPoint = !m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
+                                                           m_segments.first()->segType() == CSVGPathSeg::Lineto);
     QPainterPath &p = painterPath();
-    p = QPainterPath();
-    // Only when the first segment adds an element anyway: the room comes
-    // with the path's first element.
-    if (!m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
-                                  m_segments.first()->segType() == CSVGPathSeg::Lineto))
-        p = outlineWithRoomFor(outlineElementsNeeded(m_segments));
+    p = startsWithPoint ? outlineWithRoomFor(outlineElementsNeeded(m_segments)) : QPainterPath();
     CSVGPoint cur;
     CSVGPoint refl;
     bool open = false;
