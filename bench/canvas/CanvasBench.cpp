@@ -532,6 +532,22 @@ double loadAverage()
     return f.readAll().split(' ').value(0).toDouble();
 }
 
+// On a virtual machine whose kernel hands freed memory back to the host, a process
+// taking more fresh memory than the kernel holds back pays the host for the rest:
+// the figures of the largest drawing carry it, so the run says so.
+void printMemoryReporting()
+{
+    QFile order(QStringLiteral("/sys/module/page_reporting/parameters/page_reporting_order"));
+    if (!order.open(QIODevice::ReadOnly))
+        return;
+    QFile waiting(QStringLiteral("/sys/module/page_reporting/parameters/max_waiting_mib"));
+    if (waiting.open(QIODevice::ReadOnly))
+        std::printf("freed memory goes back to the host (page reporting), at most %d MiB of it held back\n",
+                    waiting.readAll().trimmed().toInt());
+    else
+        std::printf("freed memory goes back to the host (page reporting)\n");
+}
+
 int cores()
 {
     cpu_set_t set;
@@ -564,7 +580,7 @@ bool writeDrawing(const QString &path, int count)
     return file.open(QIODevice::WriteOnly) && file.write(drawing(count)) >= 0;
 }
 
-bool measure(const QString &self, int count, int runs)
+bool measure(const QString &self, int count, int runs, Figures &ours, Figures &qt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.svg"));
@@ -572,7 +588,6 @@ bool measure(const QString &self, int count, int runs)
         return false;
 
     std::printf("%d paths, %d cores, load %.1f at the start\n", count, cores(), loadAverage());
-    Figures ours, qt;
     // The two sides in turn, so that both meet the same load.
     for (int r = 0; r < runs; ++r) {
         if (!runOnce(self, "ours-open", path, count, ours) || !runOnce(self, "qt-open", path, count, qt))
@@ -647,6 +662,7 @@ bool measureGrowth(const QString &self, int rounds)
             return false;
     }
     std::printf("growth: %d rounds, %d cores, load %.1f at the start\n", rounds, cores(), loadAverage());
+    printMemoryReporting();
     std::map<int, Figures> figures;
     for (int r = 0; r < rounds; ++r) {
         for (int count : counts) {
@@ -661,6 +677,18 @@ bool measureGrowth(const QString &self, int rounds)
         const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
         std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
     }
+    // What the kernel's part is made of: the scene build's new memory, and what each
+    // megabyte of it cost.
+    double fresh[3], perMegabyte[3];
+    for (int i = 0; i < 3; ++i) {
+        const Figures &f = figures[counts[i]];
+        fresh[i] = (value(f, "scene_peak_kb") - value(f, "read_peak_kb")) / 1024.0;
+        perMegabyte[i] = fresh[i] > 0 ? value(f, "scene_kernel_ms") / fresh[i] : -1;
+    }
+    std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", "scene build's new memory (MB)", fresh[0], fresh[1],
+                fresh[2], fresh[1] / fresh[0], fresh[2] / fresh[1]);
+    std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  its kernel ms per MB", perMegabyte[0], perMegabyte[1],
+                perMegabyte[2]);
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
 }
@@ -684,9 +712,21 @@ int main(int argc, char **argv)
     const std::vector<int> counts = pathCounts(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const QString self = QCoreApplication::applicationFilePath();
+    std::map<int, Figures> ours, qt;
     for (int count : counts) {
-        if (!measure(self, count, runs))
+        if (!measure(self, count, runs, ours[count], qt[count]))
             return 1;
+    }
+    if (counts.size() > 1) {
+        printMemoryReporting();
+        std::printf("open to the first complete paint, growth from size to size (linear: x10)\n");
+        for (std::size_t i = 1; i < counts.size(); ++i) {
+            const double grown = value(ours[counts[i]], "complete_ms") / value(ours[counts[i - 1]], "complete_ms");
+            const double qtGrown = value(qt[counts[i]], "complete_ms") / value(qt[counts[i - 1]], "complete_ms");
+            const double linear = double(counts[i]) / counts[i - 1];
+            std::printf("  %d to %d paths: ours x%.1f, Qt x%.1f  %s\n", counts[i - 1], counts[i], grown, qtGrown,
+                        grown <= linear ? "pass" : "FAIL");
+        }
     }
     return 0;
 }
