@@ -46,7 +46,8 @@ void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
     setFlag(ItemSendsGeometryChanges, true);
-    setCacheMode(DeviceCoordinateCache);
+    // No item data: Qt keeps it in a map of its own, a node and a map per item, which a
+    // million items fill with a few hundred megabytes. The scene sets the cache mode.
     setAcceptDrops(false);
     setAcceptHoverEvents(false);
 }

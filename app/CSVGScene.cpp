@@ -13,10 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-const QByteArray kSceneMark("CSVGScene");
-}
-
 QMutex &CSVGScene::canvasMutex()
 {
     static QMutex mutex;
@@ -318,10 +314,8 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     if (!shape || !shape->isShape())
         return nullptr;
     auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this, detached && !parent);
-    if (item->isAttached()) {
-        item->setData(0, kSceneMark);
-        followShapesFor(item);
-    }
+    if (item->isAttached())
+        itemJoined(item);
     item->setStackOrder(++m_made);
     if (!parent)
         m_grid.insert(item, item->boundingRect());
@@ -351,9 +345,28 @@ void CSVGScene::attachItems()
 void CSVGScene::attachItem(CSVGGraphicsItem *item)
 {
     item->attach(this);
-    item->setData(0, kSceneMark);
-    followShapesFor(item);
+    itemJoined(item);
     noteIfStray(item);
+}
+
+void CSVGScene::itemJoined(CSVGGraphicsItem *item)
+{
+    followShapesFor(item);
+    if (m_shapeItemsCached)
+        item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+}
+
+void CSVGScene::setShapeItemsCached(bool cached)
+{
+    if (cached == m_shapeItemsCached)
+        return;
+    m_shapeItemsCached = cached;
+    // Detached items take it when they join.
+    const QGraphicsItem::CacheMode mode = cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache;
+    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
+        if (item->type() == CSVGGraphicsItem::Type)
+            item->setCacheMode(mode);
+    }
 }
 
 void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
@@ -428,7 +441,7 @@ void CSVGScene::forceClearDeviceCache()
         }
     }
     for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
-        if (item->cacheMode() == QGraphicsItem::DeviceCoordinateCache)
+        if (item->type() == CSVGGraphicsItem::Type)
             item->update();
     }
     emit allShapesChanged();
@@ -450,8 +463,9 @@ void CSVGScene::onElementRemoved(CSVGElementShape *shape)
 {
     attachItems();
     for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
-        auto *canvasItem = dynamic_cast<CSVGGraphicsItem *>(item);
-        if (item->data(0).toByteArray() != kSceneMark || !canvasItem || canvasItem->element() != shape)
+        // Shape items are made by the scene alone.
+        auto *canvasItem = item->type() == CSVGGraphicsItem::Type ? static_cast<CSVGGraphicsItem *>(item) : nullptr;
+        if (!canvasItem || canvasItem->element() != shape)
             break;
         m_items.remove(shape);
         removeItem(item);

@@ -41,6 +41,10 @@ public:
     int detachedItems() const { return m_detached.size() - m_attachedUpTo; }
     // Attaches every detached item, in the order they were made.
     void attachItems();
+    // Whether the shape items keep Qt's cache of their painting in device pixels, which
+    // the canvas's squares paint as: only while a view paints them through Qt. A cache
+    // is an object of its own per item.
+    void setShapeItemsCached(bool cached);
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The shape items whose rectangles meet a scene rectangle, lowest first, as the
     // scene stacks them; found through the canvas's own grid (the scene keeps no index).
@@ -86,6 +90,8 @@ protected:
 private:
     void dropItem(CSVGGraphicsItem *item);
     void attachItem(CSVGGraphicsItem *item);
+    // An item that joined the scene follows its shape and takes the scene's cache mode.
+    void itemJoined(CSVGGraphicsItem *item);
     // The scene takes the shape signals of the document of an item that joined (also after
     // it was bound to another, until a pass drops the item): not before, so that the first
     // pass over a drawing, whose shapes all change before they have items, emits to no one.
@@ -131,4 +137,5 @@ private:
     QVector<CSVGGraphicsItem *> m_detached;
     int m_attachedUpTo = 0;
     bool m_attachAsked = false;
+    bool m_shapeItemsCached = false;
 };

@@ -107,6 +107,7 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
 void CSVGView::setTileCaching(bool on)
 {
     m_tiled = on;
+    m_scene->setShapeItemsCached(!on);
     viewport()->update();
 }
 

@@ -7,7 +7,7 @@
 //
 // count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
 // and 1,000,000. runs: child runs of the opening figures, the fastest kept (default 3).
-// growth: the read, scene build and close alone at the three sizes, in turn, rounds
+// growth: the read, scene build, attach and close alone at the three sizes, in turn, rounds
 // times (default 5), the smallest processor time of each kept, and of its parts
 // outside and inside the kernel (the kernel's is mostly fresh pages).
 //
@@ -432,8 +432,9 @@ private:
     double m_kernel = 0;
 };
 
-// The read with no scene bound, the scene build alone and the close, nothing else:
-// the child to profile the parts that grow with the drawing.
+// The read with no scene bound, the scene build alone, the items joining the scene
+// and the close, nothing else: the child to profile the parts that grow with the
+// drawing.
 int ourRead(const QString &path, int count)
 {
     QFile file(path);
@@ -454,6 +455,12 @@ int ourRead(const QString &path, int count)
     times.put("scene");
     put("scene_peak_kb", peakKilobytes());
     putFaults("scene");
+    times.restart();
+    // The items of a large drawing join the scene from the event loop after the first
+    // paint: all of them at once here.
+    view->svgScene()->attachItems();
+    times.put("attach");
+    put("attach_peak_kb", peakKilobytes());
     times.restart();
     view.reset();
     times.put("close");
@@ -673,7 +680,8 @@ bool measureGrowth(const QString &self, int rounds)
     std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
                 "x first", "x second");
     for (const char *key : {"read_cpu_ms", "read_user_ms", "read_kernel_ms", "scene_cpu_ms", "scene_user_ms",
-                            "scene_kernel_ms", "close_cpu_ms", "close_user_ms", "close_kernel_ms"}) {
+                            "scene_kernel_ms", "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms",
+                            "close_user_ms", "close_kernel_ms"}) {
         const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
         std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
     }
@@ -689,6 +697,12 @@ bool measureGrowth(const QString &self, int rounds)
                 fresh[2], fresh[1] / fresh[0], fresh[2] / fresh[1]);
     std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  its kernel ms per MB", perMegabyte[0], perMegabyte[1],
                 perMegabyte[2]);
+    double joined[3];
+    for (int i = 0; i < 3; ++i) {
+        const Figures &f = figures[counts[i]];
+        joined[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
+    }
+    std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", joined[0], joined[1], joined[2]);
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
 }

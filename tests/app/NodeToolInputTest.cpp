@@ -2,6 +2,7 @@
 // row per gesture, each undone and redone exactly.
 #include "CanvasTestSupport.h"
 
+#include "app/CSVGGraphicsItem.h"
 #include "app/CSVGRulerItem.h"
 #include "app/PastePreview.h"
 #include "app/SVGGraphicsSelectionItem.h"
@@ -428,7 +429,7 @@ TEST_F(NodeToolInput, ASwitchOrHidingEndsTheGestureAndLeavesNoTransientItem)
     auto transientItems = [&] {
         int n = 0;
         for (QGraphicsItem *item : view->svgScene()->items())
-            n += item->data(0).toByteArray() != "CSVGScene" && !dynamic_cast<QGraphicsRectItem *>(item);
+            n += !dynamic_cast<CSVGGraphicsItem *>(item) && !dynamic_cast<QGraphicsRectItem *>(item);
         return n;
     };
     const int idle = transientItems();
