@@ -3,6 +3,7 @@
 
 #include "app/CSVGGraphicsItem.h"
 #include "app/CanvasTileCache.h"
+#include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGUndoCommands.h"
 
 #include <QImage>
@@ -85,6 +86,41 @@ TEST_F(DetachedItemsTest, SquaresOfDetachedItemsPaintAsTheScenePaintsThem)
     EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
     EXPECT_TRUE(tiled == perItem);
     EXPECT_TRUE(grabCanvas(view, true) == tiled);
+}
+
+// Qt's cache of an item's painting is a memory of its own per item: the items hold it
+// only while the view paints them through Qt, which the squares are compared with;
+// items that join then take it too, whether they waited detached or came back by undo.
+TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
+{
+    auto cachedItems = [&] {
+        int n = 0;
+        for (const QGraphicsItem *item : view->svgScene()->items())
+            n += CanvasTileCache::isTiledItem(item) && item->cacheMode() == QGraphicsItem::DeviceCoordinateCache;
+        return n;
+    };
+    grabCanvas(view, false);
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    EXPECT_EQ(cachedItems(), kColumns * kRows);
+
+    click({5, 3.5});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    CSVGSelectionCommands::deleteSelection(&doc());
+    CSVGUndoCommands::undo(&doc());
+    QApplication::processEvents();
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    EXPECT_EQ(cachedItems(), kColumns * kRows);
+
+    grabCanvas(view, true);
+    EXPECT_EQ(cachedItems(), 0);
+    doc().clearSelection();
+    click({5, 3.5});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    CSVGSelectionCommands::deleteSelection(&doc());
+    CSVGUndoCommands::undo(&doc());
+    QApplication::processEvents();
+    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    EXPECT_EQ(cachedItems(), 0);
 }
 
 // The event loop attaches them all, in batches, in the order they were made; the
