@@ -99,27 +99,25 @@ TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
             n += CanvasTileCache::isTiledItem(item) && item->cacheMode() == QGraphicsItem::DeviceCoordinateCache;
         return n;
     };
+    // The first shape deleted and brought back: its item is made anew.
+    auto deleteAndUndo = [&] {
+        doc().clearSelection();
+        click({5, 3.5});
+        ASSERT_EQ(doc().selectedElements().size(), 1);
+        CSVGSelectionCommands::deleteSelection(&doc());
+        CSVGUndoCommands::undo(&doc());
+        QApplication::processEvents();
+        EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    };
     grabCanvas(view, false);
     EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
     EXPECT_EQ(cachedItems(), kColumns * kRows);
-
-    click({5, 3.5});
-    ASSERT_EQ(doc().selectedElements().size(), 1);
-    CSVGSelectionCommands::deleteSelection(&doc());
-    CSVGUndoCommands::undo(&doc());
-    QApplication::processEvents();
-    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    deleteAndUndo();
     EXPECT_EQ(cachedItems(), kColumns * kRows);
 
     grabCanvas(view, true);
     EXPECT_EQ(cachedItems(), 0);
-    doc().clearSelection();
-    click({5, 3.5});
-    ASSERT_EQ(doc().selectedElements().size(), 1);
-    CSVGSelectionCommands::deleteSelection(&doc());
-    CSVGUndoCommands::undo(&doc());
-    QApplication::processEvents();
-    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    deleteAndUndo();
     EXPECT_EQ(cachedItems(), 0);
 }
 
