@@ -686,22 +686,18 @@ bool measureGrowth(const QString &self, int rounds)
         std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
     }
     // What the kernel's part is made of: the scene build's new memory, and what each
-    // megabyte of it cost.
-    double fresh[3], perMegabyte[3];
+    // megabyte of it cost; then the joining's new memory.
+    double fresh[3], perMegabyte[3], joined[3];
     for (int i = 0; i < 3; ++i) {
         const Figures &f = figures[counts[i]];
         fresh[i] = (value(f, "scene_peak_kb") - value(f, "read_peak_kb")) / 1024.0;
         perMegabyte[i] = fresh[i] > 0 ? value(f, "scene_kernel_ms") / fresh[i] : -1;
+        joined[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
     }
     std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", "scene build's new memory (MB)", fresh[0], fresh[1],
                 fresh[2], fresh[1] / fresh[0], fresh[2] / fresh[1]);
     std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  its kernel ms per MB", perMegabyte[0], perMegabyte[1],
                 perMegabyte[2]);
-    double joined[3];
-    for (int i = 0; i < 3; ++i) {
-        const Figures &f = figures[counts[i]];
-        joined[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
-    }
     std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", joined[0], joined[1], joined[2]);
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
