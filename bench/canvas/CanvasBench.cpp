@@ -437,16 +437,15 @@ private:
 // drawing.
 int ourRead(const QString &path, int count)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 2;
-    const QString text = QString::fromUtf8(file.readAll());
     BenchHost host(count);
     auto view = std::make_unique<CSVGView>(&host);
     view->svgScene()->setDocument(nullptr);
     putFaults("start");
     PartTimes times;
-    view->document().loadFromText(text, false);
+    // From the file, as the program opens it: the text is read where it lies, not
+    // held a second time as a wide string through the scene build.
+    if (!view->document().openFile(path))
+        return 2;
     times.put("read");
     put("read_peak_kb", peakKilobytes());
     putFaults("read");
