@@ -543,8 +543,7 @@ double loadAverage()
 // the figures of the largest drawing carry it, so the run says so.
 void printMemoryReporting()
 {
-    QFile order(QStringLiteral("/sys/module/page_reporting/parameters/page_reporting_order"));
-    if (!order.open(QIODevice::ReadOnly))
+    if (!QFile::exists(QStringLiteral("/sys/module/page_reporting/parameters/page_reporting_order")))
         return;
     QFile waiting(QStringLiteral("/sys/module/page_reporting/parameters/max_waiting_mib"));
     if (waiting.open(QIODevice::ReadOnly))
