@@ -244,6 +244,11 @@ void CSVGView::fitToContents()
         zoomBy(1 / c, 1 / c);
         return;
     }
+    fitToRect(rect);
+}
+
+void CSVGView::fitToRect(QRectF rect)
+{
     const double grow = std::max(0.02 * rect.height(), 0.02 * rect.width());
     rect.adjust(-grow, -grow, grow, grow);
     const QRectF mapped = transform().mapRect(rect);

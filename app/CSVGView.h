@@ -213,6 +213,11 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // After a nesting that moved pieces without being accepted: repaint with
+    // the frame and size fields, and bring the pieces into view.
+    void showNestedPieces();
+    // Zooms and scrolls so that the rectangle (scene units) fills the view with a small margin.
+    void fitToRect(QRectF rect);
     void openTextDialog();
     bool pickTextPosition(const QPoint &viewPoint);
     void repaintIfDirty();

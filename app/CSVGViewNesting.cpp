@@ -78,9 +78,18 @@ void CSVGView::openNestingDialog(const QString &replyText)
     NestingDialogFactory *factory = NestingDialogFactory::current();
     if (!factory)
         return;
+    const quint64 geometryBefore = m_document.geometryGeneration();
     const std::unique_ptr<QDialog> dialog(factory->createDialog(allowType, &m_document, window(), m_designName));
-    if (!dialog || dialog->exec() != QDialog::Accepted)
+    if (!dialog)
         return;
+    if (dialog->exec() != QDialog::Accepted) {
+        // The local nesting writes each better layout while it runs and always
+        // closes rejected: the selection frame, the size fields and the overlap
+        // marks follow the pieces, and the view goes to where they now lie.
+        if (m_document.geometryGeneration() != geometryBefore)
+            showNestedPieces();
+        return;
+    }
     setTool(CSVGTools::Select);
     CSVGDataRepair::repairData(&m_document, 1000);
     if (m_document.isSceneDirty())
@@ -90,4 +99,15 @@ void CSVGView::openNestingDialog(const QString &replyText)
     runCommand(CanvasCommandId::MoveToLeftBottom);
     m_document.setSceneDirty(true, false);
     repaint();
+}
+
+void CSVGView::showNestedPieces()
+{
+    m_document.resetSelectionBounds();
+    m_document.setSceneDirty(true, false);
+    repaint();
+    const QRectF pieces = m_document.contentBounds();
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    if (!pieces.isEmpty() && !visible.contains(pieces))
+        fitToRect(pieces);
 }

@@ -203,6 +203,8 @@ void PlacementBridge::applyPlacement(const std::map<int, Matrix4x4> &placements)
         element->updateMatrix(nullptr, true);
         m_applied = true;
     }
+    // The selection's frame and size fields are measured anew from the moved pieces.
+    m_document->resetSelectionBounds();
     m_document->setSceneDirty(true, true);
 }
 

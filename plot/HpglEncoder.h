@@ -17,9 +17,10 @@
 // compensation with swivel arcs, overcut and precut. It runs twice over the
 // outlines: a dry run that measures the extents, then the output pass.
 //
-// The caller hands one outline polygon per shape element, in document order,
-// in document units (millimetres) with y pointing down; the page height flips
-// them to the cutter's y-up frame. One encoder serves one conversion on one
+// The caller hands the contours to cut in their cutting order, each a
+// polyline (closed when its first point is repeated at its end), in document
+// units (millimetres) with y pointing down; the page height flips them to the
+// cutter's y-up frame. One encoder serves one conversion on one
 // thread and keeps its own copy of the options.
 class HpglEncoder
 {

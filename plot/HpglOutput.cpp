@@ -6,6 +6,8 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "geometry/CSVGUtils.h"
+#include "geometry/ContourCuttingOrder.h"
 
 #include <QCommandLineParser>
 
@@ -16,6 +18,25 @@ namespace {
 // "没有找到路径。请将对象转换为路径。" in GBK.
 const char kNoPathGbk[] = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd\xc2\xb7\xbe\xb6\xa1\xa3\xc7\xeb\xbd\xab"
                           "\xb6\xd4\xcf\xf3\xd7\xaa\xbb\xbb\xce\xaa\xc2\xb7\xbe\xb6\xa1\xa3";
+
+// Whether the canvas draws the element: neither it nor a container of it is
+// left unrendered (definitions, symbols, paint servers, a text's own lines).
+bool isDrawn(const CSVGElement *element, const CSVGElement *root)
+{
+    for (const CSVGElement *e = element; e && e != root; e = e->parent()) {
+        if (!e->isRendered())
+            return false;
+    }
+    return true;
+}
+
+// The element's ancestor that lies directly on the page (itself when it does).
+const CSVGElement *pageElementOf(const CSVGElement *element, const CSVGElement *root)
+{
+    while (element && element->parent() && element->parent() != root)
+        element = element->parent();
+    return element;
+}
 
 } // namespace
 
@@ -45,14 +66,34 @@ QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
     // cost more than the shapes themselves.
     const double threshold =
         CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
+
+    // A piece is an element of the page with all its shapes (a group of a
+    // piece and its holes is one): its contours are cut holes first, so it
+    // does not come loose before them; pieces keep the drawing's order.
+    QList<QPolygonF> piece;
+    const CSVGElement *pieceElement = nullptr;
+    auto finishPiece = [&] {
+        if (!piece.isEmpty())
+            outlines << orderContoursInnerFirst(piece);
+        piece.clear();
+    };
     for (CSVGElement *element : elements) {
-        if (element == root || element->typeId() == CSVGElementType::G || !element->isShape())
+        if (element == root || element->typeId() == CSVGElementType::G || !element->isShape() || !isDrawn(element, root))
             continue;
         CSVGElementShape *shape = document.asShape(element);
         if (!shape)
             continue;
-        outlines << CSVGElementShape::largestPolygon(shape->transformedPath(), threshold);
+        const CSVGElement *top = pageElementOf(element, root);
+        if (top != pieceElement) {
+            finishPiece();
+            pieceElement = top;
+        }
+        // The element's own outline: the shapes below it take their own turn
+        // in the walk, and a text's outline already holds its lines' glyphs.
+        const QPainterPath own = CSVGElementShape::toTransform(shape->matrix()).map(shape->path());
+        piece += CSVGUtils::flattenPath(own, QTransform(), threshold);
     }
+    finishPiece();
     return outlines;
 }
 

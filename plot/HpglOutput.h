@@ -34,9 +34,10 @@ public:
 
     const HpglOptions &options() const { return m_options; }
 
-    // One outline per shape element in document order (groups and the root
-    // skipped): the largest sub-path of its transformed path, millimetres,
-    // y down.
+    // The contours to cut, piece by piece in document order (a piece is an
+    // element on the page with every shape below it): each sub-path of each
+    // drawn shape's outline, flattened, the contours inside another before
+    // it; millimetres, y down.
     static QVector<QPolygonF> collectOutlines(CSVGDocument &document);
 
     // "No path found. Please convert the objects to paths." in the GBK code

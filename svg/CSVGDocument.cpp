@@ -608,6 +608,16 @@ void CSVGDocument::setPageRect(const QRectF &rect)
         return;
     m_root->setAttribute(QStringLiteral("width"), QStringLiteral("%1mm").arg(rect.width(), 0, 'g', 6), true);
     m_root->setAttribute(QStringLiteral("height"), QStringLiteral("%1mm").arg(rect.height(), 0, 'g', 6), true);
+    // The drawing's units are millimetres: a viewBox left at the old size
+    // would show the drawing scaled in every other SVG viewer.
+    if (rect.width() > 0 && rect.height() > 0)
+        m_root->setAttribute(QStringLiteral("viewBox"),
+                             QStringLiteral("%1 %2 %3 %4")
+                                 .arg(rect.x(), 0, 'g', 6)
+                                 .arg(rect.y(), 0, 'g', 6)
+                                 .arg(rect.width(), 0, 'g', 6)
+                                 .arg(rect.height(), 0, 'g', 6),
+                             true);
 }
 
 QString CSVGDocument::pageSizeText(const QString &name) const

@@ -2,6 +2,7 @@
 #include "CSVGDocument.h"
 #include "CSVGElementPolyline.h"
 #include "CSVGElementShape.h"
+#include "geometry/ContourCuttingOrder.h"
 #include "geometry/CSVGUtils.h"
 #include "geometry/IntersectionSearch.h"
 #include "geometry/PolylineClip.h"
@@ -94,10 +95,12 @@ std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRec
     CSVGElementShape *shape = element ? element->toShape() : nullptr;
     if (!shape || !element->isShape())
         return {};
-    const QList<QPolygonF> polygons = CSVGUtils::flattenPath(shape->transformedPath(), QTransform());
+    // Holes before the contour that holds them, as the whole drawing is cut.
+    const QVector<QPolygonF> polygons =
+        orderContoursInnerFirst(CSVGUtils::flattenPath(shape->transformedPath(), QTransform()));
     if (polygons.isEmpty())
         return {};
-    return CSVGUtils::clipIntoWindows(polygons, window, overlap);
+    return CSVGUtils::clipIntoWindows(QList<QPolygonF>(polygons.begin(), polygons.end()), window, overlap);
 }
 
 CSVGElement *CSVGDocument::addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults)

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 // Records what the nesting command asks; its dialogs end at once as told.
@@ -19,13 +21,19 @@ public:
         types << allowType;
         documents << document;
         auto *dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, accept ? &QDialog::accept : &QDialog::reject);
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            // A local nesting writes its layout while it runs, then closes rejected.
+            if (moveTo)
+                moveTo();
+            accept ? dialog->accept() : dialog->reject();
+        });
         return dialog;
     }
     int requests = 0;
     QList<int> types;
     QList<CSVGDocument *> documents;
     bool accept = false;
+    std::function<void()> moveTo;
 };
 
 class CanvasNestingTest : public CanvasFixture
@@ -112,4 +120,25 @@ TEST_F(CanvasNestingTest, AnAcceptedDialogEndsWithTheSelectionToolAndARefresh)
     // stay where the dialog laid them.
     EXPECT_TRUE(doc().selectedElements().isEmpty());
     EXPECT_EQ(piece->toShape()->bounds().toQRectF(), QRectF(100, 50, 20, 10));
+}
+
+TEST_F(CanvasNestingTest, ARejectedDialogThatMovedPiecesShowsThemWithTheirSize)
+{
+    CSVGElement *piece = addRect(100, 50, 20, 10);
+    doc().selectElement(piece, Qt::green);
+    view->repaint();
+    ASSERT_EQ(host.size, QSizeF(20, 10));
+    const QRectF visibleBefore = view->mapToScene(view->viewport()->rect()).boundingRect();
+    // Far outside what the view shows, and larger.
+    const QPointF far = visibleBefore.bottomRight() + QPointF(5000, 5000);
+    factory.moveTo = [&] {
+        piece->setAttribute("transform", QStringLiteral("translate(%1 %2) scale(3)").arg(far.x()).arg(far.y()), true);
+        piece->updateMatrix(nullptr, true);
+    };
+    view->openNestingDialog(R"({"data":{"userinfo":{"allowtype":0}}})");
+    const QRectF moved = piece->toShape()->bounds().toQRectF();
+    ASSERT_NE(moved, QRectF(100, 50, 20, 10));
+    EXPECT_EQ(host.size, moved.size()) << "the length and height fields follow the nested pieces";
+    EXPECT_TRUE(view->mapToScene(view->viewport()->rect()).boundingRect().contains(moved))
+        << "the view goes to where the pieces lie";
 }

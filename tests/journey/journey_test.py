@@ -278,33 +278,108 @@ def bezier_range(p0, p1, p2, p3, samples=200):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-def drawing_extent(svg_text):
-    """Width and height in mm of the paths of a template sheet (absolute
-    M, L, C and Z commands in a viewBox of millimetres, as the seed draws)."""
-    box = [float("inf"), float("inf"), float("-inf"), float("-inf")]
-
-    def grow(x0, y0, x1, y1):
-        box[0], box[1] = min(box[0], x0), min(box[1], y0)
-        box[2], box[3] = max(box[2], x1), max(box[3], y1)
-
+def drawing_contours(svg_text):
+    """The box (x0, y0, x1, y1, mm, y down) of every sub-path of a template
+    sheet's paths, in the order of the file (absolute M, L, C and Z commands
+    in a viewBox of millimetres, as the seed draws)."""
+    boxes = []
     for d in re.findall(r'\sd="([^"]*)"', svg_text):
         tokens = re.findall(r"[MLCZ]|-?[0-9.]+", d)
-        i, command, point = 0, None, (0.0, 0.0)
+        i, command, point, box = 0, None, (0.0, 0.0), None
+
+        def grow(x0, y0, x1, y1):
+            return [min(box[0], x0), min(box[1], y0), max(box[2], x1), max(box[3], y1)]
+
         while i < len(tokens):
             if tokens[i] in "MLCZ":
                 command = tokens[i]
                 i += 1
+                if command == "M" and box is not None:
+                    boxes.append(tuple(box))
+                    box = None
                 continue
             numbers = [float(t) for t in tokens[i:i + (6 if command == "C" else 2)]]
             i += len(numbers)
             if command == "C":
                 c1, c2, end = (numbers[0], numbers[1]), (numbers[2], numbers[3]), (numbers[4], numbers[5])
-                grow(*bezier_range(point, c1, c2, end))
+                box = grow(*bezier_range(point, c1, c2, end))
                 point = end
             else:
                 point = (numbers[0], numbers[1])
-                grow(point[0], point[1], point[0], point[1])
-    return box[2] - box[0], box[3] - box[1]
+                if box is None:
+                    box = [point[0], point[1], point[0], point[1]]
+                box = grow(point[0], point[1], point[0], point[1])
+        if box is not None:
+            boxes.append(tuple(box))
+    return boxes
+
+
+def drawing_extent(svg_text):
+    """Width and height in mm of the paths of a template sheet."""
+    boxes = drawing_contours(svg_text)
+    return (max(b[2] for b in boxes) - min(b[0] for b in boxes),
+            max(b[3] for b in boxes) - min(b[1] for b in boxes))
+
+
+def job_runs(plt_bytes, units_per_mm=1016 / 25.4):
+    """Every knife-down stroke of an HPGL job, as its list of points in mm
+    with y down (the job's own y runs up), read command by command."""
+    runs, at, down = [], (0.0, 0.0), False
+    for command in plt_bytes.decode("latin-1").split(";"):
+        command = command.strip()
+        name = command[:2]
+        if name not in ("PU", "PD"):
+            continue
+        numbers = [float(v) for v in command[2:].split(",") if v.strip()]
+        for k in range(0, len(numbers) - 1, 2):
+            p = (numbers[k] / units_per_mm, -numbers[k + 1] / units_per_mm)
+            if name == "PD":
+                if not down:
+                    runs.append([at])
+                runs[-1].append(p)
+                down = True
+            else:
+                down = False
+            at = p
+        if name == "PU":
+            down = False
+    return runs
+
+
+def relative_boxes(boxes):
+    """Boxes moved so that their common top-left corner is the origin."""
+    x, y = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    return [(b[0] - x, b[1] - y, b[2] - x, b[3] - y) for b in boxes]
+
+
+def compare_contours(drawn, runs, tolerance=0.5):
+    """Matches every contour of the drawing with one stroke of the job whose
+    box lies within tolerance of it; returns the problems found, none when
+    the job cuts each contour once at its place and every contour lying in
+    another before that one."""
+    run_boxes = relative_boxes([(min(p[0] for p in r), min(p[1] for p in r),
+                                 max(p[0] for p in r), max(p[1] for p in r)) for r in runs])
+    drawn = relative_boxes(drawn)
+    problems = []
+    if len(run_boxes) != len(drawn):
+        problems.append("the job has %d strokes, the drawing %d contours" % (len(run_boxes), len(drawn)))
+    used, index_of = set(), {}
+    for i, box in enumerate(drawn):
+        match = next((k for k, b in enumerate(run_boxes) if k not in used
+                      and all(abs(u - v) <= tolerance for u, v in zip(box, b))), None)
+        if match is None:
+            problems.append("no stroke at the contour %d (%.1f, %.1f)-(%.1f, %.1f)" % ((i,) + box))
+            continue
+        used.add(match)
+        index_of[i] = match
+    for i, inner in enumerate(drawn):
+        for j, outer in enumerate(drawn):
+            if i == j or i not in index_of or j not in index_of:
+                continue
+            if outer[0] < inner[0] and outer[1] < inner[1] and inner[2] < outer[2] and inner[3] < outer[3] \
+                    and index_of[i] > index_of[j]:
+                problems.append("the contour %d is cut after the contour %d that holds it" % (i, j))
+    return problems
 
 
 def template_svg(library, code):
@@ -593,9 +668,14 @@ class Journey:
         shutil.copy(picture, os.path.join(self.out, "step4-job.png"))
         width, height = png_size(picture)
         job = (float(size.group(1)), float(size.group(2)))
-        expected = drawing_extent(template_svg(self.library, TEMPLATE_CODE))
-        self.notes.append("step 4: job %.2f x %.2f mm (picture %d x %d dots at %d dpi), drawing %.2f x %.2f mm"
-                          % (job + (width, height, dpi) + expected))
+        sheet = template_svg(self.library, TEMPLATE_CODE)
+        expected = drawing_extent(sheet)
+        with open(os.path.join(jobs, report[:-4] + ".plt"), "rb") as f:
+            runs = job_runs(f.read())
+        contours = drawing_contours(sheet)
+        self.notes.append("step 4: job %.2f x %.2f mm (picture %d x %d dots at %d dpi), drawing %.2f x %.2f mm; "
+                          "%d strokes for %d contours"
+                          % (job + (width, height, dpi) + expected + (len(runs), len(contours))))
         wait_for("the end of the transmission", lambda: [
             w for w in self.other_windows() if w[1] not in ("Plot", "Plotting Progress")], 30)
         self.shot("step4-sent")
@@ -616,6 +696,10 @@ class Journey:
                 raise StepFailed("the job measures %.2f x %.2f mm, the drawing %.2f x %.2f mm" % (job + expected))
             if abs(dots * 25.4 / dpi - drawn) > 2 * 25.4 / dpi + 0.5:
                 raise StepFailed("hp2xx's picture does not have the job's size")
+        # Contour by contour: every hole of a piece is cut, at its place, before the piece.
+        problems = compare_contours(contours, runs)
+        if problems:
+            raise StepFailed("the job does not cut the drawing: " + "; ".join(problems[:5]))
 
     def step5_close_with_unsaved_changes(self):
         self.focus_editor()

@@ -69,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                            R"svg(<polyline points="10,10 20,10"/><g><line x1="30" y1="10" x2="30" y2="20"/></g>)svg"),
                    {},
                    "IN;PU;SP1;PU400,3600;PD800,3600;PU1200,3600;PD1200,3200;SP0;PU0,0;IN; "},
-        // Only the largest sub-path of a shape is its outline.
-        OutputCase{"largest sub-path",
-                   svgPage(200, 100, R"svg(<path d="M 12 12 h 2 v 2 h -2 Z M 10 10 h 10 v 10 h -10 Z"/>)svg"), {},
-                   "IN;PU;SP1;PU400,3600;PD800,3600,800,3200,400,3200,400,3600;SP0;PU0,0;IN; "}),
+        // Every sub-path of a shape is cut, the one inside the other first.
+        OutputCase{"every sub-path, the inner first",
+                   svgPage(200, 100, R"svg(<path d="M 10 10 h 10 v 10 h -10 Z M 12 12 h 2 v 2 h -2 Z"/>)svg"), {},
+                   "IN;PU;SP1;PU480,3520;PD560,3520,560,3440,480,3440,480,3520;"
+                   "PU400,3600;PD800,3600,800,3200,400,3200,400,3600;SP0;PU0,0;IN; "}),
     [](const auto &info) {
         std::string n = info.param.name;
         for (char &ch : n)

@@ -317,3 +317,60 @@ TEST(Render, ExportedImageNamesStayInsideTheFolderAndNeverOverwrite)
     EXPECT_EQ(DrawingImages::printSelectedImages(&doc, second), 2);
     EXPECT_TRUE(QFileInfo::exists(QDir(second).filePath(QStringLiteral("image_1.png"))));
 }
+
+// A drawing keeps its true size in other SVG viewers after its page changes:
+// rsvg-convert draws the written text at one pixel a millimetre where the
+// canvas's own renderer draws it, and at the declared size.
+TEST(Render, WrittenDrawingKeepsItsSizeAfterThePageChanges)
+{
+    if (rsvgConvert().isEmpty())
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svgText(QStringLiteral("<rect x=\"100\" y=\"100\" width=\"500\" height=\"200\"/>")), false));
+    doc.setPageRect(QRectF(0, 0, 3000, 610));
+    const QString text = doc.toSvgText();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("page.svg"));
+    const QString out = dir.filePath(QStringLiteral("page.png"));
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    QProcess p;
+    // 25.4 dots an inch: one pixel a millimetre.
+    p.start(rsvgConvert(), {QStringLiteral("-d"), QStringLiteral("25.4"), QStringLiteral("-p"), QStringLiteral("25.4"),
+                            QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), out, in});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QImage theirs(out);
+    ASSERT_EQ(theirs.size(), QSize(3000, 610)) << text.left(300).toStdString();
+
+    const QImage ours = DrawingImages::renderSvgTextToImage(text, QStringLiteral("png"));
+    ASSERT_EQ(ours.size(), QSize(3000, 610));
+    // Dark pixels: rsvg's page is white, ours transparent.
+    auto darkBox = [](const QImage &image) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        QRect box;
+        for (int y = 0; y < argb.height(); ++y) {
+            for (int x = 0; x < argb.width(); ++x) {
+                const QRgb c = argb.pixel(x, y);
+                if (qAlpha(c) > 64 && qGray(c) < 128)
+                    box = box.united(QRect(x, y, 1, 1));
+            }
+        }
+        return box;
+    };
+    const QRect a = darkBox(ours), b = darkBox(theirs);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_NEAR(b.left(), 100, 2);
+    EXPECT_NEAR(b.top(), 100, 2);
+    EXPECT_NEAR(b.right(), 599, 2);
+    EXPECT_NEAR(b.bottom(), 299, 2);
+    EXPECT_NEAR(a.left(), b.left(), 2);
+    EXPECT_NEAR(a.top(), b.top(), 2);
+    EXPECT_NEAR(a.right(), b.right(), 2);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+}
