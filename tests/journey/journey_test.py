@@ -11,7 +11,9 @@ only with ImageMagick's `import -window root`.
   3. save to the cloud, close the tab, reopen the design from the saved
      versions: the same shapes;
   4. cut to the stand-in cutter: the job that the recorder received, drawn
-     by hp2xx, has the drawing's extent within 0.5 mm;
+     by hp2xx, has the drawing's extent within 0.5 mm, and one knife-down
+     stroke for each contour of the drawing (holes included), each at its
+     place within 0.5 mm and before the contour that holds it;
   5. draw again and close the window: the unsaved-changes question comes,
      is answered, and the program ends within 5 s.
 
