@@ -122,6 +122,13 @@ QImage DrawingImages::renderToImage(int *elementCount, const QString &svgText, c
     } else {
         s = sx;
     }
+    // Without a frame the content's corner goes to the image's: content away
+    // from the page's origin would otherwise be drawn partly or wholly outside
+    // the image (a thumbnail without the drawing's text, say).
+    if (!(frame && frame->isValid()) && std::isfinite(box.x) && std::isfinite(box.y)) {
+        ox -= box.x;
+        oy -= box.y;
+    }
     CSVGMatrix placement;
     placement.scaleLocal(s, s);
     placement.translateLocal(ox, oy);

@@ -374,3 +374,21 @@ TEST(Render, WrittenDrawingKeepsItsSizeAfterThePageChanges)
     EXPECT_NEAR(a.right(), b.right(), 2);
     EXPECT_NEAR(a.bottom(), b.bottom(), 2);
 }
+
+// A preview holds the whole drawing wherever it lies on the page: a
+// thumbnail of shapes and text far from the origin shows all of them.
+TEST(Render, PreviewHoldsContentAwayFromTheOrigin)
+{
+    const QString body = QStringLiteral("<rect x=\"1000\" y=\"500\" width=\"500\" height=\"200\"/>"
+                                        "<text x=\"1600\" y=\"650\" font-family=\"DejaVu Sans\" font-size=\"100\">Dravo</text>");
+    const QImage thumbnail = DrawingImages::renderToImage(nullptr, page(15000, 1520, body), QStringLiteral("png"), 300, 300,
+                                                          nullptr, 0);
+    ASSERT_EQ(thumbnail.size(), QSize(300, 300));
+    const QVector<QPoint> ink = inkOf(thumbnail);
+    ASSERT_FALSE(ink.isEmpty());
+    const QRect box = boxOf(ink);
+    // The content is wider than high: it spans the image's width, the text's
+    // last letter at its right edge.
+    EXPECT_LE(box.left(), 2);
+    EXPECT_GE(box.right(), 290);
+}
