@@ -1,0 +1,14 @@
+#pragma once
+// Bars of the linear symbols and of PDF417's rows: each run of dark modules is
+// one closed rectangle, the runs placed from the left quiet zone on.
+#include <cstdint>
+
+class GBarcode;
+class GGroup;
+struct LinearSymbol;
+
+// The bars on the symbol's height; guard bars reach 1650 units lower when the
+// readable text is set under the bars (font mode 1). The x where the symbol ends.
+uint32_t BuildLinearGeometry(const GBarcode& b, GGroup* g, const LinearSymbol& symbol);
+// One row of modules as bars from y0 up to y0 + h; the x where the row ends.
+uint32_t BuildBarRow(const GBarcode& b, GGroup* g, const uint8_t* modules, uint64_t width, double y0, double h);
