@@ -11,7 +11,7 @@
 #include "filter/barcode/output/BarRows.h"
 #include "filter/barcode/output/ModuleCells.h"
 #include "filter/barcode/qr/QrEncoder.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 

@@ -6,7 +6,7 @@
 #include "filter/barcode/GBarcode.h"
 #include "filter/barcode/linear/LinearSymbol.h"
 #include "filter/core/GGroup.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 #include "filter/shapes/GLine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Pdf417Compaction.h"
 #include "Pdf417Encoder.h"
 #include "Pdf417Tables.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 namespace {
 constexpr int kMod = 929;
