@@ -69,8 +69,6 @@ public:
     std::unique_ptr<GLine> NewLine() const;
     uint32_t EncodeDataMatrix(GGroup* g, const char16_t* text);
     uint32_t EncodeGs1DataMatrix(GGroup* g);
-    // The linear symbologies: LinearEncoder's modules drawn as bars.
-    uint32_t EncodeLinear(GGroup* g);
     bool BuildAztec(GGroup* g, uint32_t* width);
     uint32_t BuildCustomMatrix(GGroup* g);
     // 1 when the text may be encoded in the symbology, 0 (with LastError) when not.

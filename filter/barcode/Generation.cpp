@@ -1,13 +1,11 @@
 // Generation of a barcode: check, encode, frame, fixed size, placement, output
 // stage and cache.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "AnsiText.h"
 #include "GBarcode.h"
-#include "filter/barcode/linear/LinearEncoder.h"
 #include "filter/barcode/output/BarRows.h"
 #include "filter/barcode/output/ModuleCells.h"
 #include "filter/barcode/qr/QrEncoder.h"
@@ -139,18 +137,6 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
     return static_cast<uint32_t>(BuildQrGeometry(g));
 }
 
-uint32_t GBarcode::EncodeLinear(GGroup* g)
-{
-    LinearSymbol symbol;
-    if (!LinearEncoder(Type, Code39Checksum != 0).Encode(TextOf(Text, kTextUnits), symbol)) return 0;
-    if (symbol.hasReadable) {
-        std::memset(ResultText, 0, sizeof ResultText);
-        std::memcpy(ResultText, symbol.readable.data(),
-                    std::min(symbol.readable.size(), size_t(kTextUnits)) * sizeof(char16_t));
-    }
-    return BuildLinearGeometry(*this, g, symbol);
-}
-
 uint32_t GBarcode::RunEncoder(GGroup* work)
 {
     switch (Type) {
@@ -159,7 +145,7 @@ uint32_t GBarcode::RunEncoder(GGroup* work)
     case BARCODE_EAN128A: case BARCODE_EAN128B: case BARCODE_EAN128C:
     case BARCODE_EAN_13: case BARCODE_EAN_8: case BARCODE_UPC_A: case BARCODE_UPC_E:
     case BARCODE_CODE25: case BARCODE_ITF25: case BARCODE_CODABAR: case BARCODE_GS1_128:
-        return EncodeLinear(work);
+        return EncodeLinearSymbol(*this, work);
     case BARCODE_PDF417: return EncodePdf417(work);
     case BARCODE_DATAMATRIX: return EncodeDataMatrix(work, Text);
     case BARCODE_QRCODE: return EncodeQrCode(work);

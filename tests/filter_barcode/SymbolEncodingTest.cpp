@@ -9,6 +9,7 @@
 #include "filter/barcode/content/Gs1Elements.h"
 #include "filter/barcode/linear/LinearEncoder.h"
 #include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/output/BarRows.h"
 #include "filter/barcode/pdf417/Pdf417Compaction.h"
 #include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
@@ -52,7 +53,7 @@ std::string Encode(uint32_t type, const std::u16string& text, GBarcode* keep = n
     GGroup g;
     g.SetLayerId(0);
     if (!b.ValidateContent(b.Text, type)) return "refused";
-    b.EncodedWidth = b.EncodeLinear(&g);
+    b.EncodedWidth = EncodeLinearSymbol(b, &g);
     if (keep) {
         keep->EncodedWidth = b.EncodedWidth;
         std::memcpy(keep->ResultText, b.ResultText, sizeof b.ResultText);
@@ -99,7 +100,7 @@ TEST(SymbolEncoding, LinearKnownAnswers)
         SetText(b.Text, u"ABC");
         GGroup g;
         g.SetLayerId(0);
-        EXPECT_EQ(b.EncodeLinear(&g), 28710u);
+        EXPECT_EQ(EncodeLinearSymbol(b, &g), 28710u);
         EXPECT_EQ(std::u16string(b.ResultText), u"ABC");
     }
     Encode(BARCODE_EAN_13, u"1234567890128", &keep);   // the 13th digit is not drawn

@@ -1,10 +1,13 @@
 // Bars of the linear symbols and of PDF417's rows.
 #include "BarRows.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "filter/barcode/GBarcode.h"
-#include "filter/barcode/linear/LinearSymbol.h"
+#include "filter/barcode/AnsiText.h"
+#include "filter/barcode/linear/LinearEncoder.h"
 #include "filter/core/GGroup.h"
 #include "filter/platform/NumberCast.h"
 #include "filter/shapes/GLine.h"
@@ -61,4 +64,16 @@ uint32_t BuildBarRow(const GBarcode& b, GGroup* g, const uint8_t* modules, uint6
         AddRectangle(b, g, {{left, top}, {right, top}, {right, y0}, {left, y0}, {left, top}});
     });
     return x0 + static_cast<uint32_t>(width) * m;
+}
+
+uint32_t EncodeLinearSymbol(GBarcode& b, GGroup* g)
+{
+    LinearSymbol symbol;
+    if (!LinearEncoder(b.Type, b.Code39Checksum != 0).Encode(TextOf(b.Text, GBarcode::kTextUnits), symbol)) return 0;
+    if (symbol.hasReadable) {
+        std::memset(b.ResultText, 0, sizeof b.ResultText);
+        std::memcpy(b.ResultText, symbol.readable.data(),
+                    std::min(symbol.readable.size(), size_t(GBarcode::kTextUnits)) * sizeof(char16_t));
+    }
+    return BuildLinearGeometry(b, g, symbol);
 }
