@@ -3,6 +3,7 @@
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/Angles.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -22,7 +23,7 @@ QPointF turn(double degrees)
         return QPointF(0, -1);
     if (degrees == 180 || degrees == -180)
         return QPointF(-1, 0);
-    const double r = degrees * M_PI / 180.0;
+    const double r = degrees * kPi / 180.0;
     return QPointF(std::cos(r), std::sin(r));
 }
 

@@ -307,10 +307,8 @@ int CSVGDrawingTools::drawToolRelease(CSVGDocument *document, const QPointF &poi
         document->setSceneDirty(true, false);
     else if (tool == CSVGTools::PartialExpand)
         emit document->stateChanged();
-    else if (tool == CSVGTools::ZoomIn || tool == CSVGTools::ZoomOut) {
+    else if (tool == CSVGTools::ZoomIn || tool == CSVGTools::ZoomOut)
         zoomAbout(document, point, tool == CSVGTools::ZoomIn ? kZoomInFactor : kZoomOutFactor);
-        document->releaseGraphicsItems();
-    }
     if (tool != CSVGTools::Select)
         code = CSVGTools::toolCursor(tool);
     return code;

@@ -4,6 +4,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/CSVGGridCell.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/Angles.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -183,7 +184,7 @@ QList<QPointF> CSVGSelectionQueries::regularPolygonFromEdge(const QList<QPointF>
     const QPointF p1 = points.at(0), p2 = points.at(1), p3 = points.at(2);
     const double s = QLineF(p1, p2).length();
     const int h = (90 * n - 180) / n;
-    const double r = s * 0.5 * std::tan(h * 3.1415926 / 180.0);
+    const double r = s * 0.5 * std::tan(h * kModelPi / 180.0);
     const QPointF m = (p1 + p2) / 2.0;
     const double len = QLineF(m, p1).length();
     if (len <= 0.0)

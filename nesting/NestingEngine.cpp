@@ -4,6 +4,7 @@
 #include "nesting/ShapeTurns.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
+#include "svg/context/Angles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +21,10 @@ namespace nesting {
 
 std::vector<double> rotationsForStep(double degrees)
 {
-    const double pi = 3.14159265358979323846;
     if (degrees == 90.0)
-        return {0.0, pi / 2, pi, 3 * pi / 2};
+        return {0.0, kPi / 2, kPi, 3 * kPi / 2};
     if (degrees == 180.0)
-        return {0.0, pi};
+        return {0.0, kPi};
     return {0.0};
 }
 
@@ -134,7 +134,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     for (const NestPiece &piece : r.pieces) {
         std::vector<Turn> fit;
         for (PieceTurn &t : pieceTurns(piece, width)) {
-            const double quarters = t.angle / (3.14159265358979323846 / 2);
+            const double quarters = t.angle / (kPi / 2);
             if (std::fabs(quarters - std::round(quarters)) < 1e-9)
                 shapeTurns.push_back({int(turns.size()), int(std::lround(quarters)) & 3});
             else

@@ -1,6 +1,7 @@
 #include "HpglEncoder.h"
 
 #include "NoPathError.h"
+#include "svg/context/Angles.h"
 
 #include <QLineF>
 #include <QVector2D>
@@ -424,10 +425,10 @@ void HpglEncoder::moveKnife(Command command, double x, double y, qint32 pen)
     const double a1 = std::atan2(e.y() - p2.y(), e.x() - p2.x());
     const double a2 = std::atan2(s.y() - p2.y(), s.x() - p2.x());
     double delta = a2 - a1;
-    if (delta > M_PI)
-        delta -= 2 * M_PI;
-    else if (delta < -M_PI)
-        delta += 2 * M_PI;
+    if (delta > kPi)
+        delta -= 2 * kPi;
+    else if (delta < -kPi)
+        delta += 2 * kPi;
 
     if (m_arcStep > 0.0) {
         if (delta >= 0) {

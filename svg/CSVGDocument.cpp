@@ -197,8 +197,6 @@ void CSVGDocument::unregisterElement(CSVGElement *element)
     if (!element || element->m_registeredId.isEmpty())
         return;
     if (m_idTable.value(element->m_registeredId) == element) {
-        if (element->isShape())
-            emit elementRemoved(element->toShape());
         retireId(element);
         ++m_idTableGeneration;
     }

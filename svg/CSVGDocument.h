@@ -252,7 +252,6 @@ public:
     void addToGrid(CSVGElement *element, bool skipDirty = false);
     void removeFromGrid(CSVGElement *element);
     void addSubtreeToGrid(CSVGElement *element);
-    void releaseGraphicsItems();
     // The cell holding the point, or null when no element was ever entered there.
     CSVGGridCell *gridCellAt(double x, double y) const;
     const QMap<qint64, CSVGGridCell *> &gridCells() const { return m_gridCells; }
@@ -286,7 +285,6 @@ signals:
     void selectionChanged();
     void stateChanged();
     void toolChanged();
-    void elementRemoved(CSVGElementShape *shape);
     // A shape of this document emitted changed(), or is being deleted (its address
     // alone may be used then): a canvas follows all its shapes through these two.
     void shapeChanged(CSVGElementShape *shape);

@@ -187,14 +187,6 @@ void CSVGDocument::addSubtreeToGrid(CSVGElement *element)
         addSubtreeToGrid(child);
 }
 
-void CSVGDocument::releaseGraphicsItems()
-{
-    for (CSVGGridCell *cell : qAsConst(m_gridCellList)) {
-        delete cell->graphicsObject;
-        cell->graphicsObject = nullptr;
-    }
-}
-
 CSVGGridCell *CSVGDocument::gridCellAt(double x, double y) const
 {
     const double limit = kGridReach + GridCellSize;

@@ -9,6 +9,7 @@
 #include "CSVGPathSegCurvetoQuadraticSmooth.h"
 #include "CSVGPathSegLineto.h"
 #include "CSVGPathSegMoveto.h"
+#include "svg/context/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.2831852;
-constexpr double kHalfPi = 1.5707963;
+constexpr double kTwoPi = 2 * kModelPi;
+constexpr double kHalfPi = kModelPi / 2;
 
 bool isAsciiLetter(char16_t c)
 {
@@ -591,7 +592,7 @@ QVector<CSVGElementPath::CubicPiece> CSVGElementPath::arcToCubics(double x0, dou
     // An arc needs both radii; one zero radius would divide by zero below.
     if (r1 == 0.0 || r2 == 0.0 || (x0 == x && y0 == y))
         return pieces;
-    const double phi = angle * 0.017453292222222222;
+    const double phi = angle * (kModelPi / 180.0);
     const double c = std::cos(phi), s = std::sin(phi);
     const double x1p = c * (x0 - x) / 2 + s * (y0 - y) / 2;
     const double y1p = c * (y0 - y) / 2 - s * (x0 - x) / 2;

@@ -12,7 +12,6 @@ class CSVGGridCell
 {
 public:
     CSVGGridCell(qint64 cellKey, const CSVGRect &cellRect) : key(cellKey), rect(cellRect) {}
-    ~CSVGGridCell() { delete graphicsObject; }
     CSVGGridCell(const CSVGGridCell &) = delete;
     CSVGGridCell &operator=(const CSVGGridCell &) = delete;
 
@@ -27,6 +26,4 @@ public:
     qint64 key = 0;
     CSVGRect rect;
     QVector<CSVGElement *> elements;
-    // A canvas may hang its item for the cell here; the grid owns it.
-    QObject *graphicsObject = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "trace/ImageFile.h"
 #include "trace/MatImage.h"
+#include "svg/context/Angles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -216,7 +217,7 @@ QString OpenCVTrace::quadProblem(const QPolygonF &quad)
         for (int i = 0; i < 3; ++i)
             longest = std::max(longest, QLineF(p[i], p[(i + 1) % 3]).length());
         const double height = cross / longest;
-        if (height < 1.0 || height < longest * std::sin(M_PI / 180.0) / 2)
+        if (height < 1.0 || height < longest * std::sin(kPi / 180.0) / 2)
             return QCoreApplication::translate("OpenCVTrace", "Three corners of the area lie on a line.");
     }
     return {};

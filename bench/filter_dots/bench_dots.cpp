@@ -23,6 +23,7 @@
 #include "filter/raster/GLattice.h"
 #include "filter/raster/GLightGuide.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void AddOutline(T& g, double a, double b, int n)
 {
     std::vector<GPoint> v;
     for (int i = 0; i < n; ++i) {
-        const double t = 2 * M_PI * i / n, c = std::cos(t), s = std::sin(t);
+        const double t = 2 * kPi * i / n, c = std::cos(t), s = std::sin(t);
         v.emplace_back(a * std::copysign(std::sqrt(std::fabs(c)), c), b * std::copysign(std::sqrt(std::fabs(s)), s));
     }
     for (int i = 0; i < n; ++i) g.AddEdge(LineSeg(v[size_t(i)], v[size_t((i + 1) % n)]));

@@ -2,6 +2,7 @@
 
 #include "nesting/NestingRequest.h"
 #include "nesting/OutlineGrowing.h"
+#include "svg/context/Angles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,6 @@ namespace FilmPanels {
 
 using Outline = std::vector<nesting::NestPoint>;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kWidth = 1490.0;  // mm
 constexpr double kSpacing = 2.0;   // mm
 

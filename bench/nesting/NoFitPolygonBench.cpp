@@ -72,7 +72,7 @@ int main(int argc, char **argv)
             vertices += t.searched.size();
             rings.push_back(t.searched);
             shapes.push_back(nesting::closedClockwise(t.searched));
-            turns.push_back({int(p), int(std::lround(t.angle / (FilmPanels::kPi / 2))) & 3});
+            turns.push_back({int(p), int(std::lround(t.angle / (kPi / 2))) & 3});
         }
     const std::size_t n = shapes.size(), pairs = n * n;
     std::printf("%d pieces, %zu shapes (pieces x quarter turns that fit), %.1f vertices per shape, %u threads\n", count, n,

@@ -7,6 +7,7 @@
 #include "plot/HpglOutput.h"
 
 #include "svg/CSVGDocument.h"
+#include "svg/context/Angles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
         const double cy = 10 + 9.9 * ((i / columns) % 100);
         svg += "<path d=\"M";
         for (int k = 0; k < points; ++k) {
-            const double a = 2 * M_PI * k / points;
+            const double a = 2 * kPi * k / points;
             const double r = (k % 2 ? 3.0 : 4.5) + 0.001 * (i % 7);
             if (k > 0)
                 svg += " L";

@@ -540,3 +540,14 @@ void GBarcode::GetText(char16_t* buffer) const
 {
     if (buffer) std::memcpy(buffer, Text, sizeof Text);
 }
+
+std::unique_ptr<GLine> GBarcode::NewLine() const
+{
+    auto line = std::make_unique<GLine>();
+    line->SetLayerId(LayerId());
+    line->SetColor(Color());
+    line->SetProcess(Process());
+    line->SetDomain(Domain());
+    line->SetUnit(Unit());
+    return line;
+}

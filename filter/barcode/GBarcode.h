@@ -58,18 +58,6 @@ public:
     static void RemoveClosedMembers(GGroup* group);
 
     // ---- encoders (each appends to the working group and returns the symbol width) ----
-    void AddBars(GGroup* group, const char* pattern, uint32_t& x, int mode, double h, double y0);
-    int Code39Value(uint32_t i) const;
-    uint32_t EncodeCode39(GGroup* g, const char16_t* work);
-    uint32_t EncodeCode93(GGroup* g);
-    uint32_t EncodeCode128(GGroup* g);
-    uint32_t EncodeEan(GGroup* g, const char16_t* work);
-    uint32_t EncodeUpcA(GGroup* g, const char16_t* work);
-    uint32_t EncodeUpcE(GGroup* g);
-    uint32_t EncodeCode25(GGroup* g);
-    uint32_t EncodeItf(GGroup* g);
-    uint32_t EncodeCodabar(GGroup* g);
-    uint32_t EncodeGs1128(GGroup* g);
     uint32_t EncodePdf417(GGroup* g);
     uint32_t EncodeQrCode(GGroup* g);
     int32_t BuildQrGeometry(GGroup* out);
@@ -226,7 +214,7 @@ private:
     void Generate(GGroup* target, Position after);
     bool FrameIsUsable() const;
     bool OptionsInRange();
-    uint32_t RunEncoder(GGroup* work, const char16_t* workText);
+    uint32_t RunEncoder(GGroup* work);
     void PlaceSymbol(GGroup* work);
     std::unique_ptr<GGroup> PlainOutput(GGroup* work);
     std::unique_ptr<GGroup> HatchOutput(GGroup* work);

@@ -6,9 +6,10 @@
 
 #include "AnsiText.h"
 #include "GBarcode.h"
+#include "filter/barcode/output/BarRows.h"
 #include "filter/barcode/output/ModuleCells.h"
 #include "filter/barcode/qr/QrEncoder.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
 
@@ -136,25 +137,19 @@ uint32_t GBarcode::EncodeQrCode(GGroup* g)
     return static_cast<uint32_t>(BuildQrGeometry(g));
 }
 
-uint32_t GBarcode::RunEncoder(GGroup* work, const char16_t* workText)
+uint32_t GBarcode::RunEncoder(GGroup* work)
 {
     switch (Type) {
-    case BARCODE_CODE39: return EncodeCode39(work, workText);
-    case BARCODE_CODE93: return EncodeCode93(work);
+    case BARCODE_CODE39: case BARCODE_CODE93:
     case BARCODE_CODE128A: case BARCODE_CODE128B: case BARCODE_CODE128C: case BARCODE_CODE128Auto:
     case BARCODE_EAN128A: case BARCODE_EAN128B: case BARCODE_EAN128C:
-        return EncodeCode128(work);
-    case BARCODE_EAN_13: case BARCODE_EAN_8: return EncodeEan(work, workText);
-    case BARCODE_UPC_A: return EncodeUpcA(work, workText);
-    case BARCODE_UPC_E: return EncodeUpcE(work);
-    case BARCODE_CODE25: return EncodeCode25(work);
-    case BARCODE_ITF25: return EncodeItf(work);
-    case BARCODE_CODABAR: return EncodeCodabar(work);
+    case BARCODE_EAN_13: case BARCODE_EAN_8: case BARCODE_UPC_A: case BARCODE_UPC_E:
+    case BARCODE_CODE25: case BARCODE_ITF25: case BARCODE_CODABAR: case BARCODE_GS1_128:
+        return EncodeLinearSymbol(*this, work);
     case BARCODE_PDF417: return EncodePdf417(work);
     case BARCODE_DATAMATRIX: return EncodeDataMatrix(work, Text);
     case BARCODE_QRCODE: return EncodeQrCode(work);
     case BARCODE_GS1_DATAMATRIX: return EncodeGs1DataMatrix(work);
-    case BARCODE_GS1_128: return EncodeGs1128(work);
     case BARCODE_CUSTOMIZE: return BuildCustomMatrix(work);
     default: return 0;
     }
@@ -226,7 +221,7 @@ void GBarcode::Generate(GGroup* target, Position after)
     if (Type == BARCODE_AZTEC) {
         BuildAztec(group.get(), &EncodedWidth);
     } else {
-        const uint32_t width = RunEncoder(group.get(), work.get());
+        const uint32_t width = RunEncoder(group.get());
         EncodedWidth = width;
         if (!width) Fail(kBarcodeNothingEncoded);
     }

@@ -9,7 +9,7 @@
 #include "GGroup.h"
 #include "GraphFactory.h"
 #include "SWString.h"
-#include "NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 namespace {
 GPoint FromFlat(const FlatPoint& f) { GPoint p(f.x, f.y, f.z, f.strength); return p; }

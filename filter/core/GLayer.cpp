@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 // For a const record the fields come const too.

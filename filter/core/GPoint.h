@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// Strength of a point whose segment is drawn at full strength.
+// Strength of a point whose segment is drawn at full strength: 0 is a gap, and
+// strengths between are fractions of this one. Dot patterns keep a stroke's
+// length in the strength the same way, as a fraction of kFullStrength.
 constexpr uint32_t kFullStrength = 10000;
 
 // Filter point: x, y, z and the strength (0..10000) of the segment that ends at it.

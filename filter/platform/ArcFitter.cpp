@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include "filter/core/NumberCast.h"
-#include "filter/core/FilterAngles.h"
+#include "NumberCast.h"
+#include "FilterAngles.h"
 
 namespace drawfilter::platform {
 

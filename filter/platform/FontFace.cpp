@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <limits>
-#include "filter/core/NumberCast.h"
+#include "NumberCast.h"
 
 namespace drawfilter::platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "filter/core/NumberCast.h"
+#include "NumberCast.h"
 
 namespace drawfilter::platform {
 

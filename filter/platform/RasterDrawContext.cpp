@@ -6,8 +6,8 @@
 #include "FontFace.h"
 #include "FontResolver.h"
 #include "PolygonRegion.h"
-#include "filter/core/NumberCast.h"
-#include "filter/core/FilterAngles.h"
+#include "NumberCast.h"
+#include "FilterAngles.h"
 
 namespace drawfilter::platform {
 

@@ -68,7 +68,7 @@ void pointlist::Read(const char* axisText, const char* text, bool swapForm, cons
             else if (meaning == 'z')
                 point.z = value;
             else if (meaning == 'p')
-                point.strength = uint32_t(int64_t(value) + (offset ? 10000 : 0));
+                point.strength = uint32_t(int64_t(value) + (offset ? kFullStrength : 0u));
         }
         ++field;
         if (*p == ';') {

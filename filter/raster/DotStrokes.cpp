@@ -9,6 +9,7 @@
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeDevice.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace dotstroke {
 
@@ -44,7 +45,7 @@ std::vector<GPoint> PointsOf(const GLine& line)
 
 uint32_t Grade::Of(double w) const
 {
-    if (std::fabs(greatest - least) <= 1e-5) return 10000;
+    if (std::fabs(greatest - least) <= 1e-5) return kFullStrength;
     return Strength((w - least) * scale / (greatest - least) + offset);
 }
 
@@ -104,7 +105,7 @@ void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, cons
                 if (ascending) Emit(out, frame, pos->x - h, base, pos->x + h, base, s);
                 else Emit(out, frame, pos->x + h, base, pos->x - h, base, s);
             } else {
-                const double h = pos->strength / 10000.0 / 2;
+                const double h = pos->strength / double(kFullStrength) / 2;
                 if (ascending) Emit(out, frame, base, pos->y - h, base, pos->y + h, s);
                 else Emit(out, frame, base, pos->y + h, base, pos->y - h, s);
             }
@@ -150,13 +151,13 @@ void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSetting
                 if (!cols) {
                     const double dy = pos->y - v;
                     const double hw = std::sqrt((h / 2) * (h / 2) - dy * dy) * w / h;
-                    if (ascending) Emit(out, frame, pos->x - hw, v, pos->x + hw, v, 10000);
-                    else Emit(out, frame, pos->x + hw, v, pos->x - hw, v, 10000);
+                    if (ascending) Emit(out, frame, pos->x - hw, v, pos->x + hw, v, kFullStrength);
+                    else Emit(out, frame, pos->x + hw, v, pos->x - hw, v, kFullStrength);
                 } else {
                     const double dx = v - pos->x;
                     const double hv = std::sqrt((w / 2) * (w / 2) - dx * dx) * h / w;
-                    if (ascending) Emit(out, frame, v, pos->y - hv, v, pos->y + hv, 10000);
-                    else Emit(out, frame, v, pos->y + hv, v, pos->y - hv, 10000);
+                    if (ascending) Emit(out, frame, v, pos->y - hv, v, pos->y + hv, kFullStrength);
+                    else Emit(out, frame, v, pos->y + hv, v, pos->y - hv, kFullStrength);
                 }
             }
         }
@@ -168,11 +169,10 @@ void ScanEllipses(std::vector<GPoint> pts, const Frame& frame, const ScanSetting
 
 void DashStrokes(const std::vector<GPoint>& dashes, GLine& out)
 {
-    const double pi = 3.14159265358979323846;
     out.ReservePoints(uint32_t(std::min<size_t>(2 * dashes.size(), 0xFFFFFFFFu)));
     for (const GPoint& p : dashes) {
         const double l = p.strength / 1000.0, t = p.z;
-        out.AddPointValue(GPoint(p.x + l * std::cos(t + pi), p.y + l * std::sin(t + pi), 0, 0));
+        out.AddPointValue(GPoint(p.x + l * std::cos(t + kPi), p.y + l * std::sin(t + kPi), 0, 0));
         out.AddPointValue(GPoint(p.x + l * std::cos(t), p.y + l * std::sin(t), 0, kFullStrength));
     }
 }

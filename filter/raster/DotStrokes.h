@@ -52,7 +52,7 @@ struct Grade {
 
 // Strokes across each dot, rows of equal y (columns of equal x) within 1e-5 of
 // the least remaining one, odd rows ascending, even rows descending. A row
-// stroke of a dot is its z long; a column stroke is strength / 10000 long.
+// stroke of a dot is its z long; a column stroke is strength / kFullStrength long.
 // Points whose key is not finite belong to no row and are left out.
 void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, const Grade& grade, GLine& out);
 
@@ -63,7 +63,7 @@ void RowStrokes(std::vector<GPoint> dots, const Frame& frame, bool columns, cons
 // when alternate, else all ascending. No lines for a pitch that is not positive
 // and finite, or more lines than the point limit.
 struct ScanSettings {
-    double heightDivisor = 10000;
+    double heightDivisor = kFullStrength;
     bool columns = false;
     double lo = 0, hi = 0, pitch = 0;
     bool stepwise = false;

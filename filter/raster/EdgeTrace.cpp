@@ -6,7 +6,7 @@
 
 #include "GBitmap.h"
 #include "filter/shapes/GLine.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 void ImageGradients(const uint8_t* p, int32_t w, int32_t h, int32_t* gx, int32_t* gy)
 {

@@ -629,7 +629,7 @@ void GBitmap::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoi
     GBox box;
     GetBoundRect(box);
     const GPoint A = box.min, B = box.max;
-    const GPoint LT(box.min.x, box.max.y, 0, kFullStrength), RB(box.max.x, box.min.y, 0, 10000);
+    const GPoint LT(box.min.x, box.max.y, 0, kFullStrength), RB(box.max.x, box.min.y, 0, kFullStrength);
     if (mode != 2 && EnablePathOpt()) {
         auto d = [&](const GPoint& p) { return std::hypot(p.x - ref.x, p.y - ref.y); };
         const GPoint* corners[4] = {&A, &LT, &B, &RB};

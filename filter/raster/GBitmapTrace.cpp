@@ -9,7 +9,7 @@
 #include "EdgeTrace.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/GLine.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 namespace {
 const int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};

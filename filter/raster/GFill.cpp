@@ -263,7 +263,7 @@ void GFill::GetEndPoints(uint32_t mode, const GPoint& ref, GPoint& start, GPoint
     GBox b;
     GetBoundRect(b);
     const GPoint a = b.min, c = b.max;
-    const GPoint lxgy(b.min.x, b.max.y, 0, kFullStrength), gxly(b.max.x, b.min.y, 0, 10000);
+    const GPoint lxgy(b.min.x, b.max.y, 0, kFullStrength), gxly(b.max.x, b.min.y, 0, kFullStrength);
     if (mode != 2 && EnablePathOpt() != 0) {
         const GPoint cand[4] = {a, lxgy, c, gxly};
         const GPoint opp[4] = {c, gxly, a, lxgy};

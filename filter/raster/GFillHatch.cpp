@@ -15,7 +15,7 @@
 #include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/ShapeRecordIO.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 using namespace shaperec;
 
@@ -120,7 +120,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                 for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
                     GPoint p = *pos;
                     flip(p);
-                    p.strength = (n & 1) ? 10000 : 0;
+                    p.strength = (n & 1) ? kFullStrength : 0;
                     line->AddPointValue(p);
                     ++n;
                 }

@@ -11,7 +11,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -92,7 +92,7 @@ void GLattice::LaySpecks() const
         if (row_mismatch && rowStaggered) x += e / 2;
         if (column_mismatch && colStaggered) y += d / 2;
         if (!inside.Inside(x, y, false)) return;
-        m_pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * 10000)));
+        m_pointLine->AddPointValue(GPoint(x, y, sz.w, dotstroke::Strength(sz.h * kFullStrength)));
         if (sz.w < m_speckWidthMin) m_speckWidthMin = sz.w;
         if (sz.w > m_speckWidthMax) m_speckWidthMax = sz.w;
     };
@@ -268,7 +268,7 @@ std::unique_ptr<GLine> GLattice::BuildOutput()
         line = MakeOutputLine(0xF0, sweep_dir, 0, true);
         if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns) {
             dotstroke::ScanSettings scan;
-            scan.heightDivisor = 10000;
+            scan.heightDivisor = kFullStrength;
             scan.columns = sweep_dir >= kSweepColumnsAlternating;
             scan.lo = scan.columns ? box.min.x : box.min.y;
             scan.hi = scan.columns ? box.max.x : box.max.y;
@@ -333,7 +333,7 @@ void GLattice::DrawSpecks(int32_t scale, DrawContext* dc, double ox, double oy, 
         using dotstroke::ViewRound;
         for (auto pos = m_pointLine->GetHeadPosition(); pos; pos = m_pointLine->GetNextPosition(pos)) {
             const GPoint& p = **pos;
-            const double sw = p.z, sh = p.strength / 10000.0;
+            const double sw = p.z, sh = p.strength / double(kFullStrength);
             const int64_t left = ViewRound((p.x - sw / 2) * s - ox);
             const int64_t right = left + ViewRound(sw * s);
             const int64_t bottom = ViewRound((p.y - sh / 2) * s - oy);

@@ -162,7 +162,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
                 for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
                     GPoint p = *pos;
                     p.z = 0;
-                    p.strength = (number++ & 1) ? 10000 : 0;
+                    p.strength = (number++ & 1) ? kFullStrength : 0;
                     out.push_back(p);
                 }
             }

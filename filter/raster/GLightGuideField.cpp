@@ -12,7 +12,7 @@
 #include "filter/core/SOwnedList.h"
 #include "filter/platform/DrawContext.h"
 #include "filter/shapes/GLine.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 using drawfilter::platform::Brush;
 using drawfilter::platform::Pen;
@@ -215,7 +215,7 @@ void GLightGuide::BuildGradedDots(bool elliptical) const
                     if (row_mismatch) dx += (R % 2 == 0) ? -s / 4 : s / 4;
                     if (column_mismatch) dy += (Q % 2 == 0) ? -iy / 4 : iy / 4;
                     const GPoint dot(dx + center.x, dy + center.y, d + center.z,
-                                     elliptical ? dotstroke::Strength(sy * 1000) : 10000);
+                                     elliptical ? dotstroke::Strength(sy * 1000) : kFullStrength);
                     if (inside.Inside(dot.x, dot.y, true)) {
                         if (!elliptical) {
                             if (d < m_minDotSize) m_minDotSize = d;
@@ -366,10 +366,10 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
                     for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
                         GPoint p = *pos;
                         if (half == 0) {
-                            p.strength = toggle ? 10000 : 0;
+                            p.strength = toggle ? kFullStrength : 0;
                             out.push_back(p);
                         } else {
-                            p.strength = toggle ? 0 : 10000;
+                            p.strength = toggle ? 0 : kFullStrength;
                             out.push_front(p);
                         }
                         toggle = !toggle;

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "filter/core/NumberCast.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/NumberCast.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
-constexpr double kOneDegree = 0.017453292519943295;
+constexpr double kOneDegree = kPi / 180;
 constexpr double kTenDegrees = 0.17453292519943295;
 // Beyond this many turns the stepwise reduction is replaced by one division.
 constexpr double kStepwiseLimit = 64.0 * kTwoPi;

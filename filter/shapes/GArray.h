@@ -107,7 +107,7 @@ private:
     bool ColumnsTowardsPlusX() const { return ColumnsGrowTowardsPlusX(m_coordType); }
     bool RowsTowardsPlusY() const { return RowsGrowTowardsPlusY(m_coordType); }
     // Centre of the unit box, z the mean of its two z values.
-    GPoint UnitCentre(uint32_t strength = 10000);
+    GPoint UnitCentre(uint32_t strength = kFullStrength);
     GridCopy CopyAt(uint32_t r, uint32_t step, const GBox& unit) const;
     void ApplyMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;
     void UndoMirrors(GGraph& g, const GridCopy& c, const GPoint& centre) const;

@@ -10,7 +10,7 @@
 #include "ShapeRecordIO.h"
 #include "SizeLabel.h"
 #include "FlatArcRecord.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 using Rec = FlatArcRecord;

@@ -11,7 +11,7 @@
 #include "FlatGGPathRecord.h"
 #include "FlatLeadFields.h"
 #include "PathElement.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 using Rec = FlatGGPathRecord;
@@ -200,8 +200,8 @@ void GGPath::UpdateLength()
 double GGPath::ArcStep(double unit, double radius, double sweep)
 {
     double step = radius <= unit ? 0.17453292519943295 : std::asin(unit / radius);
-    if (!(step >= 0.017453292519943295))
-        step = 0.017453292519943295;
+    if (!(step >= kPi / 180))
+        step = kPi / 180;
     if (std::fabs(sweep / step) <= 3)
         step = std::fabs(sweep / 5);
     // A sweep of nothing (or not a number) gives one step that ends the walk.

@@ -1,5 +1,6 @@
 #include "GLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -214,7 +215,7 @@ void GLine::Reverse()
     if (HasPattern(m_lineType)) {
         reverseList(Nodes().pattern);
         for (PointPos p = Nodes().pattern.GetHeadPosition(); p; p = Nodes().pattern.GetNext(p))
-            (*p)->strength = 10000 - ((*p)->strength > 10000 ? 10000 : (*p)->strength);
+            (*p)->strength = kFullStrength - std::min((*p)->strength, kFullStrength);
     }
     ForgetExtremes();
 }

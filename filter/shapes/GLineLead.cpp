@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PolylineGeometry.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 constexpr double kLeadStep = kPi / 36;       // 5 degrees

@@ -6,7 +6,7 @@
 #include "filter/core/GGroup.h"
 #include "PolylineGeometry.h"
 #include "filter/core/SPointList.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 double Dist(const GPoint& a, const GPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }

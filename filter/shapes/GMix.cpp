@@ -15,7 +15,7 @@
 #include "ShapeTransform.h"
 #include "FlatMixRecord.h"
 #include "FlatLeadFields.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 using Rec = FlatMixRecord;

@@ -7,7 +7,7 @@
 #include "GLine.h"
 #include "GMix.h"
 #include "Vec2.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 GPoint Direction(double dx, double dy)

@@ -7,7 +7,7 @@
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
 #include "FlatPolygonRecord.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 using Rec = FlatPolygonRecord;

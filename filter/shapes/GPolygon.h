@@ -3,6 +3,7 @@
 
 #include "GOutlineShape.h"
 #include "PolygonParams.h"
+#include "filter/platform/FilterAngles.h"
 
 // Regular polygon kept as centre, edge count, circumradius and the angle of its
 // first vertex; its outline is one closed polyline built on demand.
@@ -55,5 +56,5 @@ private:
     GPoint m_center;
     uint32_t m_edge = 5;
     double m_radius = 0.0;
-    double m_rotate = 1.5707963267948966;
+    double m_rotate = kHalfPi;
 };

@@ -11,7 +11,7 @@
 #include "ShapeRecordIO.h"
 #include "ShapeTransform.h"
 #include "FlatRectangleRecord.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 using Rec = FlatRectangleRecord;

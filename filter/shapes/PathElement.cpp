@@ -1,7 +1,7 @@
 #include "PathElement.h"
 
 #include <cmath>
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 }

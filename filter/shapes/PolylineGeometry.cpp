@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <functional>
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 constexpr double kDirTol = 0.01;

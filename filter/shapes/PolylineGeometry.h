@@ -22,7 +22,7 @@ public:
     static int Contains(const Points& pts, bool closed, double px, double py);
     static int OrientationSign(const Points& pts);
 
-    // Dash pattern (strength 10000 ends a dash, 0 ends a gap) and point pattern.
+    // Dash pattern (full strength ends a dash, 0 ends a gap) and point pattern.
     static Points DashPattern(const Points& pts, double gap, double dash, bool smooth);
     static Points PointPattern(const Points& pts, double gap);
 

@@ -39,7 +39,7 @@ inline drawfilter::platform::ColorRef GreyOf(uint32_t strength, uint32_t colour)
 {
     if (strength >= kFullStrength)
         return colour;
-    uint32_t g = 255 - uint32_t(std::floor(strength * 255.0 / 10000.0));
+    uint32_t g = 255 - uint32_t(std::floor(strength * 255.0 / kFullStrength));
     return drawfilter::platform::rgb(uint8_t(g), uint8_t(g), uint8_t(g));
 }
 

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 #include "filter/core/GraphType.h"
 
 LineTypeParams* InitLineTypeParams(LineTypeParams* p)
@@ -46,7 +46,7 @@ namespace {
 void PutUnsetPoint(uint8_t* r, size_t off)
 {
     std::memset(r + off, 0, sizeof(FlatPoint));
-    shaperec::PutU32(r, uint32_t(off + offsetof(FlatPoint, strength)), 10000);
+    shaperec::PutU32(r, uint32_t(off + offsetof(FlatPoint, strength)), kFullStrength);
 }
 
 // Common part, then the class's own head values; the tail is zeroed.

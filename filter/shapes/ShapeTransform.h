@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "filter/core/GPoint.h"
+#include "filter/platform/FilterAngles.h"
 
 // The point transforms that the parameter shapes apply to their own points,
 // written as the polyline applies them to its vertices.
@@ -31,9 +32,9 @@ inline void Mirror(GPoint& p, const GPoint& p1, const GPoint& p2)
 inline double MirrorLineAngle(const GPoint& p1, const GPoint& p2)
 {
     if (std::fabs(p1.x - p2.x) <= 1e-5)
-        return std::acos(-1.0) / 2;
+        return kHalfPi;
     const double m = (p2.y - p1.y) / (p2.x - p1.x);
-    return m > 0 ? std::atan(m) : std::atan(m) + std::acos(-1.0);
+    return m > 0 ? std::atan(m) : std::atan(m) + kPi;
 }
 
 inline void Translate(GPoint& p, double dx, double dy, double dz)

@@ -5,7 +5,7 @@
 namespace Vec2 {
 // Rotates p's x and y about the centre by the angle (radians).
 void RotateAbout(GPoint& p, const GPoint& centre, double angle);
-// Foot of the perpendicular from p onto the line a-b (z 0, strength 10000); a when a and b coincide.
+// Foot of the perpendicular from p onto the line a-b (z 0, full strength); a when a and b coincide.
 GPoint FootOnLine(const GPoint& p, const GPoint& a, const GPoint& b);
 // Normalises v when it has a length and returns (v.y, -v.x).
 GPoint UnitNormal(GPoint& v);

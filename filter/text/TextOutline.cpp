@@ -17,8 +17,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include "filter/core/NumberCast.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/NumberCast.h"
+#include "filter/platform/FilterAngles.h"
 
 using drawfilter::platform::CodePage;
 using drawfilter::platform::FontRequest;

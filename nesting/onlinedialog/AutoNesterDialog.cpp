@@ -359,12 +359,6 @@ void AutoNesterDialog::on_pushButtonStop_clicked()
     close();
 }
 
-void AutoNesterDialog::processOneThing() {}
-
-void AutoNesterDialog::onThreadStart() {}
-
-void AutoNesterDialog::onThreadFinished() {}
-
 void AutoNesterDialog::changeMessage(QString message)
 {
     m_message->setText(message);

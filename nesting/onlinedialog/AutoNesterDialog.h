@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -18,8 +17,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTimer;
-class QThread;
 class OnlineNesterDialog;
 struct NestingServiceOptions;
 
@@ -44,9 +41,6 @@ public:
 public slots:
     void on_pushButtonStop_clicked();
     void on_pushButtonStart_clicked();
-    void processOneThing();
-    void onThreadStart();
-    void onThreadFinished();
     void changeMessage(QString message);
 
 protected:
@@ -65,10 +59,6 @@ private:
 
     CSVGDocument *m_document;
     QString m_documentName;
-    QTimer *m_statusTimer = nullptr; // the local mode nothing starts
-    QThread *m_worker = nullptr;
-    QElapsedTimer m_startTime;
-    int m_timeLimit = 0;
     bool m_running = false;
     bool m_stopping = false;
     QString m_failure;

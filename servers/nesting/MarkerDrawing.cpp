@@ -15,6 +15,7 @@
 #include "nesting/OutlineGrowing.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/context/Angles.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ MarkerDrawing MarkerDrawing::read(const QByteArray &svg)
     std::vector<double> turns;
     if (d.rotation == 0) {
         for (int i = 0; i < 8; ++i)
-            turns.push_back(i * M_PI / 4.0);
+            turns.push_back(i * kPi / 4.0);
     } else {
         turns = nesting::rotationsForStep(d.rotation == 360 ? 0.0 : d.rotation);
     }

@@ -1,15 +1,13 @@
 #include "CSVGMatrix.h"
 #include "CSVGContext.h"
+#include "Angles.h"
 
 #include <cmath>
 
 namespace {
-// The model takes pi as 3.1415926 everywhere, so angles stay comparable with stored drawings.
-constexpr double kPi = 3.1415926;
-
 double radians(double degrees)
 {
-    return degrees * kPi / 180.0;
+    return degrees * kModelPi / 180.0;
 }
 
 CSVGMatrix product(const CSVGMatrix &p, const CSVGMatrix &q)

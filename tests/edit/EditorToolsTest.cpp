@@ -10,6 +10,7 @@
 #include "edit/CSVGUndoCommands.h"
 #include "svg/CSVGElementPolyline.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/Angles.h"
 
 #include <QSettings>
 
@@ -74,7 +75,7 @@ TEST(SelectionQueries, RegularPolygonFromAnEdgeLiesOnTheSideOfTheThirdPoint)
     QList<QPointF> seven{{0, 0}, {10, 0}, {5, 5}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
     const QList<QPointF> heptagon = CSVGSelectionQueries::regularPolygonFromEdge(seven);
     ASSERT_EQ(heptagon.size(), 7);
-    const double apothem = 5 * std::tan(64 * 3.1415926 / 180);
+    const double apothem = 5 * std::tan(64 * kModelPi / 180);
     const QPointF centre(5, apothem);
     EXPECT_NEAR(std::hypot(heptagon[3].x() - centre.x(), heptagon[3].y() - centre.y()),
                 std::hypot(5, apothem), 1e-6);

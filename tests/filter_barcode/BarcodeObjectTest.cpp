@@ -17,6 +17,7 @@
 #include "filter/shapes/GMix.h"
 #include "filter/shapes/GPolygon.h"
 #include "filter/shapes/LineTypeParams.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace barcodetest;
 
@@ -143,7 +144,7 @@ TEST(BarcodeObject, TransformsAndTheirRefusals)
     };
     const Case cases[] = {
         {"move", [](GBarcode& b) { b.Move(5, 5, 0); }, 0, 10005, 10005, 5, 5},
-        {"rotate a quarter turn", [](GBarcode& b) { b.Rotate(GPoint(0, 0), std::acos(-1.0) / 2); }, 0, -10000, 10000,
+        {"rotate a quarter turn", [](GBarcode& b) { b.Rotate(GPoint(0, 0), kHalfPi); }, 0, -10000, 10000,
          0, 0},
         {"shear x", [](GBarcode& b) { b.Shear(GPoint(0, 0), 0.5, 0); }, 0, 15000, 10000, 0, 0},
         {"shear both, y from the new x", [](GBarcode& b) { b.Shear(GPoint(0, 0), 1, 1); }, 0, 20000, 30000, 0, 0},

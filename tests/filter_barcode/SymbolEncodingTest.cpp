@@ -7,7 +7,9 @@
 #include "BarcodeTestSupport.h"
 #include "ZintReference.h"
 #include "filter/barcode/content/Gs1Elements.h"
+#include "filter/barcode/linear/LinearEncoder.h"
 #include "filter/barcode/linear/LinearTables.h"
+#include "filter/barcode/output/BarRows.h"
 #include "filter/barcode/pdf417/Pdf417Compaction.h"
 #include "filter/barcode/qr/QrEncoder.h"
 #include "filter/core/GGroup.h"
@@ -51,18 +53,7 @@ std::string Encode(uint32_t type, const std::u16string& text, GBarcode* keep = n
     GGroup g;
     g.SetLayerId(0);
     if (!b.ValidateContent(b.Text, type)) return "refused";
-    char16_t work[GBarcode::kTextUnits];
-    std::memcpy(work, b.Text, sizeof work);
-    switch (type) {
-    case BARCODE_CODE39: b.EncodedWidth = b.EncodeCode39(&g, work); break;
-    case BARCODE_CODE93: b.EncodedWidth = b.EncodeCode93(&g); break;
-    case BARCODE_EAN_13: case BARCODE_EAN_8: b.EncodedWidth = b.EncodeEan(&g, work); break;
-    case BARCODE_UPC_A: b.EncodedWidth = b.EncodeUpcA(&g, work); break;
-    case BARCODE_UPC_E: b.EncodedWidth = b.EncodeUpcE(&g); break;
-    case BARCODE_CODE25: b.EncodedWidth = b.EncodeCode25(&g); break;
-    case BARCODE_GS1_128: b.EncodedWidth = b.EncodeGs1128(&g); break;
-    default: b.EncodedWidth = b.EncodeCode128(&g); break;
-    }
+    b.EncodedWidth = EncodeLinearSymbol(b, &g);
     if (keep) {
         keep->EncodedWidth = b.EncodedWidth;
         std::memcpy(keep->ResultText, b.ResultText, sizeof b.ResultText);
@@ -109,7 +100,7 @@ TEST(SymbolEncoding, LinearKnownAnswers)
         SetText(b.Text, u"ABC");
         GGroup g;
         g.SetLayerId(0);
-        EXPECT_EQ(b.EncodeCode39(&g, b.Text), 28710u);
+        EXPECT_EQ(EncodeLinearSymbol(b, &g), 28710u);
         EXPECT_EQ(std::u16string(b.ResultText), u"ABC");
     }
     Encode(BARCODE_EAN_13, u"1234567890128", &keep);   // the 13th digit is not drawn
@@ -164,6 +155,50 @@ TEST(SymbolEncoding, LinearKnownAnswers)
               withCheck({105, 102, 1, 12, 34, 56, 78, 90, 12, 31, 10, 100, 'A' - 32, 'B' - 32, '1' - 32, 99, 102, 17,
                          25, 12, 31}));
     EXPECT_EQ(Encode(BARCODE_GS1_128, u"(21)1A"), withCheck({105, 102, 21, 100, '1' - 32, 'A' - 32}));
+}
+
+TEST(SymbolEncoding, LinearEncoderRefusesWhatItCannotDraw)
+{
+    // Texts the content check refuses first; called directly the encoder answers
+    // false with an empty pattern instead of reading past its tables.
+    struct Case {
+        uint32_t type;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {BARCODE_CODE39, u"AB*C"},          {BARCODE_CODE93, u"ab"},         {BARCODE_CODE128A, u"\u00e9"},
+        {BARCODE_CODE128B, std::u16string(1, u'\x1f')}, {BARCODE_EAN_13, u"12345"}, {BARCODE_EAN_8, u"12a4567"},
+        {BARCODE_UPC_A, u"0360002914"},     {BARCODE_UPC_E, u"12345x"},      {BARCODE_CODE25, u"12A"},
+        {BARCODE_ITF25, u"1-2"},            {BARCODE_CODABAR, u"A12#B"},     {BARCODE_GS1_128, u"(10)A\u00e9"},
+        {BARCODE_PDF417, u"123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        LinearSymbol s;
+        s.modules = {1};
+        EXPECT_FALSE(LinearEncoder(c.type, false).Encode(c.text, s));
+        EXPECT_TRUE(s.modules.empty());
+        EXPECT_TRUE(s.guards.empty());
+    }
+    // The pattern itself: Code 39 "A" is start, gap, A, gap, stop.
+    LinearSymbol s;
+    ASSERT_TRUE(LinearEncoder(BARCODE_CODE39, false).Encode(u"A", s));
+    std::string row;
+    for (uint8_t m : s.modules) row.push_back(m ? '1' : '0');
+    auto widths = [](const char* w) {
+        std::string r;
+        for (int k = 0; w[k]; ++k) r.append(static_cast<size_t>(w[k] - '0'), k % 2 ? '0' : '1');
+        return r;
+    };
+    EXPECT_EQ(row, widths(kCode39Patterns[43]) + "0" + widths(kCode39Patterns[10]) + "0" + widths(kCode39Patterns[43]));
+    EXPECT_EQ(s.readable, u"A");
+    // EAN-8: only the guard bars are marked to reach lower.
+    ASSERT_TRUE(LinearEncoder(BARCODE_EAN_8, false).Encode(u"9638507", s));
+    ASSERT_EQ(s.modules.size(), 67u);
+    std::string guards;
+    for (size_t i = 0; i < s.modules.size(); ++i)
+        if (s.guards[i]) guards += std::to_string(i) + " ";
+    EXPECT_EQ(guards, "0 2 32 34 64 66 ");
 }
 
 TEST(SymbolEncoding, Gs1TableAndChecks)

@@ -12,7 +12,7 @@
 #include "filter/core/GDomain.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/GLayer.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 #include "TestDot.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "filter/shapes/FlatLineRecord.h"
 #include "filter/shapes/FlatPolygonRecord.h"
 #include "filter/shapes/FlatRectangleRecord.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
 
 uint32_t U32(const uint8_t* r, size_t off) { uint32_t v; std::memcpy(&v, r + off, 4); return v; }
 double F64(const uint8_t* r, size_t off) { double v; std::memcpy(&v, r + off, 8); return v; }

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "filter/platform/ArcFitter.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace drawfilter::platform;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Fit {
     int16_t status = -1;

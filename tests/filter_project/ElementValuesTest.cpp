@@ -32,6 +32,7 @@
 #include "filter/shapes/GText.h"
 #include "filter/shapes/ShapeRecordIO.h"
 #include "ProjectTestSupport.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace projecttest;
 using shaperec::F64;
@@ -484,7 +485,6 @@ TEST(ProjectElements, ShapeValuesInTheFlatRecord)
         uint32_t size;
         std::vector<Field> fields;
     };
-    const double kHalfPi = 1.5707963267948966;
     const Case cases[] = {
         {"<rectangle layer_id=\"1\" center=\"500,250\" start_node=\"3\" width=\"400\" height=\"200\" radius=\"80\" "
          "CircleToLine=\"1\" EnableCorner=\"260\" adjust=\"1,2;3,4;5,6;7,8;9,10;11,12;\" "

@@ -12,6 +12,7 @@
 
 #include "filter/core/SString.h"
 #include "filter/core/SWString.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace {
 std::string Text(const char* format, double v)
@@ -85,7 +86,7 @@ TEST(NumberText, WrittenNumbersReadBackToTheSameText)
 {
     // Whatever value is written, reading its text and writing again gives the same text:
     // a saved file saves again unchanged.
-    std::vector<double> values = {0.0, 0.003, 0.1, 0.57, 1.0 / 3, 0.7853981633974483, 2.25 * 3.141592653589793,
+    std::vector<double> values = {0.0, 0.003, 0.1, 0.57, 1.0 / 3, kPi / 4, 2.25 * kPi,
                                   123.456, 2500.0, 1e15 + 0.5, 0x1p53 + 2, 22139122388651732.0, 1e22, 1.2345e300,
                                   -0.29, -768.93};
     std::mt19937_64 random(11);

@@ -12,6 +12,7 @@
 #include "filter/core/GraphFactory.h"
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/raster/GBitmap.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace rastertest;
 
@@ -382,7 +383,7 @@ TEST(BitmapGeometry, TransformsTheCornersAndCentre)
     EXPECT_DOUBLE_EQ(s->adjust[2].y, 3.5);
 
     std::unique_ptr<GBitmap> r(PlacedBitmap(MakeBmp(Sample(24)), 0, 0, 2, 2));
-    r->Rotate(GPoint(0, 0), M_PI / 2);
+    r->Rotate(GPoint(0, 0), kPi / 2);
     EXPECT_NEAR(r->adjust[1].x, 0, 1e-12);
     EXPECT_NEAR(r->adjust[1].y, 2, 1e-12);
     r->Scale(GPoint(0, 0), 2, 3);
@@ -419,7 +420,7 @@ TEST(BitmapGeometry, QueriesOfTheBox)
     EXPECT_EQ(flags, 2u);
     EXPECT_DOUBLE_EQ(near.x, 50);
 
-    b->Rotate(GPoint(50, 25), M_PI / 4);
+    b->Rotate(GPoint(50, 25), kPi / 4);
     flags = 1;
     EXPECT_EQ(b->HitTest(GPoint(50, 25), tol, flags, nullptr), 1);
     flags = 1;

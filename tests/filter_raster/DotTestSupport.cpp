@@ -9,6 +9,7 @@
 #include "filter/core/GGroup.h"
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 namespace dottest {
 
@@ -63,7 +64,7 @@ Ring Star(double cx, double cy, double outer, double inner, int tips)
 {
     Ring r;
     for (int i = 0; i < 2 * tips; ++i) {
-        const double a = i * M_PI / tips, rad = (i % 2) ? inner : outer;
+        const double a = i * kPi / tips, rad = (i % 2) ? inner : outer;
         r.emplace_back(cx + rad * std::cos(a), cy + rad * std::sin(a));
     }
     return r;
@@ -73,7 +74,7 @@ Ring Ellipse(double rx, double ry, int n)
 {
     Ring r;
     for (int i = 0; i < n; ++i) {
-        const double a = i * 2 * M_PI / n;
+        const double a = i * 2 * kPi / n;
         r.emplace_back(rx * std::cos(a), ry * std::sin(a));
     }
     return r;

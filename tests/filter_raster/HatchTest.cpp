@@ -14,6 +14,7 @@
 #include "filter/raster/GBitmap.h"
 #include "filter/raster/GFill.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace rastertest;
 
@@ -328,13 +329,13 @@ TEST(Hatch, AgreesWithShapely)
     CheckWithShapely({Square(0, 0, 1000, 1000), Square(300, 300, 700, 700)}, 1, 3, "ring");
     Ring star;
     for (int i = 0; i < 10; ++i) {
-        const double a = i * M_PI / 5, r = (i % 2) ? 400 : 1000;
+        const double a = i * kPi / 5, r = (i % 2) ? 400 : 1000;
         star.emplace_back(2000 + r * std::cos(a), 1500 + r * std::sin(a));
     }
     CheckWithShapely({star}, 3, 1, "star");
     Ring ellipse;
     for (int i = 0; i < 10000; ++i) {
-        const double a = i * 2 * M_PI / 10000;
+        const double a = i * 2 * kPi / 10000;
         ellipse.emplace_back(3000 * std::cos(a), 1000 * std::sin(a));
     }
     CheckWithShapely({ellipse}, 1, 2, "ellipse");
@@ -344,7 +345,7 @@ TEST(Hatch, AgreesWithShapely)
         Ring r;
         const int n = 5 + int(rng() % 40);
         for (int i = 0; i < n; ++i) {
-            const double a = i * 2 * M_PI / n, rad = 200 + double(rng() % 2000);
+            const double a = i * 2 * kPi / n, rad = 200 + double(rng() % 2000);
             r.emplace_back(rad * std::cos(a), rad * std::sin(a));
         }
         CheckWithShapely({r}, 1 + uint32_t(k % 4), 1 + uint32_t(k % 4), "random" + std::to_string(k));

@@ -22,6 +22,7 @@
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/raster/GLattice.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace dottest;
 
@@ -314,8 +315,8 @@ TEST(Lattice, RingsOfDashes)
     l->Explode(nullptr, nullptr, ExplodeMode::Generate);
     const std::vector<GPoint> d = Points(l->SpeckLine());
     ASSERT_EQ(d.size(), 31u + 62u);
-    EXPECT_NEAR(std::atan2(d[0].y, d[0].x), M_PI / 18, 1e-12);
-    EXPECT_NEAR(std::atan2(d[31].y, d[31].x), 2 * M_PI / 18 + M_PI / 62, 1e-12);
+    EXPECT_NEAR(std::atan2(d[0].y, d[0].x), kPi / 18, 1e-12);
+    EXPECT_NEAR(std::atan2(d[31].y, d[31].x), 2 * kPi / 18 + kPi / 62, 1e-12);
     EXPECT_NEAR(std::hypot(d[31].x, d[31].y), 4000, 1e-9);
     EXPECT_EQ(d[0].strength, 100000u);
     const std::vector<GPoint> strokes = Output(*l);
@@ -453,7 +454,7 @@ TEST(Lattice, SpecksAndHatchesAgreeWithShapely)
         Ring r;
         const int n = 5 + int(rng() % 40);
         for (int i = 0; i < n; ++i) {
-            const double a = i * 2 * M_PI / n, rad = 5000 + double(rng() % 20000);
+            const double a = i * 2 * kPi / n, rad = 5000 + double(rng() % 20000);
             r.emplace_back(rad * std::cos(a), rad * std::sin(a));
         }
         shapes.push_back({r});

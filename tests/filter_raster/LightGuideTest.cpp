@@ -21,6 +21,7 @@
 #include "filter/raster/GLightGuide.h"
 #include "filter/shapes/GBezier.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace dottest;
 
@@ -297,8 +298,8 @@ TEST(LightGuide, RingDashCounts)
     g->Explode(nullptr, nullptr, ExplodeMode::Generate);
     std::vector<GPoint> d = Points(g->DotLine());
     ASSERT_EQ(d.size(), 6u);   // a = 4 asin(0.25)
-    EXPECT_NEAR(d[0].x, 2000 * std::cos(M_PI / 18), 1e-9);
-    EXPECT_NEAR(d[0].z, M_PI / 18 + M_PI / 2, 1e-12);
+    EXPECT_NEAR(d[0].x, 2000 * std::cos(kPi / 18), 1e-9);
+    EXPECT_NEAR(d[0].z, kPi / 18 + kPi / 2, 1e-12);
     EXPECT_EQ(d[0].strength, 500000u);
 
     p.radius = 6000;

@@ -7,6 +7,7 @@
 #include "RasterTestSupport.h"
 #include "filter/raster/GBitmap.h"
 #include "filter/raster/RasterFilters.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace rastertest;
 
@@ -110,7 +111,7 @@ TEST(BitmapRender, AxisParallelFillsEveryPixelRotatedLeavesCornersAtTheFill)
     EXPECT_EQ(raster.at(0, 19), b->ReadGrey(0, 18));
     EXPECT_EQ(raster.at(10, 10), b->ReadGrey(9, 10));
 
-    b->Rotate(b->center, M_PI / 4);
+    b->Rotate(b->center, kPi / 4);
     GBox box;
     b->GetBoundRect(box);
     const int n = int(box.Width() * 100 / 25400 + 0.5);

@@ -10,6 +10,7 @@
 #include "filter/raster/EdgeTrace.h"
 #include "filter/raster/GBitmap.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 using namespace rastertest;
 
@@ -150,7 +151,7 @@ TEST(EdgeTrace, HelpersOnKnownCases)
     const GPoint p(3, 4);
     EXPECT_DOUBLE_EQ(PointLineDistance(GPoint(0, 0), GPoint(10, 0), &p), 4);
     EXPECT_DOUBLE_EQ(PointLineDistance(GPoint(0, 0), GPoint(0, 0), &p), 5);
-    EXPECT_NEAR(AngleAt(GPoint(1, 0), GPoint(0, 0), GPoint(0, 1)), M_PI / 2, 1e-12);
+    EXPECT_NEAR(AngleAt(GPoint(1, 0), GPoint(0, 0), GPoint(0, 1)), kPi / 2, 1e-12);
     EXPECT_NEAR(AngleAt(GPoint(1, -0.001), GPoint(0, 0), GPoint(1, 0.001)), 0.002, 1e-6);
     EXPECT_NEAR(AngleAt(GPoint(-1, 0.001), GPoint(0, 0), GPoint(-1, -0.001)), 0.002, 1e-6);
 

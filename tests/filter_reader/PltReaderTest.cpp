@@ -8,6 +8,7 @@
 #include "filter/shapes/GLine.h"
 #include "filter/shapes/GText.h"
 #include "filter/core/GraphType.h"
+#include "filter/platform/FilterAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // One object of the drawing as the tests compare it.
 struct Obj {

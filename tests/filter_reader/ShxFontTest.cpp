@@ -1,6 +1,7 @@
 #include "ShxBytes.h"
 #include "filter/text/ShxFont.h"
 #include "filter/text/ShxInterpreter.h"
+#include "filter/platform/FilterAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,8 @@ TEST(ShxInterpreter, BulgeHalfCircles)
         EXPECT_NEAR(0, r.a, 1e-6);
         EXPECT_NEAR(10000, r.b, 1e-6);
         EXPECT_NEAR(10000, r.c, 1e-6);
-        EXPECT_NEAR(-M_PI / 2, r.d, 1e-9);
-        EXPECT_NEAR(M_PI / 2, r.e, 1e-9);
+        EXPECT_NEAR(-kPi / 2, r.d, 1e-9);
+        EXPECT_NEAR(kPi / 2, r.e, 1e-9);
         EXPECT_EQ(bulge < 0, r.deasil);
         EXPECT_NEAR(0, x, 1e-9);
         EXPECT_NEAR(20000, y, 1e-9);

@@ -359,7 +359,7 @@ TEST(GArray, EndPointsHitsAndTransforms)
     EXPECT_EQ(a->GetCache(), cache);   // moved along, still valid
     EXPECT_DOUBLE_EQ(LowerLeft(CacheMembers(*a)[0]).x, 10);
     GPoint centre(5000, 5000);
-    a->Rotate(centre, ctest::kPi);
+    a->Rotate(centre, kPi);
     EXPECT_EQ(centre.x, 5000.0);      // the caller's centre is left alone
     EXPECT_DOUBLE_EQ(LowerLeft(*a->GetFirstMember()).x, 10);   // turned about the unit's centre
 }

@@ -10,11 +10,11 @@
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/shapes/GLine.h"
+#include "filter/platform/FilterAngles.h"
 
 // Record helpers of the compound shape tests. The byte readers below read the
 // layout on their own, without the classes' record code.
 namespace ctest {
-constexpr double kPi = 3.141592653589793238463;
 
 inline std::vector<uint8_t> Record(GGraph& g)
 {

@@ -1,6 +1,7 @@
 #include "filter/shapes/BezierGeometry.h"
 #include "filter/shapes/EllipseGeometry.h"
 #include "filter/shapes/PolylineGeometry.h"
+#include "filter/platform/FilterAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
 using Pts = std::vector<ShapeVertex>;
 
 Pts P(std::initializer_list<std::pair<double, double>> xy)

@@ -8,6 +8,7 @@
 #include "filter/platform/RecordingDrawContext.h"
 #include "filter/platform/DibImage.h"
 #include "filter/core/SPointList.h"
+#include "filter/platform/FilterAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 using namespace drawfilter::platform;
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
 
 GLine* MakeLine(std::initializer_list<std::pair<double, double>> pts)
 {

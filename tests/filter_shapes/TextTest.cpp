@@ -5,6 +5,7 @@
 #include "filter/shapes/LineTypeParams.h"
 #include "filter/shapes/ShapeRegistry.h"
 #include "filter/core/GraphFactory.h"
+#include "filter/platform/FilterAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr double kPi = 3.141592653589793238463;
 
 std::vector<uint8_t> Record(GGraph& g)
 {

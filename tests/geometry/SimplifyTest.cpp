@@ -1,4 +1,5 @@
 #include "geometry/DouglasPeuckerSimplify.h"
+#include "svg/context/Angles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -96,7 +97,7 @@ TEST(DouglasPeuckerSimplify, ClosedStaysClosedAndIsASubsequence)
         QPolygonF input;
         const int n = 20 + round * 7;
         for (int i = 0; i < n; ++i) {
-            const double a = 2.0 * M_PI * i / n;
+            const double a = 2.0 * kPi * i / n;
             const double r = 100.0 + 30.0 * std::sin(5 * a) + jitter(rng);
             input.append(QPointF(r * std::cos(a), r * std::sin(a)));
         }
@@ -201,7 +202,7 @@ TEST(DouglasPeuckerSimplify, AgreesWithShapely)
             // normalisation is the identity.
             p.append(QPointF(0, 0));
             for (int i = 1; i < n; ++i) {
-                const double a = 2.0 * M_PI * i / n;
+                const double a = 2.0 * kPi * i / n;
                 const double r = 0.25 + 0.2 * coord(rng);
                 p.append(QPointF(0.5 + r * std::cos(a), 0.5 + r * std::sin(a)));
             }

@@ -2,6 +2,7 @@
 
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,7 @@ NestingResult firstResult(const NestingRequest &request)
 // off the material.
 TEST(NestingEngineTest, TurnedPiecesArePlacedWhereTheCheckSawThem)
 {
-    const double pi = 3.14159265358979323846;
-    for (const double turn : {pi / 2, pi, 3 * pi / 2}) {
+    for (const double turn : {kPi / 2, kPi, 3 * kPi / 2}) {
         NestingRequest request;
         request.width = 200;
         request.budgetSeconds = 3600;

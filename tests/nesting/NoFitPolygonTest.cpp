@@ -1,5 +1,6 @@
 #include "nesting/NoFitPolygon.h"
 #include "nesting/RegionArea.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ Path randomRing(std::mt19937 &rng, int vertices, double radius)
     std::uniform_real_distribution<double> r(0.25, 1.0);
     Path ring;
     for (int i = 0; i < vertices; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / vertices;
+        const double a = 2 * kPi * i / vertices;
         const double k = r(rng) * radius;
         ring.emplace_back(std::llround(k * std::cos(a)), std::llround(k * std::sin(a)));
     }

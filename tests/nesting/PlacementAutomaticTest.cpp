@@ -2,6 +2,7 @@
 
 #include "nesting/OutlineGrowing.h"
 #include "nesting/PlacementAutomatic.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ using namespace Nubex::Placement;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 Ring rect(double w, double h, double x = 0, double y = 0)
 {

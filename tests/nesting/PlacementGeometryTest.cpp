@@ -1,5 +1,6 @@
 #include "nesting/OutlineGrowing.h"
 #include "nesting/PlacementCompositePolygon.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ TEST(PlacementGeometryTest, BoundingBoxGivesLeastXGreatestXGreatestYLeastY)
 
 TEST(PlacementGeometryTest, PlacementTurnsThenMovesAndKeepsTheArea)
 {
-    const double pi = 3.14159265358979323846;
     const std::vector<Point3D> square{{0, 0}, {10, 0}, {10, 4}, {0, 4}};
-    const Matrix4x4 m = Matrix4x4::translation(100, 50) * Matrix4x4::rotationZ(-pi / 2);
-    EXPECT_NEAR(m.rotation().z, -pi / 2, 1e-12);
+    const Matrix4x4 m = Matrix4x4::translation(100, 50) * Matrix4x4::rotationZ(-kPi / 2);
+    EXPECT_NEAR(m.rotation().z, -kPi / 2, 1e-12);
     const PlacementPolygon placed = PlacementPolygon(square).transform(m);
     EXPECT_NEAR(outlineArea(placed.points()), 40.0, 1e-9);
     double l = 0, r = 0, b = 0, t = 0;
@@ -46,7 +46,7 @@ TEST(PlacementGeometryTest, GrowingByHalfTheSpacingWithRoundCorners)
     EXPECT_NEAR(t, -2, 1e-3);
     EXPECT_NEAR(b, 12, 1e-3);
     // Rounded: the corners are cut, so less than the 14 x 14 square.
-    EXPECT_NEAR(outlineArea(grown), 100 + 4 * 10 * 2 + 3.14159265 * 4, 0.05);
+    EXPECT_NEAR(outlineArea(grown), 100 + 4 * 10 * 2 + kPi * 4, 0.05);
     EXPECT_NEAR(outlineArea(square), 100, 1e-12);
 }
 

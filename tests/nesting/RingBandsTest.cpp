@@ -1,4 +1,5 @@
 #include "nesting/RingBands.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(RingBandsTest, AnswerAsClipperOnLargeStarsWhereTheCrossProductRounds)
     for (int vertices : {5, 17, 64, 301}) {
         Path ring;
         for (int i = 0; i < vertices; ++i) {
-            const double a = 2 * 3.14159265358979323846 * i / vertices, k = r(rng) * 1.7e9;
+            const double a = 2 * kPi * i / vertices, k = r(rng) * 1.7e9;
             ring.emplace_back(std::llround(3.1e9 + k * std::cos(a)), std::llround(-2.3e9 + k * std::sin(a)));
         }
         expectClippersAnswers(ring, rng);

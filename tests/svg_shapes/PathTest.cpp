@@ -11,6 +11,7 @@
 #include "geometry/CSVGUtils.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
+#include "svg/context/Angles.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,7 +65,7 @@ struct Oracle
             return;
         rx = std::fabs(rx);
         ry = std::fabs(ry);
-        const double phi = deg * M_PI / 180, cs = std::cos(phi), sn = std::sin(phi);
+        const double phi = deg * kPi / 180, cs = std::cos(phi), sn = std::sin(phi);
         const double dx = (p0.x - p.x) / 2, dy = (p0.y - p.y) / 2;
         const double x1 = cs * dx + sn * dy, y1 = -sn * dx + cs * dy;
         const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
@@ -86,9 +87,9 @@ struct Oracle
         const double t1 = ang(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
         double dt = ang((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
         if (!sweep && dt > 0)
-            dt -= 2 * M_PI;
+            dt -= 2 * kPi;
         if (sweep && dt < 0)
-            dt += 2 * M_PI;
+            dt += 2 * kPi;
         for (int i = 0; i <= 4000; ++i) {
             const double t = t1 + dt * i / 4000.0;
             add({cx + rx * cs * std::cos(t) - ry * sn * std::sin(t), cy + rx * sn * std::cos(t) + ry * cs * std::sin(t)});
@@ -196,7 +197,7 @@ struct PathCase
     double m[6];
 };
 
-const double kCos30 = std::cos(30 * M_PI / 180), kSin30 = std::sin(30 * M_PI / 180);
+const double kCos30 = std::cos(30 * kPi / 180), kSin30 = std::sin(30 * kPi / 180);
 
 const PathCase kCases[] = {
     {"M10 20 L40 25 H60 V80 L15 70 Z", "", {1, 0, 0, 1, 0, 0}},

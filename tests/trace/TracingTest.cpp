@@ -1,6 +1,7 @@
 #include "TraceImages.h"
 
 #include "trace/ImageTrace.h"
+#include "svg/context/Angles.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -47,7 +48,7 @@ QPolygonF circle(QPointF centre, double radius, int height)
 {
     QPolygonF ring;
     for (int i = 0; i < 720; ++i) {
-        const double a = i * M_PI / 360;
+        const double a = i * kPi / 360;
         ring << QPointF(centre.x() + radius * std::cos(a), height - (centre.y() + radius * std::sin(a)));
     }
     return ring;
@@ -57,7 +58,7 @@ QPolygonF star(QPointF centre, double outer, double inner)
 {
     QPolygonF points;
     for (int i = 0; i < 10; ++i) {
-        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double a = -kPi / 2 + i * kPi / 5;
         const double r = i % 2 ? inner : outer;
         points << centre + QPointF(r * std::cos(a), r * std::sin(a));
     }
@@ -91,7 +92,7 @@ TEST(TracingTest, OutlinesMatchPotraceAndTheDrawnShapes)
         std::uniform_real_distribution<double> wobble(-6, 6);
         QPolygonF blob;
         for (int i = 0; i < 60; ++i) {
-            const double a = i * 2 * M_PI / 60, r = 50 + wobble(random);
+            const double a = i * 2 * kPi / 60, r = 50 + wobble(random);
             blob << QPointF(540 + r * std::cos(a), 120 + r * std::sin(a));
         }
         painter.drawPolygon(blob);

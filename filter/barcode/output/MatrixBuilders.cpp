@@ -11,7 +11,7 @@
 #include "filter/barcode/datamatrix/DataMatrixEncoder.h"
 #include "ModuleCells.h"
 #include "filter/core/GGroup.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 namespace {
 CellParams QrCellParams(const GBarcode& b)

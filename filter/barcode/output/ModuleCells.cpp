@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "filter/barcode/GBarcode.h"
-#include "filter/core/FilterAngles.h"
+#include "filter/platform/FilterAngles.h"
 #include "filter/core/GGroup.h"
 #include "filter/shapes/ArcParams.h"
 #include "filter/shapes/DrillParams.h"

@@ -7,10 +7,11 @@
 
 #include "filter/barcode/AnsiText.h"
 #include "filter/barcode/GBarcode.h"
+#include "filter/barcode/output/BarRows.h"
 #include "Pdf417Compaction.h"
 #include "Pdf417Encoder.h"
 #include "Pdf417Tables.h"
-#include "filter/core/NumberCast.h"
+#include "filter/platform/NumberCast.h"
 
 namespace {
 constexpr int kMod = 929;
@@ -271,24 +272,13 @@ std::vector<int> Pdf417Compact(const std::u16string& text)
 
 std::vector<int> Pdf417ErrorCorrection(const std::vector<int>& data, int count) { return ComputePdfErrorCorrection(data, count); }
 
-// Rows of bars, rows of height rh from the top T: each run of dark modules is one
-// bar (the patterns alternate bar and space, so runs never join); the x reached.
+// Rows of height rh from the top T, each drawn as bars; the x reached.
 static uint32_t DrawPdf417Rows(GBarcode& b, GGroup* g, double T, uint32_t rh, const SymbolMatrix& symbol)
 {
     uint32_t x = 0;
-    std::string widths;
     for (uint64_t r = 0; r < symbol.height; ++r) {
         const double y0 = b.NarrowWidth * b.Bottom_Space + T - rh - static_cast<double>(r) * rh;
-        const uint8_t* row = symbol.modules.data() + r * symbol.width;
-        widths.clear();
-        for (uint64_t c = 0; c < symbol.width;) {
-            uint64_t end = c;
-            while (end < symbol.width && row[end] == row[c]) ++end;
-            widths.push_back(static_cast<char>('0' + (end - c)));
-            c = end;
-        }
-        x = ClampedCast<uint32_t>(b.NarrowWidth * b.Left_Space);
-        b.AddBars(g, widths.c_str(), x, 3, rh, y0);
+        x = BuildBarRow(b, g, symbol.modules.data() + r * symbol.width, symbol.width, y0, rh);
     }
     return x;
 }
