@@ -26,7 +26,7 @@ void showDownloadFailure(const QString &reason = QString())
                                   "customer service!");
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
-    WarningPrompter::current().warning(CMainFrame::tr("info"), text);
+    WarningPrompter::current().information(CMainFrame::tr("info"), text);
 }
 
 QString kilobytes(qint64 bytes)

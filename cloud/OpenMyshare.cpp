@@ -58,7 +58,7 @@ void OpenMyshare::openShare()
     const QString code = m_shareCode->text();
     const QString password = m_password->text();
     if (code.isEmpty() || password.isEmpty()) {
-        WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share code or password cannot be empty~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share code or password cannot be empty~")));
         return;
     }
     // One answer at a time: a second press while waiting would open the design twice.
@@ -79,7 +79,7 @@ void OpenMyshare::openShare()
                 self->m_pending = false;
                 self->m_confirm->setEnabled(true);
             }
-            WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")),
+            WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")),
                                formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Network interruption or a problem loading the drawing, please contact "
                                         "customer service!")));
         })
@@ -92,7 +92,7 @@ void OpenMyshare::handleReply(const QString &body)
     m_confirm->setEnabled(true);
     const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
     if (reply.value(QStringLiteral("code")).toInt() != 1) {
-        WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     const QJsonValue data = reply.value(QStringLiteral("data"));
@@ -103,7 +103,7 @@ void OpenMyshare::handleReply(const QString &body)
     const QString scheme = QUrl(url).scheme();
     // The address is fetched next: only web addresses, never local files or other schemes.
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     m_shareCode->clear();

@@ -122,8 +122,8 @@ void SaveFile::submit(bool cover)
     const QString name = m_fileName->text();
     if (name.isEmpty()) {
         // The dialog stays open for the name, whichever button was pressed.
-        WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("SaveFileClass", "info")),
-                                           formText(QT_TRANSLATE_NOOP("SaveFileClass", "The file name cannot be empty.")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("SaveFileClass", "info")),
+                                               formText(QT_TRANSLATE_NOOP("SaveFileClass", "The file name cannot be empty.")));
         return;
     }
     const int area = CSVGContext::instance().userInfoValue(QStringLiteral("media_area")).toInt();
@@ -342,7 +342,7 @@ void SaveFile::finish(const QString &failure)
         WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Warning")), failure);
         return;
     }
-    WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("SaveFileClass", "About")),
-                                       formText(QT_TRANSLATE_NOOP("SaveFileClass", "Submitted successfully")));
+    WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("SaveFileClass", "About")),
+                                           formText(QT_TRANSLATE_NOOP("SaveFileClass", "Submitted successfully")));
     hide();
 }

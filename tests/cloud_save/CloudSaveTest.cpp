@@ -6,16 +6,17 @@
 #include "app/CSVGView.h"
 #include "app/MainFrameHost.h"
 #include "app/PastePreview.h"
+#include "cloud/ObjectStorage.h"
 #include "cloud/OpenMyshare.h"
 #include "cloud/SaveFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
-#include "cloud/ObjectStorage.h"
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,11 @@ TEST_F(CloudSaveFixture, SavedDesignIsStoredListedSharedAndReopened)
     PromptRecorder answerer;
     EXPECT_EQ(save(dialog, QString::fromUtf8("\u95e8 plan"), "save", answerer), QString());
     EXPECT_EQ(answerer.texts, QStringList{"Submitted successfully"});
+    // The progress went all the way: the design's bytes and the thumbnail's.
+    const auto *progress = dialog.findChild<QProgressBar *>(QStringLiteral("progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_GT(progress->maximum(), text.toUtf8().size());
+    EXPECT_EQ(progress->value(), progress->maximum());
 
     const QJsonArray list = designs();
     ASSERT_EQ(list.size(), 1);
