@@ -505,9 +505,11 @@ class Journey:
         self.template_curves = curve_pixels(shot, self.box("canvas"))
         self.template_curves_left = curve_pixels(shot, self.box("canvas_left"))
         self.notes.append("step 1: %d pixels of curved outlines in the canvas" % self.template_curves)
-        if self.template_curves < CURVES_SHOWN:
-            raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas)"
-                             % self.template_curves)
+        # The model album may open beside the drawing when its pictures come
+        # first: then the left part of the canvas shows the shapes.
+        if self.template_curves < CURVES_SHOWN and self.template_curves_left < CURVES_SHOWN_LEFT:
+            raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas, %d in "
+                             "its left part)" % (self.template_curves, self.template_curves_left))
 
     def step2_draw_and_undo(self):
         self.focus_editor()
