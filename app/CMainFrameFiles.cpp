@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QPointer>
 
 // File commands of the main window: they reach the current canvas; without
 // one they do nothing.
@@ -42,8 +43,13 @@ void CMainFrame::fileSaveAs()
 
 void CMainFrame::fileSave()
 {
-    if (currentView)
-        currentView->fileSave();
+    if (!currentView)
+        return;
+    QPointer<CSVGView> view = currentView;
+    view->fileSave();
+    // A confirmed cloud save leaves the drawing unmodified: the tab drops its mark.
+    if (view && m_tabs->indexOf(view) >= 0)
+        updateTabTitle(view);
 }
 
 void CMainFrame::filePrint()

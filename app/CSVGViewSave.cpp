@@ -133,5 +133,11 @@ void CSVGView::fileSave()
         return;
     SaveFile dialog(this);
     dialog.setDocument(text, thumbnailImage());
+    // Stored and registered: the drawing is saved, as after a save to a file,
+    // unless it changed while the save was on its way.
+    connect(&dialog, &SaveFile::saveFinished, this, [this, text](const QString &failure) {
+        if (failure.isEmpty() && m_document.toSvgUtf8() == text)
+            m_document.setModified(false);
+    });
     dialog.exec();
 }

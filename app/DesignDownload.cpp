@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
+#include <QStatusBar>
 #include <QPointer>
 #include <QUrl>
 
@@ -19,11 +19,19 @@
 
 namespace {
 
-void showDownloadFailure()
+// Through the installed prompter, so that no caller is held by a modal box it did not expect.
+void showDownloadFailure(const QString &reason = QString())
 {
-    QMessageBox::about(nullptr, CMainFrame::tr("info"),
-                       CMainFrame::tr("Network interruption or a problem loading the drawing, please contact "
-                                      "customer service!"));
+    QString text = CMainFrame::tr("Network interruption or a problem loading the drawing, please contact "
+                                  "customer service!");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    WarningPrompter::current().information(CMainFrame::tr("info"), text);
+}
+
+QString kilobytes(qint64 bytes)
+{
+    return QString::number((bytes + 1023) / 1024);
 }
 
 bool holdsShapes(const QByteArray &svg)
@@ -57,11 +65,13 @@ void DesignDownload::open(const QString &address, const QString &name, bool repo
 {
     QPointer<CMainFrame> self(&m_frame);
     // The body's bytes as they came: reading it as lines would change the drawing.
+    m_frame.statusBar()->showMessage(CMainFrame::tr("Downloading %1...").arg(name));
     downloadBody(
         &m_frame, address,
         [self, name, plainSvg](const QByteArray &body) {
             if (!self)
                 return;
+            self->statusBar()->clearMessage();
             // A design package starts with ten random letters before its Base64 text.
             const QString data = plainSvg ? QString::fromLatin1(body.toBase64()) : QString::fromLatin1(body.mid(10));
             // A body of another kind would open as an empty drawing: nothing opens, and the user is told.
@@ -71,11 +81,21 @@ void DesignDownload::open(const QString &address, const QString &name, bool repo
             }
             self->openDocumentData(data, name);
         },
-        [reportFailure](const QString &) {
+        [self, reportFailure](const QString &reason) {
+            if (self)
+                self->statusBar()->clearMessage();
             if (reportFailure)
-                showDownloadFailure();
+                showDownloadFailure(reason);
             else
-                QMessageBox::about(nullptr, QApplication::translate("HttpRequest", "Warning"),
-                                   QApplication::translate("HttpRequest", "Network Error"));
+                WarningPrompter::current().warning(QApplication::translate("HttpRequest", "Warning"),
+                                                   QApplication::translate("HttpRequest", "Network Error")
+                                                       + QLatin1Char('\n') + reason);
+        },
+        [self, name](qint64 received, qint64 total) {
+            if (!self)
+                return;
+            self->statusBar()->showMessage(total > 0 ? CMainFrame::tr("Downloading %1: %2 of %3 KB")
+                                                           .arg(name, kilobytes(received), kilobytes(total))
+                                                     : CMainFrame::tr("Downloading %1: %2 KB").arg(name, kilobytes(received)));
         });
 }

@@ -6,3 +6,8 @@ void MessageBoxPrompter::warning(const QString &title, const QString &text)
 {
     QMessageBox::warning(m_parent, title, text, QMessageBox::Ok);
 }
+
+void MessageBoxPrompter::information(const QString &title, const QString &text)
+{
+    QMessageBox::information(m_parent, title, text, QMessageBox::Ok);
+}

@@ -1,5 +1,8 @@
 #include "app/SafeFileWrite.h"
 
+#include "svg/context/FileErrorText.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -25,17 +28,22 @@ bool writeFileSafely(const QString &path, const std::function<bool(QIODevice &fi
     };
     const QFileInfo target(path);
     if (target.isDir())
-        return fail(QStringLiteral("%1 is a folder").arg(path));
+        return fail(FileErrorText::fromErrno(EISDIR, QString()));
     // A private file beside the target, so that the rename stays on one file system.
     QTemporaryFile temporary(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(true);
     if (!temporary.open())
-        return fail(temporary.errorString());
+        return fail(FileErrorText::createIn(path, temporary.errorString()));
     // Every byte must reach the file: a short write (full disk, size limit) is a failure.
+    errno = 0;
     const bool written = write(temporary) && temporary.flush();
-    if (!written || temporary.error() != QFileDevice::NoError)
-        return fail(temporary.error() != QFileDevice::NoError ? temporary.errorString()
-                                                               : QStringLiteral("The file could not be written whole."));
+    if (!written || temporary.error() != QFileDevice::NoError) {
+        // A short write leaves the system's reason in errno (a full disk, a size limit).
+        const int reason = errno;
+        if (temporary.error() != QFileDevice::NoError || reason != 0)
+            return fail(FileErrorText::fromErrno(reason, temporary.errorString()));
+        return fail(QCoreApplication::translate("SafeFileWrite", "The file could not be written whole."));
+    }
     const int fd = temporary.handle();
     // The new file gets the old one's permissions, else the usual ones for new files.
     struct stat old;
@@ -47,9 +55,9 @@ bool writeFileSafely(const QString &path, const std::function<bool(QIODevice &fi
         ::fchmod(fd, 0666 & ~mask);
     }
     if (::fsync(fd) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(FileErrorText::fromErrno(errno, QString::fromLocal8Bit(std::strerror(errno))));
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(FileErrorText::fromErrno(errno, QString::fromLocal8Bit(std::strerror(errno))));
     temporary.setAutoRemove(false);
     return true;
 }

@@ -118,6 +118,12 @@ HttpRequest &HttpRequest::complete(std::function<void()> callback)
     return *this;
 }
 
+HttpRequest &HttpRequest::progress(std::function<void(qint64, qint64)> callback)
+{
+    d->progressCallback = std::move(callback);
+    return *this;
+}
+
 void HttpRequest::get()
 {
     execute(Get);
@@ -176,6 +182,7 @@ HttpRequestState HttpRequest::takeState()
     state.successCallback = d->successCallback;
     state.failCallback = d->failCallback;
     state.completeCallback = d->completeCallback;
+    state.progressCallback = d->progressCallback;
     state.debug = d->debug;
     state.ownManager = d->ownManager || !d->networkManager;
     state.charset = d->charset;
@@ -186,6 +193,13 @@ HttpRequestState HttpRequest::takeState()
 void HttpRequest::connectReply(const HttpRequestState &state, QNetworkReply *reply)
 {
     ++pending();
+    if (state.progressCallback) {
+        const auto report = state.progressCallback;
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [report](qint64 done, qint64 total) {
+            if (total > 0)
+                report(done, total);
+        });
+    }
     QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply]() {
         --pending();
         handleReply(state, reply, readReplyText(reply, state.charset), reply->errorString());

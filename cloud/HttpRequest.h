@@ -46,6 +46,8 @@ public:
     HttpRequest &success(std::function<void(const QString &)> callback);
     HttpRequest &fail(std::function<void(const QString &, int)> callback);
     HttpRequest &complete(std::function<void()> callback);
+    // Bytes of the body sent and their total, as they go (uploads).
+    HttpRequest &progress(std::function<void(qint64, qint64)> callback);
 
     void get();
     void post();

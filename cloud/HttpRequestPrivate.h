@@ -26,6 +26,7 @@ struct HttpRequestPrivate
     std::function<void(const QString &)> successCallback;
     std::function<void(const QString &, int)> failCallback;
     std::function<void()> completeCallback;
+    std::function<void(qint64, qint64)> progressCallback;
 };
 
 struct HttpRequestState
@@ -33,6 +34,7 @@ struct HttpRequestState
     std::function<void(const QString &)> successCallback;
     std::function<void(const QString &, int)> failCallback;
     std::function<void()> completeCallback;
+    std::function<void(qint64, qint64)> progressCallback;
     bool debug = false;
     bool ownManager = true;
     QString charset;

@@ -135,6 +135,7 @@ void OSSUploader::setUploadOptions(const QStringList &filePaths, const QStringLi
     m_failedCount = 0;
     m_uploadedSize = 0;
     m_reportedProgress = 0;
+    m_stopped = false;
     m_uploading = true;
     emit statusChanged(tr("Preparing to upload %1 files, total size: %2").arg(paths.size()).arg(sizeText(m_totalSize)));
     emit batchUploadStarted(paths.size(), m_totalSize);
@@ -166,6 +167,7 @@ void OSSUploader::requestSignature()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Token", ObjectStorage::clientToken().toUtf8());
     request.setTransferTimeout(ObjectStorage::transferTimeout());
+    m_signing = true;
     m_currentReply = m_manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));
     connect(m_currentReply, &QNetworkReply::finished, this, &OSSUploader::onGetSignatureFinished);
 }
@@ -249,6 +251,7 @@ void OSSUploader::uploadCurrentFile()
     QNetworkRequest request{QUrl(m_signatureData.value(QStringLiteral("host")).toString())};
     request.setRawHeader("Content-Type", "multipart/form-data;boundary=" + kBoundary);
     request.setTransferTimeout(ObjectStorage::transferTimeout());
+    m_signing = false;
     m_currentReply = m_manager->post(request, form);
     form->setParent(m_currentReply);
     connect(m_currentReply, &QNetworkReply::uploadProgress, this, &OSSUploader::onProgress);
@@ -291,6 +294,17 @@ void OSSUploader::onUploadFinished()
 
 void OSSUploader::attemptFailed(QNetworkReply *reply, const QString &message)
 {
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // The transfer made no progress for the time-out: a server that stopped
+        // answering will not answer the next attempt either, so the batch ends here.
+        const QUrl url = reply->url();
+        const QString server = url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+        const QString seconds = QString::number(ObjectStorage::transferTimeout() / 1000.0, 'g', 3);
+        const QString silent = m_signing ? tr("The signature server %1 did not answer for %2 s.").arg(server, seconds)
+                                         : tr("The storage %1 did not answer for %2 s.").arg(server, seconds);
+        m_stopped = true;
+        return finishFile(false, silent);
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A connection that failed, dropped or timed out, or a server fault, may pass
     // next time; a refusal (4xx) or an odd success status will not.
@@ -319,6 +333,14 @@ void OSSUploader::finishFile(bool success, const QString &message)
     file.message = message;
     emit fileUploadFinished(m_currentIndex, file.path, success, message);
     ++m_currentIndex;
+    if (m_stopped) {
+        // The files not tried fail for the same reason.
+        for (; m_currentIndex < m_files.size(); ++m_currentIndex) {
+            ++m_failedCount;
+            m_files[m_currentIndex].message = message;
+            emit fileUploadFinished(m_currentIndex, m_files[m_currentIndex].path, false, message);
+        }
+    }
     if (m_currentIndex < m_files.size()) {
         QTimer::singleShot(100, this, &OSSUploader::startFile);
         return;

@@ -19,6 +19,8 @@ class QTemporaryDir;
 // host the signature names. A network error, a time-out or a 5xx answer is
 // tried again (three attempts in all, each with a fresh signature, after a
 // growing pause); every file is counted once, as a success or a failure.
+// A request that makes no progress for the storage time-out is not tried
+// again: it ends the batch, and the message names the server that did not answer.
 class OSSUploader : public QObject
 {
     Q_OBJECT
@@ -86,6 +88,10 @@ private:
     qint64 m_uploadedSize = 0;
     bool m_uploading = false;
     int m_attempt = 1;
+    // The current request goes to the signature server, not the storage.
+    bool m_signing = false;
+    // A server did not answer: the rest of the batch is not tried.
+    bool m_stopped = false;
     // Retries start a file's bytes again; the batch's figure never goes back.
     qint64 m_reportedProgress = 0;
     std::unique_ptr<QTemporaryDir> m_stagingFolder;

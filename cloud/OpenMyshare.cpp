@@ -1,6 +1,7 @@
 #include "cloud/OpenMyshare.h"
 
 #include "cloud/BackendService.h"
+#include "geometry/WarningPrompter.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
@@ -58,7 +58,7 @@ void OpenMyshare::openShare()
     const QString code = m_shareCode->text();
     const QString password = m_password->text();
     if (code.isEmpty() || password.isEmpty()) {
-        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share code or password cannot be empty~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Share code or password cannot be empty~")));
         return;
     }
     // One answer at a time: a second press while waiting would open the design twice.
@@ -79,7 +79,7 @@ void OpenMyshare::openShare()
                 self->m_pending = false;
                 self->m_confirm->setEnabled(true);
             }
-            QMessageBox::about(nullptr, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")),
+            WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")),
                                formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "Network interruption or a problem loading the drawing, please contact "
                                         "customer service!")));
         })
@@ -92,7 +92,7 @@ void OpenMyshare::handleReply(const QString &body)
     m_confirm->setEnabled(true);
     const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
     if (reply.value(QStringLiteral("code")).toInt() != 1) {
-        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     const QJsonValue data = reply.value(QStringLiteral("data"));
@@ -103,7 +103,7 @@ void OpenMyshare::handleReply(const QString &body)
     const QString scheme = QUrl(url).scheme();
     // The address is fetched next: only web addresses, never local files or other schemes.
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "info")), formText(QT_TRANSLATE_NOOP("OpenMyshareClass", "No record found~")));
         return;
     }
     m_shareCode->clear();

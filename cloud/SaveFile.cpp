@@ -4,20 +4,26 @@
 #include "cloud/HttpRequest.h"
 #include "cloud/ObjectStorage.h"
 #include "cloud/OSSUploader.h"
+#include "geometry/WarningPrompter.h"
 #include "svg/context/CSVGContext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QNetworkReply>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QUrl>
+
+#include <climits>
 
 namespace {
 
@@ -26,6 +32,25 @@ const char *const kKeyPrefix = "allcutorsave/";
 QString formText(const char *text)
 {
     return QCoreApplication::translate("SaveFileClass", text);
+}
+
+// "host:port" of an address, as the user sees which server did not answer.
+QString serverOf(const QString &address)
+{
+    const QUrl url(address);
+    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
+
+QString secondsText(int milliseconds)
+{
+    return QString::number(milliseconds / 1000.0, 'g', 3);
+}
+
+// A request that ended by the time-out (Qt reports it as cancelled): the
+// server named does not answer.
+QString notAnswered(const char *text, const QString &address, int milliseconds)
+{
+    return formText(text).arg(serverOf(address), secondsText(milliseconds));
 }
 
 } // namespace
@@ -48,6 +73,10 @@ SaveFile::SaveFile(QWidget *parent) : QDialog(parent)
     m_cover = new QPushButton(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Overwrite Existing File")), this);
     m_cover->setObjectName(QStringLiteral("cover"));
     m_cover->setGeometry(250, 90, 181, 28);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setGeometry(40, 128, 391, 22);
+    m_progress->hide();
 }
 
 void SaveFile::setDocument(const QString &text, const QImage &thumbnail)
@@ -92,9 +121,9 @@ void SaveFile::submit(bool cover)
         return;
     const QString name = m_fileName->text();
     if (name.isEmpty()) {
-        QMessageBox::about(this, formText(QT_TRANSLATE_NOOP("SaveFileClass", "info")), formText(QT_TRANSLATE_NOOP("SaveFileClass", "The file name cannot be empty.")));
-        if (cover)
-            hide();
+        // The dialog stays open for the name, whichever button was pressed.
+        WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("SaveFileClass", "info")),
+                                               formText(QT_TRANSLATE_NOOP("SaveFileClass", "The file name cannot be empty.")));
         return;
     }
     const int area = CSVGContext::instance().userInfoValue(QStringLiteral("media_area")).toInt();
@@ -107,31 +136,90 @@ void SaveFile::submit(bool cover)
     m_save->setEnabled(false);
     m_cover->setEnabled(false);
     const QString base = baseName(cover);
+    if (!cover)
+        return upload(area, name, base, {});
+    // The designs to replace are those of the name when the overwrite starts;
+    // they go only once the new one is registered.
+    QPointer<SaveFile> self(this);
+    findDesignsNamed(name, [self, area, name, base](const QList<int> &ids) {
+        if (self)
+            self->upload(area, name, base, ids);
+    });
+}
+
+void SaveFile::findDesignsNamed(const QString &name, const std::function<void(const QList<int> &)> &next)
+{
+    QPointer<SaveFile> self(this);
+    const QString api = BackendService::apiBaseUrl();
+    BackendService::request(QStringLiteral("template/myTemplateNew"), CSVGContext::instance().loginToken())
+        .param(QStringLiteral("keywords"), name)
+        .param(QStringLiteral("limit"), 100)
+        .param(QStringLiteral("page"), 1)
+        .success([self, name, next](const QString &body) {
+            if (!self)
+                return;
+            const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
+            if (reply.value(QStringLiteral("code")).toInt() != 1) {
+                const QString msg = reply.value(QStringLiteral("msg")).toString();
+                return self->finish(msg.isEmpty() ? formText(QT_TRANSLATE_NOOP("SaveFileClass", "Your saved designs could not be listed.")) : msg);
+            }
+            QList<int> ids;
+            for (const QJsonValue &row : reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("data")).toArray()) {
+                // The search matches parts of names; only the same name is replaced.
+                const QJsonObject design = row.toObject();
+                if (design.value(QStringLiteral("name")).toString() == name)
+                    ids << design.value(QStringLiteral("id")).toInt();
+            }
+            next(ids);
+        })
+        .fail([self, api](const QString &error, int code) {
+            if (!self)
+                return;
+            if (code == QNetworkReply::OperationCanceledError)
+                return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The server %1 did not answer for %2 s."), api,
+                                                HttpRequest::DefaultTransferTimeout));
+            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Your saved designs could not be listed: %1")).arg(error));
+        })
+        .post();
+}
+
+void SaveFile::upload(int area, const QString &name, const QString &base, const QList<int> &replaced)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     m_thumbnail.save(&buffer, "PNG");
+    showProgress(0, m_text.size() + png.size());
     QPointer<SaveFile> self(this);
     if (area != 1)
-        return uploadBatch(area, name, base, png);
+        return uploadBatch(area, name, base, png, replaced);
     // The thumbnail goes after the design, and the design is registered only
     // when both are stored.
-    uploadObject(base + QStringLiteral(".pdb"), m_text, [self, base, png, area, name] {
+    const qint64 designSize = m_text.size();
+    uploadObject(base + QStringLiteral(".pdb"), m_text, 0, [self, base, png, area, name, replaced, designSize] {
         if (!self)
             return;
-        self->uploadObject(base + QStringLiteral(".png"), png, [self, area, name, base] {
+        self->uploadObject(base + QStringLiteral(".png"), png, designSize, [self, area, name, base, replaced] {
             if (self)
-                self->registerDesign(area, name, base);
+                self->registerDesign(area, name, base, replaced);
         });
     });
 }
 
-void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, const std::function<void()> &next)
+void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, qint64 before,
+                            const std::function<void()> &next)
 {
     QPointer<SaveFile> self(this);
     const QString key = QLatin1String(kKeyPrefix) + objectName;
-    HttpRequest::create(ObjectStorage::formUploadUrl())
-        .timeout(ObjectStorage::transferTimeout())
+    const QString address = ObjectStorage::formUploadUrl();
+    const int timeout = ObjectStorage::transferTimeout();
+    HttpRequest::create(address)
+        .timeout(timeout)
+        .progress([self, before, data](qint64 sent, qint64 total) {
+            // The form is a little larger than the object: the object's share of it.
+            if (self && self->m_progress)
+                self->showProgress(before + data.size() * sent / total, -1);
+        })
         .success([self, key, next](const QString &body) {
             if (!self)
                 return;
@@ -140,14 +228,19 @@ void SaveFile::uploadObject(const QString &objectName, const QByteArray &data, c
                 return self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The storage did not keep %1.")).arg(key));
             next();
         })
-        .fail([self, key](const QString &error, int) {
-            if (self)
-                self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "%1 could not be uploaded: %2")).arg(key, error));
+        .fail([self, key, address, timeout](const QString &error, int code) {
+            if (!self)
+                return;
+            if (code == QNetworkReply::OperationCanceledError)
+                return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The storage %1 did not answer for %2 s."),
+                                                address, timeout));
+            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "%1 could not be uploaded: %2")).arg(key, error));
         })
         .uploadData(objectName, ObjectStorage::designBucket(), QLatin1String(kKeyPrefix), data);
 }
 
-void SaveFile::uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png)
+void SaveFile::uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png,
+                           const QList<int> &replaced)
 {
     QPointer<SaveFile> self(this);
     const QString key = QLatin1String(kKeyPrefix) + base;
@@ -159,28 +252,31 @@ void SaveFile::uploadBatch(int area, const QString &name, const QString &base, c
                 if (!success)
                     *failures << formText(QT_TRANSLATE_NOOP("SaveFileClass", "%1 could not be uploaded: %2")).arg(keys.value(index), message);
             });
-    connect(uploader, &OSSUploader::uploadFinished, uploader, [self, uploader, failures, area, name, base](bool success,
-                                                                                                           const QString &message) {
+    connect(uploader, &OSSUploader::batchUploadProgress, this,
+            [this](int, int, qlonglong uploaded, qlonglong total) { showProgress(uploaded, total); });
+    connect(uploader, &OSSUploader::uploadFinished, uploader, [self, uploader, failures, area, name, base,
+                                                               replaced](bool success, const QString &message) {
         uploader->deleteLater();
         if (!self)
             return;
         if (!success)
             return self->finish(failures->isEmpty() ? message : failures->join(QLatin1Char('\n')));
-        self->registerDesign(area, name, base);
+        self->registerDesign(area, name, base, replaced);
     });
     uploader->setUploadData({{keys[0], m_text}, {keys[1], png}}, ObjectStorage::signatureUrl(area));
 }
 
-void SaveFile::registerDesign(int area, const QString &name, const QString &base)
+void SaveFile::registerDesign(int area, const QString &name, const QString &base, const QList<int> &replaced)
 {
     QPointer<SaveFile> self(this);
+    const QString api = BackendService::apiBaseUrl();
     BackendService::request(QStringLiteral("template/saveNew"), CSVGContext::instance().loginToken())
         .param(QStringLiteral("type"), 1)
         .param(QStringLiteral("media_area"), area)
         .param(QStringLiteral("name"), name)
         .param(QStringLiteral("url"), QStringLiteral("/") + QLatin1String(kKeyPrefix) + base + QStringLiteral(".pdb"))
         .param(QStringLiteral("image"), QStringLiteral("/") + QLatin1String(kKeyPrefix) + base + QStringLiteral(".png"))
-        .success([self](const QString &body) {
+        .success([self, replaced](const QString &body) {
             qDebug() << "template/saveNew:" << body.size() << "bytes";
             if (!self)
                 return;
@@ -189,13 +285,50 @@ void SaveFile::registerDesign(int area, const QString &name, const QString &base
                 const QString msg = reply.value(QStringLiteral("msg")).toString();
                 return self->finish(msg.isEmpty() ? formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered.")) : msg);
             }
-            self->finish(QString());
+            self->removeReplaced(replaced);
         })
-        .fail([self](const QString &error, int) {
-            if (self)
-                self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered: %1")).arg(error));
+        .fail([self, api](const QString &error, int code) {
+            if (!self)
+                return;
+            if (code == QNetworkReply::OperationCanceledError)
+                return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The server %1 did not answer for %2 s."), api,
+                                                HttpRequest::DefaultTransferTimeout));
+            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered: %1")).arg(error));
         })
         .post();
+}
+
+void SaveFile::removeReplaced(QList<int> ids)
+{
+    if (ids.isEmpty())
+        return finish(QString());
+    const int id = ids.takeFirst();
+    QPointer<SaveFile> self(this);
+    // The new design is saved: a removal that fails leaves the old entry beside it, and says so.
+    const auto failed = [self](const QString &reason) {
+        if (self)
+            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design was saved, but the earlier one of the same name could not be removed: %1")).arg(reason));
+    };
+    BackendService::request(QStringLiteral("template/del"), CSVGContext::instance().loginToken())
+        .param(QStringLiteral("id"), id)
+        .success([self, ids, failed](const QString &body) {
+            if (!self)
+                return;
+            const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
+            if (reply.value(QStringLiteral("code")).toInt() != 1)
+                return failed(reply.value(QStringLiteral("msg")).toString());
+            self->removeReplaced(ids);
+        })
+        .fail([failed](const QString &error, int) { failed(error); })
+        .post();
+}
+
+void SaveFile::showProgress(qint64 done, qint64 total)
+{
+    if (total > 0)
+        m_progress->setRange(0, int(qMin<qint64>(total, INT_MAX)));
+    m_progress->setValue(int(qMin<qint64>(done, m_progress->maximum())));
+    m_progress->show();
 }
 
 void SaveFile::finish(const QString &failure)
@@ -203,11 +336,13 @@ void SaveFile::finish(const QString &failure)
     m_busy = false;
     m_save->setEnabled(true);
     m_cover->setEnabled(true);
+    m_progress->hide();
     emit saveFinished(failure);
     if (!failure.isEmpty()) {
-        QMessageBox::warning(this, formText(QT_TRANSLATE_NOOP("SaveFileClass", "Warning")), failure);
+        WarningPrompter::current().warning(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Warning")), failure);
         return;
     }
-    QMessageBox::about(nullptr, formText(QT_TRANSLATE_NOOP("SaveFileClass", "About")), formText(QT_TRANSLATE_NOOP("SaveFileClass", "Submitted successfully")));
+    WarningPrompter::current().information(formText(QT_TRANSLATE_NOOP("SaveFileClass", "About")),
+                                           formText(QT_TRANSLATE_NOOP("SaveFileClass", "Submitted successfully")));
     hide();
 }

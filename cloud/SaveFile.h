@@ -5,13 +5,18 @@
 #include <QString>
 
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 // Saves the drawing into the account's cloud storage: the design text and its
 // thumbnail are uploaded as two objects, then the design is registered with
 // the back end. Success is shown only when both uploads stored their objects
 // and the back end accepted the design; otherwise the failure is shown,
-// nothing is registered and the dialog stays open.
+// nothing is registered and the dialog stays open. "Overwrite Existing File"
+// replaces the account's designs of the typed name with the new one. A
+// transfer that makes no progress for the storage time-out ends the save with
+// a message naming the server that did not answer. Every box goes through
+// the installed WarningPrompter.
 class SaveFile : public QDialog
 {
     Q_OBJECT
@@ -38,10 +43,18 @@ signals:
 
 private:
     void submit(bool cover);
-    void uploadObject(const QString &objectName, const QByteArray &data, const std::function<void()> &next);
+    // Ids of the account's designs named name, then next with them.
+    void findDesignsNamed(const QString &name, const std::function<void(const QList<int> &)> &next);
+    void upload(int area, const QString &name, const QString &base, const QList<int> &replaced);
+    void uploadObject(const QString &objectName, const QByteArray &data, qint64 before,
+                      const std::function<void()> &next);
     // Storage areas 2 to 5: both objects through the batch uploader.
-    void uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png);
-    void registerDesign(int area, const QString &name, const QString &base);
+    void uploadBatch(int area, const QString &name, const QString &base, const QByteArray &png,
+                     const QList<int> &replaced);
+    void registerDesign(int area, const QString &name, const QString &base, const QList<int> &replaced);
+    // Removes the replaced designs one after another, then finishes.
+    void removeReplaced(QList<int> ids);
+    void showProgress(qint64 done, qint64 total);
     void finish(const QString &failure);
 
     QByteArray m_text;
@@ -49,5 +62,6 @@ private:
     QLineEdit *m_fileName = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cover = nullptr;
+    QProgressBar *m_progress = nullptr;
     bool m_busy = false;
 };

@@ -15,6 +15,7 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/context/HeapHugePages.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -76,6 +79,11 @@ int main(int argc, char *argv[])
 
     SingleInstance instance(QStringLiteral("__DRAVO_ENDUSER__"));
     if (!instance.acquire()) {
+        // The lock lives in the runtime folder: the log says which one, as
+        // another session's program there is what refuses this start.
+        const QString why = QStringLiteral("Application is running! Lock: %1").arg(instance.refusalText());
+        qWarning().noquote() << why;
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         QMessageBox::warning(nullptr, QObject::tr("Warning"), QObject::tr("Application is running!"), QMessageBox::Ok);
         return kRefused;
     }

@@ -11,6 +11,10 @@ class WarningPrompter
 public:
     virtual ~WarningPrompter() = default;
     virtual void warning(const QString &title, const QString &text) = 0;
+    // A notice that is no warning (a success, a hint): the program shows it
+    // with the information icon; prompters that do not tell them apart take
+    // it as a warning.
+    virtual void information(const QString &title, const QString &text) { warning(title, text); }
 
     // The installed prompter, else the logging one.
     static WarningPrompter &current();

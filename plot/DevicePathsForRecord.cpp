@@ -38,6 +38,26 @@ QString idTag(const char *prefix, const QString &text)
 
 } // namespace
 
+namespace {
+
+// The paths whose ids (the "vid_xxxx&pid_yyyy" part) are the record's.
+QStringList narrowedToRecordIds(const QStringList &found, const DeviceRecord &record)
+{
+    QStringList paths;
+    const QString vid = idTag("vid_", record.vid());
+    const QString pid = idTag("pid_", record.pid());
+    if (vid.isEmpty())
+        return paths;
+    for (const QString &path : found) {
+        const QString ids = path.section(QLatin1Char('#'), 1, 1);
+        if (ids.startsWith(vid, Qt::CaseInsensitive) && (pid.isEmpty() || ids.contains(pid, Qt::CaseInsensitive)))
+            paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
 QStringList devicePathsForRecord(const DeviceRecord &record)
 {
     QStringList found;
@@ -47,16 +67,14 @@ QStringList devicePathsForRecord(const DeviceRecord &record)
         if (!found.isEmpty())
             break;
     }
-
-    QStringList paths;
-    const QString vid = idTag("vid_", record.vid());
-    const QString pid = idTag("pid_", record.pid());
-    if (!vid.isEmpty()) {
-        for (const QString &path : found) {
-            if (path.contains(vid, Qt::CaseInsensitive) && (pid.isEmpty() || path.contains(pid, Qt::CaseInsensitive)))
-                paths << path;
-        }
-    }
+    const QStringList paths = narrowedToRecordIds(found, record);
     qDebug() << "Device paths:" << paths;
     return paths;
+}
+
+QStringList devicePathsForRecord(const DeviceRecord &record, const QUuid &interfaceClass)
+{
+    QStringList found;
+    CSearchDevice().search(interfaceClass, found);
+    return narrowedToRecordIds(found, record);
 }

@@ -15,3 +15,7 @@ QList<QUuid> interfaceClassesOfFactory(const QString &factory);
 // when the record has one). A record without a vendor id gets none, so the job
 // never goes to an arbitrary device.
 QStringList devicePathsForRecord(const DeviceRecord &record);
+
+// The device paths of one interface class narrowed to the record's ids, as
+// above: a driver that knows its interface class opens only its machine.
+QStringList devicePathsForRecord(const DeviceRecord &record, const QUuid &interfaceClass);

@@ -1,6 +1,6 @@
 #include "MimakiPlotter.h"
 
-#include "CSearchDevice.h"
+#include "DevicePathsForRecord.h"
 #include "DevicePermission.h"
 #include "MimakiPlotter2.h"
 
@@ -37,10 +37,11 @@ MimakiPlotter::~MimakiPlotter()
 bool MimakiPlotter::open()
 {
     try {
-        QStringList paths;
-        CSearchDevice().search(interfaceClass, paths);
+        // Only the machine of the record: another vendor-class device on the
+        // bus offers the same interface, and a job must not go to it.
+        const QStringList paths = devicePathsForRecord(deviceRecord(), interfaceClass);
         if (paths.isEmpty()) {
-            qDebug() << "No device.";
+            qDebug() << "No device with the ids of the machine record.";
             return false;
         }
         int error = 0;

@@ -9,6 +9,8 @@
 #   cutter-jobs/     each job the cutter received (job-NNN.plt) and its
 #                    drawing by hp2xx at true size (job-NNN.png)
 #   session.env      the addresses and process ids of this session
+#   runtime/         the session's runtime folder (XDG_RUNTIME_DIR, mode 0700):
+#                    the program's single-instance lock
 # Ctrl+C or SIGTERM ends the program and every stand-in; so does closing the
 # program's window.
 #
@@ -133,6 +135,20 @@ LIBRARY="http://127.0.0.1:$PORT/library"
 } >>"$INI"
 
 export XDG_CONFIG_HOME="$RUN_DIR/config" XDG_DATA_HOME="$RUN_DIR/data"
+# A runtime folder of the session's own, as the profile is: the program's
+# single-instance lock lives there, so a Dravo of another session (or of the
+# desktop) does not refuse this one. The desktop's session bus and Wayland
+# socket stay reachable by their full paths.
+USER_RUNTIME=${XDG_RUNTIME_DIR:-}
+if [ -n "$USER_RUNTIME" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -S "$USER_RUNTIME/bus" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$USER_RUNTIME/bus"
+fi
+if [ -n "$USER_RUNTIME" ] && [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ]; then
+  export WAYLAND_DISPLAY="$USER_RUNTIME/$WAYLAND_DISPLAY"
+fi
+mkdir -p "$RUN_DIR/runtime"
+chmod 0700 "$RUN_DIR/runtime"
+export XDG_RUNTIME_DIR="$RUN_DIR/runtime"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display: running on a virtual X server"
   exec 3>"$RUN_DIR/display"
@@ -158,6 +174,7 @@ JOBS_DIR=$JOBS_DIR
 PROGRAM_PID=$PROGRAM
 SESSION_PIDS="${STARTED[*]}"
 DISPLAY=$DISPLAY
+RUNTIME_DIR=$XDG_RUNTIME_DIR
 EOF
 set +e
 wait "$PROGRAM"

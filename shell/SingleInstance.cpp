@@ -24,3 +24,13 @@ bool SingleInstance::acquire()
         return true;
     return m_lock->tryLock(0);
 }
+
+QString SingleInstance::refusalText() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock->getLockInfo(&pid, &host, &application))
+        return m_path;
+    return QStringLiteral("%1, held by process %2 (%3 on %4)").arg(m_path, QString::number(pid), application, host);
+}

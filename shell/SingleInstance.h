@@ -16,6 +16,9 @@ public:
     // True when this process now holds the lock; false while another runs.
     bool acquire();
     QString lockPath() const { return m_path; }
+    // Why acquire() failed, for the log: the lock's place and the process
+    // that holds it, e.g. "/run/user/1000/__KEY__.lock, held by process 4242".
+    QString refusalText() const;
 
 private:
     QString m_path;

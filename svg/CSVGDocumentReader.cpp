@@ -1,12 +1,15 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
+#include "svg/context/FileErrorText.h"
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -471,7 +474,7 @@ bool CSVGDocument::refuseTooDeep()
 {
     clear();
     finishLoading(false);
-    m_lastError = QStringLiteral("The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
+    m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
     return false;
 }
 
@@ -567,31 +570,31 @@ bool CSVGDocument::openFile(const QString &path)
 {
     m_lastError.clear();
     if (path.isEmpty()) {
-        m_lastError = QStringLiteral("No file name given.");
+        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "No file name given.");
         return false;
     }
     // Read first: the open drawing is replaced only when the file could be read.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = file.errorString();
+        m_lastError = FileErrorText::openForReading(path, file.errorString());
         return false;
     }
     // One buffer holds the whole file; a larger one would be read in part.
     const qint64 size = file.size();
     if (size > kLargestReadableFile) {
-        m_lastError = QStringLiteral("The file is too large to open (%1 bytes).").arg(size);
+        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(size);
         return false;
     }
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_lastError = file.errorString();
+        m_lastError = FileErrorText::fromErrno(EIO, file.errorString());
         return false;
     }
     // A file cut short or changed while it was read would open as a partial drawing.
     if (bytes.size() != size) {
-        m_lastError = QStringLiteral("The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
+        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
         return false;
     }
     const char *data = bytes.constData();
@@ -629,7 +632,7 @@ bool CSVGDocument::openFile(const QString &path)
         return finishLoading(ungroup);
     }
     if (length > kLargestWideText) {
-        m_lastError = QStringLiteral("The file is too large to open (%1 bytes).").arg(length);
+        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(length);
         return false;
     }
     // With an explicit length: the bytes hold no zero any more, and the QByteArray

@@ -103,6 +103,13 @@
     </message>
 </context>
 <context>
+    <name>BodyDownload</name>
+    <message>
+        <source>The server %1 did not answer for %2 s.</source>
+        <translation>服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
+</context>
+<context>
     <name>CDlgAbout</name>
     <message>
         <source>Dravo</source>
@@ -581,6 +588,22 @@
         <translation>未上传:
 %1</translation>
     </message>
+    <message>
+        <source>Downloading %1...</source>
+        <translation>正在下载 %1...</translation>
+    </message>
+    <message>
+        <source>The drawing %1 could not be read.</source>
+        <translation>无法读取图纸 %1。</translation>
+    </message>
+    <message>
+        <source>Downloading %1: %2 of %3 KB</source>
+        <translation>正在下载 %1：%2 / %3 KB</translation>
+    </message>
+    <message>
+        <source>Downloading %1: %2 KB</source>
+        <translation>正在下载 %1：%2 KB</translation>
+    </message>
 </context>
 <context>
     <name>CMenuColor</name>
@@ -618,6 +641,25 @@
     <message>
         <source>Invalid selection!</source>
         <translation>选择无效!</translation>
+    </message>
+</context>
+<context>
+    <name>CSVGDocumentReader</name>
+    <message>
+        <source>The drawing nests its elements more than %1 levels deep.</source>
+        <translation>图纸的元素嵌套超过 %1 层。</translation>
+    </message>
+    <message>
+        <source>No file name given.</source>
+        <translation>没有给出文件名。</translation>
+    </message>
+    <message>
+        <source>The file is too large to open (%1 bytes).</source>
+        <translation>文件太大，无法打开（%1 字节）。</translation>
+    </message>
+    <message>
+        <source>The file was not read whole: %1 of %2 bytes.</source>
+        <translation>文件没有完整读取：只读到 %2 字节中的 %1 字节。</translation>
     </message>
 </context>
 <context>
@@ -701,6 +743,17 @@
     <message>
         <source>Image</source>
         <translation>图片</translation>
+    </message>
+</context>
+<context>
+    <name>DevicePermission</name>
+    <message>
+        <source>no permission to open %1: see README, &quot;Connecting a cutter&quot;</source>
+        <translation>无权打开 %1：请参阅 README 中的“Connecting a cutter”一节</translation>
+    </message>
+    <message>
+        <source>no permission to open %1: see README, &quot;Connecting a cutter&quot; (your user must be in the dialout group)</source>
+        <translation>无权打开 %1：请参阅 README 中的“Connecting a cutter”一节（您的用户必须属于 dialout 组）</translation>
     </message>
 </context>
 <context>
@@ -1197,6 +1250,41 @@
     </message>
 </context>
 <context>
+    <name>FileErrorText</name>
+    <message>
+        <source>The file or its folder does not exist.</source>
+        <translation>文件或其所在文件夹不存在。</translation>
+    </message>
+    <message>
+        <source>You have no permission for this file or its folder.</source>
+        <translation>您没有此文件或其所在文件夹的权限。</translation>
+    </message>
+    <message>
+        <source>This is a folder, not a file.</source>
+        <translation>这是一个文件夹，不是文件。</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>磁盘已满。</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>文件超过了磁盘允许的大小。</translation>
+    </message>
+    <message>
+        <source>The disk can only be read.</source>
+        <translation>磁盘为只读。</translation>
+    </message>
+    <message>
+        <source>The disk could not be read or written (input/output error).</source>
+        <translation>无法读写磁盘（输入/输出错误）。</translation>
+    </message>
+    <message>
+        <source>System error: %1</source>
+        <translation>系统错误：%1</translation>
+    </message>
+</context>
+<context>
     <name>FileUpload</name>
     <message>
         <source>Open File</source>
@@ -1516,6 +1604,18 @@
         <source>Upload completed. Successful: %1, Failed: %2</source>
         <translation>上传完成。成功: %1,失败: %2</translation>
     </message>
+    <message>
+        <source>Connection closed</source>
+        <translation>连接已关闭</translation>
+    </message>
+    <message>
+        <source>The signature server %1 did not answer for %2 s.</source>
+        <translation>签名服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
+    <message>
+        <source>The storage %1 did not answer for %2 s.</source>
+        <translation>存储服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
 </context>
 <context>
     <name>OnlineNesterDialog</name>
@@ -1733,6 +1833,13 @@
     </message>
 </context>
 <context>
+    <name>SafeFileWrite</name>
+    <message>
+        <source>The file could not be written whole.</source>
+        <translation>文件没有完整写入。</translation>
+    </message>
+</context>
+<context>
     <name>SaveFileClass</name>
     <message>
         <source>SaveFile</source>
@@ -1793,6 +1900,26 @@
     <message>
         <source>Submitted successfully</source>
         <translation>提交成功</translation>
+    </message>
+    <message>
+        <source>Your saved designs could not be listed.</source>
+        <translation>无法列出您保存的设计。</translation>
+    </message>
+    <message>
+        <source>The server %1 did not answer for %2 s.</source>
+        <translation>服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
+    <message>
+        <source>Your saved designs could not be listed: %1</source>
+        <translation>无法列出您保存的设计：%1</translation>
+    </message>
+    <message>
+        <source>The storage %1 did not answer for %2 s.</source>
+        <translation>存储服务器 %1 在 %2 秒内没有应答。</translation>
+    </message>
+    <message>
+        <source>The design was saved, but the earlier one of the same name could not be removed: %1</source>
+        <translation>设计已保存，但无法删除之前的同名设计：%1</translation>
     </message>
 </context>
 <context>

@@ -3,18 +3,22 @@
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
 #include "cloud/HttpRequest.h"
+#include "cloud/ObjectStorage.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
 #include "geometry/WarningPrompter.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,6 +93,17 @@ private:
 
 const char *const svgText = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
                             "<rect x=\"10\" y=\"10\" width=\"50\" height=\"20\"/></svg>";
+
+// Records what goes through the prompter; the program-wide recorder of the
+// other tests comes back afterwards.
+struct PromptRecording : WarningPrompter
+{
+    PromptRecording() : previous(&current()) { install(this); }
+    ~PromptRecording() override { install(previous); }
+    WarningPrompter *previous;
+    void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
+    QStringList messages;
+};
 
 class AccountBridgeFixture : public MainFrameFixture
 {
@@ -233,15 +248,49 @@ TEST_F(AccountBridgeFixture, Base64DataOpensAtOnceInTheEmptyDrawing)
     EXPECT_TRUE(frame->actionModelAlbum->isChecked());
 }
 
+// Through the installed prompter, never a modal box of its own.
 TEST_F(AccountBridgeFixture, FailedDesignDownloadIsReportedAndOpensNothing)
 {
+    PromptRecording prompter;
     server.answer("/api/template_new/getImagesByCode", R"({"data":[]})");
     const int tabs = frame->tabs()->count();
     frame->sendfiledata(server.url(QStringLiteral("/files/missing.pdb")), QStringLiteral("Missing"));
-    ASSERT_TRUE(waitFor([&] { return !boxes.seen.isEmpty(); }));
-    EXPECT_EQ(boxes.seen.first(),
-              QStringLiteral("info: Network interruption or a problem loading the drawing, please contact customer "
-                             "service!"));
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.isEmpty(); }));
+    EXPECT_TRUE(prompter.messages.first().startsWith(
+        QStringLiteral("info: Network interruption or a problem loading the drawing, please contact customer "
+                       "service!\n")))
+        << prompter.messages.first().toStdString();
+    EXPECT_TRUE(boxes.seen.isEmpty());
+    EXPECT_EQ(frame->tabs()->count(), tabs);
+}
+
+// A server that takes the connection and never answers: the download shows
+// its progress, ends after the storage time-out without progress, and says
+// which server did not answer; nothing opens.
+TEST_F(AccountBridgeFixture, SilentDesignServerTimesOutAndIsNamed)
+{
+    PromptRecording prompter;
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    CSVGContext::openSettings()->setValue(QLatin1String(ObjectStorage::TimeoutKey), 1000);
+    server.answer("/api/template_new/getImagesByCode", R"({"data":[]})");
+    const int tabs = frame->tabs()->count();
+    QElapsedTimer clock;
+    clock.start();
+    frame->sendnewfiledata(QStringLiteral("http://127.0.0.1:%1/files/door.pdb").arg(silent.serverPort()),
+                           QStringLiteral("Door"));
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Downloading Door..."));
+    const bool told = waitFor([&] { return !prompter.messages.isEmpty(); });
+    const qint64 took = clock.elapsed();
+    CSVGContext::openSettings()->remove(QLatin1String(ObjectStorage::TimeoutKey));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("info: Network interruption or a problem loading the drawing, please "
+                                                             "contact customer service!\nThe server 127.0.0.1:%1 did not "
+                                                             "answer for 1 s.")
+                                                 .arg(silent.serverPort())});
+    EXPECT_LT(took, 4000);
+    EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(boxes.seen.isEmpty());
     EXPECT_EQ(frame->tabs()->count(), tabs);
 }
 
@@ -281,15 +330,7 @@ TEST_F(AccountBridgeFixture, LibraryTemplateFromTheStandInOpensWithItsShapes)
 // nothing, and the user is told so.
 TEST_F(AccountBridgeFixture, UnreadableDrawingOpensNothingAndSaysSo)
 {
-    struct Recording : WarningPrompter
-    {
-        // The program-wide recorder of the other tests comes back afterwards.
-        Recording() : previous(&current()) { install(this); }
-        ~Recording() override { install(previous); }
-        WarningPrompter *previous;
-        void warning(const QString &title, const QString &text) override { messages << title + ": " + text; }
-        QStringList messages;
-    } prompter;
+    PromptRecording prompter;
     server.answer("/files/template.pdb", "QWERTYUIOP" + QByteArray(svgText).toBase64().toStdString() + "\n");
     server.answer("/api/template_new/getImagesByCode", R"({"data":[]})");
     const int tabs = frame->tabs()->count();

@@ -10,7 +10,9 @@
 #include "cloud/OSSUploader.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -307,7 +309,7 @@ TEST_F(RegionFixture, CloudSaveInTheSecondServiceStoresListsAndReopens)
     const QString text = frame.currentView->document().toSvgText();
     SaveFile dialog;
     dialog.setDocument(text, frame.currentView->thumbnailImage());
-    ModalAnswerer answerer;
+    PromptRecorder answerer;
     EXPECT_EQ(saveThroughDialog(dialog, "region plan", "save", answerer), QString());
     EXPECT_EQ(answerer.texts, QStringList{"Submitted successfully"});
 
@@ -326,17 +328,21 @@ TEST_F(RegionFixture, CloudSaveInTheSecondServiceStoresListsAndReopens)
     EXPECT_EQ(frame.currentView->document().toSvgText(), text);
 }
 
-// A server that takes the connection and never answers.
-TEST_F(RegionFixture, SilentServersTimeOutShowTheFailureAndListNothing)
+// A server that takes the connection and never answers: the save ends after
+// one time-out without progress, names the server, and is not tried again.
+TEST_F(RegionFixture, SilentServersTimeOutOnceNameTheServerAndListNothing)
 {
-    ASSERT_TRUE(standIns.start({"--silent"}, 800));
+    const int timeoutMs = 800;
+    ASSERT_TRUE(standIns.start({"--silent"}, timeoutMs));
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     struct Row
     {
         const char *what;
         int area;
-    } rows[] = {{"form upload, first service", 1}, {"batch upload, second service", 2}};
+        QString server;
+    } rows[] = {{"form upload, first service", 1, QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())},
+                {"batch upload, second service", 2, QStringLiteral("127.0.0.1:%1").arg(QUrl(standIns.storage->url()).port())}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         CSVGContext::instance().setUserInfo(QJsonObject{{"media_area", row.area}});
@@ -345,17 +351,29 @@ TEST_F(RegionFixture, SilentServersTimeOutShowTheFailureAndListNothing)
         const int signaturesBefore = standIns.signatureRequests();
         SaveFile dialog;
         dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
-        ModalAnswerer answerer;
+        auto *progress = dialog.findChild<QProgressBar *>(QStringLiteral("progress"));
+        ASSERT_TRUE(progress);
+        bool progressShown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { progressShown = progressShown || progress->isVisibleTo(&dialog); });
+        watch.start(20);
+        PromptRecorder answerer;
+        QElapsedTimer clock;
+        clock.start();
         const QString outcome = saveThroughDialog(dialog, "quiet", "save", answerer);
-        EXPECT_FALSE(outcome.isEmpty());
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(progressShown);
+        EXPECT_FALSE(progress->isVisibleTo(&dialog));
         EXPECT_FALSE(answerer.saw("Submitted successfully"));
         ASSERT_EQ(answerer.texts.size(), 1);
         EXPECT_EQ(answerer.texts.first(), outcome);
-        EXPECT_TRUE(outcome.contains("allcutorsave/")) << outcome.toStdString();
+        const QString named = QStringLiteral("The storage %1 did not answer for 0.8 s.").arg(row.server);
+        EXPECT_TRUE(outcome.contains(named)) << outcome.toStdString();
+        // One time-out, not one for each attempt and each object.
+        EXPECT_LT(took, 3 * timeoutMs) << took;
         EXPECT_TRUE(designs().isEmpty());
-        // Both objects are tried, each as often as allowed, each time with a fresh signature.
         if (row.area == 2) {
-            EXPECT_EQ(standIns.signatureRequests() - signaturesBefore, 2 * OSSUploader::MaxAttempts);
+            EXPECT_EQ(standIns.signatureRequests() - signaturesBefore, 1);
         }
     }
     CSVGContext::openSettings()->remove(QLatin1String(ObjectStorage::UploadUrlKey));

@@ -6,12 +6,17 @@
 #include "app/CSVGView.h"
 #include "app/MainFrameHost.h"
 #include "app/PastePreview.h"
+#include "cloud/ObjectStorage.h"
 #include "cloud/OpenMyshare.h"
 #include "cloud/SaveFile.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +53,7 @@ protected:
             .toArray();
     }
 
-    QString save(SaveFile &dialog, const QString &name, const char *button, ModalAnswerer &answerer)
+    QString save(SaveFile &dialog, const QString &name, const char *button, PromptRecorder &answerer)
     {
         return saveThroughDialog(dialog, name, button, answerer);
     }
@@ -71,9 +76,14 @@ TEST_F(CloudSaveFixture, SavedDesignIsStoredListedSharedAndReopened)
 
     SaveFile dialog;
     dialog.setDocument(text, thumbnail);
-    ModalAnswerer answerer;
+    PromptRecorder answerer;
     EXPECT_EQ(save(dialog, QString::fromUtf8("\u95e8 plan"), "save", answerer), QString());
     EXPECT_EQ(answerer.texts, QStringList{"Submitted successfully"});
+    // The progress went all the way: the design's bytes and the thumbnail's.
+    const auto *progress = dialog.findChild<QProgressBar *>(QStringLiteral("progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_GT(progress->maximum(), text.toUtf8().size());
+    EXPECT_EQ(progress->value(), progress->maximum());
 
     const QJsonArray list = designs();
     ASSERT_EQ(list.size(), 1);
@@ -129,7 +139,7 @@ TEST_F(CloudSaveFixture, RefusedSavesShowTheFailureAndListNothing)
                                                   QStringLiteral("http://127.0.0.1:9/api/"));
         SaveFile dialog;
         dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
-        ModalAnswerer answerer;
+        PromptRecorder answerer;
         const QString outcome = save(dialog, QStringLiteral("x"), "cover", answerer);
         CSVGContext::openSettings()->setValue(QLatin1String(BackendService::ApiBaseUrlKey), apiUrl);
         CSVGContext::instance().setLoginToken(standIn.token);
@@ -141,15 +151,117 @@ TEST_F(CloudSaveFixture, RefusedSavesShowTheFailureAndListNothing)
     }
 }
 
-TEST_F(CloudSaveFixture, EmptyNameSendsNothing)
+TEST_F(CloudSaveFixture, EmptyNameSendsNothingAndNeverClosesTheDialog)
 {
-    SaveFile dialog;
-    dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
-    ModalAnswerer answerer;
-    dialog.findChild<QPushButton *>("save")->click();
-    EXPECT_EQ(answerer.texts, QStringList{"The file name cannot be empty."});
-    EXPECT_FALSE(dialog.isBusy());
+    for (const char *button : {"save", "cover"}) {
+        SCOPED_TRACE(button);
+        SaveFile dialog;
+        dialog.setDocument(kDrawing, QImage(300, 300, QImage::Format_ARGB32));
+        dialog.show();
+        PromptRecorder answerer;
+        dialog.findChild<QPushButton *>(button)->click();
+        QTest::qWait(50);
+        EXPECT_EQ(answerer.texts, QStringList{"The file name cannot be empty."});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.isBusy());
+        EXPECT_TRUE(designs().isEmpty());
+    }
+}
+
+// "Overwrite Existing File" replaces the account's design of the typed name:
+// the list keeps one entry of it, holding the new drawing; others stay.
+TEST_F(CloudSaveFixture, OverwriteReplacesTheDesignOfTheSameName)
+{
+    const QString first = kDrawing;
+    QString second = kDrawing;
+    second.replace(QStringLiteral("width=\"40\""), QStringLiteral("width=\"60\""));
+    PromptRecorder answerer;
+    const auto saveAs = [&](const QString &text, const QString &name, const char *button) {
+        SaveFile dialog;
+        dialog.setDocument(text, QImage(300, 300, QImage::Format_ARGB32));
+        return save(dialog, name, button, answerer);
+    };
+    ASSERT_EQ(saveAs(first, QStringLiteral("door"), "save"), QString());
+    ASSERT_EQ(saveAs(first, QStringLiteral("door left"), "save"), QString());
+    ASSERT_EQ(designs().size(), 2);
+
+    ASSERT_EQ(saveAs(second, QStringLiteral("door"), "cover"), QString());
+    QJsonArray list = designs();
+    ASSERT_EQ(list.size(), 2);
+    QMap<QString, QByteArray> stored;
+    for (const QJsonValue &design : list)
+        stored.insert(design["name"].toString(), StandIn::fetch(design["turl"].toString()));
+    EXPECT_EQ(stored.keys(), (QStringList{"door", "door left"}));
+    EXPECT_EQ(stored.value("door"), second.toUtf8());
+    EXPECT_EQ(stored.value("door left"), first.toUtf8());
+
+    // Nothing of that name yet: the overwrite saves a new entry.
+    ASSERT_EQ(saveAs(second, QStringLiteral("roof"), "cover"), QString());
+    EXPECT_EQ(designs().size(), 3);
+    EXPECT_EQ(answerer.texts, QStringList(QVector<QString>(4, QStringLiteral("Submitted successfully")).toList()));
+}
+
+namespace {
+
+// Runs the window's save command; when the cloud dialog opens, types the
+// name and presses "Save". A failed save leaves the dialog open: it is
+// closed then, as the user would.
+QString saveFromWindow(CMainFrame &frame, const QString &name)
+{
+    QString outcome = QStringLiteral("<none>");
+    QPointer<SaveFile> driven;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<SaveFile *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == driven)
+            return;
+        driven = dialog;
+        QObject::connect(dialog, &SaveFile::saveFinished, dialog, [&outcome, dialog](const QString &failure) {
+            outcome = failure;
+            if (!failure.isEmpty())
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(name);
+        dialog->findChild<QPushButton *>(QStringLiteral("save"))->click();
+    });
+    driver.start(20);
+    frame.fileSave();
+    return outcome;
+}
+
+} // namespace
+
+// A save the storage and the back end confirmed leaves the drawing as a save
+// to a file does: unmodified, and closing its tab asks nothing. A failed one
+// leaves it modified and unchanged.
+TEST_F(CloudSaveFixture, ConfirmedCloudSaveMarksTheTabSavedAFailedOneDoesNot)
+{
+    CloudTestHost host;
+    CMainFrame frame(host);
+    CSVGView *view = frame.currentView;
+    ASSERT_TRUE(view);
+    view->document().loadFromText(kDrawing, false);
+    view->document().setModified(true);
+    const QByteArray drawing = view->document().toSvgUtf8();
+    PromptRecorder answerer;
+
+    CSVGContext::openSettings()->setValue(QLatin1String(ObjectStorage::UploadUrlKey),
+                                          QStringLiteral("http://127.0.0.1:9/storage/upload"));
+    EXPECT_FALSE(saveFromWindow(frame, QStringLiteral("plan")).isEmpty());
+    CSVGContext::openSettings()->remove(QLatin1String(ObjectStorage::UploadUrlKey));
+    EXPECT_TRUE(view->document().isModified());
+    EXPECT_EQ(view->document().toSvgUtf8(), drawing);
     EXPECT_TRUE(designs().isEmpty());
+
+    EXPECT_EQ(saveFromWindow(frame, QStringLiteral("plan")), QString());
+    EXPECT_EQ(answerer.texts.last(), QStringLiteral("Submitted successfully"));
+    // (Still modified, the close below would wait for an answer.)
+    ASSERT_FALSE(view->document().isModified());
+    EXPECT_EQ(view->document().toSvgUtf8(), drawing);
+    ASSERT_EQ(designs().size(), 1);
+    const int boxes = answerer.texts.size();
+    EXPECT_TRUE(frame.confirmCloseTab(view));
+    EXPECT_EQ(answerer.texts.size(), boxes);
 }
 
 TEST(CloudSaveNames, BaseNamesAreTimeAndTenLetters)

@@ -3,14 +3,32 @@
 #include "../plot_dialog/PlotDialogSupport.h"
 
 #include "cloud/SaveFile.h"
+#include "geometry/WarningPrompter.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+// Installed while it lives: records the boxes the cloud layer shows through
+// the prompter. A box shown any other way is not recorded (and would block).
+class PromptRecorder : public WarningPrompter
+{
+public:
+    PromptRecorder() { WarningPrompter::install(this); }
+    ~PromptRecorder() override { WarningPrompter::install(nullptr); }
+    void warning(const QString &title, const QString &text) override
+    {
+        titles << title;
+        texts << text;
+    }
+    bool saw(const QString &text) const { return texts.contains(text); }
+    QStringList titles;
+    QStringList texts;
+};
+
 // Types the name into the cloud save dialog and presses one of its buttons;
 // returns the outcome (empty on success) once the boxes shown on the way are answered.
-inline QString saveThroughDialog(SaveFile &dialog, const QString &name, const char *button, ModalAnswerer &answerer)
+inline QString saveThroughDialog(SaveFile &dialog, const QString &name, const char *button, PromptRecorder &answerer)
 {
     auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileName"));
     field->clear();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -81,6 +82,18 @@ TEST(Startup, SecondInstanceIsRefusedAndAKilledOneIsReplaced)
                 || refused == QStringList{QStringLiteral("警告|程序已在运行!")})
         << qPrintable(refused.join('\n'));
     EXPECT_EQ(first->state(), QProcess::Running);
+    // The log names the lock and its holder: the reason is not only in a box.
+    const QString lock = QDir(machine.path("runtime")).filePath(QStringLiteral("__DRAVO_ENDUSER__.lock"));
+    const QString logged = QStringLiteral("Application is running! Lock: %1, held by process %2")
+                               .arg(lock, QString::number(first->processId()));
+    QString logs;
+    QDirIterator files(machine.path("data"), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(logs.contains(logged)) << qPrintable(logged);
 
     // A crash leaves its lock behind; the next start takes it over.
     first->kill();

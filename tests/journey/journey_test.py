@@ -226,10 +226,13 @@ class Session:
     def __init__(self, source, build, display, run_dir):
         self.run_dir = run_dir
         self.display = display
+        # A runtime folder of its own: no program of another session shares its lock.
+        runtime = os.path.join(run_dir, "runtime")
         env = dict(display.env, BUILD_DIR=build, DRAVO_RUN_DIR=run_dir, DRAVO_RUN_PREBUILT="1",
-                   DRAVO_BACKEND_PORT="0", DRAVO_STORAGE_PORT="0", QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
+                   DRAVO_BACKEND_PORT="0", DRAVO_STORAGE_PORT="0", QT_QPA_PLATFORM="xcb", LANG="C.UTF-8",
+                   XDG_RUNTIME_DIR=runtime)
         env.pop("WAYLAND_DISPLAY", None)
-        os.makedirs(run_dir, exist_ok=True)
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.output = open(os.path.join(run_dir, "run.out"), "w")
         self.process = subprocess.Popen(["bash", os.path.join(source, "scripts", "run.sh")], env=env,
                                         stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
@@ -535,8 +538,24 @@ class Journey:
 
     # -- the steps --
 
+    def refusal(self):
+        """The program's refusal to start beside another one, as it logs it
+        (naming the lock's place), else an empty text."""
+        texts = [read_text(self.session.path("run.out"))]
+        texts += [read_text(p) for p in glob.glob(os.path.join(self.session.path("data"), "**", "*.log"),
+                                                  recursive=True)]
+        for text in texts:
+            found = re.search(r"Application is running!.*", text)
+            if found:
+                return found.group(0)
+        return ""
+
     def step1_log_in_and_open_a_template(self):
-        self.wait_log("common/getAdminParams", timeout=60)
+        wait_for("common/getAdminParams in the request log",
+                 lambda: self.refusal() or self.session.requests("common/getAdminParams") >= 1, 60)
+        refused = self.refusal()
+        if refused:
+            raise StepFailed("the program refused to start: " + refused)
         self.main = wait_for("the program's window", lambda: max(
             self.display.windows(self.session.pid), key=lambda w: w[4] * w[5], default=None), 30)
         self.origin = (self.main[2], self.main[3])
@@ -563,9 +582,11 @@ class Journey:
         self.template_curves = curve_pixels(shot, self.box("canvas"))
         self.template_curves_left = curve_pixels(shot, self.box("canvas_left"))
         self.notes.append("step 1: %d pixels of curved outlines in the canvas" % self.template_curves)
-        if self.template_curves < CURVES_SHOWN:
-            raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas)"
-                             % self.template_curves)
+        # The model album may open beside the drawing when its pictures come
+        # first: then the left part of the canvas shows the shapes.
+        if self.template_curves < CURVES_SHOWN and self.template_curves_left < CURVES_SHOWN_LEFT:
+            raise StepFailed("the template's shapes are not on the screen (%d curve pixels in the canvas, %d in "
+                             "its left part)" % (self.template_curves, self.template_curves_left))
 
     def step2_draw_and_undo(self):
         self.focus_editor()
@@ -611,10 +632,11 @@ class Journey:
         time.sleep(1)
         self.click("first_tab_close")
         time.sleep(1.5)
-        question = self.display.window_named(self.session.pid, "^Warning$")
-        if question:
+        # Saved to the cloud is saved: closing the tab asks nothing.
+        asked = self.display.window_named(self.session.pid, "^Warning$")
+        if asked:
             self.shot("step3-close-question")
-            self.answer(question)
+            self.answer(asked)
             time.sleep(1)
         self.shot("step3-tab-closed")
         self.click("to_data_center")
@@ -634,6 +656,9 @@ class Journey:
         curves = curve_pixels(shot, self.box("canvas_left"))
         self.notes.append("step 3: %d curve pixels left in the canvas after reopening (%d before)"
                           % (curves, self.template_curves_left))
+        if asked:
+            raise StepFailed("closing the tab after the cloud save asked whether to throw away unsaved changes "
+                             "(step3-close-question.png)")
         if kept != shapes:
             raise StepFailed("the stored design has %d shapes, the template %d" % (kept, shapes))
         if curves < CURVES_SHOWN_LEFT or abs(curves - self.template_curves_left) > 0.1 * self.template_curves_left:

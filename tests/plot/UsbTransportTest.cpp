@@ -240,11 +240,53 @@ TEST_F(UsbTransport, MimakiWithoutItsInterfaceDoesNotOpen)
     EXPECT_FALSE(driver.open());
 }
 
+// Free for another process to lock exclusively: nothing holds it open.
+bool unheld(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+// Another device of the same interface listed first never takes the job:
+// Mimaki opens only the device whose ids are its record's.
+TEST_F(UsbTransport, MimakiOpensOnlyTheDeviceOfItsRecord)
+{
+    const QString other = node("lp0"), mine = node("lp1");
+    usb.add(0x0b4b, 1, other, kMimaki2);
+    usb.add(0x0b4b, 2, mine, kMimaki2);
+    struct Row
+    {
+        const char *what;
+        const char *vid;
+        const char *pid;
+        QString opened; // empty: it must not open
+    } rows[] = {
+        {"vendor and product", "0b4b", "0002", mine},
+        {"vendor and product, upper case", "0B4B", "2", mine},
+        {"vendor only", "0b4b", nullptr, other},
+        {"another product", "0b4b", "0003", QString()},
+        {"another vendor", "1a86", "0002", QString()},
+        {"no ids", nullptr, nullptr, QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        MimakiPlotter2 driver("PU;");
+        driver.setDeviceRecord(record(row.vid, kMimaki2, row.pid));
+        EXPECT_EQ(driver.open(), !row.opened.isEmpty());
+        EXPECT_EQ(unheld(mine), row.opened != mine);
+        EXPECT_EQ(unheld(other), row.opened != other);
+    }
+}
+
 TEST_F(UsbTransport, MimakiVendorControlsWithoutMeaningFailTheJob)
 {
     const QString lp = node("lp0");
     usb.add(0x0b4b, 1, lp, kMimaki2);
     MimakiPlotter2 driver("PU0,0;PD10,10;");
+    driver.setDeviceRecord(record("0b4b", kMimaki2, "0001"));
     DriverRecorder r(driver);
     ASSERT_TRUE(driver.open());
     EXPECT_FALSE(driver.open()); // already open

@@ -3,8 +3,10 @@
 // labels that fit their buttons in either language.
 #include "app/CMainFrame.h"
 #include "app/DialogSettings.h"
+#include "app/SafeFileWrite.h"
 #include "cloud/Trans.h"
 #include "shell/SVGApplication.h"
+#include "svg/CSVGDocument.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,6 +49,31 @@ struct EnglishAfterwards
 {
     ~EnglishAfterwards() { app().setLanguage(QStringLiteral("en")); }
 };
+
+// The reasons the reader and the safe writer give, and the texts that once
+// stayed English, speak the session's language.
+TEST(Language, ReadAndWriteReasonsAreTranslated)
+{
+    EnglishAfterwards restore;
+    app().setLanguage(QStringLiteral("zh_cn"));
+    QTemporaryDir folder;
+    CSVGDocument document;
+    EXPECT_FALSE(document.openFile(folder.filePath(QStringLiteral("missing.svg"))));
+    EXPECT_EQ(document.lastError(), QStringLiteral("文件或其所在文件夹不存在。"));
+    EXPECT_FALSE(document.openFile(QString()));
+    EXPECT_EQ(document.lastError(), QStringLiteral("没有给出文件名。"));
+    QString error;
+    EXPECT_FALSE(writeFileSafely(folder.path(), QByteArray("<svg/>"), &error));
+    EXPECT_EQ(error, QStringLiteral("这是一个文件夹，不是文件。"));
+    EXPECT_FALSE(writeFileSafely(folder.filePath(QStringLiteral("no/such/folder/a.svg")), QByteArray("<svg/>"), &error));
+    EXPECT_EQ(error, QStringLiteral("文件或其所在文件夹不存在。"));
+
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "The drawing %1 could not be read."), QStringLiteral("无法读取图纸 %1。"));
+    EXPECT_EQ(QCoreApplication::translate("OSSUploader", "Connection closed"), QStringLiteral("连接已关闭"));
+    EXPECT_TRUE(hasChinese(QCoreApplication::translate("DevicePermission", "no permission to open %1: see README, \"Connecting a cutter\"")));
+    EXPECT_EQ(QCoreApplication::translate("SaveFileClass", "The storage %1 did not answer for %2 s."),
+              QStringLiteral("存储服务器 %1 在 %2 秒内没有应答。"));
+}
 
 TEST(Language, WidgetTextsComeFromTheCompiledTranslation)
 {

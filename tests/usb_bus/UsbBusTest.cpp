@@ -168,11 +168,36 @@ TEST_F(UsbBus, MimakiOpensItsVendorInterfaceButItsVendorControlsHaveNoMeaning)
 {
     bus->serve(kVendorNode);
     MimakiPlotter2 driver("PU0,0;PD10,10;");
+    driver.setDeviceRecord(listed(usbRecord("Vendor", 4, "0471,0999", kUsbDeviceClass)));
     DriverRecorder r(driver);
     ASSERT_TRUE(driver.open());
     driver.process();
     EXPECT_EQ(r.results, QList<int>{-1});
     EXPECT_FALSE(r.said("Finished!"));
+}
+
+// Two vendor-class devices serve Mimaki's interface: only the record's opens.
+TEST_F(UsbBus, MimakiOpensOnlyTheDeviceWhoseIdsAreItsRecords)
+{
+    bus->serve(kVendorNode);
+    bus->serve("/dev/bus/usb/001/006");
+    struct Row
+    {
+        const char *pidvidcon;
+        bool opens;
+    } rows[] = {{"0471,0888", true}, {"0471,0999", true}, {"0471,0777", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pidvidcon);
+        QJsonObject record = usbRecord("Vendor", 4, row.pidvidcon, kUsbDeviceClass);
+        record["vid"] = QString::fromLatin1(row.pidvidcon).section(',', 0, 0);
+        record["pid"] = QString::fromLatin1(row.pidvidcon).section(',', 1, 1);
+        MimakiPlotter2 driver("PU;");
+        driver.setDeviceRecord(record);
+        EXPECT_EQ(driver.open(), row.opens);
+    }
+    // Without the record's ids it opens nothing, though both devices serve the interface.
+    MimakiPlotter2 bare("PU;");
+    EXPECT_FALSE(bare.open());
 }
 
 } // namespace
