@@ -1,11 +1,15 @@
 #include "tests/support/RawConnection.h"
+#include "PeakMemory.h"
 #include "StorageProcess.h"
+
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,12 +30,14 @@ protected:
             m_port = m_backend->port();
             m_postPath = "/api/user/getTimeStamp";
             m_good = "POST /api/user/getTimeStamp HTTP/1.1\r\nContent-Length: 0\r\n";
+            m_pid = m_backend->pid();
         } else {
             m_storage = std::make_unique<StorageProcess>(m_dir.path());
             ASSERT_TRUE(m_storage->start());
             m_port = m_storage->url().section(QLatin1Char(':'), -1).toInt();
             m_postPath = "/drawings";
             m_good = "GET /drawings HTTP/1.1\r\n";
+            m_pid = m_storage->pid();
         }
     }
 
@@ -54,6 +60,7 @@ protected:
     std::unique_ptr<BackendProcess> m_backend;
     std::unique_ptr<StorageProcess> m_storage;
     int m_port = 0;
+    qint64 m_pid = 0;
     std::string m_postPath;
     std::string m_good;
 };
@@ -138,6 +145,144 @@ TEST_P(BadClientTest, OversizedAndCompressedBodiesAreRefusedUnread)
         EXPECT_EQ(statusLine(connection.receive(10000)), "HTTP/1.1 415 Unsupported Media Type");
     }
     EXPECT_EQ(goodRequestStatus(), "HTTP/1.1 200 OK");
+}
+
+namespace {
+
+const qint64 kMiB = 1 << 20;
+// The largest legal body of both servers, and what any attack may add to the peak.
+const qint64 kLargestBody = 64 * kMiB + 64 * 1024;
+const qint64 kAllowedGrowth = 2 * kLargestBody + 64 * kMiB;
+
+// Sends the head, then the filler again and again until the server stops
+// taking it, up to the byte cap or 5 s; the bytes it took.
+qint64 sendUntilRefused(RawConnection &connection, const std::string &head, const std::string &filler, qint64 cap)
+{
+    qint64 sent = 0;
+    if (!connection.send(head))
+        return 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent < cap && std::chrono::steady_clock::now() < until) {
+        if (!connection.send(filler))
+            break;
+        sent += qint64(filler.size());
+    }
+    return sent;
+}
+
+} // namespace
+
+// A server reads no more than a legal request holds: a refused body, a
+// request line or header that never ends and a chunked body that never ends
+// are cut (the connection closed) long before the 400 MiB the client has,
+// and the server's peak memory stays within two legal bodies and 64 MiB.
+TEST_P(BadClientTest, EndlessRequestsAreCutAndHoldNoMemory)
+{
+    const std::string mebibyte(size_t(kMiB), 'z');
+    std::string chunk = "100000\r\n" + mebibyte + "\r\n";
+    const struct
+    {
+        const char *name;
+        std::string head;
+        const std::string &filler;
+        qint64 readAtMost;
+    } cases[] = {
+        {"refused body", headersFor("Content-Length: 536870912\r\n"), mebibyte, 8 * kMiB},
+        {"endless request line", "GET /", mebibyte, 8 * kMiB},
+        {"endless header", "GET / HTTP/1.1\r\nX-Long: ", mebibyte, 8 * kMiB},
+        {"endless chunked body", headersFor("Transfer-Encoding: chunked\r\n"), chunk, 80 * kMiB},
+    };
+    for (const auto &attack : cases) {
+        PeakMemory::reset(m_pid);
+        const qint64 before = PeakMemory::resident(m_pid);
+        RawConnection connection(m_port);
+        const qint64 sent = sendUntilRefused(connection, attack.head, attack.filler, 400 * kMiB);
+        const qint64 growth = PeakMemory::read(m_pid) - before;
+        EXPECT_LT(sent, attack.readAtMost) << attack.name;
+        EXPECT_LT(growth, kAllowedGrowth) << attack.name << ": " << growth / kMiB << " MiB";
+        EXPECT_EQ(goodRequestStatus(), "HTTP/1.1 200 OK") << attack.name;
+    }
+}
+
+// A refused request is answered before the connection closes.
+TEST_P(BadClientTest, RefusalsAreAnswered)
+{
+    const struct
+    {
+        std::string request;
+        const char *status;
+    } cases[] = {
+        {headersFor("Content-Length: 536870912\r\n") + std::string(1 << 20, 'z'), "HTTP/1.1 413 Payload Too Large"},
+        {"GET /" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
+        {headersFor("Transfer-Encoding: gzip\r\n"), "HTTP/1.1 501 Not Implemented"},
+        {headersFor("Content-Length: 5\r\nContent-Length: 7\r\n") + "abcdefg", "HTTP/1.1 400 Bad Request"},
+        {headersFor("Content-Length: -5\r\n"), "HTTP/1.1 400 Bad Request"},
+    };
+    for (const auto &refused : cases) {
+        RawConnection connection(m_port);
+        connection.send(refused.request);
+        const std::string answer = connection.receive(5000);
+        EXPECT_EQ(statusLine(answer), refused.status) << refused.request.substr(0, 80);
+        EXPECT_TRUE(connection.closedByPeer()) << refused.request.substr(0, 80);
+    }
+}
+
+// A head that does not come whole within a few seconds is answered 408 and
+// its connection closed, whether it trickles or stops.
+TEST_P(BadClientTest, HeadsMustArriveWithinSeconds)
+{
+    RawConnection stopped(m_port);
+    RawConnection trickling(m_port);
+    ASSERT_TRUE(stopped.send("GET / HTTP/1.1\r\nHost: x\r\n"));
+    const auto start = std::chrono::steady_clock::now();
+    bool open = true;
+    for (int i = 0; i < 40 && open; ++i) {
+        open = trickling.send("X") && trickling.firstBytes(250).empty() && !trickling.closedByPeer();
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(open);
+    EXPECT_LT(took, 8.0);
+    EXPECT_EQ(statusLine(stopped.receive(3000)), "HTTP/1.1 408 Request Timeout");
+}
+
+// 1,000 idle sockets and 200 slow senders are open: a good request is still
+// answered within a second.
+TEST_P(BadClientTest, IdleAndSlowClientsDoNotDelayAGoodRequest)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 1000; ++i)
+        idle.push_back(std::make_unique<RawConnection>(m_port));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(m_port));
+        // Half send a head and part of the body they announce, half trickle their head.
+        if (i % 2)
+            slow.back()->send(headersFor("Content-Length: 100000\r\n") + std::string(500, 'a'));
+        else
+            slow.back()->send("POST " + m_postPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int round = 0; round < 40 && !done; ++round) {
+            for (auto &connection : slow)
+                connection->send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string status = goodRequestStatus();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status, "HTTP/1.1 200 OK");
+        EXPECT_LT(took, 1.0) << "good request " << i;
+    }
+    done = true;
+    trickle.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(StandIns, BadClientTest, ::testing::Values("backend", "storage"));
