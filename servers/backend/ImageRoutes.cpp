@@ -4,6 +4,7 @@
 #include "servers/backend/BackgroundRemoval.h"
 #include "servers/backend/EncodedImageSize.h"
 #include "servers/backend/ReplyEnvelope.h"
+#include "servers/common/WorkPermits.h"
 
 #include <QDateTime>
 
@@ -13,6 +14,18 @@ namespace {
 
 // Removal needs some 22 bytes a pixel at its peak: 4096 x 4096 stays near 370 MB.
 const long long kPixelLimit = 4096LL * 4096;
+// One picture is decoded at a time: each may take hundreds of megabytes.
+WorkPermits &decodes()
+{
+    static WorkPermits permits(1);
+    return permits;
+}
+
+// Each side alone first: the product of two header values could overflow.
+bool tooLarge(const EncodedImageSize &size)
+{
+    return size.width > kPixelLimit || size.height > kPixelLimit || size.width * size.height > kPixelLimit;
+}
 
 } // namespace
 
@@ -36,8 +49,14 @@ void addImageRoutes(httplib::Server &server, BackendStore &store, std::mutex &st
         const std::optional<EncodedImageSize> size = EncodedImageSize::read(picture);
         if (!size)
             return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));
-        if (size->width * size->height > kPixelLimit)
+        if (tooLarge(*size))
             return sendEnvelope(response, 0, QStringLiteral("The image is too large"));
+        const WorkPermits::Permit permit = decodes().tryTake();
+        if (!permit) {
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return sendEnvelope(response, 0, QStringLiteral("The service is busy, please try again"));
+        }
         const std::string png = removeBackground(picture, kPixelLimit);
         if (png.empty())
             return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));

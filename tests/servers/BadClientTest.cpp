@@ -4,11 +4,13 @@
 
 #include <sys/resource.h>
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -300,4 +302,111 @@ TEST(BackendBadRequests, MultipartSettingsAreAClientError)
                     + std::to_string(body.size()) + "\r\n\r\n" + body);
     const std::string answer = connection.receive(10000);
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 415") << answer.substr(0, 200);
+}
+
+namespace {
+
+// A log-in sent from the loopback address the source names; the reply's body.
+std::string rawLogIn(int port, const char *source, const std::string &account, const std::string &password)
+{
+    const std::string body = "account=" + account + "&password=" + password + "&verify_code=0f3a9c1e55d24b7a8e61c0d9f2b4a7e3"
+                             + std::to_string(QDateTime::currentSecsSinceEpoch());
+    RawConnection connection(port, source);
+    connection.send("POST /api/user/loginNewNNNN HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                    + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string answer = connection.receive(15000);
+    const size_t blank = answer.find("\r\n\r\n");
+    return blank == std::string::npos ? std::string() : answer.substr(blank + 4);
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class LogInAttackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_backend = std::make_unique<BackendProcess>(m_dir.path());
+        ASSERT_TRUE(m_backend->start());
+    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<BackendProcess> m_backend;
+};
+
+} // namespace
+
+// A wrong password costs as much time for an unknown account as for a known
+// one: the answer's time does not tell which accounts exist.
+TEST_F(LogInAttackTest, UnknownAndKnownAccountsTakeTheSameTime)
+{
+    std::vector<double> known, unknown;
+    for (int i = 0; i < 7; ++i) {
+        // Each from its own address, so no back-off comes into play.
+        const std::string a = "127.0.2." + std::to_string(2 * i + 1), b = "127.0.2." + std::to_string(2 * i + 2);
+        known.push_back(secondsOf([&] { rawLogIn(m_backend->port(), a.c_str(), "demo", "wrong-password"); }));
+        unknown.push_back(secondsOf([&] { rawLogIn(m_backend->port(), b.c_str(), "nobody", "wrong-password"); }));
+    }
+    const double ratio = median(unknown) / median(known);
+    EXPECT_GT(ratio, 0.5) << median(unknown) * 1000 << " ms against " << median(known) * 1000 << " ms";
+    EXPECT_LT(ratio, 2.0) << median(unknown) * 1000 << " ms against " << median(known) * 1000 << " ms";
+}
+
+// After five failures an address must wait before its next attempt is even
+// checked; another address logs in meanwhile.
+TEST_F(LogInAttackTest, AnAddressBacksOffAfterFailures)
+{
+    const std::string password = m_backend->demoPassword().toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(rawLogIn(m_backend->port(), "127.0.3.1", "demo", "wrong-password").find("Account or password error"),
+                  std::string::npos);
+    EXPECT_NE(rawLogIn(m_backend->port(), "127.0.3.1", "demo", password).find("Too many failed attempts"),
+              std::string::npos);
+    EXPECT_NE(rawLogIn(m_backend->port(), "127.0.3.2", "demo", password).find("\"code\":1"), std::string::npos);
+}
+
+// 32 clients sending wrong passwords do not slow a signed-in request: the
+// hashes run outside the store's lock, a few at a time.
+TEST_F(LogInAttackTest, WrongPasswordsDoNotSlowSignedInRequests)
+{
+    const std::string login = rawLogIn(m_backend->port(), "127.0.4.1", "demo", m_backend->demoPassword().toStdString());
+    const size_t at = login.find("\"token\":\"");
+    ASSERT_NE(at, std::string::npos) << login;
+    const std::string token = login.substr(at + 9, login.find('"', at + 9) - at - 9);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < 32; ++i) {
+        attackers.emplace_back([&, i] {
+            const std::string source = "127.0.5." + std::to_string(i + 1);
+            for (int n = 0; n < 200 && !done; ++n)
+                rawLogIn(m_backend->port(), source.c_str(), "demo", "wrong-password");
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<double> times;
+    for (int i = 0; i < 10; ++i) {
+        times.push_back(secondsOf([&] {
+            RawConnection connection(m_backend->port());
+            connection.send("POST /api/user/index HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\ntoken: " + token
+                            + "\r\nContent-Length: 0\r\n\r\n");
+            EXPECT_NE(connection.receive(15000).find("\"code\":1"), std::string::npos);
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    done = true;
+    for (std::thread &attacker : attackers)
+        attacker.join();
+    EXPECT_LT(median(times), 0.1) << median(times) * 1000 << " ms";
 }
