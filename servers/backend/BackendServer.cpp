@@ -93,6 +93,7 @@ BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog, Library
     , m_library(std::move(library))
     , m_server(std::make_unique<httplib::Server>())
 {
+    m_library.objectStorage = m_objectStorage;
     RequestDeadline::Limits limits;
     limits.bodyLimit = kBodyLimit;
     RequestDeadline::install(*m_server, limits);

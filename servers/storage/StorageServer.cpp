@@ -1,6 +1,7 @@
 #include "servers/storage/StorageServer.h"
 
 #include "servers/common/RequestDeadline.h"
+#include "servers/common/SignedAddress.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -129,6 +130,18 @@ void StorageServer::upload(const httplib::Request &request, httplib::Response &r
     response.status = status == QLatin1String("200") || status == QLatin1String("201") ? status.toInt() : 204;
 }
 
+bool StorageServer::signedFor(const httplib::Request &request, const QString &key, httplib::Response &response)
+{
+    const QString refusal = SignedAddress::check(
+        m_credentials, QString::fromStdString(request.method), decodedBucket(request), key,
+        [&request](const char *name) { return QString::fromStdString(request.get_param_value(name)); },
+        QDateTime::currentSecsSinceEpoch());
+    if (refusal.isEmpty())
+        return true;
+    sendError(response, 403, QStringLiteral("AccessDenied"), refusal);
+    return false;
+}
+
 void StorageServer::routes()
 {
     httplib::Server &server = *m_server;
@@ -136,12 +149,18 @@ void StorageServer::routes()
     server.Post(bucketPattern, [this](const httplib::Request &request, httplib::Response &response) {
         upload(request, response);
     });
+    // Listings and reads need an address signed with the account's key pair.
     server.Get(bucketPattern, [this](const httplib::Request &request, httplib::Response &response) {
+        if (!signedFor(request, QString(), response))
+            return;
         response.set_content(QJsonDocument(m_objects.list(decodedBucket(request))).toJson(QJsonDocument::Compact).toStdString(),
                              "application/json");
     });
     server.Get(std::string(bucketPattern) + "/(.+)", [this](const httplib::Request &request, httplib::Response &response) {
-        const auto data = m_objects.get(decodedBucket(request), QString::fromStdString(request.matches[2].str()));
+        const QString key = QString::fromStdString(request.matches[2].str());
+        if (!signedFor(request, key, response))
+            return;
+        const auto data = m_objects.get(decodedBucket(request), key);
         if (!data)
             return sendError(response, 404, QStringLiteral("NoSuchKey"), QStringLiteral("The object does not exist"));
         response.set_content(data->toStdString(), "application/octet-stream");

@@ -316,6 +316,8 @@ TEST_F(RegionFixture, CloudSaveInTheSecondServiceStoresListsAndReopens)
     const QString turl = list[0]["turl"].toString();
     EXPECT_TRUE(turl.startsWith(standIns.storage->url() + "/designs-hk/allcutorsave/")) << turl.toStdString();
     EXPECT_EQ(StandIn::fetch(turl), text.toUtf8());
+    // The list hands out a signed address; the bare one reads nothing.
+    EXPECT_NE(StandIn::fetch(turl.section(QLatin1Char('?'), 0, 0)), text.toUtf8());
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(StandIn::fetch(list[0]["image"].toString()), "PNG"));
     EXPECT_EQ(thumbnail.size(), QSize(300, 300));
