@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -484,6 +485,9 @@ private:
             allowances().clear(socket, id);
             disarm(socket, id);
             m_bodies -= body;
+            // What a large body's request took goes back to the system, not into a thread's arena.
+            if (body > kSmallBody)
+                malloc_trim(0);
         });
     }
 
@@ -589,6 +593,11 @@ extern "C" ssize_t recv(int socket, void *buffer, size_t length, int flags)
 void RequestDeadline::install(httplib::Server &server, const Limits &limits)
 {
     raiseOpenFileLimit();
+    // Large buffers are mapped and unmapped on their own (a fixed threshold stops glibc from raising
+    // it after the first large free), and few arenas: memory freed after an attack is given back
+    // instead of staying with dozens of worker threads.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 4);
     server.new_task_queue = [limits] { return new DeadlineQueue(limits); };
     server.set_payload_max_length(limits.bodyLimit);
     server.set_keep_alive_max_count(1);
