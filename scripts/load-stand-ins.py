@@ -98,7 +98,7 @@ async def connect(port, source=None):
 
 
 async def http_exchange(port, request, wait=PROBE_WAIT, source=None):
-    """The status line and body of one request on a fresh connection."""
+    """The status line and body of one request on a fresh connection (read by its Content-Length)."""
     reader, writer = await connect(port, source)
     try:
         writer.write(request)
@@ -106,10 +106,17 @@ async def http_exchange(port, request, wait=PROBE_WAIT, source=None):
         answer = b""
         until = time.monotonic() + wait
         while time.monotonic() < until:
-            chunk = await asyncio.wait_for(reader.read(65536), max(0.01, until - time.monotonic()))
+            try:
+                chunk = await asyncio.wait_for(reader.read(65536), max(0.01, until - time.monotonic()))
+            except asyncio.TimeoutError:
+                break
             if not chunk:
                 break
             answer += chunk
+            head, blank, body = answer.partition(b"\r\n\r\n")
+            length = re.search(rb"(?i)\r\ncontent-length: *(\d+)", head)
+            if blank and length and len(body) >= int(length.group(1)):
+                break
         head, _, body = answer.partition(b"\r\n\r\n")
         return head.split(b"\r\n")[0].decode(errors="replace"), body
     finally:

@@ -1,6 +1,7 @@
 #include "tests/support/RawConnection.h"
 #include "PeakMemory.h"
 #include "StorageProcess.h"
+#include "servers/common/SignedAddress.h"
 
 #include <sys/resource.h>
 
@@ -38,7 +39,14 @@ protected:
             ASSERT_TRUE(m_storage->start());
             m_port = m_storage->url().section(QLatin1Char(':'), -1).toInt();
             m_postPath = "/drawings";
-            m_good = "GET /drawings HTTP/1.1\r\n";
+            // A listing read through an address signed with the storage's key pair.
+            PostPolicy::Credentials credentials;
+            ASSERT_TRUE(PostPolicy::load(m_storage->credentialsPath(), &credentials));
+            m_good = "GET /drawings?"
+                     + SignedAddress::query(credentials, QStringLiteral("GET"), QStringLiteral("drawings"), QString(),
+                                            QDateTime::currentSecsSinceEpoch() + 3600)
+                           .toStdString()
+                     + " HTTP/1.1\r\n";
             m_pid = m_storage->pid();
         }
     }
@@ -204,6 +212,30 @@ TEST_P(BadClientTest, EndlessRequestsAreCutAndHoldNoMemory)
         EXPECT_LT(growth, kAllowedGrowth) << attack.name << ": " << growth / kMiB << " MiB";
         EXPECT_EQ(goodRequestStatus(), "HTTP/1.1 200 OK") << attack.name;
     }
+}
+
+// Bodies read at once share one budget of a largest legal body: while one
+// large body is on its way, another that does not fit is answered 503 at
+// once, and a good request is still served; once the first has gone, the
+// budget is free again.
+TEST_P(BadClientTest, LargeBodiesShareOneBudget)
+{
+    RawConnection first(m_port);
+    ASSERT_TRUE(first.send(headersFor("Content-Type: application/octet-stream\r\nContent-Length: 62914560\r\n")
+                           + std::string(1 << 20, 'x')));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RawConnection second(m_port);
+    second.send(headersFor("Content-Type: application/octet-stream\r\nContent-Length: 10485760\r\n"));
+    const std::string answer = second.receive(3000);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_NE(answer.find("Retry-After: 1"), std::string::npos);
+    EXPECT_EQ(goodRequestStatus(), "HTTP/1.1 200 OK");
+    first.send(std::string(size_t(59) << 20, 'x'));
+    first.receive(5000);
+    RawConnection third(m_port);
+    third.send(headersFor("Content-Type: application/octet-stream\r\nContent-Length: 10485760\r\n")
+               + std::string(10 << 20, 'x'));
+    EXPECT_NE(statusLine(third.receive(5000)), "HTTP/1.1 503 Service Unavailable");
 }
 
 // A refused request is answered before the connection closes.
