@@ -59,8 +59,7 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
     }
     // Each step's input is let go as soon as it is used: the peak is what a picture may cost.
     picture.release();
-    if (alpha.empty())
-        alpha = cv::Mat(bgr.size(), CV_8U, cv::Scalar(255));
+    // A picture without alpha is opaque: the kept mask alone becomes its alpha.
 
     cv::Mat smooth;
     cv::medianBlur(bgr, smooth, 3);
@@ -99,7 +98,10 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
             keep.at<uchar>(y, x) = clear[size_t(labels.at<int>(y, x))] ? 0 : 255;
     labels.release();
     cv::GaussianBlur(keep, keep, cv::Size(3, 3), 0);
-    cv::min(keep, alpha, alpha);
+    if (alpha.empty())
+        alpha = keep;
+    else
+        cv::min(keep, alpha, alpha);
 
     cv::Mat out;
     cv::Mat channels[4];

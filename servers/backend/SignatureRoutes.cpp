@@ -99,9 +99,10 @@ QString ObjectStorageLink::signedAddress(const QString &address, qint64 lifetime
     const int slash = path.indexOf(QLatin1Char('/'), 1);
     if (slash < 0 || target.hasQuery())
         return address;
-    const QString query = SignedAddress::query(credentials, QStringLiteral("GET"), path.mid(1, slash - 1),
-                                               path.mid(slash + 1), QDateTime::currentSecsSinceEpoch() + lifetime);
-    return address + QLatin1Char('?') + query;
+    // The signature goes into the path: the program appends its own "?r=..." to design addresses.
+    const QString prefix = SignedAddress::pathPrefix(credentials, QStringLiteral("GET"), path.mid(1, slash - 1),
+                                                     path.mid(slash + 1), QDateTime::currentSecsSinceEpoch() + lifetime);
+    return url + prefix + address.mid(url.size());
 }
 
 bool addStorageClientToken(sqlite3 *db, const QString &token, qint64 expires)

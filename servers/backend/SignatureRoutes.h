@@ -28,8 +28,9 @@ struct ObjectStorageLink
     // The public address of a "/key" that the storage holds in the area's
     // bucket (areas 2 to 5), else an empty text.
     QString heldObjectAddress(int area, const QString &path) const;
-    // The address with a signed read query that holds for the lifetime, when
-    // it names an object of this storage; any other address as it is.
+    // The address with a signed read path ("/signed/<expires>/<signature>"
+    // before the bucket) that holds for the lifetime, when it names an
+    // object of this storage; any other address as it is.
     QString signedAddress(const QString &address, qint64 lifetime = 3600) const;
 };
 

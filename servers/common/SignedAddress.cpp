@@ -27,6 +27,15 @@ QString query(const PostPolicy::Credentials &credentials, const QString &method,
             QUrl::toPercentEncoding(signature(credentials.secret, method, bucket, key, expires))));
 }
 
+QString pathPrefix(const PostPolicy::Credentials &credentials, const QString &method, const QString &bucket,
+                   const QString &key, qint64 expires)
+{
+    const QByteArray standard = signature(credentials.secret, method, bucket, key, expires).toLatin1();
+    const QByteArray urlSafe = QByteArray::fromBase64(standard).toBase64(QByteArray::Base64UrlEncoding
+                                                                          | QByteArray::OmitTrailingEquals);
+    return QStringLiteral("/signed/%1/%2").arg(expires).arg(QString::fromLatin1(urlSafe));
+}
+
 QString check(const PostPolicy::Credentials &credentials, const QString &method, const QString &bucket,
               const QString &key, const std::function<QString(const char *)> &field, qint64 now)
 {

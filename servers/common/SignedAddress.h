@@ -18,6 +18,11 @@ QString signature(const QString &secret, const QString &method, const QString &b
 // The query to append (without "?"), its parts percent-encoded.
 QString query(const PostPolicy::Credentials &credentials, const QString &method, const QString &bucket,
               const QString &key, qint64 expires);
+// The same signature as a path in front of "/<bucket>/<key>":
+// "/signed/<expires>/<signature, Base64 with '-' and '_', no padding>".
+// Clients that append their own "?..." to an address keep it working.
+QString pathPrefix(const PostPolicy::Credentials &credentials, const QString &method, const QString &bucket,
+                   const QString &key, qint64 expires);
 // Empty when the query's fields sign this request and have not expired, else the reason.
 QString check(const PostPolicy::Credentials &credentials, const QString &method, const QString &bucket,
               const QString &key, const std::function<QString(const char *)> &field, qint64 now);

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -155,6 +156,26 @@ void StorageServer::routes()
             return;
         response.set_content(QJsonDocument(m_objects.list(decodedBucket(request))).toJson(QJsonDocument::Compact).toStdString(),
                              "application/json");
+    });
+    // The same read with the signature in the path ("/signed/<expires>/<signature>/<bucket>/<key>").
+    server.Get(std::string(R"(/signed/(\d{1,12})/([A-Za-z0-9_-]{1,64}))") + bucketPattern + "/(.+)",
+               [this](const httplib::Request &request, httplib::Response &response) {
+        const QString bucket = QString::fromStdString(request.matches[3].str());
+        const QString key = QString::fromStdString(request.matches[4].str());
+        const QByteArray given = QByteArray::fromBase64(QByteArray::fromStdString(request.matches[2].str()),
+                                                        QByteArray::Base64UrlEncoding);
+        const std::map<std::string, QString> fields{{"OSSAccessKeyId", m_credentials.accessKeyId},
+                                                    {"Expires", QString::fromStdString(request.matches[1].str())},
+                                                    {"Signature", QString::fromLatin1(given.toBase64())}};
+        const QString refusal = SignedAddress::check(
+            m_credentials, QString::fromStdString(request.method), bucket, key,
+            [&fields](const char *name) { return fields.at(name); }, QDateTime::currentSecsSinceEpoch());
+        if (!refusal.isEmpty())
+            return sendError(response, 403, QStringLiteral("AccessDenied"), refusal);
+        const auto data = m_objects.get(bucket, key);
+        if (!data)
+            return sendError(response, 404, QStringLiteral("NoSuchKey"), QStringLiteral("The object does not exist"));
+        response.set_content(data->toStdString(), "application/octet-stream");
     });
     server.Get(std::string(bucketPattern) + "/(.+)", [this](const httplib::Request &request, httplib::Response &response) {
         const QString key = QString::fromStdString(request.matches[2].str());

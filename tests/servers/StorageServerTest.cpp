@@ -222,9 +222,28 @@ TEST_F(StorageFixture, ReadsAndListingsNeedASignedAddress)
                                            + SignedAddress::query(stranger, "GET", kBucket, "allcutorsave/a.pdb", now + 60).toStdString()},
         {"a HEAD signature used to GET", signedPath(kBucket, "allcutorsave/a.pdb", "HEAD")},
     };
+    const std::string rest = "/" + kBucket.toStdString() + "/allcutorsave/a.pdb";
+    const auto prefix = [&](const PostPolicy::Credentials &keys, const char *method, const char *key, qint64 expires) {
+        return SignedAddress::pathPrefix(keys, QLatin1String(method), kBucket, QLatin1String(key), expires).toStdString();
+    };
+    const std::string signedInPath[] = {
+        prefix(credentials, "GET", "allcutorsave/b.pdb", now + 60) + rest,
+        prefix(credentials, "GET", "allcutorsave/a.pdb", now - 1) + rest,
+        prefix(stranger, "GET", "allcutorsave/a.pdb", now + 60) + rest,
+        "/signed/" + std::to_string(now + 60) + "/made-up" + rest,
+    };
     for (const auto &refusal : refusals)
         EXPECT_EQ(status(refusal.path), 403) << refusal.what;
+    for (const std::string &path : signedInPath)
+        EXPECT_EQ(status(path), 403) << path;
     EXPECT_EQ(status(signedPath(kBucket, "allcutorsave/a.pdb")), 200);
+    // The signature in the path: a client's own "?..." after it does not spoil it.
+    const std::string inPath = prefix(credentials, "GET", "allcutorsave/a.pdb", now + 60) + rest;
+    EXPECT_EQ(status(inPath), 200);
+    EXPECT_EQ(status(inPath + "?r=1765900000000"), 200);
+    const auto reply = client.Get(inPath.c_str());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, design.toStdString());
 }
 
 TEST_F(StorageFixture, KeysNeverBecomePaths)
