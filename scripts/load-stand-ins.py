@@ -153,12 +153,12 @@ def oss_signed_path(credentials, bucket, key="", method="GET", lifetime=600):
 
 
 def png_of_size(width, height):
-    """A PNG whose pixels are all grey: a small file that decodes to width x height x 3 bytes."""
+    """A PNG of noise, the costliest picture of its size: it compresses to nothing and decodes to
+    width x height x 3 bytes."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    row = b"\0" + b"\x80" * (3 * width)
-    packer = zlib.compressobj(9)
-    packed = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+    packer = zlib.compressobj(1)
+    packed = b"".join(packer.compress(b"\0" + os.urandom(3 * width)) for _ in range(height)) + packer.flush()
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", packed) + chunk(b"IEND", b""))
 
@@ -379,8 +379,8 @@ class Bench:
              lambda until: [self.sender(legal[0], legal[1], until, cap=1) for _ in range(16)]),
         ]
         if self.server.name == "backend" and self.token:
-            png = png_of_size(4096, 4096)
-            attacks.append(("8 pictures of 4096 x 4096 to removal",
+            png = png_of_size(2048, 2048)
+            attacks.append(("8 noisy 2048 x 2048 pictures to removal",
                             lambda until: [self.picture(until, png) for _ in range(8)]))
             attacks.append(("32 clients sending wrong passwords",
                             lambda until: [self.wrong_passwords(until, f"127.0.6.{i + 1}") for i in range(32)]))

@@ -35,7 +35,7 @@ cv::Vec3f borderColour(const cv::Mat &bgr)
 
 } // namespace
 
-std::string removeBackground(const std::string &encoded, long long pixelLimit)
+std::shared_ptr<const std::vector<unsigned char>> removeBackground(const std::string &encoded, long long pixelLimit)
 {
     if (encoded.empty())
         return {};
@@ -113,8 +113,10 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
     for (cv::Mat &channel : channels)
         channel.release();
     alpha.release();
-    std::vector<uchar> png;
-    if (!cv::imencode(".png", out, png))
+    auto png = std::make_shared<std::vector<uchar>>();
+    // Room for the worst case at once: a growing buffer would hold two copies while it moves.
+    png->reserve(out.total() * out.elemSize() + out.rows + 64 * 1024);
+    if (!cv::imencode(".png", out, *png))
         return {};
-    return std::string(png.begin(), png.end());
+    return png;
 }

@@ -138,6 +138,7 @@ TEST_F(ImageRemovalTest, RefusesPicturesTooLargeFromTheirHeader)
         QByteArray picture;
     } cases[] = {
         {"PNG 5000 x 5000", blankPng(5000, 5000)},
+        {"PNG 2048 x 2049", blankPng(2048, 2049)},
         {"JPEG 60000 x 60000, header only", jpegHeader},
         {"BMP 20000 x 20000 top-down, header only", bmpHeader},
         // The product of the two sides does not fit in 64 signed bits.
