@@ -196,14 +196,21 @@ class Bench:
             else:
                 status, _ = await http_exchange(self.server.port, self.good_request())
                 ok = status == "HTTP/1.1 200 OK"
-        except (OSError, asyncio.TimeoutError, asyncio.IncompleteReadError, struct.error):
+                if not ok and os.environ.get("LOAD_DEBUG"):
+                    print("      good request answered:", repr(status), flush=True)
+        except (OSError, asyncio.TimeoutError, asyncio.IncompleteReadError, struct.error) as error:
+            if os.environ.get("LOAD_DEBUG"):
+                print("      good request failed:", repr(error), flush=True)
             ok = False
         took = time.monotonic() - began
         return took if ok else None
 
     async def probe(self, until, times):
-        while time.monotonic() < until:
+        # At least one good request, however long the attack took to start.
+        while True:
             times.append(await self.good())
+            if time.monotonic() >= until:
+                return
             await asyncio.sleep(0.2)
 
     async def sample_peak(self, until, peaks):
@@ -325,13 +332,14 @@ class Bench:
                 + boundary + b"\r\nContent-Length: %d\r\n\r\n" % body_length + start)
         return head, content + end
 
-    async def picture(self, until, png):
+    def picture_request(self, png):
+        """A removal request for the picture, made once before the attack: the head and the body."""
         boundary, start, end, _ = multipart([], "logo.png", "image", png)
         body = start + png + end
         head = (b"POST /backend/api/v1/image/rembg HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: "
                 + self.token.encode() + b"\r\nContent-Type: multipart/form-data; boundary=" + boundary
                 + b"\r\nContent-Length: %d\r\n\r\n" % len(body))
-        await self.sender(head, body, until, cap=1)
+        return head, body
 
     async def wrong_passwords(self, until, source):
         while time.monotonic() < until:
@@ -379,9 +387,9 @@ class Bench:
              lambda until: [self.sender(legal[0], legal[1], until, cap=1) for _ in range(16)]),
         ]
         if self.server.name == "backend" and self.token:
-            png = png_of_size(2048, 2048)
+            picture = self.picture_request(png_of_size(2048, 2048))
             attacks.append(("8 noisy 2048 x 2048 pictures to removal",
-                            lambda until: [self.picture(until, png) for _ in range(8)]))
+                            lambda until: [self.sender(picture[0], picture[1], until, cap=1) for _ in range(8)]))
             attacks.append(("32 clients sending wrong passwords",
                             lambda until: [self.wrong_passwords(until, f"127.0.6.{i + 1}") for i in range(32)]))
         return attacks
