@@ -1,6 +1,7 @@
 #include "cloud/OSSUploader.h"
 
 #include "cloud/ObjectStorage.h"
+#include "svg/context/CSVGContext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -166,6 +167,8 @@ void OSSUploader::requestSignature()
     QNetworkRequest request{QUrl(m_signatureUrl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Token", ObjectStorage::clientToken().toUtf8());
+    // The signed-in user's session: a policy is signed only for that account's own keys.
+    request.setRawHeader("Authorization", CSVGContext::instance().loginToken().toUtf8());
     request.setTransferTimeout(ObjectStorage::transferTimeout());
     m_signing = true;
     m_currentReply = m_manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Indented));

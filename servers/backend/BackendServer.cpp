@@ -93,6 +93,7 @@ BackendServer::BackendServer(BackendStore &store, std::FILE *requestLog, Library
     , m_library(std::move(library))
     , m_server(std::make_unique<httplib::Server>())
 {
+    m_library.objectStorage = m_objectStorage;
     RequestDeadline::Limits limits;
     limits.bodyLimit = kBodyLimit;
     RequestDeadline::install(*m_server, limits);
@@ -145,7 +146,7 @@ void BackendServer::routes()
 {
     httplib::Server &server = *m_server;
     addCuttingRoutes(server, m_store, m_storeLock);
-    addStaffRoutes(server, m_store, m_storeLock);
+    addStaffRoutes(server, m_store, m_storeLock, m_loginGuard);
     addImageRoutes(server, m_store, m_storeLock);
     addDesignRoutes(server, m_store, m_storeLock, m_objectStorage);
     m_firstClientToken = addSignatureRoutes(server, m_store, m_storeLock, m_objectStorage);
@@ -225,14 +226,29 @@ void BackendServer::routes()
             return refuse(response, QStringLiteral("Account or password cannot be empty"));
         if (!verifyCodeIsFresh(param(request, "verify_code")))
             return refuse(response, QStringLiteral("Verification failed, please try again"));
-        std::lock_guard<std::mutex> lock(m_storeLock);
-        const std::optional<BackendStore::User> user = m_store.userByAccount(account);
+        std::optional<BackendStore::User> user;
+        {
+            std::lock_guard<std::mutex> lock(m_storeLock);
+            user = m_store.userByAccount(account);
+        }
+        const LoginGuard::Result checked = m_loginGuard.check(
+            request.remote_addr, password, user ? std::optional<QString>(user->passwordHash) : std::nullopt);
+        if (checked == LoginGuard::BackedOff)
+            return refuse(response, QStringLiteral("Too many failed attempts, please try again later"));
+        if (checked == LoginGuard::Busy) {
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return refuse(response, QStringLiteral("The service is busy, please try again"));
+        }
         // One answer for an unknown account and a wrong password.
-        if (!user || !PasswordHash::verify(password, user->passwordHash))
+        if (checked != LoginGuard::Match)
             return refuse(response, QStringLiteral("Account or password error"));
         const QString token = PasswordHash::randomText(40);
-        if (!m_store.addToken(user->id, token, now() + kTokenLifetime))
-            return refuse(response, QStringLiteral("Login failed"));
+        {
+            std::lock_guard<std::mutex> lock(m_storeLock);
+            if (!m_store.addToken(user->id, token, now() + kTokenLifetime))
+                return refuse(response, QStringLiteral("Login failed"));
+        }
         QJsonObject info = userRecord(*user);
         info.insert(QStringLiteral("token"), token);
         sendEnvelope(response, 1, QStringLiteral("Logged in successfully"), QJsonObject{{"userinfo", info}});
@@ -247,8 +263,11 @@ void BackendServer::routes()
     });
 
     server.Post("/api/user/changepwd", [this](const httplib::Request &request, httplib::Response &response) {
-        std::lock_guard<std::mutex> lock(m_storeLock);
-        const auto user = m_store.userByToken(QString::fromStdString(request.get_header_value("token")), now());
+        std::optional<BackendStore::User> user;
+        {
+            std::lock_guard<std::mutex> lock(m_storeLock);
+            user = m_store.userByToken(QString::fromStdString(request.get_header_value("token")), now());
+        }
         if (!user)
             return refuse(response, QStringLiteral("Please login first"), 401);
         const QString oldPassword = param(request, "oldpassword");
@@ -259,10 +278,21 @@ void BackendServer::routes()
             return refuse(response, QStringLiteral("Two input password is inconsistent!"));
         if (!validNewPassword(newPassword))
             return refuse(response, QStringLiteral("Please enter 6~18 digit password!"));
-        if (!PasswordHash::verify(oldPassword, user->passwordHash))
-            return refuse(response, QStringLiteral("Old password error"));
+        QString newHash;
+        {
+            const WorkPermits::Permit permit = m_loginGuard.hashPermit();
+            if (!permit) {
+                response.status = 503;
+                response.set_header("Retry-After", "1");
+                return refuse(response, QStringLiteral("The service is busy, please try again"));
+            }
+            if (!PasswordHash::verify(oldPassword, user->passwordHash))
+                return refuse(response, QStringLiteral("Old password error"));
+            newHash = PasswordHash::make(newPassword);
+        }
+        std::lock_guard<std::mutex> lock(m_storeLock);
         // The user logs in again with the new password.
-        if (!m_store.setPassword(user->id, PasswordHash::make(newPassword)) || !m_store.dropTokens(user->id))
+        if (!m_store.setPassword(user->id, newHash) || !m_store.dropTokens(user->id))
             return refuse(response, QStringLiteral("Change failed"));
         sendEnvelope(response, 1, QStringLiteral("Password changed, please log in again"));
     });

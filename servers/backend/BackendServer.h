@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/backend/BackendStore.h"
+#include "servers/backend/LoginGuard.h"
 #include "servers/backend/LibraryRoutes.h"
 #include "servers/backend/SignatureRoutes.h"
 
@@ -46,4 +47,5 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::shared_ptr<ObjectStorageLink> m_objectStorage = std::make_shared<ObjectStorageLink>();
     QString m_firstClientToken;
+    LoginGuard m_loginGuard;
 };

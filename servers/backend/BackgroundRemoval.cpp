@@ -35,7 +35,7 @@ cv::Vec3f borderColour(const cv::Mat &bgr)
 
 } // namespace
 
-std::string removeBackground(const std::string &encoded, long long pixelLimit)
+std::shared_ptr<const std::vector<unsigned char>> removeBackground(const std::string &encoded, long long pixelLimit)
 {
     if (encoded.empty())
         return {};
@@ -57,8 +57,9 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
     } else {
         cv::cvtColor(picture, bgr, cv::COLOR_GRAY2BGR);
     }
-    if (alpha.empty())
-        alpha = cv::Mat(bgr.size(), CV_8U, cv::Scalar(255));
+    // Each step's input is let go as soon as it is used: the peak is what a picture may cost.
+    picture.release();
+    // A picture without alpha is opaque: the kept mask alone becomes its alpha.
 
     cv::Mat smooth;
     cv::medianBlur(bgr, smooth, 3);
@@ -72,14 +73,17 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
                 sum += (p[c] - background[c]) * (p[c] - background[c]);
             distance.at<uchar>(y, x) = cv::saturate_cast<uchar>(std::sqrt(sum));
         }
+    smooth.release();
     cv::Mat near;
     const double level = cv::threshold(distance, near, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     // A picture of one colour has no split: nothing counts as near but the colour itself.
     if (level < 8)
         cv::threshold(distance, near, 8, 255, cv::THRESH_BINARY_INV);
 
+    distance.release();
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(near, labels, stats, centroids, 4);
+    near.release();
     const int minArea = std::max(16, int(0.0002 * bgr.cols * bgr.rows));
     std::vector<uchar> clear(size_t(count), 0);
     for (int i = 1; i < count; ++i) {
@@ -92,16 +96,27 @@ std::string removeBackground(const std::string &encoded, long long pixelLimit)
     for (int y = 0; y < labels.rows; ++y)
         for (int x = 0; x < labels.cols; ++x)
             keep.at<uchar>(y, x) = clear[size_t(labels.at<int>(y, x))] ? 0 : 255;
+    labels.release();
     cv::GaussianBlur(keep, keep, cv::Size(3, 3), 0);
-    cv::min(keep, alpha, alpha);
+    if (alpha.empty())
+        alpha = keep;
+    else
+        cv::min(keep, alpha, alpha);
 
     cv::Mat out;
     cv::Mat channels[4];
     cv::split(bgr, channels);
+    bgr.release();
+    keep.release();
     channels[3] = alpha;
     cv::merge(channels, 4, out);
-    std::vector<uchar> png;
-    if (!cv::imencode(".png", out, png))
+    for (cv::Mat &channel : channels)
+        channel.release();
+    alpha.release();
+    auto png = std::make_shared<std::vector<uchar>>();
+    // Room for the worst case at once: a growing buffer would hold two copies while it moves.
+    png->reserve(out.total() * out.elemSize() + out.rows + 64 * 1024);
+    if (!cv::imencode(".png", out, *png))
         return {};
-    return std::string(png.begin(), png.end());
+    return png;
 }

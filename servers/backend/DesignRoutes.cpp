@@ -74,7 +74,8 @@ void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &s
     }));
 
     server.Post("/api/template/open",
-                signedIn(store, storeLock, [db](qint64, const httplib::Request &request, httplib::Response &response) {
+                signedIn(store, storeLock, [db, objectStorage](qint64, const httplib::Request &request,
+                                                               httplib::Response &response) {
                     const QString code = formParam(request, "share_code");
                     const QString password = formParam(request, "password");
                     Statement query(db, "SELECT turl, name, type FROM saved_designs WHERE share_code = ? AND password = ?"
@@ -83,7 +84,8 @@ void addDesignRoutes(httplib::Server &server, BackendStore &store, std::mutex &s
                     if (code.isEmpty() || password.isEmpty() || !query.step())
                         return sendEnvelope(response, 0, QStringLiteral("No record found"));
                     sendEnvelope(response, 1, QStringLiteral("ok"),
-                                 QJsonObject{{"url", query.text(0)},
+                                 QJsonObject{{"url", objectStorage ? objectStorage->signedAddress(query.text(0))
+                                                                   : query.text(0)},
                                              {"name", query.text(1)},
                                              {"type", query.number(2)}});
                 }));

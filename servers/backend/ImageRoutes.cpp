@@ -4,15 +4,32 @@
 #include "servers/backend/BackgroundRemoval.h"
 #include "servers/backend/EncodedImageSize.h"
 #include "servers/backend/ReplyEnvelope.h"
+#include "servers/common/WorkPermits.h"
 
 #include <QDateTime>
 
 #include <httplib.h>
 
+#include <algorithm>
+
 namespace {
 
-// Removal needs some 22 bytes a pixel at its peak: 4096 x 4096 stays near 370 MB.
-const long long kPixelLimit = 4096LL * 4096;
+// One removal of a picture that does not compress was measured at some 38
+// bytes a pixel at its peak, the request's body and its copy included:
+// 4 Mpx (2048 x 2048) keeps it within two largest bodies and 64 MiB.
+const long long kPixelLimit = 2048LL * 2048;
+// One picture is decoded at a time: each may take hundreds of megabytes.
+WorkPermits &decodes()
+{
+    static WorkPermits permits(1);
+    return permits;
+}
+
+// Each side alone first: the product of two header values could overflow.
+bool tooLarge(const EncodedImageSize &size)
+{
+    return size.width > kPixelLimit || size.height > kPixelLimit || size.width * size.height > kPixelLimit;
+}
 
 } // namespace
 
@@ -36,11 +53,22 @@ void addImageRoutes(httplib::Server &server, BackendStore &store, std::mutex &st
         const std::optional<EncodedImageSize> size = EncodedImageSize::read(picture);
         if (!size)
             return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));
-        if (size->width * size->height > kPixelLimit)
+        if (tooLarge(*size))
             return sendEnvelope(response, 0, QStringLiteral("The image is too large"));
-        const std::string png = removeBackground(picture, kPixelLimit);
-        if (png.empty())
+        const WorkPermits::Permit permit = decodes().tryTake();
+        if (!permit) {
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return sendEnvelope(response, 0, QStringLiteral("The service is busy, please try again"));
+        }
+        const auto png = removeBackground(picture, kPixelLimit);
+        if (!png || png->empty())
             return sendEnvelope(response, 0, QStringLiteral("The image cannot be read"));
-        response.set_content(png, "image/png");
+        // Sent from the encoder's buffer: no second copy of a large picture.
+        response.set_content_provider(png->size(), "image/png",
+                                      [png](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          return sink.write(reinterpret_cast<const char *>(png->data()) + offset,
+                                                            std::min(length, png->size() - offset));
+                                      });
     });
 }

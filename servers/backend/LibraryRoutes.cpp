@@ -208,7 +208,7 @@ QJsonArray withUrls(QJsonArray rows)
         record.insert(QStringLiteral("url"), record.value(QStringLiteral("turl")));
         row = record;
     }
-    return rows;
+    return withSignedAddresses(rows, g_options->objectStorage);
 }
 
 void sendPage(httplib::Response &response, qint64 total, const QJsonArray &rows)
@@ -305,7 +305,7 @@ void addSavedDesignPaths(httplib::Server &server, Context context)
                     const QJsonArray rows = library.savedDesigns(userId, fields.text("keywords"),
                                                                  fields.number("limit", 20, 1, kPageLimit),
                                                                  fields.number("page", 1, 1, kPageMax), &total);
-                    sendPage(response, total, rows);
+                    sendPage(response, total, withSignedAddresses(rows, g_options->objectStorage));
                 }));
 
     server.Post("/api/template/share",
@@ -457,6 +457,22 @@ void addCustomerPaths(httplib::Server &server, Context context)
 }
 
 } // namespace
+
+QJsonArray withSignedAddresses(QJsonArray rows, const std::shared_ptr<const ObjectStorageLink> &objectStorage)
+{
+    if (!objectStorage || !objectStorage->isSet())
+        return rows;
+    for (QJsonValueRef row : rows) {
+        QJsonObject record = row.toObject();
+        for (const char *field : {"turl", "url", "image"}) {
+            const QString name = QLatin1String(field);
+            if (record.value(name).isString())
+                record.insert(name, objectStorage->signedAddress(record.value(name).toString()));
+        }
+        row = record;
+    }
+    return rows;
+}
 
 bool LibraryOptions::addDelay(const QString &rule)
 {

@@ -2,6 +2,7 @@
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/PasswordHash.h"
+#include "servers/common/SignedAddress.h"
 #include "servers/common/SqlStatement.h"
 
 #include <QDateTime>
@@ -56,6 +57,16 @@ bool clientTokenValid(sqlite3 *db, const QString &token)
     return query.step();
 }
 
+// True when the key is the user's: it was signed for them before, or for nobody (and now is theirs).
+bool claimKey(sqlite3 *db, const QString &bucket, const QString &key, qint64 userId)
+{
+    Statement claim(db, "INSERT INTO storage_key_owners VALUES (?, ?, ?) ON CONFLICT(bucket, object_key) DO NOTHING");
+    claim.bind(1, bucket).bind(2, key).bind(3, userId).run();
+    Statement owner(db, "SELECT user_id FROM storage_key_owners WHERE bucket = ? AND object_key = ?");
+    owner.bind(1, bucket).bind(2, key);
+    return owner.step() && owner.number(0) == userId;
+}
+
 } // namespace
 
 QString ObjectStorageLink::bucket(const QString &region)
@@ -69,12 +80,29 @@ QString ObjectStorageLink::heldObjectAddress(int area, const QString &path) cons
     if (!isSet() || region.isEmpty() || !path.startsWith(QLatin1Char('/')) || !PostPolicy::isSafeKey(path.mid(1)))
         return QString();
     const QString address = url + QLatin1Char('/') + bucket(region) + path;
-    const QUrl target(address);
+    QUrl target(address);
+    target.setQuery(SignedAddress::query(credentials, QStringLiteral("HEAD"), bucket(region), path.mid(1),
+                                         QDateTime::currentSecsSinceEpoch() + 300));
     httplib::Client client(target.host().toStdString(), target.port(80));
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
     const auto reply = client.Head(target.toString(QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString().c_str());
     return reply && reply->status == 200 ? address : QString();
+}
+
+QString ObjectStorageLink::signedAddress(const QString &address, qint64 lifetime) const
+{
+    if (!isSet() || !address.startsWith(url + QLatin1Char('/')))
+        return address;
+    const QUrl target(address);
+    const QString path = target.path(QUrl::FullyDecoded);
+    const int slash = path.indexOf(QLatin1Char('/'), 1);
+    if (slash < 0 || target.hasQuery())
+        return address;
+    // The signature goes into the path: the program appends its own "?r=..." to design addresses.
+    const QString prefix = SignedAddress::pathPrefix(credentials, QStringLiteral("GET"), path.mid(1, slash - 1),
+                                                     path.mid(slash + 1), QDateTime::currentSecsSinceEpoch() + lifetime);
+    return url + prefix + address.mid(url.size());
 }
 
 bool addStorageClientToken(sqlite3 *db, const QString &token, qint64 expires)
@@ -94,6 +122,9 @@ QString addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mu
         Statement(db, "CREATE TABLE IF NOT EXISTS storage_client_tokens (digest TEXT PRIMARY KEY,"
                       " expires INTEGER NOT NULL)")
             .run();
+        Statement(db, "CREATE TABLE IF NOT EXISTS storage_key_owners (bucket TEXT NOT NULL, object_key TEXT NOT NULL,"
+                      " user_id INTEGER NOT NULL, PRIMARY KEY (bucket, object_key))")
+            .run();
         Statement count(db, "SELECT COUNT(*) FROM storage_client_tokens");
         if (count.step() && count.number(0) == 0) {
             firstToken = PasswordHash::randomText(30);
@@ -101,11 +132,19 @@ QString addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mu
         }
     }
 
-    server.Post("/getqrvtoken/", [db, &storeLock, link](const httplib::Request &request, httplib::Response &response) {
+    server.Post("/getqrvtoken/", [db, &store, &storeLock, link](const httplib::Request &request,
+                                                                  httplib::Response &response) {
+        qint64 userId = 0;
         {
             std::lock_guard<std::mutex> lock(storeLock);
             if (!clientTokenValid(db, QString::fromStdString(request.get_header_value("Token"))))
                 return refuse(response, 401, "invalid client token");
+            // The user's session comes bare in "Authorization", as for the image service.
+            const auto user = store.userByToken(QString::fromStdString(request.get_header_value("Authorization")),
+                                                QDateTime::currentSecsSinceEpoch());
+            if (!user)
+                return refuse(response, 401, "please log in");
+            userId = user->id;
         }
         const QString region = QString::fromStdString(request.get_param_value("r"));
         if (!knownRegion(region))
@@ -119,8 +158,13 @@ QString addSignatureRoutes(httplib::Server &server, BackendStore &store, std::mu
         const QString key = body.value(QStringLiteral("ossKey")).toString();
         if (!sizeOk || size < 0 || size > kUploadLimit || fileName.isEmpty() || (!key.isEmpty() && !PostPolicy::isSafeKey(key)))
             return refuse(response, 400, "invalid file");
-        // Without a key of its own the file goes into the folder the reply names.
-        const QString dir = QStringLiteral("uploads/");
+        if (!key.isEmpty()) {
+            std::lock_guard<std::mutex> lock(storeLock);
+            if (!claimKey(db, ObjectStorageLink::bucket(region), key, userId))
+                return refuse(response, 403, "the key belongs to another account");
+        }
+        // Without a key of its own the file goes into the account's folder the reply names.
+        const QString dir = QStringLiteral("uploads/%1/").arg(userId);
         const PostPolicy::Issued issued =
             PostPolicy::issue(link->credentials, region, ObjectStorageLink::bucket(region), key.isEmpty() ? dir : key,
                               key.isEmpty(), kUploadLimit, QDateTime::currentDateTimeUtc(), link->policyLifetime);

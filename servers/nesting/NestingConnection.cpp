@@ -6,13 +6,17 @@
 #include "nesting/online/NestingProtocol.h"
 #include "servers/nesting/NestingService.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 NestingConnection::NestingConnection(QTcpSocket *socket, NestingService *service, const Limits &limits,
                                      QObject *parent)
-    : QObject(parent), m_socket(socket), m_service(service), m_limits(limits), m_reader(limits.maxFrame)
+    : QObject(parent), m_socket(socket), m_service(service), m_limits(limits), m_reader(limits.maxFrame),
+      m_lastActivity(QDateTime::currentMSecsSinceEpoch())
 {
     socket->setParent(this);
+    // The socket holds no more than this unread; the reader takes a frame's bytes as it can.
+    socket->setReadBufferSize(1 << 20);
     m_idle.setSingleShot(true);
     m_idle.setInterval(limits.idleMs);
     connect(&m_idle, &QTimer::timeout, m_socket, &QTcpSocket::disconnectFromHost);
@@ -23,6 +27,17 @@ NestingConnection::NestingConnection(QTcpSocket *socket, NestingService *service
     });
     m_idle.start();
     send(NestingService::textReply("dravo nesting service"), false);
+}
+
+NestingConnection::~NestingConnection()
+{
+    if (m_limits.budget)
+        m_limits.budget->used -= m_reserved;
+}
+
+void NestingConnection::evict()
+{
+    m_socket->abort();
 }
 
 void NestingConnection::send(const QByteArray &reply, bool encipher)
@@ -41,6 +56,15 @@ void NestingConnection::closeWith(const QByteArray &reply)
 void NestingConnection::onReadyRead()
 {
     for (;;) {
+        const qint64 announced = m_reader.announced();
+        if (m_limits.budget && m_reserved == 0 && announced > 0 && announced <= qint64(m_limits.maxFrame)) {
+            if (m_limits.budget->used + announced > m_limits.budget->limit) {
+                closeWith(NestingService::error("busy", QStringLiteral("the server is busy, please try again")));
+                return;
+            }
+            m_limits.budget->used += announced;
+            m_reserved = announced;
+        }
         const qint64 wanted = m_reader.wanted();
         if (wanted > 0) {
             const QByteArray bytes = m_socket->read(std::min<qint64>(wanted, 1 << 20));
@@ -57,7 +81,11 @@ void NestingConnection::onReadyRead()
         }
         if (status == ServerFrameReader::Frame) {
             m_idle.start();
+            m_lastActivity = QDateTime::currentMSecsSinceEpoch();
             handleFrame(body);
+            if (m_limits.budget)
+                m_limits.budget->used -= m_reserved;
+            m_reserved = 0;
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 return;
         }

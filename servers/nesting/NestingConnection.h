@@ -19,13 +19,28 @@ class NestingConnection : public QObject
 {
     Q_OBJECT
 public:
+    // Frame bytes held at once over all connections: a frame's announced
+    // length is taken from it before its body is read.
+    struct FrameBudget
+    {
+        qint64 limit = 0;
+        qint64 used = 0;
+    };
+
     struct Limits
     {
         quint32 maxFrame;
         int idleMs;
+        FrameBudget *budget = nullptr;
     };
 
     NestingConnection(QTcpSocket *socket, NestingService *service, const Limits &limits, QObject *parent = nullptr);
+
+    ~NestingConnection() override;
+    // When the last whole frame came (or the connection opened), in ms since the epoch.
+    qint64 lastActivity() const { return m_lastActivity; }
+    // Closed to make room for a newer connection.
+    void evict();
 
 signals:
     void closed();
@@ -47,4 +62,7 @@ private:
     std::vector<int> m_pieceSizes;
     QByteArray m_sessionKey;
     QTimer m_idle;
+    qint64 m_lastActivity;
+    // Bytes of the frame being read, taken from the budget.
+    qint64 m_reserved = 0;
 };

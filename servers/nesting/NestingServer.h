@@ -22,10 +22,14 @@ protected:
 
 private:
     void refuse(QTcpSocket *socket, const QString &why);
+    // Every loopback address is the same host.
+    static QString hostOf(const QHostAddress &address);
+    // Closes the connection (of the host, or any when empty) idle the longest; false when there is none.
+    bool evictOldest(const QString &host);
 
     NestingService *m_service;
     NestingConnection::Limits m_limits;
     int m_maxConnections;
-    int m_open = 0;
-    QHash<QHostAddress, int> m_openBy;
+    NestingConnection::FrameBudget m_budget;
+    QHash<NestingConnection *, QString> m_hostOf;
 };

@@ -17,6 +17,11 @@ qint64 ServerFrameReader::wanted() const
     return qint64(length) + 4 - m_buffer.size();
 }
 
+qint64 ServerFrameReader::announced() const
+{
+    return m_buffer.size() < 4 ? -1 : qint64(headerLength(m_buffer));
+}
+
 void ServerFrameReader::append(const QByteArray &bytes)
 {
     m_buffer.append(bytes);

@@ -15,6 +15,8 @@ public:
 
     // How many bytes the reader takes now (the rest of the current header or body).
     qint64 wanted() const;
+    // The length the current frame's header announces; -1 before the header is whole.
+    qint64 announced() const;
     void append(const QByteArray &bytes);
     // The next frame's body, or the reason the stream is not the protocol.
     Status next(QByteArray &frame, QString &error);

@@ -1,6 +1,7 @@
 #include "servers/storage/StorageServer.h"
 
 #include "servers/common/RequestDeadline.h"
+#include "servers/common/SignedAddress.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -129,6 +131,18 @@ void StorageServer::upload(const httplib::Request &request, httplib::Response &r
     response.status = status == QLatin1String("200") || status == QLatin1String("201") ? status.toInt() : 204;
 }
 
+bool StorageServer::signedFor(const httplib::Request &request, const QString &key, httplib::Response &response)
+{
+    const QString refusal = SignedAddress::check(
+        m_credentials, QString::fromStdString(request.method), decodedBucket(request), key,
+        [&request](const char *name) { return QString::fromStdString(request.get_param_value(name)); },
+        QDateTime::currentSecsSinceEpoch());
+    if (refusal.isEmpty())
+        return true;
+    sendError(response, 403, QStringLiteral("AccessDenied"), refusal);
+    return false;
+}
+
 void StorageServer::routes()
 {
     httplib::Server &server = *m_server;
@@ -136,12 +150,38 @@ void StorageServer::routes()
     server.Post(bucketPattern, [this](const httplib::Request &request, httplib::Response &response) {
         upload(request, response);
     });
+    // Listings and reads need an address signed with the account's key pair.
     server.Get(bucketPattern, [this](const httplib::Request &request, httplib::Response &response) {
+        if (!signedFor(request, QString(), response))
+            return;
         response.set_content(QJsonDocument(m_objects.list(decodedBucket(request))).toJson(QJsonDocument::Compact).toStdString(),
                              "application/json");
     });
+    // The same read with the signature in the path ("/signed/<expires>/<signature>/<bucket>/<key>").
+    server.Get(std::string(R"(/signed/(\d{1,12})/([A-Za-z0-9_-]{1,64}))") + bucketPattern + "/(.+)",
+               [this](const httplib::Request &request, httplib::Response &response) {
+        const QString bucket = QString::fromStdString(request.matches[3].str());
+        const QString key = QString::fromStdString(request.matches[4].str());
+        const QByteArray given = QByteArray::fromBase64(QByteArray::fromStdString(request.matches[2].str()),
+                                                        QByteArray::Base64UrlEncoding);
+        const std::map<std::string, QString> fields{{"OSSAccessKeyId", m_credentials.accessKeyId},
+                                                    {"Expires", QString::fromStdString(request.matches[1].str())},
+                                                    {"Signature", QString::fromLatin1(given.toBase64())}};
+        const QString refusal = SignedAddress::check(
+            m_credentials, QString::fromStdString(request.method), bucket, key,
+            [&fields](const char *name) { return fields.at(name); }, QDateTime::currentSecsSinceEpoch());
+        if (!refusal.isEmpty())
+            return sendError(response, 403, QStringLiteral("AccessDenied"), refusal);
+        const auto data = m_objects.get(bucket, key);
+        if (!data)
+            return sendError(response, 404, QStringLiteral("NoSuchKey"), QStringLiteral("The object does not exist"));
+        response.set_content(data->toStdString(), "application/octet-stream");
+    });
     server.Get(std::string(bucketPattern) + "/(.+)", [this](const httplib::Request &request, httplib::Response &response) {
-        const auto data = m_objects.get(decodedBucket(request), QString::fromStdString(request.matches[2].str()));
+        const QString key = QString::fromStdString(request.matches[2].str());
+        if (!signedFor(request, key, response))
+            return;
+        const auto data = m_objects.get(decodedBucket(request), key);
         if (!data)
             return sendError(response, 404, QStringLiteral("NoSuchKey"), QStringLiteral("The object does not exist"));
         response.set_content(data->toStdString(), "application/octet-stream");

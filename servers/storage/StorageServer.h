@@ -27,7 +27,8 @@ struct StorageFaults
 };
 
 // The stand-in object storage on loopback: POST-policy uploads into
-// "/<bucket>", public reads at "/<bucket>/<key>", a JSON listing at "/<bucket>".
+// "/<bucket>", reads at "/<bucket>/<key>" and a JSON listing at "/<bucket>"
+// by signed addresses only.
 class StorageServer
 {
 public:
@@ -44,6 +45,8 @@ private:
     void upload(const httplib::Request &request, httplib::Response &response);
     // True when the switches made this request fail (the response is set).
     bool injectFault(const QString &key, httplib::Response &response);
+    // True when the request's address is signed for the key (empty: the listing); else answers 403.
+    bool signedFor(const httplib::Request &request, const QString &key, httplib::Response &response);
 
     ObjectStore &m_objects;
     PostPolicy::Credentials m_credentials;

@@ -316,8 +316,14 @@ TEST_F(RegionFixture, CloudSaveInTheSecondServiceStoresListsAndReopens)
     const QJsonArray list = designs();
     ASSERT_EQ(list.size(), 1);
     const QString turl = list[0]["turl"].toString();
-    EXPECT_TRUE(turl.startsWith(standIns.storage->url() + "/designs-hk/allcutorsave/")) << turl.toStdString();
+    // The list hands out an address signed for reading; the bare one reads nothing.
+    EXPECT_TRUE(turl.startsWith(standIns.storage->url() + "/signed/")) << turl.toStdString();
+    const int bucketAt = turl.indexOf(QLatin1String("/designs-hk/allcutorsave/"));
+    ASSERT_GT(bucketAt, 0) << turl.toStdString();
     EXPECT_EQ(StandIn::fetch(turl), text.toUtf8());
+    // The saved-versions page appends its own "?r=..." to the address.
+    EXPECT_EQ(StandIn::fetch(turl + QStringLiteral("?r=1765900000000")), text.toUtf8());
+    EXPECT_NE(StandIn::fetch(standIns.storage->url() + turl.mid(bucketAt)), text.toUtf8());
     QImage thumbnail;
     ASSERT_TRUE(thumbnail.loadFromData(StandIn::fetch(list[0]["image"].toString()), "PNG"));
     EXPECT_EQ(thumbnail.size(), QSize(300, 300));

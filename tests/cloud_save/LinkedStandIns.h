@@ -4,6 +4,7 @@
 #include "../servers/StorageProcess.h"
 
 #include "servers/backend/SignatureRoutes.h"
+#include "servers/common/SignedAddress.h"
 
 #include <map>
 #include <memory>
@@ -32,11 +33,16 @@ public:
         return true;
     }
 
-    // key -> sha256 of what the region's bucket holds.
+    // key -> sha256 of what the region's bucket holds (read with an address signed by the storage's key pair).
     std::map<QString, QString> listing(const QString &bucket = QStringLiteral("designs-hz")) const
     {
+        PostPolicy::Credentials credentials;
+        PostPolicy::load(storage->credentialsPath(), &credentials);
+        const QString query = SignedAddress::query(credentials, QStringLiteral("GET"), bucket, QString(),
+                                                   QDateTime::currentSecsSinceEpoch() + 600);
         std::map<QString, QString> objects;
-        for (const QJsonValue &entry : QJsonDocument::fromJson(StandIn::fetch(storage->url() + "/" + bucket)).array())
+        for (const QJsonValue &entry :
+             QJsonDocument::fromJson(StandIn::fetch(storage->url() + "/" + bucket + "?" + query)).array())
             objects[entry["key"].toString()] = entry["sha256"].toString();
         return objects;
     }

@@ -51,6 +51,7 @@ public:
     }
 
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString account() const { return m_account; }
     QString password() const { return m_password; }

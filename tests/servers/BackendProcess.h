@@ -68,6 +68,7 @@ public:
 
     int exitCode() const { return m_process.exitCode(); }
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     QString apiBaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port); }
     QString demoPassword() const { return m_demoPassword; }
     // The seeded back-office account "staff".

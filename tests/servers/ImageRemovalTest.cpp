@@ -111,6 +111,17 @@ QByteArray blankPng(int width, int height)
         + pngChunk("IEND", QByteArray());
 }
 
+// A PNG signature and header chunk only.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (const quint32 value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+}
+
 } // namespace
 
 // Pictures whose header promises more pixels than the service takes are
@@ -127,8 +138,11 @@ TEST_F(ImageRemovalTest, RefusesPicturesTooLargeFromTheirHeader)
         QByteArray picture;
     } cases[] = {
         {"PNG 5000 x 5000", blankPng(5000, 5000)},
+        {"PNG 2048 x 2049", blankPng(2048, 2049)},
         {"JPEG 60000 x 60000, header only", jpegHeader},
         {"BMP 20000 x 20000 top-down, header only", bmpHeader},
+        // The product of the two sides does not fit in 64 signed bits.
+        {"PNG 0xFFFFFFFF x 0xFFFFFFFF, header only", pngHeaderOnly(0xFFFFFFFFu, 0xFFFFFFFFu)},
     };
     for (const auto &sample : cases) {
         const Reply reply = removal(server->port(), token, sample.picture);

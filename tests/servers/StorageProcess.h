@@ -34,6 +34,7 @@ public:
     }
 
     void stop() { stopProcess(m_process); }
+    qint64 pid() const { return m_process.processId(); }
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString dataPath() const { return QDir(m_folder).filePath(QStringLiteral("data")); }

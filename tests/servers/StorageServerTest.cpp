@@ -3,6 +3,7 @@
 #include "StorageProcess.h"
 
 #include "servers/common/PostPolicy.h"
+#include "servers/common/SignedAddress.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -57,18 +58,27 @@ protected:
         return reply ? reply->status : -1;
     }
 
+    // A read address signed with the storage's key pair, valid for a minute.
+    std::string signedPath(const QString &bucket, const QString &key, const char *method = "GET")
+    {
+        const QString path = QStringLiteral("/") + bucket + (key.isEmpty() ? QString() : QStringLiteral("/") + key);
+        return (QUrl(path).toString(QUrl::FullyEncoded) + QLatin1Char('?')
+                + SignedAddress::query(credentials, QLatin1String(method), bucket, key,
+                                       QDateTime::currentSecsSinceEpoch() + 60))
+            .toStdString();
+    }
+
     QJsonArray listing(const QString &bucket = kBucket)
     {
         httplib::Client client("127.0.0.1", QUrl(storage.url()).port());
-        const auto reply = client.Get(("/" + bucket).toStdString().c_str());
+        const auto reply = client.Get(signedPath(bucket, QString()).c_str());
         return reply ? QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).array() : QJsonArray();
     }
 
     QByteArray object(const QString &key, const QString &bucket = kBucket)
     {
         httplib::Client client("127.0.0.1", QUrl(storage.url()).port());
-        const QString path = QStringLiteral("/") + bucket + QStringLiteral("/") + key;
-        const auto reply = client.Get(QUrl(path).toString(QUrl::FullyEncoded).toStdString().c_str());
+        const auto reply = client.Get(signedPath(bucket, key).c_str());
         return reply && reply->status == 200 ? QByteArray::fromStdString(reply->body) : QByteArray("<missing>");
     }
 
@@ -179,6 +189,61 @@ TEST_F(StorageFixture, RefusesWhatThePolicyDoesNotAdmit)
     }
     EXPECT_EQ(listing().size(), admitted);
     EXPECT_TRUE(listing(QStringLiteral("designs-hk")).isEmpty());
+}
+
+// Listings and objects are read only through an address signed with the
+// account's key pair for that very object (or listing) and method, until it
+// expires; none is read with no credential at all.
+TEST_F(StorageFixture, ReadsAndListingsNeedASignedAddress)
+{
+    const QByteArray design("<svg/>");
+    ASSERT_EQ(post(fields("allcutorsave/a.pdb", "allcutorsave/a.pdb"), design), 200);
+    ASSERT_EQ(post(fields("allcutorsave/b.pdb", "allcutorsave/b.pdb"), QByteArray("<svg>b</svg>")), 200);
+    ASSERT_EQ(object("allcutorsave/a.pdb"), design);
+    httplib::Client client("127.0.0.1", QUrl(storage.url()).port());
+    const auto status = [&](const std::string &path) {
+        const auto reply = client.Get(path.c_str());
+        return reply ? reply->status : -1;
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const PostPolicy::Credentials stranger{credentials.accessKeyId, QStringLiteral("not-the-secret")};
+    const std::string forB = signedPath(kBucket, "allcutorsave/b.pdb");
+    const struct
+    {
+        const char *what;
+        std::string path;
+    } refusals[] = {
+        {"listing without a signature", "/" + kBucket.toStdString()},
+        {"object without a signature", "/" + kBucket.toStdString() + "/allcutorsave/a.pdb"},
+        {"another object's signature", "/" + kBucket.toStdString() + "/allcutorsave/a.pdb" + forB.substr(forB.find('?'))},
+        {"an expired signature", "/" + kBucket.toStdString() + "/allcutorsave/a.pdb?"
+                                     + SignedAddress::query(credentials, "GET", kBucket, "allcutorsave/a.pdb", now - 1).toStdString()},
+        {"another secret's signature", "/" + kBucket.toStdString() + "/allcutorsave/a.pdb?"
+                                           + SignedAddress::query(stranger, "GET", kBucket, "allcutorsave/a.pdb", now + 60).toStdString()},
+        {"a HEAD signature used to GET", signedPath(kBucket, "allcutorsave/a.pdb", "HEAD")},
+    };
+    const std::string rest = "/" + kBucket.toStdString() + "/allcutorsave/a.pdb";
+    const auto prefix = [&](const PostPolicy::Credentials &keys, const char *method, const char *key, qint64 expires) {
+        return SignedAddress::pathPrefix(keys, QLatin1String(method), kBucket, QLatin1String(key), expires).toStdString();
+    };
+    const std::string signedInPath[] = {
+        prefix(credentials, "GET", "allcutorsave/b.pdb", now + 60) + rest,
+        prefix(credentials, "GET", "allcutorsave/a.pdb", now - 1) + rest,
+        prefix(stranger, "GET", "allcutorsave/a.pdb", now + 60) + rest,
+        "/signed/" + std::to_string(now + 60) + "/made-up" + rest,
+    };
+    for (const auto &refusal : refusals)
+        EXPECT_EQ(status(refusal.path), 403) << refusal.what;
+    for (const std::string &path : signedInPath)
+        EXPECT_EQ(status(path), 403) << path;
+    EXPECT_EQ(status(signedPath(kBucket, "allcutorsave/a.pdb")), 200);
+    // The signature in the path: a client's own "?..." after it does not spoil it.
+    const std::string inPath = prefix(credentials, "GET", "allcutorsave/a.pdb", now + 60) + rest;
+    EXPECT_EQ(status(inPath), 200);
+    EXPECT_EQ(status(inPath + "?r=1765900000000"), 200);
+    const auto reply = client.Get(inPath.c_str());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, design.toStdString());
 }
 
 TEST_F(StorageFixture, KeysNeverBecomePaths)

@@ -1,6 +1,7 @@
 // Every stand-in path that needs a token refuses a request without one, with
 // a made-up one and with an expired one, and serves a live one.
 #include "StorageProcess.h"
+#include "servers/common/SqlStatement.h"
 
 #include "servers/backend/BackendStore.h"
 #include "servers/backend/SignatureRoutes.h"
@@ -116,6 +117,9 @@ protected:
         httplib::Headers headers;
         if (token)
             headers.emplace(headerOf(route.kind), *token);
+        // The signature endpoint also wants the signed-in user's session.
+        if (route.kind == Kind::Client)
+            headers.emplace("Authorization", "live-user-token");
         if (route.kind == Kind::Client)
             return client.Post(route.path, headers, R"({"fileName": "a.pdb", "fileSize": "3", "ossKey": "allcutorsave/a.pdb"})",
                                "application/json");
@@ -149,7 +153,7 @@ TEST_F(TokenFixture, EveryGuardedPathRefusesMissingMadeUpAndExpiredTokens)
 TEST_F(TokenFixture, SignatureRepliesHoldAPolicyForTheAskedKeyOnly)
 {
     httplib::Client client("127.0.0.1", backend().port());
-    const httplib::Headers headers{{"Token", liveClientToken}};
+    const httplib::Headers headers{{"Token", liveClientToken}, {"Authorization", "live-user-token"}};
     const auto reply = client.Post("/getqrvtoken/?r=hk", headers,
                                    R"({"fileName": "a.pdb", "fileSize": "3", "ossKey": "allcutorsave/a.pdb"})", "application/json");
     ASSERT_TRUE(reply);
@@ -174,6 +178,46 @@ TEST_F(TokenFixture, SignatureRepliesHoldAPolicyForTheAskedKeyOnly)
     QFile log(backend().logPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_FALSE(log.readAll().contains(QByteArray::fromStdString(liveClientToken)));
+}
+
+// The shared client token signs only for a signed-in account, and only that
+// account's keys: a key signed for one account is refused to another, and a
+// file without a key goes into the account's own folder.
+TEST_F(TokenFixture, SignaturesAreScopedToTheSignedInAccount)
+{
+    {
+        Statement insert(store.database(), "INSERT INTO users (account, password_hash, info) VALUES ('other', 'x', '{}')");
+        ASSERT_TRUE(insert.run());
+    }
+    const qint64 other = store.userByAccount("other")->id;
+    ASSERT_TRUE(store.addToken(other, "other-user-token", QDateTime::currentSecsSinceEpoch() + 600));
+    const qint64 demo = store.userByAccount("demo")->id;
+    httplib::Client client("127.0.0.1", backend().port());
+    const auto sign = [&](const char *session, const char *body) {
+        httplib::Headers headers{{"Token", liveClientToken}};
+        if (session)
+            headers.emplace("Authorization", session);
+        const auto reply = client.Post("/getqrvtoken/?r=hz", headers, body, "application/json");
+        return reply ? reply->status : -1;
+    };
+    const char *demoKey = R"({"fileName": "d.pdb", "fileSize": "3", "ossKey": "allcutorsave/d.pdb"})";
+    EXPECT_EQ(sign(nullptr, demoKey), 401);
+    EXPECT_EQ(sign("made-up-session", demoKey), 401);
+    EXPECT_EQ(sign("live-user-token", demoKey), 200);
+    EXPECT_EQ(sign("other-user-token", demoKey), 403);
+    EXPECT_EQ(sign("live-user-token", demoKey), 200);
+    EXPECT_EQ(sign("other-user-token", R"({"fileName": "o.pdb", "fileSize": "3", "ossKey": "allcutorsave/o.pdb"})"), 200);
+
+    httplib::Headers headers{{"Token", liveClientToken}, {"Authorization", "other-user-token"}};
+    const auto reply = client.Post("/getqrvtoken/?r=hz", headers, R"({"fileName": "n.pdb", "fileSize": "3"})",
+                                   "application/json");
+    ASSERT_TRUE(reply);
+    const QJsonObject signature = QJsonDocument::fromJson(QByteArray::fromStdString(reply->body)).object();
+    EXPECT_EQ(signature["dir"].toString(), QStringLiteral("uploads/%1/").arg(other));
+    EXPECT_NE(other, demo);
+    const QByteArray policy = QByteArray::fromBase64(signature["policy"].toString().toLatin1());
+    EXPECT_TRUE(policy.contains(QStringLiteral("[\"starts-with\",\"$key\",\"uploads/%1/\"]").arg(other).toUtf8()))
+        << policy.toStdString();
 }
 
 } // namespace
