@@ -2,6 +2,7 @@
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
+#include "ReferenceExpansion.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -272,6 +273,8 @@ private:
 // Elements open at once. Deeper files are refused: the writer, the matrices and the
 // clearing walk the tree recursively, and their time grows with the square of the depth.
 constexpr int kDeepestNesting = 1024;
+// Elements a drawing may show once its references are followed: each is measured and painted.
+constexpr quint64 kMostShownInstances = 1000000;
 
 // False when the markup nests deeper than the program keeps; the parse stops there.
 template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
@@ -475,6 +478,18 @@ bool CSVGDocument::refuseTooDeep()
     return false;
 }
 
+QString CSVGDocument::limitReferences()
+{
+    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(this, kDeepestNesting, kMostShownInstances);
+    if (outcome.referencesLeftOut == 0)
+        return QString();
+    return QStringLiteral("The drawing shows its shapes again through references more than %L1 times or more "
+                          "than %2 levels deep: %3 of its references are left out.")
+        .arg(kMostShownInstances)
+        .arg(kDeepestNesting)
+        .arg(outcome.referencesLeftOut);
+}
+
 bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
 {
     m_root = nullptr;
@@ -494,6 +509,8 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
         for (CSVGElement *other : others)
             root->appendChild(other, false);
     }
+
+    m_readNotice = limitReferences();
 
     const QString width = m_root->getAttribute(QStringLiteral("width"));
     const QString height = m_root->getAttribute(QStringLiteral("height"));
