@@ -3,6 +3,7 @@
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
 #include "ReferenceExpansion.h"
+#include "XmlWellFormedness.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -611,8 +612,20 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = QStringLiteral("The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
         return false;
     }
+    // A file that is not well-formed is refused before the open drawing is touched.
+    XmlWellFormedness::Problem problem;
+    if (XmlWellFormedness::widenUtf16(bytes, problem))
+        problem = XmlWellFormedness::check(bytes.constData(), bytes.size(), kDeepestNesting);
+    if (problem.found()) {
+        m_lastError = problem.describe();
+        return false;
+    }
     const char *data = bytes.constData();
     int length = bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        data += 3;
+        length -= 3;
+    }
     auto release = [&]() {
         bytes = QByteArray();
         file.close();
