@@ -92,6 +92,9 @@ public:
         return outcome;
     }
 
+    // The most elements one reference, or an element holding references, showed.
+    quint64 largestShown() const { return m_largestShown; }
+
 private:
     struct Frame {
         CSVGElement *element;
@@ -113,6 +116,7 @@ private:
     void finish(CSVGElement *element, ReferenceExpansion::Outcome &outcome)
     {
         Measured own;
+        bool holdsShown = false;
         for (int i = 0; i < element->childCount(); ++i) {
             CSVGElement *node = element->childAt(static_cast<quint32>(i));
             Measured child = m_seen.value(node);
@@ -128,6 +132,8 @@ private:
                 ++outcome.referencesLeftOut;
                 child = Measured();
             }
+            if (use && !use->isLeftOut())
+                holdsShown = true;
             own.instances = add(own.instances, child.instances);
             own.depth = std::max(own.depth, child.depth + 1);
         }
@@ -143,10 +149,13 @@ private:
                 } else if (!leadsBack) {
                     own.instances = add(own.instances, shown.instances);
                     own.depth = std::max(own.depth, shown.depth + 1);
+                    holdsShown = true;
                 }
             }
         }
         own.finished = true;
+        if (holdsShown && element != m_top)
+            m_largestShown = std::max(m_largestShown, own.instances);
         m_seen.insert(element, own);
     }
 
@@ -154,6 +163,7 @@ private:
     bool m_cutting;
     int m_deepest;
     quint64 m_largestTarget;
+    quint64 m_largestShown = 0;
     QHash<CSVGElement *, Measured> m_seen;
 };
 
@@ -172,12 +182,19 @@ ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deep
         return Outcome();
     // Targets larger than the whole limit go first; while the drawing still shows too
     // much, ever smaller ones follow, until no target shows more than itself.
+    // The next bound shrinks the largest showing element at least by the share the
+    // drawing is over the limit, and at least by half: a few passes, each of all elements.
     quint64 largestTarget = mostInstances;
-    Outcome outcome = Pass(top, true, deepest, largestTarget).run();
+    Pass first(top, true, deepest, largestTarget);
+    Outcome outcome = first.run();
+    quint64 largestShown = first.largestShown();
     int leftOut = outcome.referencesLeftOut;
     while (outcome.instances > mostInstances && largestTarget > 0) {
-        largestTarget /= 2;
-        outcome = Pass(top, true, deepest, largestTarget).run();
+        const double share = double(mostInstances) / double(outcome.instances);
+        largestTarget = std::min(largestTarget / 2, quint64(double(largestShown) * share));
+        Pass pass(top, true, deepest, largestTarget);
+        outcome = pass.run();
+        largestShown = pass.largestShown();
         leftOut += outcome.referencesLeftOut;
     }
     outcome.referencesLeftOut = leftOut;
