@@ -274,8 +274,8 @@ private:
 // Elements open at once. Deeper files are refused: the writer, the matrices and the
 // clearing walk the tree recursively, and their time grows with the square of the depth.
 constexpr int kDeepestNesting = 1024;
-// Elements a drawing may show once its references are followed: each is measured and painted.
-constexpr quint64 kMostShownInstances = 1000000;
+// Elements a drawing may show again through its references: each is measured and painted.
+constexpr quint64 kMostShownAgain = 100000;
 
 // False when the markup nests deeper than the program keeps; the parse stops there.
 template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
@@ -481,12 +481,12 @@ bool CSVGDocument::refuseTooDeep()
 
 QString CSVGDocument::limitReferences()
 {
-    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(this, kDeepestNesting, kMostShownInstances);
+    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(this, kDeepestNesting, kMostShownAgain);
     if (outcome.referencesLeftOut == 0)
         return QString();
     return QStringLiteral("The drawing shows its shapes again through references more than %L1 times or more "
                           "than %2 levels deep: %3 of its references are left out.")
-        .arg(kMostShownInstances)
+        .arg(kMostShownAgain)
         .arg(kDeepestNesting)
         .arg(outcome.referencesLeftOut);
 }

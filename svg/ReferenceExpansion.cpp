@@ -43,6 +43,7 @@ bool holdsReferences(CSVGElement *top)
 struct Measured {
     bool finished = false;
     quint64 instances = 1;
+    quint64 shownAgain = 0; // of the instances, those shown through references
     int depth = 0;
 };
 
@@ -50,7 +51,7 @@ struct Measured {
 // targets are measured before the element that holds them, without recursion. With
 // cutting on, a reference is left out when its target leads back into the walk, when it
 // would make the reference deeper than deepest, or the element holding it show more than
-// largestTarget elements.
+// largestTarget elements through references.
 class Pass
 {
 public:
@@ -88,11 +89,12 @@ public:
         }
         const Measured top = m_seen.value(m_top);
         outcome.instances = top.instances;
+        outcome.shownAgain = top.shownAgain;
         outcome.depth = top.depth;
         return outcome;
     }
 
-    // The most elements one reference, or an element holding references, showed.
+    // The most elements one element holding references showed through them.
     quint64 largestShown() const { return m_largestShown; }
 
 private:
@@ -127,7 +129,7 @@ private:
             // order, the first kept: a group of many references to one large target keeps
             // showing some of it.
             CSVGElementUse *use = asUse(node);
-            if (m_cutting && use && use->target() && add(own.instances, child.instances) > m_largestTarget) {
+            if (m_cutting && use && use->target() && add(own.shownAgain, child.shownAgain) > m_largestTarget) {
                 use->setLeftOut(true);
                 ++outcome.referencesLeftOut;
                 child = Measured();
@@ -135,6 +137,7 @@ private:
             if (use && !use->isLeftOut())
                 holdsShown = true;
             own.instances = add(own.instances, child.instances);
+            own.shownAgain = add(own.shownAgain, child.shownAgain);
             own.depth = std::max(own.depth, child.depth + 1);
         }
         if (CSVGElementUse *use = asUse(element)) {
@@ -148,6 +151,7 @@ private:
                     ++outcome.referencesLeftOut;
                 } else if (!leadsBack) {
                     own.instances = add(own.instances, shown.instances);
+                    own.shownAgain = add(own.shownAgain, shown.instances);
                     own.depth = std::max(own.depth, shown.depth + 1);
                     holdsShown = true;
                 }
@@ -155,7 +159,7 @@ private:
         }
         own.finished = true;
         if (holdsShown && element != m_top)
-            m_largestShown = std::max(m_largestShown, own.instances);
+            m_largestShown = std::max(m_largestShown, own.shownAgain);
         m_seen.insert(element, own);
     }
 
@@ -176,7 +180,7 @@ ReferenceExpansion::Outcome ReferenceExpansion::measure(CSVGElement *top)
     return Pass(top, false, std::numeric_limits<int>::max(), kSaturated).run();
 }
 
-ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deepest, quint64 mostInstances)
+ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deepest, quint64 mostShownAgain)
 {
     if (!top || !holdsReferences(top))
         return Outcome();
@@ -184,13 +188,13 @@ ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deep
     // much, ever smaller ones follow, until no target shows more than itself.
     // The next bound shrinks the largest showing element at least by the share the
     // drawing is over the limit, and at least by half: a few passes, each of all elements.
-    quint64 largestTarget = mostInstances;
+    quint64 largestTarget = mostShownAgain;
     Pass first(top, true, deepest, largestTarget);
     Outcome outcome = first.run();
     quint64 largestShown = first.largestShown();
     int leftOut = outcome.referencesLeftOut;
-    while (outcome.instances > mostInstances && largestTarget > 0) {
-        const double share = double(mostInstances) / double(outcome.instances);
+    while (outcome.shownAgain > mostShownAgain && largestTarget > 0) {
+        const double share = double(mostShownAgain) / double(outcome.shownAgain);
         largestTarget = std::min(largestTarget / 2, quint64(double(largestShown) * share));
         Pass pass(top, true, deepest, largestTarget);
         outcome = pass.run();

@@ -13,14 +13,15 @@ class ReferenceExpansion
 public:
     struct Outcome {
         quint64 instances = 0; // elements the drawing shows once its references are followed
+        quint64 shownAgain = 0; // of them, those shown through references
         int depth = 0;         // levels of its deepest instance
         int referencesLeftOut = 0;
     };
 
     // Leaves out, as few as it can and largest first, the references that would make top
-    // show more than mostInstances elements or nest deeper than deepest levels; also those
-    // that lead back into their own drawing.
-    static Outcome limit(CSVGElement *top, int deepest, quint64 mostInstances);
+    // show more than mostShownAgain elements through references or nest deeper than
+    // deepest levels; also those that lead back into their own drawing.
+    static Outcome limit(CSVGElement *top, int deepest, quint64 mostShownAgain);
     // Counts without changing anything.
     static Outcome measure(CSVGElement *top);
 };

@@ -64,6 +64,7 @@ TEST(ReferenceLimits, ExpansionIsMeasuredWithoutFollowingEveryInstance)
     // through references (one each), and with the svg root: 1 + 1 + 5 + 78 = 85.
     const ReferenceExpansion::Outcome outcome = ReferenceExpansion::measure(doc.rootElement());
     EXPECT_EQ(outcome.instances, 85u);
+    EXPECT_EQ(outcome.shownAgain, 77u); // f4 through the top use
     EXPECT_EQ(outcome.depth, 1 + 1 + 4 * 2 + 1); // svg, defs or the top use, two levels a group, the rect
     EXPECT_EQ(outcome.referencesLeftOut, 0);
 }
@@ -91,7 +92,7 @@ TEST(ReferenceLimits, HugeExpansionsOpenWithAMessageAndCappedWork)
         EXPECT_TRUE(doc.readNotice().contains(QStringLiteral("left out"))) << doc.readNotice().toStdString();
         // What is left is within both limits.
         const ReferenceExpansion::Outcome left = ReferenceExpansion::measure(doc.rootElement());
-        EXPECT_LE(left.instances, 1000000u);
+        EXPECT_LE(left.shownAgain, 100000u);
         EXPECT_LE(left.depth, 1024);
 
         // Measuring and painting follow no more references than the drawing now shows.
@@ -120,4 +121,21 @@ TEST(ReferenceLimits, ReferencesLeadingBackIntoTheirOwnDrawingShowNothingMore)
     EXPECT_FALSE(ua->isLeftOut());
     EXPECT_TRUE(ub->isLeftOut());
     EXPECT_FALSE(doc.readNotice().isEmpty());
+}
+
+// The limit is on what references show again: a large drawing of its own shapes keeps its
+// few references.
+TEST(ReferenceLimits, LargeDrawingsKeepTheirFewReferences)
+{
+    QString body = QStringLiteral("<g id=\"mark\"><rect width=\"2\" height=\"2\"/></g>");
+    for (int i = 0; i < 150000; ++i)
+        body += QStringLiteral("<rect x=\"%1\" width=\"1\" height=\"1\"/>").arg(i % 1000);
+    body += QStringLiteral("<use id=\"again\" xlink:href=\"#mark\" x=\"5\"/>");
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(drawing(body), false));
+    EXPECT_TRUE(doc.readNotice().isEmpty()) << doc.readNotice().toStdString();
+    auto *again = dynamic_cast<CSVGElementUse *>(doc.getElementById(QStringLiteral("again")));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->isLeftOut());
+    EXPECT_EQ(ReferenceExpansion::measure(doc.rootElement()).shownAgain, 2u);
 }
