@@ -159,6 +159,10 @@ void CMainFrame::openDocument(const QString &path)
         return;
     }
     view->setFocus();
+    // Opened, but with some of it left out: the user learns what before editing or saving.
+    const QString notice = view->document().readNotice();
+    if (!notice.isEmpty())
+        QMessageBox::warning(this, tr("Warning"), tr("The file %1 was opened in part: %2").arg(path, notice));
 }
 
 void CMainFrame::openDocumentData(const QString &data, const QString &name)

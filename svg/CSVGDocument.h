@@ -159,6 +159,8 @@ public:
     class ParsingIds;
     // Why the last openFile (or a refused loadFromText) failed; empty after an opened file.
     QString lastError() const { return m_lastError; }
+    // What the last reading left out of an opened drawing, for the user; empty when nothing.
+    QString readNotice() const { return m_readNotice; }
 
     // Writing. An empty clip rectangle writes the whole drawing; a clip rectangle writes the
     // top-level shapes wholly inside it in cutting order, optionally closed by the end line
@@ -297,6 +299,8 @@ private:
     bool finishLoading(bool ungroupSingleGroup);
     // Leaves an empty drawing and says why the text was refused.
     bool refuseTooDeep();
+    // Leaves out the references that would show too much; what was left out, for the user.
+    QString limitReferences();
     QString writeDocumentText(bool throughCopy, const QString &prefix);
     // Root attributes set for writing; false without a root.
     bool prepareRootForWriting();
@@ -393,6 +397,7 @@ private:
     int m_textCursor = -1;
     QJsonArray m_customPositions;
     QString m_lastError;
+    QString m_readNotice;
     // Length of the text last read: writing it back needs about as much room,
     // taken at once instead of by doubling.
     int m_readTextLength = 0;

@@ -3,6 +3,8 @@
 #include "svg/context/FileErrorText.h"
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
+#include "ReferenceExpansion.h"
+#include "XmlWellFormedness.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -275,6 +277,8 @@ private:
 // Elements open at once. Deeper files are refused: the writer, the matrices and the
 // clearing walk the tree recursively, and their time grows with the square of the depth.
 constexpr int kDeepestNesting = 1024;
+// Elements a drawing may show again through its references: each is measured and painted.
+constexpr quint64 kMostShownAgain = 100000;
 
 // False when the markup nests deeper than the program keeps; the parse stops there.
 template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
@@ -478,6 +482,18 @@ bool CSVGDocument::refuseTooDeep()
     return false;
 }
 
+QString CSVGDocument::limitReferences()
+{
+    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(this, kDeepestNesting, kMostShownAgain);
+    if (outcome.referencesLeftOut == 0)
+        return QString();
+    return QStringLiteral("The drawing shows its shapes again through references more than %L1 times or more "
+                          "than %2 levels deep: %3 of its references are left out.")
+        .arg(kMostShownAgain)
+        .arg(kDeepestNesting)
+        .arg(outcome.referencesLeftOut);
+}
+
 bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
 {
     m_root = nullptr;
@@ -497,6 +513,8 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
         for (CSVGElement *other : others)
             root->appendChild(other, false);
     }
+
+    m_readNotice = limitReferences();
 
     const QString width = m_root->getAttribute(QStringLiteral("width"));
     const QString height = m_root->getAttribute(QStringLiteral("height"));
@@ -597,8 +615,20 @@ bool CSVGDocument::openFile(const QString &path)
         m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
         return false;
     }
+    // A file that is not well-formed is refused before the open drawing is touched.
+    XmlWellFormedness::Problem problem;
+    if (XmlWellFormedness::widenUtf16(bytes, problem))
+        problem = XmlWellFormedness::check(bytes.constData(), bytes.size(), kDeepestNesting);
+    if (problem.found()) {
+        m_lastError = problem.describe();
+        return false;
+    }
     const char *data = bytes.constData();
     int length = bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        data += 3;
+        length -= 3;
+    }
     auto release = [&]() {
         bytes = QByteArray();
         file.close();

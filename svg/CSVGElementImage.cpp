@@ -3,10 +3,11 @@
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
-
-namespace {
-}
+#include <QImageReader>
+#include <QSettings>
 
 CSVGElementImage::CSVGElementImage(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("image"), CSVGElementType::Image)
@@ -70,12 +71,32 @@ QString CSVGElementImage::base64Payload() const
     return m_href.mid(at + 7);
 }
 
+qint64 CSVGElementImage::largestPicturePixels()
+{
+    bool ok = false;
+    const qint64 limit = CSVGContext::openSettings()
+                             ->value(QLatin1String(largestPicturePixelsKey()), kDefaultLargestPicturePixels)
+                             .toLongLong(&ok);
+    return ok && limit > 0 ? limit : kDefaultLargestPicturePixels;
+}
+
+QImage CSVGElementImage::readWithinLimit(QIODevice *device)
+{
+    QImageReader reader(device);
+    // The header alone: a small file can hold a picture of gigabytes.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > largestPicturePixels())
+        return QImage();
+    return reader.read();
+}
+
 QImage CSVGElementImage::imageFromHref(const QString &base64)
 {
-    QImage image;
-    if (!image.loadFromData(QByteArray::fromBase64(base64.toLatin1())))
+    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
-    return image;
+    return readWithinLimit(&buffer);
 }
 
 void CSVGElementImage::loadFromFile()
@@ -94,10 +115,8 @@ void CSVGElementImage::loadFromFile()
     }
     if (file.isEmpty())
         return;
-    QImage image;
-    if (!image.load(file))
-        image = QImage();
-    m_picture = image;
+    QFile source(file);
+    m_picture = source.open(QIODevice::ReadOnly) ? readWithinLimit(&source) : QImage();
 }
 
 void CSVGElementImage::buildPath()

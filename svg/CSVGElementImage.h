@@ -20,7 +20,16 @@ public:
     void updateBounds() override;
 
     QString base64Payload() const;
+    // The picture of a Base64 payload; null when it cannot be read or its header gives more
+    // pixels than largestPicturePixels() allows: such a picture is never decoded.
     static QImage imageFromHref(const QString &base64);
+    // Settings key and default of the pixel limit: 128 MB of 32-bit pixels, as Qt's
+    // image readers allow by default from Qt 6 on.
+    static const char *largestPicturePixelsKey() { return "general/largestPicturePixels"; }
+    static constexpr qint64 kDefaultLargestPicturePixels = qint64(128) * 1024 * 1024 / 4;
+    static qint64 largestPicturePixels();
+    // Reads a picture from device once its header gives a size within the limit.
+    static QImage readWithinLimit(QIODevice *device);
 
     double x() const { return m_x; }
     double y() const { return m_y; }

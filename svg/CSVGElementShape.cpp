@@ -3,6 +3,7 @@
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
 #include "CSVGElementImage.h"
+#include "CSVGElementUse.h"
 #include "geometry/CSVGUtils.h"
 #include "geometry/DouglasPeuckerSimplify.h"
 
@@ -481,11 +482,10 @@ void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool
     // with the same painter starts from the caller's state.
     painter->save();
 
-    if (typeId() == CSVGElementType::Use && ownerDocument()) {
-        CSVGElement *target = ownerDocument()->getElementById(
-            CSVGContext::urlTarget(getAttribute(QStringLiteral("xlink:href"))));
-        if (target && target != this) {
-            if (CSVGElementShape *shape = target->toShape())
+    if (typeId() == CSVGElementType::Use) {
+        // Through target(): a reference left out, or one to an ancestor, paints nothing.
+        if (auto *use = dynamic_cast<CSVGElementUse *>(this)) {
+            if (CSVGElementShape *shape = use->target())
                 shape->paint(painter, matrixIn, selected, intersecting, interactive, false);
         }
     }

@@ -23,8 +23,16 @@ public:
     double x() const { return m_x; }
     double y() const { return m_y; }
     QString reference() const { return m_reference; }
-    // The referenced element when it exists, is not this element and is a shape.
+    // The referenced element when it exists, is not this element and is a shape, and the
+    // reference is not left out.
     CSVGElementShape *target() const;
+    // A reference left out shows nothing: the drawing would show too many instances
+    // through it, or nest too deep (see ReferenceExpansion).
+    void setLeftOut(bool leftOut) { m_leftOut = leftOut; }
+    bool isLeftOut() const { return m_leftOut; }
+    // References this thread has followed to measure or paint a target, for tests that
+    // count work.
+    static quint64 referencesFollowed();
 
 private:
     // Gives the target this element's matrix and styles while painting it here.
@@ -36,6 +44,7 @@ private:
     // Set while this element builds or paints, so that references that lead back to it
     // (a use of a group that holds a use of this element) end instead of recursing.
     bool m_busy = false;
+    bool m_leftOut = false;
     // A detached node holding translate(x, y): the target is placed under it, so that the
     // drawing follows "x" and "y" as the bounds do.
     std::unique_ptr<CSVGElement> m_anchor;

@@ -65,6 +65,40 @@ bool CSVGElementG::writeWhole(QString &out, int indent)
 
 // ---- use ----
 
+namespace {
+// References followed at once on this thread. Reading leaves out those that would go deeper
+// (ReferenceExpansion); this also bounds what later edits build.
+thread_local int tl_referencesFollowed = 0;
+thread_local quint64 tl_referencesFollowedEver = 0;
+constexpr int kDeepestReferences = 1024;
+
+class FollowingReference
+{
+public:
+    FollowingReference() : m_allowed(tl_referencesFollowed < kDeepestReferences)
+    {
+        if (m_allowed) {
+            ++tl_referencesFollowed;
+            ++tl_referencesFollowedEver;
+        }
+    }
+    ~FollowingReference()
+    {
+        if (m_allowed)
+            --tl_referencesFollowed;
+    }
+    bool allowed() const { return m_allowed; }
+
+private:
+    bool m_allowed;
+};
+} // namespace
+
+quint64 CSVGElementUse::referencesFollowed()
+{
+    return tl_referencesFollowedEver;
+}
+
 CSVGElementUse::CSVGElementUse(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("use"), CSVGElementType::Use) {}
 
 CSVGElementUse::~CSVGElementUse() = default;
@@ -89,7 +123,7 @@ void CSVGElementUse::setAttribute(const QString &name, const QString &value, boo
 CSVGElementShape *CSVGElementUse::target() const
 {
     CSVGDocument *doc = ownerDocument();
-    if (!doc || m_reference.isEmpty())
+    if (!doc || m_leftOut || m_reference.isEmpty())
         return nullptr;
     CSVGElement *element = doc->getElementById(CSVGContext::urlTarget(m_reference));
     if (!element || element == this || !element->isShape())
@@ -105,7 +139,8 @@ CSVGElementShape *CSVGElementUse::target() const
 void CSVGElementUse::updateBounds()
 {
     CSVGRect r;
-    CSVGElementShape *shape = m_busy ? nullptr : target();
+    FollowingReference following;
+    CSVGElementShape *shape = m_busy || !following.allowed() ? nullptr : target();
     if (shape) {
         m_busy = true;
         r = shape->localBounds();
@@ -145,7 +180,8 @@ void CSVGElementUse::placeTarget()
 void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                            bool interactive, bool secondary)
 {
-    if (m_busy)
+    FollowingReference following;
+    if (m_busy || !following.allowed())
         return;
     buildPath();
     // Every use draws the shared target at its own place, and gives it back its own

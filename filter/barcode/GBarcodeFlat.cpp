@@ -1,4 +1,5 @@
 #include <cstring>
+#include "filter/core/FlatSizeLimit.h"
 #include <memory>
 
 #include "filter/barcode/content/ContentFormat.h"
@@ -131,7 +132,7 @@ uint32_t GBarcode::WriteFlat(uint32_t capacity, uint8_t* buffer) const
         return 0;
     }
     const uint64_t size64 = RecordSize(Elements);
-    if (size64 > 0xFFFFFFFFull) return 0;
+    if (flatsize::Exceeds(size64)) return 0;
     const uint32_t size = uint32_t(size64);
     if (!buffer || capacity < size) {
         LastError = 4;

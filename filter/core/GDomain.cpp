@@ -1,4 +1,5 @@
 #include "GDomain.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -178,9 +179,12 @@ uint32_t GDomain::WriteFlat(uint8_t** out)
     if (!out) return FLAT_FAILED;
     // The whole size first: one allocation, written in place.
     uint64_t total = sizeof(FlatHeader) + uint64_t(m_layers.GetCount()) * sizeof(FlatLayerRecord);
+    flatsize::TakeExceeded();
     const uint32_t rootSize = m_root ? m_root->WriteFlat(0, nullptr) : 0;
     total += rootSize;
-    if (total > 0xFFFFFFFFu) return FLAT_FAILED;
+    // A record too large to write anywhere in the drawing fails the stream: an empty or
+    // partial drawing would arrive as a success.
+    if (flatsize::TakeExceeded() || total > flatsize::kLargestRecord) return FLAT_FAILED;
     uint8_t* buf = static_cast<uint8_t*>(std::calloc(size_t(total), 1));
     if (!buf) return FLAT_FAILED;
     PreferHugePages(buf, size_t(total));

@@ -1,4 +1,5 @@
 #include "GGroup.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 #include <cstring>
@@ -648,7 +649,7 @@ uint32_t GGroup::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     if (!IsValid()) return 0;
     uint64_t size = kFlatSize;
     ForEachMember(false, [&](GGraph* m) { size += m->WriteFlat(0, nullptr); });
-    if (size > 0xFFFFFFFFu) return 0;
+    if (flatsize::Exceeds(size)) return 0;
     if (!buffer || capacity < size) return uint32_t(size);
     WriteFlatCommon(buffer, uint32_t(size));
     FlatGroupRecord tail;

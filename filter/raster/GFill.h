@@ -34,6 +34,8 @@ public:
     GGroup* HatchGroup() const { return m_hatchGroup.get(); }
     // Scan lines the last hatch walked against the point limit.
     uint64_t WorkSteps() const { return m_workSteps; }
+    // Edge crossings the last hatch tested: every line tests every edge not yet behind it.
+    uint64_t EdgeTests() const { return m_edgeTests; }
 
     // ---- virtual operations ----
     GGraph* Clone() const override;
@@ -83,4 +85,5 @@ private:
     mutable uint32_t m_hatchBuilt = 0;
     std::unique_ptr<GGroup> m_attachedGroup;
     mutable uint64_t m_workSteps = 0;
+    mutable uint64_t m_edgeTests = 0;
 };

@@ -101,6 +101,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
     const bool alternate = sweep_dir == kSweepRowsAlternating || sweep_dir == kSweepColumnsAlternating;
     uint64_t r = 0, n = 0;
     m_workSteps = 0;
+    m_edgeTests = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
     if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d) &&
         !HatchExceedsLimit(work, lo, hi, d, columns)) {
@@ -108,6 +109,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
             ++m_workSteps;
+            m_edgeTests += work.GetCount();
             hatchsweep::Collect(work, v, columns, true, hits);
             if (hits.GetCount() >= 2) {
                 ++r;
@@ -148,22 +150,28 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
     // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
     const double last = std::ceil((hi - lo) / d) - 1;
     if (!(last >= 1 && last <= double(hatchsweep::kMaxPoints))) return false;
-    std::vector<std::pair<double, int>> events;   // +1 where an edge starts crossing, -1 past its end
-    events.reserve(2 * size_t(edges.GetCount()));
-    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
-        const LineSeg& e = **pos;
-        const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
-        if (std::isnan(a0) || std::isnan(a1) || a0 == a1) continue;
-        const double a = std::clamp((std::min(a0, a1) - lo) / d, -1.0, last + 1);
-        const double b = std::clamp((std::max(a0, a1) - lo) / d, -1.0, last + 1);
-        events.emplace_back(a, 1);
-        events.emplace_back(b, -1);
-    }
-    std::sort(events.begin(), events.end());
     // The walk adds d up to last times: its lines drift from lo + j d by up to about
     // last times the rounding unit of the largest position.
     const double drift = last * 4.5e-16 * std::max(std::fabs(lo), std::fabs(hi)) / d;
     const double margin = 2 + 2 * drift;
+    std::vector<std::pair<double, int>> events;   // +1 where an edge starts crossing, -1 past its end
+    events.reserve(2 * size_t(edges.GetCount()));
+    // Every line tests each edge until the walk has passed the edge's greater end: the
+    // work grows with lines times edges, whatever the crossings lay.
+    double tests = 0;
+    for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
+        const LineSeg& e = **pos;
+        const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
+        if (std::isnan(a0) || std::isnan(a1)) continue;
+        const double b = std::clamp((std::max(a0, a1) - lo) / d, -1.0, last + 1);
+        tests += std::max(std::min(std::floor(b), last) - margin, 0.0);
+        if (a0 == a1) continue;
+        const double a = std::clamp((std::min(a0, a1) - lo) / d, -1.0, last + 1);
+        events.emplace_back(a, 1);
+        events.emplace_back(b, -1);
+    }
+    if (tests > double(hatchsweep::kMaxEdgeTests)) return true;
+    std::sort(events.begin(), events.end());
     double points = 0;
     int64_t crossing = 0;
     for (size_t i = 0; i + 1 < events.size(); ++i) {

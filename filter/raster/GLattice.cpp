@@ -1,4 +1,5 @@
 #include "GLattice.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cstring>
 
@@ -18,8 +19,6 @@ static_assert(GLattice::kEdgeSize == sizeof(FlatDotEdge), "lattice edge size");
 } // namespace
 
 namespace {
-// Largest record written (the size field is 32 bits).
-constexpr uint64_t kMaxRecord = 0xFFFFFFFFull;
 
 // Every value of the parameter block, between the block and the object (same names).
 template <typename To, typename From>
@@ -161,7 +160,7 @@ uint32_t GLattice::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     if (!IsValid()) return 0;
     // 64-bit size: a huge edge count must not wrap past the buffer check.
     const uint64_t recordSize = uint64_t(kFixedSize) + uint64_t(kEdgeSize) * m_edges.GetCount();
-    if (recordSize > kMaxRecord) return 0;
+    if (flatsize::Exceeds(recordSize)) return 0;
     if (!buffer || capacity < recordSize) return uint32_t(recordSize);
     std::memset(buffer + sizeof(FlatGraphRecord), 0, size_t(recordSize - sizeof(FlatGraphRecord)));
     WriteFlatCommon(buffer, uint32_t(recordSize));

@@ -33,10 +33,26 @@ struct Walk {
     bool staggerOdd;   // which walk indices are the staggered rows or columns
 };
 
+// The least number of positions a walk lays, erring short: its gaps never exceed the
+// first one (at least 200) plus the gradient's sum. Before the walk, so that a field the
+// point limit cannot finish is not started.
+double LeastPositions(const Walk& w)
+{
+    if (!std::isfinite(w.base) || !std::isfinite(w.grads) || !std::isfinite(w.centre)) return 0;
+    const double reach = w.dir < 0 ? w.centre - w.bound : w.bound - w.centre;
+    if (!(reach >= 0)) return 0;
+    const double first = w.base / 2, gap = std::max(w.base, 200.0);
+    if (w.grads >= 0) return walkbound::PositionsBelow(first, gap + w.grads, w.grads, reach);
+    // Shrinking gaps stop at 200, or end the walk once a step would not be positive.
+    if (w.grads > -200) return walkbound::PositionsBelow(first, gap, 0, reach);
+    return 0;
+}
+
 class SpeckWalker {
 public:
     SpeckWalker(double heightGrads, double widthGrads) : m_hg(heightGrads), m_wg(widthGrads) {}
     bool Overflow() const { return m_overflow; }
+    uint64_t Steps() const { return m_steps; }
 
     // use(position, stagger distance, staggered, sizes) at each position.
     template <typename F>
@@ -79,6 +95,7 @@ void GLattice::LaySpecks() const
     m_speckWidthMax = 0.0;
     m_pointLine = std::make_unique<GLine>();
     m_pointLine->SetColor(Color());
+    m_workSteps = 0;
     const GBox box = CachedBox();
     const double cx = (box.min.x + box.max.x) / 2 + center_offset_x;
     const double cy = (box.min.y + box.max.y) / 2 + center_offset_y;
@@ -99,6 +116,11 @@ void GLattice::LaySpecks() const
     const bool columnsFirst = work_mode == kLatticeSpeckStrokes && sweep_dir == kSweepColumnsAlternating;
     const Walk* outer = columnsFirst ? cols : rows;
     const Walk* inner = columnsFirst ? rows : cols;
+    // Every outer position walks both inner walks: a field whose steps would pass the point
+    // limit ends before the first, empty as the limit would leave it.
+    const double outerLeast = LeastPositions(outer[0]) + LeastPositions(outer[1]);
+    const double innerLeast = LeastPositions(inner[0]) + LeastPositions(inner[1]);
+    if (!(outerLeast * (1 + innerLeast) <= double(kMaxPoints))) return;
     for (int o = 0; o < 2; ++o) {
         Sizes outerSizes{speck_height_base, speck_width_base};
         walker.Run(outer[o], outerSizes, [&](double u, double du, bool uStag, Sizes& usz) {
@@ -113,6 +135,7 @@ void GLattice::LaySpecks() const
     }
     // More positions than the point limit leave the field empty rather than exhaust memory.
     if (walker.Overflow()) m_pointLine->RemoveAllPoints();
+    m_workSteps = walker.Steps();
 }
 
 bool GLattice::RingsExceedLimit() const

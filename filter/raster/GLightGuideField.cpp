@@ -1,3 +1,4 @@
+#include <limits>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -77,16 +78,27 @@ bool GLightGuide::CurveRange(int i, double fallback, double reach, double& lo, d
 {
     // A value interpolates between two neighbouring points of the curve, or is the
     // fallback off the curve (a rising curve that spans -reach..reach has no "off").
+    // Only the stretches of the curve that positions within reach can meet count: a value far
+    // outside the plate must not stand for the spacing inside it.
     const std::vector<double>& xs = m_curveX[i];
+    const std::vector<double>& ys = m_curveY[i];
     const bool spans = m_curveRising[i] && xs.size() >= 2 && xs.front() <= -reach && xs.back() > reach;
-    lo = spans ? m_curveY[i].front() : fallback;
-    hi = lo;
-    for (double y : m_curveY[i]) {
-        if (!std::isfinite(y)) return false;
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
+    // Off the curve the value is the fallback, unless the curve covers every position.
+    lo = spans ? std::numeric_limits<double>::infinity() : fallback;
+    hi = spans ? -std::numeric_limits<double>::infinity() : fallback;
+    if (!(reach >= 0)) return false;
+    for (size_t j = 0; j + 1 < xs.size(); ++j) {
+        const double x0 = xs[j], x1 = xs[j + 1], y0 = ys[j], y1 = ys[j + 1];
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+        if (!(x0 < x1) || x0 > reach || x1 <= -reach) continue;
+        // The value is linear over the stretch: its extremes lie at the ends within reach.
+        for (double x : {std::max(x0, -reach), std::min(x1, reach)}) {
+            const double y = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
     }
-    return std::isfinite(lo);
+    return std::isfinite(lo) && std::isfinite(hi);
 }
 
 namespace {
@@ -98,9 +110,11 @@ double PositionsWithin(double reach, double s) { return reach >= 0 ? std::floor(
 
 bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
 {
-    if (!(width >= 0 && width < kFarPosition && height >= 0 && height < kFarPosition)) return false;
+    // Positions up to kFarPosition are walked whatever lies beyond: an infinite plate is
+    // as much beyond the limit as a large one.
+    if (!(width >= 0 && height >= 0)) return false;
     double sxLo, sxHi, syLo, syHi, ixLo, ixHi, iyLo, iyHi;
-    const double xReach = width / 2, yReach = height / 2;
+    const double xReach = std::min(width / 2, kFarPosition), yReach = std::min(height / 2, kFarPosition);
     if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveSizeY, 1000, yReach, syLo, syHi) ||
         !CurveRange(CurveIntervalX, 2000, xReach, ixLo, ixHi) || !CurveRange(CurveIntervalY, 2000, yReach, iyLo, iyHi))
         return false;
@@ -112,12 +126,12 @@ bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
         const double areaHi = *std::max_element(std::begin(areas), std::end(areas)) / 100.0;
         const double dotHi = areaHi * (std::max(std::fabs(sxLo), std::fabs(sxHi)) + std::max(std::fabs(syLo), std::fabs(syHi))) / 2;
         if (!(ixLo >= minStep)) return false;
-        rows = PositionsWithin(height / 2 - 100, std::max(iyHi, 500.0));
-        columns = PositionsWithin(width / 2 - dotHi / 2, std::max(ixHi, dotHi));
+        rows = PositionsWithin(yReach - 100, std::max(iyHi, 500.0));
+        columns = PositionsWithin(xReach - dotHi / 2, std::max(ixHi, dotHi));
     } else {
         if (!(std::max(ixLo, sxLo) >= minStep && std::max(iyLo, syLo) >= minStep)) return false;
-        rows = PositionsWithin(height / 2 - std::max(std::fabs(syLo), std::fabs(syHi)) / 2, std::max(iyHi, syHi));
-        columns = PositionsWithin(width / 2 - std::max(std::fabs(sxLo), std::fabs(sxHi)) / 2, std::max(ixHi, sxHi));
+        rows = PositionsWithin(yReach - std::max(std::fabs(syLo), std::fabs(syHi)) / 2, std::max(iyHi, syHi));
+        columns = PositionsWithin(xReach - std::max(std::fabs(sxLo), std::fabs(sxHi)) / 2, std::max(ixHi, sxHi));
     }
     // Two halves of rows, each row a step and two sides of columns.
     return 2 * rows * (1 + 2 * columns) > double(kMaxPoints);

@@ -1,4 +1,5 @@
 #include "GArray.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,7 +148,7 @@ uint32_t GArray::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     uint64_t size = kFlatHeadSize;
     ForEachIn(m_main, false, [&](GGraph* m) { size += m->WriteFlat(0, nullptr); });
     ForEachIn(m_leftover, false, [&](GGraph* m) { size += m->WriteFlat(0, nullptr); });
-    if (size > 0xFFFFFFFFull)
+    if (flatsize::Exceeds(size))
         return 0;
     if (!buffer || capacity < size)
         return uint32_t(size);

@@ -1,4 +1,5 @@
 #include "GBezier.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 
@@ -87,7 +88,7 @@ uint32_t GBezier::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     if (!IsValid())
         return 0;
     const uint64_t size64 = uint64_t(kFlatBaseSize) + 32ull * m_points.GetCount();
-    if (size64 > 0xFFFFFFFFull)
+    if (flatsize::Exceeds(size64))
         return 0;
     const uint32_t size = uint32_t(size64);
     if (!buffer || capacity < size)

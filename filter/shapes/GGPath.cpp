@@ -1,4 +1,5 @@
 #include "GGPath.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 
@@ -98,7 +99,7 @@ uint32_t GGPath::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     if (!IsValid())
         return 0;
     const uint64_t size64 = kFlatBaseSize + 64ull * m_elements.GetCount();
-    if (size64 > 0xFFFFFFFFull)
+    if (flatsize::Exceeds(size64))
         return 0;
     const uint32_t size = uint32_t(size64);
     if (!buffer || capacity < size)

@@ -1,4 +1,5 @@
 #include "GLine.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 #include <cstring>
@@ -129,7 +130,7 @@ uint32_t GLine::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     if (!IsValid())
         return 0;
     const uint64_t size64 = uint64_t(kFlatBaseSize) + 32ull * GetPointCount();
-    if (size64 > 0xFFFFFFFFull)
+    if (flatsize::Exceeds(size64))
         return 0;
     const uint32_t size = uint32_t(size64);
     if (!buffer || capacity < size)

@@ -1,4 +1,5 @@
 #include "GMix.h"
+#include "filter/core/FlatSizeLimit.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,7 +115,7 @@ uint32_t GMix::WriteFlat(uint32_t capacity, uint8_t* buffer) const
     uint64_t size = kFlatHeadSize;
     for (ItemPos p = m_members.GetHeadPosition(); p; p = m_members.GetNext(p))
         size += (*p)->WriteFlat(0, nullptr);
-    if (size > 0xFFFFFFFFull)
+    if (flatsize::Exceeds(size))
         return 0;
     if (!buffer || capacity < size)
         return uint32_t(size);

@@ -238,8 +238,12 @@ void *SmallBlockPool::take(std::size_t size)
 
 void SmallBlockPool::giveBack(void *block, std::size_t size) noexcept
 {
-#ifdef DRAVO_PLAIN_NEW
+#if defined(DRAVO_PLAIN_NEW) && defined(__cpp_sized_deallocation)
     ::operator delete(block, size);
+#elif defined(DRAVO_PLAIN_NEW)
+    // clang before 17 offers no sized delete unless asked for it.
+    (void)size;
+    ::operator delete(block);
 #else
     model().deallocate(block, size);
 #endif

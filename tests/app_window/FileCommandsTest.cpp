@@ -108,6 +108,62 @@ TEST_F(FileFixture, OpenRefusesUnsuitableAndUnreadableFiles)
     }
 }
 
+// A file cut short opens no tab and says where reading stopped; reloaded over an open
+// drawing, it leaves that drawing as it was. A drawing whose references would show too
+// much opens, and says what was left out.
+TEST_F(FileFixture, BrokenFilesLeaveTheOpenDrawingAndSayWhereReadingStopped)
+{
+    const QString cut = dir.filePath("cut.svg");
+    writeAll(cut, kDrawing.left(kDrawing.indexOf("width=\"3\"") + 8));
+    {
+        ModalAnswerer answerer({});
+        frame->openDocument(cut);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitFor([&] { return !answerer.seen.isEmpty(); }, 3000));
+        EXPECT_TRUE(answerer.seen.first().contains(cut)) << answerer.seen.first().toStdString();
+        EXPECT_TRUE(answerer.seen.first().contains("(line 2, column ")) << answerer.seen.first().toStdString();
+        EXPECT_EQ(frame->tabs()->count(), 2);
+    }
+
+    const QString plan = dir.filePath("plan.svg");
+    writeAll(plan, kDrawing);
+    frame->openDocument(plan);
+    CSVGView *opened = view();
+    ASSERT_EQ(opened->filePath(), plan);
+    const QString before = opened->document().serialize();
+    writeAll(plan, kDrawing.left(kDrawing.size() / 2));
+    EditTestEnvironment::prompter.messages.clear();
+    QAction action;
+    action.setData(QVariant::fromValue(static_cast<QObject *>(opened)));
+    {
+        ModalAnswerer answerer({"Continue"});
+        frame->ReLoadFile(&action);
+    }
+    EXPECT_EQ(opened->document().serialize(), before);
+    ASSERT_EQ(EditTestEnvironment::prompter.messages.size(), 1);
+    EXPECT_TRUE(EditTestEnvironment::prompter.messages.first().contains(plan));
+    EXPECT_TRUE(EditTestEnvironment::prompter.messages.first().contains("line 2"));
+
+    QByteArray fanOut = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs>"
+                        "<g id=\"f0\"><rect width=\"4\" height=\"4\"/></g>";
+    for (int k = 1; k <= 30; ++k)
+        fanOut += QStringLiteral("<g id=\"f%1\"><use xlink:href=\"#f%2\"/><use xlink:href=\"#f%2\" x=\"2\"/></g>")
+                      .arg(k)
+                      .arg(k - 1)
+                      .toUtf8();
+    fanOut += "</defs><use xlink:href=\"#f30\"/></svg>";
+    const QString repeated = dir.filePath("repeated.svg");
+    writeAll(repeated, fanOut);
+    {
+        ModalAnswerer answerer({});
+        frame->openDocument(repeated);
+        ASSERT_TRUE(waitFor([&] { return !answerer.seen.isEmpty(); }, 10000));
+        EXPECT_TRUE(answerer.seen.first().contains(repeated)) << answerer.seen.first().toStdString();
+        EXPECT_TRUE(answerer.seen.first().contains("left out")) << answerer.seen.first().toStdString();
+    }
+    EXPECT_EQ(view()->filePath(), repeated);
+}
+
 TEST_F(FileFixture, SaveAsWritesTextThatReopensToTheSameDrawing)
 {
     draw(view());

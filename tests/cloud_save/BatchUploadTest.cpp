@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,59 @@ TEST(BatchUpload, RepliesAsTheServiceGivesThem)
     EXPECT_EQ(OSSUploader::sizeText(1023), "1023 B");
     EXPECT_EQ(OSSUploader::sizeText(3 * 1048576 / 2), "1.5 MB");
     EXPECT_EQ(OSSUploader::sizeText(2LL * 1073741824), "2.0 GB");
+}
+
+// A host that answers every upload 200 with a body shorter than its Content-Length and
+// closes: the answer was cut off, so the file is never reported as stored. (Qt reports
+// this case itself as a closed connection; the uploader's own length check backs it.)
+TEST(BatchUpload, AnAnswerShorterThanItsLengthIsNoSuccess)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    int uploads = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        QTcpSocket *socket = server.nextPendingConnection();
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket, request]() {
+            *request += socket->readAll();
+            const int end = request->indexOf("\r\n\r\n");
+            if (end < 0 || request->size() - end - 4 < ScriptedHttpServer::contentLength(*request))
+                return;
+            if (request->startsWith("POST /sig")) {
+                const QByteArray body = QJsonDocument(QJsonObject{{"host", base + "/upload"}, {"policy", "cG9saWN5"},
+                                                                  {"signature", "abc"},
+                                                                  {"x_oss_credential", "AK/20261214/hz/oss/aliyun_v4_request"},
+                                                                  {"x_oss_date", "20261214T000000Z"}})
+                                            .toJson();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            } else {
+                ++uploads;
+                // 64 bytes promised, 5 sent, then the connection ends.
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: 64\r\n\r\nshort");
+            }
+            request->clear();
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+    });
+    QTemporaryDir files;
+    const QStringList paths = writeFiles(files, {"plan.svg"}, {1536});
+    OSSUploader uploader;
+    BatchRecord record(uploader);
+    uploader.setUploadOptions(paths, {}, base + "/sig");
+    ASSERT_TRUE(waitUntil([&] { return record.ends > 0; }, 60000));
+    ASSERT_EQ(record.files.size(), 1u);
+    EXPECT_FALSE(record.files[0].success);
+    EXPECT_EQ(record.files[0].message, "Upload failed: Connection closed") << record.files[0].message.toStdString();
+    EXPECT_FALSE(record.overall);
+    EXPECT_EQ(record.successCount, 0);
+    EXPECT_FALSE(record.statuses.contains("Upload successful"));
+    // Each try was answered short; the uploader tried a bounded number of times.
+    EXPECT_GE(uploads, 1);
+    EXPECT_EQ(uploads, 1 + int(record.statuses.filter("Trying again").size()));
 }
 
 TEST(BatchUpload, EmptyAndMissingBatchesEndAtOnce)

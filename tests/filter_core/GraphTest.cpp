@@ -596,3 +596,68 @@ TEST(NumberCast, DevicePointsOfFarPoints)
     EXPECT_EQ(near.x, 10);
     EXPECT_EQ(near.y, 8);
 }
+
+namespace {
+// A dot that claims a 3 GiB record: two of them make more than a record's size field holds.
+class ClaimsHugeRecord : public TestDot {
+public:
+    ClaimsHugeRecord() : TestDot(0, 0, 1) {}
+    GGraph* Clone() const override { return new ClaimsHugeRecord(*this); }
+    uint32_t WriteFlat(uint32_t capacity, uint8_t* buffer) const override
+    {
+        constexpr uint32_t kClaimed = 3u << 30;
+        if (!buffer || capacity < kClaimed) return kClaimed;
+        ADD_FAILURE() << "a record beyond the stream's limit was written";
+        return 0;
+    }
+};
+} // namespace
+
+// A drawing whose stream would exceed the 32-bit record size fails, wherever the excess
+// lies; it never arrives as an empty or partial drawing with success.
+TEST(GDomain, StreamsBeyondTheRecordSizeFailInsteadOfArrivingEmpty)
+{
+    enum Where { InTheRoot, InANestedGroup, InTwoNestedGroups };
+    for (Where where : {InTheRoot, InANestedGroup, InTwoNestedGroups}) {
+        SCOPED_TRACE(where);
+        GDomain d;
+        d.AddLayer(MakeLayer(1, 20, 0x0000FF));
+        GGroup* root = new GGroup();
+        d.SetRootGroup(root);
+        root->AddTail(new TestDot(1, 2, 1));
+        if (where == InTheRoot) {
+            root->AddTail(new ClaimsHugeRecord());
+            root->AddTail(new ClaimsHugeRecord());
+        } else if (where == InANestedGroup) {
+            GGroup* inner = new GGroup();
+            inner->SetLayerId(1);
+            inner->AddTail(new ClaimsHugeRecord());
+            inner->AddTail(new ClaimsHugeRecord());
+            ASSERT_TRUE(root->AddTail(inner));
+        } else {
+            for (int i = 0; i < 2; ++i) {
+                GGroup* inner = new GGroup();
+                inner->SetLayerId(1);
+                inner->AddTail(new ClaimsHugeRecord());
+                ASSERT_TRUE(root->AddTail(inner));
+            }
+        }
+        uint8_t* buf = nullptr;
+        EXPECT_EQ(d.WriteFlat(&buf), FLAT_FAILED);
+        EXPECT_EQ(buf, nullptr);
+        std::free(buf);
+    }
+    // The same drawing without the excess is written, and a failure before leaves no trace.
+    GDomain d;
+    d.AddLayer(MakeLayer(1, 20, 0x0000FF));
+    GGroup* root = new GGroup();
+    d.SetRootGroup(root);
+    root->AddTail(new TestDot(1, 2, 1));
+    uint8_t* buf = nullptr;
+    ASSERT_EQ(d.WriteFlat(&buf), FLAT_OK);
+    ASSERT_NE(buf, nullptr);
+    FlatHeader h;
+    std::memcpy(&h, buf, sizeof h);
+    EXPECT_GT(h.totalSize, sizeof(FlatHeader) + sizeof(FlatLayerRecord) + TestDot::kSize);
+    std::free(buf);
+}

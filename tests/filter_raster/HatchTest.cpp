@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -295,6 +296,45 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
             EXPECT_GT(f->WorkSteps(), 0u);
             EXPECT_LE(f->WorkSteps(), 20000000u);
             EXPECT_EQ(p.empty(), c.open);
+        }
+    }
+}
+
+// Each line tests every edge not yet behind it: an outline of many edges whose lines
+// times edges pass the work limit ends before the first line, at once, though its
+// crossings alone would fit; the same outline lower is hatched, its tests counted.
+TEST(Hatch, HatchesOfManyEdgesBeyondTheWorkLimitEndBeforeTheFirstLine)
+{
+    auto polygon = [](double rx, double ry, int n) {
+        Ring r;
+        for (int i = 0; i < n; ++i) r.push_back(GPoint(rx * std::cos(2 * M_PI * i / n), ry * std::sin(2 * M_PI * i / n)));
+        return r;
+    };
+    const struct {
+        const char* name;
+        double height;   // 50 between lines
+        bool beyond;
+    } cases[] = {
+        {"1,003 edges, a million lines", 5e7, true},
+        {"1,003 edges, 100,000 lines", 5e6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill({polygon(1000, c.height / 2, 1003)}, 1, 2);
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<GPoint> p = HatchPoints(*f);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (c.beyond) {
+            EXPECT_TRUE(p.empty());
+            EXPECT_EQ(f->WorkSteps(), 0u);
+            EXPECT_EQ(f->EdgeTests(), 0u);
+            EXPECT_LT(seconds, 0.1);
+        } else {
+            // Two crossings a line; the lines pass half the edges on average.
+            EXPECT_LE(p.size(), 2 * f->WorkSteps());
+            EXPECT_GE(p.size() + 4, 2 * f->WorkSteps());
+            EXPECT_GT(f->EdgeTests(), 1003u * f->WorkSteps() / 4);
+            EXPECT_LE(f->EdgeTests(), 1003u * f->WorkSteps());
         }
     }
 }

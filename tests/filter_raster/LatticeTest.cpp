@@ -1,3 +1,4 @@
+#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -611,6 +612,51 @@ TEST(Lattice, GradedHatchesThatFitAreLaidWhereverTheCentreLine)
         ASSERT_EQ(lines.size(), 1u);
         ExpectWorkLimitKept(lines, l->WorkSteps(), false);
     }
+}
+
+// Speck fields whose walks would pass the point limit end before the first step, empty,
+// at once; the steps of those that are laid are counted.
+TEST(Lattice, SpeckFieldsBeyondTheLimitEndBeforeTheFirstStep)
+{
+    const struct {
+        const char* name;
+        double side, gap, grads;
+        uint32_t mode;
+        bool beyond;
+    } cases[] = {
+        {"1e6 box, gaps 200", 1e6, 200, 0, 0, true},
+        {"1e6 box, gaps 200, strokes", 1e6, 200, 0, 1, true},
+        {"1e6 box, gaps 200, shrinking slowly", 1e6, 200, -1e-3, 0, true},
+        {"1e6 box, gaps 10 (200 at least)", 1e6, 10, 0, 0, true},
+
+        {"1e6 box, gaps 1e4", 1e6, 1e4, 0, 0, false},
+        {"1e6 box, gaps from 200, growing", 1e6, 200, 200, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = Lattice({Square(0, 0, c.side, c.side)}, c.mode);
+        l->urow_interval_base = l->drow_interval_base = l->lcolumn_interval_base = l->rcolumn_interval_base = c.gap;
+        l->urow_interval_grads = l->drow_interval_grads = l->lcolumn_interval_grads = l->rcolumn_interval_grads =
+            c.grads;
+        const auto start = std::chrono::steady_clock::now();
+        const size_t specks = Output(*l, ExplodeMode::Lines).size();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (c.beyond) {
+            EXPECT_EQ(specks, 0u);
+            EXPECT_EQ(l->WorkSteps(), 0u);
+            EXPECT_LT(seconds, 0.1);
+        } else {
+            EXPECT_GT(specks, 0u);
+            EXPECT_GT(l->WorkSteps(), 0u);
+            EXPECT_LE(l->WorkSteps(), 20000000u);
+        }
+    }
+    // A box of infinite size ends at its first step: no position is finite.
+    auto l = Lattice({Square(0, 0, kInf, kInf)}, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Output(*l, ExplodeMode::Lines).empty());
+    EXPECT_LE(l->WorkSteps(), 4u);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.1);
 }
 
 TEST(Lattice, DegenerateValuesEndAtOnce)

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -436,6 +437,50 @@ TEST(LightGuide, FieldsBeyondTheLimitEndBeforeTheFirstStep)
         if (c.beyond) {
             EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
             EXPECT_EQ(g->WorkSteps(), 0u);
+        } else {
+            EXPECT_GT(g->DotLine()->GetPointCount(), 0u);
+            EXPECT_GT(g->WorkSteps(), 0u);
+            EXPECT_LE(g->WorkSteps(), 20000000u);
+        }
+    }
+}
+
+// The budget is decided from the values the walks can meet: an infinite plate is beyond
+// any limit and ends before the first step, at once; a curve value far outside the plate
+// does not keep a small plate from being laid.
+TEST(LightGuide, BudgetsFollowTheValuesWithinThePlate)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        double side;                                        // width and height of the field
+        std::vector<std::pair<double, double>> curve;       // every curve; empty keeps the defaults
+        bool beyond;
+    };
+    const Case cases[] = {
+        {"graded, infinite plate", 0, kInf, {}, true},
+        {"elliptical, infinite plate", 1, kInf, {}, true},
+        {"graded, one large value far outside, a small plate", 0, 100000, {{-1e12, 1e9}, {-1e8, 600}, {1e8, 600}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = Plate({Square(-50000, -50000, 50000, 50000)}, c.mode);
+        if (!c.curve.empty()) {
+            LightGuideParams p;
+            g->GetParams(p);
+            for (int i = 0; i < 7; ++i) SetCurve(p, i, c.curve);
+            g->SetParams(p);
+        }
+        g->width = g->height = c.side;
+        const auto start = std::chrono::steady_clock::now();
+        GGroup t;
+        g->Explode(&t, nullptr, ExplodeMode::Lines);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(g->DotLine());
+        if (c.beyond) {
+            EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
+            EXPECT_EQ(g->WorkSteps(), 0u);
+            EXPECT_LT(seconds, 0.1);
         } else {
             EXPECT_GT(g->DotLine()->GetPointCount(), 0u);
             EXPECT_GT(g->WorkSteps(), 0u);

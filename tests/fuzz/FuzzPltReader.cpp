@@ -31,7 +31,7 @@ static std::vector<uint8_t> Flat(GGroup* root)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > (1u << 20)) return 0;
+    if (size < 1 || size > (4u << 20)) return 0;
     const uint8_t mode = data[0];
     std::vector<char> text(data + 1, data + size);
     text.push_back(';');

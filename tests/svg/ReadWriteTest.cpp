@@ -326,12 +326,10 @@ TEST(Reader, FileOfPlainBytesReadsLikeText)
         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY a \"b\">]>\n<svg width=\"10mm\"><!-- c -->"
         "<path d=\"M0 0 L5 5 Z\" name='q&amp;&#65;&bogus;&#x42;'/><text xml:space=\"preserve\"> a &lt; b </text>"
         "<style><![CDATA[.a{fill:red}]]></style></svg>",
-        "<svg><rect id=\"r\" width=\"3\"",
-        "<svg><rect id=\"r\" width=\"3",
-        "<svg><!-- never closed",
-        "  text before <svg><circle r=\"2\"/></svg> after",
-        "<svg><g><rect/></g><![CDATA[x]]><!x y><!></svg>",
+        "  <svg><g><rect/></g><![CDATA[x]]><?pi x?></svg>\n<!-- after -->\n",
+        "<svg><g id='a'><circle r = \"2\"/></g ><use xlink:href=\"#a\" x=\"3\"/></svg>",
     };
+    // Files that are not well-formed are refused (WellFormednessTest); text is read leniently.
     QTemporaryDir dir;
     for (const char *markup : cases) {
         const QString path = dir.filePath("plain.svg");
@@ -340,7 +338,7 @@ TEST(Reader, FileOfPlainBytesReadsLikeText)
         f.write(markup);
         f.close();
         CSVGDocument fromFile;
-        fromFile.openFile(path);
+        ASSERT_TRUE(fromFile.openFile(path)) << fromFile.lastError().toStdString();
         CSVGDocument fromText;
         fromText.loadFromText(QString::fromLatin1(markup), false);
         // Generated ids count on across documents; everything else must agree.
