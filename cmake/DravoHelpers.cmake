@@ -112,11 +112,12 @@ function(dravo_precompile_qt_headers)
   if(NOT DRAVO_PCH)
     return()
   endif()
-  set(core <QByteArray> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
-           <QJsonObject> <QList> <QMap> <QObject> <QPointF> <QPointer> <QRectF> <QSettings> <QString>
-           <QStringList> <QTimer> <QVariant> <QVector>)
-  set(gui <QColor> <QImage> <QPainter> <QPainterPath> <QPolygonF> <QTransform>)
-  set(widgets <QApplication> <QDialog> <QLabel> <QPushButton> <QWidget>)
+  # Only headers that leave Qt's keywords (emit, signals, slots) undefined:
+  # forced into every file, they must not turn a plain function named emit
+  # into a macro. QObject, QVariant, QFile, QImage, QPainter... all define them.
+  set(core <QByteArray> <QHash> <QList> <QMap> <QPointF> <QRectF> <QString> <QStringList> <QVector>)
+  set(gui <QColor> <QPolygonF>)
+  set(widgets)
   set(std <algorithm> <functional> <map> <memory> <string> <vector>)
   dravo_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})

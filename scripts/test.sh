@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the whole test suite.
+# Extra arguments are CMake options for the build (e.g. -DDRAVO_SANITIZE=ON).
 # With DRAVO_CI_TIMES naming a file, each step's name and seconds are appended
 # to it (.ci/run keeps its stage table there).
 set -euo pipefail
@@ -17,7 +18,9 @@ step_done "install packages"
 python3 scripts/check-layers.py
 step_done "layer check"
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# Line tables only (-g1): stack traces keep their lines, the build is faster;
+# -DDRAVO_DEBUG_INFO=full gives a debugger everything.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_DEBUG_INFO=lines "$@"
 step_done "plain: configure"
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 step_done "plain: build, everything"
