@@ -138,7 +138,11 @@ run_one() {
   local rc=$? seconds=$((SECONDS - start)) summary seed how=""
   summary=$(grep -E '^\[  (PASSED|FAILED|SKIPPED) +\] [0-9]+ test' "$log" | tr '\n' ' ')
   seed=$(grep -oE 'with a seed of [0-9]+' "$log" | head -1 | sed 's/with a //')
-  [ ${#prefix[@]} -gt 1 ] && how=" under ${prefix[0]##*/}"
+  if [ ${#prefix[@]} -gt 1 ]; then
+    local word
+    for word in "${prefix[@]:0:${#prefix[@]}-1}"; do how+=" ${word##*/}"; done
+    how=" under$how"
+  fi
   # Skipped cases: gtest names each in its closing list.
   grep -E '^\[  SKIPPED \] [A-Za-z_][^ ]*\.[^ ]+$' "$log" | sed -E 's/^\[  SKIPPED \] //' | sort -u |
     sed "s|^|$name\t|" >"$logs/$index.skips"
