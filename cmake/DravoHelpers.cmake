@@ -49,12 +49,13 @@ function(dravo_write_gtest_program_list)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/gtest-programs.txt CONTENT "${content}\n")
 endfunction()
 
-# dravo_precompile_qt_headers(): every C++ library and program of the tree that
-# compiles against Qt gets a precompiled header of the Qt and standard headers
-# most of its files include (Core, plus Gui and Widgets where it uses them,
-# plus GoogleTest in test programs). Called once all targets exist, so new
-# targets and files need nothing of their own. -DDRAVO_PCH=OFF turns it off;
-# a target with the property DRAVO_NO_PCH set keeps out.
+# dravo_precompile_qt_headers(): with -DDRAVO_PCH=ON every C++ library and
+# program of the tree that compiles against Qt gets a precompiled header of
+# Qt's containers and value types and the common standard headers (plus
+# GoogleTest in test programs). Called once all targets exist, so new targets
+# and files need nothing of their own; a target with the property DRAVO_NO_PCH
+# set keeps out. Off by default: with GCC 12 the files compiled slower with it
+# than without (the header is large, each file loads all of it).
 function(dravo_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -117,7 +118,6 @@ function(dravo_precompile_qt_headers)
   # into a macro. QObject, QVariant, QFile, QImage, QPainter... all define them.
   set(core <QByteArray> <QHash> <QList> <QMap> <QPointF> <QRectF> <QString> <QStringList> <QVector>)
   set(gui <QColor> <QPolygonF>)
-  set(widgets)
   set(std <algorithm> <functional> <map> <memory> <string> <vector>)
   dravo_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -136,9 +136,6 @@ function(dravo_precompile_qt_headers)
     set(headers ${std} ${core})
     if("Qt5::Gui" IN_LIST uses)
       list(APPEND headers ${gui})
-    endif()
-    if("Qt5::Widgets" IN_LIST uses)
-      list(APPEND headers ${widgets})
     endif()
     if("GTest::gtest" IN_LIST uses)
       list(APPEND headers <gtest/gtest.h>)
