@@ -27,5 +27,136 @@ function(dravo_add_gtest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${serial})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 RUN_SERIAL ${serial} LABELS gtest)
+  dravo_list_gtest_program(${T_NAME})
+endfunction()
+
+# Every GoogleTest program joins the build's list, which
+# scripts/run-test-binaries.sh compares with what CTest runs; their discovered
+# cases carry the label "gtest" (ctest -LE gtest runs everything else).
+function(dravo_list_gtest_program name)
+  set_property(GLOBAL APPEND PROPERTY DRAVO_GTEST_PROGRAMS ${name})
+endfunction()
+
+# Writes BUILD_DIR/gtest-programs.txt, one program path a line.
+function(dravo_write_gtest_program_list)
+  get_property(programs GLOBAL PROPERTY DRAVO_GTEST_PROGRAMS)
+  set(paths "")
+  foreach(program ${programs})
+    list(APPEND paths "$<TARGET_FILE:${program}>")
+  endforeach()
+  string(JOIN "\n" content ${paths})
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/gtest-programs.txt CONTENT "${content}\n")
+endfunction()
+
+# dravo_precompile_qt_headers(): with -DDRAVO_PCH=ON every C++ library and
+# program of the tree that compiles against Qt gets a precompiled header of
+# Qt's containers and value types and the common standard headers (plus
+# GoogleTest in test programs). Called once all targets exist, so new targets
+# and files need nothing of their own; a target with the property DRAVO_NO_PCH
+# set keeps out. Off by default: with GCC 12 the files compiled slower with it
+# than without (the header is large, each file loads all of it).
+function(dravo_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    dravo_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets whose headers a target compiles against: its own links and,
+# from there, what each passes on (INTERFACE_LINK_LIBRARIES, link-only ones left out).
+function(dravo_usage_closure target out)
+  set(seen)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  while(queue)
+    list(POP_FRONT queue item)
+    # Imported targets (Qt, GoogleTest) are seen only in the folder that found
+    # them: known by name here. Every Qt module brings Core, Widgets brings Gui.
+    if(item MATCHES "^Qt5::")
+      list(APPEND seen ${item} Qt5::Core)
+      if(item MATCHES "^Qt5::(Widgets|PrintSupport|Quick|QuickWidgets|Svg)$")
+        list(APPEND seen Qt5::Gui)
+      endif()
+      if(item MATCHES "^Qt5::(Widgets|PrintSupport|QuickWidgets)$")
+        list(APPEND seen Qt5::Widgets)
+      endif()
+      continue()
+    endif()
+    if(item MATCHES "^GTest::")
+      list(APPEND seen ${item})
+      continue()
+    endif()
+    if(item MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(FIND seen ${item} at)
+    if(NOT at EQUAL -1)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES seen)
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(dravo_precompile_qt_headers)
+  if(NOT DRAVO_PCH)
+    return()
+  endif()
+  # Only headers that leave Qt's keywords (emit, signals, slots) undefined:
+  # forced into every file, they must not turn a plain function named emit
+  # into a macro. QObject, QVariant, QFile, QImage, QPainter... all define them.
+  set(core <QByteArray> <QHash> <QList> <QMap> <QPointF> <QRectF> <QString> <QStringList> <QVector>)
+  set(gui <QColor> <QPolygonF>)
+  set(std <algorithm> <functional> <map> <memory> <string> <vector>)
+  dravo_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(opt_out ${target} DRAVO_NO_PCH)
+    if(opt_out)
+      continue()
+    endif()
+    dravo_usage_closure(${target} uses)
+    if(NOT "Qt5::Core" IN_LIST uses)
+      continue()
+    endif()
+    set(headers ${std} ${core})
+    if("Qt5::Gui" IN_LIST uses)
+      list(APPEND headers ${gui})
+    endif()
+    if("GTest::gtest" IN_LIST uses)
+      list(APPEND headers <gtest/gtest.h>)
+    endif()
+    # C++ files only; a ">" inside a generator expression is written $<ANGLE-R>.
+    set(cxx_headers)
+    foreach(header ${headers})
+      string(REPLACE ">" "$<ANGLE-R>" header "${header}")
+      list(APPEND cxx_headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${cxx_headers})
+  endforeach()
+endfunction()
+
+# dravo_unity_build(): the targets named in DRAVO_UNITY_TARGETS compile as a
+# few large files (CMake's unity build); only for targets whose files compile
+# cleanly together.
+function(dravo_unity_build)
+  foreach(target ${DRAVO_UNITY_TARGETS})
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+  endforeach()
 endfunction()
