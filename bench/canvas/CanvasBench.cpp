@@ -221,7 +221,11 @@ public:
         const bool done = QApplication::notify(receiver, event);
         const qint64 end = m_clock.nsecsElapsed();
         --m_depth;
-        m_longest = std::max(m_longest, end - start);
+        if (end - start > m_longest) {
+            m_longest = end - start;
+            m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
+                            std::to_string(int(event->type()));
+        }
         m_lastEnd = end;
         ++m_events;
         return done;
@@ -231,11 +235,13 @@ public:
     {
         m_recording = on;
         m_longest = 0;
+        m_longestWhat.clear();
         m_events = 0;
         m_lastEnd = m_clock.nsecsElapsed();
     }
     qint64 now() const { return m_clock.nsecsElapsed(); }
     qint64 longest() const { return m_longest; }
+    const std::string &longestWhat() const { return m_longestWhat; }
     qint64 lastEnd() const { return m_lastEnd; }
     long long events() const { return m_events; }
 
@@ -244,6 +250,7 @@ private:
     bool m_recording = false;
     int m_depth = 0;
     qint64 m_longest = 0;
+    std::string m_longestWhat;
     qint64 m_lastEnd = 0;
     long long m_events = 0;
 };
@@ -285,6 +292,10 @@ void settle(const std::string &step, qint64 stepStart)
     put((step + "_longest_event_ms").c_str(), app->longest() / 1e6);
     put((step + "_quiet_ms").c_str(), (std::max(app->lastEnd(), stepEnd) - stepStart) / 1e6);
     put((step + "_events").c_str(), double(app->events()));
+    // Which event it was, to find what holds the window.
+    if (qEnvironmentVariableIsSet("BENCH_CANVAS_WHY"))
+        std::fprintf(stderr, "longest event after %s: %.1f ms, %s\n", step.c_str(), app->longest() / 1e6,
+                     app->longestWhat().c_str());
     app->record(false);
 }
 
