@@ -188,6 +188,12 @@ void IntersectionCheckQueue::takeSlice()
         return;
     }
     if (job->next == 0) {
+        // An edit that posts the check may leave the scene to follow on the next
+        // turn of the loop, as it did when the check ran there.
+        if (m_document->isSceneDirty())
+            m_document->emitChanged();
+        if (m_snapshot.get() != job)
+            return;
         job->page = m_document->pageRect();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
         job->pieces.reserve(root->childCount());
