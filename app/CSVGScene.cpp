@@ -119,14 +119,21 @@ void CSVGScene::onDocumentChanged()
     const EditSession::PaintChanges changes = session ? session->takePaintChanges() : EditSession::PaintChanges();
     QSet<const CSVGElement *> repaint = changes.shapes;
     // Shapes that entered or left the intersection marking.
-    if (m_document->intersectingIds() != m_intersecting) {
-        QSet<QString> flipped = m_document->intersectingIds();
-        flipped.unite(m_intersecting).subtract(QSet<QString>(m_document->intersectingIds()).intersect(m_intersecting));
-        for (const QString &id : qAsConst(flipped)) {
+    // Looked up one by one, not by sets built anew: the marks of a large drawing
+    // change a few thousand at a time.
+    const QSet<QString> &marked = m_document->intersectingIds();
+    if (marked != m_intersecting) {
+        auto flip = [&](const QString &id) {
             if (const CSVGElement *e = m_document->getElementById(id))
                 repaint.insert(e);
-        }
-        m_intersecting = m_document->intersectingIds();
+        };
+        for (const QString &id : marked)
+            if (!m_intersecting.contains(id))
+                flip(id);
+        for (const QString &id : qAsConst(m_intersecting))
+            if (!marked.contains(id))
+                flip(id);
+        m_intersecting = marked;
     }
     if (!repaint.isEmpty()) {
         for (const CSVGGraphicsItem *item : qAsConst(m_showingOthers)) {

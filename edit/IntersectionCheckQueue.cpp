@@ -19,6 +19,8 @@ namespace {
 
 // The longest a slice of the outlines' copy holds the window.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
+// Marks published in one turn of the loop at most: each repaints its piece.
+constexpr int kPublishBatch = 2000;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 
@@ -44,8 +46,12 @@ struct IntersectionCheckQueue::Job
     QPointer<IntersectionCheckQueue> owner;
     std::atomic<bool> cancelled{false};
 
-    // Made on the pooled thread.
+    // The document's marks when the outlines were taken.
+    QSet<QString> baseline;
+
+    // Made on the pooled thread: the marks to add and to take away.
     QSet<QString> marked;
+    QVector<QString> added, removed;
     std::shared_ptr<const SeenPieces> seen;
 
     void run();
@@ -56,10 +62,12 @@ void IntersectionCheckQueue::Job::prepare(int i)
 {
     IntersectionPiece &p = pieces[i];
     // Only the outer outline counts: a hole is never a piece on a piece.
-    p.outer = CSVGElementShape::largestPolygon(sources[size_t(i)], threshold);
+    const QPolygonF outer = CSVGElementShape::largestPolygon(sources[size_t(i)], threshold);
     p.outline = QPainterPath();
-    p.outline.addPolygon(p.outer);
+    p.outline.addPolygon(outer);
     p.rect = p.outline.boundingRect();
+    // The plain check tests the outline alone: the polygon need not stay.
+    p.outer = QPolygonF();
 }
 
 void IntersectionCheckQueue::Job::run()
@@ -122,6 +130,12 @@ void IntersectionCheckQueue::Job::run()
         next->insert(pieces[i].id, Seen{sources[size_t(i)], pieces[i].rect, on});
     }
     seen = std::move(next);
+    for (const QString &id : qAsConst(marked))
+        if (!baseline.contains(id))
+            added.append(id);
+    for (const QString &id : qAsConst(baseline))
+        if (!marked.contains(id))
+            removed.append(id);
     // What the window's thread would otherwise free.
     pieces = QVector<IntersectionPiece>();
     sources = std::vector<QPainterPath>();
@@ -195,6 +209,7 @@ void IntersectionCheckQueue::takeSlice()
         if (m_snapshot.get() != job)
             return;
         job->page = m_document->pageRect();
+        job->baseline = m_document->intersectingIds();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
         job->pieces.reserve(root->childCount());
         job->sources.reserve(size_t(root->childCount()));
@@ -258,12 +273,44 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
 {
     if (job != m_running || job->cancelled.load())
         return;
-    m_running.reset();
-    std::shared_ptr<const SeenPieces> old = std::move(m_seen);
-    m_seen = std::move(job->seen);
-    m_document->intersectingIds() = std::move(job->marked);
-    // The last owner of the old outlines frees them away from the window.
-    if (old.use_count() == 1)
-        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    if (job->seen) {
+        std::shared_ptr<const SeenPieces> old = std::move(m_seen);
+        m_seen = std::move(job->seen);
+        // The last owner of the old outlines frees them away from the window.
+        if (old.use_count() == 1)
+            QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+        // Marks changed since the outlines were taken (a check run at once): the
+        // difference is taken again here.
+        if (m_document->intersectingIds() != job->baseline) {
+            job->added.clear();
+            job->removed.clear();
+            const QSet<QString> &now = m_document->intersectingIds();
+            for (const QString &id : qAsConst(job->marked))
+                if (!now.contains(id))
+                    job->added.append(id);
+            for (const QString &id : now)
+                if (!job->marked.contains(id))
+                    job->removed.append(id);
+        }
+        job->baseline = QSet<QString>();
+        job->marked = QSet<QString>();
+    }
+    // A few thousand marks a turn: each turn repaints the pieces it flips.
+    QSet<QString> &marks = m_document->intersectingIds();
+    int budget = kPublishBatch;
+    while (budget > 0 && !job->removed.isEmpty()) {
+        marks.remove(job->removed.takeLast());
+        --budget;
+    }
+    while (budget > 0 && !job->added.isEmpty()) {
+        marks.insert(job->added.takeLast());
+        --budget;
+    }
+    const bool done = job->added.isEmpty() && job->removed.isEmpty();
+    if (done)
+        m_running.reset();
     m_document->emitChanged();
+    if (!done && job == m_running) {
+        QTimer::singleShot(0, this, [this, job]() { publish(job); });
+    }
 }

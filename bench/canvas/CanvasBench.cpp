@@ -4,6 +4,7 @@
 //
 //   bench_canvas [count|scale] [runs]
 //   bench_canvas growth [rounds]
+//   bench_canvas write grid|stars count file.svg
 //
 // count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
 // and 1,000,000. runs: child runs of every figure, the median kept (default 3).
@@ -941,6 +942,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The children's messages and the tables in the order they came.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The drawings alone, to look at or to profile a child on.
+    if (argc == 5 && std::strcmp(argv[1], "write") == 0)
+        return writeDrawing(QString::fromLocal8Bit(argv[4]), std::atoi(argv[3]), argv[2]) ? 0 : 1;
     if (argc > 1 && std::strcmp(argv[1], "growth") == 0)
         return measureGrowth(QCoreApplication::applicationFilePath(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5) ? 0 : 1;
     const std::vector<int> counts = pathCounts(argc, argv);
