@@ -71,6 +71,8 @@ void CSVGScene::setDocument(CSVGDocument *document)
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
+    connect(document, &CSVGDocument::intersectionMarksFlipped, this, &CSVGScene::onMarksFlipped,
+            Qt::DirectConnection);
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
     connect(document, &CSVGDocument::toolChanged, this, &CSVGScene::forceClearDeviceCache);
     delete m_selectionFrame;
@@ -235,6 +237,34 @@ void CSVGScene::onDocumentChanged()
     m_listedChildren = m_listedRoot->children().size();
     m_listedItems = m_items.size();
     m_document->setSceneDirty(false, false);
+}
+
+void CSVGScene::onMarksFlipped(const QVector<QString> &ids)
+{
+    if (!m_document || !m_document->rootElement())
+        return;
+    QMutexLocker locker(&canvasMutex());
+    QSet<const CSVGElement *> repaint;
+    repaint.reserve(ids.size());
+    for (const QString &id : ids) {
+        if (const CSVGElement *e = m_document->getElementById(id))
+            repaint.insert(e);
+    }
+    if (repaint.isEmpty())
+        return;
+    // Detached items join before they take a change; a new round, so that every
+    // flipped item is repainted, none taken as announced already.
+    attachItems();
+    ++m_changeRound;
+    if (!updateChangedItems(repaint))
+        return; // the next change's pass finds the flips by the sets
+    const QSet<QString> &marked = m_document->intersectingIds();
+    for (const QString &id : ids) {
+        if (marked.contains(id))
+            m_intersecting.insert(id);
+        else
+            m_intersecting.remove(id);
+    }
 }
 
 void CSVGScene::onShapesMoved(const QVector<CSVGElement *> &shapes)

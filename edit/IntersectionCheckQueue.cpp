@@ -297,19 +297,24 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
     }
     // A few thousand marks a turn: each turn repaints the pieces it flips.
     QSet<QString> &marks = m_document->intersectingIds();
-    int budget = kPublishBatch;
-    while (budget > 0 && !job->removed.isEmpty()) {
-        marks.remove(job->removed.takeLast());
-        --budget;
+    QVector<QString> flipped;
+    flipped.reserve(kPublishBatch);
+    while (flipped.size() < kPublishBatch && !job->removed.isEmpty()) {
+        flipped.append(job->removed.takeLast());
+        marks.remove(flipped.last());
     }
-    while (budget > 0 && !job->added.isEmpty()) {
-        marks.insert(job->added.takeLast());
-        --budget;
+    while (flipped.size() < kPublishBatch && !job->added.isEmpty()) {
+        flipped.append(job->added.takeLast());
+        marks.insert(flipped.last());
     }
     const bool done = job->added.isEmpty() && job->removed.isEmpty();
     if (done)
         m_running.reset();
-    m_document->emitChanged();
+    if (!flipped.isEmpty())
+        emit m_document->intersectionMarksFlipped(flipped);
+    // The document's other followers learn of the marks once, at the end.
+    if (done)
+        m_document->emitChanged();
     if (!done && job == m_running) {
         QTimer::singleShot(0, this, [this, job]() { publish(job); });
     }
