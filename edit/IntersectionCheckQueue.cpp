@@ -211,6 +211,9 @@ void IntersectionCheckQueue::takeSlice()
         job->page = m_document->pageRect();
         job->baseline = m_document->intersectingIds();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
+        // Another page or flattening changes pieces whose outlines stayed: all anew.
+        if (job->page != m_seenPage || job->threshold != m_seenThreshold)
+            job->before.reset();
         job->pieces.reserve(root->childCount());
         job->sources.reserve(size_t(root->childCount()));
     }
@@ -276,6 +279,8 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
     if (job->seen) {
         std::shared_ptr<const SeenPieces> old = std::move(m_seen);
         m_seen = std::move(job->seen);
+        m_seenPage = job->page;
+        m_seenThreshold = job->threshold;
         // The last owner of the old outlines frees them away from the window.
         if (old.use_count() == 1)
             QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });

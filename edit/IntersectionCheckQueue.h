@@ -56,5 +56,8 @@ private:
     std::shared_ptr<Job> m_running;
     // What the last published check saw; never changed once published.
     std::shared_ptr<const SeenPieces> m_seen;
+    // The page and the flattening the last published check used.
+    QRectF m_seenPage;
+    double m_seenThreshold = -1;
     bool m_sliceQueued = false;
 };

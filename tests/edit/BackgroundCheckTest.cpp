@@ -92,6 +92,12 @@ TEST(BackgroundCheck, MarksFollowEachEditOfChangedAndUnchangedPieces)
     CSVGIntersectionCheck::postIntersectionCheck(&doc, false);
     ASSERT_TRUE(waitForMarks(doc));
     EXPECT_EQ(marks(doc), (std::set<QString>{"a", "b"}));
+
+    // A smaller page: c now crosses its edge though no outline changed.
+    doc.setPageRect(QRectF(0, 0, 110, 500));
+    CSVGIntersectionCheck::postIntersectionCheck(&doc, false);
+    ASSERT_TRUE(waitForMarks(doc));
+    EXPECT_EQ(marks(doc), (std::set<QString>{"a", "b", "c"}));
 }
 
 TEST(BackgroundCheck, ManyRandomMovesMatchAFullCheckEachTime)
