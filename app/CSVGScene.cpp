@@ -71,6 +71,8 @@ void CSVGScene::setDocument(CSVGDocument *document)
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
+    connect(document, &CSVGDocument::intersectionMarksFlipped, this, &CSVGScene::onMarksFlipped,
+            Qt::DirectConnection);
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
     connect(document, &CSVGDocument::toolChanged, this, &CSVGScene::forceClearDeviceCache);
     delete m_selectionFrame;
@@ -119,14 +121,21 @@ void CSVGScene::onDocumentChanged()
     const EditSession::PaintChanges changes = session ? session->takePaintChanges() : EditSession::PaintChanges();
     QSet<const CSVGElement *> repaint = changes.shapes;
     // Shapes that entered or left the intersection marking.
-    if (m_document->intersectingIds() != m_intersecting) {
-        QSet<QString> flipped = m_document->intersectingIds();
-        flipped.unite(m_intersecting).subtract(QSet<QString>(m_document->intersectingIds()).intersect(m_intersecting));
-        for (const QString &id : qAsConst(flipped)) {
+    // Looked up one by one, not by sets built anew: the marks of a large drawing
+    // change a few thousand at a time.
+    const QSet<QString> &marked = m_document->intersectingIds();
+    if (marked != m_intersecting) {
+        auto flip = [&](const QString &id) {
             if (const CSVGElement *e = m_document->getElementById(id))
                 repaint.insert(e);
-        }
-        m_intersecting = m_document->intersectingIds();
+        };
+        for (const QString &id : marked)
+            if (!m_intersecting.contains(id))
+                flip(id);
+        for (const QString &id : qAsConst(m_intersecting))
+            if (!marked.contains(id))
+                flip(id);
+        m_intersecting = marked;
     }
     if (!repaint.isEmpty()) {
         for (const CSVGGraphicsItem *item : qAsConst(m_showingOthers)) {
@@ -228,6 +237,34 @@ void CSVGScene::onDocumentChanged()
     m_listedChildren = m_listedRoot->children().size();
     m_listedItems = m_items.size();
     m_document->setSceneDirty(false, false);
+}
+
+void CSVGScene::onMarksFlipped(const QVector<QString> &ids)
+{
+    if (!m_document || !m_document->rootElement())
+        return;
+    QMutexLocker locker(&canvasMutex());
+    QSet<const CSVGElement *> repaint;
+    repaint.reserve(ids.size());
+    for (const QString &id : ids) {
+        if (const CSVGElement *e = m_document->getElementById(id))
+            repaint.insert(e);
+    }
+    if (repaint.isEmpty())
+        return;
+    // Detached items join before they take a change; a new round, so that every
+    // flipped item is repainted, none taken as announced already.
+    attachItems();
+    ++m_changeRound;
+    if (!updateChangedItems(repaint))
+        return; // the next change's pass finds the flips by the sets
+    const QSet<QString> &marked = m_document->intersectingIds();
+    for (const QString &id : ids) {
+        if (marked.contains(id))
+            m_intersecting.insert(id);
+        else
+            m_intersecting.remove(id);
+    }
 }
 
 void CSVGScene::onShapesMoved(const QVector<CSVGElement *> &shapes)

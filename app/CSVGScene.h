@@ -77,6 +77,7 @@ public slots:
     void forceClearDeviceCache();
     // Shapes the document moved in one pass, without marking them changed.
     void onShapesMoved(const QVector<CSVGElement *> &shapes);
+    void onMarksFlipped(const QVector<QString> &ids);
     // Hands a shape's change, or its end, to the items that follow it.
     void onShapeChanged(CSVGElementShape *shape);
     void onShapeDeleted(CSVGElementShape *shape);

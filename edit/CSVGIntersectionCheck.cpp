@@ -1,5 +1,7 @@
 #include "CSVGIntersectionCheck.h"
 
+#include "IntersectionCheckQueue.h"
+
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "geometry/IntersectionSearch.h"
@@ -27,6 +29,10 @@ void CSVGIntersectionCheck::postIntersectionCheck(CSVGDocument *document, bool o
 {
     if (!document || !document->rootElement())
         return;
+    if (!optimized) {
+        IntersectionCheckQueue::of(document)->post();
+        return;
+    }
     stopFlag() = true;
     QPointer<CSVGDocument> guard(document);
     QMetaObject::invokeMethod(
@@ -51,6 +57,9 @@ void CSVGIntersectionCheck::checkIntersection(CSVGDocument *document, bool optim
     CSVGElement *root = document ? document->rootElement() : nullptr;
     if (!root)
         return;
+    // The marks found here stand: a check under way would publish older ones.
+    if (IntersectionCheckQueue *queue = IntersectionCheckQueue::find(document))
+        queue->cancel();
     QMutexLocker lock(&mutex());
 
     QVector<IntersectionPiece> pieces;
@@ -87,6 +96,12 @@ void CSVGIntersectionCheck::checkIntersection(CSVGDocument *document, bool optim
     if (!optimized || !pieces.isEmpty())
         qDebug("CheckIntersection time used: %lld", static_cast<long long>(timer.elapsed()));
     document->emitChanged();
+}
+
+bool CSVGIntersectionCheck::isCheckPending(const CSVGDocument *document)
+{
+    const IntersectionCheckQueue *queue = IntersectionCheckQueue::find(document);
+    return queue && queue->isBusy();
 }
 
 bool CSVGIntersectionCheck::crossesPageBorder(CSVGDocument *document, const QPainterPath &outline)

@@ -14,8 +14,13 @@ class QMutex;
 class CSVGIntersectionCheck
 {
 public:
-    // Raises the stop flag and queues a check on the document's thread.
+    // Queues a check. The plain one runs off the window's thread, checks again
+    // only what changed since the last one, and publishes its marks when done; a
+    // later post or a check run now cancels it. The optimized one is queued on
+    // the document's thread.
     static void postIntersectionCheck(CSVGDocument *document, bool optimized);
+    // Whether a posted plain check has not published its marks yet.
+    static bool isCheckPending(const CSVGDocument *document);
     // Raises the stop flag and runs a check now.
     static void checkIntersectionOptimized(CSVGDocument *document, bool optimized);
     // The check body; the result is the document's intersecting ids and its

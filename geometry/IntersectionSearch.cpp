@@ -101,6 +101,37 @@ public:
             offer(j);
     }
 
+    // Calls visit(j) once for every piece j whose cells meet rect's (or is kept aside).
+    template <typename Visit>
+    void forRect(const QRectF &r, int mark, Visit visit)
+    {
+        if (!finiteRect(r))
+            return;
+        auto offer = [&](int j) {
+            if (m_seen[size_t(j)] != mark) {
+                m_seen[size_t(j)] = mark;
+                visit(j);
+            }
+        };
+        long long x0, y0, x1, y1;
+        cellRange(r, x0, y0, x1, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
+            for (int j = 0; j < m_pieces.size(); ++j)
+                if (finiteRect(m_pieces[j].rect))
+                    offer(j);
+            return;
+        }
+        for (long long cx = x0; cx <= x1; ++cx)
+            for (long long cy = y0; cy <= y1; ++cy) {
+                auto it = m_cells.find(key(cx, cy));
+                if (it != m_cells.end())
+                    for (int j : it->second)
+                        offer(j);
+            }
+        for (int j : m_large)
+            offer(j);
+    }
+
 private:
     static long long clampCell(double v)
     {
@@ -193,6 +224,74 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
         });
     }
     return ids;
+}
+
+std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF &page,
+                                const std::vector<int> &changed, const std::vector<QRectF> &vacated,
+                                const std::vector<char> &wasMarked, const std::function<void(int)> &prepare,
+                                const std::atomic<bool> *stop)
+{
+    const int n = pieces.size();
+    std::vector<char> state(size_t(n), 0);
+    if (n == 0)
+        return state;
+    std::vector<char> prepared(size_t(n), 0), isChanged(size_t(n), 0);
+    auto ready = [&](int i) -> const IntersectionPiece & {
+        if (!prepared[size_t(i)]) {
+            prepared[size_t(i)] = 1;
+            prepare(i);
+        }
+        return pieces[i];
+    };
+    for (int i : changed)
+        isChanged[size_t(i)] = 1;
+
+    PieceGrid grid(pieces);
+    // The pieces marked before that lay where a changed or removed piece was.
+    std::vector<int> suspects;
+    // Marks for the grid's visits of a rectangle: below any piece index.
+    int mark = -2;
+    for (const QRectF &r : vacated) {
+        grid.forRect(r, mark--, [&](int j) {
+            if (wasMarked[size_t(j)] && !isChanged[size_t(j)])
+                suspects.push_back(j);
+        });
+    }
+    std::sort(suspects.begin(), suspects.end());
+    suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
+
+    auto check = [&](int i) {
+        const IntersectionPiece &a = ready(i);
+        bool hit = isDegenerateOutline(a.outline) || crossesPageBorder(a.rect, page);
+        grid.forCandidates(i, [&](int j) {
+            if (a.rect.intersected(pieces[j].rect).isEmpty())
+                return;
+            // A suspect's own mark is all it needs: one partner is enough.
+            if (!isChanged[size_t(i)] && hit)
+                return;
+            if (a.outline.intersects(ready(j).outline)) {
+                hit = true;
+                // The partner of a changed piece is marked too.
+                state[size_t(j)] = 1;
+            }
+        });
+        if (hit)
+            state[size_t(i)] = 1;
+        else if (state[size_t(i)] == 0)
+            state[size_t(i)] = 2;
+    };
+    for (int i : changed) {
+        if (stopped(stop))
+            return state;
+        check(i);
+    }
+    for (int i : suspects) {
+        if (stopped(stop))
+            return state;
+        if (state[size_t(i)] != 1)
+            check(i);
+    }
+    return state;
 }
 
 } // namespace CSVGUtils

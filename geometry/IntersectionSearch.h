@@ -7,7 +7,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <set>
+#include <vector>
 
 // One piece of the intersection check: its id, its stored outline, the
 // outline's bounding rectangle and its outer polygon.
@@ -40,5 +42,19 @@ bool crossesPageBorder(const QRectF &bounds, const QRectF &page);
 // A raised stop flag ends the search; what was found so far is returned.
 std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &pieces, const QRectF &page,
                                          bool optimized, const std::atomic<bool> *stop = nullptr);
+
+// The plain check again after an edit, on one grid over every piece's rectangle.
+// changed: the pieces that are new or whose outline changed; vacated: the
+// rectangles the changed and removed pieces held before; wasMarked: per piece,
+// whether it was marked before. Every changed piece is tested against its
+// neighbours, and so is every piece marked before whose rectangle meets a
+// vacated one (its partner may have gone). prepare(i) is called once for a piece
+// before its outline is first used; the rectangles are set beforehand.
+// Returns per piece: 0 not looked at (keeps its mark), 1 marked, 2 clear.
+// A raised stop flag ends the search early; the result is then incomplete.
+std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF &page,
+                                const std::vector<int> &changed, const std::vector<QRectF> &vacated,
+                                const std::vector<char> &wasMarked, const std::function<void(int)> &prepare,
+                                const std::atomic<bool> *stop = nullptr);
 
 } // namespace CSVGUtils

@@ -293,6 +293,8 @@ signals:
     void shapeDeleted(CSVGElementShape *shape);
     // Shapes placeTransforms moved: they are not marked as changed for the grid's pass.
     void shapesMoved(const QVector<CSVGElement *> &shapes);
+    // These pieces entered or left the intersecting ids, which already hold the change.
+    void intersectionMarksFlipped(const QVector<QString> &ids);
 
 private:
     // Everything of a load after the markup has been read into the document.

@@ -4,15 +4,16 @@
 //
 //   bench_canvas [count|scale] [runs]
 //   bench_canvas growth [rounds]
+//   bench_canvas write grid|stars count file.svg
 //
 // count: paths in the drawing (default 100,000); "scale" measures 10,000, 100,000
-// and 1,000,000. runs: child runs of the opening figures, the fastest kept (default 3).
+// and 1,000,000. runs: child runs of every figure, the median kept (default 3).
+// Two drawings: a grid of closed outlines apart from one another, and a drawing of
+// overlapping stars with curved points. Each is measured twice, both sides on the
+// same heap: the C library's heap on huge pages, then on ordinary pages.
 // growth: the read, scene build, attach and close alone at the three sizes, in turn, rounds
 // times (default 5), the smallest processor time of each kept, and of its parts
 // outside and inside the kernel (the kernel's is mostly fresh pages).
-//
-// Our children start as the program does, with the C library's heap on huge
-// pages where the system gives them; Qt's children run on the heap as it comes.
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -25,7 +26,11 @@
 //   after a notch timed on its own, and the repaints that sharpen the squares between
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
-//   drag with its repaint, the drop and its undo.
+//   drag with its repaint, the drop and its undo;
+// - after the open, the band selection, the drop and the undo the event loop runs
+//   until it is quiet (no event for a while and no pooled thread busy): the longest
+//   single event is the freeze a user feels, and the time from the step's start to
+//   the end of its last event is when the window is settled.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "app/CSVGScene.h"
@@ -37,6 +42,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,8 +55,10 @@
 #include <sched.h>
 #include <time.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -85,7 +94,7 @@ private:
 };
 
 // Closed outlines of lines and curves, 10 mm wide, on a 15 mm grid over the page.
-QByteArray drawing(int count)
+QByteArray gridDrawing(int count)
 {
     QByteArray svg;
     svg.reserve(count * 110 + 200);
@@ -105,6 +114,65 @@ QByteArray drawing(int count)
     return svg;
 }
 
+// Stars of 8 points, each point a curve, reaching 12 mm from their centres on the
+// same 15 mm grid: every star overlaps its neighbours, and each outline is many
+// times the grid's.
+QByteArray starDrawing(int count)
+{
+    QByteArray svg;
+    svg.reserve(count * 700 + 200);
+    char buf[1024];
+    int n = std::snprintf(buf, sizeof buf, "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %g %g\">\n",
+                          kColumns * kPitch, pageHeight(count), kColumns * kPitch, pageHeight(count));
+    svg.append(buf, n);
+    constexpr int kPoints = 8;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int i = 0; i < count; ++i) {
+        const double cx = (i % kColumns) * kPitch + 7.5, cy = (i / kColumns) * kPitch + 7.5;
+        // A turn per star, so that neighbours cross at different angles.
+        const double turn = (i % 7) * 0.13;
+        const double outer = 12.0 - (i % 3), inner = 4.0;
+        QByteArray d;
+        for (int k = 0; k < kPoints; ++k) {
+            const double a = turn + 2 * kPi * k / kPoints, b = a + kPi / kPoints, c = a + 2 * kPi / kPoints;
+            const double ix = cx + inner * std::cos(a), iy = cy + inner * std::sin(a);
+            const double ox = cx + outer * std::cos(b), oy = cy + outer * std::sin(b);
+            const double jx = cx + inner * std::cos(c), jy = cy + inner * std::sin(c);
+            if (k == 0)
+                n = std::snprintf(buf, sizeof buf, "M%.3f %.3f", ix, iy), d.append(buf, n);
+            n = std::snprintf(buf, sizeof buf, "C%.3f %.3f %.3f %.3f %.3f %.3fQ%.3f %.3f %.3f %.3f",
+                              ix + (ox - ix) * 0.3, iy + (oy - iy) * 0.6, ox - 1.0, oy + 1.0, ox, oy,
+                              (ox + jx) / 2 + 1.0, (oy + jy) / 2 - 1.0, jx, jy);
+            d.append(buf, n);
+        }
+        d.append('Z');
+        n = std::snprintf(buf, sizeof buf, " <path id=\"p%d\" fill=\"#FFFFFF\" stroke=\"#000000\" d=\"", i);
+        svg.append(buf, n);
+        svg += d;
+        svg += "\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+QByteArray drawing(const std::string &kind, int count)
+{
+    return kind == "stars" ? starDrawing(count) : gridDrawing(count);
+}
+
+// The resident size now, in kilobytes.
+long residentKilobytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void put(const char *key, double value)
+{
+    std::printf("%s %.3f\n", key, value);
+}
 
 double ms(const QElapsedTimer &t)
 {
@@ -132,6 +200,104 @@ double threadKernelMs()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+// Times every event the application delivers from its loop (the outermost
+// delivery only: an event sent while another is handled is part of it).
+class TimingApplication : public QApplication
+{
+public:
+    TimingApplication(int &argc, char **argv) : QApplication(argc, argv) { m_clock.start(); }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_recording || m_depth > 0) {
+            ++m_depth;
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        ++m_depth;
+        const qint64 start = m_clock.nsecsElapsed();
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 end = m_clock.nsecsElapsed();
+        --m_depth;
+        if (end - start > m_longest) {
+            m_longest = end - start;
+            m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
+                            std::to_string(int(event->type()));
+        }
+        m_lastEnd = end;
+        ++m_events;
+        return done;
+    }
+
+    void record(bool on)
+    {
+        m_recording = on;
+        m_longest = 0;
+        m_longestWhat.clear();
+        m_events = 0;
+        m_lastEnd = m_clock.nsecsElapsed();
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    qint64 longest() const { return m_longest; }
+    const std::string &longestWhat() const { return m_longestWhat; }
+    qint64 lastEnd() const { return m_lastEnd; }
+    long long events() const { return m_events; }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_recording = false;
+    int m_depth = 0;
+    qint64 m_longest = 0;
+    std::string m_longestWhat;
+    qint64 m_lastEnd = 0;
+    long long m_events = 0;
+};
+
+TimingApplication *timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
+// Runs the event loop until it is quiet: no event delivered for 300 ms and no pooled
+// thread at work (work sent off the window's thread reports back through an event).
+// Puts the longest single event and the time from stepStart (the timing clock's)
+// to the end of the last event or step. Gives up after two minutes.
+void settle(const std::string &step, qint64 stepStart)
+{
+    constexpr qint64 kQuietNs = 300 * 1000 * 1000LL, kGiveUpNs = 120 * 1000 * 1000 * 1000LL;
+    TimingApplication *app = timing();
+    const qint64 begin = app->now();
+    app->record(true);
+    const qint64 stepEnd = app->now();
+    long long seen = -1;
+    qint64 lastChange = app->now();
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 t = app->now();
+        if (app->events() != seen || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+            seen = app->events();
+            lastChange = t;
+        } else if (t - lastChange >= kQuietNs) {
+            break;
+        }
+        if (t - begin > kGiveUpNs) {
+            std::fprintf(stderr, "%s: not quiet after two minutes\n", step.c_str());
+            break;
+        }
+        QThread::msleep(1);
+    }
+    put((step + "_longest_event_ms").c_str(), app->longest() / 1e6);
+    put((step + "_quiet_ms").c_str(), (std::max(app->lastEnd(), stepEnd) - stepStart) / 1e6);
+    put((step + "_events").c_str(), double(app->events()));
+    // Which event it was, to find what holds the window.
+    if (qEnvironmentVariableIsSet("BENCH_CANVAS_WHY"))
+        std::fprintf(stderr, "longest event after %s: %.1f ms, %s\n", step.c_str(), app->longest() / 1e6,
+                     app->longestWhat().c_str());
+    app->record(false);
 }
 
 // The processor time of the last repaint: on a loaded machine the wall time
@@ -190,11 +356,6 @@ double worst(const std::vector<double> &v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-void put(const char *key, double value)
-{
-    std::printf("%s %.3f\n", key, value);
-}
-
 // The views of the zoom notches: a tenth of the page's width about its middle,
 // then 15 notches in and 15 out, as scene rectangles of the viewport.
 std::vector<QRectF> notchViews(int count)
@@ -219,6 +380,7 @@ int ourOpen(const QString &path, int count)
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
+    const qint64 stepStart = timing()->now();
     const double cpu = processCpuMs();
     if (!view->openFile(path))
         return 2;
@@ -232,6 +394,10 @@ int ourOpen(const QString &path, int count)
     put("usable_ms", usable);
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
+    // What the open left queued runs now, as the event loop would run it.
+    settle("open", stepStart);
+    put("idle_peak_kb", peakKilobytes());
+    put("idle_rss_kb", residentKilobytes());
     // Closing the drawing: the view, its scene and the document go.
     t.restart();
     view.reset();
@@ -287,6 +453,7 @@ int ourSteps(const QString &path, int count)
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
     sharpen(view);
+    settle("load", timing()->now());
 
     // Zoomed in on a tenth, then each notch alone.
     const std::vector<QRectF> views = notchViews(count);
@@ -351,7 +518,9 @@ int ourSteps(const QString &path, int count)
     doc.clearSelection();
     const int rows = std::min(100, (count + kColumns - 1) / kColumns);
     const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
+    settle("before_band", timing()->now());
     t.restart();
+    qint64 stepStart = timing()->now();
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
     mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
     mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
@@ -359,6 +528,7 @@ int ourSteps(const QString &path, int count)
     put("band_selected", doc.selectedElements().size());
     view.viewport()->repaint();
     sharpen(view);
+    settle("band", stepStart);
 
     const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
     mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
@@ -377,6 +547,7 @@ int ourSteps(const QString &path, int count)
     put("drag_move_first_ms", moves.front());
     put("drag_move_cpu_worst_ms", worst(movesCpu));
     t.restart();
+    stepStart = timing()->now();
     double cpu = threadCpuMs();
     mouse(view, QEvent::MouseButtonRelease, grab + QPointF(kDragMoves, 0), Qt::NoButton);
     view.viewport()->repaint();
@@ -385,7 +556,9 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
+    settle("drop", stepStart);
     t.restart();
+    stepStart = timing()->now();
     cpu = threadCpuMs();
     CSVGUndoCommands::undo(&doc);
     view.viewport()->repaint();
@@ -394,6 +567,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
+    settle("undo", stepStart);
     put("steps_peak_kb", peakKilobytes());
     return 0;
 }
@@ -506,12 +680,26 @@ int runChild(const std::string &what, const QString &path, int count)
 }
 
 using Figures = std::map<std::string, double>;
+using Samples = std::map<std::string, std::vector<double>>;
 
-// One child run; its "key value" lines kept, the smaller value where a key was seen.
-bool runOnce(const QString &self, const char *what, const QString &path, int count, Figures &into)
+// Both sides' children run on the same heap: the C library's on huge pages, or on
+// ordinary pages.
+enum class Heap { Huge, Ordinary };
+
+const char *heapName(Heap heap)
+{
+    return heap == Heap::Huge ? "huge pages" : "ordinary pages";
+}
+
+// One child run; its "key value" lines added to the samples.
+bool runOnce(const QString &self, const char *what, const QString &path, int count, Heap heap, Samples &into)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GLIBC_TUNABLES"),
+               heap == Heap::Huge ? QStringLiteral("glibc.malloc.hugetlb=1") : QStringLiteral("glibc.malloc.hugetlb=0"));
+    child.setProcessEnvironment(env);
     child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path, QString::number(count)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s run failed\n", what);
@@ -521,13 +709,21 @@ bool runOnce(const QString &self, const char *what, const QString &path, int cou
         const QList<QByteArray> f = line.trimmed().split(' ');
         if (f.size() != 2)
             continue;
-        const std::string key = f[0].toStdString();
-        const double value = f[1].toDouble();
-        auto it = into.find(key);
-        if (it == into.end() || value < it->second)
-            into[key] = value;
+        into[f[0].toStdString()].push_back(f[1].toDouble());
     }
     return true;
+}
+
+// The median of each figure's runs.
+Figures medians(const Samples &samples)
+{
+    Figures out;
+    for (const auto &s : samples) {
+        std::vector<double> v = s.second;
+        std::sort(v.begin(), v.end());
+        out[s.first] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    return out;
 }
 
 double loadAverage()
@@ -579,27 +775,49 @@ void info(const char *what, double ours)
     std::printf("  %-44s %12.1f\n", what, ours);
 }
 
-bool writeDrawing(const QString &path, int count)
+bool writeDrawing(const QString &path, int count, const std::string &kind = "grid")
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(drawing(count)) >= 0;
+    return file.open(QIODevice::WriteOnly) && file.write(drawing(kind, count)) >= 0;
 }
 
-bool measure(const QString &self, int count, int runs, Figures &ours, Figures &qt)
+void freezeRows(const Figures &ours, int count)
+{
+    const double goal = count >= 1000000 ? 100 : 50;
+    const char *goalText = count >= 1000000 ? "<= 100" : "<= 50";
+    for (const char *step : {"open", "band", "drop", "undo"}) {
+        const double longest = value(ours, (std::string(step) + "_longest_event_ms").c_str());
+        const std::string label = std::string("longest freeze after the ") + step;
+        row(label.c_str(), longest, -1, goalText, longest >= 0 && longest <= goal);
+        info("  until quiet, from the step's start", value(ours, (std::string(step) + "_quiet_ms").c_str()));
+    }
+}
+
+bool measure(const QString &self, int count, int runs, const std::string &kind, Heap heap, Figures &oursOut,
+             Figures &qtOut)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing.svg"));
-    if (!writeDrawing(path, count))
+    if (!writeDrawing(path, count, kind))
         return false;
 
-    std::printf("%d paths, %d cores, load %.1f at the start\n", count, cores(), loadAverage());
+    std::printf("%s drawing, %d paths, both sides' heap on %s, median of %d runs, %d cores, load %.1f at the start\n",
+                kind.c_str(), count, heapName(heap), runs, cores(), loadAverage());
+    Samples oursRuns, qtRuns;
     // The two sides in turn, so that both meet the same load.
     for (int r = 0; r < runs; ++r) {
-        if (!runOnce(self, "ours-open", path, count, ours) || !runOnce(self, "qt-open", path, count, qt))
+        if (!runOnce(self, "ours-open", path, count, heap, oursRuns) ||
+            !runOnce(self, "qt-open", path, count, heap, qtRuns))
             return false;
     }
-    if (!runOnce(self, "ours-steps", path, count, ours) || !runOnce(self, "qt-steps", path, count, qt))
-        return false;
+    for (int r = 0; r < runs; ++r) {
+        if (!runOnce(self, "ours-steps", path, count, heap, oursRuns) ||
+            !runOnce(self, "qt-steps", path, count, heap, qtRuns))
+            return false;
+    }
+    oursOut = medians(oursRuns);
+    qtOut = medians(qtRuns);
+    const Figures &ours = oursOut, &qt = qtOut;
 
     std::printf("  %-44s %12s %12s %7s  %-22s %s\n", "figure (ms, kB)", "ours", "Qt", "ratio", "goal", "");
     const double complete = value(ours, "complete_ms"), qtComplete = value(qt, "complete_ms");
@@ -610,6 +828,8 @@ bool measure(const QString &self, int count, int runs, Figures &ours, Figures &q
         value(ours, "usable_ms") < complete);
     row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);
     info("  of it the read and scene build", value(ours, "open_ms"));
+    info("  peak memory when idle after the open", value(ours, "idle_peak_kb"));
+    info("  resident memory when idle after the open", value(ours, "idle_rss_kb"));
     info("closing the drawing (view, scene, document)", value(ours, "close_ms"));
     info("read, no scene bound", value(ours, "read_ms"));
     info("scene build alone", value(ours, "scene_ms"));
@@ -650,6 +870,7 @@ bool measure(const QString &self, int count, int runs, Figures &ours, Figures &q
     row("undo of the drag with its repaint", undo, -1, "<= 100", undo <= 100);
     info("  processor time", value(ours, "undo_cpu_ms"));
     info("  until sharp again", value(ours, "undo_sharp_ms"));
+    freezeRows(ours, count);
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
 }
@@ -668,13 +889,18 @@ bool measureGrowth(const QString &self, int rounds)
     }
     std::printf("growth: %d rounds, %d cores, load %.1f at the start\n", rounds, cores(), loadAverage());
     printMemoryReporting();
-    std::map<int, Figures> figures;
+    std::map<int, Samples> samples;
     for (int r = 0; r < rounds; ++r) {
         for (int count : counts) {
-            if (!runOnce(self, "ours-read", paths[count], count, figures[count]))
+            if (!runOnce(self, "ours-read", paths[count], count, Heap::Huge, samples[count]))
                 return false;
         }
     }
+    // The smallest of each figure: the growth compares the work, not the waits.
+    std::map<int, Figures> figures;
+    for (const auto &c : samples)
+        for (const auto &s : c.second)
+            figures[c.first][s.first] = *std::min_element(s.second.begin(), s.second.end());
     std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
                 "x first", "x second");
     for (const char *key : {"read_cpu_ms", "read_user_ms", "read_kernel_ms", "scene_cpu_ms", "scene_user_ms",
@@ -706,28 +932,43 @@ bool measureGrowth(const QString &self, int rounds)
 int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
-        // Our side starts as the program does; Qt's runs on the heap as it comes.
-        if (std::strncmp(argv[2], "ours-", 5) == 0)
-            HeapHugePages::restartWithHugePageHeap(argv);
+        // Both sides run on the heap the parent chose for them (the tunable set).
+        HeapHugePages::restartWithHugePageHeap(argv);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        TimingApplication app(argc, argv);
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     QCoreApplication app(argc, argv);
+    // The children's messages and the tables in the order they came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The drawings alone, to look at or to profile a child on.
+    if (argc == 5 && std::strcmp(argv[1], "write") == 0)
+        return writeDrawing(QString::fromLocal8Bit(argv[4]), std::atoi(argv[3]), argv[2]) ? 0 : 1;
     if (argc > 1 && std::strcmp(argv[1], "growth") == 0)
         return measureGrowth(QCoreApplication::applicationFilePath(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5) ? 0 : 1;
     const std::vector<int> counts = pathCounts(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const QString self = QCoreApplication::applicationFilePath();
     std::map<int, Figures> ours, qt;
-    for (int count : counts) {
-        if (!measure(self, count, runs, ours[count], qt[count]))
-            return 1;
+    if (!HeapHugePages::systemGivesThemOnRequest())
+        std::printf("the system gives no huge pages on request: both heap settings run on ordinary pages\n");
+    for (const std::string kind : {"grid", "stars"}) {
+        for (Heap heap : {Heap::Huge, Heap::Ordinary}) {
+            for (int count : counts) {
+                Figures o, q;
+                if (!measure(self, count, runs, kind, heap, o, q))
+                    return 1;
+                if (kind == "grid" && heap == Heap::Huge) {
+                    ours[count] = o;
+                    qt[count] = q;
+                }
+            }
+        }
     }
     if (counts.size() > 1) {
         printMemoryReporting();
-        std::printf("open to the first complete paint, growth from size to size (linear: x10)\n");
+        std::printf("open to the first complete paint, grid drawing on huge pages, growth from size to size (linear: x10)\n");
         for (std::size_t i = 1; i < counts.size(); ++i) {
             const double grown = value(ours[counts[i]], "complete_ms") / value(ours[counts[i - 1]], "complete_ms");
             const double qtGrown = value(qt[counts[i]], "complete_ms") / value(qt[counts[i - 1]], "complete_ms");

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class CSVGDocument;
+
+// The plain overlap check of one document, run off the window's thread. A post
+// takes the pieces' outlines in slices of the event loop (each a few
+// milliseconds), then a pooled thread tests them and the marks (the document's
+// intersecting ids) are published back on the window's thread. The next post
+// cancels the one under way. After the first check only the pieces whose
+// outline changed, and the marked pieces where they were, are tested again,
+// against their neighbours.
+class IntersectionCheckQueue : public QObject
+{
+public:
+    // The document's queue, made on first use; it goes with the document.
+    static IntersectionCheckQueue *of(CSVGDocument *document);
+    // The document's queue if it has one.
+    static IntersectionCheckQueue *find(const CSVGDocument *document);
+
+    ~IntersectionCheckQueue() override;
+
+    void post();
+    // Stops the check under way, if any, and forgets what the last one found:
+    // a check run elsewhere left other marks.
+    void cancel();
+    // Until the marks of the last post are published.
+    bool isBusy() const { return m_snapshot != nullptr || m_running != nullptr; }
+
+    // A piece as the last check saw it: its outline (the document's own, shared),
+    // its outer polygon's rectangle and whether it was marked.
+    struct Seen
+    {
+        QPainterPath source;
+        QRectF rect;
+        bool marked = false;
+    };
+    using SeenPieces = QHash<QString, Seen>;
+    struct Job;
+
+private:
+    explicit IntersectionCheckQueue(CSVGDocument *document);
+    void takeSlice();
+    void start();
+    void publish(const std::shared_ptr<Job> &job);
+
+    CSVGDocument *m_document;
+    std::shared_ptr<Job> m_snapshot;
+    std::shared_ptr<Job> m_running;
+    // What the last published check saw; never changed once published.
+    std::shared_ptr<const SeenPieces> m_seen;
+    // The page and the flattening the last published check used.
+    QRectF m_seenPage;
+    double m_seenThreshold = -1;
+    bool m_sliceQueued = false;
+};
