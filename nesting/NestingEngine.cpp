@@ -9,10 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include <sched.h>
 
@@ -34,6 +37,22 @@ using Clock = std::chrono::steady_clock;
 
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
+
+// A ring turned back by quarter turns about the origin: exact.
+ClipperLib::Path quarterTurnedBack(const ClipperLib::Path &ring, int quarters)
+{
+    ClipperLib::Path out;
+    out.reserve(ring.size());
+    for (const ClipperLib::IntPoint &v : ring) {
+        switch (quarters & 3) {
+        case 1: out.emplace_back(v.Y, -v.X); break;
+        case 2: out.emplace_back(-v.X, -v.Y); break;
+        case 3: out.emplace_back(-v.Y, v.X); break;
+        default: out.push_back(v);
+        }
+    }
+    return out;
+}
 
 struct Candidate
 {
@@ -79,7 +98,8 @@ struct NestingEngine::Impl
         double angle;
         int shape; // index into the placers' shapes
         ClipperLib::Path outline;
-        ClipperLib::Path guard;
+        ClipperLib::Path grown; // by the clearance
+        ClipperLib::Path guard; // of the grown outline
     };
 
     NestingRequest request;
@@ -87,6 +107,9 @@ struct NestingEngine::Impl
     std::vector<double> areas; // of the searched shapes, for the first order
     double pieceArea = 0.0;
     ClipperLib::cInt width = 0;
+    // Kept between pieces beyond touching, so that written coordinates do not
+    // make them overlap.
+    ClipperLib::cInt clearance = 0;
     // The same shapes twice: as convex hulls, fast and rough (the first
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
@@ -128,19 +151,35 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return false;
     request = r;
     width = toEngineUnits(r.width);
+    clearance = writtenClearance(r);
+    std::vector<ClipperLib::IntRect> extents;
     std::vector<ClipperLib::Path> shapes, hulls;
     std::vector<StripPlacer::ShapeTurn> shapeTurns;
-    int lonely = int(r.pieces.size()); // shapes that are no quarter turn of their piece
+    // Equal pieces share their no-fit polygons: a shape is known by its ring
+    // turned back to the piece's first turn (quarter turns are exact), or by
+    // itself when it is no quarter turn of it.
+    std::map<std::vector<ClipperLib::cInt>, int> distinct;
+    auto classOf = [&distinct](bool lonely, const ClipperLib::Path &ring) {
+        std::vector<ClipperLib::cInt> key{lonely ? 1 : 0};
+        for (const ClipperLib::IntPoint &v : ring) {
+            key.push_back(v.X);
+            key.push_back(v.Y);
+        }
+        return distinct.emplace(std::move(key), int(distinct.size())).first->second;
+    };
     for (const NestPiece &piece : r.pieces) {
         std::vector<Turn> fit;
-        for (PieceTurn &t : pieceTurns(piece, width)) {
+        for (PieceTurn &t : pieceTurns(piece, width, clearance)) {
             const double quarters = t.angle / (3.14159265358979323846 / 2);
-            if (std::fabs(quarters - std::round(quarters)) < 1e-9)
-                shapeTurns.push_back({int(turns.size()), int(std::lround(quarters)) & 3});
-            else
-                shapeTurns.push_back({lonely++, 0});
-            ClipperLib::Path guard = overlapGuard(t.outline);
-            fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(guard)});
+            if (std::fabs(quarters - std::round(quarters)) < 1e-9) {
+                const int q = int(std::lround(quarters)) & 3;
+                shapeTurns.push_back({classOf(false, quarterTurnedBack(t.searched, q)), q});
+            } else {
+                shapeTurns.push_back({classOf(true, t.searched), 0});
+            }
+            ClipperLib::Path guard = overlapGuard(t.grown);
+            extents.push_back(boundsOf(t.outline));
+            fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(t.grown), std::move(guard)});
             hulls.push_back(StripPlacer::convexHull(t.searched));
             shapes.push_back(std::move(t.searched));
         }
@@ -153,19 +192,23 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     // Every pair a layout can need, once, in the order the first layout
     // needs them: each piece's first turn against all turns of itself and
     // the pieces after it (the placer turns and reflects them for the others).
-    std::size_t needed = 0;
-    for (std::size_t a = 0; a < turns.size(); ++a)
-        for (std::size_t b = a; b < turns.size(); ++b)
-            needed += turns[b].size();
-    if (needed <= kMostPreparedPairs) {
-        const std::vector<int> order = firstCandidate().order;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            for (std::size_t i = 0; i <= k; ++i)
-                for (const Turn &t : turns[order[k]])
+    // Pairs of equal shapes and relative turns are one pair.
+    std::set<std::tuple<int, int, int>> seen;
+    auto pairKey = [&shapeTurns](int a, int b) {
+        const StripPlacer::ShapeTurn &s = shapeTurns[std::size_t(a)], &o = shapeTurns[std::size_t(b)];
+        const int r = (o.quarterTurns - s.quarterTurns) & 3;
+        return s.piece <= o.piece ? std::make_tuple(s.piece, o.piece, r) : std::make_tuple(o.piece, s.piece, (4 - r) & 3);
+    };
+    const std::vector<int> order = firstCandidate().order;
+    for (std::size_t k = 0; k < order.size() && exactPairs.size() <= kMostPreparedPairs; ++k)
+        for (std::size_t i = 0; i <= k; ++i)
+            for (const Turn &t : turns[order[k]])
+                if (seen.insert(pairKey(turns[order[i]].front().shape, t.shape)).second)
                     exactPairs.emplace_back(turns[order[i]].front().shape, t.shape);
-    }
-    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
-    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
+    if (exactPairs.size() > kMostPreparedPairs)
+        exactPairs.clear();
+    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
+    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns, extents));
     return true;
 }
 
@@ -222,12 +265,15 @@ bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult
         const Turn &turn = *std::find_if(turns[index].begin(), turns[index].end(),
                                          [&](const Turn &t) { return t.shape == where[k].shape; });
         const ClipperLib::IntPoint t = where[k].at;
-        placed[index] = {moved(turn.outline, t.X, t.Y), moved(turn.guard, t.X, t.Y)};
-        for (const auto &v : placed[index].outline)
-            right = std::max(right, v.X);
+        // The grown outlines must not overlap; the pieces' own must lie on the material.
+        placed[index] = {moved(turn.grown, t.X, t.Y), moved(turn.guard, t.X, t.Y)};
+        const ClipperLib::IntRect own = boundsOf(turn.outline);
+        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width)
+            return false;
+        right = std::max(right, own.right + t.X);
         result.placements[request.pieces[index].id] = {turn.angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
-    if (!checkPlacement(placed, width).sound())
+    if (!checkPlacement(placed, width, 2 * clearance + 2).sound())
         return false;
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));

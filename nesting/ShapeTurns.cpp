@@ -143,9 +143,28 @@ ClipperLib::Path largestRing(ClipperLib::Paths &paths)
     return best;
 }
 
-std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width)
+ClipperLib::cInt writtenClearance(const NestingRequest &request)
 {
-    const ClipperLib::Path contour = contourOf(piece);
+    // The longest a layout can be: every piece end to end, each its widest.
+    double largest = request.width;
+    double length = 0.0;
+    for (const NestPiece &piece : request.pieces) {
+        double reach = 0.0;
+        for (const NestPoint &p : piece.outline)
+            reach = std::max(reach, std::hypot(p.x, p.y));
+        length += 2.0 * reach;
+    }
+    largest = std::max({largest, length, request.length});
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return 2;
+    // 9 significant digits round a coordinate below 10^(e+1) by half a unit of 10^(e-8).
+    const double rounding = 0.5 * std::pow(10.0, std::floor(std::log10(largest)) - 8.0) * kEngineUnitsPerUnit;
+    return ClipperLib::cInt(std::ceil(2.0 * rounding)) + 2;
+}
+
+std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance)
+{
+    ClipperLib::Path contour = contourOf(piece);
     if (contour.empty())
         return {};
     double tolerance = 0.0;
@@ -154,13 +173,27 @@ std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width
     if (searched.empty())
         return {};
     searched.pop_back();
+    ClipperLib::Path grown = contour;
+    if (clearance > 0) {
+        auto grownBy = [clearance](const ClipperLib::Path &ring) {
+            ClipperLib::ClipperOffset offset(2.0);
+            offset.AddPath(ring, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            offset.Execute(out, double(clearance));
+            return largestRing(out);
+        };
+        searched = grownBy(searched);
+        grown = grownBy(contour);
+        if (searched.size() < 3 || grown.size() < 3)
+            return {};
+    }
     std::vector<PieceTurn> fit;
     for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations) {
         ClipperLib::Path outline = turned(contour, rot);
         const ClipperLib::IntRect b = boundsOf(outline);
         if (b.bottom - b.top > width)
             continue;
-        fit.push_back({rot, std::move(outline), turned(searched, rot)});
+        fit.push_back({rot, std::move(outline), turned(searched, rot), turned(grown, rot)});
     }
     return fit;
 }

@@ -20,7 +20,7 @@ public:
     // Which piece a shape is and by how many quarter turns it is turned from
     // that piece's first turn (its ring turned exactly). The shapes of one
     // piece share their no-fit polygons, turned; so do pairs taken the other
-    // way round, reflected.
+    // way round, reflected. Equal pieces may be given as one piece.
     struct ShapeTurn
     {
         int piece = -1;
@@ -30,8 +30,11 @@ public:
     // Shapes are open rings in engine units about their own origin. Convex
     // shapes take linear-time sums and tests; others exact no-fit polygons
     // (hollows included). Without turns, every shape is a piece of its own.
+    // Extents, when given, are the boxes the shapes keep within the strip and
+    // measure its used length by (a piece's own outline where the shape is it
+    // grown by a clearance); otherwise the shapes' own.
     StripPlacer(std::vector<ClipperLib::Path> shapes, bool convex, ClipperLib::cInt width,
-                std::vector<ShapeTurn> turns = {});
+                std::vector<ShapeTurn> turns = {}, const std::vector<ClipperLib::IntRect> &extents = {});
     ~StripPlacer();
     StripPlacer(const StripPlacer &) = delete;
     StripPlacer &operator=(const StripPlacer &) = delete;

@@ -136,7 +136,14 @@ Verdict verify(const Instance &in, const nesting::NestingResult &result, const s
             ++v.unplaced;
             continue;
         }
-        const double c = std::cos(it->second.rotation), s = std::sin(it->second.rotation);
+        // Written as degrees, as the instances give them: quarter turns exact.
+        const double degrees = it->second.rotation * 180.0 / kPi;
+        double c = std::cos(it->second.rotation), s = std::sin(it->second.rotation);
+        if (std::fabs(degrees / 90.0 - std::round(degrees / 90.0)) < 1e-9) {
+            const int q = int(std::lround(degrees / 90.0)) & 3;
+            c = q == 0 ? 1.0 : q == 2 ? -1.0 : 0.0;
+            s = q == 1 ? 1.0 : q == 3 ? -1.0 : 0.0;
+        }
         std::vector<std::pair<double, double>> ring;
         ClipperLib::Path path;
         for (const nesting::NestPoint &p : piece.outline) {
