@@ -151,7 +151,9 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return false;
     request = r;
     width = toEngineUnits(r.width);
-    clearance = writtenClearance(r);
+    clearance = r.clearance > 0.0 && std::isfinite(r.clearance) ? ClipperLib::cInt(std::ceil(r.clearance * kEngineUnitsPerUnit)) : 0;
+    if (clearance > width)
+        return false;
     std::vector<ClipperLib::IntRect> extents;
     std::vector<ClipperLib::Path> shapes, hulls;
     std::vector<StripPlacer::ShapeTurn> shapeTurns;

@@ -27,6 +27,10 @@ struct NestingRequest
     double width = 0.0;
     double length = 0.0; // 0: as long as the pieces end to end
     double budgetSeconds = 0.0;
+    // Kept between pieces beyond touching (drawing units), e.g. so that
+    // coordinates written rounded do not make touching pieces overlap
+    // (writtenClearance); 0: pieces may touch, and fit exactly.
+    double clearance = 0.0;
     int threads = 0;     // 0: one per core
 };
 

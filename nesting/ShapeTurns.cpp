@@ -143,10 +143,9 @@ ClipperLib::Path largestRing(ClipperLib::Paths &paths)
     return best;
 }
 
-ClipperLib::cInt writtenClearance(const NestingRequest &request)
+double writtenClearance(const NestingRequest &request, int digits)
 {
     // The longest a layout can be: every piece end to end, each its widest.
-    double largest = request.width;
     double length = 0.0;
     for (const NestPiece &piece : request.pieces) {
         double reach = 0.0;
@@ -154,12 +153,13 @@ ClipperLib::cInt writtenClearance(const NestingRequest &request)
             reach = std::max(reach, std::hypot(p.x, p.y));
         length += 2.0 * reach;
     }
-    largest = std::max({largest, length, request.length});
+    const double largest = std::max({request.width, length, request.length});
+    const double unit = 1.0 / kEngineUnitsPerUnit;
     if (!(largest > 0.0) || !std::isfinite(largest))
-        return 2;
-    // 9 significant digits round a coordinate below 10^(e+1) by half a unit of 10^(e-8).
-    const double rounding = 0.5 * std::pow(10.0, std::floor(std::log10(largest)) - 8.0) * kEngineUnitsPerUnit;
-    return ClipperLib::cInt(std::ceil(2.0 * rounding)) + 2;
+        return 2 * unit;
+    // d significant digits round a coordinate below 10^(e+1) by half of 10^(e+1-d).
+    const double rounding = 0.5 * std::pow(10.0, std::floor(std::log10(largest)) + 1.0 - double(digits));
+    return 2.0 * rounding + 2 * unit;
 }
 
 std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance)

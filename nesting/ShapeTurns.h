@@ -26,10 +26,11 @@ struct PieceTurn
 // pieces placed touching keep twice the clearance apart.
 std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance = 0);
 
-// The clearance that keeps pieces apart when a layout's coordinates are
-// written with 9 significant digits: above twice the rounding of the largest
-// coordinate a layout of these pieces on this width can have, in engine units.
-ClipperLib::cInt writtenClearance(const NestingRequest &request);
+// The clearance (drawing units) that keeps pieces apart when a layout's
+// coordinates are written with the given significant digits: above twice the
+// rounding of the largest coordinate a layout of these pieces on this width
+// can have.
+double writtenClearance(const NestingRequest &request, int digits = 9);
 
 // The piece's outline in engine units, open; a self-crossing outline is
 // nested by its largest simple part.

@@ -1,6 +1,7 @@
 #include "EsicupBench.h"
 
 #include "nesting/NestingEngine.h"
+#include "nesting/ShapeTurns.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -102,6 +103,8 @@ bool readInstance(const QString &path, Instance &out)
         }
     }
     out.request.width = out.width;
+    // The layout is written with 9 significant digits.
+    out.request.clearance = nesting::writtenClearance(out.request, 9);
     return out.width > 0.0 && !out.request.pieces.empty();
 }
 
