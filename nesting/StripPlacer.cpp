@@ -397,6 +397,51 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) const
+{
+    // Called millions of times: exact polygons are kept, so no scratch is
+    // made for them.
+    thread_local std::deque<Nfp> scratch;
+    scratch.clear();
+    const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
+    const IntPoint rel = quarterTurned(offset, -t.quarters);
+    const Box &b = t.nfp->box;
+    if (rel.X <= b.minX || rel.X >= b.maxX || rel.Y <= b.minY || rel.Y >= b.maxY)
+        return 0.0;
+    const Nfp &n = *t.nfp;
+    if (d->convex) {
+        if (!insideConvex(n.outer, rel))
+            return 0.0;
+    } else {
+        if (n.bands[0].pointIn(n.outer.data(), n.outer.size(), rel) != 1)
+            return 0.0;
+        for (std::size_t h = 0; h < n.holes.size(); ++h)
+            if (n.bands[h + 1].pointIn(n.holes[h].data(), n.holes[h].size(), rel) != 0)
+                return 0.0;
+    }
+    // The nearest boundary point, over every ring's edges.
+    const double px = double(rel.X), py = double(rel.Y);
+    double nearest = std::numeric_limits<double>::infinity();
+    auto ring = [&](const Ring &r) {
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const IntPoint &a = r[i], &c = r[i + 1 == r.size() ? 0 : i + 1];
+            const double ax = double(a.X), ay = double(a.Y), dx = double(c.X) - ax, dy = double(c.Y) - ay;
+            const double len2 = dx * dx + dy * dy;
+            double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+            u = std::min(1.0, std::max(0.0, u));
+            const double ex = ax + u * dx - px, ey = ay + u * dy - py;
+            nearest = std::min(nearest, ex * ex + ey * ey);
+        }
+    };
+    ring(n.outer);
+    for (const Ring &h : n.holes)
+        ring(h);
+    // Within half a unit: touching (the polygon's crossings are rounded to
+    // the unit).
+    const double distance = std::sqrt(nearest);
+    return distance > 0.5 ? distance : 0.0;
+}
+
 bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                         const std::function<bool()> &shouldStop) const
 {

@@ -59,6 +59,12 @@ public:
     // vertices. Thread-safe.
     std::size_t prepareNoFitPolygon(int stationary, int orbiter) const;
 
+    // How far the orbiter, its origin at offset from the stationary shape's,
+    // must move at least to stop overlapping it: the distance from offset to
+    // their no-fit polygon's boundary; 0 on or outside it or within half a
+    // unit of it (touching). Thread-safe.
+    double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset) const;
+
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);
 
