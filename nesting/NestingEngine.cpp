@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
 
+// The strict check's grid, per engine unit.
+constexpr ClipperLib::cInt kStrictScale = 1024;
+
 // A ring turned back by quarter turns about the origin: exact.
 ClipperLib::Path quarterTurnedBack(const ClipperLib::Path &ring, int quarters)
 {
@@ -112,6 +115,10 @@ struct NestingEngine::Impl
     // Kept between pieces beyond touching, so that written coordinates do not
     // make them overlap.
     ClipperLib::cInt clearance = 0;
+    // With written digits: no overlap at all passes, and no layout longer
+    // than the clearance was made for.
+    bool strict = false;
+    double lengthBound = 0.0;
     // Per shape: the box of the ring searched with, and of the piece's own
     // outline (kept on the material).
     std::vector<ClipperLib::IntRect> shapeBoxes, extents;
@@ -159,9 +166,12 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return false;
     request = r;
     width = toEngineUnits(r.width);
-    clearance = r.clearance > 0.0 && std::isfinite(r.clearance) ? ClipperLib::cInt(std::ceil(r.clearance * kEngineUnitsPerUnit)) : 0;
-    if (clearance > width)
-        return false;
+    if (r.writtenDigits > 0) {
+        strict = true;
+        clearance = writtenClearance(r, r.writtenDigits, lengthBound);
+        if (clearance > width)
+            return false;
+    }
     std::vector<ClipperLib::Path> shapes, hulls;
     std::vector<StripPlacer::ShapeTurn> shapeTurns;
     // Equal pieces share their no-fit polygons: a shape is known by its ring
@@ -186,7 +196,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
             } else {
                 shapeTurns.push_back({classOf(true, t.searched), 0});
             }
-            ClipperLib::Path guard = overlapGuard(t.grown);
+            ClipperLib::Path guard = strict ? t.grown : overlapGuard(t.grown);
             extents.push_back(boundsOf(t.outline));
             shapeBoxes.push_back(boundsOf(t.searched));
             fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(t.grown), std::move(guard)});
@@ -285,13 +295,23 @@ bool NestingEngine::Impl::checked(const std::vector<StripPlacer::Placed> &layout
         const ClipperLib::IntPoint t = layout[index].at;
         // The grown outlines must not overlap; the pieces' own must lie on the material.
         placed[index] = {moved(turn->grown, t.X, t.Y), moved(turn->guard, t.X, t.Y)};
+        if (strict) {
+            // On a finer grid, so that no sliver of overlap (a no-fit
+            // polygon's crossing rounded to the unit) rounds away.
+            for (ClipperLib::Path *ring : {&placed[index].outline, &placed[index].guard})
+                for (ClipperLib::IntPoint &v : *ring)
+                    v = ClipperLib::IntPoint(v.X * kStrictScale, v.Y * kStrictScale);
+        }
         const ClipperLib::IntRect own = boundsOf(turn->outline);
         if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width)
             return false;
         right = std::max(right, own.right + t.X);
         result.placements[request.pieces[index].id] = {turn->angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
-    if (!checkPlacement(placed, width, 2 * clearance + 2).sound())
+    const ClipperLib::cInt scale = strict ? kStrictScale : 1;
+    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound())
+        return false;
+    if (strict && fromEngineUnits(double(right)) > lengthBound)
         return false;
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));

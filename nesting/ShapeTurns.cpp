@@ -143,23 +143,32 @@ ClipperLib::Path largestRing(ClipperLib::Paths &paths)
     return best;
 }
 
-double writtenClearance(const NestingRequest &request, int digits)
+ClipperLib::cInt writtenClearance(const NestingRequest &request, int digits, double &lengthBound)
 {
-    // The longest a layout can be: every piece end to end, each its widest.
-    double length = 0.0;
+    double area = 0.0, extent = 0.0;
+    bool offGrid = false; // coordinates the engine rounds, or turns it rounds
     for (const NestPiece &piece : request.pieces) {
-        double reach = 0.0;
-        for (const NestPoint &p : piece.outline)
-            reach = std::max(reach, std::hypot(p.x, p.y));
-        length += 2.0 * reach;
+        area += piece.area;
+        for (const NestPoint &p : piece.outline) {
+            extent = std::max(extent, 2.0 * std::hypot(p.x, p.y));
+            for (double v : {p.x, p.y})
+                offGrid = offGrid || std::fabs(v * kEngineUnitsPerUnit - std::round(v * kEngineUnitsPerUnit)) > 1e-6;
+        }
+        for (double r : piece.rotations) {
+            const double quarters = r / (3.14159265358979323846 / 2);
+            offGrid = offGrid || std::fabs(quarters - std::round(quarters)) > 1e-9;
+        }
     }
-    const double largest = std::max({request.width, length, request.length});
-    const double unit = 1.0 / kEngineUnitsPerUnit;
-    if (!(largest > 0.0) || !std::isfinite(largest))
-        return 2 * unit;
-    // d significant digits round a coordinate below 10^(e+1) by half of 10^(e+1-d).
-    const double rounding = 0.5 * std::pow(10.0, std::floor(std::log10(largest)) + 1.0 - double(digits));
-    return 2.0 * rounding + 2 * unit;
+    lengthBound = request.width > 0.0 ? 3.0 * area / request.width + extent : extent;
+    const double largest = std::max(request.width, lengthBound) + extent;
+    ClipperLib::cInt clearance = offGrid ? 1 : 0;
+    if (largest > 0.0 && std::isfinite(largest) && digits > 0) {
+        // d significant digits write a coordinate below 10^(e+1) to 10^(e+1-d).
+        const double step = std::pow(10.0, std::floor(std::log10(largest)) + 1.0 - double(digits)) * kEngineUnitsPerUnit;
+        if (step > 1.0 + 1e-9)
+            clearance += ClipperLib::cInt(std::ceil(step)); // twice half a step
+    }
+    return clearance > 0 ? clearance + 1 : 0;
 }
 
 std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance)

@@ -26,11 +26,12 @@ struct PieceTurn
 // pieces placed touching keep twice the clearance apart.
 std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance = 0);
 
-// The clearance (drawing units) that keeps pieces apart when a layout's
-// coordinates are written with the given significant digits: above twice the
-// rounding of the largest coordinate a layout of these pieces on this width
-// can have.
-double writtenClearance(const NestingRequest &request, int digits = 9);
+// The clearance (engine units) that keeps pieces apart when a layout's
+// coordinates are written with the given significant digits: none while
+// every coordinate is written exactly (on the engine's grid and short
+// enough), else above the rounding. Layouts longer than lengthBound (drawing
+// units, a third of the material used) may need more.
+ClipperLib::cInt writtenClearance(const NestingRequest &request, int digits, double &lengthBound);
 
 // The piece's outline in engine units, open; a self-crossing outline is
 // nested by its largest simple part.

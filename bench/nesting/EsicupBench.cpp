@@ -1,7 +1,6 @@
 #include "EsicupBench.h"
 
 #include "nesting/NestingEngine.h"
-#include "nesting/ShapeTurns.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -104,7 +103,7 @@ bool readInstance(const QString &path, Instance &out)
     }
     out.request.width = out.width;
     // The layout is written with 9 significant digits.
-    out.request.clearance = nesting::writtenClearance(out.request, 9);
+    out.request.writtenDigits = 9;
     return out.width > 0.0 && !out.request.pieces.empty();
 }
 
