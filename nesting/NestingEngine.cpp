@@ -115,8 +115,9 @@ struct NestingEngine::Impl
     // Kept between pieces beyond touching, so that written coordinates do not
     // make them overlap.
     ClipperLib::cInt clearance = 0;
-    // With written digits: no overlap at all passes, and no layout longer
-    // than the clearance was made for.
+    // With written digits: no layout longer than the clearance was made for,
+    // and where pieces may touch, no overlap at all.
+    bool written = false;
     bool strict = false;
     double lengthBound = 0.0;
     // Per shape: the box of the ring searched with, and of the piece's own
@@ -167,10 +168,13 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     request = r;
     width = toEngineUnits(r.width);
     if (r.writtenDigits > 0) {
-        strict = true;
+        written = true;
         clearance = writtenClearance(r, r.writtenDigits, lengthBound);
         if (clearance > width)
             return false;
+        // Without a clearance, pieces touch exactly as written: no overlap
+        // at all may pass. With one, the check's unit is within it.
+        strict = clearance == 0;
     }
     std::vector<ClipperLib::Path> shapes, hulls;
     std::vector<StripPlacer::ShapeTurn> shapeTurns;
@@ -311,7 +315,7 @@ bool NestingEngine::Impl::checked(const std::vector<StripPlacer::Placed> &layout
     const ClipperLib::cInt scale = strict ? kStrictScale : 1;
     if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound())
         return false;
-    if (strict && fromEngineUnits(double(right)) > lengthBound)
+    if (written && fromEngineUnits(double(right)) > lengthBound)
         return false;
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));
