@@ -18,6 +18,7 @@ constexpr float kWeightDecay = 0.95f;
 constexpr float kMostWeight = 1e4f;
 constexpr int kGlobalSamples = 24;
 constexpr int kLocalSamples = 24;
+constexpr int kMostDescentSteps = 400;
 
 } // namespace
 
@@ -122,19 +123,19 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             tryAt(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r);
         }
     }
-    // Descent from the best: steps along the axes and diagonals, halved when
-    // none helps.
+    // Descent from the best: steps along the axes and diagonals, longer
+    // after one that helps (a long slide takes few), halved when none helps;
+    // bounded, as a slide by single units could take millions.
     IntRect r;
     if (range(best.shape, length, r)) {
         double step = size * 0.05;
-        while (bestLoss > 0.0 && step >= 1.0) {
+        for (int k = 0; k < kMostDescentSteps && bestLoss > 0.0 && step >= 1.0; ++k) {
             const StripPlacer::Placed before = best;
             const cInt s = cInt(step);
             const IntPoint dirs[8] = {{s, 0}, {-s, 0}, {0, s}, {0, -s}, {s, s}, {-s, s}, {s, -s}, {-s, -s}};
             for (const IntPoint &d : dirs)
                 tryAt(best.shape, IntPoint(before.at.X + d.X, before.at.Y + d.Y), r);
-            if (best.at == before.at)
-                step *= 0.5;
+            step *= best.at == before.at ? 0.5 : 1.5;
         }
     }
     layout[i] = best;
