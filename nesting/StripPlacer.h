@@ -10,10 +10,12 @@ namespace nesting {
 
 // Bottom-left placement on a strip of a given width: each piece goes to the
 // best-scoring translation outside the no-fit polygon of every piece placed
-// before it and inside the width, picked among those polygons' vertices and
-// their crossings of the strip's edges. Exact no-fit polygons are computed
+// before it and inside the width, picked among those polygons' vertices,
+// their crossings of the strip's edges and of each other (where a piece
+// touches two neighbours). Exact no-fit polygons are computed
 // once per pair of shapes and shared by every thread placing with the same
-// placer; convex ones are summed again where needed, faster than memory.
+// placer (per distinct shape and turn: equal pieces share them); convex ones
+// are summed again where needed, faster than memory.
 class StripPlacer
 {
 public:
