@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -88,10 +89,14 @@ TEST(NestingEngineTest, TurnedPiecesArePlacedWhereTheCheckSawThem)
 
 namespace {
 
-double writtenAs9Digits(double v)
+// Written with 9 significant digits of the layout's largest coordinate, all
+// coordinates to the same step, as a layout writer with fixed decimals does
+// (so that a sum of doubles a hair below an edge, -2e-13, is written 0).
+double writtenAs9Digits(double v, double largest)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", v);
+    const int decimals = std::max(0, 9 - (int(std::floor(std::log10(largest))) + 1));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return std::strtod(text, nullptr);
 }
 
@@ -131,12 +136,19 @@ TEST(NestingEngineTest, WrittenCoordinatesDoNotOverlap)
     ASSERT_TRUE(result.valid);
     ASSERT_EQ(result.placements.size(), request.pieces.size());
     std::vector<ClipperLib::Path> written;
+    double largest = request.width;
+    for (const NestPiece &piece : request.pieces) {
+        const NestPlacement &p = result.placements.at(piece.id);
+        const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation));
+        for (const NestPoint &v : piece.outline)
+            largest = std::max({largest, std::fabs(v.x * c - v.y * s + p.x), std::fabs(v.x * s + v.y * c + p.y)});
+    }
     for (const NestPiece &piece : request.pieces) {
         const NestPlacement &p = result.placements.at(piece.id);
         const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation)); // half turns
         ClipperLib::Path path;
         for (const NestPoint &v : piece.outline) {
-            const double x = writtenAs9Digits(v.x * c - v.y * s + p.x), y = writtenAs9Digits(v.x * s + v.y * c + p.y);
+            const double x = writtenAs9Digits(v.x * c - v.y * s + p.x, largest), y = writtenAs9Digits(v.x * s + v.y * c + p.y, largest);
             EXPECT_GE(x, 0.0);
             EXPECT_GE(y, 0.0);
             EXPECT_LE(y, request.width);
