@@ -1,6 +1,7 @@
 #include "nesting/NestingEngine.h"
 
 #include "nesting/NestingUnits.h"
+#include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
@@ -10,10 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include <sched.h>
 
@@ -34,6 +38,25 @@ using Clock = std::chrono::steady_clock;
 
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
+
+// The strict check's grid, per engine unit.
+constexpr ClipperLib::cInt kStrictScale = 1024;
+
+// A ring turned back by quarter turns about the origin: exact.
+ClipperLib::Path quarterTurnedBack(const ClipperLib::Path &ring, int quarters)
+{
+    ClipperLib::Path out;
+    out.reserve(ring.size());
+    for (const ClipperLib::IntPoint &v : ring) {
+        switch (quarters & 3) {
+        case 1: out.emplace_back(v.Y, -v.X); break;
+        case 2: out.emplace_back(-v.X, -v.Y); break;
+        case 3: out.emplace_back(-v.Y, v.X); break;
+        default: out.push_back(v);
+        }
+    }
+    return out;
+}
 
 struct Candidate
 {
@@ -56,6 +79,7 @@ struct Evaluated
 {
     Candidate candidate;
     NestingResult result;
+    std::vector<StripPlacer::Placed> layout; // per piece, in engine units
 };
 
 } // namespace
@@ -79,7 +103,8 @@ struct NestingEngine::Impl
         double angle;
         int shape; // index into the placers' shapes
         ClipperLib::Path outline;
-        ClipperLib::Path guard;
+        ClipperLib::Path grown; // by the clearance
+        ClipperLib::Path guard; // of the grown outline
     };
 
     NestingRequest request;
@@ -87,6 +112,17 @@ struct NestingEngine::Impl
     std::vector<double> areas; // of the searched shapes, for the first order
     double pieceArea = 0.0;
     ClipperLib::cInt width = 0;
+    // Kept between pieces beyond touching, so that written coordinates do not
+    // make them overlap.
+    ClipperLib::cInt clearance = 0;
+    // With written digits: no layout longer than the clearance was made for,
+    // and where pieces may touch, no overlap at all.
+    bool written = false;
+    bool strict = false;
+    double lengthBound = 0.0;
+    // Per shape: the box of the ring searched with, and of the piece's own
+    // outline (kept on the material).
+    std::vector<ClipperLib::IntRect> shapeBoxes, extents;
     // The same shapes twice: as convex hulls, fast and rough (the first
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
@@ -108,8 +144,11 @@ struct NestingEngine::Impl
     bool prepare(const NestingRequest &r);
     Candidate firstCandidate() const;
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
-    bool evaluate(const Candidate &c, bool exact, NestingResult &out);
-    void offer(const Candidate &c, const NestingResult &result);
+    bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
+    bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
+    Candidate candidateOf(const std::vector<StripPlacer::Placed> &layout) const;
+    void offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
+    void compress(unsigned index);
     void work(unsigned index);
     void prepareExact();
 
@@ -128,19 +167,43 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return false;
     request = r;
     width = toEngineUnits(r.width);
+    if (r.writtenDigits > 0) {
+        written = true;
+        clearance = writtenClearance(r, r.writtenDigits, lengthBound);
+        if (clearance > width)
+            return false;
+        // Without a clearance, pieces touch exactly as written: no overlap
+        // at all may pass. With one, the check's unit is within it.
+        strict = clearance == 0;
+    }
     std::vector<ClipperLib::Path> shapes, hulls;
     std::vector<StripPlacer::ShapeTurn> shapeTurns;
-    int lonely = int(r.pieces.size()); // shapes that are no quarter turn of their piece
+    // Equal pieces share their no-fit polygons: a shape is known by its ring
+    // turned back to the piece's first turn (quarter turns are exact), or by
+    // itself when it is no quarter turn of it.
+    std::map<std::vector<ClipperLib::cInt>, int> distinct;
+    auto classOf = [&distinct](bool lonely, const ClipperLib::Path &ring) {
+        std::vector<ClipperLib::cInt> key{lonely ? 1 : 0};
+        for (const ClipperLib::IntPoint &v : ring) {
+            key.push_back(v.X);
+            key.push_back(v.Y);
+        }
+        return distinct.emplace(std::move(key), int(distinct.size())).first->second;
+    };
     for (const NestPiece &piece : r.pieces) {
         std::vector<Turn> fit;
-        for (PieceTurn &t : pieceTurns(piece, width)) {
+        for (PieceTurn &t : pieceTurns(piece, width, clearance)) {
             const double quarters = t.angle / (kPi / 2);
-            if (std::fabs(quarters - std::round(quarters)) < 1e-9)
-                shapeTurns.push_back({int(turns.size()), int(std::lround(quarters)) & 3});
-            else
-                shapeTurns.push_back({lonely++, 0});
-            ClipperLib::Path guard = overlapGuard(t.outline);
-            fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(guard)});
+            if (std::fabs(quarters - std::round(quarters)) < 1e-9) {
+                const int q = int(std::lround(quarters)) & 3;
+                shapeTurns.push_back({classOf(false, quarterTurnedBack(t.searched, q)), q});
+            } else {
+                shapeTurns.push_back({classOf(true, t.searched), 0});
+            }
+            ClipperLib::Path guard = strict ? t.grown : overlapGuard(t.grown);
+            extents.push_back(boundsOf(t.outline));
+            shapeBoxes.push_back(boundsOf(t.searched));
+            fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(t.grown), std::move(guard)});
             hulls.push_back(StripPlacer::convexHull(t.searched));
             shapes.push_back(std::move(t.searched));
         }
@@ -153,19 +216,23 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     // Every pair a layout can need, once, in the order the first layout
     // needs them: each piece's first turn against all turns of itself and
     // the pieces after it (the placer turns and reflects them for the others).
-    std::size_t needed = 0;
-    for (std::size_t a = 0; a < turns.size(); ++a)
-        for (std::size_t b = a; b < turns.size(); ++b)
-            needed += turns[b].size();
-    if (needed <= kMostPreparedPairs) {
-        const std::vector<int> order = firstCandidate().order;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            for (std::size_t i = 0; i <= k; ++i)
-                for (const Turn &t : turns[order[k]])
+    // Pairs of equal shapes and relative turns are one pair.
+    std::set<std::tuple<int, int, int>> seen;
+    auto pairKey = [&shapeTurns](int a, int b) {
+        const StripPlacer::ShapeTurn &s = shapeTurns[std::size_t(a)], &o = shapeTurns[std::size_t(b)];
+        const int r = (o.quarterTurns - s.quarterTurns) & 3;
+        return s.piece <= o.piece ? std::make_tuple(s.piece, o.piece, r) : std::make_tuple(o.piece, s.piece, (4 - r) & 3);
+    };
+    const std::vector<int> order = firstCandidate().order;
+    for (std::size_t k = 0; k < order.size() && exactPairs.size() <= kMostPreparedPairs; ++k)
+        for (std::size_t i = 0; i <= k; ++i)
+            for (const Turn &t : turns[order[k]])
+                if (seen.insert(pairKey(turns[order[i]].front().shape, t.shape)).second)
                     exactPairs.emplace_back(turns[order[i]].front().shape, t.shape);
-    }
-    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns));
-    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns));
+    if (exactPairs.size() > kMostPreparedPairs)
+        exactPairs.clear();
+    hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
+    exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns, extents));
     return true;
 }
 
@@ -193,7 +260,7 @@ Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng
     return c;
 }
 
-bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult &out)
+bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout)
 {
     std::vector<std::vector<int>> choices;
     choices.reserve(c.order.size());
@@ -211,23 +278,44 @@ bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult
     const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
     if (!(exact ? exactPlacer : hullPlacer)->place(choices, where, shouldStop))
         return false;
+    layout.assign(request.pieces.size(), StripPlacer::Placed());
+    for (std::size_t k = 0; k < where.size(); ++k)
+        layout[std::size_t(c.order[k])] = where[k];
+    return checked(layout, out);
+}
 
+bool NestingEngine::Impl::checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const
+{
     // Checked is what is reported: each piece's outline turned as reported,
     // moved by the placer's translation.
     std::vector<PlacedOutline> placed(request.pieces.size());
     NestingResult result;
     ClipperLib::cInt right = 0;
-    for (std::size_t k = 0; k < where.size(); ++k) {
-        const int index = c.order[k];
-        const Turn &turn = *std::find_if(turns[index].begin(), turns[index].end(),
-                                         [&](const Turn &t) { return t.shape == where[k].shape; });
-        const ClipperLib::IntPoint t = where[k].at;
-        placed[index] = {moved(turn.outline, t.X, t.Y), moved(turn.guard, t.X, t.Y)};
-        for (const auto &v : placed[index].outline)
-            right = std::max(right, v.X);
-        result.placements[request.pieces[index].id] = {turn.angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
+    for (std::size_t index = 0; index < layout.size(); ++index) {
+        const auto turn = std::find_if(turns[index].begin(), turns[index].end(),
+                                       [&](const Turn &t) { return t.shape == layout[index].shape; });
+        if (turn == turns[index].end())
+            return false;
+        const ClipperLib::IntPoint t = layout[index].at;
+        // The grown outlines must not overlap; the pieces' own must lie on the material.
+        placed[index] = {moved(turn->grown, t.X, t.Y), moved(turn->guard, t.X, t.Y)};
+        if (strict) {
+            // On a finer grid, so that no sliver of overlap (a no-fit
+            // polygon's crossing rounded to the unit) rounds away.
+            for (ClipperLib::Path *ring : {&placed[index].outline, &placed[index].guard})
+                for (ClipperLib::IntPoint &v : *ring)
+                    v = ClipperLib::IntPoint(v.X * kStrictScale, v.Y * kStrictScale);
+        }
+        const ClipperLib::IntRect own = boundsOf(turn->outline);
+        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width)
+            return false;
+        right = std::max(right, own.right + t.X);
+        result.placements[request.pieces[index].id] = {turn->angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
-    if (!checkPlacement(placed, width).sound())
+    const ClipperLib::cInt scale = strict ? kStrictScale : 1;
+    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound())
+        return false;
+    if (written && fromEngineUnits(double(right)) > lengthBound)
         return false;
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));
@@ -236,11 +324,30 @@ bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult
     return true;
 }
 
-void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result)
+// The order of a layout from left to right, each piece in its turn: where
+// the evolutionary search goes on from a layout it did not build.
+Candidate NestingEngine::Impl::candidateOf(const std::vector<StripPlacer::Placed> &layout) const
+{
+    Candidate c;
+    c.order.resize(layout.size());
+    std::iota(c.order.begin(), c.order.end(), 0);
+    std::stable_sort(c.order.begin(), c.order.end(), [&](int a, int b) {
+        const ClipperLib::IntPoint &p = layout[std::size_t(a)].at, &q = layout[std::size_t(b)].at;
+        return p.X < q.X || (p.X == q.X && p.Y < q.Y);
+    });
+    c.rotation.assign(layout.size(), -1);
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        for (std::size_t k = 0; k < turns[i].size(); ++k)
+            if (turns[i][k].shape == layout[i].shape)
+                c.rotation[i] = int(k);
+    return c;
+}
+
+void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const bool better = elite.empty() || result.usedLength < elite.front().result.usedLength;
-    elite.push_back({c, result});
+    elite.push_back({c, result, layout});
     std::stable_sort(elite.begin(), elite.end(),
                      [](const Evaluated &a, const Evaluated &b) { return a.result.usedLength < b.result.usedLength; });
     if (elite.size() > 8)
@@ -276,8 +383,9 @@ void NestingEngine::Impl::work(unsigned index)
             if (hullFirst) {
                 hullFirst = false;
                 NestingResult result;
-                if (evaluate(first, false, result))
-                    offer(first, result);
+                std::vector<StripPlacer::Placed> layout;
+                if (evaluate(first, false, result, layout))
+                    offer(first, result, layout);
                 ++evaluations;
             }
             prepareExact();
@@ -285,6 +393,14 @@ void NestingEngine::Impl::work(unsigned index)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         while (!stopping.load() && Clock::now() < deadline) {
+            // Once the first order is laid out exactly, every other thread
+            // shortens the best layout by moving pieces apart, each with its
+            // own seed; the others go on with orders and turns (the first
+            // among them). Alone, the one thread shortens.
+            if ((alone ? !hullFirst && !exactFirst : index % 2 == 1 && !hullFirst) && exactFirstDone.load()) {
+                compress(index);
+                break;
+            }
             Candidate c;
             bool exact = true;
             if (hullFirst || exactFirst) {
@@ -309,18 +425,19 @@ void NestingEngine::Impl::work(unsigned index)
             if (gated)
                 exact = (c.order == first.order || unit(rng) < 0.3) && !exactBusy.exchange(true);
             NestingResult result;
+            std::vector<StripPlacer::Placed> layout;
             bool sound = false;
             if (gated && exact) {
                 ExactTurn turn(exactBusy);
-                sound = evaluate(c, true, result);
+                sound = evaluate(c, true, result, layout);
             } else if (exact) {
-                sound = evaluate(c, true, result);
+                sound = evaluate(c, true, result, layout);
             } else {
-                sound = evaluate(c, false, result);
+                sound = evaluate(c, false, result, layout);
             }
             ++evaluations;
             if (sound)
-                offer(c, result);
+                offer(c, result, layout);
             firstDone = true;
             if (index == 0 && !hullFirst && !exactFirst)
                 exactFirstDone = true;
@@ -337,6 +454,106 @@ void NestingEngine::Impl::work(unsigned index)
     if (index == 0)
         exactFirstDone = true;
     --active;
+}
+
+void NestingEngine::Impl::compress(unsigned index)
+{
+    std::mt19937 rng(7919u * (index + 1));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
+    std::vector<std::vector<int>> choices;
+    for (const std::vector<Turn> &fit : turns) {
+        std::vector<int> shapes;
+        for (const Turn &t : fit)
+            shapes.push_back(t.shape);
+        choices.push_back(std::move(shapes));
+    }
+    // Swapped when separating fails: pieces of more than the median area.
+    std::vector<std::size_t> large;
+    {
+        std::vector<double> sorted = areas;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            if (areas[i] >= sorted[sorted.size() / 2])
+                large.push_back(i);
+    }
+    OverlapSeparator separator(*exactPlacer, choices, shapeBoxes, extents, width, rng());
+    using Layout = OverlapSeparator::Layout;
+    auto bestLayout = [this] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return elite.empty() ? Layout() : elite.front().layout;
+    };
+    Layout current = bestLayout();
+    if (current.empty())
+        return;
+    ClipperLib::cInt length = separator.usedLength(current);
+    double shrink = 0.005;
+    int failures = 0;
+    auto disrupt = [&](Layout &layout) {
+        if (large.size() < 2)
+            return;
+        const std::size_t a = large[std::uniform_int_distribution<std::size_t>(0, large.size() - 1)(rng)];
+        const std::size_t b = large[std::uniform_int_distribution<std::size_t>(0, large.size() - 1)(rng)];
+        if (a == b)
+            return;
+        auto centre = [&](std::size_t i) {
+            const ClipperLib::IntRect &e = extents[std::size_t(layout[i].shape)];
+            return ClipperLib::IntPoint(layout[i].at.X + (e.left + e.right) / 2, layout[i].at.Y + (e.top + e.bottom) / 2);
+        };
+        const ClipperLib::IntPoint ca = centre(a), cb = centre(b);
+        layout[a].at = {layout[a].at.X + cb.X - ca.X, layout[a].at.Y + cb.Y - ca.Y};
+        layout[b].at = {layout[b].at.X + ca.X - cb.X, layout[b].at.Y + ca.Y - cb.Y};
+    };
+    while (!shouldStop()) {
+        // Another thread's better layout is taken up at once.
+        {
+            Layout best = bestLayout();
+            if (!best.empty() && separator.usedLength(best) < length) {
+                current = std::move(best);
+                length = separator.usedLength(current);
+            }
+        }
+        // Shorter by a step: the pieces right of a random cut move left by it.
+        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
+        const ClipperLib::cInt target = length - cut;
+        const ClipperLib::cInt split = ClipperLib::cInt(unit(rng) * double(length));
+        Layout trial = current;
+        for (StripPlacer::Placed &p : trial) {
+            const ClipperLib::IntRect &e = extents[std::size_t(p.shape)];
+            if (p.at.X + (e.left + e.right) / 2 > split)
+                p.at.X -= cut;
+        }
+        bool done = false;
+        for (int attempt = 0; attempt < 3 && !done && !shouldStop(); ++attempt) {
+            if (attempt > 0)
+                disrupt(trial);
+            if (separator.separate(trial, target, 200, shouldStop)) {
+                NestingResult result;
+                if (checked(trial, result)) {
+                    offer(candidateOf(trial), result, trial);
+                    current = trial;
+                    length = separator.usedLength(trial);
+                    done = true;
+                }
+            }
+        }
+        ++evaluations;
+        if (done) {
+            failures = 0;
+            continue;
+        }
+        shrink = std::max(0.0005, shrink * 0.7);
+        // Too many failures from this layout: from the best of all threads.
+        if (++failures >= 8) {
+            failures = 0;
+            shrink = 0.005;
+            Layout best = bestLayout();
+            if (!best.empty() && separator.usedLength(best) < length) {
+                current = best;
+                length = separator.usedLength(best);
+            }
+        }
+    }
 }
 
 NestingEngine::NestingEngine()

@@ -27,6 +27,11 @@ struct NestingRequest
     double width = 0.0;
     double length = 0.0; // 0: as long as the pieces end to end
     double budgetSeconds = 0.0;
+    // The significant digits the layout's coordinates will be written with
+    // (0: not asked): pieces then keep the distance that rounding needs
+    // (writtenClearance) and no overlap at all passes the check, so that the
+    // written layout does not overlap either.
+    int writtenDigits = 0;
     int threads = 0;     // 0: one per core
 };
 

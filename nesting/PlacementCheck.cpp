@@ -20,7 +20,7 @@ ClipperLib::Path overlapGuard(const ClipperLib::Path &outline)
     return guard.size() < 3 ? outline : guard;
 }
 
-PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width)
+PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width, ClipperLib::cInt edgeAllowance)
 {
     PlacementCheckReport report;
     std::vector<ClipperLib::IntRect> bounds(placed.size());
@@ -31,7 +31,7 @@ PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, Cl
             continue;
         }
         bounds[i] = boundsOf(placed[i].outline);
-        if (bounds[i].left < 0 || bounds[i].top < 0 || bounds[i].bottom > width)
+        if (bounds[i].left < -edgeAllowance || bounds[i].top < -edgeAllowance || bounds[i].bottom > width + edgeAllowance)
             ++report.outside;
     }
     std::vector<std::size_t> order(placed.size());

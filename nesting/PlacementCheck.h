@@ -33,7 +33,9 @@ struct PlacedOutline
 ClipperLib::Path overlapGuard(const ClipperLib::Path &outline);
 
 // Every piece placed, inside 0 <= y <= width and x >= 0, none overlapping.
-PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width);
+// Outlines grown by a clearance may reach past the material by the allowance.
+PlacementCheckReport checkPlacement(const std::vector<PlacedOutline> &placed, ClipperLib::cInt width,
+                                    ClipperLib::cInt edgeAllowance = 0);
 
 // The pieces of a request placed as the result says.
 PlacementCheckReport checkPlacement(const NestingRequest &request, const NestingResult &result);

@@ -2,6 +2,7 @@
 
 #include "nesting/NestingUnits.h"
 #include "nesting/RegionArea.h"
+#include "svg/context/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,37 @@ ClipperLib::Path largestRing(ClipperLib::Paths &paths)
     return best;
 }
 
-std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width)
+ClipperLib::cInt writtenClearance(const NestingRequest &request, int digits, double &lengthBound)
 {
-    const ClipperLib::Path contour = contourOf(piece);
+    double area = 0.0, extent = 0.0;
+    bool offGrid = false; // coordinates the engine rounds, or turns it rounds
+    for (const NestPiece &piece : request.pieces) {
+        area += piece.area;
+        for (const NestPoint &p : piece.outline) {
+            extent = std::max(extent, 2.0 * std::hypot(p.x, p.y));
+            for (double v : {p.x, p.y})
+                offGrid = offGrid || std::fabs(v * kEngineUnitsPerUnit - std::round(v * kEngineUnitsPerUnit)) > 1e-6;
+        }
+        for (double r : piece.rotations) {
+            const double quarters = r / (kPi / 2);
+            offGrid = offGrid || std::fabs(quarters - std::round(quarters)) > 1e-9;
+        }
+    }
+    lengthBound = request.width > 0.0 ? 3.0 * area / request.width + extent : extent;
+    const double largest = std::max(request.width, lengthBound) + extent;
+    ClipperLib::cInt clearance = offGrid ? 1 : 0;
+    if (largest > 0.0 && std::isfinite(largest) && digits > 0) {
+        // d significant digits write a coordinate below 10^(e+1) to 10^(e+1-d).
+        const double step = std::pow(10.0, std::floor(std::log10(largest)) + 1.0 - double(digits)) * kEngineUnitsPerUnit;
+        if (step > 1.0 + 1e-9)
+            clearance += ClipperLib::cInt(std::ceil(step)); // twice half a step
+    }
+    return clearance > 0 ? clearance + 1 : 0;
+}
+
+std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width, ClipperLib::cInt clearance)
+{
+    ClipperLib::Path contour = contourOf(piece);
     if (contour.empty())
         return {};
     double tolerance = 0.0;
@@ -154,13 +183,27 @@ std::vector<PieceTurn> pieceTurns(const NestPiece &piece, ClipperLib::cInt width
     if (searched.empty())
         return {};
     searched.pop_back();
+    ClipperLib::Path grown = contour;
+    if (clearance > 0) {
+        auto grownBy = [clearance](const ClipperLib::Path &ring) {
+            ClipperLib::ClipperOffset offset(2.0);
+            offset.AddPath(ring, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            offset.Execute(out, double(clearance));
+            return largestRing(out);
+        };
+        searched = grownBy(searched);
+        grown = grownBy(contour);
+        if (searched.size() < 3 || grown.size() < 3)
+            return {};
+    }
     std::vector<PieceTurn> fit;
     for (double rot : piece.rotations.empty() ? std::vector<double>{0.0} : piece.rotations) {
         ClipperLib::Path outline = turned(contour, rot);
         const ClipperLib::IntRect b = boundsOf(outline);
         if (b.bottom - b.top > width)
             continue;
-        fit.push_back({rot, std::move(outline), turned(searched, rot)});
+        fit.push_back({rot, std::move(outline), turned(searched, rot), turned(grown, rot)});
     }
     return fit;
 }

@@ -164,6 +164,14 @@ struct Candidate
     }
 };
 
+// An edge of an obstacle's no-fit polygon, placed.
+struct Edge
+{
+    IntPoint a, b;
+    Box box;
+    std::uint32_t obstacle;
+};
+
 // The obstacles whose boxes reach into each column of the strip, so that a
 // point is tested only against the ones near it.
 class ObstacleColumns
@@ -272,15 +280,20 @@ struct StripPlacer::Impl
     const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
 };
 
-StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns)
+StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns,
+                         const std::vector<ClipperLib::IntRect> &extents)
     : d(new Impl)
 {
     d->convex = convex;
     d->width = width;
-    for (Path &s : shapes) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        Path &s = shapes[i];
         if (!ClipperLib::Orientation(s))
             ClipperLib::ReversePath(s);
-        d->boxes.push_back(boxOf(s));
+        if (extents.size() == shapes.size())
+            d->boxes.push_back({extents[i].left, extents[i].top, extents[i].right, extents[i].bottom});
+        else
+            d->boxes.push_back(boxOf(s));
     }
     if (turns.size() != shapes.size()) {
         turns.clear();
@@ -384,6 +397,51 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) const
+{
+    // Called millions of times: exact polygons are kept, so no scratch is
+    // made for them.
+    thread_local std::deque<Nfp> scratch;
+    scratch.clear();
+    const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
+    const IntPoint rel = quarterTurned(offset, -t.quarters);
+    const Box &b = t.nfp->box;
+    if (rel.X <= b.minX || rel.X >= b.maxX || rel.Y <= b.minY || rel.Y >= b.maxY)
+        return 0.0;
+    const Nfp &n = *t.nfp;
+    if (d->convex) {
+        if (!insideConvex(n.outer, rel))
+            return 0.0;
+    } else {
+        if (n.bands[0].pointIn(n.outer.data(), n.outer.size(), rel) != 1)
+            return 0.0;
+        for (std::size_t h = 0; h < n.holes.size(); ++h)
+            if (n.bands[h + 1].pointIn(n.holes[h].data(), n.holes[h].size(), rel) != 0)
+                return 0.0;
+    }
+    // The nearest boundary point, over every ring's edges.
+    const double px = double(rel.X), py = double(rel.Y);
+    double nearest = std::numeric_limits<double>::infinity();
+    auto ring = [&](const Ring &r) {
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const IntPoint &a = r[i], &c = r[i + 1 == r.size() ? 0 : i + 1];
+            const double ax = double(a.X), ay = double(a.Y), dx = double(c.X) - ax, dy = double(c.Y) - ay;
+            const double len2 = dx * dx + dy * dy;
+            double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+            u = std::min(1.0, std::max(0.0, u));
+            const double ex = ax + u * dx - px, ey = ay + u * dy - py;
+            nearest = std::min(nearest, ex * ex + ey * ey);
+        }
+    };
+    ring(n.outer);
+    for (const Ring &h : n.holes)
+        ring(h);
+    // Within half a unit: touching (the polygon's crossings are rounded to
+    // the unit).
+    const double distance = std::sqrt(nearest);
+    return distance > 0.5 ? distance : 0.0;
+}
+
 bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                         const std::function<bool()> &shouldStop) const
 {
@@ -391,7 +449,8 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
     cInt pileRight = 0;
     std::vector<Obstacle> obstacles;
     std::deque<Nfp> scratch;
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> candidates, crossings;
+    std::vector<Edge> edges;
     ObstacleColumns columns;
     for (const std::vector<int> &turns : choices) {
         if (shouldStop())
@@ -497,7 +556,74 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                 if (!blocked(c->at))
                     winner = &*c;
             }
-            if (winner) {
+            // Where the shape touches two placed pieces at once: crossings of
+            // their no-fit polygons' edges, tried only where they would score
+            // below the winner so far (the lowest first).
+            Candidate crossingWinner{std::numeric_limits<double>::infinity(), IntPoint()};
+            const double bound = winner ? winner->score : bestScore;
+            edges.clear();
+            for (std::size_t k = 0; k < obstacles.size(); ++k) {
+                const Obstacle &o = obstacles[k];
+                if (o.box.maxY < ylo || o.box.minY > yhi || o.box.maxX < xlo)
+                    continue;
+                auto ring = [&](const Ring &r) {
+                    IntPoint a = turnedAndMoved(r.front(), o);
+                    for (std::size_t i = 0; i < r.size(); ++i) {
+                        const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
+                        const Box e{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+                        if (e.maxY >= ylo && e.minY <= yhi && e.maxX >= xlo &&
+                            score(IntPoint(std::max(e.minX, xlo), std::max(e.minY, ylo))) < bound)
+                            edges.push_back({a, b, e, std::uint32_t(k)});
+                        a = b;
+                    }
+                };
+                ring(o.nfp->outer);
+                for (const Ring &h : o.nfp->holes)
+                    ring(h);
+            }
+            std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.box.minX < b.box.minX; });
+            crossings.clear();
+            for (std::size_t i = 0; i < edges.size(); ++i) {
+                const Edge &e = edges[i];
+                for (std::size_t j = i + 1; j < edges.size() && edges[j].box.minX <= e.box.maxX; ++j) {
+                    const Edge &f = edges[j];
+                    if (f.obstacle == e.obstacle || f.box.minY > e.box.maxY || f.box.maxY < e.box.minY)
+                        continue;
+                    const Wide dx1 = Wide(e.b.X - e.a.X), dy1 = Wide(e.b.Y - e.a.Y);
+                    const Wide dx2 = Wide(f.b.X - f.a.X), dy2 = Wide(f.b.Y - f.a.Y);
+                    const Wide den = dx1 * dy2 - dy1 * dx2;
+                    if (den == 0)
+                        continue;
+                    const Wide ex = Wide(f.a.X - e.a.X), ey = Wide(f.a.Y - e.a.Y);
+                    const Wide t = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
+                    if (t < 0 || t > 1 || u < 0 || u > 1)
+                        continue;
+                    const double x = double(Wide(e.a.X) + t * dx1), y = double(Wide(e.a.Y) + t * dy1);
+                    // The crossing rounded every way: one of them lies on or
+                    // outside both polygons, to a unit.
+                    for (cInt cx : {cInt(std::floor(x)), cInt(std::ceil(x))})
+                        for (cInt cy : {cInt(std::floor(y)), cInt(std::ceil(y))})
+                            if (cx >= xlo && cy >= ylo && cy <= yhi) {
+                                const IntPoint at(cx, cy);
+                                const double sc = score(at);
+                                if (sc < bound)
+                                    crossings.push_back({sc, at});
+                            }
+                }
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (const Candidate &c : crossings) {
+                if ((++tested & 1023u) == 0 && shouldStop())
+                    throw Stopped();
+                if (!blocked(c.at)) {
+                    crossingWinner = c;
+                    break;
+                }
+            }
+            if (crossingWinner.score < bound) {
+                bestScore = crossingWinner.score;
+                best = {shape, crossingWinner.at};
+            } else if (winner) {
                 bestScore = winner->score;
                 best = {shape, winner->at};
             }

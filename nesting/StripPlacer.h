@@ -10,17 +10,19 @@ namespace nesting {
 
 // Bottom-left placement on a strip of a given width: each piece goes to the
 // best-scoring translation outside the no-fit polygon of every piece placed
-// before it and inside the width, picked among those polygons' vertices and
-// their crossings of the strip's edges. Exact no-fit polygons are computed
+// before it and inside the width, picked among those polygons' vertices,
+// their crossings of the strip's edges and of each other (where a piece
+// touches two neighbours). Exact no-fit polygons are computed
 // once per pair of shapes and shared by every thread placing with the same
-// placer; convex ones are summed again where needed, faster than memory.
+// placer (per distinct shape and turn: equal pieces share them); convex ones
+// are summed again where needed, faster than memory.
 class StripPlacer
 {
 public:
     // Which piece a shape is and by how many quarter turns it is turned from
     // that piece's first turn (its ring turned exactly). The shapes of one
     // piece share their no-fit polygons, turned; so do pairs taken the other
-    // way round, reflected.
+    // way round, reflected. Equal pieces may be given as one piece.
     struct ShapeTurn
     {
         int piece = -1;
@@ -30,8 +32,11 @@ public:
     // Shapes are open rings in engine units about their own origin. Convex
     // shapes take linear-time sums and tests; others exact no-fit polygons
     // (hollows included). Without turns, every shape is a piece of its own.
+    // Extents, when given, are the boxes the shapes keep within the strip and
+    // measure its used length by (a piece's own outline where the shape is it
+    // grown by a clearance); otherwise the shapes' own.
     StripPlacer(std::vector<ClipperLib::Path> shapes, bool convex, ClipperLib::cInt width,
-                std::vector<ShapeTurn> turns = {});
+                std::vector<ShapeTurn> turns = {}, const std::vector<ClipperLib::IntRect> &extents = {});
     ~StripPlacer();
     StripPlacer(const StripPlacer &) = delete;
     StripPlacer &operator=(const StripPlacer &) = delete;
@@ -55,6 +60,12 @@ public:
     // placer computes them as it needs them; convex ones are not kept); its
     // vertices. Thread-safe.
     std::size_t prepareNoFitPolygon(int stationary, int orbiter) const;
+
+    // How far the orbiter, its origin at offset from the stationary shape's,
+    // must move at least to stop overlapping it: the distance from offset to
+    // their no-fit polygon's boundary; 0 on or outside it or within half a
+    // unit of it (touching). Thread-safe.
+    double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset) const;
 
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);

@@ -4,6 +4,11 @@
 // result of the first seconds and the machine's load before and after. The
 // threads are the cores this process may use (taskset). The baselines run in
 // bench_nesting_baselines.
+//
+// bench_nesting [count [svg [budgets]]]: budgets as "10,60" (the default).
+// bench_nesting --esicup DIR SECONDS [RUNS [OUTDIR]]: the public strip-packing
+// instances instead (EsicupBench.h).
+#include "EsicupBench.h"
 #include "FilmPanels.h"
 
 #include "nesting/NestingEngine.h"
@@ -16,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 
 using Clock = std::chrono::steady_clock;
@@ -35,8 +41,26 @@ std::string loadAverage()
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && std::string(argv[1]) == "--esicup") {
+        if (argc < 4) {
+            std::fprintf(stderr, "usage: %s --esicup DIR SECONDS [RUNS [OUTDIR]]\n", argv[0]);
+            return 2;
+        }
+        return runEsicup(argv[2], std::atof(argv[3]), argc > 4 ? std::atoi(argv[4]) : 1,
+                         argc > 5 ? argv[5] : "/tmp/esicup-bench");
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string svg = argc > 2 ? argv[2] : "/tmp/nesting-pieces.svg";
+    std::vector<double> budgets;
+    for (const char *b = argc > 3 ? argv[3] : "10,60"; *b;) {
+        char *end = nullptr;
+        const double v = std::strtod(b, &end);
+        if (end == b)
+            break;
+        if (v > 0)
+            budgets.push_back(v);
+        b = *end == ',' ? end + 1 : end;
+    }
     const auto pieces = FilmPanels::make(count);
     FilmPanels::writeSvg(pieces, svg);
     const unsigned cores = nesting::NestingEngine::usableCores();
@@ -44,7 +68,7 @@ int main(int argc, char **argv)
                 svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, std::thread::hardware_concurrency(),
                 loadAverage().c_str());
     std::printf("%-22s %8s %12s %8s %8s %9s %7s %9s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed", "stop ms");
-    for (double budget : {10.0, 60.0}) {
+    for (double budget : budgets) {
         const nesting::NestingRequest request = FilmPanels::request(pieces, budget);
         nesting::NestingEngine engine;
         const auto t0 = Clock::now();

@@ -2,12 +2,16 @@
 
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
+#include "nesting/ShapeTurns.h"
 #include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace nesting;
@@ -80,5 +84,122 @@ TEST(NestingEngineTest, TurnedPiecesArePlacedWhereTheCheckSawThem)
         ASSERT_TRUE(v.ran);
         EXPECT_EQ(v.overlaps, 0) << turn;
         EXPECT_EQ(v.outside, 0) << turn;
+    }
+}
+
+namespace {
+
+// Written with 9 significant digits of the layout's largest coordinate, all
+// coordinates to the same step, as a layout writer with fixed decimals does
+// (so that a sum of doubles a hair below an edge, -2e-13, is written 0).
+double writtenAs9Digits(double v, double largest)
+{
+    const int decimals = std::max(0, 9 - (int(std::floor(std::log10(largest))) + 1));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return std::strtod(text, nullptr);
+}
+
+} // namespace
+
+// Asked for coordinates written with 9 significant digits, the engine keeps
+// pieces far enough apart that the written layout overlaps nowhere, checked
+// by exact intersection on a grid of 10^-12 units: slanted pieces off the
+// engine's grid, on a strip thousands of units wide (written to 10^-5), for a
+// few seconds on two threads (one of them moving pieces apart).
+TEST(NestingEngineTest, WrittenCoordinatesDoNotOverlap)
+{
+    NestingRequest request;
+    request.width = 5752.3;
+    request.budgetSeconds = 4;
+    request.threads = 2;
+    request.writtenDigits = 9;
+    for (int i = 0; i < 18; ++i) {
+        NestPiece piece;
+        piece.id = i;
+        const double s = 700.0 + 37.123457 * i;
+        piece.outline = {{0, 0}, {s, 113.3333333}, {s * 0.8, s * 0.71}, {s * 0.1, s * 0.5 + 0.1234567}};
+        piece.area = 0.0;
+        for (std::size_t k = 0; k < piece.outline.size(); ++k) {
+            const NestPoint &a = piece.outline[k], &b = piece.outline[(k + 1) % piece.outline.size()];
+            piece.area += 0.5 * (a.x * b.y - b.x * a.y);
+        }
+        piece.rotations = rotationsForStep(180);
+        request.pieces.push_back(piece);
+    }
+    NestingEngine engine;
+    ASSERT_TRUE(engine.start(request));
+    while (engine.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine.stop();
+    const NestingResult result = engine.best();
+    ASSERT_TRUE(result.valid);
+    ASSERT_EQ(result.placements.size(), request.pieces.size());
+    std::vector<ClipperLib::Path> written;
+    double largest = request.width;
+    for (const NestPiece &piece : request.pieces) {
+        const NestPlacement &p = result.placements.at(piece.id);
+        const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation));
+        for (const NestPoint &v : piece.outline)
+            largest = std::max({largest, std::fabs(v.x * c - v.y * s + p.x), std::fabs(v.x * s + v.y * c + p.y)});
+    }
+    for (const NestPiece &piece : request.pieces) {
+        const NestPlacement &p = result.placements.at(piece.id);
+        const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation)); // half turns
+        ClipperLib::Path path;
+        for (const NestPoint &v : piece.outline) {
+            const double x = writtenAs9Digits(v.x * c - v.y * s + p.x, largest), y = writtenAs9Digits(v.x * s + v.y * c + p.y, largest);
+            EXPECT_GE(x, 0.0);
+            EXPECT_GE(y, 0.0);
+            EXPECT_LE(y, request.width);
+            path.emplace_back(std::llround(x * 1e12), std::llround(y * 1e12));
+        }
+        written.push_back(path);
+    }
+    int overlapping = 0;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        for (std::size_t j = i + 1; j < written.size(); ++j) {
+            ClipperLib::Clipper clip;
+            clip.AddPath(written[i], ClipperLib::ptSubject, true);
+            clip.AddPath(written[j], ClipperLib::ptClip, true);
+            ClipperLib::Paths common;
+            clip.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            double area = 0.0;
+            for (const ClipperLib::Path &r : common)
+                area += std::fabs(ClipperLib::Area(r));
+            overlapping += area > 0.0 ? 1 : 0;
+        }
+    EXPECT_EQ(overlapping, 0);
+}
+
+// The clearance is none where every written coordinate is exact (on the
+// engine's grid, under 1000 units for 9 digits) and grows with the written
+// rounding otherwise.
+TEST(NestingEngineTest, WrittenClearanceFollowsTheRounding)
+{
+    struct Case
+    {
+        const char *what;
+        double width, coordinate;
+        std::vector<double> rotations;
+        ClipperLib::cInt expected;
+    };
+    const Case cases[] = {
+        {"integers on a narrow strip", 40, 10, {0.0}, 0},
+        {"off the engine's grid", 40, 10.0000001, {0.0}, 2},
+        {"a turn that is no quarter turn", 40, 10, {0.3}, 2},
+        {"a strip of thousands: 10^-5 written", 5752, 10, {0.0}, 11},
+        {"tens of thousands: 10^-4 written", 57520, 10, {0.0}, 101},
+    };
+    for (const Case &c : cases) {
+        NestingRequest request;
+        request.width = c.width;
+        NestPiece piece;
+        piece.outline = {{0, 0}, {c.coordinate, 0}, {c.coordinate, c.coordinate}};
+        piece.area = c.coordinate * c.coordinate / 2;
+        piece.rotations = c.rotations;
+        request.pieces.push_back(piece);
+        double bound = 0.0;
+        EXPECT_EQ(writtenClearance(request, 9, bound), c.expected) << c.what;
     }
 }

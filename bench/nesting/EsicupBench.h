@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The public strip-packing instances (JSON, with their best-known
+// utilisations in the folder's README): each nested for the given seconds,
+// its utilisation printed beside the record with the load, the layout
+// written with 9 significant digits and checked from those coordinates by
+// exact polygon intersection. Layouts, traces (CSV and SVG) go to outDir.
+int runEsicup(const std::string &dir, double seconds, int runs, const std::string &outDir);

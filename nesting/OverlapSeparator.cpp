@@ -1,0 +1,198 @@
+#include "nesting/OverlapSeparator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace nesting {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::IntRect;
+
+namespace {
+
+constexpr float kWeightGrowth = 1.3f;
+constexpr float kWeightDecay = 0.95f;
+constexpr float kMostWeight = 1e4f;
+constexpr int kGlobalSamples = 24;
+constexpr int kLocalSamples = 24;
+constexpr int kMostDescentSteps = 400;
+
+} // namespace
+
+OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<IntRect> shapeBoxes,
+                                   std::vector<IntRect> extents, cInt width, unsigned seed)
+    : placer(placer)
+    , choices(std::move(choices))
+    , boxes(std::move(shapeBoxes))
+    , extents(std::move(extents))
+    , width(width)
+    , rng(seed)
+    , weights(this->choices.size() * this->choices.size(), 1.0f)
+{
+}
+
+double OverlapSeparator::pair(const Layout &layout, std::size_t fixed, int shape, const IntPoint &at) const
+{
+    const StripPlacer::Placed &f = layout[fixed];
+    const IntRect &a = boxes[std::size_t(f.shape)], &b = boxes[std::size_t(shape)];
+    if (a.right + f.at.X <= b.left + at.X || b.right + at.X <= a.left + f.at.X || a.bottom + f.at.Y <= b.top + at.Y ||
+        b.bottom + at.Y <= a.top + f.at.Y)
+        return 0.0;
+    return placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
+}
+
+double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, double bound) const
+{
+    const std::size_t n = layout.size();
+    double sum = 0.0;
+    for (std::size_t j = 0; j < n && sum < bound; ++j)
+        if (j != i)
+            sum += double(weights[i * n + j]) * pair(layout, j, shape, at);
+    return sum;
+}
+
+double OverlapSeparator::overlap(const Layout &layout) const
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        for (std::size_t j = i + 1; j < layout.size(); ++j)
+            sum += pair(layout, j, layout[i].shape, layout[i].at);
+    return sum;
+}
+
+bool OverlapSeparator::range(int shape, cInt length, IntRect &r) const
+{
+    const IntRect &e = extents[std::size_t(shape)];
+    r = {-e.left, -e.top, length - e.right, width - e.bottom};
+    return r.left <= r.right && r.top <= r.bottom;
+}
+
+void OverlapSeparator::clamp(Layout &layout, cInt length) const
+{
+    for (StripPlacer::Placed &p : layout) {
+        IntRect r;
+        if (!range(p.shape, length, r)) {
+            const IntRect &e = extents[std::size_t(p.shape)];
+            r = {-e.left, -e.top, -e.left, width - e.bottom}; // longer than the strip: at its start
+        }
+        p.at.X = std::min(std::max(p.at.X, r.left), std::max(r.left, r.right));
+        p.at.Y = std::min(std::max(p.at.Y, r.top), r.bottom);
+    }
+}
+
+cInt OverlapSeparator::usedLength(const Layout &layout) const
+{
+    cInt right = 0;
+    for (const StripPlacer::Placed &p : layout)
+        right = std::max(right, p.at.X + extents[std::size_t(p.shape)].right);
+    return right;
+}
+
+void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
+{
+    StripPlacer::Placed best = layout[i];
+    double bestLoss = loss(layout, i, best.shape, best.at, std::numeric_limits<double>::infinity());
+    if (bestLoss <= 0.0)
+        return;
+    const std::vector<int> &shapes = choices[i];
+    const IntRect &own = extents[std::size_t(best.shape)];
+    const double size = double(std::max(own.right - own.left, own.bottom - own.top));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> near(0.0, 1.0);
+    auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
+        at.X = std::min(std::max(at.X, r.left), r.right);
+        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
+        const double l = loss(layout, i, shape, at, bestLoss);
+        if (l < bestLoss) {
+            bestLoss = l;
+            best = {shape, at};
+        }
+    };
+    for (int k = 0; k < kGlobalSamples + kLocalSamples && bestLoss > 0.0; ++k) {
+        const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
+        IntRect r;
+        if (!range(shape, length, r))
+            continue;
+        if (k < kGlobalSamples) {
+            tryAt(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r);
+        } else {
+            const double spread = size * (k % 2 ? 0.25 : 0.03);
+            tryAt(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r);
+        }
+    }
+    // Descent from the best: steps along the axes and diagonals, longer
+    // after one that helps (a long slide takes few), halved when none helps;
+    // bounded, as a slide by single units could take millions.
+    IntRect r;
+    if (range(best.shape, length, r)) {
+        double step = size * 0.05;
+        for (int k = 0; k < kMostDescentSteps && bestLoss > 0.0 && step >= 1.0; ++k) {
+            const StripPlacer::Placed before = best;
+            const cInt s = cInt(step);
+            const IntPoint dirs[8] = {{s, 0}, {-s, 0}, {0, s}, {0, -s}, {s, s}, {-s, s}, {s, -s}, {-s, -s}};
+            for (const IntPoint &d : dirs)
+                tryAt(best.shape, IntPoint(before.at.X + d.X, before.at.Y + d.Y), r);
+            step *= best.at == before.at ? 0.5 : 1.5;
+        }
+    }
+    layout[i] = best;
+}
+
+bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const std::function<bool()> &shouldStop)
+{
+    const std::size_t n = layout.size();
+    std::fill(weights.begin(), weights.end(), 1.0f);
+    clamp(layout, length);
+    Layout best = layout;
+    double bestOverlap = overlap(layout);
+    if (bestOverlap <= 0.0)
+        return true;
+    std::vector<std::size_t> colliding;
+    std::vector<double> pen(n * n, 0.0);
+    int stale = 0;
+    for (int round = 0; round < rounds && !shouldStop(); ++round) {
+        // Every pair's overlap: colliding pieces and the weights' change.
+        colliding.clear();
+        double total = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            bool hit = false;
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j == i)
+                    continue;
+                const double p = j > i ? pair(layout, j, layout[i].shape, layout[i].at) : pen[j * n + i];
+                pen[i * n + j] = p;
+                hit = hit || p > 0.0;
+                if (j > i)
+                    total += p;
+            }
+            if (hit)
+                colliding.push_back(i);
+        }
+        if (total < bestOverlap) {
+            bestOverlap = total;
+            best = layout;
+            stale = 0;
+        } else if (++stale > 60) {
+            break;
+        }
+        if (colliding.empty())
+            return true;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                float &w = weights[i * n + j];
+                w = pen[i * n + j] > 0.0 ? std::min(kMostWeight, w * kWeightGrowth) : std::max(1.0f, w * kWeightDecay);
+            }
+        std::shuffle(colliding.begin(), colliding.end(), rng);
+        for (std::size_t i : colliding)
+            move(layout, i, length);
+    }
+    if (overlap(layout) <= 0.0)
+        return true;
+    layout = best;
+    return bestOverlap <= 0.0;
+}
+
+} // namespace nesting

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "nesting/StripPlacer.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace nesting {
+
+// Moves overlapping pieces apart within a strip of a fixed length. A pair's
+// overlap is the least distance one of them must move to clear the other
+// (exact, from their no-fit polygon), weighted per pair; a pair that keeps
+// colliding weighs more each round, so that the search leaves the places
+// where the same pieces keep meeting. A piece moves to the place and turn of
+// least weighted overlap among random places in the strip and near it, then
+// by steps that shrink.
+class OverlapSeparator
+{
+public:
+    // Per piece, where it lies: the shape (turn) and its translation.
+    using Layout = std::vector<StripPlacer::Placed>;
+
+    // choices: per piece, its shapes. shapeBoxes: per shape, the box of the
+    // ring the placer knows; extents: per shape, the box kept within the strip.
+    OverlapSeparator(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<ClipperLib::IntRect> shapeBoxes,
+                     std::vector<ClipperLib::IntRect> extents, ClipperLib::cInt width, unsigned seed);
+
+    // The sum of every pair's overlap, unweighted: 0 when none overlaps.
+    double overlap(const Layout &layout) const;
+
+    // Each piece moved the least way into 0 <= x, its right end <= length
+    // and the width.
+    void clamp(Layout &layout, ClipperLib::cInt length) const;
+
+    // Moves pieces for at most the given rounds until none overlaps; true
+    // then. Otherwise the layout is the least overlapping one met.
+    // shouldStop is polled every round.
+    bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
+
+    // Where the right end of the rightmost piece lies.
+    ClipperLib::cInt usedLength(const Layout &layout) const;
+
+private:
+    double pair(const Layout &layout, std::size_t fixed, int shape, const ClipperLib::IntPoint &at) const;
+    // The weighted overlap of piece i as given with all others; stops adding
+    // once it reaches bound.
+    double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, double bound) const;
+    void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    bool range(int shape, ClipperLib::cInt length, ClipperLib::IntRect &r) const;
+
+    const StripPlacer &placer;
+    std::vector<std::vector<int>> choices;
+    std::vector<ClipperLib::IntRect> boxes, extents;
+    ClipperLib::cInt width;
+    std::mt19937 rng;
+    std::vector<float> weights; // per pair of pieces, n x n
+};
+
+} // namespace nesting

@@ -1,0 +1,188 @@
+#include "nesting/OverlapSeparator.h"
+#include "nesting/PlacementCheck.h"
+#include "nesting/RegionArea.h"
+#include "nesting/ShapeTurns.h"
+#include "nesting/StripPlacer.h"
+#include "svg/context/Angles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using nesting::OverlapSeparator;
+using nesting::StripPlacer;
+
+namespace {
+
+Path rect(cInt w, cInt h)
+{
+    return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+}
+
+Path quarterTurned(const Path &ring, int quarters)
+{
+    Path out;
+    for (IntPoint v : ring) {
+        for (int k = 0; k < quarters; ++k)
+            v = IntPoint(-v.Y, v.X);
+        out.push_back(v);
+    }
+    return out;
+}
+
+double sharedArea(const Path &a, const Path &b)
+{
+    return nesting::clippedArea({a}, {b}, ClipperLib::ctIntersection);
+}
+
+// An L, a U, a C whose mouth is narrower than its hollow (the square below
+// fits inside it only: a hole in their no-fit polygon), a slanted
+// quadrilateral and a square.
+const Path kL{{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}};
+const Path kU{{0, 0}, {60, 0}, {60, 60}, {40, 60}, {40, 20}, {20, 20}, {20, 60}, {0, 60}};
+const Path kC{{0, 0}, {70, 0}, {70, 70}, {45, 70}, {45, 60}, {60, 60}, {60, 10}, {10, 10}, {10, 60}, {25, 60}, {25, 70}, {0, 70}};
+const Path kSlant{{0, 0}, {50, 7}, {38, 31}, {9, 22}};
+const Path kSquare = rect(30, 30);
+
+} // namespace
+
+// The penetration from the exact no-fit polygon is positive where Clipper
+// finds a shared area (up to the unit a no-fit polygon's crossings are
+// rounded by, which the layouts' check allows too), over a grid of offsets
+// of concave, holed and turned pairs; and it is a least distance: moved by
+// less in any of 16 directions, the pair still overlaps.
+TEST(OverlapSeparatorTest, PairPenetrationAgreesWithClipperIntersection)
+{
+    const std::vector<Path> pieces{kL, kU, kC, kSlant, kSquare};
+    std::vector<Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    for (int p = 0; p < int(pieces.size()); ++p)
+        for (int q = 0; q < 4; ++q) {
+            shapes.push_back(quarterTurned(pieces[std::size_t(p)], q));
+            turns.push_back({p, q});
+        }
+    const StripPlacer placer(shapes, false, 1000, turns);
+    struct Pair
+    {
+        const char *what;
+        int stationary, orbiter;
+    };
+    const Pair pairs[] = {
+        {"L and L turned", 0, 1},      {"U and square", 4, 16},          {"C and square (hole)", 8, 16},
+        {"C turned and square", 11, 17}, {"slant and U turned", 12, 6},  {"L turned and slant turned", 3, 14},
+        {"square and C", 16, 8},
+    };
+    int overlapping = 0, apart = 0;
+    for (const Pair &p : pairs) {
+        const Path &a = shapes[std::size_t(p.stationary)], &b = shapes[std::size_t(p.orbiter)];
+        const ClipperLib::IntRect ba = nesting::boundsOf(a), bb = nesting::boundsOf(b);
+        // The stationary shape less its outer two units (one of rounding the
+        // crossings, one of rounding this offset): shared area with it is an
+        // overlap deeper than the rounding.
+        ClipperLib::ClipperOffset shrink;
+        shrink.AddPath(a, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths shrunk;
+        shrink.Execute(shrunk, -2.0);
+        const Path deep = nesting::largestRing(shrunk);
+        for (cInt x = ba.left - bb.right - 3; x <= ba.right - bb.left + 3; x += 3)
+            for (cInt y = ba.top - bb.bottom - 3; y <= ba.bottom - bb.top + 3; y += 3) {
+                const double pen = placer.penetration(p.stationary, p.orbiter, IntPoint(x, y));
+                const Path movedB = nesting::moved(b, x, y);
+                if (pen <= 0.0) {
+                    // Apart, or touching within a unit.
+                    EXPECT_EQ(sharedArea(deep, movedB), 0.0) << p.what << " at " << x << ", " << y;
+                    ++apart;
+                    continue;
+                }
+                EXPECT_GT(sharedArea(a, movedB), 0.0) << p.what << " at " << x << ", " << y << ": " << pen;
+                ++overlapping;
+                // Less than the distance (less the unit the no-fit polygon's
+                // crossings may be rounded by) leaves them overlapping.
+                const double less = pen - 1.5;
+                for (int k = 0; k < 16 && less > 0.0; ++k) {
+                    const double angle = k * kPi / 8;
+                    const cInt dx = cInt(std::trunc(less * std::cos(angle))), dy = cInt(std::trunc(less * std::sin(angle)));
+                    EXPECT_GT(sharedArea(a, nesting::moved(b, x + dx, y + dy)), 0.0) << p.what << " at " << x << ", " << y;
+                }
+            }
+    }
+    EXPECT_GT(overlapping, 500);
+    EXPECT_GT(apart, 500);
+}
+
+// For two rectangles the least way out is the smaller of the overlaps along
+// the axes.
+TEST(OverlapSeparatorTest, RectanglesPenetrateByTheirSmallerAxisOverlap)
+{
+    const StripPlacer placer({rect(40, 20), rect(10, 30)}, false, 1000);
+    struct Case
+    {
+        IntPoint at;
+        double expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, 10.0},   // x: 10 (the narrow one's width), y: 20
+        {{35, 5}, 5.0},   // x: 5
+        {{15, -25}, 5.0}, // y: 5
+        {{20, 8}, 12.0},  // y: 12, x: 20
+        {{40, 0}, 0.0},   // touching
+        {{-10, 0}, 0.0},
+        {{5, 20}, 0.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(placer.penetration(0, 1, c.at), c.expected) << c.at.X << ", " << c.at.Y;
+}
+
+// Known overlapping layouts, every piece piled at the strip's start, are
+// moved apart within the given length; the result passes the same check
+// layouts pass before they are shown.
+TEST(OverlapSeparatorTest, SeparatesAPileIntoAStripThatHoldsIt)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<Path> pieces;
+        cInt width, length;
+    };
+    const Case cases[] = {
+        {"six squares in a 2 x 3 strip with 5 % spare", {kSquare, kSquare, kSquare, kSquare, kSquare, kSquare}, 60, 95},
+        {"an L, a U, a C, a slant and two squares", {kL, kU, kC, kSlant, kSquare, kSquare}, 100, 150},
+    };
+    for (const Case &c : cases) {
+        std::vector<Path> shapes;
+        std::vector<StripPlacer::ShapeTurn> turns;
+        std::vector<std::vector<int>> choices;
+        std::vector<ClipperLib::IntRect> boxes;
+        for (int p = 0; p < int(c.pieces.size()); ++p) {
+            choices.emplace_back();
+            for (int q = 0; q < 4; ++q) {
+                choices.back().push_back(int(shapes.size()));
+                shapes.push_back(quarterTurned(c.pieces[std::size_t(p)], q));
+                boxes.push_back(nesting::boundsOf(shapes.back()));
+                turns.push_back({p, q});
+            }
+        }
+        const StripPlacer placer(shapes, false, c.width, turns);
+        OverlapSeparator separator(placer, choices, boxes, boxes, c.width, 7);
+        OverlapSeparator::Layout layout;
+        for (const std::vector<int> &ch : choices)
+            layout.push_back({ch.front(), IntPoint(0, 0)});
+        ASSERT_GT(separator.overlap(layout), 0.0) << c.what;
+        ASSERT_TRUE(separator.separate(layout, c.length, 2000, [] { return false; })) << c.what;
+        EXPECT_EQ(separator.overlap(layout), 0.0) << c.what;
+        EXPECT_LE(separator.usedLength(layout), c.length) << c.what;
+        std::vector<nesting::PlacedOutline> placed;
+        for (const StripPlacer::Placed &p : layout) {
+            const Path outline = nesting::moved(shapes[std::size_t(p.shape)], p.at.X, p.at.Y);
+            placed.push_back({outline, nesting::overlapGuard(outline)});
+            for (const IntPoint &v : outline)
+                EXPECT_LE(v.X, c.length) << c.what;
+        }
+        const nesting::PlacementCheckReport report = nesting::checkPlacement(placed, c.width);
+        EXPECT_TRUE(report.sound()) << c.what << ": " << report.overlappingPairs << " overlapping, " << report.outside << " outside";
+    }
+}
