@@ -72,33 +72,10 @@ public:
     template <typename Visit>
     void forCandidates(int i, Visit visit)
     {
-        const QRectF &r = m_pieces[i].rect;
-        if (!finiteRect(r))
-            return;
-        auto offer = [&](int j) {
-            if (j != i && m_seen[size_t(j)] != i) {
-                m_seen[size_t(j)] = i;
+        forRect(m_pieces[i].rect, i, [&](int j) {
+            if (j != i)
                 visit(j);
-            }
-        };
-        long long x0, y0, x1, y1;
-        cellRange(r, x0, y0, x1, y1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
-            // A large piece meets every finite piece as a candidate.
-            for (int j = 0; j < m_pieces.size(); ++j)
-                if (finiteRect(m_pieces[j].rect))
-                    offer(j);
-            return;
-        }
-        for (long long cx = x0; cx <= x1; ++cx)
-            for (long long cy = y0; cy <= y1; ++cy) {
-                auto it = m_cells.find(key(cx, cy));
-                if (it != m_cells.end())
-                    for (int j : it->second)
-                        offer(j);
-            }
-        for (int j : m_large)
-            offer(j);
+        });
     }
 
     // Calls visit(j) once for every piece j whose cells meet rect's (or is kept aside).
