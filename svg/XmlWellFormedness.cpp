@@ -7,11 +7,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("XmlWellFormedness", text);
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -35,7 +30,7 @@ public:
     XmlWellFormedness::Problem run()
     {
         if (const void *zero = std::memchr(m_data, '\0', static_cast<size_t>(m_n)))
-            return problemAt(static_cast<int>(static_cast<const char *>(zero) - m_data), tr("a zero byte"));
+            return problemAt(static_cast<int>(static_cast<const char *>(zero) - m_data), QCoreApplication::translate("XmlWellFormedness", "a zero byte"));
         int pos = m_n >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
         while (pos < m_n) {
             if (m_data[pos] != '<') {
@@ -44,7 +39,7 @@ public:
                     while (pos < m_n && isBlank(m_data[pos]))
                         ++pos;
                     if (pos < m_n && m_data[pos] != '<')
-                        return problemAt(from < pos ? pos : from, tr("text outside the svg element"));
+                        return problemAt(from < pos ? pos : from, QCoreApplication::translate("XmlWellFormedness", "text outside the svg element"));
                     continue;
                 }
                 const void *lt = std::memchr(m_data + pos, '<', static_cast<size_t>(m_n - pos));
@@ -56,22 +51,22 @@ public:
             const int at = pos;
             if (startsWith(pos, "<?")) {
                 if (!skipPast(pos, "?>"))
-                    return problemAt(at, tr("a processing instruction left open"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a processing instruction left open"));
             } else if (startsWith(pos, "<!--")) {
                 if (!skipPast(pos, "-->"))
-                    return problemAt(at, tr("a comment left open"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a comment left open"));
             } else if (startsWith(pos, "<![CDATA[")) {
                 if (m_open.empty())
-                    return problemAt(at, tr("a character data section outside the svg element"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a character data section outside the svg element"));
                 if (!skipPast(pos, "]]>"))
-                    return problemAt(at, tr("a character data section left open"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a character data section left open"));
             } else if (startsWith(pos, "<!DOCTYPE")) {
                 if (m_sawRoot)
-                    return problemAt(at, tr("a document type after the svg element"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a document type after the svg element"));
                 if (!skipDoctype(pos))
-                    return problemAt(at, tr("a document type left open"));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a document type left open"));
             } else if (startsWith(pos, "<!")) {
-                return problemAt(at, tr("markup that is no comment, section or document type"));
+                return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "markup that is no comment, section or document type"));
             } else if (startsWith(pos, "</")) {
                 XmlWellFormedness::Problem problem = endTag(pos);
                 if (problem.found())
@@ -84,7 +79,7 @@ public:
         }
         if (!m_open.empty()) {
             const Open &open = m_open.back();
-            return problemAt(m_n, tr("the file ends inside the element <%1> opened at line %2")
+            return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside the element <%1> opened at line %2")
                                       .arg(name(open.nameFrom, open.nameLength))
                                       .arg(lineOf(open.at)));
         }
@@ -92,7 +87,7 @@ public:
             bool blank = true;
             for (int i = 0; i < m_n && blank; ++i)
                 blank = isBlank(m_data[i]);
-            return problemAt(m_n, blank ? tr("the file is empty") : tr("no svg element"));
+            return problemAt(m_n, blank ? QCoreApplication::translate("XmlWellFormedness", "the file is empty") : QCoreApplication::translate("XmlWellFormedness", "no svg element"));
         }
         return XmlWellFormedness::Problem();
     }
@@ -165,15 +160,15 @@ private:
         while (p < m_n && isBlank(m_data[p]))
             ++p;
         if (p >= m_n)
-            return problemAt(m_n, tr("the file ends inside an end tag"));
+            return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside an end tag"));
         if (end == from || m_data[p] != '>')
-            return problemAt(at, tr("an end tag that is not closed by \">\""));
+            return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "an end tag that is not closed by \">\""));
         if (m_open.empty())
-            return problemAt(at, tr("the end tag </%1> closes no element").arg(name(from, end - from)));
+            return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "the end tag </%1> closes no element").arg(name(from, end - from)));
         const Open &open = m_open.back();
         if (open.nameLength != end - from ||
             std::memcmp(m_data + open.nameFrom, m_data + from, static_cast<size_t>(end - from)) != 0)
-            return problemAt(at, tr("the end tag </%1> does not close the element <%2> opened at line %3")
+            return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "the end tag </%1> does not close the element <%2> opened at line %3")
                                      .arg(name(from, end - from), name(open.nameFrom, open.nameLength))
                                      .arg(lineOf(open.at)));
         m_open.pop_back();
@@ -186,14 +181,14 @@ private:
         const int at = pos;
         const int from = pos + 1;
         if (from >= m_n || !startsName(static_cast<unsigned char>(m_data[from])))
-            return problemAt(from >= m_n ? m_n : at, from >= m_n ? tr("the file ends inside a tag") : tr("a \"<\" that starts no tag"));
+            return problemAt(from >= m_n ? m_n : at, from >= m_n ? QCoreApplication::translate("XmlWellFormedness", "the file ends inside a tag") : QCoreApplication::translate("XmlWellFormedness", "a \"<\" that starts no tag"));
         const int end = nameEnd(from);
         if (m_open.empty()) {
             if (m_sawRoot)
-                return problemAt(at, tr("a second element after the svg element"));
+                return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "a second element after the svg element"));
             const QByteArray tag(m_data + from, end - from);
             if (tag != "svg" && !tag.endsWith(":svg"))
-                return problemAt(at, tr("the file's first element is <%1>, not <svg>").arg(name(from, end - from)));
+                return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "the file's first element is <%1>, not <svg>").arg(name(from, end - from)));
             m_sawRoot = true;
         }
         int p = end;
@@ -202,46 +197,46 @@ private:
             while (p < m_n && isBlank(m_data[p]))
                 ++p;
             if (p >= m_n)
-                return problemAt(m_n, tr("the file ends inside the tag <%1>").arg(name(from, end - from)));
+                return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside the tag <%1>").arg(name(from, end - from)));
             if (m_data[p] == '>') {
                 if (static_cast<int>(m_open.size()) >= m_deepest)
-                    return problemAt(at, tr("elements nested more than %1 levels deep").arg(m_deepest));
+                    return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "elements nested more than %1 levels deep").arg(m_deepest));
                 m_open.push_back(Open{at, from, end - from});
                 pos = p + 1;
                 return XmlWellFormedness::Problem();
             }
             if (m_data[p] == '/') {
                 if (p + 1 >= m_n || m_data[p + 1] != '>')
-                    return problemAt(p, tr("a \"/\" inside the tag <%1>").arg(name(from, end - from)));
+                    return problemAt(p, QCoreApplication::translate("XmlWellFormedness", "a \"/\" inside the tag <%1>").arg(name(from, end - from)));
                 pos = p + 2;
                 return XmlWellFormedness::Problem();
             }
             // An attribute: a name, "=" and a quoted value without "<".
             const int attribute = p;
             if (p == before || !startsName(static_cast<unsigned char>(m_data[p])))
-                return problemAt(p, tr("a malformed attribute in the tag <%1>").arg(name(from, end - from)));
+                return problemAt(p, QCoreApplication::translate("XmlWellFormedness", "a malformed attribute in the tag <%1>").arg(name(from, end - from)));
             p = nameEnd(p);
             while (p < m_n && isBlank(m_data[p]))
                 ++p;
             if (p >= m_n)
-                return problemAt(m_n, tr("the file ends inside the tag <%1>").arg(name(from, end - from)));
+                return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside the tag <%1>").arg(name(from, end - from)));
             if (m_data[p] != '=')
-                return problemAt(attribute, tr("an attribute without a value in the tag <%1>").arg(name(from, end - from)));
+                return problemAt(attribute, QCoreApplication::translate("XmlWellFormedness", "an attribute without a value in the tag <%1>").arg(name(from, end - from)));
             ++p;
             while (p < m_n && isBlank(m_data[p]))
                 ++p;
             if (p >= m_n)
-                return problemAt(m_n, tr("the file ends inside the tag <%1>").arg(name(from, end - from)));
+                return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside the tag <%1>").arg(name(from, end - from)));
             if (m_data[p] != '"' && m_data[p] != '\'')
-                return problemAt(attribute, tr("an attribute value without quotes in the tag <%1>").arg(name(from, end - from)));
+                return problemAt(attribute, QCoreApplication::translate("XmlWellFormedness", "an attribute value without quotes in the tag <%1>").arg(name(from, end - from)));
             const char quote = m_data[p];
             int close = p + 1;
             while (close < m_n && m_data[close] != quote && m_data[close] != '<')
                 ++close;
             if (close >= m_n)
-                return problemAt(m_n, tr("the file ends inside an attribute value of the tag <%1>").arg(name(from, end - from)));
+                return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside an attribute value of the tag <%1>").arg(name(from, end - from)));
             if (m_data[close] == '<')
-                return problemAt(close, tr("a \"<\" inside an attribute value of the tag <%1>").arg(name(from, end - from)));
+                return problemAt(close, QCoreApplication::translate("XmlWellFormedness", "a \"<\" inside an attribute value of the tag <%1>").arg(name(from, end - from)));
             p = close + 1;
         }
     }
@@ -287,7 +282,7 @@ private:
 
 QString XmlWellFormedness::Problem::describe() const
 {
-    return tr("The file is no well-formed drawing: %1 (line %2, column %3).").arg(what).arg(line).arg(column);
+    return QCoreApplication::translate("XmlWellFormedness", "The file is no well-formed drawing: %1 (line %2, column %3).").arg(what).arg(line).arg(column);
 }
 
 XmlWellFormedness::Problem XmlWellFormedness::check(const char *data, int length, int deepest)
@@ -303,7 +298,7 @@ bool XmlWellFormedness::widenUtf16(QByteArray &bytes, Problem &problem)
         return true;
     problem = Problem();
     if (bytes.size() % 2 != 0) {
-        problem.what = tr("UTF-16 text of an odd number of bytes");
+        problem.what = QCoreApplication::translate("XmlWellFormedness", "UTF-16 text of an odd number of bytes");
         problem.line = problem.column = 1;
         return false;
     }
@@ -321,7 +316,7 @@ bool XmlWellFormedness::widenUtf16(QByteArray &bytes, Problem &problem)
         const bool paired = high && i + 1 < units && text[static_cast<size_t>(i) + 1] >= 0xDC00 &&
                             text[static_cast<size_t>(i) + 1] <= 0xDFFF;
         if ((high && !paired) || low) {
-            problem.what = tr("UTF-16 text with a lone surrogate");
+            problem.what = QCoreApplication::translate("XmlWellFormedness", "UTF-16 text with a lone surrogate");
             problem.line = 1;
             problem.column = 1;
             for (int j = 0; j < i; ++j) {

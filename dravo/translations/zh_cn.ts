@@ -604,6 +604,10 @@
         <source>Downloading %1: %2 KB</source>
         <translation>正在下载 %1：%2 KB</translation>
     </message>
+    <message>
+        <source>The file %1 was opened in part: %2</source>
+        <translation>文件 %1 只打开了一部分：%2</translation>
+    </message>
 </context>
 <context>
     <name>CMenuColor</name>
@@ -2282,6 +2286,133 @@
     <message>
         <source>Invalid Operation</source>
         <translation>无效操作</translation>
+    </message>
+</context>
+<context>
+    <name>XmlWellFormedness</name>
+    <message>
+        <source>a zero byte</source>
+        <translation>一个零字节</translation>
+    </message>
+    <message>
+        <source>text outside the svg element</source>
+        <translation>svg 元素之外的文字</translation>
+    </message>
+    <message>
+        <source>a processing instruction left open</source>
+        <translation>未结束的处理指令</translation>
+    </message>
+    <message>
+        <source>a comment left open</source>
+        <translation>未结束的注释</translation>
+    </message>
+    <message>
+        <source>a character data section outside the svg element</source>
+        <translation>svg 元素之外的字符数据段</translation>
+    </message>
+    <message>
+        <source>a character data section left open</source>
+        <translation>未结束的字符数据段</translation>
+    </message>
+    <message>
+        <source>a document type after the svg element</source>
+        <translation>svg 元素之后的文档类型声明</translation>
+    </message>
+    <message>
+        <source>a document type left open</source>
+        <translation>未结束的文档类型声明</translation>
+    </message>
+    <message>
+        <source>markup that is no comment, section or document type</source>
+        <translation>既不是注释、数据段也不是文档类型的标记</translation>
+    </message>
+    <message>
+        <source>the file ends inside the element &lt;%1&gt; opened at line %2</source>
+        <translation>文件在第 %2 行打开的元素 &lt;%1&gt; 内结束</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>文件为空</translation>
+    </message>
+    <message>
+        <source>no svg element</source>
+        <translation>没有 svg 元素</translation>
+    </message>
+    <message>
+        <source>the file ends inside an end tag</source>
+        <translation>文件在结束标签内结束</translation>
+    </message>
+    <message>
+        <source>an end tag that is not closed by &quot;&gt;&quot;</source>
+        <translation>结束标签没有以“&gt;”结束</translation>
+    </message>
+    <message>
+        <source>the end tag &lt;/%1&gt; closes no element</source>
+        <translation>结束标签 &lt;/%1&gt; 没有对应的元素</translation>
+    </message>
+    <message>
+        <source>the end tag &lt;/%1&gt; does not close the element &lt;%2&gt; opened at line %3</source>
+        <translation>结束标签 &lt;/%1&gt; 与第 %3 行打开的元素 &lt;%2&gt; 不对应</translation>
+    </message>
+    <message>
+        <source>the file ends inside a tag</source>
+        <translation>文件在标签内结束</translation>
+    </message>
+    <message>
+        <source>a &quot;&lt;&quot; that starts no tag</source>
+        <translation>一个不开始任何标签的“&lt;”</translation>
+    </message>
+    <message>
+        <source>a second element after the svg element</source>
+        <translation>svg 元素之后的第二个元素</translation>
+    </message>
+    <message>
+        <source>the file&apos;s first element is &lt;%1&gt;, not &lt;svg&gt;</source>
+        <translation>文件的第一个元素是 &lt;%1&gt;，而不是 &lt;svg&gt;</translation>
+    </message>
+    <message>
+        <source>the file ends inside the tag &lt;%1&gt;</source>
+        <translation>文件在标签 &lt;%1&gt; 内结束</translation>
+    </message>
+    <message>
+        <source>elements nested more than %1 levels deep</source>
+        <translation>元素嵌套超过 %1 层</translation>
+    </message>
+    <message>
+        <source>a &quot;/&quot; inside the tag &lt;%1&gt;</source>
+        <translation>标签 &lt;%1&gt; 内的“/”</translation>
+    </message>
+    <message>
+        <source>a malformed attribute in the tag &lt;%1&gt;</source>
+        <translation>标签 &lt;%1&gt; 中格式错误的属性</translation>
+    </message>
+    <message>
+        <source>an attribute without a value in the tag &lt;%1&gt;</source>
+        <translation>标签 &lt;%1&gt; 中没有值的属性</translation>
+    </message>
+    <message>
+        <source>an attribute value without quotes in the tag &lt;%1&gt;</source>
+        <translation>标签 &lt;%1&gt; 中没有引号的属性值</translation>
+    </message>
+    <message>
+        <source>the file ends inside an attribute value of the tag &lt;%1&gt;</source>
+        <translation>文件在标签 &lt;%1&gt; 的属性值内结束</translation>
+    </message>
+    <message>
+        <source>a &quot;&lt;&quot; inside an attribute value of the tag &lt;%1&gt;</source>
+        <translation>标签 &lt;%1&gt; 的属性值中含有“&lt;”</translation>
+    </message>
+    <message>
+        <source>The file is no well-formed drawing: %1 (line %2, column %3).</source>
+        <translation>该文件不是格式正确的图纸：%1（第 %2 行，第 %3 列）。</translation>
+    </message>
+    <message>
+        <source>UTF-16 text of an odd number of bytes</source>
+        <translation>字节数为奇数的 UTF-16 文本</translation>
+    </message>
+    <message>
+        <source>UTF-16 text with a lone surrogate</source>
+        <translation>含有孤立代理项的 UTF-16 文本</translation>
     </message>
 </context>
 <context>
