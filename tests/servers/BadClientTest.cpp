@@ -162,7 +162,14 @@ namespace {
 const qint64 kMiB = 1 << 20;
 // The largest legal body of both servers, and what any attack may add to the peak.
 const qint64 kLargestBody = 64 * kMiB + 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the server's peak also holds the sanitizer's shadow
+// and its quarantine of freed blocks; the bound itself is held in the plain
+// build and by the load script.
+const qint64 kAllowedGrowth = 2 * (2 * kLargestBody + 64 * kMiB);
+#else
 const qint64 kAllowedGrowth = 2 * kLargestBody + 64 * kMiB;
+#endif
 
 // Sends the head, then the filler again and again until the server stops
 // taking it, up to the byte cap or 5 s; the bytes it took.
