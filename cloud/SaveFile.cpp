@@ -147,6 +147,19 @@ void SaveFile::submit(bool cover)
     });
 }
 
+std::function<void(const QString &, int)> SaveFile::backEndFailure(const QString &api, const char *whatFailed)
+{
+    QPointer<SaveFile> self(this);
+    return [self, api, whatFailed](const QString &error, int code) {
+        if (!self)
+            return;
+        if (code == QNetworkReply::OperationCanceledError)
+            return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The server %1 did not answer for %2 s."), api,
+                                            HttpRequest::DefaultTransferTimeout));
+        self->finish(formText(whatFailed).arg(error));
+    };
+}
+
 void SaveFile::findDesignsNamed(const QString &name, const std::function<void(const QList<int> &)> &next)
 {
     QPointer<SaveFile> self(this);
@@ -172,14 +185,7 @@ void SaveFile::findDesignsNamed(const QString &name, const std::function<void(co
             }
             next(ids);
         })
-        .fail([self, api](const QString &error, int code) {
-            if (!self)
-                return;
-            if (code == QNetworkReply::OperationCanceledError)
-                return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The server %1 did not answer for %2 s."), api,
-                                                HttpRequest::DefaultTransferTimeout));
-            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "Your saved designs could not be listed: %1")).arg(error));
-        })
+        .fail(backEndFailure(api, QT_TRANSLATE_NOOP("SaveFileClass", "Your saved designs could not be listed: %1")))
         .post();
 }
 
@@ -287,14 +293,7 @@ void SaveFile::registerDesign(int area, const QString &name, const QString &base
             }
             self->removeReplaced(replaced);
         })
-        .fail([self, api](const QString &error, int code) {
-            if (!self)
-                return;
-            if (code == QNetworkReply::OperationCanceledError)
-                return self->finish(notAnswered(QT_TRANSLATE_NOOP("SaveFileClass", "The server %1 did not answer for %2 s."), api,
-                                                HttpRequest::DefaultTransferTimeout));
-            self->finish(formText(QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered: %1")).arg(error));
-        })
+        .fail(backEndFailure(api, QT_TRANSLATE_NOOP("SaveFileClass", "The design could not be registered: %1")))
         .post();
 }
 

@@ -56,6 +56,9 @@ private:
     void removeReplaced(QList<int> ids);
     void showProgress(qint64 done, qint64 total);
     void finish(const QString &failure);
+    // The failure of a back-end call: a time-out names the server, any other
+    // error follows whatFailed (a translatable text with %1 for the error).
+    std::function<void(const QString &, int)> backEndFailure(const QString &api, const char *whatFailed);
 
     QByteArray m_text;
     QImage m_thumbnail;
