@@ -93,18 +93,25 @@ private:
     double m_height;
 };
 
+// The svg start tag of a drawing of count shapes on the grid, in millimetres.
+void appendPageStart(QByteArray &svg, int count)
+{
+    char buf[256];
+    const int n = std::snprintf(buf, sizeof buf, "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %g %g\">\n",
+                                kColumns * kPitch, pageHeight(count), kColumns * kPitch, pageHeight(count));
+    svg.append(buf, n);
+}
+
 // Closed outlines of lines and curves, 10 mm wide, on a 15 mm grid over the page.
 QByteArray gridDrawing(int count)
 {
     QByteArray svg;
     svg.reserve(count * 110 + 200);
     char buf[256];
-    int n = std::snprintf(buf, sizeof buf, "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %g %g\">\n",
-                          kColumns * kPitch, pageHeight(count), kColumns * kPitch, pageHeight(count));
-    svg.append(buf, n);
+    appendPageStart(svg, count);
     for (int i = 0; i < count; ++i) {
         const double x = (i % kColumns) * kPitch + 2, y = (i / kColumns) * kPitch + 2;
-        n = std::snprintf(buf, sizeof buf,
+        const int n = std::snprintf(buf, sizeof buf,
                           " <path id=\"p%d\" fill=\"#FFFFFF\" stroke=\"#000000\" d=\"M%g %gL%g %gC%g %g %g %g %g %g"
                           "L%g %gZ\"/>\n",
                           i, x, y, x + 7, y, x + 10, y, x + 10, y + 5, x + 7, y + 5, x, y + 10);
@@ -122,9 +129,8 @@ QByteArray starDrawing(int count)
     QByteArray svg;
     svg.reserve(count * 700 + 200);
     char buf[1024];
-    int n = std::snprintf(buf, sizeof buf, "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %g %g\">\n",
-                          kColumns * kPitch, pageHeight(count), kColumns * kPitch, pageHeight(count));
-    svg.append(buf, n);
+    appendPageStart(svg, count);
+    int n = 0;
     constexpr int kPoints = 8;
     constexpr double kPi = 3.14159265358979323846;
     for (int i = 0; i < count; ++i) {
