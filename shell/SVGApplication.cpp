@@ -245,7 +245,10 @@ void SVGApplication::fetchServerSettings()
 
 void SVGApplication::pushServerSettings(int id, const QJsonObject &settings)
 {
+    // The shop's record is shared by every installation, so the back end
+    // takes it only from a signed-in account of that shop.
     HttpRequest::create(apiBaseUrl() + QStringLiteral("common/setSettingConfigbyid"))
+        .header(QStringLiteral("token"), token())
         .param(QStringLiteral("id"), id)
         .param(QStringLiteral("content"), QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Indented)))
         .success([](const QString &text) {

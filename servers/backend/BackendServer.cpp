@@ -163,6 +163,18 @@ void BackendServer::routes()
     // body is read here and parsed with the library's own form parser.
     server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response,
                                                            const httplib::ContentReader &reader) {
+        // The record is what every installation of a shop starts from: only a
+        // signed-in account of that shop may rewrite it, and its body is read
+        // only after the session is checked.
+        qint64 shop = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_storeLock);
+            const auto user = m_store.userByToken(QString::fromStdString(request.get_header_value("token")),
+                                                  QDateTime::currentSecsSinceEpoch());
+            if (!user)
+                return sendEnvelope(response, 401, QStringLiteral("Please login first"));
+            shop = user->info.value(QStringLiteral("admin_id")).toVariant().toLongLong();
+        }
         // The library hands a multipart body only to part readers, which this path has none of.
         if (request.is_multipart_form_data()) {
             response.status = 415;
@@ -187,6 +199,8 @@ void BackendServer::routes()
         const QJsonDocument content = QJsonDocument::fromJson(field("content").toUtf8());
         if (id == 0 || !content.isObject())
             return refuse(response, QStringLiteral("Invalid parameters"));
+        if (id != shop)
+            return refuse(response, QStringLiteral("No right to change these settings"));
         std::lock_guard<std::mutex> lock(m_storeLock);
         if (!m_store.setSettings(id, QString::fromUtf8(content.toJson(QJsonDocument::Compact))))
             return refuse(response, QStringLiteral("Saving failed"));

@@ -174,12 +174,14 @@ TEST_F(HttpRequestServer, FormValuesWithDelimitersArriveWhole)
 TEST_F(HttpRequestServer, SettingsTextRoundTrip)
 {
     const QString content = QStringLiteral("{\n    \"Text\": \"中文 & = + ;\"\n}");
+    const QString session = logIn(s_server->apiBaseUrl(), s_server->demoPassword())
+                                .json()["data"].toObject()["userinfo"].toObject()["token"].toString();
     HttpRequest push = HttpRequest::create(url("common/setSettingConfigbyid"));
-    push.param(QStringLiteral("id"), 777).param(QStringLiteral("content"), content);
+    push.header(QStringLiteral("token"), session).param(QStringLiteral("id"), 214).param(QStringLiteral("content"), content);
     EXPECT_EQ(send(std::move(push)).json().value(QStringLiteral("code")).toInt(), 1);
 
     HttpRequest fetch = HttpRequest::create(url("common/getSettingConfigbyid"));
-    fetch.param(QStringLiteral("id"), 777);
+    fetch.param(QStringLiteral("id"), 214);
     EXPECT_EQ(send(std::move(fetch)).json().value(QStringLiteral("Text")).toString(), QStringLiteral("中文 & = + ;"));
 }
 

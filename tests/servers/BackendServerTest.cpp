@@ -93,8 +93,9 @@ TEST_F(BackendServerTest, SettingsRecordIsAnsweredUnwrappedAndStored)
 
     EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "999"}}).body, QByteArray("{}"));
 
+    const QString session = token(logIn(m_server->demoPassword()));
     const QString content = QStringLiteral("{\n    \"PlotSpeed\": 7,\n    \"note\": \"a&b=c+d\"\n}");
-    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "214"}, {"content", content}}).code(), 1);
+    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "214"}, {"content", content}}, session).code(), 1);
     const QJsonObject stored = call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "214"}}).json();
     EXPECT_EQ(stored.value(QStringLiteral("PlotSpeed")).toInt(), 7);
     EXPECT_EQ(stored.value(QStringLiteral("note")).toString(), QStringLiteral("a&b=c+d"));
@@ -105,8 +106,9 @@ TEST_F(BackendServerTest, SettingsRecordIsAnsweredUnwrappedAndStored)
         large.insert(QStringLiteral("Key%1").arg(i), QStringLiteral("value & more = %1").arg(i));
     const QString largeText = QString::fromUtf8(QJsonDocument(large).toJson(QJsonDocument::Indented));
     ASSERT_GT(largeText.size(), 60000);
-    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "215"}, {"content", largeText}}).code(), 1);
-    EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "215"}}).json(), large);
+    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "214"}, {"content", largeText}}, session).code(), 1);
+    EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "214"}}).json(), large);
+    EXPECT_EQ(call(QStringLiteral("common/setSettingConfigbyid"), {{"id", "214"}, {"content", content}}, session).code(), 1);
 
     // What was stored survives a restart, and the demo password is not shown again.
     m_server->stop();
@@ -118,29 +120,40 @@ TEST_F(BackendServerTest, SettingsRecordIsAnsweredUnwrappedAndStored)
 
 TEST_F(BackendServerTest, RefusalsComeAsHttp200WithAnotherCode)
 {
+    enum Session { None, Demo, Forged };
     struct Case
     {
         const char *path;
         Form form;
         int code;
+        Session session = None;
     };
     const Case cases[] = {
-        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "[1,2]"}}, 0},
-        {"common/setSettingConfigbyid", {{"id", "x"}, {"content", "{}"}}, 0},
-        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "{not json"}}, 0},
+        // The shop's record is rewritten only by a signed-in account of that shop.
+        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "{\"PlotSpeed\": 1}"}}, 401},
+        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "{\"PlotSpeed\": 1}"}}, 401, Forged},
+        {"common/setSettingConfigbyid", {{"id", "215"}, {"content", "{\"PlotSpeed\": 1}"}}, 0, Demo},
+        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "[1,2]"}}, 0, Demo},
+        {"common/setSettingConfigbyid", {{"id", "x"}, {"content", "{}"}}, 0, Demo},
+        {"common/setSettingConfigbyid", {{"id", "214"}, {"content", "{not json"}}, 0, Demo},
         {"common/getAdminParams", {{"admin_id", "5"}}, 0},
         {"common/checkUpdate", {{"_id", "214"}, {"_version", "6.5.3"}}, 0},
         {"common/checkUpdate", {{"_id", "5"}, {"_version", "1.0"}}, 0},
         {"user/index", {}, 401},
         {"user/changepwd", {{"oldpassword", "x"}, {"newpassword", "abcdef"}, {"renewpassword", "abcdef"}}, 401},
     };
+    const QString demo = token(logIn(m_server->demoPassword()));
+    ASSERT_FALSE(demo.isEmpty());
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
-        const Answer answer = call(QString::fromLatin1(c.path), c.form);
+        SCOPED_TRACE(std::string(c.path) + " " + c.form.value(0).second.toStdString() + " session "
+                     + std::to_string(c.session));
+        const QString session = c.session == Demo ? demo : c.session == Forged ? QStringLiteral("f00d") : QString();
+        const Answer answer = call(QString::fromLatin1(c.path), c.form, session);
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(answer.code(), c.code);
         EXPECT_FALSE(answer.json().value(QStringLiteral("msg")).toString().isEmpty());
     }
+    EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "215"}}).body, QByteArray("{}"));
     // A refused record leaves the stored one as it was.
     EXPECT_EQ(call(QStringLiteral("common/getSettingConfigbyid"), {{"id", "214"}}).json().value("User ID").toInt(), 214);
 }

@@ -1,6 +1,7 @@
 // The application object against the real stand-in back end and a one-reply server.
 #include "tests/shell/ShellTestSupport.h"
 
+#include "cloud/LoginTokenStore.h"
 #include "shell/SVGApplication.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/servers/BackendProcess.h"
@@ -8,14 +9,19 @@
 
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +48,27 @@ public:
 private:
     QString m_previous;
 };
+
+// Signs the demo account in and returns its session token.
+QString logIn(const BackendProcess &server)
+{
+    QNetworkAccessManager manager;
+    const auto post = [&](const QString &path, const QByteArray &body) {
+        QNetworkRequest request{QUrl(server.apiBaseUrl() + path)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = manager.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->readAll();
+    };
+    const QByteArray stamp = post(QStringLiteral("user/getTimeStamp"), QByteArray());
+    const QByteArray reply = post(QStringLiteral("user/loginNewNNNN"),
+                                  "account=demo&password=" + QUrl::toPercentEncoding(server.demoPassword())
+                                      + "&verify_code=0f3a9c1e55d24b7a8e61c0d9f2b4a7e3" + stamp);
+    return QJsonDocument::fromJson(reply).object()["data"].toObject()["userinfo"].toObject()["token"].toString();
+}
 
 int countIn(const QString &path, const QString &what)
 {
@@ -71,8 +98,17 @@ TEST_F(SVGApplicationTest, LocalGroupOverBackEndRecordOverBuiltInDefaults)
     ASSERT_TRUE(server.start());
     ApiBase base(server.apiBaseUrl());
 
+    // Signed out, the shop's record is refused and the user is told why.
+    LoginTokenStore::instance().store(QString());
+    app().pushServerSettings(SVGApplication::AdminId, QJsonObject{{"CanvasWidth", 1}, {"NestingMaxJob", 1}});
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !shownBoxes().isEmpty(); }, 10000));
+    EXPECT_TRUE(shownBoxes().join('\n').contains(QStringLiteral("Please login first"))) << qPrintable(shownBoxes().join('\n'));
+    shownBoxes().clear();
+
+    LoginTokenStore::instance().store(logIn(server));
     app().pushServerSettings(SVGApplication::AdminId, QJsonObject{{"CanvasWidth", 9000}, {"NestingMaxJob", 4}});
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return countIn(server.logPath(), QStringLiteral("setSettingConfigbyid 200")) == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return countIn(server.logPath(), QStringLiteral("setSettingConfigbyid 200")) == 2; }, 10000));
+    LoginTokenStore::instance().store(QString());
     QSettings().setValue(QStringLiteral("hpgl/CanvasWidth"), 12000);
 
     app().fetchServerSettings();
