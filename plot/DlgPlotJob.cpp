@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -224,23 +225,34 @@ void DlgPlot::applyEndPosition()
 
 bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters parameters)
 {
-    QStringList segments;
+    // The segments as drawings in memory; their outlines go to the encoder as
+    // they are.
+    std::vector<std::unique_ptr<CSVGDocument>> segments;
     if (parameters.frame > 0 && m_drawingLength > parameters.frame) {
-        for (const CutSegment &segment :
-             CSVGCutPreparation::prepareCutDocument(m_ownCopy.get(), parameters.frame, parameters.cutOff)) {
+        for (CutSegmentDrawing &segment :
+             CSVGCutPreparation::prepareCutSegments(m_ownCopy.get(), parameters.frame, parameters.cutOff)) {
             // A refused segment has been warned about; cutting the rest would leave a hole in the drawing.
             if (segment.refused)
                 return false;
-            segments << segment.svgText;
+            segments.push_back(std::move(segment.document));
         }
     } else {
-        segments << PlotOutput::exportSvgText(m_ownCopy.get(), int(parameters.frame), parameters.overlap, parameters.first,
-                                              parameters.end, parameters.cutOff);
+        // The whole drawing as one segment, made of a copy: the own copy stays
+        // as it is for the next job.
+        auto whole = std::make_unique<CSVGDocument>();
+        if (PlotOutput::warnPiecesIntersect(m_ownCopy.get())) {
+            whole->loadFromText(m_ownCopy->serialize(), false);
+            PlotOutput::keepPlotPieces(whole.get(), pageClip(*m_ownCopy), int(parameters.frame), parameters.overlap,
+                                       parameters.first, parameters.end, parameters.cutOff, m_ownCopy->pageRect().height());
+        } else {
+            whole->loadFromText(QString(), false);
+        }
+        segments.push_back(std::move(whole));
     }
     if (parameters.frame < 0)
         parameters.frame = m_drawingLength + 1.0;
     const int n = int(std::ceil(m_drawingLength / parameters.frame));
-    if (n != segments.size()) {
+    if (n != int(segments.size())) {
         QMessageBox::critical(this, QString(), tr("Partition failed!"));
         return false;
     }
@@ -271,11 +283,9 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
         for (int i = first + int(lane); i < end; i += int(threads)) {
             QString result;
             bool converted = true;
-            CSVGDocument segment;
-            segment.loadFromText(segments.at(i), false);
+            CSVGDocument &segment = *segments.at(size_t(i));
             const QRect bounds = segment.contentBounds().toRect();
             if (std::abs(bounds.width()) >= 1 || std::abs(bounds.height()) >= 1) {
-                // The segment read once: its outlines go to the encoder as they are.
                 try {
                     HpglOutput output;
                     output.setOptions(options);
@@ -285,7 +295,7 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
                 }
                 QWriteLocker locked(&lock);
                 maxY = std::max(maxY, (bounds.y() + bounds.height()) * 40.0);
-                if (i == segments.size() - 1)
+                if (i == int(segments.size()) - 1)
                     lastLength = (bounds.x() + bounds.width()) * 40.0;
             }
             QWriteLocker locked(&lock);
@@ -302,7 +312,7 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
     while (finished.load() < count) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (progress)
-            progress->handle_updateProgress(int(double(finished.load()) / segments.size() * 100));
+            progress->handle_updateProgress(int(double(finished.load()) / double(segments.size()) * 100));
         QThread::msleep(10);
     }
     for (std::thread &thread : pool)
@@ -321,7 +331,7 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
     for (const auto &[key, text] : results) {
         if (text.isEmpty())
             continue;
-        const qint64 length = first + key == segments.size() - 1 ? qint64(lastLength) : segLength;
+        const qint64 length = first + key == int(segments.size()) - 1 ? qint64(lastLength) : segLength;
         QString framed = text;
         if (machine.id() == 40) {
             framed.replace(QString::fromLatin1(kJobStart),
