@@ -45,9 +45,10 @@ struct HpglOptions
     // "true".
     static HpglOptions fromSettings(const SettingLookup &setting, const DeviceRecord &record);
 
-    // The argument list of one conversion, built from the settings and the
-    // machine record's overrides. Its first item is taken by the parser as
-    // the program name, so "PlotResolutionX" never reaches the options.
+    // The same options as a command-line argument list, for callers that
+    // parse one; no conversion builds it. Its first item is taken by the
+    // parser as the program name, so "PlotResolutionX" never reaches the
+    // options.
     static QStringList buildArguments(const SettingLookup &setting, const DeviceRecord &record,
                                       const QString &svgPath);
 

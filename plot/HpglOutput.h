@@ -26,7 +26,8 @@ public:
 
     // Registers the option table on the parser, parses the list (first item
     // is the program name, positional items are ignored) and takes every
-    // field from the result.
+    // field from the result: for callers holding an argument list, the job
+    // sets its options as values.
     void parseOptions(QCommandLineParser &parser, const QStringList &arguments);
     // Takes the options as they are.
     void setOptions(const HpglOptions &options);
