@@ -69,6 +69,19 @@ QRectF contentBounds(CSVGDocument *document)
 QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLength, bool endMark)
 {
     QVector<CutSegment> result;
+    for (const CutSegmentDrawing &drawing : prepareCutSegments(document, segmentLength, endMark)) {
+        CutSegment s;
+        s.refused = drawing.refused;
+        if (drawing.document)
+            s.svgText = drawing.document->toSvgText();
+        result.append(s);
+    }
+    return result;
+}
+
+std::vector<CutSegmentDrawing> prepareCutSegments(CSVGDocument *document, double segmentLength, bool endMark)
+{
+    std::vector<CutSegmentDrawing> result;
     if (!document || !(segmentLength > 0.0) || !std::isfinite(segmentLength) || !document->rootElement())
         return result;
 
@@ -114,7 +127,8 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
     // keeps the drawing's page height, so that it lands where the whole drawing would.
     const double sourceHeight = document->pageRect().height();
     for (size_t k = 0; k < windows.size(); ++k) {
-        CSVGDocument segment;
+        auto owned = std::make_unique<CSVGDocument>();
+        CSVGDocument &segment = *owned;
         segment.newDocument();
         const double height = sourceHeight > 0.0 ? sourceHeight : double(segment.canvasHeight());
         segment.rootElement()->setAttribute(QStringLiteral("viewBox"),
@@ -122,7 +136,7 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
         segment.setPageRect(QRectF(0, 0, segment.canvasWidth(), height));
         for (const QPolygonF &p : windows[k])
             segment.addCutPolyline(p.translated(-double(k) * segmentLength, 0.0), document);
-        CutSegment s;
+        CutSegmentDrawing s;
         // The border test only sees polylines crossing the page edge; one
         // wholly above y 0 or below the page would still leave the material.
         if (!PlotOutput::warnPiecesIntersect(&segment))
@@ -131,8 +145,8 @@ QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLen
             WarningPrompter::current().warning(CSVGDocument::tr("Warning"), CSVGDocument::tr("Some pieces has intersected!"));
             s.refused = true;
         } else
-            s.svgText = segment.toSvgText();
-        result.append(s);
+            s.document = std::move(owned);
+        result.push_back(std::move(s));
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class CSVGDocument;
@@ -23,6 +24,14 @@ struct CutSegment
     bool refused = false;
 };
 
+// One segment of a segmented cutting job as a drawing in memory; a refused
+// segment has none.
+struct CutSegmentDrawing
+{
+    std::unique_ptr<CSVGDocument> document;
+    bool refused = false;
+};
+
 // Turns a drawing into cut paths for segmented jobs: outlines flattened to
 // polylines, clipped into consecutive windows of the segment length.
 namespace CSVGCutPreparation {
@@ -35,5 +44,8 @@ QRectF contentBounds(CSVGDocument *document);
 // or the drawing fits into one segment. The document is left untouched
 // (apart from the writer's root attributes).
 QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLength, bool endMark);
+// The same segments as drawings, not written out: what each text above reads
+// back into.
+std::vector<CutSegmentDrawing> prepareCutSegments(CSVGDocument *document, double segmentLength, bool endMark);
 
 } // namespace CSVGCutPreparation

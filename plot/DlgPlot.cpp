@@ -11,6 +11,7 @@
 #include "svg/DrawingImages.h"
 #include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/CSVGRect.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -87,20 +88,8 @@ DlgPlot::DlgPlot(CSVGDocument *document, const QString &name, QWidget *parent)
     ui->comboBox_2->addItem(tr("Automatically Cut-off"), 0);
     ui->comboBox_2->setCurrentIndex(endPosition);
 
-    if (m_document) {
-        const QString text = PlotOutput::exportSvgText(m_document, -1, 0.0, -1, -1, false);
-        m_ownCopy->loadFromText(text, false);
-        const QRectF page = m_document->pageRect();
-        m_ownCopy->setPageRect(page);
-        m_ownCopy->setTextElement({QStringLiteral("width"), QStringLiteral("height")},
-                                  {QString::number(page.width(), 'g', 6), QString::number(page.height(), 'g', 6)},
-                                  true);
-        if (CSVGElement *root = m_ownCopy->rootElement()) {
-            root->setAttribute(QStringLiteral("width"), QString::number(page.width(), 'g', 6) + QStringLiteral("mm"), true);
-            root->setAttribute(QStringLiteral("height"), QString::number(page.height(), 'g', 6) + QStringLiteral("mm"),
-                               true);
-        }
-    }
+    if (m_document)
+        buildOwnCopy();
     startAreaWorker();
 
     connect(ui->okButton, &QPushButton::clicked, this, &DlgPlot::do_plot);
@@ -122,6 +111,27 @@ DlgPlot::~DlgPlot()
         delete m_areaWorker;
     }
     delete m_plotter;
+}
+
+void DlgPlot::buildOwnCopy()
+{
+    const QRectF page = m_document->pageRect();
+    if (PlotOutput::warnPiecesIntersect(m_document)) {
+        m_ownCopy->loadFromText(m_document->serialize(), false);
+        CSVGRect clip;
+        clip.fromQRectF(page);
+        PlotOutput::keepPlotPieces(m_ownCopy.get(), clip.transformed(m_document->pageMatrix()), -1, 0.0, -1, -1, false,
+                                   page.height());
+    } else {
+        m_ownCopy->loadFromText(QString(), false);
+    }
+    m_ownCopy->setPageRect(page);
+    m_ownCopy->setTextElement({QStringLiteral("width"), QStringLiteral("height")},
+                              {QString::number(page.width(), 'g', 6), QString::number(page.height(), 'g', 6)}, true);
+    if (CSVGElement *root = m_ownCopy->rootElement()) {
+        root->setAttribute(QStringLiteral("width"), QString::number(page.width(), 'g', 6) + QStringLiteral("mm"), true);
+        root->setAttribute(QStringLiteral("height"), QString::number(page.height(), 'g', 6) + QStringLiteral("mm"), true);
+    }
 }
 
 QJsonObject DlgPlot::currentMachine() const

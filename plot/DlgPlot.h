@@ -38,8 +38,10 @@ public:
     // The machine record of the current item; empty without one.
     QJsonObject currentMachine() const;
 
-    // One job from the exported drawing in svgPath: confirmation, conversion,
-    // framing, driver, opening; emits start_plot when the device is open.
+    // One job from the exported drawing in svgPath, which becomes the own
+    // copy: confirmation, conversion, framing, driver, opening; emits
+    // start_plot when the device is open. The Plot button runs the same job
+    // on the own copy in memory.
     void plotFile(const QString &svgPath);
 
 signals:
@@ -76,6 +78,21 @@ private:
         bool cutOff = false;
     };
 
+    // How the Plot button's job makes its drawing of the own copy.
+    struct JobDrawing
+    {
+        int frame = -1;
+        double overlap = 0.0;
+        int first = 0;
+        int last = 2147483646;
+        bool cutOff = false;
+        bool piecesIntersect = false; // the drawing may not be cut as a whole
+    };
+
+    // The own copy: the drawing's pieces on its page, in cutting order,
+    // written once and read once.
+    void buildOwnCopy();
+    void runJob(const JobDrawing &drawing, const QString &svgPath);
     void requestMachineList();
     void handleMachineList(const QString &replyText);
     void showOverlapHint(bool checked);
@@ -86,9 +103,8 @@ private:
     double formLength(double shown) const;
     void enablePlot();
     bool convertSegments(const QJsonObject &record, FrameParameters parameters);
-    void convertWholeDrawing(const QString &svgPath, const QJsonObject &record);
+    void convertWholeDrawing(const JobDrawing &drawing, const QString &svgPath, const QJsonObject &record);
     void applyEndPosition();
-    AbstractPlotter *makeDriver(const QJsonObject &record, const FrameParameters &parameters);
 
     std::unique_ptr<UICut> ui;
     CSVGDocument *m_document;

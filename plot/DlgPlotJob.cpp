@@ -2,21 +2,13 @@
 
 #include "edit/CSVGCutPreparation.h"
 #include "plot/AbstractPlotter.h"
-#include "plot/CutterPlotter.h"
 #include "plot/DeviceRecord.h"
 #include "plot/DialogProgress.h"
 #include "plot/ExtLoadFile.h"
-#include "plot/GunnerPlotter.h"
-#include "plot/KqPlotter.h"
-#include "plot/MimakiPlotter.h"
-#include "plot/MimakiPlotter2.h"
+#include "plot/HpglOutput.h"
+#include "plot/PlotDriverTable.h"
 #include "plot/RewriteForModel.h"
-#include "plot/SaPlotter.h"
-#include "plot/SerialPlotter.h"
-#include "plot/SummaPlotter.h"
-#include "plot/TuoliPlotter.h"
 #include "plot/UICut.h"
-#include "plot/WZSerialPort.h"
 #include "plot/ZtMessageBox.h"
 #include "svg/CSVGDocument.h"
 #include "svg/PlotOutput.h"
@@ -26,7 +18,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -35,12 +26,12 @@
 #include <QReadWriteLock>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -49,9 +40,11 @@ namespace {
 const QByteArray kJobStart("IN;PU;SP1;");
 const QByteArray kJobEnd("SP0;PU0,0;IN;");
 
-QString temporarySvgTemplate()
+CSVGRect pageClip(CSVGDocument &document)
 {
-    return QDir::tempPath() + QStringLiteral("/XXXXXX.svg");
+    CSVGRect clip;
+    clip.fromQRectF(document.pageRect());
+    return clip.transformed(document.pageMatrix());
 }
 
 unsigned workerThreads()
@@ -81,35 +74,33 @@ void DlgPlot::do_plot()
     // The export below reads the own copy, which the area worker may still read.
     finishAreaWorker();
     const DeviceRecord record(currentMachine());
-    double frame = -1.0;
-    double overlap = 0.0;
-    int first = 0;
-    int last = 2147483646;
+    JobDrawing drawing;
     if (ui->gb_segmented->isChecked() && record.type() != 6) {
-        frame = formLength(ui->doubleSpinBox_frame->value());
-        overlap = formLength(ui->doubleSpinBox_overlap->value());
+        const double frame = formLength(ui->doubleSpinBox_frame->value());
+        drawing.frame = int(frame);
+        drawing.overlap = formLength(ui->doubleSpinBox_overlap->value());
         CSVGContext::openSettings()->setValue(QStringLiteral("serial/frame"), frame);
         if (ui->gb_split_cutting->isChecked()) {
-            first = ui->start_segmentation->value();
-            last = ui->end_segmentation->value();
+            drawing.first = ui->start_segmentation->value();
+            drawing.last = ui->end_segmentation->value();
         }
     }
+    drawing.cutOff = ui->comboBox_2->currentIndex() > 1;
     ui->okButton->setEnabled(false);
     qDebug() << "split by frame";
-    const QString text = PlotOutput::exportSvgText(m_ownCopy.get(), int(frame), overlap, first, last, ui->comboBox_2->currentIndex() > 1);
+    // Checked before the confirmation, as the warning has always come; the
+    // job's drawing itself is made only once the user has confirmed.
+    drawing.piecesIntersect = !PlotOutput::warnPiecesIntersect(m_ownCopy.get());
     qDebug() << "split by frame success";
-
-    QTemporaryFile file(temporarySvgTemplate());
-    if (!file.open() || file.write(text.toUtf8()) < 0) {
-        handle_newConsoleText(tr("Cannot write the temporary drawing."), QColor(Qt::red));
-        enablePlot();
-        return;
-    }
-    file.close();
-    plotFile(file.fileName());
+    runJob(drawing, QString());
 }
 
 void DlgPlot::plotFile(const QString &svgPath)
+{
+    runJob(JobDrawing(), svgPath);
+}
+
+void DlgPlot::runJob(const JobDrawing &drawing, const QString &svgPath)
 {
     QMessageBox confirm(QMessageBox::Warning, tr("Warning"), tr("Cutting will be start, do you want to continue?"),
                         QMessageBox::Cancel, this);
@@ -167,7 +158,7 @@ void DlgPlot::plotFile(const QString &svgPath)
             return;
         }
     } else {
-        convertWholeDrawing(svgPath, record);
+        convertWholeDrawing(drawing, svgPath, record);
     }
     if (m_plotData.isEmpty()) {
         enablePlot();
@@ -188,7 +179,13 @@ void DlgPlot::plotFile(const QString &svgPath)
     if (!machine.endCode().isEmpty())
         m_plotData.append(machine.endCode());
 
-    AbstractPlotter *driver = makeDriver(record, parameters);
+    PlotDriverInputs inputs;
+    inputs.job = m_plotData;
+    inputs.drawingLength = m_drawingLength;
+    inputs.frame = parameters.frame;
+    inputs.overlap = parameters.overlap;
+    inputs.dialog = this;
+    AbstractPlotter *driver = makePlotDriver(DeviceRecord(record), inputs);
     delete m_plotter;
     m_plotter = driver;
     m_plotter->setDeviceRecord(record);
@@ -207,33 +204,6 @@ void DlgPlot::plotFile(const QString &svgPath)
     m_jobArea = QString::number(m_area, 'g', 6);
     m_jobMachine = ui->comboBox_serialPort->itemText(machineIndex);
     emit start_plot();
-}
-
-AbstractPlotter *DlgPlot::makeDriver(const QJsonObject &record, const FrameParameters &parameters)
-{
-    const DeviceRecord machine(record);
-    switch (machine.type()) {
-    case 6: {
-        auto *kq = new KqPlotter(m_plotData, m_drawingLength);
-        kq->frameLength = parameters.frame;
-        kq->overlap = parameters.overlap;
-        return kq;
-    }
-    case 4: return new MimakiPlotter2(m_plotData);
-    case 10: return new MimakiPlotter(m_plotData);
-    case 2: return new GunnerPlotter(m_plotData);
-    case 1: return new SummaPlotter(m_plotData);
-    case 5: return new WZSerialPort(m_plotData, true);
-    default: break;
-    }
-    if (machine.isSerialDevice()) {
-        if (machine.id() == 11 || machine.id() == 45)
-            return new CutterPlotter(m_plotData);
-        return new SerialPlotter(m_plotData, this);
-    }
-    if (machine.isUsbDevice() && machine.type() == 3)
-        return new TuoliPlotter(m_plotData);
-    return new SaPlotter(m_plotData);
 }
 
 void DlgPlot::applyEndPosition()
@@ -255,26 +225,40 @@ void DlgPlot::applyEndPosition()
 
 bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters parameters)
 {
-    QStringList segments;
+    // The segments as drawings in memory; their outlines go to the encoder as
+    // they are.
+    std::vector<std::unique_ptr<CSVGDocument>> segments;
     if (parameters.frame > 0 && m_drawingLength > parameters.frame) {
-        for (const CutSegment &segment :
-             CSVGCutPreparation::prepareCutDocument(m_ownCopy.get(), parameters.frame, parameters.cutOff)) {
+        for (CutSegmentDrawing &segment :
+             CSVGCutPreparation::prepareCutSegments(m_ownCopy.get(), parameters.frame, parameters.cutOff)) {
             // A refused segment has been warned about; cutting the rest would leave a hole in the drawing.
             if (segment.refused)
                 return false;
-            segments << segment.svgText;
+            segments.push_back(std::move(segment.document));
         }
     } else {
-        segments << PlotOutput::exportSvgText(m_ownCopy.get(), int(parameters.frame), parameters.overlap, parameters.first,
-                                              parameters.end, parameters.cutOff);
+        // The whole drawing as one segment, made of a copy: the own copy stays
+        // as it is for the next job.
+        auto whole = std::make_unique<CSVGDocument>();
+        if (PlotOutput::warnPiecesIntersect(m_ownCopy.get())) {
+            whole->loadFromText(m_ownCopy->serialize(), false);
+            PlotOutput::keepPlotPieces(whole.get(), pageClip(*m_ownCopy), int(parameters.frame), parameters.overlap,
+                                       parameters.first, parameters.end, parameters.cutOff, m_ownCopy->pageRect().height());
+        } else {
+            whole->loadFromText(QString(), false);
+        }
+        segments.push_back(std::move(whole));
     }
     if (parameters.frame < 0)
         parameters.frame = m_drawingLength + 1.0;
     const int n = int(std::ceil(m_drawingLength / parameters.frame));
-    if (n != segments.size()) {
+    if (n != int(segments.size())) {
         QMessageBox::critical(this, QString(), tr("Partition failed!"));
         return false;
     }
+    // One record of options for every segment, filled once from the settings
+    // and the machine record.
+    const HpglOptions options = HpglOutput::optionsFor(record);
     const int first = std::max(0, parameters.first);
     const int end = std::min(n, parameters.end);
     const int count = std::max(0, end - first);
@@ -299,24 +283,19 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
         for (int i = first + int(lane); i < end; i += int(threads)) {
             QString result;
             bool converted = true;
-            CSVGDocument segment;
-            segment.loadFromText(segments.at(i), false);
+            CSVGDocument &segment = *segments.at(size_t(i));
             const QRect bounds = segment.contentBounds().toRect();
             if (std::abs(bounds.width()) >= 1 || std::abs(bounds.height()) >= 1) {
-                QTemporaryFile file(temporarySvgTemplate());
-                converted = file.open() && file.write(segments.at(i).toUtf8()) >= 0;
-                file.close();
-                if (converted) {
-                    try {
-                        ExtLoadFile converter(file.fileName(), record);
-                        result = converter.convert(file.fileName(), record);
-                    } catch (...) {
-                        converted = false;
-                    }
+                try {
+                    HpglOutput output;
+                    output.setOptions(options);
+                    result = ExtLoadFile::jobText(output.encode(segment));
+                } catch (...) {
+                    converted = false;
                 }
                 QWriteLocker locked(&lock);
                 maxY = std::max(maxY, (bounds.y() + bounds.height()) * 40.0);
-                if (i == segments.size() - 1)
+                if (i == int(segments.size()) - 1)
                     lastLength = (bounds.x() + bounds.width()) * 40.0;
             }
             QWriteLocker locked(&lock);
@@ -333,7 +312,7 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
     while (finished.load() < count) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (progress)
-            progress->handle_updateProgress(int(double(finished.load()) / segments.size() * 100));
+            progress->handle_updateProgress(int(double(finished.load()) / double(segments.size()) * 100));
         QThread::msleep(10);
     }
     for (std::thread &thread : pool)
@@ -352,7 +331,7 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
     for (const auto &[key, text] : results) {
         if (text.isEmpty())
             continue;
-        const qint64 length = first + key == segments.size() - 1 ? qint64(lastLength) : segLength;
+        const qint64 length = first + key == int(segments.size()) - 1 ? qint64(lastLength) : segLength;
         QString framed = text;
         if (machine.id() == 40) {
             framed.replace(QString::fromLatin1(kJobStart),
@@ -376,15 +355,28 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
     return true;
 }
 
-void DlgPlot::convertWholeDrawing(const QString &svgPath, const QJsonObject &record)
+void DlgPlot::convertWholeDrawing(const JobDrawing &drawing, const QString &svgPath, const QJsonObject &record)
 {
-    m_ownCopy->openFile(svgPath);
+    if (!svgPath.isEmpty()) {
+        m_ownCopy->openFile(svgPath);
+    } else if (drawing.piecesIntersect) {
+        // Nothing of such a drawing is cut: the job ends as one without paths.
+        handle_newConsoleText(ExtLoadFile::errorText(HpglOutput::noPathMessage().constData()), QColor(Qt::darkRed));
+        return;
+    } else {
+        // The job's drawing is the own copy, made in place: a second job of the
+        // dialog starts from what the first one cut.
+        PlotOutput::keepPlotPieces(m_ownCopy.get(), pageClip(*m_ownCopy), drawing.frame, drawing.overlap, drawing.first,
+                                   drawing.last, drawing.cutOff, m_ownCopy->pageRect().height());
+    }
     auto *progress = new DialogProgress(this);
     progress->setWindowTitle(tr("Loading File Progress"));
     progress->setAttribute(Qt::WA_DeleteOnClose);
 
     auto *thread = new QThread;
-    auto *worker = new ExtLoadFile(svgPath, record);
+    // The worker reads the own copy in memory; the dialog does not touch it
+    // while the progress dialog runs.
+    auto *worker = new ExtLoadFile(m_ownCopy.get(), HpglOutput::optionsFor(record));
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &ExtLoadFile::process);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);

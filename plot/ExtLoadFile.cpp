@@ -3,9 +3,7 @@
 #include "DeviceRecord.h"
 #include "HpglOutput.h"
 
-#include "svg/context/CSVGContext.h"
 
-#include <QCommandLineParser>
 #include <QDebug>
 #include <QTextCodec>
 
@@ -18,9 +16,19 @@ ExtLoadFile::ExtLoadFile(const QString &path, const QJsonObject &device)
 {
 }
 
+ExtLoadFile::ExtLoadFile(CSVGDocument *document, const HpglOptions &options)
+    : m_document(document)
+    , m_options(options)
+{
+}
+
 QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
 {
-    const QByteArray job = convertToBytes(svgPath, record);
+    return jobText(convertToBytes(svgPath, record));
+}
+
+QString ExtLoadFile::jobText(const QByteArray &job)
+{
     // Up to a zero byte, as QString::fromUtf8(QByteArray) reads, but found with one
     // library scan instead of a byte-by-byte loop over megabytes.
     const void *nul = std::memchr(job.constData(), '\0', static_cast<size_t>(job.size()));
@@ -30,11 +38,8 @@ QString ExtLoadFile::convert(const QString &svgPath, const QJsonObject &record)
 
 QByteArray ExtLoadFile::convertToBytes(const QString &svgPath, const QJsonObject &record)
 {
-    const auto setting = [](const QString &key) { return CSVGContext::instance().value(key); };
-    const QStringList arguments = HpglOptions::buildArguments(setting, DeviceRecord(record), svgPath);
     HpglOutput output;
-    QCommandLineParser parser;
-    output.parseOptions(parser, arguments);
+    output.setOptions(HpglOutput::optionsFor(record));
     const QByteArray job = output.encode(svgPath);
     emit hpglData(job);
     return job;
@@ -50,6 +55,10 @@ QString ExtLoadFile::errorText(const char *what)
 
 void ExtLoadFile::process()
 {
+    if (m_document) {
+        processDocument();
+        return;
+    }
     if (m_path.isEmpty()) {
         qDebug() << "File path is empty.";
         emit finished();
@@ -65,9 +74,25 @@ void ExtLoadFile::process()
     // Only whether the text is empty matters here: the bytes tell without a
     // UTF-16 copy of the whole job. Decoded text is empty exactly when the
     // bytes are, or begin with a zero byte.
+    runConversion([this] { return convertToBytes(m_path, m_device); });
+}
+
+void ExtLoadFile::processDocument()
+{
+    runConversion([this] {
+        HpglOutput output;
+        output.setOptions(m_options);
+        const QByteArray job = output.encode(*m_document);
+        emit hpglData(job);
+        return job;
+    });
+}
+
+void ExtLoadFile::runConversion(const std::function<QByteArray()> &conversion)
+{
     bool empty = true;
     try {
-        const QByteArray job = convertToBytes(m_path, m_device);
+        const QByteArray job = conversion();
         empty = job.isEmpty() || job.at(0) == '\0';
     } catch (const std::exception &e) {
         // A drawing without paths, or any other failure of the conversion:

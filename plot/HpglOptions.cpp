@@ -115,6 +115,33 @@ QStringList HpglOptions::buildArguments(const SettingLookup &setting, const Devi
     return list;
 }
 
+HpglOptions HpglOptions::fromSettings(const SettingLookup &setting, const DeviceRecord &record)
+{
+    auto value = [&](const char *key) { return setting ? setting(QLatin1String(key)) : QVariant(); };
+    const std::optional<bool> precut = record.isPrecut();
+    const QJsonValue windowCutting = record.json().value(QStringLiteral("windowcutting"));
+
+    HpglOptions o;
+    o.resolutionX = 1016.0;
+    o.resolutionY = value("PlotResolutionY").toDouble();
+    o.pen = 1;
+    o.force = 0;
+    o.speed = 0;
+    o.orientation = value("PlotRotation").toInt();
+    o.mirrorX = value("PlotMirrorX").toBool();
+    o.mirrorY = value("PlotMirrorY").toBool();
+    o.center = false;
+    o.flat = record.curveFlat().value_or(value("PlotFlat").toDouble());
+    o.overcut = record.overcut().value_or(value("PlotOvercut").toDouble());
+    o.toolOffset = record.offsetCorrect().value_or(value("toolOffset").toDouble());
+    o.precut = precut ? *precut : value("PlotPrecut").toBool();
+    o.autoAlign = value("PlotAutoAlign").toBool();
+    o.windowcutting = windowCutting.isString() && windowCutting.toString() == QLatin1String("true");
+    o.CuttingLength = record.cuttingLength();
+    o.CuttingGap = record.cuttingGap();
+    return o;
+}
+
 void HpglOptions::registerOptions(QCommandLineParser &parser)
 {
     for (const OptionSpec &o : kOptions) {

@@ -9,9 +9,9 @@
 class DeviceRecord;
 class QCommandLineParser;
 
-// The settings of one SVG-to-HPGL conversion. Every conversion parses its own
-// argument list into its own record; the process-wide record only mirrors
-// the last result and seeds values that are loaded once at start-up.
+// The settings of one SVG-to-HPGL conversion. Every conversion fills its own
+// record from the settings and the machine record; the process-wide record
+// only mirrors the last one and seeds values loaded once at start-up.
 struct HpglOptions
 {
     double resolutionX = 1016.0;
@@ -36,9 +36,19 @@ struct HpglOptions
     // Reads a settings key; the worker passes the settings store here.
     using SettingLookup = std::function<QVariant(const QString &key)>;
 
-    // The argument list of one conversion, built from the settings and the
-    // machine record's overrides. Its first item is taken by the parser as
-    // the program name, so "PlotResolutionX" never reaches the options.
+    // The options of one conversion: the settings store's values, replaced
+    // by the machine record's overrides. The values an argument list of
+    // buildArguments gives once parsed: the resolution along the first axis,
+    // the pen and the centring keep their defaults (the list's first item is
+    // taken for the program name and the other two are never in it), force
+    // and speed are 0, and window cutting is on only for the record's text
+    // "true".
+    static HpglOptions fromSettings(const SettingLookup &setting, const DeviceRecord &record);
+
+    // The same options as a command-line argument list, for callers that
+    // parse one; no conversion builds it. Its first item is taken by the
+    // parser as the program name, so "PlotResolutionX" never reaches the
+    // options.
     static QStringList buildArguments(const SettingLookup &setting, const DeviceRecord &record,
                                       const QString &svgPath);
 

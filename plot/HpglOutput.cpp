@@ -1,5 +1,6 @@
 #include "HpglOutput.h"
 
+#include "DeviceRecord.h"
 #include "HpglEncoder.h"
 #include "NoPathError.h"
 
@@ -54,6 +55,18 @@ void HpglOutput::parseOptions(QCommandLineParser &parser, const QStringList &arg
     parser.parse(arguments);
     m_options = HpglOptions::fromParser(parser);
     HpglOptions::setShared(m_options);
+}
+
+void HpglOutput::setOptions(const HpglOptions &options)
+{
+    m_options = options;
+    HpglOptions::setShared(m_options);
+}
+
+HpglOptions HpglOutput::optionsFor(const QJsonObject &record)
+{
+    return HpglOptions::fromSettings([](const QString &key) { return CSVGContext::instance().value(key); },
+                                     DeviceRecord(record));
 }
 
 QVector<QPolygonF> HpglOutput::collectOutlines(CSVGDocument &document)
@@ -113,7 +126,16 @@ QByteArray HpglOutput::encode(const QString &svgPath)
         pageHeight = document.documentHeight();
         outlines = collectOutlines(document);
     }
+    return encodeOutlines(std::move(outlines), pageWidth, pageHeight);
+}
 
+QByteArray HpglOutput::encode(CSVGDocument &document)
+{
+    return encodeOutlines(collectOutlines(document), document.documentWidth(), document.documentHeight());
+}
+
+QByteArray HpglOutput::encodeOutlines(QVector<QPolygonF> outlines, double pageWidth, double pageHeight)
+{
     QByteArray body;
     {
         // Gone before the job is framed: the body then has one owner and is

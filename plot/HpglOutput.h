@@ -3,6 +3,7 @@
 #include "HpglOptions.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPolygonF>
 #include <QString>
@@ -12,11 +13,11 @@
 class CSVGDocument;
 class QCommandLineParser;
 
-// One SVG-to-HPGL conversion: parse the option arguments, then encode the
-// SVG file into the complete job text. An instance lives for one conversion
-// and keeps the parsed options for itself, so conversions running side by
-// side never read each other's values; the process-wide record only mirrors
-// the last parse.
+// One SVG-to-HPGL conversion: the options, then the outlines of a drawing
+// encoded into the complete job text. An instance lives for one conversion
+// and keeps its options for itself, so conversions running side by side
+// never read each other's values; the process-wide record only mirrors the
+// last one set.
 class HpglOutput : public QObject
 {
     Q_OBJECT
@@ -25,12 +26,22 @@ public:
 
     // Registers the option table on the parser, parses the list (first item
     // is the program name, positional items are ignored) and takes every
-    // field from the result.
+    // field from the result: for callers holding an argument list, the job
+    // sets its options as values.
     void parseOptions(QCommandLineParser &parser, const QStringList &arguments);
+    // Takes the options as they are.
+    void setOptions(const HpglOptions &options);
+
+    // The options of a conversion for the machine record, from the settings
+    // store and the record's overrides.
+    static HpglOptions optionsFor(const QJsonObject &record);
 
     // The job text of the SVG file. Throws std::runtime_error with the
     // GBK-encoded text of noPathMessage() when the drawing has no path.
     QByteArray encode(const QString &svgPath);
+    // The job text of a drawing in memory: its outlines go to the encoder as
+    // they are, nothing is written out and read back. The same failure.
+    QByteArray encode(CSVGDocument &document);
 
     const HpglOptions &options() const { return m_options; }
 
@@ -49,5 +60,7 @@ public:
     static void loadStartupOptions();
 
 private:
+    QByteArray encodeOutlines(QVector<QPolygonF> outlines, double pageWidth, double pageHeight);
+
     HpglOptions m_options;
 };

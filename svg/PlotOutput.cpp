@@ -57,6 +57,18 @@ QString PlotOutput::plotText(CSVGDocument *document, const CSVGRect &clip, int f
     CSVGElement *root = copy.rootElement();
     if (!root)
         return QString();
+    keepPlotPieces(&copy, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd, document->pageRect().height());
+    QString result;
+    root->writeXml(result, 0, CSVGRect());
+    return result;
+}
+
+void PlotOutput::keepPlotPieces(CSVGDocument *document, const CSVGRect &clip, int frameWidth, double frameOverlap,
+                                int firstFrame, int lastFrame, bool plotEnd, double pageHeight)
+{
+    CSVGElement *root = document ? document->rootElement() : nullptr;
+    if (!root)
+        return;
 
     // Only the shapes wholly on the page are plotted.
     for (CSVGElement *c : QVector<CSVGElement *>(root->children())) {
@@ -70,23 +82,18 @@ QString PlotOutput::plotText(CSVGDocument *document, const CSVGRect &clip, int f
     orderChildrenForCutting(root, cuttingSegmentLength(), true);
 
     if (plotEnd) {
-        const double x = copy.contentBounds().right() + settingNumber("PlotEnd", 1.0);
-        const double h = document->pageRect().height();
-        addPath(copy, x, h * 0.5 - 0.5, 0.0);
-        addPath(copy, x, h * 0.5 + 0.5, h);
+        const double x = document->contentBounds().right() + settingNumber("PlotEnd", 1.0);
+        addPath(*document, x, pageHeight * 0.5 - 0.5, 0.0);
+        addPath(*document, x, pageHeight * 0.5 + 0.5, pageHeight);
     }
 
     if (frameWidth > 0 && root->childCount() > 0) {
-        copy.clearSelection();
-        copy.selectAll();
-        copy.groupSelection();
-        if (copy.contentBounds().right() > frameWidth)
-            buildCutPolylines(&copy, CSVGUtils::firstCutWindow(frameWidth), frameOverlap, firstFrame, lastFrame);
+        document->clearSelection();
+        document->selectAll();
+        document->groupSelection();
+        if (document->contentBounds().right() > frameWidth)
+            buildCutPolylines(document, CSVGUtils::firstCutWindow(frameWidth), frameOverlap, firstFrame, lastFrame);
     }
-
-    QString result;
-    root->writeXml(result, 0, CSVGRect());
-    return result;
 }
 
 bool PlotOutput::warnPiecesIntersect(CSVGDocument *document)

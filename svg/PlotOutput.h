@@ -21,6 +21,12 @@ public:
     // Plot output without the declaration: the pieces wholly inside clip (none when clip is empty).
     static QString plotText(CSVGDocument *document, const CSVGRect &clip, int frameWidth, double frameOverlap,
                             int firstFrame, int lastFrame, bool plotEnd);
+    // The plot output made of a document in place: only its top-level shapes
+    // wholly inside clip stay, in cutting order, then the end line (placed by
+    // the page height) and the frame bands. plotText writes what this leaves
+    // of a copy.
+    static void keepPlotPieces(CSVGDocument *document, const CSVGRect &clip, int frameWidth, double frameOverlap,
+                               int firstFrame, int lastFrame, bool plotEnd, double pageHeight);
     // False, after the warning "Some pieces has intersected!", when a top-level shape on
     // the page was found intersecting by the last check or one crosses the page border.
     static bool warnPiecesIntersect(CSVGDocument *document);

@@ -1,7 +1,11 @@
 // The conversion worker on a thread of its own, as the whole-drawing road
 // runs it, and its conversion called side by side, as the segment road does.
 #include "plot/ExtLoadFile.h"
+#include "plot/HpglOutput.h"
 #include "PlotTestSupport.h"
+
+#include "svg/CSVGDocument.h"
+#include "svg/context/CSVGContext.h"
 
 #include <QColor>
 #include <QEventLoop>
@@ -29,11 +33,23 @@ struct Received
     bool timedOut = false;
 };
 
+Received runWorker(ExtLoadFile *worker);
+
 Received runOnThread(const QString &path, const QJsonObject &record = {})
+{
+    return runWorker(new ExtLoadFile(path, record));
+}
+
+// The worker over a drawing in memory, as the whole-drawing job runs it.
+Received runOnThread(CSVGDocument *document, const HpglOptions &options)
+{
+    return runWorker(new ExtLoadFile(document, options));
+}
+
+Received runWorker(ExtLoadFile *worker)
 {
     Received r;
     QThread thread;
-    auto *worker = new ExtLoadFile(path, record);
     worker->moveToThread(&thread);
 
     QEventLoop loop;
@@ -164,4 +180,58 @@ TEST(ExtLoadFile, SideBySideConversionsKeepTheirOwnOptions)
         t.join();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(got[i], i % 2 ? wantB : wantA) << i;
+}
+
+TEST(ExtLoadFile, ConvertsADrawingInMemoryOnItsOwnThread)
+{
+    CSVGDocument document;
+    document.loadFromText(QString::fromUtf8(kSquare), false);
+    const QJsonObject record{{"overcut", "0"}};
+    const Received r = runOnThread(&document, HpglOutput::optionsFor(record));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.ranOnWorkerThread);
+    EXPECT_EQ(r.order, QStringList({"hpglData", "statusUpdate", "finished"}));
+    ASSERT_EQ(r.data.size(), 1);
+    EXPECT_EQ(r.data.first().toStdString(), "IN;PU;SP1;PU400,3600;PD800,3600,800,3200,400,3200,400,3600;SP0;PU0,0;IN; ");
+    EXPECT_EQ(r.status.value(0).first, QStringLiteral("Finished parsing file."));
+
+    // The file of the same drawing gives the same bytes.
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "drawing.svg", kSquare);
+    EXPECT_EQ(ExtLoadFile(path, record).convert(path, record), QString::fromLatin1(r.data.first()));
+}
+
+TEST(ExtLoadFile, DrawingInMemoryWithoutPathsReportsInDarkRedAndFinishes)
+{
+    CSVGDocument document;
+    document.loadFromText(QString::fromUtf8(svgPage(200, 100, "<g/>")), false);
+    const Received r = runOnThread(&document, HpglOutput::optionsFor({}));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.order, QStringList({"statusUpdate", "finished"}));
+    EXPECT_EQ(r.status.value(0).first, QString::fromUtf8("没有找到路径。请将对象转换为路径。"));
+    EXPECT_EQ(r.status.value(0).second, QColor(Qt::darkRed));
+}
+
+// The options of a conversion come from the settings store and the record as
+// values; the process-wide record mirrors the last ones.
+TEST(ExtLoadFile, OptionsFromTheSettingsStoreAndTheRecord)
+{
+    CSVGContext::instance().setUserSettings(QJsonObject{{"PlotOvercut", 1.5}, {"toolOffset", 0.4}, {"PlotRotation", 180}});
+    const HpglOptions o = HpglOutput::optionsFor(QJsonObject{{"offsetcorrect", "0.3"}, {"windowcutting", "true"},
+                                                             {"CuttingLength", 12.5}, {"CuttingGap", 0.25}});
+    CSVGContext::instance().setUserSettings({});
+    EXPECT_EQ(o.overcut, 1.5);
+    EXPECT_EQ(o.toolOffset, 0.3);
+    EXPECT_EQ(o.orientation, 180);
+    EXPECT_TRUE(o.windowcutting);
+    EXPECT_EQ(o.CuttingLength, 12.5);
+    EXPECT_EQ(o.CuttingGap, 0.25);
+    EXPECT_EQ(o.resolutionX, 1016.0);
+    EXPECT_EQ(o.force, 0);
+    EXPECT_EQ(o.speed, 0);
+
+    HpglOutput output;
+    output.setOptions(o);
+    EXPECT_EQ(HpglOptions::shared().CuttingLength, 12.5);
+    HpglOptions::setShared(HpglOptions());
 }

@@ -184,3 +184,55 @@ TEST(HpglOptions, SharedRecordIsHandedOutAsCopies)
     EXPECT_EQ(HpglOptions::shared().CuttingLength, 33.0);
     HpglOptions::setShared(HpglOptions());
 }
+
+// The options of a conversion filled from the settings and the machine
+// record are what the parsed argument list gave, field by field.
+TEST(HpglOptions, FilledFromTheSettingsAsTheParsedArgumentsGive)
+{
+    auto changed = defaultSettings();
+    changed["PlotResolutionX"] = 500;
+    changed["PlotResolutionY"] = 1200.5;
+    changed["PlotRotation"] = 270;
+    changed["PlotMirrorX"] = true;
+    changed["PlotMirrorY"] = "true";
+    changed["PlotOvercut"] = "1.75";
+    changed["PlotPrecut"] = true;
+    changed["toolOffset"] = 0.3;
+    changed["PlotFlat"] = 0.1 + 0.2;
+    changed["PlotAutoAlign"] = true;
+    const QList<QMap<QString, QVariant>> settings{defaultSettings(), changed, {}};
+    const char *records[] = {
+        "{}",
+        R"({"overcut":"3.5","isprecut":"true","offsetcorrect":"x","curveflat":true})",
+        R"({"overcut":0,"isprecut":true,"offsetcorrect":0.25,"curveflat":"2"})",
+        R"({"overcut":1e-7,"offsetcorrect":"0.5","curveflat":0.8,"isprecut":false})",
+        R"({"windowcutting":true,"CuttingLength":20,"CuttingGap":0.2})",
+        R"({"windowcutting":"true","CuttingLength":12.75,"CuttingGap":0.35})",
+        R"({"windowcutting":"True","CuttingLength":"20","CuttingGap":"0.2"})",
+        R"({"windowcutting":"false","CuttingLength":-3,"CuttingGap":1e300})",
+    };
+    for (const auto &s : settings) {
+        for (const char *json : records) {
+            const HpglOptions want = build(s, json);
+            const HpglOptions got = HpglOptions::fromSettings(lookup(s), record(json));
+            const QString where = QStringLiteral("%1 with %2 settings").arg(json).arg(s.size());
+            EXPECT_EQ(got.resolutionX, want.resolutionX) << where.toStdString();
+            EXPECT_EQ(got.resolutionY, want.resolutionY) << where.toStdString();
+            EXPECT_EQ(got.pen, want.pen) << where.toStdString();
+            EXPECT_EQ(got.force, want.force) << where.toStdString();
+            EXPECT_EQ(got.speed, want.speed) << where.toStdString();
+            EXPECT_EQ(got.orientation, want.orientation) << where.toStdString();
+            EXPECT_EQ(got.mirrorX, want.mirrorX) << where.toStdString();
+            EXPECT_EQ(got.mirrorY, want.mirrorY) << where.toStdString();
+            EXPECT_EQ(got.center, want.center) << where.toStdString();
+            EXPECT_EQ(got.flat, want.flat) << where.toStdString();
+            EXPECT_EQ(got.overcut, want.overcut) << where.toStdString();
+            EXPECT_EQ(got.toolOffset, want.toolOffset) << where.toStdString();
+            EXPECT_EQ(got.precut, want.precut) << where.toStdString();
+            EXPECT_EQ(got.autoAlign, want.autoAlign) << where.toStdString();
+            EXPECT_EQ(got.windowcutting, want.windowcutting) << where.toStdString();
+            EXPECT_EQ(got.CuttingLength, want.CuttingLength) << where.toStdString();
+            EXPECT_EQ(got.CuttingGap, want.CuttingGap) << where.toStdString();
+        }
+    }
+}

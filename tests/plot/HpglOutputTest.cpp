@@ -27,6 +27,17 @@ QByteArray convert(const QByteArray &svg, QStringList arguments = kPlain)
     return output.encode(path);
 }
 
+// The same conversion of the drawing read into memory: its outlines go to
+// the encoder as they are, with the options set as values.
+QByteArray convertInMemory(const QByteArray &svg, QStringList arguments = kPlain)
+{
+    CSVGDocument document;
+    document.loadFromText(QString::fromUtf8(svg), false);
+    HpglOutput output;
+    output.setOptions(HpglOptions::parse(arguments));
+    return output.encode(document);
+}
+
 } // namespace
 
 struct OutputCase
@@ -50,6 +61,12 @@ TEST_P(HpglOutputJobs, JobText)
 {
     const OutputCase &c = GetParam();
     EXPECT_EQ(convert(c.svg, kPlain + c.extra).toStdString(), c.job.toStdString()) << c.name;
+}
+
+TEST_P(HpglOutputJobs, SameJobFromTheDrawingInMemory)
+{
+    const OutputCase &c = GetParam();
+    EXPECT_EQ(convertInMemory(c.svg, kPlain + c.extra).toStdString(), c.job.toStdString()) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

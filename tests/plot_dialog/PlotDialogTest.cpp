@@ -184,9 +184,15 @@ TEST_F(PlotDialog, DecliningTheConfirmationChangesNothing)
     ASSERT_TRUE(standIn->addMachine(lineMachine()));
     const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\"/>"));
     const auto dialog = openDialog(document.get());
+    // The job's drawing is made of the own copy only once the user has confirmed.
+    dialog->form()->comboBox_2->setCurrentIndex(2);
+    dialog->form()->gb_segmented->setChecked(true);
+    dialog->form()->doubleSpinBox_frame->setValue(20.0);
+    const QString copyBefore = dialog->ownCopy()->serialize();
     ModalAnswerer answers(false);
     dialog->form()->okButton->click();
     EXPECT_TRUE(answers.saw(QStringLiteral("Cutting will be start, do you want to continue?")));
+    EXPECT_EQ(dialog->ownCopy()->serialize(), copyBefore);
     EXPECT_TRUE(dialog->plotData().isEmpty());
     EXPECT_EQ(dialog->plotter(), nullptr);
     EXPECT_TRUE(dialog->form()->okButton->isEnabled());
@@ -315,6 +321,27 @@ TEST_F(PlotDialog, ARefusedSegmentStopsTheJob)
     EXPECT_TRUE(prompter.messages.contains(QStringLiteral("Warning: Some pieces has intersected!")));
     EXPECT_TRUE(dialog->plotData().isEmpty());
     EXPECT_EQ(dialog->plotter(), nullptr);
+    EXPECT_TRUE(dialog->form()->okButton->isEnabled());
+    QTest::qWait(200);
+    EXPECT_TRUE(pty->received().isEmpty());
+}
+
+TEST_F(PlotDialog, IntersectingPiecesEndAWholeDrawingJobWithoutPaths)
+{
+    ASSERT_TRUE(standIn->addMachine(lineMachine()));
+    const auto document = drawing(QStringLiteral("<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"));
+    const auto dialog = openDialog(document.get());
+    // A piece across the page border may not be cut.
+    dialog->ownCopy()->insertSvgFragment(QStringLiteral("<rect x=\"280\" y=\"10\" width=\"50\" height=\"30\"/>"));
+    const QString copyBefore = dialog->ownCopy()->serialize();
+    RecordingPrompter prompter;
+    ModalAnswerer answers;
+    dialog->form()->okButton->click();
+    EXPECT_TRUE(prompter.messages.contains(QStringLiteral("Warning: Some pieces has intersected!")));
+    EXPECT_EQ(dialog->form()->label_status->text(), QString::fromUtf8("没有找到路径。请将对象转换为路径。"));
+    EXPECT_TRUE(dialog->plotData().isEmpty());
+    EXPECT_EQ(dialog->plotter(), nullptr);
+    EXPECT_EQ(dialog->ownCopy()->serialize(), copyBefore);
     EXPECT_TRUE(dialog->form()->okButton->isEnabled());
     QTest::qWait(200);
     EXPECT_TRUE(pty->received().isEmpty());
