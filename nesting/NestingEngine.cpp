@@ -413,12 +413,12 @@ void NestingEngine::Impl::work(unsigned index)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         while (!stopping.load() && Clock::now() < deadline) {
-            // Once the first order is laid out exactly, every thread but the
-            // first shortens the best layout by moving pieces apart, each
-            // with its own seed (orders and turns stop paying within the
-            // first seconds); the first goes on with orders and turns.
+            // Once the first order is laid out exactly, three threads in
+            // four shorten the best layout by moving pieces apart, each with
+            // its own seed; the others (the first among them) go on with
+            // orders and turns, whose better layouts the others take up.
             // Alone, the one thread shortens.
-            if ((alone ? !hullFirst && !exactFirst : index != 0 && !hullFirst) && exactFirstDone.load()) {
+            if ((alone ? !hullFirst && !exactFirst : index % 4 != 0 && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }
