@@ -397,6 +397,14 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+std::size_t StripPlacer::storedNoFitPolygons() const
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < d->nfpCount; ++i)
+        count += d->nfps[i].load(std::memory_order_acquire) ? 1 : 0;
+    return count;
+}
+
 double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
