@@ -447,9 +447,13 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) co
             nearest = std::min(nearest, ex * ex + ey * ey);
         }
     };
-    ring(n.outer);
-    for (const Ring &h : n.holes)
-        ring(h);
+    if (d->convex) {
+        ring(n.outer);
+    } else {
+        nearest = n.bands[0].nearestSquared(n.outer.data(), n.outer.size(), rel, nearest);
+        for (std::size_t h = 0; h < n.holes.size(); ++h)
+            nearest = n.bands[h + 1].nearestSquared(n.holes[h].data(), n.holes[h].size(), rel, nearest);
+    }
     // Within half a unit: touching (the polygon's crossings are rounded to
     // the unit).
     const double distance = std::sqrt(nearest);
