@@ -553,11 +553,14 @@ void NestingEngine::Impl::compress(unsigned index)
     };
 
     // Exploring until the last fifth of the time: the strip shortened after
-    // every success; a failed separation goes to a pool of the least
-    // overlapping layouts at that length, and the next attempt starts from
-    // one of them (the better ones likelier) with two large pieces swapped.
+    // every success, by a step that grows after a success and halves after a
+    // length that failed. A failed separation goes to a pool of the least
+    // overlapping layouts at that length; the attempts that follow start from
+    // a new cut of the shortest layout, then from one of the pool (the better
+    // ones likelier) with two large pieces swapped.
     const Clock::time_point compressFrom = begun + (deadline - begun) * 4 / 5;
-    double shrink = 0.003;
+    constexpr double kLeastShrink = 0.0002;
+    double shrink = 0.002;
     struct Pooled
     {
         double overlap;
@@ -565,7 +568,7 @@ void NestingEngine::Impl::compress(unsigned index)
     };
     std::vector<Pooled> pool;
     constexpr std::size_t kPoolSize = 6;
-    constexpr int kAttemptsPerLength = 4;
+    constexpr int kAttemptsPerLength = 3;
     ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
     Layout trial = shortened(current, length - target);
     int attempts = 0;
@@ -574,6 +577,7 @@ void NestingEngine::Impl::compress(unsigned index)
         ++evaluations;
         if (separated && accept(trial)) {
             adoptBest();
+            shrink = std::min(0.005, shrink * 1.25);
         } else if (adoptBest()) {
         } else if (++attempts < kAttemptsPerLength) {
             const double o = separator.overlap(trial);
@@ -583,20 +587,17 @@ void NestingEngine::Impl::compress(unsigned index)
                 if (pool.size() > kPoolSize)
                     pool.pop_back();
             }
-            if (!pool.empty()) {
+            if (attempts % 2 == 1) {
+                trial = shortened(current, length - target);
+            } else {
                 const double u = unit(rng);
                 trial = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
-            } else {
-                trial = shortened(current, length - target);
-            }
-            // Every other attempt from a pooled layout as it is (other
-            // samples, fresh weights), the others disrupted.
-            if (attempts % 2 == 0)
                 disrupt(trial);
+            }
             continue;
         } else {
             // Too short for now: a smaller step from the shortest layout.
-            shrink = std::max(0.0005, shrink * 0.6);
+            shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
         attempts = 0;
