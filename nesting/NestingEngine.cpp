@@ -127,12 +127,18 @@ struct NestingEngine::Impl
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
+    // Where pieces may touch exactly (no clearance), the separator moves
+    // them apart on shapes a unit larger: a no-fit polygon's crossings are
+    // rounded to the unit, and a piece slid along one could overlap its
+    // neighbour by a sliver. Otherwise the exact placer and its boxes.
+    std::unique_ptr<StripPlacer> separatorPlacer;
+    std::vector<ClipperLib::IntRect> separatorBoxes;
 
     std::atomic<bool> stopping{false};
     std::atomic<int> active{0};
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
-    Clock::time_point deadline;
+    Clock::time_point begun, deadline;
     std::vector<std::thread> workers;
     bool started = false;
 
@@ -232,6 +238,20 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     if (exactPairs.size() > kMostPreparedPairs)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
+    separatorBoxes = shapeBoxes;
+    if (strict) {
+        std::vector<ClipperLib::Path> larger;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            ClipperLib::ClipperOffset offset(2.0);
+            offset.AddPath(shapes[i], ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            offset.Execute(out, 1.0);
+            ClipperLib::Path ring = largestRing(out);
+            larger.push_back(ring.size() < 3 ? shapes[i] : std::move(ring));
+            separatorBoxes[i] = boundsOf(larger.back());
+        }
+        separatorPlacer.reset(new StripPlacer(std::move(larger), false, width, shapeTurns, extents));
+    }
     exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns, extents));
     return true;
 }
@@ -393,11 +413,12 @@ void NestingEngine::Impl::work(unsigned index)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         while (!stopping.load() && Clock::now() < deadline) {
-            // Once the first order is laid out exactly, every other thread
-            // shortens the best layout by moving pieces apart, each with its
-            // own seed; the others go on with orders and turns (the first
-            // among them). Alone, the one thread shortens.
-            if ((alone ? !hullFirst && !exactFirst : index % 2 == 1 && !hullFirst) && exactFirstDone.load()) {
+            // Once the first order is laid out exactly, three threads in
+            // four shorten the best layout by moving pieces apart, each with
+            // its own seed; the others (the first among them) go on with
+            // orders and turns, whose better layouts the others take up.
+            // Alone, the one thread shortens.
+            if ((alone ? !hullFirst && !exactFirst : index % 4 != 0 && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }
@@ -477,7 +498,7 @@ void NestingEngine::Impl::compress(unsigned index)
             if (areas[i] >= sorted[sorted.size() / 2])
                 large.push_back(i);
     }
-    OverlapSeparator separator(*exactPlacer, choices, shapeBoxes, extents, width, rng());
+    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorBoxes, extents, width, rng());
     using Layout = OverlapSeparator::Layout;
     auto bestLayout = [this] {
         std::lock_guard<std::mutex> lock(mutex);
@@ -487,8 +508,6 @@ void NestingEngine::Impl::compress(unsigned index)
     if (current.empty())
         return;
     ClipperLib::cInt length = separator.usedLength(current);
-    double shrink = 0.005;
-    int failures = 0;
     auto disrupt = [&](Layout &layout) {
         if (large.size() < 2)
             return;
@@ -504,55 +523,105 @@ void NestingEngine::Impl::compress(unsigned index)
         layout[a].at = {layout[a].at.X + cb.X - ca.X, layout[a].at.Y + cb.Y - ca.Y};
         layout[b].at = {layout[b].at.X + ca.X - cb.X, layout[b].at.Y + ca.Y - cb.Y};
     };
-    while (!shouldStop()) {
-        // Another thread's better layout is taken up at once.
-        {
-            Layout best = bestLayout();
-            if (!best.empty() && separator.usedLength(best) < length) {
-                current = std::move(best);
-                length = separator.usedLength(current);
-            }
-        }
-        // Shorter by a step: the pieces right of a random cut move left by it.
-        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
-        const ClipperLib::cInt target = length - cut;
-        const ClipperLib::cInt split = ClipperLib::cInt(unit(rng) * double(length));
-        Layout trial = current;
+    // Shorter by a step: the pieces right of a random cut move left by it.
+    auto shortened = [&](const Layout &from, ClipperLib::cInt cut) {
+        const ClipperLib::cInt split = ClipperLib::cInt(unit(rng) * double(separator.usedLength(from)));
+        Layout trial = from;
         for (StripPlacer::Placed &p : trial) {
             const ClipperLib::IntRect &e = extents[std::size_t(p.shape)];
             if (p.at.X + (e.left + e.right) / 2 > split)
                 p.at.X -= cut;
         }
-        bool done = false;
-        for (int attempt = 0; attempt < 3 && !done && !shouldStop(); ++attempt) {
-            if (attempt > 0)
-                disrupt(trial);
-            if (separator.separate(trial, target, 200, shouldStop)) {
-                NestingResult result;
-                if (checked(trial, result)) {
-                    offer(candidateOf(trial), result, trial);
-                    current = trial;
-                    length = separator.usedLength(trial);
-                    done = true;
-                }
-            }
-        }
+        return trial;
+    };
+    auto accept = [&](const Layout &trial) {
+        NestingResult result;
+        if (!checked(trial, result))
+            return false;
+        offer(candidateOf(trial), result, trial);
+        current = trial;
+        length = separator.usedLength(trial);
+        return true;
+    };
+    auto adoptBest = [&] {
+        Layout best = bestLayout();
+        if (best.empty() || separator.usedLength(best) >= length)
+            return false;
+        current = std::move(best);
+        length = separator.usedLength(current);
+        return true;
+    };
+
+    // Exploring until the last fifth of the time: the strip shortened after
+    // every success, by a step that grows after a success and halves after a
+    // length that failed. A failed separation goes to a pool of the least
+    // overlapping layouts at that length; the attempts that follow start from
+    // a new cut of the shortest layout, then from one of the pool (the better
+    // ones likelier) with two large pieces swapped.
+    const Clock::time_point compressFrom = begun + (deadline - begun) * 4 / 5;
+    constexpr double kLeastShrink = 0.0002;
+    double shrink = 0.002;
+    struct Pooled
+    {
+        double overlap;
+        Layout layout;
+    };
+    std::vector<Pooled> pool;
+    constexpr std::size_t kPoolSize = 6;
+    constexpr int kAttemptsPerLength = 3;
+    ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
+    Layout trial = shortened(current, length - target);
+    int attempts = 0;
+    while (!shouldStop() && Clock::now() < compressFrom) {
+        const bool separated = separator.separate(trial, target, 200, shouldStop);
         ++evaluations;
-        if (done) {
-            failures = 0;
-            continue;
-        }
-        shrink = std::max(0.0005, shrink * 0.7);
-        // Too many failures from this layout: from the best of all threads.
-        if (++failures >= 8) {
-            failures = 0;
-            shrink = 0.005;
-            Layout best = bestLayout();
-            if (!best.empty() && separator.usedLength(best) < length) {
-                current = best;
-                length = separator.usedLength(best);
+        if (separated && accept(trial)) {
+            adoptBest();
+            shrink = std::min(0.005, shrink * 1.25);
+        } else if (adoptBest()) {
+        } else if (++attempts < kAttemptsPerLength) {
+            const double o = separator.overlap(trial);
+            if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
+                pool.push_back({o, trial});
+                std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
+                if (pool.size() > kPoolSize)
+                    pool.pop_back();
             }
+            if (attempts % 2 == 1) {
+                trial = shortened(current, length - target);
+            } else {
+                const double u = unit(rng);
+                trial = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
+                disrupt(trial);
+            }
+            continue;
+        } else {
+            // Too short for now: a smaller step from the shortest layout.
+            shrink = std::max(kLeastShrink, shrink * 0.5);
         }
+        pool.clear();
+        attempts = 0;
+        target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
+        trial = shortened(current, length - target);
+    }
+
+    // The last fifth: the best layout of all threads compressed by ever
+    // smaller steps, each tried a few times.
+    adoptBest();
+    double step = 0.0005;
+    int failures = 0;
+    while (!shouldStop()) {
+        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
+        Layout trial = shortened(current, cut);
+        const bool separated = separator.separate(trial, length - cut, 100, shouldStop);
+        ++evaluations;
+        if (separated && accept(trial)) {
+            failures = 0;
+        } else if (++failures >= 3) {
+            failures = 0;
+            step = std::max(0.00002, step * 0.5);
+        }
+        adoptBest();
     }
 }
 
@@ -585,7 +654,8 @@ bool NestingEngine::start(const NestingRequest &request)
     }
     d->started = true;
     const double budget = std::min(request.budgetSeconds, 1e7);
-    d->deadline = Clock::now() + std::chrono::microseconds(std::int64_t(budget * 1e6));
+    d->begun = Clock::now();
+    d->deadline = d->begun + std::chrono::microseconds(std::int64_t(budget * 1e6));
     // One per core this process may run on (a machine's cores may be shared out).
     unsigned threads = request.threads > 0 ? unsigned(request.threads) : std::max(1u, usableCores());
     d->threadCount = threads;

@@ -19,6 +19,8 @@ constexpr float kMostWeight = 1e4f;
 constexpr int kGlobalSamples = 24;
 constexpr int kLocalSamples = 24;
 constexpr int kMostDescentSteps = 400;
+constexpr int kMostStaleRounds = 40;
+constexpr int kStrikes = 3;
 
 } // namespace
 
@@ -46,12 +48,29 @@ double OverlapSeparator::pair(const Layout &layout, std::size_t fixed, int shape
 
 double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, double bound) const
 {
+    // The placed boxes side by side in memory: most pairs end at the box test.
+    const IntRect &own = boxes[std::size_t(shape)];
+    const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
     const std::size_t n = layout.size();
+    const float *w = weights.data() + i * n;
     double sum = 0.0;
-    for (std::size_t j = 0; j < n && sum < bound; ++j)
-        if (j != i)
-            sum += double(weights[i * n + j]) * pair(layout, j, shape, at);
+    for (std::size_t j = 0; j < n; ++j) {
+        const IntRect &b = placedBoxes[j];
+        if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
+            continue;
+        const StripPlacer::Placed &f = layout[j];
+        sum += double(w[j]) * placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
+        if (sum >= bound)
+            break;
+    }
     return sum;
+}
+
+void OverlapSeparator::placeBox(const Layout &layout, std::size_t i)
+{
+    const IntRect &b = boxes[std::size_t(layout[i].shape)];
+    const IntPoint &at = layout[i].at;
+    placedBoxes[i] = {b.left + at.X, b.top + at.Y, b.right + at.X, b.bottom + at.Y};
 }
 
 double OverlapSeparator::overlap(const Layout &layout) const
@@ -139,6 +158,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
         }
     }
     layout[i] = best;
+    placeBox(layout, i);
 }
 
 bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const std::function<bool()> &shouldStop)
@@ -152,7 +172,10 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
         return true;
     std::vector<std::size_t> colliding;
     std::vector<double> pen(n * n, 0.0);
-    int stale = 0;
+    int stale = 0, strikes = 0;
+    placedBoxes.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        placeBox(layout, i);
     for (int round = 0; round < rounds && !shouldStop(); ++round) {
         // Every pair's overlap: colliding pieces and the weights' change.
         colliding.clear();
@@ -175,8 +198,16 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
             bestOverlap = total;
             best = layout;
             stale = 0;
-        } else if (++stale > 60) {
-            break;
+        } else if (++stale > kMostStaleRounds) {
+            // Back to the least overlapping layout, the weights kept: the
+            // pairs that kept colliding are avoided from there.
+            if (++strikes >= kStrikes)
+                break;
+            layout = best;
+            for (std::size_t i = 0; i < n; ++i)
+                placeBox(layout, i);
+            stale = 0;
+            continue;
         }
         if (colliding.empty())
             return true;

@@ -49,6 +49,7 @@ private:
     // once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, double bound) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    void placeBox(const Layout &layout, std::size_t i);
     bool range(int shape, ClipperLib::cInt length, ClipperLib::IntRect &r) const;
 
     const StripPlacer &placer;
@@ -57,6 +58,7 @@ private:
     ClipperLib::cInt width;
     std::mt19937 rng;
     std::vector<float> weights; // per pair of pieces, n x n
+    std::vector<ClipperLib::IntRect> placedBoxes; // per piece, where it lies now
 };
 
 } // namespace nesting

@@ -1,6 +1,7 @@
 #include "nesting/RingBands.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace nesting {
 
@@ -75,6 +76,64 @@ int RingBands::pointIn(const ClipperLib::IntPoint *ring, std::size_t n, const Cl
         }
     }
     return result;
+}
+
+double RingBands::nearestSquared(const ClipperLib::IntPoint *ring, std::size_t n, const ClipperLib::IntPoint &p, double bound) const
+{
+    if (firstEdge.empty())
+        return bound;
+    const double px = double(p.X), py = double(p.Y);
+    double best = bound;
+    auto edge = [&](std::size_t i) {
+        const ClipperLib::IntPoint &a = ring[i], &c = ring[i + 1 == n ? 0 : i + 1];
+        const double ax = double(a.X), ay = double(a.Y), cx = double(c.X), cy = double(c.Y);
+        // No nearer than the edge's box: most edges end here.
+        const double bx = std::max({std::min(ax, cx) - px, px - std::max(ax, cx), 0.0});
+        const double by = std::max({std::min(ay, cy) - py, py - std::max(ay, cy), 0.0});
+        if (bx * bx + by * by >= best)
+            return;
+        const double dx = cx - ax, dy = cy - ay;
+        const double len2 = dx * dx + dy * dy;
+        double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+        u = std::min(1.0, std::max(0.0, u));
+        const double ex = ax + u * dx - px, ey = ay + u * dy - py;
+        best = std::min(best, ex * ex + ey * ey);
+    };
+    // A short ring: each edge once is as fast.
+    if (n <= 16) {
+        for (std::size_t i = 0; i < n; ++i)
+            edge(i);
+        return best;
+    }
+    const std::ptrdiff_t bands = std::ptrdiff_t(firstEdge.size()) - 1;
+    const std::ptrdiff_t home = std::ptrdiff_t(bandOf(std::min(std::max(p.Y, minY), maxY)));
+    auto gap = [&](std::ptrdiff_t b) {
+        const double lo = double(minY) + double(b) * double(bandHeight), hi = lo + double(bandHeight);
+        const double g = py < lo ? lo - py : (py > hi ? py - hi : 0.0);
+        return g * g;
+    };
+    std::size_t visited = 0;
+    for (std::ptrdiff_t r = 0;; ++r) {
+        bool any = false;
+        for (std::ptrdiff_t b : {home - r, home + r}) {
+            if (b < 0 || b >= bands || (r == 0 && any) || gap(b) >= best)
+                continue;
+            any = true;
+            for (std::uint32_t k = firstEdge[std::size_t(b)]; k < firstEdge[std::size_t(b) + 1]; ++k)
+                edge(edges[k]);
+            visited += firstEdge[std::size_t(b) + 1] - firstEdge[std::size_t(b)];
+        }
+        // Far from every edge (deep inside a long ring): the bands would
+        // visit edges again and again; each edge once is cheaper then.
+        if (visited > n) {
+            for (std::size_t i = 0; i < n; ++i)
+                edge(i);
+            break;
+        }
+        if (!any && (home - r < 0 || gap(home - r) >= best) && (home + r >= bands || gap(home + r) >= best))
+            break;
+    }
+    return best;
 }
 
 } // namespace nesting

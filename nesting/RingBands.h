@@ -29,6 +29,11 @@ public:
     int pointIn(const ClipperLib::Path &ring, const ClipperLib::IntPoint &p) const { return pointIn(ring.data(), ring.size(), p); }
     int pointIn(const ClipperLib::IntPoint *ring, std::size_t size, const ClipperLib::IntPoint &p) const;
 
+    // The squared distance from p to the ring's nearest edge when below
+    // bound, else bound: the bands level with p first, then outwards while
+    // a band can still be nearer.
+    double nearestSquared(const ClipperLib::IntPoint *ring, std::size_t size, const ClipperLib::IntPoint &p, double bound) const;
+
 private:
     std::size_t bandOf(ClipperLib::cInt y) const { return std::size_t((y - minY) / bandHeight); }
 

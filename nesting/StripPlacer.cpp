@@ -397,6 +397,14 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+std::size_t StripPlacer::storedNoFitPolygons() const
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < d->nfpCount; ++i)
+        count += d->nfps[i].load(std::memory_order_acquire) ? 1 : 0;
+    return count;
+}
+
 double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
@@ -425,7 +433,13 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) co
     auto ring = [&](const Ring &r) {
         for (std::size_t i = 0; i < r.size(); ++i) {
             const IntPoint &a = r[i], &c = r[i + 1 == r.size() ? 0 : i + 1];
-            const double ax = double(a.X), ay = double(a.Y), dx = double(c.X) - ax, dy = double(c.Y) - ay;
+            const double ax = double(a.X), ay = double(a.Y), cx = double(c.X), cy = double(c.Y);
+            // No nearer than the edge's box: most edges end here.
+            const double bx = std::max({std::min(ax, cx) - px, px - std::max(ax, cx), 0.0});
+            const double by = std::max({std::min(ay, cy) - py, py - std::max(ay, cy), 0.0});
+            if (bx * bx + by * by >= nearest)
+                continue;
+            const double dx = cx - ax, dy = cy - ay;
             const double len2 = dx * dx + dy * dy;
             double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
             u = std::min(1.0, std::max(0.0, u));
@@ -433,9 +447,13 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) co
             nearest = std::min(nearest, ex * ex + ey * ey);
         }
     };
-    ring(n.outer);
-    for (const Ring &h : n.holes)
-        ring(h);
+    if (d->convex) {
+        ring(n.outer);
+    } else {
+        nearest = n.bands[0].nearestSquared(n.outer.data(), n.outer.size(), rel, nearest);
+        for (std::size_t h = 0; h < n.holes.size(); ++h)
+            nearest = n.bands[h + 1].nearestSquared(n.holes[h].data(), n.holes[h].size(), rel, nearest);
+    }
     // Within half a unit: touching (the polygon's crossings are rounded to
     // the unit).
     const double distance = std::sqrt(nearest);

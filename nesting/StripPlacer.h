@@ -61,6 +61,10 @@ public:
     // vertices. Thread-safe.
     std::size_t prepareNoFitPolygon(int stationary, int orbiter) const;
 
+    // How many exact no-fit polygons are kept now (one per pair of pieces
+    // and relative turn, however many shapes share it).
+    std::size_t storedNoFitPolygons() const;
+
     // How far the orbiter, its origin at offset from the stationary shape's,
     // must move at least to stop overlapping it: the distance from offset to
     // their no-fit polygon's boundary; 0 on or outside it or within half a

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 using ClipperLib::IntPoint;
@@ -12,7 +14,8 @@ using ClipperLib::Path;
 namespace {
 
 // Every vertex, points on each edge and beside it, and random points over
-// the ring's box and a little beyond: the bands must answer as Clipper does.
+// the ring's box and a little beyond: the bands must answer as Clipper does,
+// and find the nearest edge as a walk over all edges does.
 void expectClippersAnswers(const Path &ring, std::mt19937 &rng)
 {
     const nesting::RingBands bands(ring);
@@ -36,6 +39,21 @@ void expectClippersAnswers(const Path &ring, std::mt19937 &rng)
         points.emplace_back(x(rng), y(rng));
     for (const IntPoint &p : points)
         ASSERT_EQ(bands.pointIn(ring, p), ClipperLib::PointInPolygon(p, ring)) << p.X << ", " << p.Y;
+    // The nearest edge through the bands is the nearest of all edges.
+    for (const IntPoint &p : points) {
+        long double nearest = std::numeric_limits<long double>::infinity();
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const IntPoint &a = ring[i], &b = ring[(i + 1) % ring.size()];
+            const long double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+            const long double u = std::clamp<long double>(len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0, 0, 1);
+            const long double ex = a.X + u * dx - p.X, ey = a.Y + u * dy - p.Y;
+            nearest = std::min(nearest, ex * ex + ey * ey);
+        }
+        const double got = bands.nearestSquared(ring.data(), ring.size(), p, std::numeric_limits<double>::infinity());
+        ASSERT_NEAR(std::sqrt(got), std::sqrt(double(nearest)), 1e-6 * (1 + std::sqrt(double(nearest)))) << p.X << ", " << p.Y;
+        // Bounded: the bound itself when no edge is nearer.
+        ASSERT_EQ(bands.nearestSquared(ring.data(), ring.size(), p, double(nearest) * 0.5), double(nearest) * 0.5);
+    }
 }
 
 } // namespace

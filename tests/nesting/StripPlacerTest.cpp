@@ -91,3 +91,43 @@ TEST(StripPlacerTest, TurnedAndReversedPairsShareTheirNoFitPolygons)
         EXPECT_EQ(placed(shared, choices), placed(apart, choices)) << (convex ? "hulls" : "exact");
     }
 }
+
+TEST(StripPlacerTest, APieceGoesWhereItTouchesTwoNeighboursAtOnce)
+{
+    // Two triangles leave a wedge between their slopes, open to the right.
+    // A square fits its tip where it touches both slopes at once: at (5, 35),
+    // a crossing of the two no-fit polygons' edges, a vertex of neither and
+    // on no edge of the strip.
+    const ClipperLib::Path below{{0, 0}, {40, 0}, {0, 40}}, above{{0, 40}, {40, 80}, {0, 80}};
+    const std::vector<ClipperLib::IntPoint> expected{{0, 0}, {0, 0}, {5, 35}};
+    for (bool convex : {false, true}) {
+        const StripPlacer placer({below, above, square(10)}, convex, 80);
+        EXPECT_EQ(placed(placer, {{0}, {1}, {2}}), expected) << (convex ? "hulls" : "exact");
+    }
+}
+
+TEST(StripPlacerTest, EqualPiecesShareTheirNoFitPolygons)
+{
+    // Six equal notched plates and two equal U shapes: told they are two
+    // pieces, the placer keeps one no-fit polygon per pair of pieces (plate
+    // and plate, plate and U either way round, U and U) instead of one per
+    // pair of shapes, and places exactly as it does with every shape its own
+    // piece.
+    const ClipperLib::Path plate{{0, 0}, {17, 0}, {17, 9}, {11, 9}, {11, 4}, {6, 4}, {6, 12}, {0, 12}};
+    const ClipperLib::Path u{{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
+    std::vector<ClipperLib::Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    std::vector<std::vector<int>> choices;
+    for (int k = 0; k < 8; ++k) {
+        const bool isU = k == 2 || k == 5;
+        shapes.push_back(isU ? u : plate);
+        turns.push_back({isU ? 1 : 0, 0});
+        choices.push_back({k});
+    }
+    const StripPlacer shared(shapes, false, 45, turns);
+    const StripPlacer apart(shapes, false, 45);
+    EXPECT_EQ(placed(shared, choices), placed(apart, choices));
+    EXPECT_EQ(shared.storedNoFitPolygons(), 3u);
+    // Every ordered pair of shapes placed before another: 28 pairs, each its own.
+    EXPECT_EQ(apart.storedNoFitPolygons(), 28u);
+}
