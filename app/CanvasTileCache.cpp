@@ -363,6 +363,10 @@ QRect pixelsOf(const QGraphicsItem *item, const QTransform &itemToPixels)
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
 
+// Shapes painted ahead by each worker in one run: the square's time is looked at
+// between runs, and a run of complex shapes on a busy machine takes long.
+constexpr int kAheadPerSlice = 32;
+
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
 
@@ -622,7 +626,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
     // Shapes painted on the worker threads, a run of them at a time, ahead of the loop.
     const bool workersHelp = m_workers && m_workers->sliceCount() > 1;
-    const int aheadRun = 256 * (workersHelp ? m_workers->sliceCount() : 1);
+    const int aheadRun = kAheadPerSlice * (workersHelp ? m_workers->sliceCount() : 1);
     std::vector<std::optional<ItemImage>> ahead;
     int aheadFrom = 0, aheadTo = 0;
     if (resumed) {

@@ -566,7 +566,8 @@ int ourSteps(const QString &path, int count)
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
-    CSVGUndoCommands::undo(&doc);
+    // As the program undoes: the view posts the overlap check after it.
+    view.OnUndo();
     view.viewport()->repaint();
     put("undo_ms", ms(t));
     put("undo_cpu_ms", threadCpuMs() - cpu);
