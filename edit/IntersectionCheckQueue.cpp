@@ -20,8 +20,12 @@ namespace {
 
 // The longest a slice of the outlines' copy holds the window.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
-// Marks published in one turn of the loop at most: each repaints its piece.
+// Marks published in one turn of the loop at most: each repaints its piece. The
+// next turn takes fewer when a turn took longer than kPublishTurnNs (complex
+// pieces, a busy machine), never fewer than kPublishLeast.
 constexpr int kPublishBatch = 2000;
+constexpr int kPublishLeast = 200;
+constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 
@@ -307,12 +311,15 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
         QThreadPool::globalInstance()->start([sets]() mutable { sets.reset(); });
     }
     // A few thousand marks a turn: each turn repaints the pieces it flips.
+    QElapsedTimer turn;
+    turn.start();
     QVector<QString> off, on;
-    const int takeOff = std::min(kPublishBatch, int(job->removed.size()));
+    const int batch = m_publishBatch;
+    const int takeOff = std::min(batch, int(job->removed.size()));
     off.reserve(takeOff);
     for (int i = 0; i < takeOff; ++i)
         off.append(job->removed.takeLast());
-    const int putOn = std::min(kPublishBatch - takeOff, int(job->added.size()));
+    const int putOn = std::min(batch - takeOff, int(job->added.size()));
     on.reserve(putOn);
     for (int i = 0; i < putOn; ++i)
         on.append(job->added.takeLast());
@@ -320,6 +327,10 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
     if (done)
         m_running.reset();
     m_document->flipIntersectingIds(off, on);
+    // The next turn's share in proportion to this one's time.
+    const qint64 took = std::max<qint64>(1, turn.nsecsElapsed());
+    if (off.size() + on.size() == batch)
+        m_publishBatch = int(std::clamp<qint64>(qint64(batch) * kPublishTurnNs / took, kPublishLeast, kPublishBatch));
     // The document's other followers learn of the marks once, at the end.
     if (done)
         m_document->emitChanged();
