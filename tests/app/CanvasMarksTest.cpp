@@ -99,3 +99,28 @@ TEST_F(CanvasMarks, ADropWithTheMouseAndItsUndoRecheckThePieces)
     EXPECT_EQ(redPixels({120, 30, 20, 20}), 0) << "c";
     EXPECT_FALSE(doc().intersectingIds().contains(d->getId()));
 }
+
+// Marks set other than through the posted check (the check run at once before
+// cutting, or a caller clearing them) are followed by the canvas all the same.
+TEST_F(CanvasMarks, MarksSetAtOnceOrClearedAreShown)
+{
+    addRect(60, 30, 20, 20);
+    addRect(70, 40, 20, 20);
+    CSVGElement *c = addRect(120, 30, 20, 20);
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+    ASSERT_EQ(doc().intersectingIds().size(), 2);
+    EXPECT_EQ(redPixels({120, 30, 20, 20}), 0) << "c, apart";
+
+    // c onto a and b, checked at once.
+    ASSERT_TRUE(doc().translateShapes({c}, QPointF(-45, 0)));
+    CSVGIntersectionCheck::checkIntersectionOptimized(&doc(), false);
+    QApplication::processEvents();
+    EXPECT_EQ(doc().intersectingIds().size(), 3);
+    EXPECT_GT(redPixels({91, 30, 4, 8}), 20) << "c, where only c lies";
+
+    doc().intersectingIds().clear();
+    doc().emitChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(redPixels({60, 30, 40, 30}), 0) << "every piece, the marks cleared";
+}
