@@ -85,7 +85,7 @@ QRectF CSVGGraphicsItem::computeBounds() const
     QRectF r(b.x, b.y, b.width, b.height);
     const int tool = m_document->currentTool();
     if (tool == 27) {
-        for (ElementHighlight *h : m_document->highlightList().highlights()) {
+        for (ElementHighlight *h : m_document->selection().highlights().highlights()) {
             if (h->element() != shape)
                 continue;
             for (const ElementHighlight::FrameLine &line : h->frameLines())
@@ -125,7 +125,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     CSVGElementShape *shape = element();
     if (!shape)
         return;
-    const bool selected = m_document->isSelected(shape);
+    const bool selected = m_document->selection().contains(shape);
     const bool intersected = m_document->isIntersected(shape);
     shape->paint(painter, CSVGMatrix(), selected, intersected, true, false);
 }

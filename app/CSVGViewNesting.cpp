@@ -103,7 +103,7 @@ void CSVGView::openNestingDialog(const QString &replyText)
 
 void CSVGView::showNestedPieces()
 {
-    m_document.resetSelectionBounds();
+    m_document.selection().resetBounds();
     m_document.setSceneDirty(true, false);
     repaint();
     const QRectF pieces = m_document.contentBounds();

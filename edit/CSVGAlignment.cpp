@@ -26,7 +26,7 @@ void setTransform(CSVGDocument *document, CSVGElement *element, const CSVGMatrix
 {
     element->setAttribute(kTransform, m.toString(), true);
     element->updateMatrix(nullptr, true);
-    document->highlightList().addHighlight(element, kGreen);
+    document->selection().highlights().addHighlight(element, kGreen);
 }
 
 // The translation applied after the element's own transform.
@@ -204,7 +204,7 @@ void moveListed(CSVGDocument *document, const QList<CSVGElement *> &list,
 void CSVGAlignment::endTransactionUnlessUnchanged(CSVGDocument *document)
 {
     // The shapes moved, the selection stayed: its kept bounds are stale.
-    document->resetSelectionBounds();
+    document->selection().resetBounds();
     CActionComposite *composite = document->openComposite();
     document->endTransaction();
     CActionHistory &history = document->history();
@@ -272,9 +272,9 @@ void CSVGAlignment::resizeSelection(CSVGDocument *document, qint32 width, qint32
             if (!shape)
                 continue;
             shape->resizeTo(width, height);
-            document->highlightList().addHighlight(e, kGreen);
+            document->selection().highlights().addHighlight(e, kGreen);
         }
-        document->resetSelectionBounds();
+        document->selection().resetBounds();
         document->setSceneDirty(true, false);
     }
     if (finish)
@@ -319,14 +319,14 @@ void CSVGAlignment::mirrorBottom(CSVGDocument *document)
         e->setAttribute(kTransform, text, true);
         e->updateMatrix(nullptr, true);
         action->recordNewState();
-        document->highlightList().addHighlight(e, kGreen);
+        document->selection().highlights().addHighlight(e, kGreen);
     }
     if (composite->actions().empty()) {
         delete composite;
         return;
     }
     document->history().push(composite);
-    document->resetSelectionBounds();
+    document->selection().resetBounds();
     document->emitChanged();
     document->setSceneDirty(true, false);
 }

@@ -56,7 +56,7 @@ void CSVGContentInsertion::setFillUrl(CSVGDocument *document, const QString &svg
     document->ensureIds();
     if (!id.isEmpty()) {
         QList<CSVGElement *> targets;
-        if (CSVGElement *picked = document->pickedElement())
+        if (CSVGElement *picked = document->selection().picked())
             targets.append(picked);
         else
             targets = document->selectedElements();

@@ -247,7 +247,7 @@ void CSVGDrawingTools::dragHandles(CSVGDocument *document, const QPointF &p, boo
     DocumentToolState &state = document->session()->toolState();
     CSVGHandleDrag::beginNodeEdit(document);
     QPointF d = p - state.lastPoint;
-    QVector<ElementMark> marks = document->highlightList().pickedNodes();
+    QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
             return;
@@ -281,7 +281,7 @@ int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point,
         moveRubberVertex(document, p, ctrl, alt);
     }
     state.lastPoint = point;
-    document->resetSelectionBounds();
+    document->selection().resetBounds();
     emit document->selectionChanged();
     return code;
 }

@@ -50,7 +50,7 @@ QStringList recordedAttributes(CSVGElement *e)
 void CSVGHandleDrag::beginNodeEdit(CSVGDocument *document)
 {
     DocumentToolState &state = document->session()->toolState();
-    QVector<ElementMark> marks = document->highlightList().pickedNodes();
+    QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
             return;
@@ -149,7 +149,7 @@ void CSVGHandleDrag::moveFrameOfTransform(CSVGDocument *document, CSVGElement *e
     m.translate(f.left, f.top);
     e->setAttribute(QStringLiteral("transform"), e->composeTransform(m).toString(), true);
     e->updateMatrix(nullptr, true);
-    document->highlightList().rebuildAll();
+    document->selection().highlights().rebuildAll();
 }
 
 void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, const ElementMark &mark, bool constrain)
@@ -233,11 +233,11 @@ void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, c
         Frame f{num("vxx"), num("vxy"), num("vxx") + num("vxwidth"), num("vxy") + num("vxheight")};
         applyFrameHandle(f, i, q);
         set("vxx", f.left); set("vxy", f.top); set("vxwidth", f.right - f.left); set("vxheight", f.bottom - f.top);
-        document->highlightList().rebuildAll();
+        document->selection().highlights().rebuildAll();
     } else if (tag == QLatin1String("image") || tag == QLatin1String("g")) {
         moveFrameOfTransform(document, e, i, target);
     }
-    document->highlightList().updateHighlight(e, i);
+    document->selection().highlights().updateHighlight(e, i);
     CSVGElement *parent = e->parent();
     if (parent && parent->tagName() == QLatin1String("g"))
         parent->emitChanged();

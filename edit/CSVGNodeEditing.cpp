@@ -151,7 +151,7 @@ void CSVGNodeEditing::bendEdge(CSVGDocument *document, const QPainterPath &marke
                 return;
             }
             replaceShape(document, shape, path);
-            document->highlightList().updateHighlight(path, -1);
+            document->selection().highlights().updateHighlight(path, -1);
             return;
         }
     }
@@ -160,7 +160,7 @@ void CSVGNodeEditing::bendEdge(CSVGDocument *document, const QPainterPath &marke
 QPainterPath CSVGNodeEditing::hoverPath(CSVGDocument *document, const QRectF &band, bool additive)
 {
     const CSVGRect rect(band.x(), band.y(), band.width(), band.height());
-    ElementHighlightList &highlights = document->highlightList();
+    ElementHighlightList &highlights = document->selection().highlights();
     if (document->currentTool() != CSVGTools::DeleteFeature) {
         CSVGElement *first = CSVGSelectionQueries::firstSelected(document);
         CSVGElementShape *shape = first ? first->toShape() : nullptr;

@@ -58,8 +58,8 @@ bool CSVGSelectionCommands::deleteAtCaret(CSVGDocument *document)
     if (text->isShape())
         text->toShape()->buildPath();
     text->updateMatrix(nullptr, true);
-    document->highlightList().rebuildAll();
-    document->highlightList().updateHighlight(text, caret);
+    document->selection().highlights().rebuildAll();
+    document->selection().highlights().updateHighlight(text, caret);
     document->emitChanged();
     document->setSceneDirty(true, false);
     return true;
@@ -72,12 +72,12 @@ bool CSVGSelectionCommands::deleteSelection(CSVGDocument *document)
     QList<CSVGElement *> selected = document->selectedElements();
     if (selected.isEmpty())
         return true;
-    if (CSVGElement *picked = document->pickedElement()) {
+    if (CSVGElement *picked = document->selection().picked()) {
         // Only the member picked inside its group goes; the rest of the group stays.
         auto *composite = new CActionComposite(document);
         document->history().push(composite);
         composite->add(new CActionDel(document, picked));
-        document->highlightList().removeHighlight(picked);
+        document->selection().highlights().removeHighlight(picked);
         picked->removeFromParent(true);
         document->clearHoverHighlight();
         document->setSceneDirty(true, true);
@@ -111,15 +111,15 @@ void CSVGSelectionCommands::bringToFront(CSVGDocument *document)
 
 void CSVGSelectionCommands::lockSelection(CSVGDocument *document)
 {
-    if (CSVGElement *picked = document->pickedElement()) {
+    if (CSVGElement *picked = document->selection().picked()) {
         picked->setLocked(true);
-        document->highlightList().removeHighlight(picked);
+        document->selection().highlights().removeHighlight(picked);
         document->clearHoverHighlight();
         return;
     }
     for (CSVGElement *e : document->selectedElements()) {
         e->setLocked(true);
-        document->highlightList().removeHighlight(e);
+        document->selection().highlights().removeHighlight(e);
         document->deselectElement(e);
     }
 }
@@ -144,7 +144,7 @@ bool CSVGSelectionCommands::nudgeLeft(CSVGDocument *document)
     if (document->textCursor() > 0)
         document->setTextCursor(document->textCursor() - 1);
     if (CSVGElement *text = caretText(document)) {
-        document->highlightList().updateHighlight(text, document->textCursor());
+        document->selection().highlights().updateHighlight(text, document->textCursor());
         document->session()->toolState().caretShown = true;
     }
     return true;
@@ -157,7 +157,7 @@ bool CSVGSelectionCommands::nudgeRight(CSVGDocument *document)
     if (CSVGElement *text = caretText(document)) {
         if (document->textCursor() < text->text().size())
             document->setTextCursor(document->textCursor() + 1);
-        document->highlightList().updateHighlight(text, document->textCursor());
+        document->selection().highlights().updateHighlight(text, document->textCursor());
         document->session()->toolState().caretShown = true;
     }
     return true;
@@ -193,14 +193,14 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
             e->setAttribute(QStringLiteral("transform"), e->composeTransform(m).toString(), true);
             e->updateMatrix(nullptr, true);
             document->selectElement(e, kGreen);
-            document->highlightList().addHighlight(e, kGreen);
+            document->selection().highlights().addHighlight(e, kGreen);
         }
         document->endTransaction();
         document->setSceneDirty(true, true);
         return;
     }
     DocumentToolState &state = document->session()->toolState();
-    QVector<ElementMark> marks = document->highlightList().pickedNodes();
+    QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
             return;
@@ -213,7 +213,7 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
         if (mark.element)
             CSVGHandleDrag::moveHandle(document, QPointF(mark.position.x + dx, mark.position.y + dy), mark, false);
     }
-    document->resetSelectionBounds();
+    document->selection().resetBounds();
     emit document->selectionChanged();
     document->setSceneDirty(true, true);
 }

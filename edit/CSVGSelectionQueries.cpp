@@ -17,8 +17,8 @@ CSVGElement *CSVGSelectionQueries::singleSelection(CSVGDocument *document, bool 
     const QList<CSVGElement *> selected = document->selectedElements();
     if (selected.size() != 1)
         return nullptr;
-    if (preferPicked && document->pickedElement())
-        return document->pickedElement();
+    if (preferPicked && document->selection().picked())
+        return document->selection().picked();
     return selected.first();
 }
 
@@ -57,7 +57,7 @@ QVector<CSVGElement *> CSVGSelectionQueries::shapesCrossingRect(CSVGDocument *do
 ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, const QPointF &point)
 {
     ElementMark mark;
-    mark = document->highlightList().handleAt(CSVGPoint(point.x(), point.y()), document->session()->snapTolerance());
+    mark = document->selection().highlights().handleAt(CSVGPoint(point.x(), point.y()), document->session()->snapTolerance());
     return mark;
 }
 

@@ -184,7 +184,7 @@ int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ct
     CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
     if (e && ctrl && document->selectedElements().contains(e) && state.clickedSelected) {
         document->deselectElement(e);
-        document->resetSelectionBounds();
+        document->selection().resetBounds();
     }
     return CSVGTools::ArrowCursor;
 }

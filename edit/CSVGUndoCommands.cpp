@@ -22,15 +22,15 @@ private:
     // state as its new one and so lose the redo.
     void run(QString (CActionHistory::*step)())
     {
-        m_document->setRestoringWithoutSelection(true);
+        m_document->selection().setRestoringWithoutSelection(true);
         try {
             m_document->clearSelection();
             (m_document->history().*step)();
         } catch (...) {
-            m_document->setRestoringWithoutSelection(false);
+            m_document->selection().setRestoringWithoutSelection(false);
             throw;
         }
-        m_document->setRestoringWithoutSelection(false);
+        m_document->selection().setRestoringWithoutSelection(false);
     }
 
     CSVGDocument *m_document;
@@ -58,9 +58,9 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
             points.removeLast();
         first->setAttribute(QStringLiteral("points"), CSVGElementPolyline::pointsText(points), true);
         document->emitChanged();
-        document->highlightList().rebuildAll();
+        document->selection().highlights().rebuildAll();
         document->setSceneDirty(true, false);
-        document->highlightList().updateHighlight(first, -1);
+        document->selection().highlights().updateHighlight(first, -1);
     } else {
         // A drag or nudge still open would record its undone state as its new one
         // and so lose the redo: clearing the selection closes it first. The command

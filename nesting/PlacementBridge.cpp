@@ -204,7 +204,7 @@ void PlacementBridge::applyPlacement(const std::map<int, Matrix4x4> &placements)
         m_applied = true;
     }
     // The selection's frame and size fields are measured anew from the moved pieces.
-    m_document->resetSelectionBounds();
+    m_document->selection().resetBounds();
     m_document->setSceneDirty(true, true);
 }
 

@@ -14,10 +14,10 @@ void CActionTranslate::apply(const std::vector<PlacedTransform> &state)
     doc->placeTransforms(state);
     // Selected as the attribute steps select a restored element, last first as they
     // run, with the highlights rebuilt once for all of them.
-    doc->beginHighlightBatch();
+    doc->selection().beginHighlightBatch();
     for (auto it = state.rbegin(); it != state.rend(); ++it)
         selectRestored(it->element);
-    doc->endHighlightBatch();
+    doc->selection().endHighlightBatch();
     doc->setSceneDirty(true, false);
 }
 

@@ -44,7 +44,7 @@ public:
     {
         if (m_doc) {
             ++g_batchDepth[m_doc];
-            m_doc->beginHighlightBatch();
+            m_doc->selection().beginHighlightBatch();
         }
     }
     ~HighlightBatch()
@@ -56,7 +56,7 @@ public:
             if (g_idsDue.remove(m_doc))
                 m_doc->ensureIds();
         }
-        m_doc->endHighlightBatch();
+        m_doc->selection().endHighlightBatch();
     }
     HighlightBatch(const HighlightBatch &) = delete;
     HighlightBatch &operator=(const HighlightBatch &) = delete;
@@ -77,8 +77,8 @@ void releaseOwned(CSVGElement *&owned)
 void CActionBase::selectRestored(CSVGElement *element) const
 {
     CSVGDocument *doc = document();
-    if (doc->isRestoringWithoutSelection()) {
-        doc->forgetMarksOfRestored(element);
+    if (doc->selection().isRestoringWithoutSelection()) {
+        doc->selection().forgetMarksOfRestored(element, doc->rootElement());
         return;
     }
     doc->selectElement(element, kSelectColour);

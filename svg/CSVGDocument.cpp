@@ -74,7 +74,7 @@ void CSVGDocument::clear()
     // before, so the grid goes whole and they leave it without visiting it.
     ++m_drawingGeneration;
     freeGrid();
-    m_highlights.clear();
+    m_selection.clear();
     emptyIdTable();
     m_usedIds.clear();
     m_supersededIds.clear();
@@ -85,10 +85,6 @@ void CSVGDocument::clear()
     m_root = nullptr;
     m_openComposite = nullptr;
     m_history.clear();
-    m_selection.clear();
-    m_selectionSet.clear();
-    m_selectionBoundsCache = QRectF();
-    m_pickedElement = nullptr;
     if (m_session)
         m_session->forgetGesture();
     m_modified = false;
@@ -359,83 +355,32 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
-    if (m_selectionSet.remove(element))
-        m_selection.removeAll(element);
-    m_selectionBoundsCache = QRectF();
+    m_selection.forget(element);
     dropFromCells(element);
     if (!m_gridDueTops.isEmpty())
         m_gridDueTops.remove(element);
-    m_highlights.forgetElement(element);
     if (m_session)
         m_session->forgetPaintedShape(element);
     if (m_pendingIdElement == element)
         m_pendingIdElement = nullptr;
-    if (m_pickedElement == element)
-        m_pickedElement = nullptr;
     if (!element->m_registeredId.isEmpty() && retireId(element))
         ++m_idTableGeneration;
 }
 
-void CSVGDocument::forgetMarksOfRestored(CSVGElement *element)
-{
-    // The element selecting it would mark: a shape inside a group marks the group.
-    if (!element || element->isLocked())
-        return;
-    CSVGElement *target = element;
-    for (CSVGElement *walk = element->parent();
-         walk && walk != m_root && walk->typeId() != CSVGElementType::Svg && walk->isShape(); walk = walk->parent())
-        target = walk;
-    if (target && !m_selectionSet.contains(target))
-        target->invalidateCache();
-}
-
 void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)
 {
-    if (!element || element->isLocked())
-        return;
-    m_selectionBoundsCache = QRectF();
-    CSVGElement *target = element;
-    if (element->parent() && element->parent() != m_root) {
-        // The element picked inside a group is marked red for editing; the group is selected.
-        if (m_pickedElement)
-            m_highlights.removeHighlight(m_pickedElement);
-        m_pickedElement = element;
-        // Red even when the group's highlight already gave it one in the group's colour.
-        m_highlights.removeHighlight(element);
-        m_highlights.addHighlight(element, QColor(255, 0, 0));
-        CSVGElement *walk = element->parent();
-        target = element;
-        while (walk && walk != m_root && walk->typeId() != CSVGElementType::Svg && walk->isShape()) {
-            target = walk;
-            walk = walk->parent();
-        }
-    }
-    // An already selected target keeps its highlight and colour, rebuilt.
-    m_highlights.addHighlight(target, colour);
-    if (m_selectionSet.contains(target))
-        return;
-    target->invalidateCache();
-    target->emitChanged();
-    m_selection.append(target);
-    m_selectionSet.insert(target);
-    m_selectionBoundsCache = QRectF();
-    emit selectionChanged();
+    if (m_selection.select(element, colour, m_root))
+        emit selectionChanged();
 }
 
 void CSVGDocument::deselectElement(CSVGElement *element)
 {
-    if (!element)
-        return;
-    if (m_selectionSet.remove(element))
-        m_selection.removeAll(element);
-    m_highlights.removeHighlight(element);
-    element->emitChanged();
-    m_selectionBoundsCache = QRectF();
+    m_selection.deselect(element);
 }
 
 void CSVGDocument::clearSelection()
 {
-    const QList<CSVGElement *> selected = m_selection;
+    const QList<CSVGElement *> selected = m_selection.elements();
     const bool quiet = restoresForTheCanvasPass();
     for (CSVGElement *e : selected) {
         if (quiet)
@@ -444,14 +389,11 @@ void CSVGDocument::clearSelection()
             e->emitChanged();
     }
     m_selection.clear();
-    m_selectionSet.clear();
-    m_highlights.clear();
-    m_pickedElement = nullptr;
     if (m_session)
         m_session->toolState().activeHandle = HighlightNode();
     endTransaction();
     m_textCursor = -1;
-    m_selectionBoundsCache = QRectF();
+    m_selection.resetBounds();
     emit selectionChanged();
 }
 
@@ -468,7 +410,7 @@ void CSVGDocument::selectAll()
 
 void CSVGDocument::clearHoverHighlight()
 {
-    m_pickedElement = nullptr;
+    m_selection.forgetPicked();
 }
 
 void CSVGDocument::beginTransaction()
@@ -477,7 +419,7 @@ void CSVGDocument::beginTransaction()
         return;
     m_openComposite = new CActionComposite(this);
     m_history.push(m_openComposite);
-    for (CSVGElement *e : m_selection)
+    for (CSVGElement *e : m_selection.elements())
         m_openComposite->add(new CActionAttr(this, e, QStringLiteral("transform")));
 }
 
@@ -502,10 +444,10 @@ void CSVGDocument::groupSelection()
     if (m_selection.size() < 2 || !m_root)
         return;
     ensureIds(); // document order numbers for the sort
-    std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
+    m_selection.sort(lessByOrder);
     CSVGElement *group = createElement(QStringLiteral("g"));
     m_root->addChild(group, false, true);
-    for (CSVGElement *e : m_selection) {
+    for (CSVGElement *e : m_selection.elements()) {
         if (e->parent())
             e->parent()->detachChild(e);
         group->addChild(e, false, true);
@@ -541,13 +483,13 @@ void CSVGDocument::pushGroupStyle(CActionComposite *composite, CSVGElement *grou
 void CSVGDocument::ungroupSelection()
 {
     bool anyGroup = false;
-    for (CSVGElement *e : m_selection)
+    for (CSVGElement *e : m_selection.elements())
         anyGroup = anyGroup || e->typeId() == CSVGElementType::G;
     if (!anyGroup)
         return;
     auto *composite = new CActionComposite(this);
     m_history.push(composite);
-    const QList<CSVGElement *> selected = m_selection;
+    const QList<CSVGElement *> selected = m_selection.elements();
     clearSelection();
     for (int i = selected.size() - 1; i >= 0; --i) {
         CSVGElement *group = selected.at(i);

@@ -3,8 +3,8 @@
 #include "CActionHistory.h"
 #include "CSVGElement.h"
 #include "CSVGIdTable.h"
+#include "DocumentSelection.h"
 #include "EditSession.h"
-#include "ElementHighlightList.h"
 #include "PlacedTransform.h"
 
 #include <QColor>
@@ -86,25 +86,25 @@ public:
     void flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on);
     CSVGElementShape *asShape(CSVGElement *element) const;
 
-    // Selection.
+    // The selection, the picked element and the highlights; the members below hand
+    // their changes to it and announce them.
+    DocumentSelection &selection() { return m_selection; }
+    // Selects as DocumentSelection::select does below the root; selectionChanged() when
+    // the target newly joined the selection.
     void selectElement(CSVGElement *element, const QColor &colour);
     void deselectElement(CSVGElement *element);
+    // Every selected element announces its change, the selection and its highlights are
+    // emptied, the open transaction is ended and the text caret dropped; always emits
+    // selectionChanged().
     void clearSelection();
     void selectAll();
-    QList<CSVGElement *> selectedElements() const { return m_selection; }
-    bool isSelected(const CSVGElement *element) const { return m_selectionSet.contains(element); }
-    CSVGElement *pickedElement() const { return m_pickedElement; }
+    QList<CSVGElement *> selectedElements() const { return m_selection.elements(); }
     void clearHoverHighlight();
 
-    // While on, undone and redone attributes and texts are restored without selecting
-    // their elements one by one (for steps that clear the selection afterwards).
-    void setRestoringWithoutSelection(bool on) { m_restoringWithoutSelection = on; }
-    bool isRestoringWithoutSelection() const { return m_restoringWithoutSelection; }
-    // Such a step ends with a change of the drawing, and a canvas that follows the
-    // changed shapes updates them then: their elements need not each announce a change.
+    // A step that restores without selecting (DocumentSelection::isRestoringWithoutSelection)
+    // ends with a change of the drawing, and a canvas that follows the changed shapes
+    // updates them then: their elements need not each announce a change.
     bool restoresForTheCanvasPass() const;
-    // What selecting a restored element would clear of it: its marks.
-    void forgetMarksOfRestored(CSVGElement *element);
 
     // Transactions and grouping.
     void beginTransaction();
@@ -204,9 +204,6 @@ public:
     QList<CSVGElementStyle *> styleElements() const { return m_styleElements; }
     CSVGStyleRule *findStyleRule(const QString &className) const;
 
-    // Highlights of the selected and edited elements.
-    ElementHighlightList &highlightList() { return m_highlights; }
-
     // Text editing and the attribute controls.
     int textCursor() const { return m_textCursor; }
     void setTextCursor(int cursor) { m_textCursor = cursor; }
@@ -272,16 +269,9 @@ public:
     QVector<CSVGGridCell *> gridCellsOf(const CSVGElement *element) const;
 
     // Selection services.
-    QRectF selectionBounds();
-    // Called by the tools after they moved the selection.
-    void resetSelectionBounds() { m_selectionBoundsCache = QRectF(); }
+    QRectF selectionBounds() { return m_selection.bounds(); }
     QString selectionToSvgText();
-    // Rebuilds every highlight; inside a highlight batch only notes that one is due.
-    void rebuildHighlights();
-    // A step of many actions (an undo or redo of a compound step) rebuilds the
-    // highlights once at its end instead of once per action. Batches nest.
-    void beginHighlightBatch() { ++m_highlightBatchDepth; }
-    void endHighlightBatch();
+    void rebuildHighlights() { m_selection.rebuildHighlights(); }
     static QPainterPath elementOutline(CSVGElement *element);
     static void sortByArea(QList<CSVGElementShape *> &shapes);
     static bool lessByLeft(CSVGElement *a, CSVGElement *b);
@@ -397,11 +387,7 @@ private:
     int m_idCounter = 0;
     bool m_needsNumbering = false;
     CSVGElement *m_root = nullptr;
-    QList<CSVGElement *> m_selection;
-    // The same elements, so that membership tests stay constant-time on
-    // large selections.
-    QSet<const CSVGElement *> m_selectionSet;
-    CSVGElement *m_pickedElement = nullptr;
+    DocumentSelection m_selection;
     CSVGMatrix m_pageMatrix;
     QRectF m_pageRect;
     int m_currentTool = 0;
@@ -417,9 +403,6 @@ private:
     int m_readTextLength = 0;
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
-    ElementHighlightList m_highlights;
-    int m_highlightBatchDepth = 0;
-    bool m_highlightRebuildDue = false;
     EditSession *m_session = nullptr;
 
     QMap<qint64, CSVGGridCell *> m_gridCells;
@@ -437,7 +420,5 @@ private:
     bool m_gridBatch = false;
     std::vector<PendingGridEntry> m_pendingGrid;
     const CSVGElement *m_gridRoot = nullptr;
-    QRectF m_selectionBoundsCache;
     QSet<QString> m_referencedIds;
-    bool m_restoringWithoutSelection = false;
 };

@@ -170,7 +170,7 @@ bool CSVGDocument::importSvgFile(QByteArray data)
 
 CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
 {
-    CSVGElement *editing = m_pickedElement ? m_pickedElement : m_selection.value(0);
+    CSVGElement *editing = m_selection.picked() ? m_selection.picked() : m_selection.elements().value(0);
     if (m_textCursor >= 0 && m_selection.size() == 1 && editing && editing->typeId() == CSVGElementType::Text) {
         auto *composite = new CActionComposite(this);
         m_history.push(composite);
@@ -184,7 +184,7 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
         if (CSVGElementShape *shape = editing->toShape())
             shape->buildPath();
         m_textCursor = at + text.size();
-        m_highlights.updateHighlight(editing, m_textCursor);
+        m_selection.highlights().updateHighlight(editing, m_textCursor);
         m_sceneDirty = true;
         return composite;
     }
@@ -220,7 +220,7 @@ void CSVGDocument::importAtPosition(const QString &text, const CSVGPoint &point)
     insertSvgFragment(text);
     double left = 9999999827968.0, top = 9999999827968.0;
     double right = -999999995904.0, bottom = -999999995904.0;
-    for (CSVGElement *e : m_selection) {
+    for (CSVGElement *e : m_selection.elements()) {
         if (!e->isShape())
             continue;
         const CSVGRect b = e->toShape()->bounds();
@@ -232,12 +232,12 @@ void CSVGDocument::importAtPosition(const QString &text, const CSVGPoint &point)
     const double dx = point.x - (left + right) / 2;
     const double dy = point.y - (top + bottom) / 2;
     beginTransaction();
-    for (CSVGElement *e : m_selection) {
+    for (CSVGElement *e : m_selection.elements()) {
         CSVGMatrix m = e->transformMatrix();
         m.translate(dx, dy);
         e->setAttribute(QStringLiteral("transform"), m.toString(), true);
         e->updateMatrix(nullptr, true);
-        m_highlights.addHighlight(e, QColor(0, 255, 0));
+        m_selection.highlights().addHighlight(e, QColor(0, 255, 0));
     }
     endTransaction();
     m_sceneDirty = true;

@@ -94,5 +94,5 @@ void CSVGDocument::notePaintChange(const CSVGElement *element)
 
 bool CSVGDocument::restoresForTheCanvasPass() const
 {
-    return m_restoringWithoutSelection && m_session && m_session->isTrackingPaintChanges();
+    return m_selection.isRestoringWithoutSelection() && m_session && m_session->isTrackingPaintChanges();
 }

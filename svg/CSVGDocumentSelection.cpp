@@ -1,5 +1,5 @@
-// Queries on the selection and on shapes that the editing layer, copy and paste and the
-// writer share: bounds, outlines, orderings and the fragment of the selected elements.
+// Queries on shapes that the editing layer, copy and paste and the writer share:
+// outlines, orderings and the overlap marks.
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
 
@@ -17,59 +17,7 @@ bool lessByEdge(CSVGElement *a, CSVGElement *b, double CSVGRect::*edge)
         return false;
     return sa->localBounds().transformed(sa->matrix()).*edge < sb->localBounds().transformed(sb->matrix()).*edge;
 }
-
-bool isFinite(const CSVGRect &r)
-{
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
-}
 } // namespace
-
-QRectF CSVGDocument::selectionBounds()
-{
-    const bool cacheEmpty = !(m_selectionBoundsCache.width() > 0) || !(m_selectionBoundsCache.height() > 0);
-    if (m_selection.isEmpty() || !cacheEmpty)
-        return m_selectionBoundsCache;
-    bool any = false;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    for (CSVGElement *element : qAsConst(m_selection)) {
-        CSVGElementShape *shape = asShape(element);
-        if (!shape)
-            continue;
-        const CSVGRect r = shape->bounds();
-        if (!isFinite(r))
-            continue;
-        if (!any) {
-            left = r.x;
-            top = r.y;
-            right = r.x + r.width;
-            bottom = r.y + r.height;
-            any = true;
-            continue;
-        }
-        left = std::min(left, r.x);
-        top = std::min(top, r.y);
-        right = std::max(right, r.x + r.width);
-        bottom = std::max(bottom, r.y + r.height);
-    }
-    m_selectionBoundsCache = any ? QRectF(left, top, right - left, bottom - top) : QRectF();
-    return m_selectionBoundsCache;
-}
-
-void CSVGDocument::rebuildHighlights()
-{
-    if (m_highlightBatchDepth > 0) {
-        m_highlightRebuildDue = true;
-        return;
-    }
-    m_highlightRebuildDue = false;
-    m_highlights.rebuildAll();
-}
-
-void CSVGDocument::endHighlightBatch()
-{
-    if (m_highlightBatchDepth > 0 && --m_highlightBatchDepth == 0 && m_highlightRebuildDue)
-        rebuildHighlights();
-}
 
 QPainterPath CSVGDocument::elementOutline(CSVGElement *element)
 {

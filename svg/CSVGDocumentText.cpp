@@ -55,10 +55,10 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
         m_history.push(composite);
     }
     QList<CSVGElement *> targets;
-    if (m_pickedElement)
-        targets.append(m_pickedElement);
+    if (m_selection.picked())
+        targets.append(m_selection.picked());
     else
-        targets = m_selection;
+        targets = m_selection.elements();
     const QString textContentName = QStringLiteral("textcontent");
     for (CSVGElement *target : targets) {
         for (int i = 0; i < names.size(); ++i) {
@@ -91,7 +91,7 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
             } else if (name == QLatin1String("stroke-width")) {
                 m_defaultStrokeWidth = value;
             } else if (name == QLatin1String("fill")) {
-                CSVGElement *single = m_pickedElement ? m_pickedElement : m_selection.value(0);
+                CSVGElement *single = m_selection.picked() ? m_selection.picked() : m_selection.elements().value(0);
                 if (m_selection.size() == 1 && single && single->typeId() == CSVGElementType::Text)
                     m_defaultTextFill = value;
                 else
@@ -107,5 +107,5 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
             }
         }
     }
-    m_highlights.rebuildAll();
+    m_selection.highlights().rebuildAll();
 }

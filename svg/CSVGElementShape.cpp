@@ -671,7 +671,7 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
 
     if (doc->isDrawingTool() && selected && tool == kToolNodeEdit) {
         // The node editor shows the nodes of this element's highlight and of its parent's.
-        const ElementHighlightList &list = doc->highlightList();
+        const ElementHighlightList &list = doc->selection().highlights();
         const QVector<HighlightNode> picked = list.pickedNodes();
         for (const ElementHighlight *h : list.highlights()) {
             if (h->element() != this && h->element() != parent())
@@ -712,7 +712,7 @@ void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixI
     }
 
     if (tool == kToolFrame) {
-        for (const ElementHighlight *h : doc->highlightList().highlights()) {
+        for (const ElementHighlight *h : doc->selection().highlights().highlights()) {
             if (h->element() != this)
                 continue;
             for (const ElementHighlight::FrameLine &line : h->frameLines()) {

@@ -176,10 +176,10 @@ QString CSVGDocument::selectionToSvgText()
         return text;
     // Copying gives no element of the drawing an id.
     numberInDocumentOrder();
-    std::stable_sort(m_selection.begin(), m_selection.end(), lessByOrder);
+    m_selection.sort(lessByOrder);
     collectReferences();
     QList<CSVGElement *> copied;
-    for (CSVGElement *element : qAsConst(m_selection)) {
+    for (CSVGElement *element : m_selection.elements()) {
         if (!element->isTearLine())
             copied.append(element);
     }

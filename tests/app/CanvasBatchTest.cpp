@@ -130,7 +130,7 @@ TEST_F(CanvasBatchFixture, DropUndoAndRedoOfManyShapesRestoreTransformsItemsAndH
     CSVGUndoCommands::undo(&doc());
     expectPlacement(before, "undone");
     EXPECT_TRUE(doc().selectedElements().isEmpty());
-    EXPECT_TRUE(doc().highlightList().highlights().isEmpty());
+    EXPECT_TRUE(doc().selection().highlights().highlights().isEmpty());
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(hitAt(i, QPointF()), shapes[i]) << i;
         EXPECT_EQ(hitAt(i, d), nullptr) << i;

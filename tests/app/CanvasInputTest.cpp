@@ -154,7 +154,7 @@ TEST_F(CanvasFixture, MovePointHandleDragResizesInOneUndoStep)
     ASSERT_EQ(doc().currentTool(), CSVGTools::MovePoint);
     QPointF handle;
     bool found = false;
-    for (ElementHighlight *h : doc().highlightList().highlights()) {
+    for (ElementHighlight *h : doc().selection().highlights().highlights()) {
         for (const HighlightNode &n : h->nodes()) {
             if (n.element == r && n.index == CSVGHandleDrag::Right) {
                 handle = QPointF(n.position.x, n.position.y);

@@ -349,7 +349,7 @@ TEST(SelectionCommands, DeletingAPickedMemberKeepsTheOtherMember)
     CSVGElement *first = addElement(doc, "rect", {{"width", "5"}, {"height", "5"}}, g);
     CSVGElement *second = addElement(doc, "rect", {{"x", "10"}, {"width", "5"}, {"height", "5"}}, g);
     doc.selectElement(first, kGreen);
-    ASSERT_EQ(doc.pickedElement(), first);
+    ASSERT_EQ(doc.selection().picked(), first);
     CSVGSelectionCommands::deleteSelection(&doc);
     ASSERT_EQ(doc.rootElement()->childCount(), 1);
     ASSERT_EQ(g->childCount(), 1);
@@ -418,8 +418,8 @@ TEST(SelectionCommands, ArrowKeysOfTheMovePointToolMoveMarkedNodesInOneStep)
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 0 20 0"}});
     doc.selectElement(poly, kGreen);
     doc.setToolSilently(CSVGTools::MovePoint);
-    doc.highlightList().pickNodesInRect(CSVGRect(-1, -1, 12, 2));
-    ASSERT_EQ(doc.highlightList().pickedNodes().size(), 2);
+    doc.selection().highlights().pickNodesInRect(CSVGRect(-1, -1, 12, 2));
+    ASSERT_EQ(doc.selection().highlights().pickedNodes().size(), 2);
     setSnapped(QVariant());
     CSVGSelectionCommands::nudgeRight(&doc);
     EXPECT_EQ(poly->getAttribute(QStringLiteral("points")), QStringLiteral("1 0 11 0 20 0"));

@@ -225,7 +225,7 @@ TEST(Document, SelectionAndSignals)
 
     doc.selectElement(r, Qt::green);
     EXPECT_EQ(doc.selectedElements(), QList<CSVGElement *>({g}));
-    EXPECT_EQ(doc.pickedElement(), r);
+    EXPECT_EQ(doc.selection().picked(), r);
     EXPECT_EQ(selectionSpy.count(), 1);
     doc.selectElement(r, Qt::green);
     EXPECT_EQ(selectionSpy.count(), 1);

@@ -22,7 +22,7 @@ void expectNodes(const QVector<HighlightNode> &nodes, const std::vector<Expected
 
 ElementHighlight *highlightOf(CSVGDocument &doc, CSVGElement *e)
 {
-    for (ElementHighlight *h : doc.highlightList().highlights()) {
+    for (ElementHighlight *h : doc.selection().highlights().highlights()) {
         if (h->element() == e)
             return h;
     }
@@ -41,7 +41,7 @@ TEST(Highlights, SelectingShapesGivesTheirNodesAndFrames)
     CSVGElement *circle = addElement(doc, nullptr, QStringLiteral("circle"), {{"cx", "5"}, {"cy", "5"}, {"r", "0"}});
     for (CSVGElement *e : {path, poly, rect, circle})
         doc.selectElement(e, QColor(Qt::green));
-    ASSERT_EQ(doc.highlightList().highlights().size(), 4);
+    ASSERT_EQ(doc.selection().highlights().highlights().size(), 4);
 
     ElementHighlight *hp = highlightOf(doc, path);
     ASSERT_TRUE(hp);
@@ -52,7 +52,7 @@ TEST(Highlights, SelectingShapesGivesTheirNodesAndFrames)
     EXPECT_TRUE(hp->frameLines().isEmpty());
 
     // Editing the cubic segment shows its control point and the reflection, joined by a frame line.
-    doc.highlightList().updateHighlight(path, 1);
+    doc.selection().highlights().updateHighlight(path, 1);
     const QVector<HighlightNode> active = hp->nodes();
     ASSERT_EQ(active.size(), 5);
     expectNodes(active.mid(0, 4), {{0, 0, 0, -1}, {40, 10, 1, 1}, {20, 10, 1, 0}, {30, 10, 1, -1}});
@@ -77,7 +77,7 @@ TEST(Highlights, SelectingShapesGivesTheirNodesAndFrames)
     doc.deselectElement(rect);
     EXPECT_EQ(highlightOf(doc, rect), nullptr);
     doc.clearSelection();
-    EXPECT_TRUE(doc.highlightList().highlights().isEmpty());
+    EXPECT_TRUE(doc.selection().highlights().highlights().isEmpty());
 }
 
 TEST(Highlights, TextFramesAndGroups)
@@ -105,7 +105,7 @@ TEST(Highlights, PickingInsideAGroupSelectsTheGroupAndMarksThePickedShapeRed)
     CSVGElement *b = addElement(doc, group, QStringLiteral("rect"), {{"x", "20"}, {"width", "10"}, {"height", "10"}});
     doc.selectElement(a, QColor(Qt::green));
     ASSERT_EQ(doc.selectedElements(), QList<CSVGElement *>{group});
-    EXPECT_EQ(doc.pickedElement(), a);
+    EXPECT_EQ(doc.selection().picked(), a);
     ASSERT_TRUE(highlightOf(doc, a));
     EXPECT_EQ(highlightOf(doc, a)->colour(), QColor(255, 0, 0));
     ASSERT_TRUE(highlightOf(doc, b));
@@ -114,7 +114,7 @@ TEST(Highlights, PickingInsideAGroupSelectsTheGroupAndMarksThePickedShapeRed)
     // Picking the other member moves the red mark; the group stays selected once.
     doc.selectElement(b, QColor(Qt::green));
     EXPECT_EQ(doc.selectedElements().size(), 1);
-    EXPECT_EQ(doc.pickedElement(), b);
+    EXPECT_EQ(doc.selection().picked(), b);
     EXPECT_EQ(highlightOf(doc, b)->colour(), QColor(255, 0, 0));
     ASSERT_TRUE(highlightOf(doc, a));
     EXPECT_EQ(highlightOf(doc, a)->colour(), QColor(Qt::green));
@@ -143,7 +143,7 @@ TEST(Highlights, PickedNodesMoveWithTheGeometry)
     auto *poly = addElement<CSVGElementPolyline>(doc, nullptr, QStringLiteral("polyline"),
                                                  {{"points", "0,0 10,0 10,10 0,10"}});
     doc.selectElement(poly, QColor(Qt::green));
-    ElementHighlightList &list = doc.highlightList();
+    ElementHighlightList &list = doc.selection().highlights();
     list.pickNodesInRect(CSVGRect(-1, -1, 12, 2));
     QVector<HighlightNode> picked = list.pickedNodes();
     ASSERT_EQ(picked.size(), 2);
@@ -173,11 +173,11 @@ TEST(Highlights, DeletedElementsLeaveNoHighlightBehind)
     CSVGDocument doc;
     CSVGElement *rect = addElement(doc, nullptr, QStringLiteral("rect"), {{"width", "10"}, {"height", "10"}});
     doc.selectElement(rect, QColor(Qt::green));
-    doc.highlightList().pickNodesInRect(CSVGRect(-1, -1, 20, 20));
-    ASSERT_FALSE(doc.highlightList().pickedNodes().isEmpty());
+    doc.selection().highlights().pickNodesInRect(CSVGRect(-1, -1, 20, 20));
+    ASSERT_FALSE(doc.selection().highlights().pickedNodes().isEmpty());
     doc.rootElement()->deleteChild(rect);
-    EXPECT_TRUE(doc.highlightList().highlights().isEmpty());
-    EXPECT_TRUE(doc.highlightList().pickedNodes().isEmpty());
+    EXPECT_TRUE(doc.selection().highlights().highlights().isEmpty());
+    EXPECT_TRUE(doc.selection().highlights().pickedNodes().isEmpty());
 }
 
 TEST(Highlights, RemovingAnElementWithoutHighlightKeepsThoseInside)

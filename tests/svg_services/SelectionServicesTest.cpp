@@ -34,7 +34,7 @@ TEST(SelectionBounds, UnionOfSelectedShapesCachedUntilTheSelectionChanges)
     b->setAttribute("transform", "translate(100,0)", true);
     b->updateMatrix(nullptr, false);
     EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 80, 40));
-    doc.resetSelectionBounds();
+    doc.selection().resetBounds();
     EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 180, 40));
     doc.deselectElement(b);
     EXPECT_EQ(doc.selectionBounds(), QRectF(10, 20, 40, 0));
@@ -207,7 +207,7 @@ TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)
     doc.history().undo();
     doc.history().redo();
     const ElementHighlight *picked = nullptr;
-    for (const ElementHighlight *h : doc.highlightList().highlights()) {
+    for (const ElementHighlight *h : doc.selection().highlights().highlights()) {
         if (h->element() == r)
             picked = h;
     }
@@ -224,7 +224,7 @@ QStringList selectionState(CSVGDocument &doc)
     QStringList out;
     for (CSVGElement *e : doc.selectedElements())
         out << QStringLiteral("selected %1").arg(e->getId());
-    for (const ElementHighlight *h : doc.highlightList().highlights()) {
+    for (const ElementHighlight *h : doc.selection().highlights().highlights()) {
         QString line = QStringLiteral("highlight %1 %2:").arg(h->element()->getId(), h->colour().name());
         for (const HighlightNode &n : h->nodes())
             line += QStringLiteral(" %1,%2#%3").arg(n.position.x).arg(n.position.y).arg(n.index);

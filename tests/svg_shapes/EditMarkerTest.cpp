@@ -52,7 +52,7 @@ TEST(EditMarkers, NodeEditorShowsTheHighlightNodesOfTheSelectedPath)
     EXPECT_EQ(nearCorner(paintOnCanvas(path, true, false), 20, 20), QColor(Qt::white));
 
     // A picked node is red; the others stay blue.
-    doc.highlightList().pickNodesInRect(CSVGRect(95, 15, 10, 10));
+    doc.selection().highlights().pickNodesInRect(CSVGRect(95, 15, 10, 10));
     const QImage picked = paintOnCanvas(path, true);
     EXPECT_EQ(nearCorner(picked, 100, 20), kRed);
     EXPECT_EQ(nearCorner(picked, 20, 20), kBlue);
@@ -65,7 +65,7 @@ TEST(EditMarkers, ControlNodesOfTheActiveCubicAreGreenDiamonds)
     CSVGElementShape *path =
         addShape(doc, QStringLiteral("path"), {{"d", "M40 40 C60 20 80 60 100 100 L40 100 Z"}});
     doc.selectElement(path, QColor(0, 255, 0));
-    doc.highlightList().updateHighlight(path, 1);
+    doc.selection().highlights().updateHighlight(path, 1);
     doc.setTool(27);
 
     const QImage image = paintOnCanvas(path, true);
