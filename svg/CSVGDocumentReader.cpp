@@ -437,6 +437,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             }
             if (gt < 0)
                 break;
+            // The markup is kept as an element of its keyword's name, which must be a name.
+            if (!keyword.isEmpty() && !isXmlName(keyword)) {
+                ++namesLeftOut;
+                pos = gt + 1;
+                continue;
+            }
             appendMarkup(keyword.isEmpty() ? commentTag : keyword, pos, gt + 1);
             pos = gt + 1;
             continue;

@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                      1, "r", "g"},
         NotANameCase{"two_colons", "<svg><a:b:c x=\"1\"/><rect id=\"r\" p:q:r=\"1\" width=\"3\"/></svg>", 2, "r", ""},
         NotANameCase{"leading_digit_or_colon", "<svg><1x/><rect id=\"r\" 2y=\"1\" :z=\"1\" width=\"3\"/></svg>", 3, "r", ""},
+        NotANameCase{"declaration_keyword", "<svg><desc>a <!\xC2\xAD[CDATA[x]]> b</desc><!a\"b c><rect id=\"r\" width=\"3\"/></svg>",
+                     2, "r", ""},
         NotANameCase{"markup_characters", "<svg><rect id=\"r\" a<b=\"1\" c&d=\"2\" width=\"3\"/></svg>", 2, "r", ""}),
     [](const ::testing::TestParamInfo<NotANameCase> &info) { return std::string(info.param.name); });
 
