@@ -204,6 +204,14 @@ public:
         m_document.m_deferGeneratedIds = m_was;
     }
     void settle() { m_document.settlePendingId(); }
+    // Elements and attributes left out for names that are not XML names, for the user;
+    // the loading's other notices join this one.
+    void noteNamesLeftOut(int count)
+    {
+        m_document.m_readNotice =
+            count > 0 ? QStringLiteral("%L1 element or attribute names that are not XML names are left out.").arg(count)
+                      : QString();
+    }
 
 private:
     CSVGDocument &m_document;
@@ -228,6 +236,50 @@ void appendTextRun(CSVGDocument &document, CSVGElement *current, const QString &
         current->addChild(node, false, false);
         node->setText(run, false);
     }
+}
+
+// XML's name characters, with a surrogate pair standing for a character past U+FFFF.
+bool startsXmlName(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool continuesXmlName(char16_t c)
+{
+    return startsXmlName(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// A name the writer can give back as XML with namespaces: one or two parts parted by a
+// colon. Anything else read from a lenient reading (an "=" or a quote swallowed into a
+// tag's name, blanks inside an attribute's) would be written as text that is not XML.
+bool isXmlName(const QString &name)
+{
+    const int n = name.size();
+    bool partStart = true;
+    int colons = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c == u':') {
+            if (partStart || ++colons > 1)
+                return false;
+            partStart = true;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDB7F) { // U+10000..U+EFFFF
+            if (i + 1 >= n || name.at(i + 1).unicode() < 0xDC00 || name.at(i + 1).unicode() > 0xDFFF)
+                return false;
+            ++i;
+        } else if (partStart ? !startsXmlName(c) : !continuesXmlName(c)) {
+            return false;
+        }
+        partStart = false;
+    }
+    return !partStart;
 }
 
 // The vocabulary's own string for a tag or attribute name of the markup: no
@@ -281,8 +333,10 @@ constexpr int kDeepestNesting = 1024;
 constexpr quint64 kMostShownAgain = 100000;
 
 // False when the markup nests deeper than the program keeps; the parse stops there.
+// Elements and attributes whose names are not XML names are left out and counted.
 template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
 {
+    int namesLeftOut = 0;
     ValueCache values;
     CSVGDocument::ParsingIds ids(document);
     QString scratch;
@@ -327,14 +381,18 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             const int gt = text.indexOf(u'>', pos);
             if (gt < 0)
                 break;
-            current->finishParsing();
+            // A left-out element holds its parent's place on the stack: its end tag
+            // ends nothing else.
+            const bool leftOut = stack.size() >= 2 && stack.at(stack.size() - 2) == current;
+            if (!leftOut)
+                current->finishParsing();
             CSVGElement *closed = nullptr;
             if (!stack.isEmpty()) {
                 closed = stack.takeLast();
                 if (!stack.isEmpty())
                     current = stack.last();
             }
-            if (closed && closed == preserving)
+            if (!leftOut && closed && closed == preserving)
                 preserving = nullptr;
             pos = gt + 1;
             continue;
@@ -379,6 +437,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             }
             if (gt < 0)
                 break;
+            // The markup is kept as an element of its keyword's name, which must be a name.
+            if (!keyword.isEmpty() && !isXmlName(keyword)) {
+                ++namesLeftOut;
+                pos = gt + 1;
+                continue;
+            }
             appendMarkup(keyword.isEmpty() ? commentTag : keyword, pos, gt + 1);
             pos = gt + 1;
             continue;
@@ -389,7 +453,11 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
                text.at(nameEnd) != u'>')
             ++nameEnd;
-        CSVGElement *element = document.createElement(sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true));
+        const QString tag = sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true);
+        const bool named = isXmlName(tag);
+        if (!named)
+            ++namesLeftOut;
+        CSVGElement *element = named ? document.createElement(tag) : nullptr;
         if (element) {
             current->addChild(element, false, false);
             // An svg element carries the page size only when the file gives one: a root with
@@ -426,18 +494,24 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
                 atEnd = true;
                 break;
             }
-            const QString name = sharedName(text, p, eq - p, scratch, false);
+            int nameEnd = eq; // blanks may stand before the "="
+            while (nameEnd > p && isBlank(text.at(nameEnd - 1)))
+                --nameEnd;
+            const QString name = sharedName(text, p, nameEnd - p, scratch, false);
+            const bool attributeNamed = isXmlName(name);
+            if (element && !attributeNamed)
+                ++namesLeftOut;
             int q = eq + 1;
             while (q < n && text.at(q) != u'"' && text.at(q) != u'\'')
                 ++q;
             const int close = q < n ? text.indexOf(text.at(q), q + 1) : -1;
             if (close < 0) {
-                if (element)
+                if (element && attributeNamed)
                     element->setAttribute(name, QString(), false);
                 atEnd = true;
                 break;
             }
-            if (element)
+            if (element && attributeNamed)
                 element->setAttribute(name, values.value(text, q + 1, close - q - 1), false);
             p = close + 1;
         }
@@ -445,7 +519,11 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         if (atEnd)
             break;
         pos = p;
-        if (opened && element) {
+        if (opened && !named) {
+            if (stack.size() > kDeepestNesting)
+                return false;
+            stack.append(current);
+        } else if (opened && element) {
             if (stack.size() > kDeepestNesting)
                 return false;
             stack.append(element);
@@ -455,6 +533,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
                 preserving = element;
         }
     }
+    ids.noteNamesLeftOut(namesLeftOut);
     return true;
 }
 
@@ -477,6 +556,7 @@ bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
 bool CSVGDocument::refuseTooDeep()
 {
     clear();
+    m_readNotice.clear();
     finishLoading(false);
     m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
     return false;
@@ -514,7 +594,11 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
             root->appendChild(other, false);
     }
 
+    // The reading's own notice, if any, follows the one about references.
+    const QString names = m_readNotice;
     m_readNotice = limitReferences();
+    if (!names.isEmpty())
+        m_readNotice = m_readNotice.isEmpty() ? names : m_readNotice + QLatin1Char(' ') + names;
 
     const QString width = m_root->getAttribute(QStringLiteral("width"));
     const QString height = m_root->getAttribute(QStringLiteral("height"));

@@ -322,6 +322,86 @@ TEST(BatchUpload, AnAnswerShorterThanItsLengthIsNoSuccess)
     EXPECT_EQ(uploads, 1 + int(record.statuses.filter("Trying again").size()));
 }
 
+// A host that answers 200 with a body shorter than its Content-Length and closes, the
+// answer sent while the upload is still on its way (as soon as the request's head is in)
+// or once the whole request is in; with no body at all or a few bytes of it. Qt may take
+// such an answer, read before it finished sending, as a whole one without an error: the
+// file is still never reported as stored.
+struct ShortAnswerCase
+{
+    const char *name;
+    bool early;          // answer once the request's head is in
+    QByteArray body;     // sent of the 64 bytes promised
+};
+
+class ShortAnswer : public ::testing::TestWithParam<ShortAnswerCase>
+{
+};
+
+TEST_P(ShortAnswer, IsNoSuccess)
+{
+    const ShortAnswerCase &c = GetParam();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    int uploads = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&]() {
+        QTcpSocket *socket = server.nextPendingConnection();
+        auto request = std::make_shared<QByteArray>();
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket, request, answered]() {
+            *request += socket->readAll();
+            const int end = request->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const bool whole = request->size() - end - 4 >= ScriptedHttpServer::contentLength(*request);
+            if (request->startsWith("POST /sig")) {
+                if (!whole)
+                    return;
+                const QByteArray body = QJsonDocument(QJsonObject{{"host", base + "/upload"}, {"policy", "cG9saWN5"},
+                                                                  {"signature", "abc"},
+                                                                  {"x_oss_credential", "AK/20261214/hz/oss/aliyun_v4_request"},
+                                                                  {"x_oss_date", "20261214T000000Z"}})
+                                            .toJson();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            } else {
+                if (!*answered && (whole || c.early)) {
+                    *answered = true;
+                    ++uploads;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: 64\r\n\r\n" + c.body);
+                    socket->flush();
+                }
+                // The rest of the request is read before the connection ends.
+                if (!whole)
+                    return;
+            }
+            request->clear();
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+    });
+    QTemporaryDir files;
+    const QStringList paths = writeFiles(files, {"plan.bin"}, {2 << 20});
+    OSSUploader uploader;
+    BatchRecord record(uploader);
+    uploader.setUploadOptions(paths, {}, base + "/sig");
+    ASSERT_TRUE(waitUntil([&] { return record.ends > 0; }, 60000));
+    ASSERT_EQ(record.files.size(), 1u);
+    EXPECT_FALSE(record.files[0].success) << record.files[0].message.toStdString();
+    EXPECT_FALSE(record.overall);
+    EXPECT_EQ(record.successCount, 0);
+    EXPECT_FALSE(record.statuses.contains("Upload successful"));
+    EXPECT_GE(uploads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortAnswer,
+    ::testing::Values(ShortAnswerCase{"early_five_bytes", true, "short"}, ShortAnswerCase{"early_no_body", true, ""},
+                      ShortAnswerCase{"whole_five_bytes", false, "short"}, ShortAnswerCase{"whole_no_body", false, ""}),
+    [](const ::testing::TestParamInfo<ShortAnswerCase> &info) { return std::string(info.param.name); });
+
 TEST(BatchUpload, EmptyAndMissingBatchesEndAtOnce)
 {
     OSSUploader uploader;

@@ -461,6 +461,14 @@ TEST(LightGuide, BudgetsFollowTheValuesWithinThePlate)
         {"graded, infinite plate", 0, kInf, {}, true},
         {"elliptical, infinite plate", 1, kInf, {}, true},
         {"graded, one large value far outside, a small plate", 0, 100000, {{-1e12, 1e9}, {-1e8, 600}, {1e8, 600}}, false},
+        // Spacings of 1 over the plate (the curve is flat there, its smoothing included): far
+        // beyond the limit, whatever the curve holds outside it.
+        {"graded, one large value far outside, spacing 1 within", 0, 100000,
+         {{-1e12, 1e9}, {-2e8, 1}, {-1e8, 1}, {1e8, 1}, {2e8, 1}}, true},
+        {"elliptical, one large value far outside, spacing 1 within", 1, 100000,
+         {{-1e12, 1e9}, {-2e8, 1}, {-1e8, 1}, {1e8, 1}, {2e8, 1}}, true},
+        {"graded, one large value far beyond the other side", 0, 100000,
+         {{-2e8, 1}, {-1e8, 1}, {1e8, 1}, {2e8, 1}, {1e12, 1e9}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

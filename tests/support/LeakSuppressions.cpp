@@ -1,29 +1,47 @@
 // Allocations that Qt and the libraries under it keep for the life of the
 // process; LeakSanitizer reads this when the tests are built with sanitizers.
+// LeakSanitizer drops a report when any frame of its stack matches an entry, so
+// each entry names the function inside Qt (or the library) that makes the
+// allocation, never a whole library that our own code is called from: a leak of
+// ours reached through a Qt timer, slot or event keeps its report
+// (tests/leaks checks that). Stacks of allocations are taken by frame pointers,
+// which Debian's Qt does not keep, so the frame after the allocator is as a rule
+// the allocating function itself.
 // One entry a line, each with the reason it is not a leak of ours.
 extern "C" const char *__lsan_default_suppressions()
 {
     return
-        // Font database, platform integration and style caches live until exit.
-        "leak:libQt5Gui\n"
-        // Type registry, thread data and the event dispatcher of the main thread.
-        "leak:libQt5Core\n"
-        // The style and widget class caches made on first use.
-        "leak:libQt5Widgets\n"
-        // The offscreen platform plugin's screen and backing stores.
-        "leak:libqoffscreen\n"
-        // Fontconfig's configuration and font caches.
-        "leak:libfontconfig\n"
-        // GLib's type system and main context (Qt's event dispatcher).
-        "leak:libglib\n"
-        // libdbus's buffers of the session bus connection Qt opens on an X
-        // display and never closes.
-        "leak:libdbus-1\n"
-        // Qt Quick's scene graph render loop and its shared texture atlas,
-        // released only when the last window of the process is gone.
-        "leak:libQt5Quick\n"
-        // The QML type registry and its compilation unit caches.
-        "leak:libQt5Qml\n";
+        // The offscreen platform's screen, added at start and never removed: the
+        // screen, its private part, its platform screen and the weak pointer to it.
+        "leak:QScreen::QScreen\n"
+        "leak:QPlatformScreen::QPlatformScreen\n"
+        "leak:QWindowSystemInterface::handleScreenAdded\n"
+        "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+        // The private part of that screen's QObject; a QObject of ours that leaks is
+        // reported itself, from our own frames.
+        "leak:QObject::QObject\n"
+        // The offscreen plugin's own objects for that screen; the plugin is stripped of
+        // names, and no code of ours runs beneath it.
+        "leak:libqoffscreen.so\n"
+        // Qt Quick's scene graph (render loop, contexts, texture atlas) lives until the
+        // last window is gone, its parts holding one another at exit. They are made by
+        // functions inside Qt Quick that carry no names: the one library entry left,
+        // which a leak of ours reached through Qt Quick's own calls would also match.
+        "leak:libQt5Quick.so\n"
+        // What those parts hold, made by Qt's own value types; a leaked object of ours
+        // that holds such values is reported itself, from our own frames.
+        "leak:QImageData::create\n"
+        "leak:QPlatformIntegration::createPlatformPixmap\n"
+        "leak:QColorSpace::QColorSpace\n"
+        "leak:QMapDataBase::createData\n"
+        "leak:QMapDataBase::createNode\n"
+        "leak:QArrayData::allocate\n"
+        // Fontconfig's configuration and font caches, made on the first font look-up;
+        // its internals carry no names, and it calls no code of ours.
+        "leak:libfontconfig.so\n"
+        // libdbus's buffers of the session bus connection Qt opens on an X display and
+        // never closes; the library's internals carry no names, and it calls no code of ours.
+        "leak:libdbus-1.so\n";
 }
 
 // AddressSanitizer reports that are not faults of ours.

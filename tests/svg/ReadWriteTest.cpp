@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,78 @@ TEST(Reader, MalformedInputNeverCrashes)
         ASSERT_NE(doc.rootElement(), nullptr) << in;
         EXPECT_FALSE(doc.toSvgText().isEmpty());
     }
+}
+
+// A lenient reading can take an "=", a quote or a blank into a name; such an element or
+// attribute is left out and counted in the reading's notice, its children kept in its
+// parent's place, and the written text is XML that reads back to itself.
+struct NotANameCase
+{
+    const char *name;
+    const char *svg;
+    int leftOut;
+    const char *kept; // id of a shape that stays, and the parent id it stays in ("" for the root)
+    const char *keptParent;
+};
+
+class NamesThatAreNotXmlNames : public ::testing::TestWithParam<NotANameCase>
+{
+};
+
+TEST_P(NamesThatAreNotXmlNames, AreLeftOutAndTheWrittenTextIsXml)
+{
+    SKIP_WITHOUT_XMLLINT();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QString::fromUtf8(GetParam().svg), false));
+    EXPECT_TRUE(doc.readNotice().startsWith(QString::number(GetParam().leftOut) + " element or attribute names"))
+        << doc.readNotice().toStdString();
+    CSVGElement *kept = doc.getElementById(GetParam().kept);
+    ASSERT_NE(kept, nullptr);
+    const QString parentId = QString::fromUtf8(GetParam().keptParent);
+    EXPECT_EQ(kept->parent(), parentId.isEmpty() ? doc.rootElement() : doc.getElementById(parentId));
+    EXPECT_EQ(kept->getAttribute("width"), "3");
+
+    const QString text = writeDoc(doc);
+    QString errors;
+    EXPECT_TRUE(xmllintAccepts(text, &errors)) << errors.toStdString() << "\n" << text.toStdString();
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << text.toStdString();
+    CSVGDocument back;
+    ASSERT_TRUE(back.loadFromText(text, false));
+    EXPECT_EQ(writeDoc(back), text);
+    EXPECT_TRUE(back.readNotice().isEmpty()) << back.readNotice().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamesThatAreNotXmlNames,
+    ::testing::Values(
+        // The name runs to the "/" of the address: imagemlns="http:
+        NotANameCase{"address_in_tag", "<svg><imagemlns=\"http://a.b/c\" width=\"2\"/><rect id=\"r\" width=\"3\"/></svg>", 1,
+                     "r", ""},
+        NotANameCase{"blank_in_attribute", "<svg><rect id=\"r\" a b=\"1\" width=\"3\"/></svg>", 1, "r", ""},
+        NotANameCase{"opened_element_keeps_children_in_place",
+                     "<svg><g id=\"g\"><a\"b><rect id=\"r\" width=\"3\"/></a\"b><circle id=\"c\"/></g>"
+                     "<path id=\"p\"/></svg>",
+                     1, "r", "g"},
+        NotANameCase{"two_colons", "<svg><a:b:c x=\"1\"/><rect id=\"r\" p:q:r=\"1\" width=\"3\"/></svg>", 2, "r", ""},
+        NotANameCase{"leading_digit_or_colon", "<svg><1x/><rect id=\"r\" 2y=\"1\" :z=\"1\" width=\"3\"/></svg>", 3, "r", ""},
+        NotANameCase{"declaration_keyword", "<svg><desc>a <!\xC2\xAD[CDATA[x]]> b</desc><!a\"b c><rect id=\"r\" width=\"3\"/></svg>",
+                     2, "r", ""},
+        NotANameCase{"markup_characters", "<svg><rect id=\"r\" a<b=\"1\" c&d=\"2\" width=\"3\"/></svg>", 2, "r", ""}),
+    [](const ::testing::TestParamInfo<NotANameCase> &info) { return std::string(info.param.name); });
+
+// Blanks before the "=" belong to no name: the attribute is read as XML reads it.
+TEST(Reader, BlanksBeforeTheEqualsSignAreNoPartOfTheName)
+{
+    CSVGDocument doc;
+    doc.loadFromText("<svg><rect id=\"r\" width =\"3\" height\n\t= '4'/></svg>", false);
+    CSVGElement *r = doc.getElementById("r");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->getAttribute("width"), "3");
+    EXPECT_EQ(r->getAttribute("height"), "4");
+    EXPECT_TRUE(doc.readNotice().isEmpty()) << doc.readNotice().toStdString();
 }
 
 TEST(Writer, FrameAndModifiedFlag)
