@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CSVGDocument document;
     if (!document.loadFromText(text, false))
         return 0;
+    // An element read with an empty id is written without one and is given
+    // a generated id when read again; with every id given first, the
+    // comparison sees the rest of the reading and writing.
+    document.ensureIds();
     const QString written = document.toSvgText();
     // What was written reads back to the same drawing: written again, the same text.
     CSVGDocument reread;
