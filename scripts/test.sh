@@ -26,5 +26,8 @@ step_done "plain: configure"
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 step_done "plain: build, everything"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Most tests wait on servers, timers and a virtual screen more than they
+# compute: at least four run side by side, on two cores too.
+test_jobs=${DRAVO_TEST_JOBS:-$(( $(nproc) < 4 ? 4 : $(nproc) ))}
+ctest --output-on-failure --parallel "$test_jobs" --timeout 600
 step_done "plain: ctest, every test in a process of its own"
