@@ -19,11 +19,15 @@ python3 scripts/check-layers.py
 step_done "layer check"
 BUILD_DIR=${BUILD_DIR:-build}
 # Line tables only (-g1): stack traces keep their lines, the build is faster;
-# -DDRAVO_DEBUG_INFO=full gives a debugger everything.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_DEBUG_INFO=lines "$@"
+# -DDRAVO_DEBUG_INFO=full gives a debugger everything. Unity builds: each
+# library and program compiles as a few large files, a third of the compile time.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVO_DEBUG_INFO=lines -DDRAVO_UNITY=ON "$@"
 step_done "plain: configure"
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 step_done "plain: build, everything"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Most tests wait on servers, timers and a virtual screen more than they
+# compute: at least four run side by side, on two cores too.
+test_jobs=${DRAVO_TEST_JOBS:-$(( $(nproc) < 4 ? 4 : $(nproc) ))}
+ctest --output-on-failure --parallel "$test_jobs" --timeout 600
 step_done "plain: ctest, every test in a process of its own"

@@ -25,7 +25,7 @@ void appendFixed2(std::string& out, double v)
     out.append(buf, res.ptr);
 }
 
-int emit(const std::string& text, char16_t* buffer, int capacity)
+int writeText(const std::string& text, char16_t* buffer, int capacity)
 {
     const int n = static_cast<int>(text.size());
     if (!buffer || n + 1 > capacity)
@@ -46,7 +46,7 @@ int writeCommand(char cmd, std::initializer_list<double> values, char16_t* buffe
         first = false;
         appendFixed2(text, v);
     }
-    return emit(text, buffer, capacity);
+    return writeText(text, buffer, capacity);
 }
 
 } // namespace
@@ -98,7 +98,7 @@ int CSVGPathSegArc::write(char16_t* buffer, int capacity) const
     appendFixed2(text, x);
     text += ' ';
     appendFixed2(text, y);
-    return emit(text, buffer, capacity);
+    return writeText(text, buffer, capacity);
 }
 
 CSVGPathSegCurvetoCubicSmooth::CSVGPathSegCurvetoCubicSmooth() : CSVGPathSeg(CurvetoCubicSmooth) {}
@@ -117,5 +117,5 @@ int CSVGPathSegCurvetoQuadraticSmooth::write(char16_t* buffer, int capacity) con
 CSVGPathSegClosePath::CSVGPathSegClosePath() : CSVGPathSeg(ClosePath), x(-100000.0), y(-100000.0) {}
 int CSVGPathSegClosePath::write(char16_t* buffer, int capacity) const
 {
-    return emit("Z", buffer, capacity);
+    return writeText("Z", buffer, capacity);
 }
