@@ -84,21 +84,7 @@ double RingBands::nearestSquared(const ClipperLib::IntPoint *ring, std::size_t n
         return bound;
     const double px = double(p.X), py = double(p.Y);
     double best = bound;
-    auto edge = [&](std::size_t i) {
-        const ClipperLib::IntPoint &a = ring[i], &c = ring[i + 1 == n ? 0 : i + 1];
-        const double ax = double(a.X), ay = double(a.Y), cx = double(c.X), cy = double(c.Y);
-        // No nearer than the edge's box: most edges end here.
-        const double bx = std::max({std::min(ax, cx) - px, px - std::max(ax, cx), 0.0});
-        const double by = std::max({std::min(ay, cy) - py, py - std::max(ay, cy), 0.0});
-        if (bx * bx + by * by >= best)
-            return;
-        const double dx = cx - ax, dy = cy - ay;
-        const double len2 = dx * dx + dy * dy;
-        double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-        u = std::min(1.0, std::max(0.0, u));
-        const double ex = ax + u * dx - px, ey = ay + u * dy - py;
-        best = std::min(best, ex * ex + ey * ey);
-    };
+    auto edge = [&](std::size_t i) { best = nearerSquared(ring[i], ring[i + 1 == n ? 0 : i + 1], px, py, best); };
     // A short ring: each edge once is as fast.
     if (n <= 16) {
         for (std::size_t i = 0; i < n; ++i)

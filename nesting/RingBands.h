@@ -2,11 +2,29 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory_resource>
 #include <vector>
 
 namespace nesting {
+
+// The smaller of best and the squared distance from (px, py) to the edge
+// from a to c; an edge whose box is already farther ends at once.
+inline double nearerSquared(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &c, double px, double py, double best)
+{
+    const double ax = double(a.X), ay = double(a.Y), cx = double(c.X), cy = double(c.Y);
+    const double bx = std::max({std::min(ax, cx) - px, px - std::max(ax, cx), 0.0});
+    const double by = std::max({std::min(ay, cy) - py, py - std::max(ay, cy), 0.0});
+    if (bx * bx + by * by >= best)
+        return best;
+    const double dx = cx - ax, dy = cy - ay;
+    const double len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    u = std::min(1.0, std::max(0.0, u));
+    const double ex = ax + u * dx - px, ey = ay + u * dy - py;
+    return std::min(best, ex * ex + ey * ey);
+}
 
 // A ring's edges sorted into horizontal bands, so that a point-in-ring test
 // looks only at the few edges level with the point instead of all of them.

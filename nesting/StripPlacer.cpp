@@ -431,21 +431,8 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) co
     const double px = double(rel.X), py = double(rel.Y);
     double nearest = std::numeric_limits<double>::infinity();
     auto ring = [&](const Ring &r) {
-        for (std::size_t i = 0; i < r.size(); ++i) {
-            const IntPoint &a = r[i], &c = r[i + 1 == r.size() ? 0 : i + 1];
-            const double ax = double(a.X), ay = double(a.Y), cx = double(c.X), cy = double(c.Y);
-            // No nearer than the edge's box: most edges end here.
-            const double bx = std::max({std::min(ax, cx) - px, px - std::max(ax, cx), 0.0});
-            const double by = std::max({std::min(ay, cy) - py, py - std::max(ay, cy), 0.0});
-            if (bx * bx + by * by >= nearest)
-                continue;
-            const double dx = cx - ax, dy = cy - ay;
-            const double len2 = dx * dx + dy * dy;
-            double u = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-            u = std::min(1.0, std::max(0.0, u));
-            const double ex = ax + u * dx - px, ey = ay + u * dy - py;
-            nearest = std::min(nearest, ex * ex + ey * ey);
-        }
+        for (std::size_t i = 0; i < r.size(); ++i)
+            nearest = nearerSquared(r[i], r[i + 1 == r.size() ? 0 : i + 1], px, py, nearest);
     };
     if (d->convex) {
         ring(n.outer);
