@@ -163,6 +163,8 @@ function(dravo_unity_build)
   set(skips)
   set(skip_targets)
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity-skips.txt lines)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/unity-skips.txt)
   foreach(line ${lines})
     string(REGEX REPLACE "#.*" "" line "${line}")
     string(STRIP "${line}" line)
