@@ -163,6 +163,11 @@ void BackendServer::routes()
     // body is read here and parsed with the library's own form parser.
     server.Post("/api/common/setSettingConfigbyid", [this](const httplib::Request &request, httplib::Response &response,
                                                            const httplib::ContentReader &reader) {
+        // The library hands a multipart body only to part readers, which this path has none of.
+        if (request.is_multipart_form_data()) {
+            response.status = 415;
+            return refuse(response, QStringLiteral("Invalid parameters"));
+        }
         // The record is what every installation of a shop starts from: only a
         // signed-in account of that shop may rewrite it, and its body is read
         // only after the session is checked.
@@ -174,11 +179,6 @@ void BackendServer::routes()
             if (!user)
                 return sendEnvelope(response, 401, QStringLiteral("Please login first"));
             shop = user->info.value(QStringLiteral("admin_id")).toVariant().toLongLong();
-        }
-        // The library hands a multipart body only to part readers, which this path has none of.
-        if (request.is_multipart_form_data()) {
-            response.status = 415;
-            return refuse(response, QStringLiteral("Invalid parameters"));
         }
         std::string body;
         const bool complete = reader([&body](const char *data, size_t length) {
