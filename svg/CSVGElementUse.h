@@ -48,4 +48,7 @@ private:
     // A detached node holding translate(x, y): the target is placed under it, so that the
     // drawing follows "x" and "y" as the bounds do.
     std::unique_ptr<CSVGElement> m_anchor;
+    // The offset the anchor's transform holds: written once, not on every paint.
+    double m_anchorX = 0.0;
+    double m_anchorY = 0.0;
 };

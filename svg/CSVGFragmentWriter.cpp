@@ -54,9 +54,15 @@ bool isInside(const CSVGElement *element, const CSVGElement *ancestor)
 void CSVGDocument::collectReferences()
 {
     m_referencedIds.clear();
+    // The names once, not once per element: a large drawing asks for them many thousand times.
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *attribute : kReferenceAttributes)
+            list.append(QString::fromLatin1(attribute));
+        return list;
+    }();
     for (CSVGElement *element : collectElements()) {
-        for (const char *attribute : kReferenceAttributes) {
-            const QString name = QString::fromLatin1(attribute);
+        for (const QString &name : names) {
             // Only shapes resolve paint; any element may link with xlink:href.
             if (!element->isShape() && name != QLatin1String("xlink:href"))
                 continue;

@@ -165,11 +165,15 @@ void CSVGElementUse::placeTarget()
         if (m_x == 0.0 && m_y == 0.0) {
             shape->updateMatrix(this, false);
         } else {
-            if (!m_anchor)
-                m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), CSVGElementType::ElementNode);
-            CSVGMatrix offset;
-            offset.translate(m_x, m_y);
-            m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
+            if (!m_anchor || m_anchorX != m_x || m_anchorY != m_y) {
+                if (!m_anchor)
+                    m_anchor = std::make_unique<CSVGElement>(nullptr, QStringLiteral("g"), CSVGElementType::ElementNode);
+                CSVGMatrix offset;
+                offset.translate(m_x, m_y);
+                m_anchor->setAttribute(QStringLiteral("transform"), offset.toString(), false);
+                m_anchorX = m_x;
+                m_anchorY = m_y;
+            }
             m_anchor->updateMatrix(this, false);
             shape->updateMatrix(m_anchor.get(), false);
         }

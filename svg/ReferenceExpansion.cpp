@@ -26,18 +26,21 @@ int treeDepth(const CSVGElement *element, const CSVGElement *top)
     return depth;
 }
 
-bool holdsReferences(CSVGElement *top)
+// The number of elements under top, top included; 0 when none of them is a reference.
+int elementsWithReferences(CSVGElement *top)
 {
     std::vector<CSVGElement *> pending{top};
+    int count = 0;
+    bool references = false;
     while (!pending.empty()) {
         CSVGElement *element = pending.back();
         pending.pop_back();
-        if (element->typeId() == CSVGElementType::Use)
-            return true;
+        ++count;
+        references = references || element->typeId() == CSVGElementType::Use;
         for (int i = 0; i < element->childCount(); ++i)
             pending.push_back(element->childAt(static_cast<quint32>(i)));
     }
-    return false;
+    return references ? count : 0;
 }
 
 struct Measured {
@@ -55,9 +58,12 @@ struct Measured {
 class Pass
 {
 public:
-    Pass(CSVGElement *top, bool cutting, int deepest, quint64 largestTarget)
+    // elements: how many the walk will see, so that its table is sized once.
+    Pass(CSVGElement *top, bool cutting, int deepest, quint64 largestTarget, int elements = 0)
         : m_top(top), m_cutting(cutting), m_deepest(deepest), m_largestTarget(largestTarget)
     {
+        if (elements > 0)
+            m_seen.reserve(elements);
     }
 
     ReferenceExpansion::Outcome run()
@@ -182,21 +188,22 @@ ReferenceExpansion::Outcome ReferenceExpansion::measure(CSVGElement *top)
 
 ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deepest, quint64 mostShownAgain)
 {
-    if (!top || !holdsReferences(top))
+    const int elements = top ? elementsWithReferences(top) : 0;
+    if (elements == 0)
         return Outcome();
     // Targets larger than the whole limit go first; while the drawing still shows too
     // much, ever smaller ones follow, until no target shows more than itself.
     // The next bound shrinks the largest showing element at least by the share the
     // drawing is over the limit, and at least by half: a few passes, each of all elements.
     quint64 largestTarget = mostShownAgain;
-    Pass first(top, true, deepest, largestTarget);
+    Pass first(top, true, deepest, largestTarget, elements);
     Outcome outcome = first.run();
     quint64 largestShown = first.largestShown();
     int leftOut = outcome.referencesLeftOut;
     while (outcome.shownAgain > mostShownAgain && largestTarget > 0) {
         const double share = double(mostShownAgain) / double(outcome.shownAgain);
         largestTarget = std::min(largestTarget / 2, quint64(double(largestShown) * share));
-        Pass pass(top, true, deepest, largestTarget);
+        Pass pass(top, true, deepest, largestTarget, elements);
         outcome = pass.run();
         largestShown = pass.largestShown();
         leftOut += outcome.referencesLeftOut;
