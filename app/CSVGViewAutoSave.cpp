@@ -1,4 +1,5 @@
 #include "app/CSVGView.h"
+#include "svg/DocumentWriter.h"
 
 #include "app/AutoSaveStore.h"
 #include "edit/CSVGSelectionCommands.h"
@@ -34,7 +35,7 @@ void CSVGView::dropAutosaveCopy()
 
 bool CSVGView::autosaveNow()
 {
-    const QByteArray text = m_document.toSvgUtf8();
+    const QByteArray text = DocumentWriter(m_document).utf8();
     const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
     const QString name = autosaveName();
     if (!m_autosavePath.isEmpty() && name == m_autosaveName && digest == m_autosavedDigest)

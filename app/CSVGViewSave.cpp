@@ -1,4 +1,5 @@
 #include "app/CSVGView.h"
+#include "svg/DocumentWriter.h"
 
 #include "app/UserChooser.h"
 #include "app/SafeFileWrite.h"
@@ -31,7 +32,7 @@ QString exportName(QWidget *parent, const QString &filter)
 // UTF-8 writer that autosave and the cloud save use.
 QString CSVGView::fileText()
 {
-    return QString::fromUtf8(m_document.toSvgUtf8(true));
+    return QString::fromUtf8(DocumentWriter(m_document).utf8(true));
 }
 
 bool CSVGView::save()
@@ -41,7 +42,7 @@ bool CSVGView::save()
         return fileSaveAs(name);
     }
     QString error;
-    const auto write = [this](QIODevice &file) { return m_document.writeSvgUtf8(file, true); };
+    const auto write = [this](QIODevice &file) { return DocumentWriter(m_document).writeUtf8(file, true); };
     if (!writeFileSafely(m_filePath, write, &error)) {
         // The old file stays as it was and the drawing keeps its changes.
         WarningPrompter::current().warning(CSVGView::tr("Warning"),
@@ -128,7 +129,7 @@ bool CSVGView::reloadFile()
 
 void CSVGView::fileSave()
 {
-    const QByteArray text = m_document.toSvgUtf8();
+    const QByteArray text = DocumentWriter(m_document).utf8();
     if (text.isEmpty())
         return;
     SaveFile dialog(this);
@@ -136,7 +137,7 @@ void CSVGView::fileSave()
     // Stored and registered: the drawing is saved, as after a save to a file,
     // unless it changed while the save was on its way.
     connect(&dialog, &SaveFile::saveFinished, this, [this, text](const QString &failure) {
-        if (failure.isEmpty() && m_document.toSvgUtf8() == text)
+        if (failure.isEmpty() && DocumentWriter(m_document).utf8() == text)
             m_document.setModified(false);
     });
     dialog.exec();

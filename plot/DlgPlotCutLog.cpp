@@ -1,4 +1,5 @@
 #include "plot/DlgPlot.h"
+#include "svg/DocumentWriter.h"
 
 #include "cloud/BackendService.h"
 #include "cloud/HttpRequest.h"
@@ -39,7 +40,7 @@ void DlgPlot::handle_computeArea(double area)
 void DlgPlot::handle_cutarea(QString area)
 {
     qDebug() << "start upload";
-    const QByteArray design = m_document->toSvgUtf8();
+    const QByteArray design = DocumentWriter(*m_document).utf8();
     QString previewText = QString::fromUtf8(design);
     static const QRegularExpression viewBox(QStringLiteral("viewBox=\"(.*?)\""));
     previewText.remove(viewBox);

@@ -8,6 +8,8 @@
 #include "CSVGElementStyleable.h"
 #include "CSVGModelFactory.h"
 #include "CSVGShapeFactory.h"
+#include "DocumentWriter.h"
+#include "PlotOutput.h"
 
 #include <QFileInfo>
 
@@ -636,4 +638,28 @@ void CSVGDocument::setSession(EditSession *session)
     m_session = session;
     if (m_session)
         connect(m_session, &EditSession::stateChanged, this, &CSVGDocument::stateChanged);
+}
+
+QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
+{
+    if (!clip.isEmpty())
+        return DocumentWriter::declaration() +
+               PlotOutput::plotText(this, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    // The declaration goes first into the one text: appending the written
+    // text to it would hold the whole drawing's text twice.
+    return DocumentWriter(*this).text(DocumentWriter::declaration());
+}
+
+QString CSVGDocument::serialize(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,
+                                int lastFrame, bool plotEnd)
+{
+    if (!clip.isEmpty())
+        return PlotOutput::plotText(this, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    return DocumentWriter(*this).text();
+}
+
+void CSVGDocument::writeRootNamespaces()
+{
+    DocumentWriter::writeRootNamespaces(m_root);
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 class CActionComposite;
-class QIODevice;
+class DocumentWriter;
 class CSVGElementImage;
 class CSVGGridCell;
 class CSVGElementShape;
@@ -173,30 +173,18 @@ public:
     // What the last reading left out of an opened drawing, for the user; empty when nothing.
     QString readNotice() const { return m_readNotice; }
 
-    // Writing. An empty clip rectangle writes the whole drawing; a clip rectangle writes the
-    // top-level shapes wholly inside it in cutting order, optionally closed by the end line
-    // and cut into frames of frameWidth (frames first to last, each extended by overlap).
+    // Writing (DocumentWriter writes the tree). An empty clip rectangle writes the whole
+    // drawing; a clip rectangle writes the top-level shapes wholly inside it in cutting order,
+    // optionally closed by the end line and cut into frames of frameWidth (frames first to
+    // last, each extended by overlap).
     QString toSvgText(const CSVGRect &clip = CSVGRect(), int frameWidth = -1, double frameOverlap = 0.0,
                       int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
     QString serialize(const CSVGRect &clip = CSVGRect(), int frameWidth = -1, double frameOverlap = 0.0,
                       int firstFrame = -1, int lastFrame = -1, bool plotEnd = false);
-    // Document output is the root's text written once: reading that text
-    // back into a copy and writing the copy gives the same characters, so the
-    // copy is not made; serializeThroughCopy() keeps that route to check it.
-    QString serializeThroughCopy();
-    // The text of toSvgText() for the whole drawing as UTF-8, written without
-    // holding it as UTF-16 first: half the memory for a file's bytes. The
-    // declaration on a line of its own when asked, as saved files have it.
-    QByteArray toSvgUtf8(bool declarationLine = false);
-    // The same text written to device piece by piece, never held whole. False
-    // when a write failed.
-    bool writeSvgUtf8(QIODevice &device, bool declarationLine = false);
     // Adds one cut polyline to the root, with the drawing defaults of defaults (this
     // document when null).
     CSVGElement *addCutPolyline(const QPolygonF &polyline, const CSVGDocument *defaults = nullptr);
     void writeRootNamespaces();
-
-    static const QString &declaration();
 
     // Style sheets: the style elements in registration order; class rules found by name.
     void addStyleElement(CSVGElementStyle *style);
@@ -304,12 +292,6 @@ private:
     bool refuseTooDeep();
     // Leaves out the references that would show too much; what was left out, for the user.
     QString limitReferences();
-    QString writeDocumentText(bool throughCopy, const QString &prefix);
-    // Root attributes set for writing; false without a root.
-    bool prepareRootForWriting();
-    // Hands the text written so far to the UTF-8 output, if one is open.
-    void flushWrittenText(QString &out);
-    void writeUtf8Piece(QString &out);
     // Generated ids while reading: an element's id is made when its start tag
     // shows that the file gives none; one the file replaces is only counted
     // as used.
@@ -330,6 +312,7 @@ private:
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
+    friend class DocumentWriter;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
     QString generateId(const QString &tag);
@@ -365,9 +348,9 @@ private:
     bool m_deferGeneratedIds = false;
     CSVGElement *m_pendingIdElement = nullptr;
     quint64 m_pendingIdNumber = 0;
-    // The UTF-8 output that writeSvgUtf8 fills while the tree is written.
-    QIODevice *m_utf8Output = nullptr;
-    bool m_utf8OutputFailed = false;
+    // The writer handing the text to a device while the tree is written: the elements
+    // give it what they wrote between their children.
+    DocumentWriter *m_streamingWriter = nullptr;
     QSet<QString> m_intersectingIds;
     quint64 m_intersectingRevision = 0;
     QString m_baseFolder;

@@ -1,6 +1,7 @@
 #include "CSVGElement.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGDocument.h"
+#include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 
 #include <algorithm>
@@ -325,8 +326,8 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
                 continue;
         }
         child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
-        if (m_document)
-            m_document->flushWrittenText(out);
+        if (m_document && m_document->m_streamingWriter)
+            m_document->m_streamingWriter->flush(out);
     }
     if (!contentInline && !m_children.isEmpty())
         writeIndent(out, indent);

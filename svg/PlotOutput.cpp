@@ -5,6 +5,7 @@
 #include "CSVGCuttingRecords.h"
 #include "PlotOutput.h"
 #include "CSVGDocument.h"
+#include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 #include "geometry/CSVGUtils.h"
 #include "geometry/IntersectionSearch.h"
@@ -45,13 +46,13 @@ QString PlotOutput::exportSvgText(CSVGDocument *document, int frameWidth, double
     CSVGRect clip;
     clip.fromQRectF(document->pageRect());
     clip = clip.transformed(document->pageMatrix());
-    return CSVGDocument::declaration() + plotText(document, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
+    return DocumentWriter::declaration() + plotText(document, clip, frameWidth, frameOverlap, firstFrame, lastFrame, plotEnd);
 }
 
 QString PlotOutput::plotText(CSVGDocument *document, const CSVGRect &clip, int frameWidth, double frameOverlap,
                              int firstFrame, int lastFrame, bool plotEnd)
 {
-    const QString text = document->serialize();
+    const QString text = DocumentWriter(*document).text();
     CSVGDocument copy;
     copy.loadFromText(text, false);
     CSVGElement *root = copy.rootElement();

@@ -6,6 +6,7 @@
 // start as the program does, with the C library's heap on huge pages where the
 // system gives them; Qt's run on the heap as it comes.
 #include "bench/support/PathCounts.h"
+#include "svg/DocumentWriter.h"
 #include "bench/support/PeakMemory.h"
 #include "app/SafeFileWrite.h"
 #include "svg/CSVGDocument.h"
@@ -74,7 +75,7 @@ int runChild(const char *what, const QString &path)
         // Saved as the program's Save does: streamed into a file beside, synced, renamed.
         const QString saved = path + QStringLiteral(".saved.svg");
         QString error;
-        if (!writeFileSafely(saved, [&](QIODevice &file) { return document->writeSvgUtf8(file, true); }, &error))
+        if (!writeFileSafely(saved, [&](QIODevice &file) { return DocumentWriter(*document).writeUtf8(file, true); }, &error))
             return 2;
         ms = timer.elapsed();
         outputSize = QFileInfo(saved).size();

@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "svg/DocumentWriter.h"
 
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
@@ -210,7 +211,7 @@ TEST_F(FileFixture, SaveWritesTheDeclarationALineFeedAndTheDrawingAsUtf8)
     const QString target = dir.filePath("utf8.svg");
     view()->setFilePath(target);
     ASSERT_TRUE(view()->save());
-    const QByteArray expected = (CSVGDocument::declaration() + QLatin1Char('\n') + doc.serialize()).toUtf8();
+    const QByteArray expected = (DocumentWriter::declaration() + QLatin1Char('\n') + doc.serialize()).toUtf8();
     EXPECT_EQ(readAll(target), expected);
     EXPECT_TRUE(expected.contains("\xe5\x89\x8d\xe9\x97\xa8"));
     EXPECT_EQ(view()->fileText().toUtf8(), expected);

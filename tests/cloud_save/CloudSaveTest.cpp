@@ -1,4 +1,5 @@
 #include "../plot_dialog/PlotDialogSupport.h"
+#include "svg/DocumentWriter.h"
 
 #include "CloudTestHost.h"
 #include "SaveDialogDriver.h"
@@ -242,7 +243,7 @@ TEST_F(CloudSaveFixture, ConfirmedCloudSaveMarksTheTabSavedAFailedOneDoesNot)
     ASSERT_TRUE(view);
     view->document().loadFromText(kDrawing, false);
     view->document().setModified(true);
-    const QByteArray drawing = view->document().toSvgUtf8();
+    const QByteArray drawing = DocumentWriter(view->document()).utf8();
     PromptRecorder answerer;
 
     CSVGContext::openSettings()->setValue(QLatin1String(ObjectStorage::UploadUrlKey),
@@ -250,14 +251,14 @@ TEST_F(CloudSaveFixture, ConfirmedCloudSaveMarksTheTabSavedAFailedOneDoesNot)
     EXPECT_FALSE(saveFromWindow(frame, QStringLiteral("plan")).isEmpty());
     CSVGContext::openSettings()->remove(QLatin1String(ObjectStorage::UploadUrlKey));
     EXPECT_TRUE(view->document().isModified());
-    EXPECT_EQ(view->document().toSvgUtf8(), drawing);
+    EXPECT_EQ(DocumentWriter(view->document()).utf8(), drawing);
     EXPECT_TRUE(designs().isEmpty());
 
     EXPECT_EQ(saveFromWindow(frame, QStringLiteral("plan")), QString());
     EXPECT_EQ(answerer.texts.last(), QStringLiteral("Submitted successfully"));
     // (Still modified, the close below would wait for an answer.)
     ASSERT_FALSE(view->document().isModified());
-    EXPECT_EQ(view->document().toSvgUtf8(), drawing);
+    EXPECT_EQ(DocumentWriter(view->document()).utf8(), drawing);
     ASSERT_EQ(designs().size(), 1);
     const int boxes = answerer.texts.size();
     EXPECT_TRUE(frame.confirmCloseTab(view));

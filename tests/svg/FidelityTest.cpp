@@ -1,6 +1,7 @@
 // Small real-world files read, written, read and written again: the two writes agree, every
 // text keeps its characters, and rsvg-convert draws the saved file as it draws the original.
 #include "svg/CSVGDocument.h"
+#include "svg/DocumentWriter.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -137,7 +138,7 @@ TEST_P(Fidelity, RsvgDrawsTheSavedFileAsTheOriginal)
     const QString path = fixturePath(GetParam());
     CSVGDocument doc;
     ASSERT_TRUE(doc.openFile(path));
-    const QString saved = CSVGDocument::declaration() + QLatin1Char('\n') + doc.serialize();
+    const QString saved = DocumentWriter::declaration() + QLatin1Char('\n') + doc.serialize();
 
     QTemporaryDir dir;
     QString error;

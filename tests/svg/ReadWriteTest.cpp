@@ -1,4 +1,5 @@
 #include "svg/context/CSVGContext.h"
+#include "svg/DocumentWriter.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
@@ -215,7 +216,7 @@ TEST(Writer, FrameAndModifiedFlag)
     EXPECT_FALSE(doc.isModified());
     const QString text = doc.toSvgText();
     EXPECT_FALSE(doc.isModified());
-    EXPECT_TRUE(text.startsWith(CSVGDocument::declaration() + "<svg "));
+    EXPECT_TRUE(text.startsWith(DocumentWriter::declaration() + "<svg "));
     EXPECT_EQ(text.count("custom_positions=\""), 1);
     EXPECT_TRUE(text.contains("> <g id=\"")) << text.toStdString();
     EXPECT_TRUE(text.contains(">  <path d=\"M0 0\" id=\"")) << text.toStdString();

@@ -2,6 +2,7 @@
 // back into a copy and write the copy. Both must give the same characters, and
 // the UTF-8 output the same bytes as the text encoded.
 #include "svg/CSVGDocument.h"
+#include "svg/DocumentWriter.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
 
@@ -51,9 +52,9 @@ const char *const kDrawings[] = {
 // process-wide counter, so two loads of one file differ there.
 void expectSameText(CSVGDocument &doc, const std::string &what)
 {
-    const QByteArray utf8 = doc.toSvgUtf8();
+    const QByteArray utf8 = DocumentWriter(doc).utf8();
     EXPECT_TRUE(utf8 == doc.toSvgText().toUtf8()) << what << ": UTF-8 output differs";
-    const QString b = doc.serializeThroughCopy();
+    const QString b = DocumentWriter(doc).textThroughCopy();
     const QString a = doc.serialize();
     if (a == b)
         return;
@@ -118,22 +119,22 @@ TEST(WriterCorpus, LongDrawingWritesTheSameBytes)
     expectSameText(doc, "long drawing");
 
     // Written piece by piece to a device, as Save writes the file.
-    const QByteArray whole = doc.toSvgUtf8();
+    const QByteArray whole = DocumentWriter(doc).utf8();
     ASSERT_GT(whole.size(), 4 * 65536);
     QByteArray streamed;
     QBuffer buffer(&streamed);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(doc.writeSvgUtf8(buffer, true));
+    EXPECT_TRUE(DocumentWriter(doc).writeUtf8(buffer, true));
     QByteArray expected = whole;
-    expected.insert(CSVGDocument::declaration().size(), '\n');
+    expected.insert(DocumentWriter::declaration().size(), '\n');
     EXPECT_TRUE(streamed == expected);
 
     // A device that takes only part: the write fails, and the drawing can still be written.
     RefusingDevice full(100000);
     full.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(doc.writeSvgUtf8(full));
+    EXPECT_FALSE(DocumentWriter(doc).writeUtf8(full));
     EXPECT_LE(full.taken, 100000);
-    EXPECT_TRUE(doc.toSvgUtf8() == whole);
+    EXPECT_TRUE(DocumentWriter(doc).utf8() == whole);
 }
 
 // Real files: every SVG under /usr/share, up to a few hundred.

@@ -1,4 +1,5 @@
 #include "../svg_model/ModelTestSupport.h"
+#include "svg/DocumentWriter.h"
 
 #include "svg/CSVGElementUse.h"
 #include "svg/PlotOutput.h"
@@ -260,7 +261,7 @@ TEST(SvgTextArguments, ClipFramesAndEndLineReachThePlotOutput)
     EXPECT_EQ(doc.toSvgText(CSVGRect(), 1000, 0, 0, 1, true), whole);
 
     const QString plotted = doc.toSvgText(page);
-    EXPECT_TRUE(plotted.startsWith(CSVGDocument::declaration() + "<svg"));
+    EXPECT_TRUE(plotted.startsWith(DocumentWriter::declaration() + "<svg"));
     EXPECT_EQ(plotted.count("<rect"), 2);
     EXPECT_EQ(plotted.count("<path"), 0);
 

@@ -1,0 +1,89 @@
+// The writer over a drawing's tree: every output form gives the same bytes, the root
+// gets the namespaces its names need, and writing leaves the unsaved-edits flag alone.
+#include "svg/CSVGDocument.h"
+#include "svg/DocumentWriter.h"
+#include "QtPrinters.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Wide enough that the device output is handed over in several pieces.
+QString largeDrawing()
+{
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">");
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<rect id=\"r%1\" x=\"%1\" y=\"2\" width=\"3\" height=\"4\"/>").arg(i);
+    return text + QStringLiteral("</svg>");
+}
+
+TEST(DocumentWriter, EveryOutputFormGivesTheSameBytes)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(largeDrawing(), false));
+    const QString text = DocumentWriter(doc).text();
+    ASSERT_GT(text.size(), 3 * 32768);
+    EXPECT_EQ(DocumentWriter(doc).textThroughCopy(), text);
+    EXPECT_EQ(doc.serialize(), text);
+    EXPECT_EQ(doc.toSvgText(), DocumentWriter::declaration() + text);
+    EXPECT_TRUE(DocumentWriter(doc).utf8() == (DocumentWriter::declaration() + text).toUtf8());
+
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(DocumentWriter(doc).writeUtf8(buffer, true));
+    EXPECT_TRUE(streamed == (DocumentWriter::declaration() + QLatin1Char('\n') + text).toUtf8());
+    EXPECT_TRUE(DocumentWriter(doc).utf8(true) == streamed);
+}
+
+TEST(DocumentWriter, RootDeclaresTheNamespacesItsNamesUse)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText("<svg xmlns:dc=\"urn:kept\"><g inkscape:label=\"L\" dc:title=\"t\" "
+                                 "shop:mark=\"1\"/></svg>",
+                                 false));
+    DocumentWriter::writeRootNamespaces(doc.rootElement());
+    const CSVGElement *root = doc.rootElement();
+    EXPECT_EQ(root->getAttribute("xmlns"), "http://www.w3.org/2000/svg");
+    EXPECT_EQ(root->getAttribute("xmlns:xlink"), "http://www.w3.org/1999/xlink");
+    EXPECT_EQ(root->getAttribute("version"), "1.1");
+    EXPECT_EQ(root->getAttribute("xmlns:inkscape"), "http://www.inkscape.org/namespaces/inkscape");
+    EXPECT_EQ(root->getAttribute("xmlns:dc"), "urn:kept");
+    EXPECT_EQ(root->getAttribute("xmlns:shop"), "http://www.brivanto.com/dravo/ns");
+}
+
+struct ModifiedCase {
+    const char *name;
+    void (*write)(CSVGDocument &);
+};
+
+TEST(DocumentWriter, WritingLeavesTheUnsavedEditsFlag)
+{
+    const ModifiedCase cases[] = {
+        {"text", [](CSVGDocument &d) { DocumentWriter(d).text(); }},
+        {"textThroughCopy", [](CSVGDocument &d) { DocumentWriter(d).textThroughCopy(); }},
+        {"utf8", [](CSVGDocument &d) { DocumentWriter(d).utf8(true); }},
+        {"writeUtf8",
+         [](CSVGDocument &d) {
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             DocumentWriter(d).writeUtf8(buffer);
+         }},
+    };
+    for (const ModifiedCase &c : cases) {
+        for (bool modified : {false, true}) {
+            CSVGDocument doc;
+            ASSERT_TRUE(doc.loadFromText("<svg shop:mark=\"1\"><rect width=\"1\" height=\"2\"/></svg>", false));
+            doc.setModified(modified);
+            c.write(doc);
+            EXPECT_EQ(doc.isModified(), modified) << c.name;
+            // Ids are entered again once the tree is written.
+            EXPECT_TRUE(doc.isIdRegistrationOn()) << c.name;
+        }
+    }
+}
+
+} // namespace
