@@ -26,8 +26,7 @@
 //   after a notch timed on its own, and the repaints that sharpen the squares between
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
-//   drag with its repaint, the drop and its undo (through the view, as the program
-//   undoes: both post the overlap check);
+//   drag with its repaint, the drop and its undo;
 // - after the open, the band selection, the drop and the undo the event loop runs
 //   until it is quiet (no event for a while and no pooled thread busy): the longest
 //   single event is the freeze a user feels, and the time from the step's start to
@@ -38,6 +37,7 @@
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
+#include "edit/CSVGUndoCommands.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -566,8 +566,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
-    // As the program undoes: the view posts the overlap check after it.
-    view.OnUndo();
+    CSVGUndoCommands::undo(&doc);
     view.viewport()->repaint();
     put("undo_ms", ms(t));
     put("undo_cpu_ms", threadCpuMs() - cpu);
