@@ -156,6 +156,20 @@ QVector<JobCase> jobCases()
         cases << c;
     }
     {
+        // Groups whose children are put into cutting order, holes, transforms
+        // and the cut-off marks, over three segments.
+        JobCase c{"segmented_groups_holes_and_cut_off"};
+        c.shapes = QStringLiteral("<g><rect x=\"130\" y=\"10\" width=\"80\" height=\"80\"/><circle cx=\"170\" cy=\"50\" r=\"20\"/>"
+                                  "<rect x=\"140\" y=\"20\" width=\"10\" height=\"10\"/></g>"
+                                  "<path fill-rule=\"evenodd\" d=\"M10 10 H 110 V 90 H 10 Z M 30 30 H 60 V 60 H 30 Z\"/>"
+                                  "<g transform=\"translate(220,30) rotate(30)\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"20\"/>"
+                                  "<circle cx=\"10\" cy=\"40\" r=\"8\"/></g>");
+        c.segmented = true;
+        c.frame = 100;
+        c.endPosition = 2;
+        cases << c;
+    }
+    {
         JobCase c{"section_machine_id40"};
         c.shapes = kThreePieces;
         c.record = QJsonObject{{"section", 2}, {"id", 40}};
