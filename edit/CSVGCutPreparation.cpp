@@ -85,43 +85,60 @@ std::vector<CutSegmentDrawing> prepareCutSegments(CSVGDocument *document, double
     if (!document || !(segmentLength > 0.0) || !std::isfinite(segmentLength) || !document->rootElement())
         return result;
 
-    const QString text = document->serialize();
-    auto work = std::make_unique<CSVGDocument>();
-    work->loadFromText(text, false);
-    CSVGElement *root = work->rootElement();
-    if (!root)
-        return result;
-    for (CSVGElement *c : root->children())
-        c->updateMatrix(root, false);
+    // The pieces are taken in cutting order from the document as it is: it is
+    // neither copied nor reordered.
+    CSVGElement *root = document->rootElement();
+    const CuttingOrder order = cuttingOrder(root, cuttingSegmentLength(), false);
+    std::vector<QPainterPath> outlines;
+    outlines.reserve(order.pieces.size());
+    for (CSVGElement *c : order.pieces) {
+        CSVGElementShape *shape = c->toShape();
+        if (!shape || !c->isShape())
+            continue;
+        const auto kids = order.children.find(c);
+        outlines.push_back(kids == order.children.end() ? shape->transformedPath()
+                                                        : transformedPathInOrder(c, kids->second));
+    }
 
-    orderChildrenForCutting(root, cuttingSegmentLength(), false);
-
+    QRectF content = contentBounds(document);
     if (endMark) {
         bool ok = false;
         double plotEnd = CSVGContext::instance().value(QStringLiteral("PlotEnd")).toDouble(&ok);
         if (!ok)
             plotEnd = 1.0;
-        const double x = contentBounds(work.get()).right() + plotEnd;
+        const double x = content.right() + plotEnd;
         const double h = document->pageRect().height();
+        // The marks are made as path elements of a scratch drawing, placed under
+        // the root, so that they are rounded and placed as drawn pieces are.
+        CSVGDocument scratch;
+        scratch.newDocument();
+        bool any = !content.isNull();
         for (const auto &ends : {std::make_pair(h / 2 - 0.5, 0.0), std::make_pair(h / 2 + 0.5, h)}) {
             QPainterPath mark(QPointF(x, ends.first));
             mark.lineTo(x, ends.second);
-            if (CSVGElement *e = CSVGUtils::createPathElement(work.get(), mark)) {
-                root->addChild(e, true, true);
-                e->updateMatrix(root, false);
-            }
+            CSVGElement *e = CSVGUtils::createPathElement(&scratch, mark);
+            CSVGElementShape *shape = e ? e->toShape() : nullptr;
+            if (!shape)
+                continue;
+            e->updateMatrix(root, false);
+            outlines.push_back(shape->transformedPath());
+            const QRectF r = shape->bounds().toQRectF();
+            content = any ? QRectF(QPointF(std::min(content.left(), r.left()), std::min(content.top(), r.top())),
+                                   QPointF(std::max(content.right(), r.right()), std::max(content.bottom(), r.bottom())))
+                          : r;
+            any = true;
         }
     }
 
-    if (!(contentBounds(work.get()).right() > segmentLength))
+    if (!(content.right() > segmentLength))
         return result;
 
     // One window list for all pieces in cutting order, as if they were one
     // group.
     std::vector<QVector<QPolygonF>> windows;
     const QRectF first = CSVGUtils::firstCutWindow(segmentLength);
-    for (CSVGElement *c : root->children())
-        mergeWindows(windows, segmentOutlines(c, first, 0.0));
+    for (const QPainterPath &outline : outlines)
+        mergeWindows(windows, segmentOutlines(outline, first, 0.0));
 
     // The cutter flips y about the page height of the text it is given: each segment
     // keeps the drawing's page height, so that it lands where the whole drawing would.

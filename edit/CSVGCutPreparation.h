@@ -41,11 +41,11 @@ QRectF contentBounds(CSVGDocument *document);
 
 // One SVG text per window of the segment length, each segment moved to start
 // at x 0; empty when the segment length is not positive, there is no root
-// or the drawing fits into one segment. The document is left untouched
-// (apart from the writer's root attributes).
+// or the drawing fits into one segment. The document is left untouched.
 QVector<CutSegment> prepareCutDocument(CSVGDocument *document, double segmentLength, bool endMark);
 // The same segments as drawings, not written out: what each text above reads
-// back into.
+// back into. The document is neither copied nor changed: it may be the plot
+// dialog's own copy, kept for the next job.
 std::vector<CutSegmentDrawing> prepareCutSegments(CSVGDocument *document, double segmentLength, bool endMark);
 
 } // namespace CSVGCutPreparation

@@ -2,10 +2,12 @@
 
 #include "geometry/CuttingOrder.h"
 
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QVector>
 
+#include <unordered_map>
 #include <vector>
 
 class CSVGElement;
@@ -18,6 +20,8 @@ CuttingRecordSet buildPieceRecords(const std::vector<CSVGElement *> &shapes, dou
 // The window list of one element: its flattened outline clipped into windows
 // from window on, each extended by overlap beyond its right edge.
 std::vector<QVector<QPolygonF>> segmentOutlines(CSVGElement *element, const QRectF &window, double overlap);
+// The same for an outline already in document coordinates.
+std::vector<QVector<QPolygonF>> segmentOutlines(const QPainterPath &outline, const QRectF &window, double overlap);
 
 // The "SegmentLength" setting (default 500): the strip width of the cutting
 // order.
@@ -30,3 +34,16 @@ double cuttingSegmentLength();
 // go by position. Elements that are not ordered keep their relative order
 // after the ordered ones.
 void orderChildrenForCutting(CSVGElement *root, double segmentLength, bool positionFirst);
+
+// That order as values, the tree left as it is: all the root's children in
+// order, and for each ordered shape with children, all its children in order.
+struct CuttingOrder
+{
+    std::vector<CSVGElement *> pieces;
+    std::unordered_map<CSVGElement *, std::vector<CSVGElement *>> children;
+};
+CuttingOrder cuttingOrder(CSVGElement *root, double segmentLength, bool positionFirst);
+
+// A shape's outline in document coordinates as it would be with its children
+// put into the given order (its own path first, then the children's).
+QPainterPath transformedPathInOrder(CSVGElement *element, const std::vector<CSVGElement *> &children);

@@ -80,6 +80,37 @@ TEST(CutPreparation, LongDrawingBecomesSegmentsWithinTheirWindows)
     SKIP_WITHOUT_XMLLINT() << "; segments checked, well-formedness not";
 }
 
+// The plot dialog keeps its own copy for the next job: making the segments
+// (cut-off marks, groups whose children are cut in another order) leaves it as
+// it was, and the segments are the same each time.
+TEST(CutPreparation, TheDrawingIsNeitherChangedNorReordered)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 1500, 500);
+    addRect(doc, 900, 10, 100, 50);
+    CSVGElement *group = addElement(doc, "g", {});
+    addRect(doc, 100, 100, 400, 300, group);
+    addRect(doc, 150, 150, 40, 40, group);
+    addElement(doc, "circle", {{"cx", "700"}, {"cy", "200"}, {"r", "40"}});
+    doc.setModified(false);
+    const QString before = doc.toSvgText();
+
+    const QVector<CutSegment> first = CSVGCutPreparation::prepareCutDocument(&doc, 400, true);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(doc.toSvgText(), before);
+    EXPECT_FALSE(doc.isModified());
+    const QVector<CutSegment> second = CSVGCutPreparation::prepareCutDocument(&doc, 400, true);
+    ASSERT_EQ(second.size(), first.size());
+    for (int k = 0; k < first.size(); ++k)
+        EXPECT_EQ(polylinesOf(second[k].svgText), polylinesOf(first[k].svgText)) << "segment " << k;
+    // The marks end the last segment: two vertical lines right of the pieces.
+    int marks = 0;
+    for (const QPolygonF &p : polylinesOf(first.last().svgText))
+        if (p.size() == 2 && p[0].x() == p[1].x())
+            ++marks;
+    EXPECT_EQ(marks, 2);
+}
+
 // A segment refused by the border test is told apart from an empty window.
 TEST(CutPreparation, RefusedSegmentIsReported)
 {
