@@ -411,7 +411,7 @@ void CSVGDocument::selectAll()
 
 void CSVGDocument::clearHoverHighlight()
 {
-    m_selection.forgetPicked();
+    m_selection.forgetPicked(m_root);
 }
 
 void CSVGDocument::beginTransaction()

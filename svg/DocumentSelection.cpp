@@ -82,6 +82,21 @@ void DocumentSelection::forget(const CSVGElement *element)
         m_picked = nullptr;
 }
 
+void DocumentSelection::forgetPicked(const CSVGElement *root)
+{
+    CSVGElement *picked = m_picked;
+    m_picked = nullptr;
+    // A caller that removed the mark itself (a locked or deleted member) keeps it removed.
+    if (!picked || !m_highlights.highlightOf(picked))
+        return;
+    m_highlights.removeHighlight(picked);
+    CSVGElement *target = documentselection::markedTarget(picked, root);
+    if (target == picked || !m_members.contains(target))
+        return;
+    if (const ElementHighlight *group = m_highlights.highlightOf(target))
+        m_highlights.addHighlight(target, group->colour());
+}
+
 void DocumentSelection::sort(bool (*less)(const CSVGElement *, const CSVGElement *))
 {
     std::stable_sort(m_elements.begin(), m_elements.end(), less);

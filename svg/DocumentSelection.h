@@ -40,8 +40,9 @@ public:
     void sort(bool (*less)(const CSVGElement *, const CSVGElement *));
 
     CSVGElement *picked() const { return m_picked; }
-    // Forgets the picked element; its highlight stays until removed.
-    void forgetPicked() { m_picked = nullptr; }
+    // Forgets the picked element and drops its red mark: a member of a
+    // selected group goes back to the group's colour.
+    void forgetPicked(const CSVGElement *root);
 
     // The union of the selected shapes' bounds, kept until the selection or a shape of it
     // changes (the tools that move the selection call resetBounds()).

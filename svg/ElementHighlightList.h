@@ -21,6 +21,7 @@ public:
     void rebuildAll();
     void clear();
     QList<ElementHighlight *> highlights() const { return m_highlights; }
+    const ElementHighlight *highlightOf(const CSVGElement *element) const { return find(element); }
     HighlightNode handleAt(const CSVGPoint &point, double tolerance) const;
     void pickNodesInRect(const CSVGRect &rect);
     QVector<HighlightNode> pickedNodes() const { return m_picked; }

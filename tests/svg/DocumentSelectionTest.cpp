@@ -97,9 +97,18 @@ TEST(DocumentSelection, AMemberOfAGroupSelectsTheGroupAndIsPickedInRed)
     EXPECT_EQ(colourOf(selection, n), QColor(255, 0, 0));
     EXPECT_EQ(colourOf(selection, m), QColor(Qt::green));
 
-    selection.forgetPicked();
+    // Forgetting the picked member drops its red mark: it is the group's again.
+    selection.forgetPicked(d.root());
     EXPECT_EQ(selection.picked(), nullptr);
-    EXPECT_EQ(colourOf(selection, n), QColor(255, 0, 0));
+    EXPECT_EQ(colourOf(selection, n), QColor(Qt::green));
+    EXPECT_EQ(colourOf(selection, m), QColor(Qt::green));
+
+    // A member whose mark was removed by its caller (locked) stays unmarked.
+    selection.select(n, Qt::green, d.root());
+    selection.highlights().removeHighlight(n);
+    selection.forgetPicked(d.root());
+    EXPECT_FALSE(colourOf(selection, n).isValid());
+    selection.clear();
 
     // A locked element is never selected, and nothing of it is marked.
     CSVGElement *a = d.get("a");
