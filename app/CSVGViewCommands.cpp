@@ -26,7 +26,7 @@
 #include "svg/CSVGElementPath.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QDateTime>
 #include <QFile>

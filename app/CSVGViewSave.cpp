@@ -6,7 +6,7 @@
 #include "cloud/SaveFile.h"
 #include "edit/CSVGSelectionQueries.h"
 #include "geometry/WarningPrompter.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -7,7 +7,6 @@
 #include "svg/context/Angles.h"
 
 #include <QLineF>
-#include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
@@ -126,18 +125,6 @@ QString CSVGSelectionQueries::filePath(CSVGDocument *document)
 void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, const QString &folder)
 {
     document->session()->toolState().fileFolder = folder;
-}
-
-void CSVGSelectionQueries::paintForPrint(CSVGDocument *document, QPainter *painter, const CSVGMatrix &matrix)
-{
-    painter->resetTransform();
-    CSVGElement *root = document->rootElement();
-    if (!root)
-        return;
-    for (CSVGElement *child : root->children()) {
-        if (child->isShape())
-            child->toShape()->paint(painter, matrix, false, false, false, false);
-    }
 }
 
 CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int y)

@@ -13,7 +13,6 @@
 
 class CSVGDocument;
 class CSVGElement;
-class QPainter;
 
 // Small queries the canvas and the tools share: what is selected, what lies
 // under a point or in a band, view-to-document mapping, axis constraint and
@@ -35,7 +34,6 @@ public:
     static QString selectionHeightText(CSVGDocument *document);
     static QString filePath(CSVGDocument *document);
     static void setFileFolder(CSVGDocument *document, const QString &folder);
-    static void paintForPrint(CSVGDocument *document, QPainter *painter, const CSVGMatrix &matrix);
     // Topmost unlocked shape hit at the point, or null.
     static CSVGElement *elementAt(CSVGDocument *document, int x, int y);
     static CSVGElement *hitTestTree(CSVGElement *element, int x, int y);

@@ -1,3 +1,4 @@
+#include "app/ShapePainter.h"
 #include "ShapeTestSupport.h"
 
 #include <QImage>
@@ -15,7 +16,7 @@ QImage paintOnCanvas(CSVGElementShape *shape, bool selected, bool interactive = 
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    shape->paint(&painter, CSVGMatrix(), selected, false, interactive, false);
+    ShapePainter().paint(&painter, shape, CSVGMatrix(), selected, false, interactive, false);
     painter.end();
     return image;
 }
