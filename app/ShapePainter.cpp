@@ -43,14 +43,14 @@ void fillMarkSquare(QPainter *painter, const QPointF &q, double s, const QColor 
 
 } // namespace
 
-int ShapePainter::toolOf(const CSVGDocument *document) const
+int ShapePainter::tool() const
 {
-    return document->currentTool();
+    return m_session ? m_session->currentTool() : 0;
 }
 
-bool ShapePainter::isMarkingTool(const CSVGDocument *document) const
+bool ShapePainter::isMarkingTool() const
 {
-    return document->isDrawingTool();
+    return m_session && m_session->isDrawingTool();
 }
 
 void ShapePainter::paintTopLevel(CSVGDocument &document, QPainter *painter, const CSVGMatrix &matrix) const
@@ -144,7 +144,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     if (shape->isTearLine())
         colour = QColor(Qt::gray);
     else if (intersecting ||
-             (!shape->markedVertices().isEmpty() && doc && toolOf(doc) == kPainterToolMarkVertices))
+             (!shape->markedVertices().isEmpty() && doc && tool() == kPainterToolMarkVertices))
         colour = QColor(255, 0, 0);
     else if (selected)
         colour = QColor(128, 0, 255);
@@ -274,8 +274,8 @@ void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, cons
                                 const QPainterPath &outline, bool selected) const
 {
     CSVGDocument *doc = shape->ownerDocument();
-    const int tool = toolOf(doc);
-    const bool marking = isMarkingTool(doc);
+    const int tool = this->tool();
+    const bool marking = isMarkingTool();
     // Most shapes show no marks: they spare the painter's save and restore.
     const bool nodes = marking && selected && tool != kPainterToolMarkVertices;
     // The first and the last element's points: the same as the path's points at 0 %

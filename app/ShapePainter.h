@@ -39,8 +39,8 @@ private:
                                bool secondary) const;
     void paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
                       const QPainterPath &outline, bool selected) const;
-    int toolOf(const CSVGDocument *document) const;
-    bool isMarkingTool(const CSVGDocument *document) const;
+    int tool() const;
+    bool isMarkingTool() const;
 
     const EditSession *m_session;
 };

@@ -94,7 +94,7 @@ void CSVGDrawingTools::createShape(CSVGDocument *document, int tool, const QPoin
     if (tool == CSVGTools::PolylineFirst || tool == CSVGTools::PolygonFirst) {
         document->clearSelection();
         document->selectElement(e, kGreen);
-        document->setToolSilently(tool + 1);
+        document->session()->setToolSilently(tool + 1);
         document->history().push(new CActionAdd(document, root, e));
     } else {
         document->history().push(new CActionAdd(document, root, e));

@@ -196,7 +196,7 @@ TEST(ShapeTools, LeavingAToolBeforeAnyPressLeavesTheDrawingAlone)
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 10 10.5 10.5"}});
     doc.clearSelection();
     doc.selectElement(poly, kGreen);
-    doc.setToolSilently(CSVGTools::PolylineNext);
+    doc.session()->setToolSilently(CSVGTools::PolylineNext);
     CSVGTools::setTool(&doc, CSVGTools::Select);
     EXPECT_EQ(static_cast<CSVGElementPolyline *>(poly)->pointList().size(), 3);
 }
@@ -417,7 +417,7 @@ TEST(SelectionCommands, ArrowKeysOfTheMovePointToolMoveMarkedNodesInOneStep)
     SessionDocument doc;
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 0 20 0"}});
     doc.selectElement(poly, kGreen);
-    doc.setToolSilently(CSVGTools::MovePoint);
+    doc.session()->setToolSilently(CSVGTools::MovePoint);
     doc.selection().highlights().pickNodesInRect(CSVGRect(-1, -1, 12, 2));
     ASSERT_EQ(doc.selection().highlights().pickedNodes().size(), 2);
     setSnapped(QVariant());
