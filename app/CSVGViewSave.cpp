@@ -56,7 +56,7 @@ bool CSVGView::save()
 bool CSVGView::fileSaveAs(QString &name)
 {
     QString chosen = UserChooser::current().saveFileName(this, saveAsCaption(),
-                                                         CSVGSelectionQueries::filePath(&m_document),
+                                                         CSVGSelectionQueries::filePath(&m_document, m_session),
                                                          QStringLiteral("svg(*.svg)"));
     if (chosen.isEmpty())
         return false;

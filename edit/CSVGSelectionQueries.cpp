@@ -53,10 +53,10 @@ QVector<CSVGElement *> CSVGSelectionQueries::shapesCrossingRect(CSVGDocument *do
     return found;
 }
 
-ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, const QPointF &point)
+ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, EditSession &session, const QPointF &point)
 {
     ElementMark mark;
-    mark = document->selection().highlights().handleAt(CSVGPoint(point.x(), point.y()), document->session()->snapTolerance());
+    mark = document->selection().highlights().handleAt(CSVGPoint(point.x(), point.y()), session.snapTolerance());
     return mark;
 }
 
@@ -84,9 +84,9 @@ QPointF CSVGSelectionQueries::constrainToAxis(const QPointF &a, const QPointF &p
     return q;
 }
 
-QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, int x, int y)
+QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, EditSession &session, int x, int y)
 {
-    CSVGMatrix inverse = document->session()->viewMatrix();
+    CSVGMatrix inverse = session.viewMatrix();
     inverse.invert();
     const CSVGPoint p = inverse.map(CSVGPoint(x, y));
     return QPoint(int(p.x), int(p.y));
@@ -117,14 +117,14 @@ QString CSVGSelectionQueries::selectionHeightText(CSVGDocument *document)
     return ok ? CSVGContext::numberToText(b.height) : QString();
 }
 
-QString CSVGSelectionQueries::filePath(CSVGDocument *document)
+QString CSVGSelectionQueries::filePath(CSVGDocument *document, EditSession &session)
 {
-    return document->session()->toolState().filePath;
+    return session.toolState().filePath;
 }
 
-void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, const QString &folder)
+void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, EditSession &session, const QString &folder)
 {
-    document->session()->toolState().fileFolder = folder;
+    session.toolState().fileFolder = folder;
 }
 
 CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int y)
