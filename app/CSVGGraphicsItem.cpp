@@ -1,6 +1,7 @@
 #include "CSVGGraphicsItem.h"
 
 #include "CSVGScene.h"
+#include "ShapePainter.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 
@@ -127,7 +128,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         return;
     const bool selected = m_document->selection().contains(shape);
     const bool intersected = m_document->isIntersected(shape);
-    shape->paint(painter, CSVGMatrix(), selected, intersected, true, false);
+    ShapePainter(m_document->session()).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
 }
 
 void CSVGGraphicsItem::onElementChanged()

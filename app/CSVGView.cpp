@@ -184,7 +184,7 @@ void CSVGView::setTool(int tool)
         return;
     if (tool == CSVGTools::Text)
         openTextDialog();
-    CSVGTools::setTool(&m_document, tool);
+    CSVGTools::setTool(&m_document, m_session, tool);
     if (m_document.isSceneDirty())
         repaint();
 }
@@ -262,7 +262,7 @@ bool CSVGView::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         // A key acts on the shapes where the drag has put them.
-        CSVGSelectionTool::writeHeldDrag(&m_document);
+        CSVGSelectionTool::writeHeldDrag(&m_document, m_session);
         keyCommand(static_cast<QKeyEvent *>(event));
         repaint();
         return true;
@@ -296,7 +296,7 @@ void CSVGView::resizeEvent(QResizeEvent *event)
 {
     // The base keeps the scroll ranges in step with the viewport, which zooming relies on.
     QGraphicsView::resizeEvent(event);
-    CSVGSelectionCommands::setViewportSize(&m_document, viewport()->width(), viewport()->height());
+    CSVGSelectionCommands::setViewportSize(&m_document, m_session, viewport()->width(), viewport()->height());
     repaint();
 }
 
@@ -374,7 +374,7 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
         m_pressPoint = event->pos();
         bool handleHit = false;
         if (tool == CSVGTools::MovePoint) {
-            handleHit = CSVGSelectionQueries::handleAt(&m_document, p).element != nullptr;
+            handleHit = CSVGSelectionQueries::handleAt(&m_document, m_session, p).element != nullptr;
             // Off the handles, a press on a straight edge starts bending it.
             if (nodeToolPress(tool, p, handleHit)) {
                 QGraphicsView::mousePressEvent(event);
@@ -418,7 +418,7 @@ void CSVGView::mousePressEvent(QMouseEvent *event)
             m_dragLayer->prepare(m_document.selectedElements().isSharedWith(selectedBefore));
     } else if (event->button() == Qt::RightButton) {
         if (tool == CSVGTools::Arrow) {
-            CSVGTools::setTool(&m_document, CSVGTools::Select);
+            CSVGTools::setTool(&m_document, m_session, CSVGTools::Select);
         } else if (!nodeToolRightPress(tool, p)) {
             // The start of a rotation drag.
             m_lastMousePoint = event->pos();
@@ -454,9 +454,9 @@ void CSVGView::mouseMoveEvent(QMouseEvent *event)
         } else {
             if (tool == CSVGTools::Path && m_pathItem) {
                 QPointF p = mapToScene(event->pos());
-                const bool onStart = CSVGPathDrawing::snapToStart(&m_document, m_pathItem->element(), p);
+                const bool onStart = CSVGPathDrawing::snapToStart(&m_document, m_session, m_pathItem->element(), p);
                 applyCursor(onStart ? CSVGTools::HandleCursor : CSVGTools::ShapeCursor);
-                CSVGPathDrawing::pathToolMove(&m_document, m_pathItem->element(), p);
+                CSVGPathDrawing::pathToolMove(&m_document, m_session, m_pathItem->element(), p);
                 m_pathItem->setMoved(true);
                 m_scene->update();
             }
@@ -539,7 +539,7 @@ void CSVGView::toolPress(QMouseEvent *event)
             const bool additive = (tool == CSVGTools::Select || tool == CSVGTools::DeleteFeature)
                                       ? bool(mods & Qt::ShiftModifier)
                                       : bool(mods & Qt::ControlModifier);
-            applyCursor(CSVGDrawingTools::drawToolPress(&m_document, p, additive, mods & Qt::AltModifier));
+            applyCursor(CSVGDrawingTools::drawToolPress(&m_document, m_session, p, additive, mods & Qt::AltModifier));
         }
         if (m_frame)
             m_frame->updateActions();
@@ -552,7 +552,7 @@ void CSVGView::toolRelease(QMouseEvent *event)
     runGuarded("tool release", [&] {
         const QPointF p = mapToScene(event->pos());
         const int code =
-            CSVGDrawingTools::drawToolRelease(&m_document, p, modifiersOf(event) & Qt::ControlModifier);
+            CSVGDrawingTools::drawToolRelease(&m_document, m_session, p, modifiersOf(event) & Qt::ControlModifier);
         repaint();
         applyCursor(code);
         if (m_frame)
@@ -568,7 +568,8 @@ void CSVGView::toolMove(QMouseEvent *event)
         const Qt::KeyboardModifiers mods = modifiersOf(event);
         if (m_document.currentTool() == CSVGTools::PlaceCopy)
             followCopy(p);
-        applyCursor(CSVGDrawingTools::drawToolMove(&m_document, p, mods & Qt::ControlModifier, mods & Qt::AltModifier));
+        applyCursor(CSVGDrawingTools::drawToolMove(&m_document, m_session,
+            p, mods & Qt::ControlModifier, mods & Qt::AltModifier));
         if (m_session.toolState().dragHeld)
             viewport()->update();
         if (m_frame)
@@ -582,18 +583,18 @@ void CSVGView::rightRelease(QMouseEvent *event)
         QMutexLocker locker(&m_viewMutex);
         runGuarded("right release", [&] {
             if (m_document.currentTool() == CSVGTools::Select && m_rightDown) {
-                CSVGRotation::rotateSelection(&m_document, 0, m_rotationCentre, true);
+                CSVGRotation::rotateSelection(&m_document, m_session, 0, m_rotationCentre, true);
                 repaint();
             } else if (m_document.currentTool() == CSVGTools::Path && m_pathItem) {
                 // The path as it stands now, not as at the last press, is what ends.
                 CSVGElementPath *path = m_pathItem->element();
                 CSVGPathDrawing::rememberPress(path);
-                CSVGPathDrawing::pathToolMove(&m_document, path, CSVGPathDrawing::noPoint());
+                CSVGPathDrawing::pathToolMove(&m_document, m_session, path, CSVGPathDrawing::noPoint());
                 finishPath(true);
             } else {
-                CSVGTools::cancelPress(&m_document, event->pos());
+                CSVGTools::cancelPress(&m_document, m_session, event->pos());
             }
-            CSVGTools::setTool(&m_document, CSVGTools::Select);
+            CSVGTools::setTool(&m_document, m_session, CSVGTools::Select);
         });
     }
     applyCursor(CSVGTools::ArrowCursor);
@@ -601,12 +602,12 @@ void CSVGView::rightRelease(QMouseEvent *event)
 
 void CSVGView::middlePress(QMouseEvent *event)
 {
-    applyCursor(CSVGTools::beginPan(&m_document, mapToScene(event->pos())));
+    applyCursor(CSVGTools::beginPan(&m_document, m_session, mapToScene(event->pos())));
 }
 
 void CSVGView::middleRelease(QMouseEvent *event)
 {
-    applyCursor(CSVGTools::endPan(&m_document, mapToScene(event->pos())));
+    applyCursor(CSVGTools::endPan(&m_document, m_session, mapToScene(event->pos())));
 }
 
 void CSVGView::keyCommand(QKeyEvent *event)
@@ -614,19 +615,19 @@ void CSVGView::keyCommand(QKeyEvent *event)
     bool changed = false;
     switch (event->key()) {
     case Qt::Key_Down:
-        changed = CSVGSelectionCommands::nudgeDown(&m_document);
+        changed = CSVGSelectionCommands::nudgeDown(&m_document, m_session);
         break;
     case Qt::Key_Up:
-        changed = CSVGSelectionCommands::nudgeUp(&m_document);
+        changed = CSVGSelectionCommands::nudgeUp(&m_document, m_session);
         break;
     case Qt::Key_Left:
-        changed = CSVGSelectionCommands::nudgeLeft(&m_document);
+        changed = CSVGSelectionCommands::nudgeLeft(&m_document, m_session);
         break;
     case Qt::Key_Right:
-        changed = CSVGSelectionCommands::nudgeRight(&m_document);
+        changed = CSVGSelectionCommands::nudgeRight(&m_document, m_session);
         break;
     case Qt::Key_Escape:
-        CSVGTools::cancelPress(&m_document, QCursor::pos());
+        CSVGTools::cancelPress(&m_document, m_session, QCursor::pos());
         // Ends a path as it stood at the last press, and any other gesture.
         endGestures();
         setTool(CSVGTools::Select);

@@ -59,7 +59,8 @@ void CSVGView::timerEvent(QTimerEvent *event)
     if (!m_blinkClock.isValid() || now.toMSecsSinceEpoch() - m_blinkClock.toMSecsSinceEpoch() > 500) {
         m_blinkClock = now;
         if (CSVGSelectionCommands::hasCaret(&m_document)) {
-            CSVGSelectionCommands::setCaretShown(&m_document, !CSVGSelectionCommands::isCaretShown(&m_document));
+            CSVGSelectionCommands::setCaretShown(&m_document, m_session,
+                !CSVGSelectionCommands::isCaretShown(&m_document, m_session));
             repaint();
         }
     }

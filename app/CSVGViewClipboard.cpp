@@ -34,12 +34,12 @@ bool CSVGView::placeCopy(const QPointF &point)
     PastePreview *preview = m_frame ? m_frame->pastePreview() : nullptr;
     if (!preview || preview->isEmpty())
         return false;
-    CSVGTools::setTool(&m_document, CSVGTools::Placing);
+    CSVGTools::setTool(&m_document, m_session, CSVGTools::Placing);
     m_copyPoint = point;
     preview->drop(&m_document, m_copyPoint);
     if (m_document.isSceneDirty())
         repaint();
-    CSVGTools::setTool(&m_document, CSVGTools::Select);
+    CSVGTools::setTool(&m_document, m_session, CSVGTools::Select);
     m_frame->updateActions();
     return true;
 }

@@ -26,7 +26,7 @@
 #include "svg/CSVGElementPath.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -166,7 +166,7 @@ void CSVGView::OnRepairData(int deta)
         !UserChooser::current().integer(this, tr("precision"), tr("Please enter a precision value"), 1000, 1, 1000000,
                                         10, &precision))
         return;
-    CSVGTools::setTool(&m_document, CSVGTools::Select);
+    CSVGTools::setTool(&m_document, m_session, CSVGTools::Select);
     CSVGDataRepair::repairData(&m_document, precision);
     repaintIfDirty();
     refreshActions();
@@ -261,8 +261,8 @@ void CSVGView::updateTemplate()
 
 void CSVGView::showCanvasColor(const QColor &colour)
 {
-    CSVGSelectionCommands::setCanvasBackground(&m_document, true);
-    CSVGSelectionCommands::setCanvasColor(&m_document, colour);
+    CSVGSelectionCommands::setCanvasBackground(&m_document, m_session, true);
+    CSVGSelectionCommands::setCanvasColor(&m_document, m_session, colour);
     // The page is part of the cached squares.
     if (m_tiles)
         m_tiles->invalidateAll();
@@ -308,7 +308,7 @@ void CSVGView::OnCanvasMoreColor()
 
 void CSVGView::OnCanvasNoBack()
 {
-    CSVGSelectionCommands::setCanvasBackground(&m_document, false);
+    CSVGSelectionCommands::setCanvasBackground(&m_document, m_session, false);
     if (m_tiles)
         m_tiles->invalidateAll();
     viewport()->update();
@@ -318,7 +318,7 @@ void CSVGView::OnCanvasNoBack()
 
 void CSVGView::PartialExpand(double distance)
 {
-    CSVGTools::setTool(&m_document, CSVGTools::PartialExpand);
+    CSVGTools::setTool(&m_document, m_session, CSVGTools::PartialExpand);
     m_expandDistance = distance;
 }
 
@@ -412,7 +412,7 @@ void CSVGView::OnUndo()
             finishPath(false);
         }
     } else {
-        CSVGUndoCommands::undo(&m_document);
+        CSVGUndoCommands::undo(&m_document, m_session);
     }
     repaintIfDirty();
     refreshActions();

@@ -46,7 +46,7 @@ void CSVGView::dropEvent(QDropEvent *event)
     if (!text.isEmpty()) {
         CSVGDocument dropped;
         dropped.loadFromText(QString::fromUtf8(text), false);
-        const QPoint q = CSVGSelectionQueries::mapToDocument(&m_document, p.x(), p.y());
+        const QPoint q = CSVGSelectionQueries::mapToDocument(&m_document, m_session, p.x(), p.y());
         m_document.importAtPosition(dropped.toSvgText(), CSVGPoint(q.x(), q.y()));
     }
     static const char *const kinds[] = {"jpg",  "bmp",  "png", "jpeg", "gif", "tiff", "jfif",
@@ -56,7 +56,7 @@ void CSVGView::dropEvent(QDropEvent *event)
         if (base64.isEmpty())
             continue;
         const QImage image = QImage::fromData(QByteArray::fromBase64(base64));
-        const QPoint q = CSVGSelectionQueries::mapToDocument(&m_document, p.x(), p.y());
+        const QPoint q = CSVGSelectionQueries::mapToDocument(&m_document, m_session, p.x(), p.y());
         const int w = image.width(), h = image.height();
         m_document.insertSvgFragment(
             QStringLiteral("<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" xlink:href=\"data:image/%5; base64, %6\"/>")

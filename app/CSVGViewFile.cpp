@@ -11,7 +11,7 @@ bool CSVGView::openFile(const QString &path)
         return false;
     // Just read: nothing to save yet.
     m_document.setModified(false);
-    CSVGSelectionQueries::setFileFolder(&m_document, QFileInfo(path).absolutePath() + QStringLiteral("/"));
+    CSVGSelectionQueries::setFileFolder(&m_document, m_session, QFileInfo(path).absolutePath() + QStringLiteral("/"));
     fitToContents();
     CSVGIntersectionCheck::postIntersectionCheck(&m_document, false);
     return true;

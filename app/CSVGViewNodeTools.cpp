@@ -30,7 +30,7 @@ bool CSVGView::nodeToolPress(int tool, QPointF p, bool handleHit)
     switch (tool) {
     case CSVGTools::MovePoint:
         if (!handleHit) {
-            const QLineF edge = CSVGNodeEditing::edgeAtPoint(&m_document, p);
+            const QLineF edge = CSVGNodeEditing::edgeAtPoint(&m_document, m_session, p);
             if (edge.p1() != QPointF() || edge.p2() != QPointF()) {
                 delete m_bendPreview;
                 m_bendPreview = new SVGCurveItem(this);
@@ -57,14 +57,14 @@ bool CSVGView::nodeToolPress(int tool, QPointF p, bool handleHit)
             const QLineF cut(line->line().p1(), p);
             delete line;
             if (tool == CSVGTools::MirrorRight)
-                CSVGMirrorCopy::mirrorRightAt(&m_document, cut);
+                CSVGMirrorCopy::mirrorRightAt(&m_document, m_session, cut);
             else
-                CSVGOutlineCutting::splitShapesByLine(&m_document, cut);
+                CSVGOutlineCutting::splitShapesByLine(&m_document, m_session, cut);
             repaint();
         }
         return false;
     case CSVGTools::Path: {
-        const ElementMark handle = CSVGSelectionQueries::handleAt(&m_document, p);
+        const ElementMark handle = CSVGSelectionQueries::handleAt(&m_document, m_session, p);
         if (handle.element)
             p = QPointF(handle.position.x, handle.position.y);
         if (!m_pathItem) {
@@ -75,16 +75,16 @@ bool CSVGView::nodeToolPress(int tool, QPointF p, bool handleHit)
             return false;
         }
         CSVGElementPath *path = m_pathItem->element();
-        CSVGPathDrawing::snapToStart(&m_document, path, p);
-        CSVGPathDrawing::pathToolPress(&m_document, path, p);
+        CSVGPathDrawing::snapToStart(&m_document, m_session, path, p);
+        CSVGPathDrawing::pathToolPress(&m_document, m_session, path, p);
         m_pathItem->update();
         m_pathItem->setMoved(false);
-        if (CSVGHandleDrag::pathEndsMeet(&m_document, path))
+        if (CSVGHandleDrag::pathEndsMeet(&m_document, m_session, path))
             finishPath(false);
         return false;
     }
     case CSVGTools::Arrow:
-        CSVGNodeEditing::insertVertexAtPoint(&m_document, p);
+        CSVGNodeEditing::insertVertexAtPoint(&m_document, m_session, p);
         repaint();
         return false;
     default:
@@ -103,15 +103,15 @@ bool CSVGView::nodeToolRightPress(int tool, const QPointF &p)
         repaint();
         return true;
     case CSVGTools::CutCurve:
-        CSVGOutlineCutting::cutCurves(&m_document);
+        CSVGOutlineCutting::cutCurves(&m_document, m_session);
         repaint();
         return true;
     case CSVGTools::DeletePoint:
-        CSVGPointDeletion::deletePoints(&m_document);
+        CSVGPointDeletion::deletePoints(&m_document, m_session);
         repaint();
         return true;
     case CSVGTools::DeleteFeature:
-        CSVGPointDeletion::deleteFeatures(&m_document);
+        CSVGPointDeletion::deleteFeatures(&m_document, m_session);
         repaint();
         return true;
     case CSVGTools::Split:
@@ -120,7 +120,7 @@ bool CSVGView::nodeToolRightPress(int tool, const QPointF &p)
             m_cutLine = nullptr;
             const QLineF cut(line->line().p1(), p);
             delete line;
-            CSVGOutlineCutting::splitShapesByLine(&m_document, cut);
+            CSVGOutlineCutting::splitShapesByLine(&m_document, m_session, cut);
             repaint();
         }
         return true;
@@ -173,7 +173,7 @@ void CSVGView::rotateByDrag(const QPoint &to)
     const QPointF a = mapToScene(m_lastMousePoint);
     const QPointF b = mapToScene(to);
     const double angle = QLineF(b, m_rotationCentre).angleTo(QLineF(a, m_rotationCentre));
-    CSVGRotation::rotateSelection(&m_document, angle, m_rotationCentre, false);
+    CSVGRotation::rotateSelection(&m_document, m_session, angle, m_rotationCentre, false);
     m_lastMousePoint = to;
     repaint();
 }
@@ -190,13 +190,13 @@ void CSVGView::finishPath(bool dropRubberBand)
         CSVGPathDrawing::dropLastSegment(path);
     m_scene->removeItem(item);
     delete item;
-    CSVGPathDrawing::commitDrawnPath(&m_document, path);
+    CSVGPathDrawing::commitDrawnPath(&m_document, m_session, path);
 }
 
 void CSVGView::endGestures()
 {
     if (m_pathItem) {
-        CSVGPathDrawing::pathToolMove(&m_document, m_pathItem->element(), CSVGPathDrawing::noPoint());
+        CSVGPathDrawing::pathToolMove(&m_document, m_session, m_pathItem->element(), CSVGPathDrawing::noPoint());
         finishPath(false);
     }
     delete m_cutLine;
@@ -206,8 +206,8 @@ void CSVGView::endGestures()
     delete m_rulerInProgress;
     m_rulerInProgress = nullptr;
     endBand();
-    if (CSVGRotation::isRotating(&m_document))
-        CSVGRotation::rotateSelection(&m_document, 0, m_rotationCentre, true);
+    if (CSVGRotation::isRotating(&m_document, m_session))
+        CSVGRotation::rotateSelection(&m_document, m_session, 0, m_rotationCentre, true);
     m_leftDown = m_rightDown = m_middleDown = false;
 }
 
@@ -225,7 +225,7 @@ void CSVGView::OnDrawContinue()
     CSVGElement *selected = CSVGSelectionQueries::singleSelection(&m_document, false);
     if (!selected || selected->tagName() != QLatin1String("path"))
         return;
-    CSVGTools::setTool(&m_document, CSVGTools::Path);
+    CSVGTools::setTool(&m_document, m_session, CSVGTools::Path);
     if (m_pathItem || !CSVGPathDrawing::continuePath(&m_document, selected))
         return;
     m_pathItem = new SVGPathItem(static_cast<CSVGElementPath *>(selected), this);

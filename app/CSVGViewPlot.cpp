@@ -3,7 +3,7 @@
 #include "PlotDialogFactory.h"
 #include "edit/CSVGIntersectionCheck.h"
 #include "geometry/WarningPrompter.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 #include "svg/PlotOutput.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/CSVGView.h"
 
-#include "edit/CSVGSelectionQueries.h"
+#include "app/ShapePainter.h"
 #include "svg/PlotOutput.h"
 
 #include <QPainter>
@@ -22,7 +22,7 @@ bool CSVGView::printDrawing(QPaintDevice *device, double dotsPerMillimetre)
     QPainter painter;
     if (!painter.begin(device))
         return false;
-    CSVGSelectionQueries::paintForPrint(&copy, &painter, matrix);
+    ShapePainter().paintTopLevel(copy, &painter, matrix);
     return painter.end();
 }
 

@@ -6,7 +6,7 @@
 #include "cloud/SaveFile.h"
 #include "edit/CSVGSelectionQueries.h"
 #include "geometry/WarningPrompter.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ bool CSVGView::save()
 bool CSVGView::fileSaveAs(QString &name)
 {
     QString chosen = UserChooser::current().saveFileName(this, saveAsCaption(),
-                                                         CSVGSelectionQueries::filePath(&m_document),
+                                                         CSVGSelectionQueries::filePath(&m_document, m_session),
                                                          QStringLiteral("svg(*.svg)"));
     if (chosen.isEmpty())
         return false;

@@ -38,10 +38,16 @@ void onDocument(Context &c)
     Operation(&c.document);
 }
 
+template <auto Operation>
+void onSession(Context &c)
+{
+    Operation(&c.document, c.session);
+}
+
 // The name is the main window's slot that runs the command.
 const CanvasCommand commands[] = {
     {CanvasCommandId::Undo, "undo", Canvas, [](Context &c) { c.view.OnUndo(); }, Nothing},
-    {CanvasCommandId::Redo, "redo", Canvas, onDocument<&CSVGUndoCommands::redo>, IfChanged | Refresh},
+    {CanvasCommandId::Redo, "redo", Canvas, onSession<&CSVGUndoCommands::redo>, IfChanged | Refresh},
     {CanvasCommandId::Copy, "copy", Canvas, [](Context &c) { c.view.OnCopy(); }, Nothing},
     {CanvasCommandId::Paste, "paste", Canvas, [](Context &c) { c.view.OnPaste(); }, Nothing},
     {CanvasCommandId::Delete, "Delete", Selection, [](Context &c) { c.view.OnDel(); }, Nothing},

@@ -1,5 +1,8 @@
 #include "SVGPathItem.h"
 
+#include "ShapePainter.h"
+
+#include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPath.h"
 #include "svg/CSVGPathSegCurvetoCubic.h"
 
@@ -24,7 +27,9 @@ void SVGPathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 {
     if (!m_element)
         return;
-    m_element->paint(painter, CSVGMatrix(), true, false, true, false);
+    const CSVGDocument *document = m_element->ownerDocument();
+    ShapePainter(document ? document->session() : nullptr)
+        .paint(painter, m_element, CSVGMatrix(), true, false, true, false);
     CSVGPathSeg *seg = m_element->segmentFromEnd(1);
     if (!seg || seg->segType() != CSVGPathSeg::CurvetoCubic)
         return;

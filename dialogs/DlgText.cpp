@@ -135,6 +135,6 @@ void DlgText::accept()
         m_view->insertFormattedText(text, format, position);
     }
     if (m_view)
-        CSVGTools::setTool(&m_view->document(), CSVGTools::Select);
+        CSVGTools::setTool(&m_view->document(), m_view->session(), CSVGTools::Select);
     CanvasTextDialog::accept();
 }

@@ -1,5 +1,7 @@
 #include "dialogs/ElementThumbnail.h"
 
+#include "app/ShapePainter.h"
+#include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGMatrix.h"
 
@@ -51,7 +53,9 @@ QPixmap elementThumbnail(CSVGElementShape *element, const QSize &size, const QSi
     painter.setPen(cosmetic);
     painter.scale(size.width() / rect.width(), size.height() / rect.height());
     painter.translate(-rect.topLeft());
-    element->paint(&painter, CSVGMatrix(), false, false, false, false);
+    const CSVGDocument *document = element->ownerDocument();
+    ShapePainter(document ? document->session() : nullptr)
+        .paint(&painter, element, CSVGMatrix(), false, false, false, false);
     painter.end();
     return QPixmap::fromImage(image);
 }

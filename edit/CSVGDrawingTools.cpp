@@ -51,7 +51,7 @@ CSVGElementPolyline::PointList fromQt(const QList<QPointF> &points)
 
 } // namespace
 
-void CSVGDrawingTools::createShape(CSVGDocument *document, int tool, const QPointF &p)
+void CSVGDrawingTools::createShape(CSVGDocument *document, EditSession &session, int tool, const QPointF &p)
 {
     static const char *const tags[] = {nullptr, "line", "rect", "circle", "ellipse", "polyline", nullptr, "polygon"};
     CSVGElement *root = document->rootElement();
@@ -94,7 +94,7 @@ void CSVGDrawingTools::createShape(CSVGDocument *document, int tool, const QPoin
     if (tool == CSVGTools::PolylineFirst || tool == CSVGTools::PolygonFirst) {
         document->clearSelection();
         document->selectElement(e, kGreen);
-        document->setToolSilently(tool + 1);
+        session.setToolSilently(tool + 1);
         document->history().push(new CActionAdd(document, root, e));
     } else {
         document->history().push(new CActionAdd(document, root, e));
@@ -103,7 +103,7 @@ void CSVGDrawingTools::createShape(CSVGDocument *document, int tool, const QPoin
         if (tool != CSVGTools::Line)
             document->emitChanged();
     }
-    CSVGTools::noteStartedShape(document, e);
+    CSVGTools::noteStartedShape(document, session, e);
 }
 
 void CSVGDrawingTools::addPolyVertex(CSVGDocument *document, const QPointF &p, bool alt)
@@ -122,11 +122,12 @@ void CSVGDrawingTools::addPolyVertex(CSVGDocument *document, const QPointF &p, b
     document->setSceneDirty(true, true);
 }
 
-int CSVGDrawingTools::drawToolPress(CSVGDocument *document, const QPointF &point, bool additive, bool alt)
+int CSVGDrawingTools::drawToolPress(CSVGDocument *document, EditSession &session,
+                                    const QPointF &point, bool additive, bool alt)
 {
     QPointF p = point;
-    int code = CSVGTools::startHandler(document, p);
-    DocumentToolState &state = document->session()->toolState();
+    int code = CSVGTools::startHandler(document, session, p);
+    DocumentToolState &state = session.toolState();
     state.buttonDown = true;
     state.pressPoint = p;
     state.lastPoint = p;
@@ -136,14 +137,14 @@ int CSVGDrawingTools::drawToolPress(CSVGDocument *document, const QPointF &point
     const int tool = document->currentTool();
     switch (tool) {
     case CSVGTools::Select:
-        return CSVGSelectionTool::press(document, p, additive);
+        return CSVGSelectionTool::press(document, session, p, additive);
     case CSVGTools::Line:
     case CSVGTools::Rect:
     case CSVGTools::Circle:
     case CSVGTools::Ellipse:
     case CSVGTools::PolylineFirst:
     case CSVGTools::PolygonFirst:
-        createShape(document, tool, p);
+        createShape(document, session, tool, p);
         document->setSceneDirty(true, false);
         break;
     case CSVGTools::PolylineNext:
@@ -161,9 +162,9 @@ int CSVGDrawingTools::drawToolPress(CSVGDocument *document, const QPointF &point
     return code;
 }
 
-void CSVGDrawingTools::sizeShape(CSVGDocument *document, const QPointF &p, bool ctrl)
+void CSVGDrawingTools::sizeShape(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl)
 {
-    const DocumentToolState &state = document->session()->toolState();
+    const DocumentToolState &state = session.toolState();
     const QPointF press = state.pressPoint;
     auto set = [](CSVGElement *e, const char *name, double v) {
         e->setAttributeNumber(QString::fromLatin1(name), v, true);
@@ -219,7 +220,8 @@ void CSVGDrawingTools::sizeShape(CSVGDocument *document, const QPointF &p, bool 
     }
 }
 
-void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, const QPointF &p, bool ctrl, bool alt)
+void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, EditSession &session,
+                                        const QPointF &p, bool ctrl, bool alt)
 {
     const bool polygon = document->currentTool() == CSVGTools::PolygonNext;
     CSVGElement *e = firstSelectedTagged(document, polygon ? "polygon" : "polyline");
@@ -229,7 +231,7 @@ void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, const QPointF &p
     if (!points.isEmpty())
         points.removeLast();
     CSVGPoint q = toLocal(e, p);
-    if ((ctrl || document->session()->toolState().orthogonal || alt) && !points.isEmpty()) {
+    if ((ctrl || session.toolState().orthogonal || alt) && !points.isEmpty()) {
         const QPointF c = CSVGSelectionQueries::constrainToAxis(QPointF(points.last().x, points.last().y),
                                                                QPointF(q.x, q.y));
         q = CSVGPoint(c.x(), c.y());
@@ -242,10 +244,10 @@ void CSVGDrawingTools::moveRubberVertex(CSVGDocument *document, const QPointF &p
     document->selectElement(e, kGreen);
 }
 
-void CSVGDrawingTools::dragHandles(CSVGDocument *document, const QPointF &p, bool ctrl)
+void CSVGDrawingTools::dragHandles(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->session()->toolState();
-    CSVGHandleDrag::beginNodeEdit(document);
+    DocumentToolState &state = session.toolState();
+    CSVGHandleDrag::beginNodeEdit(document, session);
     QPointF d = p - state.lastPoint;
     QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
@@ -256,29 +258,30 @@ void CSVGDrawingTools::dragHandles(CSVGDocument *document, const QPointF &p, boo
     }
     for (const ElementMark &mark : marks) {
         if (mark.element)
-            CSVGHandleDrag::moveHandle(document, QPointF(mark.position.x, mark.position.y) + d, mark, ctrl);
+            CSVGHandleDrag::moveHandle(document, session, QPointF(mark.position.x, mark.position.y) + d, mark, ctrl);
     }
 }
 
-int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point, bool ctrl, bool alt)
+int CSVGDrawingTools::drawToolMove(CSVGDocument *document, EditSession &session,
+                                   const QPointF &point, bool ctrl, bool alt)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     QPointF p = point;
-    int code = CSVGTools::startHandler(document, p);
+    int code = CSVGTools::startHandler(document, session, p);
     if (state.panning) {
         state.lastPoint = point;
         return code;
     }
     const int tool = document->currentTool();
     if (tool == CSVGTools::Select) {
-        code = CSVGSelectionTool::move(document, p, ctrl);
+        code = CSVGSelectionTool::move(document, session, p, ctrl);
     } else if (state.buttonDown) {
         if (tool >= CSVGTools::Line && tool <= CSVGTools::Ellipse)
-            sizeShape(document, p, ctrl);
+            sizeShape(document, session, p, ctrl);
         else if (tool == CSVGTools::MovePoint)
-            dragHandles(document, p, ctrl);
+            dragHandles(document, session, p, ctrl);
     } else if (tool == CSVGTools::PolylineNext || tool == CSVGTools::PolygonNext) {
-        moveRubberVertex(document, p, ctrl, alt);
+        moveRubberVertex(document, session, p, ctrl, alt);
     }
     state.lastPoint = point;
     document->selection().resetBounds();
@@ -286,29 +289,29 @@ int CSVGDrawingTools::drawToolMove(CSVGDocument *document, const QPointF &point,
     return code;
 }
 
-void CSVGDrawingTools::zoomAbout(CSVGDocument *document, const QPointF &r, double s)
+void CSVGDrawingTools::zoomAbout(CSVGDocument *document, EditSession &session, const QPointF &r, double s)
 {
     // The current view matrix applies first, then the scaling about r.
-    CSVGMatrix m = document->session()->viewMatrix();
+    CSVGMatrix m = session.viewMatrix();
     m.translate(-r.x(), -r.y());
     m.scale(s, s);
     m.translate(r.x(), r.y());
-    document->session()->setViewMatrix(m);
+    session.setViewMatrix(m);
 }
 
-int CSVGDrawingTools::drawToolRelease(CSVGDocument *document, const QPointF &point, bool ctrl)
+int CSVGDrawingTools::drawToolRelease(CSVGDocument *document, EditSession &session, const QPointF &point, bool ctrl)
 {
     const int tool = document->currentTool();
     int code = CSVGTools::ArrowCursor;
     if (tool == CSVGTools::Select)
-        code = CSVGSelectionTool::release(document, point, ctrl);
-    CSVGSelectionTool::releaseCommon(document);
+        code = CSVGSelectionTool::release(document, session, point, ctrl);
+    CSVGSelectionTool::releaseCommon(document, session);
     if (tool == CSVGTools::MovePoint)
         document->setSceneDirty(true, false);
     else if (tool == CSVGTools::PartialExpand)
         emit document->stateChanged();
     else if (tool == CSVGTools::ZoomIn || tool == CSVGTools::ZoomOut)
-        zoomAbout(document, point, tool == CSVGTools::ZoomIn ? kZoomInFactor : kZoomOutFactor);
+        zoomAbout(document, session, point, tool == CSVGTools::ZoomIn ? kZoomInFactor : kZoomOutFactor);
     if (tool != CSVGTools::Select)
         code = CSVGTools::toolCursor(tool);
     return code;

@@ -4,6 +4,7 @@
 #include <QRectF>
 
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
 
 // The three mouse handlers the canvas calls for the current tool: the shape
@@ -14,19 +15,20 @@ class CSVGDrawingTools
 {
 public:
     // additive: Shift for tools 0 and 28, Ctrl for the others.
-    static int drawToolPress(CSVGDocument *document, const QPointF &point, bool additive, bool alt);
-    static int drawToolMove(CSVGDocument *document, const QPointF &point, bool ctrl, bool alt);
-    static int drawToolRelease(CSVGDocument *document, const QPointF &point, bool ctrl);
+    static int drawToolPress(CSVGDocument *document, EditSession &session,
+                             const QPointF &point, bool additive, bool alt);
+    static int drawToolMove(CSVGDocument *document, EditSession &session, const QPointF &point, bool ctrl, bool alt);
+    static int drawToolRelease(CSVGDocument *document, EditSession &session, const QPointF &point, bool ctrl);
 
     // View scale factors of the zoom tools (single-precision 1.2 and 0.8).
     static constexpr double kZoomInFactor = 1.2000000476837158;
     static constexpr double kZoomOutFactor = 0.800000011920929;
 
 private:
-    static void createShape(CSVGDocument *document, int tool, const QPointF &p);
+    static void createShape(CSVGDocument *document, EditSession &session, int tool, const QPointF &p);
     static void addPolyVertex(CSVGDocument *document, const QPointF &p, bool alt);
-    static void sizeShape(CSVGDocument *document, const QPointF &p, bool ctrl);
-    static void moveRubberVertex(CSVGDocument *document, const QPointF &p, bool ctrl, bool alt);
-    static void dragHandles(CSVGDocument *document, const QPointF &p, bool ctrl);
-    static void zoomAbout(CSVGDocument *document, const QPointF &p, double factor);
+    static void sizeShape(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl);
+    static void moveRubberVertex(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl, bool alt);
+    static void dragHandles(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl);
+    static void zoomAbout(CSVGDocument *document, EditSession &session, const QPointF &p, double factor);
 };

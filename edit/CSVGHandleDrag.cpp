@@ -47,9 +47,9 @@ QStringList recordedAttributes(CSVGElement *e)
 
 } // namespace
 
-void CSVGHandleDrag::beginNodeEdit(CSVGDocument *document)
+void CSVGHandleDrag::beginNodeEdit(CSVGDocument *document, EditSession &session)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
@@ -152,7 +152,8 @@ void CSVGHandleDrag::moveFrameOfTransform(CSVGDocument *document, CSVGElement *e
     document->selection().highlights().rebuildAll();
 }
 
-void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, const ElementMark &mark, bool constrain)
+void CSVGHandleDrag::moveHandle(CSVGDocument *document, EditSession &session,
+                                const QPointF &target, const ElementMark &mark, bool constrain)
 {
     CSVGElement *e = mark.element;
     if (!e)
@@ -163,7 +164,7 @@ void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, c
     inverse.invert();
     const CSVGPoint local = inverse.map(CSVGPoint(target.x(), target.y()));
     QPointF q(local.x, local.y);
-    const bool orthogonal = constrain || document->session()->toolState().orthogonal;
+    const bool orthogonal = constrain || session.toolState().orthogonal;
     const QString tag = e->tagName();
     auto num = [e](const char *n) { return e->getAttributeNumber(QString::fromLatin1(n)); };
     auto set = [e](const char *n, double v) { e->setAttributeNumber(QString::fromLatin1(n), v, true); };
@@ -245,7 +246,7 @@ void CSVGHandleDrag::moveHandle(CSVGDocument *document, const QPointF &target, c
         e->emitChanged();
 }
 
-bool CSVGHandleDrag::pathEndsMeet(CSVGDocument *document, CSVGElement *element)
+bool CSVGHandleDrag::pathEndsMeet(CSVGDocument *document, EditSession &session, CSVGElement *element)
 {
     if (!element || element->tagName() != QLatin1String("path"))
         return false;
@@ -256,11 +257,11 @@ bool CSVGHandleDrag::pathEndsMeet(CSVGDocument *document, CSVGElement *element)
     if (!segmentEnd(path->segmentAt(0), fx, fy) || !segmentEnd(path->segmentFromEnd(0), lx, ly))
         return false;
     const QPointF first(*fx, *fy), last(*lx, *ly);
-    const double t = document->session()->snapTolerance();
+    const double t = session.snapTolerance();
     if (std::fabs(first.x() - last.x()) < t && std::fabs(first.y() - last.y()) < t)
         return true;
-    if (CSVGSelectionQueries::handleAt(document, first).index >= 0 &&
-        CSVGSelectionQueries::handleAt(document, last).index >= 0)
+    if (CSVGSelectionQueries::handleAt(document, session, first).index >= 0 &&
+        CSVGSelectionQueries::handleAt(document, session, last).index >= 0)
         return true;
     QPointF f = first, l = last;
     CSVGElement *atFirst = CSVGPointQueries::snapToOpenPathEnd(document, f, t);

@@ -5,6 +5,7 @@
 #include <QPointF>
 
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
 
 // Dragging one edit handle of a shape (frame handles 10000..10007, line,
@@ -17,9 +18,10 @@ public:
 
     // Opens one composite undo action recording the geometry attributes of the
     // elements of the marked nodes (or of the active handle).
-    static void beginNodeEdit(CSVGDocument *document);
-    static void moveHandle(CSVGDocument *document, const QPointF &target, const ElementMark &mark, bool constrain);
-    static bool pathEndsMeet(CSVGDocument *document, CSVGElement *path);
+    static void beginNodeEdit(CSVGDocument *document, EditSession &session);
+    static void moveHandle(CSVGDocument *document, EditSession &session,
+                           const QPointF &target, const ElementMark &mark, bool constrain);
+    static bool pathEndsMeet(CSVGDocument *document, EditSession &session, CSVGElement *path);
 
 private:
     struct Frame {

@@ -33,11 +33,11 @@ QTransform CSVGMirrorCopy::reflectionAcross(const QLineF &line)
     return QTransform(m11, m12, m12, m22, p.x() - (m11 * p.x() + m12 * p.y()), p.y() - (m12 * p.x() + m22 * p.y()));
 }
 
-void CSVGMirrorCopy::mirrorRightAt(CSVGDocument *document, const QLineF &line)
+void CSVGMirrorCopy::mirrorRightAt(CSVGDocument *document, EditSession &session, const QLineF &line)
 {
     CSVGElement *root = document->rootElement();
     // A line shorter than the pick tolerance gives no direction to mirror across.
-    if (!root || document->selectedElements().isEmpty() || !NodeTools::isUsableLine(document, line.p1(), line.p2()))
+    if (!root || document->selectedElements().isEmpty() || !NodeTools::isUsableLine(session, line.p1(), line.p2()))
         return;
     auto copy = std::make_unique<CSVGDocument>();
     const QString fragment = QStringLiteral("<svg>") + document->selectionToSvgText() + QStringLiteral("</svg>");
@@ -85,5 +85,5 @@ void CSVGMirrorCopy::mirrorRightAt(CSVGDocument *document, const QLineF &line)
     CSVGDataRepair repair(document, added);
     composite->add(repair.run(1000, true));
     document->setSceneDirty(true, true);
-    CSVGTools::setTool(document, CSVGTools::Select);
+    CSVGTools::setTool(document, session, CSVGTools::Select);
 }

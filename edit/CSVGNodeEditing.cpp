@@ -46,10 +46,10 @@ double flatteningThreshold()
 
 } // namespace
 
-void CSVGNodeEditing::insertVertexAtPoint(CSVGDocument *document, const QPointF &p)
+void CSVGNodeEditing::insertVertexAtPoint(CSVGDocument *document, EditSession &session, const QPointF &p)
 {
     document->setSceneDirty(true, false);
-    const double tolerance = document->session()->snapTolerance();
+    const double tolerance = session.snapTolerance();
     for (CSVGElement *selected : document->selectedElements()) {
         for (CSVGElement *leaf : CSVGUtils::collectShapes(selected)) {
             CSVGElementShape *shape = leaf->toShape();
@@ -81,9 +81,9 @@ void CSVGNodeEditing::insertVertexAtPoint(CSVGDocument *document, const QPointF 
     }
 }
 
-QLineF CSVGNodeEditing::edgeAtPoint(CSVGDocument *document, const QPointF &p)
+QLineF CSVGNodeEditing::edgeAtPoint(CSVGDocument *document, EditSession &session, const QPointF &p)
 {
-    const double tolerance = document->session()->snapTolerance();
+    const double tolerance = session.snapTolerance();
     for (CSVGElement *selected : document->selectedElements()) {
         for (CSVGElement *leaf : CSVGUtils::collectShapes(selected)) {
             CSVGElementShape *shape = leaf->toShape();

@@ -32,13 +32,13 @@ CSVGElement *lastMarkedMember(CSVGElement *group)
 
 } // namespace
 
-void CSVGOutlineCutting::splitShapesByLine(CSVGDocument *document, const QLineF &line)
+void CSVGOutlineCutting::splitShapesByLine(CSVGDocument *document, EditSession &session, const QLineF &line)
 {
     CSVGElement *shape = CSVGSelectionQueries::firstSelected(document);
     if (!shape || !shape->isShape() || !document->rootElement())
         return;
     // A line shorter than the pick tolerance has no direction to cut along.
-    if (!NodeTools::isUsableLine(document, line.p1(), line.p2()))
+    if (!NodeTools::isUsableLine(session, line.p1(), line.p2()))
         return;
     QPainterPath cutter(line.p1());
     cutter.lineTo(line.p2());
@@ -54,18 +54,18 @@ void CSVGOutlineCutting::splitShapesByLine(CSVGDocument *document, const QLineF 
     composite->add(new CActionDel(document, shape));
     shape->removeFromParent(true);
     document->setSceneDirty(true, true);
-    CSVGTools::setTool(document, CSVGTools::Select);
+    CSVGTools::setTool(document, session, CSVGTools::Select);
     // Deselecting tells no one: the canvas's selection frame would stay round the gone shape.
     emit document->selectionChanged();
 }
 
-void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
+void CSVGOutlineCutting::cutCurves(CSVGDocument *document, EditSession &session)
 {
     CSVGElement *selected = CSVGSelectionQueries::firstSelected(document);
     if (!selected)
         return;
     if (!selected->isShape()) {
-        CSVGTools::endEditing(document);
+        CSVGTools::endEditing(document, session);
         return;
     }
     CSVGElement *target = selected;
@@ -123,7 +123,7 @@ void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
             paths.append(NodeTools::polygonPath(document, p, false, target));
     }
     if (paths.isEmpty()) {
-        CSVGTools::endEditing(document);
+        CSVGTools::endEditing(document, session);
         return;
     }
     QList<CSVGElement *> others;
@@ -146,12 +146,12 @@ void CSVGOutlineCutting::cutCurves(CSVGDocument *document)
         // A group that cannot be inverted keeps its members as they are.
         qDeleteAll(paths);
         delete composite;
-        CSVGTools::endEditing(document);
+        CSVGTools::endEditing(document, session);
         return;
     }
     document->history().push(composite);
     document->deselectElement(selected);
     composite->add(new CActionDel(document, selected));
     selected->removeFromParent(true);
-    CSVGTools::endEditing(document);
+    CSVGTools::endEditing(document, session);
 }

@@ -3,6 +3,7 @@
 #include <QLineF>
 
 class CSVGDocument;
+class EditSession;
 
 // Taking shapes apart: the split tool cuts the selected shape along a line into
 // closed pieces, the cut-curve tool opens its outline where vertices are marked.
@@ -10,6 +11,6 @@ class CSVGDocument;
 class CSVGOutlineCutting
 {
 public:
-    static void splitShapesByLine(CSVGDocument *document, const QLineF &line);
-    static void cutCurves(CSVGDocument *document);
+    static void splitShapesByLine(CSVGDocument *document, EditSession &session, const QLineF &line);
+    static void cutCurves(CSVGDocument *document, EditSession &session);
 };

@@ -70,7 +70,8 @@ CSVGElement *CSVGPathDrawing::startPath(CSVGDocument *document, const QPointF &p
     return path;
 }
 
-void CSVGPathDrawing::pathToolPress(CSVGDocument *document, CSVGElement *element, const QPointF &point)
+void CSVGPathDrawing::pathToolPress(CSVGDocument *document, EditSession &session,
+                                    CSVGElement *element, const QPointF &point)
 {
     CSVGElementPath *path = asPath(element);
     document->setSceneDirty(true, false);
@@ -80,7 +81,7 @@ void CSVGPathDrawing::pathToolPress(CSVGDocument *document, CSVGElement *element
     path->removeSegment(path->segmentFromEnd(0));
     CSVGPathSeg *last = path->segmentFromEnd(0);
     QPointF lastEnd;
-    if (document->session()->toolState().orthogonal && endPoint(last, lastEnd))
+    if (session.toolState().orthogonal && endPoint(last, lastEnd))
         p = CSVGSelectionQueries::constrainToAxis(lastEnd, p);
     appendFrom(path, last, p);
     appendFrom(path, path->segmentFromEnd(0), p);
@@ -88,13 +89,14 @@ void CSVGPathDrawing::pathToolPress(CSVGDocument *document, CSVGElement *element
     rememberPress(path);
 }
 
-void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element, const QPointF &point)
+void CSVGPathDrawing::pathToolMove(CSVGDocument *document, EditSession &session,
+                                   CSVGElement *element, const QPointF &point)
 {
     CSVGElementPath *path = asPath(element);
     document->setSceneDirty(true, false);
     if (!path || path->segmentCount() < 2)
         return;
-    if (document->session()->toolState().buttonDown && std::fabs(point.x() - noPoint().x()) > 1e-5) {
+    if (session.toolState().buttonDown && std::fabs(point.x() - noPoint().x()) > 1e-5) {
         if (path->segmentCount() < 3)
             return;
         const QPointF p = NodeTools::toLocal(path, point);
@@ -143,7 +145,7 @@ void CSVGPathDrawing::pathToolMove(CSVGDocument *document, CSVGElement *element,
     CSVGPathSegCurvetoCubic *c1 = asCubic(s1);
     if (!c0) {
         QPointF from;
-        if (document->session()->toolState().orthogonal && endPoint(s1, from))
+        if (session.toolState().orthogonal && endPoint(s1, from))
             p = CSVGSelectionQueries::constrainToAxis(from, p);
         setEndPoint(s0, p);
     } else if (c1) {
@@ -161,7 +163,7 @@ void CSVGPathDrawing::rememberPress(CSVGElement *path)
         path->setProperty(kLastPressData, path->getAttribute(QStringLiteral("d")));
 }
 
-bool CSVGPathDrawing::snapToStart(CSVGDocument *document, CSVGElement *element, QPointF &point)
+bool CSVGPathDrawing::snapToStart(CSVGDocument *document, EditSession &session, CSVGElement *element, QPointF &point)
 {
     CSVGElementPath *path = asPath(element);
     if (!path)
@@ -170,7 +172,7 @@ bool CSVGPathDrawing::snapToStart(CSVGDocument *document, CSVGElement *element, 
     if (outline.elementCount() == 0)
         return false;
     const QPointF first = outline.elementAt(0);
-    const double t = document->session()->snapTolerance();
+    const double t = session.snapTolerance();
     if (std::fabs(point.x() - first.x()) >= t || std::fabs(point.y() - first.y()) >= t)
         return false;
     point = first;
@@ -200,7 +202,7 @@ bool CSVGPathDrawing::continuePath(CSVGDocument *document, CSVGElement *element)
     return true;
 }
 
-void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *element)
+void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, EditSession &session, CSVGElement *element)
 {
     CSVGElementPath *path = asPath(element);
     if (!path)
@@ -227,7 +229,7 @@ void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *eleme
         }
         path->emitChanged();
         document->clearSelection();
-        CSVGTools::setTool(document, CSVGTools::Select);
+        CSVGTools::setTool(document, session, CSVGTools::Select);
         document->setSceneDirty(true, true);
         return;
     }
@@ -235,7 +237,7 @@ void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *eleme
         if (!path->parent())
             delete path;
         document->clearSelection();
-        CSVGTools::setTool(document, CSVGTools::Select);
+        CSVGTools::setTool(document, session, CSVGTools::Select);
         document->setSceneDirty(true, true);
         return;
     }
@@ -251,7 +253,7 @@ void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *eleme
         QPointF p;
         if (!endPoint(seg, p))
             continue;
-        if (CSVGElement *found = CSVGPointQueries::snapToOpenPathEnd(document, p, document->session()->snapTolerance())) {
+        if (CSVGElement *found = CSVGPointQueries::snapToOpenPathEnd(document, p, session.snapTolerance())) {
             setEndPoint(seg, p);
             snapped = true;
             if (!repairList.contains(found))
@@ -266,7 +268,7 @@ void CSVGPathDrawing::commitDrawnPath(CSVGDocument *document, CSVGElement *eleme
     CSVGDataRepair repair(document, repairList);
     document->history().push(repair.run(1000, true));
     document->clearSelection();
-    CSVGTools::setTool(document, CSVGTools::Select);
+    CSVGTools::setTool(document, session, CSVGTools::Select);
     if (document->rootElement())
         CSVGIntersectionCheck::postIntersectionCheck(document, false);
     document->setSceneDirty(true, true);

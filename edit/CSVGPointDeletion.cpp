@@ -53,13 +53,13 @@ CSVGElement *copyToRoot(CSVGDocument *document, CActionComposite *composite, CSV
 
 } // namespace
 
-void CSVGPointDeletion::deletePoints(CSVGDocument *document)
+void CSVGPointDeletion::deletePoints(CSVGDocument *document, EditSession &session)
 {
     CSVGElement *selected = CSVGSelectionQueries::firstSelected(document);
     if (!selected)
         return;
     if (!selected->isShape()) {
-        CSVGTools::endEditing(document);
+        CSVGTools::endEditing(document, session);
         return;
     }
     CSVGElement *target = selected;
@@ -109,17 +109,17 @@ void CSVGPointDeletion::deletePoints(CSVGDocument *document)
         if (!NodeTools::rebuildGroup(document, composite, selected, members, added)) {
             delete rebuilt;
             delete composite;
-            CSVGTools::endEditing(document);
+            CSVGTools::endEditing(document, session);
             return;
         }
     }
     document->history().push(composite);
     composite->add(new CActionDel(document, selected));
     selected->removeFromParent(true);
-    CSVGTools::endEditing(document);
+    CSVGTools::endEditing(document, session);
 }
 
-void CSVGPointDeletion::deleteFeatures(CSVGDocument *document)
+void CSVGPointDeletion::deleteFeatures(CSVGDocument *document, EditSession &session)
 {
     CSVGElement *root = document->rootElement();
     QList<CSVGElement *> features;
@@ -142,7 +142,7 @@ void CSVGPointDeletion::deleteFeatures(CSVGDocument *document)
         }
     }
     if (features.isEmpty()) {
-        CSVGTools::setTool(document, CSVGTools::Select);
+        CSVGTools::setTool(document, session, CSVGTools::Select);
         document->setSceneDirty(true, true);
         return;
     }
@@ -164,5 +164,5 @@ void CSVGPointDeletion::deleteFeatures(CSVGDocument *document)
         }
     }
     document->setSceneDirty(true, true);
-    CSVGTools::setTool(document, CSVGTools::Select);
+    CSVGTools::setTool(document, session, CSVGTools::Select);
 }

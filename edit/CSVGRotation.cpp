@@ -41,31 +41,32 @@ void CSVGRotation::finish()
     m_document->setSceneDirty(true, true);
 }
 
-bool CSVGRotation::isRotating(CSVGDocument *document)
+bool CSVGRotation::isRotating(CSVGDocument *document, EditSession &session)
 {
-    return document && document->session() && document->session()->rotation<CSVGRotation>() != nullptr;
+    return document && session.rotation<CSVGRotation>() != nullptr;
 }
 
-void CSVGRotation::rotateSelection(CSVGDocument *document, double angle, const QPointF &centre, bool finish)
+void CSVGRotation::rotateSelection(CSVGDocument *document, EditSession &session,
+                                   double angle, const QPointF &centre, bool finish)
 {
-    // The drag lives in the canvas's editing session: no canvas, no rotation.
-    if (!document->session() || document->selectedElements().isEmpty() || document->hasTearLine())
+    // The drag lives in the canvas's editing session.
+    if (document->selectedElements().isEmpty() || document->hasTearLine())
         return;
-    if (!finish && !isRotating(document)) {
+    if (!finish && !isRotating(document, session)) {
         document->beginTransaction();
         auto *rotation = new CSVGRotation(document);
-        document->session()->setRotation(rotation);
+        session.setRotation(rotation);
         rotation->start(document->selectedElements(), centre);
     }
     // A non-finite angle would leave NaN in every transform.
-    if (angle != 0.0 && std::isfinite(angle) && isRotating(document))
-        document->session()->rotation<CSVGRotation>()->rotate(angle);
+    if (angle != 0.0 && std::isfinite(angle) && isRotating(document, session))
+        session.rotation<CSVGRotation>()->rotate(angle);
     if (!finish)
         return;
     document->endTransaction();
-    if (CSVGRotation *rotation = document->session()->rotation<CSVGRotation>()) {
+    if (CSVGRotation *rotation = session.rotation<CSVGRotation>()) {
         rotation->finish();
-        document->session()->deleteRotation();
+        session.deleteRotation();
         const QList<CSVGElement *> selection = document->selectedElements();
         document->clearSelection();
         for (CSVGElement *e : selection)

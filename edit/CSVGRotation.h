@@ -8,6 +8,7 @@
 #include <QPointF>
 
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
 
 // One rotation drag of a document's selection: the start transforms, the common
@@ -24,9 +25,10 @@ public:
 
     // One step of the canvas's rotation drag (degrees, clockwise on the screen); the
     // first step opens the undo step, finish closes it. A non-finite angle is ignored.
-    static void rotateSelection(CSVGDocument *document, double angle, const QPointF &centre, bool finish);
+    static void rotateSelection(CSVGDocument *document, EditSession &session,
+                                double angle, const QPointF &centre, bool finish);
     // Whether a drag is running on this document.
-    static bool isRotating(CSVGDocument *document);
+    static bool isRotating(CSVGDocument *document, EditSession &session);
 
 private:
     struct StartState {

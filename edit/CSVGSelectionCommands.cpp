@@ -130,50 +130,50 @@ void CSVGSelectionCommands::unlockAll(CSVGDocument *document)
         e->setLocked(false);
 }
 
-bool CSVGSelectionCommands::nudge(CSVGDocument *document, double dx, double dy)
+bool CSVGSelectionCommands::nudge(CSVGDocument *document, EditSession &session, double dx, double dy)
 {
-    moveSelectionBy(document, dx, dy);
+    moveSelectionBy(document, session, dx, dy);
     CSVGTools::nudgeOffset() += QPointF(dx, dy);
     return false;
 }
 
-bool CSVGSelectionCommands::nudgeLeft(CSVGDocument *document)
+bool CSVGSelectionCommands::nudgeLeft(CSVGDocument *document, EditSession &session)
 {
     if (document->textCursor() < 0)
-        return nudge(document, -1, 0);
+        return nudge(document, session, -1, 0);
     if (document->textCursor() > 0)
         document->setTextCursor(document->textCursor() - 1);
     if (CSVGElement *text = caretText(document)) {
         document->selection().highlights().updateHighlight(text, document->textCursor());
-        document->session()->toolState().caretShown = true;
+        session.toolState().caretShown = true;
     }
     return true;
 }
 
-bool CSVGSelectionCommands::nudgeRight(CSVGDocument *document)
+bool CSVGSelectionCommands::nudgeRight(CSVGDocument *document, EditSession &session)
 {
     if (document->textCursor() < 0)
-        return nudge(document, 1, 0);
+        return nudge(document, session, 1, 0);
     if (CSVGElement *text = caretText(document)) {
         if (document->textCursor() < text->text().size())
             document->setTextCursor(document->textCursor() + 1);
         document->selection().highlights().updateHighlight(text, document->textCursor());
-        document->session()->toolState().caretShown = true;
+        session.toolState().caretShown = true;
     }
     return true;
 }
 
-bool CSVGSelectionCommands::nudgeUp(CSVGDocument *document)
+bool CSVGSelectionCommands::nudgeUp(CSVGDocument *document, EditSession &session)
 {
-    return nudge(document, 0, -1);
+    return nudge(document, session, 0, -1);
 }
 
-bool CSVGSelectionCommands::nudgeDown(CSVGDocument *document)
+bool CSVGSelectionCommands::nudgeDown(CSVGDocument *document, EditSession &session)
 {
-    return nudge(document, 0, 1);
+    return nudge(document, session, 0, 1);
 }
 
-void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, double dy)
+void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, EditSession &session, double dx, double dy)
 {
     if (document->hasTearLine())
         return;
@@ -199,7 +199,7 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
         document->setSceneDirty(true, true);
         return;
     }
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     QVector<ElementMark> marks = document->selection().highlights().pickedNodes();
     if (marks.isEmpty()) {
         if (!state.activeHandle.element)
@@ -208,32 +208,33 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, double dx, d
     }
     if (!state.activeHandle.element)
         state.activeHandle = marks.first();
-    CSVGHandleDrag::beginNodeEdit(document);
+    CSVGHandleDrag::beginNodeEdit(document, session);
     for (const ElementMark &mark : marks) {
         if (mark.element)
-            CSVGHandleDrag::moveHandle(document, QPointF(mark.position.x + dx, mark.position.y + dy), mark, false);
+            CSVGHandleDrag::moveHandle(document, session,
+                QPointF(mark.position.x + dx, mark.position.y + dy), mark, false);
     }
     document->selection().resetBounds();
     emit document->selectionChanged();
     document->setSceneDirty(true, true);
 }
 
-void CSVGSelectionCommands::setCanvasColor(CSVGDocument *document, const QColor &colour)
+void CSVGSelectionCommands::setCanvasColor(CSVGDocument *document, EditSession &session, const QColor &colour)
 {
-    document->session()->toolState().canvasColour = colour;
+    session.toolState().canvasColour = colour;
 }
 
-void CSVGSelectionCommands::setCanvasBackground(CSVGDocument *document, bool on)
+void CSVGSelectionCommands::setCanvasBackground(CSVGDocument *document, EditSession &session, bool on)
 {
-    document->session()->toolState().canvasBackground = on;
+    session.toolState().canvasBackground = on;
     if (!on)
-        document->session()->toolState().canvasColour = QColor(Qt::white);
+        session.toolState().canvasColour = QColor(Qt::white);
 }
 
-void CSVGSelectionCommands::setViewportSize(CSVGDocument *document, double width, double height)
+void CSVGSelectionCommands::setViewportSize(CSVGDocument *document, EditSession &session, double width, double height)
 {
-    document->session()->toolState().viewportWidth = int(width);
-    document->session()->toolState().viewportHeight = int(height);
+    session.toolState().viewportWidth = int(width);
+    session.toolState().viewportHeight = int(height);
 }
 
 bool CSVGSelectionCommands::hasCaret(CSVGDocument *document)
@@ -241,12 +242,12 @@ bool CSVGSelectionCommands::hasCaret(CSVGDocument *document)
     return document->textCursor() >= 0;
 }
 
-bool CSVGSelectionCommands::isCaretShown(CSVGDocument *document)
+bool CSVGSelectionCommands::isCaretShown(CSVGDocument *document, EditSession &session)
 {
-    return document->session()->toolState().caretShown;
+    return session.toolState().caretShown;
 }
 
-void CSVGSelectionCommands::setCaretShown(CSVGDocument *document, bool shown)
+void CSVGSelectionCommands::setCaretShown(CSVGDocument *document, EditSession &session, bool shown)
 {
-    document->session()->toolState().caretShown = shown;
+    session.toolState().caretShown = shown;
 }

@@ -7,7 +7,6 @@
 #include "svg/context/Angles.h"
 
 #include <QLineF>
-#include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
@@ -54,10 +53,10 @@ QVector<CSVGElement *> CSVGSelectionQueries::shapesCrossingRect(CSVGDocument *do
     return found;
 }
 
-ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, const QPointF &point)
+ElementMark CSVGSelectionQueries::handleAt(CSVGDocument *document, EditSession &session, const QPointF &point)
 {
     ElementMark mark;
-    mark = document->selection().highlights().handleAt(CSVGPoint(point.x(), point.y()), document->session()->snapTolerance());
+    mark = document->selection().highlights().handleAt(CSVGPoint(point.x(), point.y()), session.snapTolerance());
     return mark;
 }
 
@@ -85,9 +84,9 @@ QPointF CSVGSelectionQueries::constrainToAxis(const QPointF &a, const QPointF &p
     return q;
 }
 
-QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, int x, int y)
+QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, EditSession &session, int x, int y)
 {
-    CSVGMatrix inverse = document->session()->viewMatrix();
+    CSVGMatrix inverse = session.viewMatrix();
     inverse.invert();
     const CSVGPoint p = inverse.map(CSVGPoint(x, y));
     return QPoint(int(p.x), int(p.y));
@@ -118,26 +117,14 @@ QString CSVGSelectionQueries::selectionHeightText(CSVGDocument *document)
     return ok ? CSVGContext::numberToText(b.height) : QString();
 }
 
-QString CSVGSelectionQueries::filePath(CSVGDocument *document)
+QString CSVGSelectionQueries::filePath(CSVGDocument *document, EditSession &session)
 {
-    return document->session()->toolState().filePath;
+    return session.toolState().filePath;
 }
 
-void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, const QString &folder)
+void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, EditSession &session, const QString &folder)
 {
-    document->session()->toolState().fileFolder = folder;
-}
-
-void CSVGSelectionQueries::paintForPrint(CSVGDocument *document, QPainter *painter, const CSVGMatrix &matrix)
-{
-    painter->resetTransform();
-    CSVGElement *root = document->rootElement();
-    if (!root)
-        return;
-    for (CSVGElement *child : root->children()) {
-        if (child->isShape())
-            child->toShape()->paint(painter, matrix, false, false, false, false);
-    }
+    session.toolState().fileFolder = folder;
 }
 
 CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int y)

@@ -12,8 +12,8 @@
 #include <QVector>
 
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
-class QPainter;
 
 // Small queries the canvas and the tools share: what is selected, what lies
 // under a point or in a band, view-to-document mapping, axis constraint and
@@ -28,14 +28,13 @@ public:
     // Top-level shapes inside or crossing the rectangle, topmost first; a shape
     // that wholly encloses the rectangle is not found.
     static QVector<CSVGElement *> shapesCrossingRect(CSVGDocument *document, const CSVGRect &rect);
-    static ElementMark handleAt(CSVGDocument *document, const QPointF &point);
+    static ElementMark handleAt(CSVGDocument *document, EditSession &session, const QPointF &point);
     static QPointF constrainToAxis(const QPointF &anchor, const QPointF &point);
-    static QPoint mapToDocument(CSVGDocument *document, int x, int y);
+    static QPoint mapToDocument(CSVGDocument *document, EditSession &session, int x, int y);
     static QString selectionWidthText(CSVGDocument *document);
     static QString selectionHeightText(CSVGDocument *document);
-    static QString filePath(CSVGDocument *document);
-    static void setFileFolder(CSVGDocument *document, const QString &folder);
-    static void paintForPrint(CSVGDocument *document, QPainter *painter, const CSVGMatrix &matrix);
+    static QString filePath(CSVGDocument *document, EditSession &session);
+    static void setFileFolder(CSVGDocument *document, EditSession &session, const QString &folder);
     // Topmost unlocked shape hit at the point, or null.
     static CSVGElement *elementAt(CSVGDocument *document, int x, int y);
     static CSVGElement *hitTestTree(CSVGElement *element, int x, int y);

@@ -47,11 +47,9 @@ void translateSelection(CSVGDocument *document, const QList<CSVGElement *> &sele
 
 } // namespace
 
-void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document)
+void CSVGSelectionTool::writeHeldDrag(CSVGDocument *document, EditSession &session)
 {
-    if (!document->session())
-        return;
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     if (!state.dragHeld)
         return;
     const QPointF d = state.heldDrag;
@@ -78,9 +76,9 @@ void noteTearLineAtPress(CSVGDocument *document, DocumentToolState &state)
 }
 } // namespace
 
-int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool additive)
+int CSVGSelectionTool::press(CSVGDocument *document, EditSession &session, const QPointF &p, bool additive)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     state.clickedSelected = false;
     state.tearLineAtPress = -1;
     int code = CSVGTools::ArrowCursor;
@@ -117,9 +115,9 @@ int CSVGSelectionTool::press(CSVGDocument *document, const QPointF &p, bool addi
     return code;
 }
 
-int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
+int CSVGSelectionTool::move(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     if (!state.buttonDown) {
         CSVGElement *e = CSVGSelectionQueries::elementAt(document, int(p.x()), int(p.y()));
         return (e && e->tagName() != QLatin1String("text")) ? CSVGTools::ShapeCursor : CSVGTools::ArrowCursor;
@@ -159,11 +157,11 @@ int CSVGSelectionTool::move(CSVGDocument *document, const QPointF &p, bool ctrl)
     return CSVGTools::ArrowCursor;
 }
 
-void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
+void CSVGSelectionTool::releaseCommon(CSVGDocument *document, EditSession &session)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     CSVGTools::nudgeOffset() = QPointF();
-    writeHeldDrag(document);
+    writeHeldDrag(document, session);
     document->endTransaction();
     if (std::fabs(state.band.width) >= 1.0 || std::fabs(state.band.height) >= 1.0)
         state.band = CSVGRect(0, 0, 0, 0);
@@ -171,9 +169,9 @@ void CSVGSelectionTool::releaseCommon(CSVGDocument *document)
     state.buttonDown = false;
 }
 
-int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ctrl)
+int CSVGSelectionTool::release(CSVGDocument *document, EditSession &session, const QPointF &p, bool ctrl)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     if (p != state.pressPoint) {
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;

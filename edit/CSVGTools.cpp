@@ -25,14 +25,14 @@ int CSVGTools::toolCursor(int tool)
     return ArrowCursor;
 }
 
-int CSVGTools::startHandler(CSVGDocument *document, QPointF &point)
+int CSVGTools::startHandler(CSVGDocument *document, EditSession &session, QPointF &point)
 {
     const int tool = document->currentTool();
     int code = toolCursor(tool);
     if (tool == Line || tool == PolylineFirst || tool == PolylineNext || tool == Path || tool == MovePoint ||
         tool == Arrow) {
-        const ElementMark mark = CSVGSelectionQueries::handleAt(document, point);
-        document->session()->toolState().hoverHandle = mark;
+        const ElementMark mark = CSVGSelectionQueries::handleAt(document, session, point);
+        session.toolState().hoverHandle = mark;
         if (mark.element) {
             code = HandleCursor;
             point = QPointF(mark.position.x, mark.position.y);
@@ -41,41 +41,41 @@ int CSVGTools::startHandler(CSVGDocument *document, QPointF &point)
     return code;
 }
 
-int CSVGTools::beginPan(CSVGDocument *document, const QPointF &point)
+int CSVGTools::beginPan(CSVGDocument *document, EditSession &session, const QPointF &point)
 {
-    document->session()->toolState().panning = true;
-    document->session()->toolState().panAnchor = point;
+    session.toolState().panning = true;
+    session.toolState().panAnchor = point;
     return ArrowCursor;
 }
 
-int CSVGTools::endPan(CSVGDocument *document, const QPointF &)
+int CSVGTools::endPan(CSVGDocument *document, EditSession &session, const QPointF &)
 {
-    document->session()->toolState().panning = false;
+    session.toolState().panning = false;
     nudgeOffset() = QPointF();
     return ArrowCursor;
 }
 
-int CSVGTools::cancelPress(CSVGDocument *document, const QPointF &)
+int CSVGTools::cancelPress(CSVGDocument *document, EditSession &session, const QPointF &)
 {
     nudgeOffset() = QPointF();
     // The drag ends where the mouse was, as if each of its steps had been written.
-    CSVGSelectionTool::writeHeldDrag(document);
-    document->session()->toolState().buttonDown = false;
+    CSVGSelectionTool::writeHeldDrag(document, session);
+    session.toolState().buttonDown = false;
     return ArrowCursor;
 }
 
-void CSVGTools::noteStartedShape(CSVGDocument *document, CSVGElement *element)
+void CSVGTools::noteStartedShape(CSVGDocument *document, EditSession &session, CSVGElement *element)
 {
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     CActionHistory &history = document->history();
     state.startedElement = element;
     state.startedIndex = history.index();
     state.startedAction = history.index() > 0 ? history.at(history.index() - 1) : nullptr;
 }
 
-bool CSVGTools::startedShapeIsNewest(CSVGDocument *document, CSVGElement *element)
+bool CSVGTools::startedShapeIsNewest(CSVGDocument *document, EditSession &session, CSVGElement *element)
 {
-    const DocumentToolState &state = document->session()->toolState();
+    const DocumentToolState &state = session.toolState();
     const CActionHistory &history = document->history();
     return element && element == state.startedElement && element->parent() && state.startedAction &&
            history.index() == state.startedIndex && history.size() == state.startedIndex &&
@@ -116,19 +116,19 @@ bool CSVGTools::isDegenerate(CSVGElement *e)
     return false;
 }
 
-void CSVGTools::endEditing(CSVGDocument *document)
+void CSVGTools::endEditing(CSVGDocument *document, EditSession &session)
 {
     document->setSceneDirty(true, true);
-    setTool(document, Select);
+    setTool(document, session, Select);
     document->clearSelection();
 }
 
-void CSVGTools::setTool(CSVGDocument *document, int tool)
+void CSVGTools::setTool(CSVGDocument *document, EditSession &session, int tool)
 {
     const int current = document->currentTool();
     if (tool == current)
         return;
-    DocumentToolState &state = document->session()->toolState();
+    DocumentToolState &state = session.toolState();
     // Only the shape this tool started is finished or removed, never whatever else
     // happens to be selected.
     CSVGElement *started = state.startedElement.data();
@@ -139,7 +139,7 @@ void CSVGTools::setTool(CSVGDocument *document, int tool)
         trimRubberBandVertex(started);
     const bool drawing = current == Line || current == Rect || current == Circle || current == Ellipse ||
                          current == PolylineNext || current == PolygonNext || current == Path;
-    if (drawing && started && isDegenerate(started) && startedShapeIsNewest(document, started)) {
+    if (drawing && started && isDegenerate(started) && startedShapeIsNewest(document, session, started)) {
         document->clearSelection();
         document->history().dropLast();
         started->parent()->deleteChild(started);

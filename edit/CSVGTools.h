@@ -3,6 +3,7 @@
 #include <QPointF>
 
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
 
 // The document's current tool: switching (which finishes or removes the shape
@@ -21,12 +22,12 @@ public:
     enum Cursor { ArrowCursor = 0, DrawCursor = 1, ZoomInCursor = 2, ZoomOutCursor = 3, HandleCursor = 4,
                   ShapeCursor = 6 };
 
-    static void setTool(CSVGDocument *document, int tool);
+    static void setTool(CSVGDocument *document, EditSession &session, int tool);
     // Ends an editing tool: scene repainted, selection tool, nothing selected.
-    static void endEditing(CSVGDocument *document);
-    static int beginPan(CSVGDocument *document, const QPointF &point);
-    static int endPan(CSVGDocument *document, const QPointF &point);
-    static int cancelPress(CSVGDocument *document, const QPointF &point);
+    static void endEditing(CSVGDocument *document, EditSession &session);
+    static int beginPan(CSVGDocument *document, EditSession &session, const QPointF &point);
+    static int endPan(CSVGDocument *document, EditSession &session, const QPointF &point);
+    static int cancelPress(CSVGDocument *document, EditSession &session, const QPointF &point);
 
     // The process-wide sum of the arrow-key nudges since the last reset.
     static QPointF &nudgeOffset();
@@ -36,14 +37,14 @@ public:
     // The common start of press and move: the tool's cursor code; over a highlight
     // handle (tools 1, 5, 6, 9, 27, 31) the handle becomes the hover handle, the
     // point snaps onto it and the code is 4.
-    static int startHandler(CSVGDocument *document, QPointF &point);
+    static int startHandler(CSVGDocument *document, EditSession &session, QPointF &point);
 
     // Remembers the shape a drawing tool has just started with its addition action
     // (the newest in the history).
-    static void noteStartedShape(CSVGDocument *document, CSVGElement *element);
+    static void noteStartedShape(CSVGDocument *document, EditSession &session, CSVGElement *element);
     // True when element is still a shape of the drawing and its addition is the
     // newest applied undo action.
-    static bool startedShapeIsNewest(CSVGDocument *document, CSVGElement *element);
+    static bool startedShapeIsNewest(CSVGDocument *document, EditSession &session, CSVGElement *element);
 
 private:
     static void trimRubberBandVertex(CSVGElement *element);

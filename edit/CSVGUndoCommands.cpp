@@ -37,18 +37,18 @@ private:
 };
 } // namespace
 
-void CSVGUndoCommands::finish(CSVGDocument *document)
+void CSVGUndoCommands::finish(CSVGDocument *document, EditSession &session)
 {
-    CSVGTools::setTool(document, CSVGTools::Select);
+    CSVGTools::setTool(document, session, CSVGTools::Select);
     document->emitChanged();
     document->setSceneDirty(true, false);
     document->clearSelection();
 }
 
-void CSVGUndoCommands::undo(CSVGDocument *document)
+void CSVGUndoCommands::undo(CSVGDocument *document, EditSession &session)
 {
     // A drag the canvas still holds is a step like any other.
-    CSVGSelectionTool::writeHeldDrag(document);
+    CSVGSelectionTool::writeHeldDrag(document, session);
     const int tool = document->currentTool();
     CSVGElement *first = CSVGSelectionQueries::firstSelected(document);
     if ((tool == CSVGTools::PolylineNext || tool == CSVGTools::PolygonNext) && first &&
@@ -70,16 +70,16 @@ void CSVGUndoCommands::undo(CSVGDocument *document)
         batch.undo();
         document->emitChanged();
         document->setSceneDirty(true, false);
-        finish(document);
+        finish(document, session);
         return;
     }
-    finish(document);
+    finish(document, session);
 }
 
-void CSVGUndoCommands::redo(CSVGDocument *document)
+void CSVGUndoCommands::redo(CSVGDocument *document, EditSession &session)
 {
-    CSVGSelectionTool::writeHeldDrag(document);
+    CSVGSelectionTool::writeHeldDrag(document, session);
     RestoreBatch batch(document);
     batch.redo();
-    finish(document);
+    finish(document, session);
 }

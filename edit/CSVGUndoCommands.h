@@ -1,6 +1,7 @@
 #pragma once
 
 class CSVGDocument;
+class EditSession;
 
 // The undo and redo commands: step the history, then leave the editor with the
 // selection tool and nothing selected. While a polyline or polygon is being
@@ -8,9 +9,9 @@ class CSVGDocument;
 class CSVGUndoCommands
 {
 public:
-    static void undo(CSVGDocument *document);
-    static void redo(CSVGDocument *document);
+    static void undo(CSVGDocument *document, EditSession &session);
+    static void redo(CSVGDocument *document, EditSession &session);
 
 private:
-    static void finish(CSVGDocument *document);
+    static void finish(CSVGDocument *document, EditSession &session);
 };

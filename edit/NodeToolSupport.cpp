@@ -1,5 +1,7 @@
 #include "NodeToolSupport.h"
 
+#include "svg/EditSession.h"
+
 #include "svg/CActionAdd.h"
 #include "svg/CActionComposite.h"
 #include "svg/CSVGDocument.h"
@@ -134,10 +136,10 @@ CSVGElement *rebuildGroup(CSVGDocument *document, CActionComposite *composite, C
     return rebuilt;
 }
 
-bool isUsableLine(CSVGDocument *document, const QPointF &a, const QPointF &b)
+bool isUsableLine(const EditSession &session, const QPointF &a, const QPointF &b)
 {
     const double length = QLineF(a, b).length();
-    return std::isfinite(length) && length >= document->session()->snapTolerance() && length > 0.0;
+    return std::isfinite(length) && length >= session.snapTolerance() && length > 0.0;
 }
 
 } // namespace NodeTools

@@ -8,6 +8,7 @@
 
 class CActionComposite;
 class CSVGDocument;
+class EditSession;
 class CSVGElement;
 
 // What the vertex tools share when they rebuild shapes from outline polygons.
@@ -34,6 +35,6 @@ bool placeUnder(CSVGElement *element, CSVGElement *parent);
 CSVGElement *rebuildGroup(CSVGDocument *document, CActionComposite *composite, CSVGElement *group,
                           const QList<CSVGElement *> &kept, const QList<CSVGElement *> &added);
 // The line is long enough to take a direction from: not shorter than the pick tolerance.
-bool isUsableLine(CSVGDocument *document, const QPointF &a, const QPointF &b);
+bool isUsableLine(const EditSession &session, const QPointF &a, const QPointF &b);
 
 } // namespace NodeTools

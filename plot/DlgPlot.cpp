@@ -8,7 +8,7 @@
 #include "plot/UsbDeviceList.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElement.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 #include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/CSVGRect.h"

@@ -8,7 +8,7 @@
 #include "plot/UICut.h"
 #include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -89,7 +89,7 @@ void CSVGDocument::clear()
     if (m_session)
         m_session->forgetGesture();
     m_modified = false;
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
 }
 
 void CSVGDocument::newDocument()
@@ -458,7 +458,7 @@ void CSVGDocument::groupSelection()
     selectElement(group, QColor(Qt::green));
     m_history.push(new CActionGroup(this, group));
     emitChanged();
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
 }
 
 void CSVGDocument::pushGroupStyle(CActionComposite *composite, CSVGElement *group, CSVGElement *child)
@@ -519,28 +519,36 @@ void CSVGDocument::ungroupSelection()
         parent->removeChild(group, true);
     }
     emitChanged();
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
 }
 
 void CSVGDocument::setSceneDirty(bool dirty, bool notify)
 {
     if (notify)
         emitChanged();
-    m_sceneDirty = dirty;
+    if (m_session)
+        m_session->setSceneDirty(dirty);
+}
+
+bool CSVGDocument::isSceneDirty() const
+{
+    return m_session && m_session->isSceneDirty();
+}
+
+int CSVGDocument::currentTool() const
+{
+    return m_session ? m_session->currentTool() : 0;
 }
 
 void CSVGDocument::setTool(int tool)
 {
-    if (tool == m_currentTool)
-        return;
-    m_currentTool = tool;
-    emit toolChanged();
+    if (m_session)
+        m_session->setTool(tool);
 }
 
 bool CSVGDocument::isDrawingTool() const
 {
-    const int t = m_currentTool;
-    return t == 21 || t == 22 || t == 23 || (t >= 27 && t <= 31);
+    return m_session && m_session->isDrawingTool();
 }
 
 void CSVGDocument::setPageRect(const QRectF &rect)
@@ -625,8 +633,10 @@ void CSVGDocument::setSession(EditSession *session)
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
-    if (m_session)
+    if (m_session) {
         connect(m_session, &EditSession::stateChanged, this, &CSVGDocument::stateChanged);
+        connect(m_session, &EditSession::toolChanged, this, &CSVGDocument::toolChanged);
+    }
 }
 
 QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,

@@ -119,14 +119,13 @@ public:
     // Set by the online nesting while a job for this drawing runs.
     QString nestingJobText() const { return m_nestingJobText; }
     void setNestingJobText(const QString &text) { m_nestingJobText = text; }
-    bool isSceneDirty() const { return m_sceneDirty; }
+    // The scene-dirty flag and the current tool are the editing session's (see EditSession);
+    // without a session the scene is never dirty and the tool is 0. With notify,
+    // setSceneDirty first announces the drawing's change.
+    bool isSceneDirty() const;
     void setSceneDirty(bool dirty, bool notify);
-    int currentTool() const { return m_currentTool; }
-    // Stores a different tool id and emits toolChanged(). Finishing a shape that a drawing
-    // tool left open belongs to the drawing tools' switch, which builds on this.
+    int currentTool() const;
     void setTool(int tool);
-    // Changes the tool id without announcing it (a drawing tool passing to its next step).
-    void setToolSilently(int tool) { m_currentTool = tool; }
     bool isDrawingTool() const;
     QRectF pageRect() const { return m_pageRect; }
     void setPageRect(const QRectF &rect);
@@ -225,9 +224,9 @@ public:
     void markGridStale(const CSVGElement *changed);
 
     // The editing session of the canvas that shows this drawing (the mouse tools' state,
-    // view matrix, display flags); null while no canvas shows it. Not owned: the canvas
-    // sets it and takes it away before the session goes. Its stateChanged() is
-    // announced as this document's.
+    // view matrix, display flags, tool); null while no canvas shows it. Not owned: the canvas
+    // sets it and takes it away before the session goes. Its stateChanged() and
+    // toolChanged() are announced as this document's.
     EditSession *session() const { return m_session; }
     void setSession(EditSession *session);
 
@@ -361,8 +360,6 @@ private:
     DocumentSelection m_selection;
     CSVGMatrix m_pageMatrix;
     QRectF m_pageRect;
-    int m_currentTool = 0;
-    bool m_sceneDirty = false;
     CActionHistory m_history;
     CActionComposite *m_openComposite = nullptr;
     int m_textCursor = -1;

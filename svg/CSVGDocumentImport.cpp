@@ -115,7 +115,7 @@ bool CSVGDocument::importSvgFile(QByteArray data)
 {
     if (m_session)
         m_session->showGridAndRuler();
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
     const QString text = QString::fromUtf8(data);
     const bool ungroup = ungroupSetting();
 
@@ -185,7 +185,7 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
             shape->buildPath();
         m_textCursor = at + text.size();
         m_selection.highlights().updateHighlight(editing, m_textCursor);
-        m_sceneDirty = true;
+        setSceneDirty(true, false);
         return composite;
     }
 
@@ -211,7 +211,7 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
         selectElement(child, QColor(0, 255, 0));
     }
     ensureIds();
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
     return composite;
 }
 
@@ -240,7 +240,7 @@ void CSVGDocument::importAtPosition(const QString &text, const CSVGPoint &point)
         m_selection.highlights().addHighlight(e, QColor(0, 255, 0));
     }
     endTransaction();
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
 }
 
 void CSVGDocument::groupTopLevelElements()

@@ -47,7 +47,7 @@ void CSVGDocument::setTextElement(const QStringList &names, const QStringList &v
             }
         }
     }
-    m_sceneDirty = true;
+    setSceneDirty(true, false);
 
     CActionComposite *composite = nullptr;
     if (!m_selection.isEmpty()) {

@@ -7,24 +7,13 @@
 #include "geometry/CSVGUtils.h"
 #include "geometry/DouglasPeuckerSimplify.h"
 
-#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr int kToolMarkVertices = 28;
-constexpr int kToolNodeEdit = 27;
-constexpr int kToolFrame = 10;
-
-bool isContainerType(quint16 t)
-{
-    return t == CSVGElementType::G || t == CSVGElementType::Svg || t == CSVGElementType::Switch || t == CSVGElementType::Symbol || t == CSVGElementType::Text || t == CSVGElementType::A;
-}
 
 // The id of "clip-path", asked for in every shape's painting: looked up once, as a
 // lookup takes the vocabulary's lock, which painting threads would contend for.
@@ -37,11 +26,6 @@ quint16 clipPathId()
 CSVGElementShape *shapeOf(CSVGElement *e)
 {
     return e ? e->toShape() : nullptr;
-}
-
-void fillSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
-{
-    painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
 }
 
 } // namespace
@@ -419,32 +403,6 @@ void CSVGElementShape::resizeTo(int width, int height)
     scaleAboutCentre(sx, sy);
 }
 
-void CSVGElementShape::applyClipPath(QPainter *painter, const CSVGMatrix &m)
-{
-    const QString v = specifiedStyle().value(CSVGContext::instance().attributeId(QStringLiteral("clip-path")));
-    if (!v.isEmpty()) {
-        // The clip is placed in the element's coordinates; the world matrix is put back
-        // afterwards so that the outline, which painting maps itself, is not mapped twice.
-        const QTransform previous = painter->worldTransform();
-        CSVGMatrix full = m;
-        full.multiply(matrix());
-        painter->setWorldTransform(toTransform(full));
-        CSVGElement *target =
-            ownerDocument() ? ownerDocument()->getElementById(CSVGContext::urlTarget(v)) : nullptr;
-        if (target && target->typeId() == CSVGElementType::ClipPath) {
-            if (CSVGElementShape *clip = target->toShape()) {
-                clip->buildPath();
-                painter->setClipPath(clip->m_path, Qt::IntersectClip);
-            }
-        }
-        painter->setWorldTransform(previous);
-    }
-    if (parent() && parent()->typeId() == CSVGElementType::G) {
-        if (CSVGElementShape *p = parent()->toShape())
-            p->applyClipPath(painter, m);
-    }
-}
-
 QString CSVGElementShape::styleValue(const QString &name)
 {
     const quint16 id = static_cast<quint16>(CSVGContext::instance().attributeId(name));
@@ -462,89 +420,6 @@ CSVGPoint CSVGElementShape::toElementPoint(double x, double y) const
 double CSVGElementShape::computedNumber(quint16 id)
 {
     return CSVGContext::textToNumber(computedStyle().value(id));
-}
-
-void CSVGElementShape::paint(QPainter *painter, const CSVGMatrix &matrixIn, bool selected, bool intersecting,
-                             bool interactive, bool secondary)
-{
-    setDirty(false);
-    {
-        const PropertyMap &computed = computedStyle();
-        if (computed.value(VisibilityId) == QLatin1String("hidden") || computed.value(DisplayId) == QLatin1String("none"))
-            return;
-    }
-    if (isContainerType(typeId())) {
-        paintContainer(painter, matrixIn, selected, intersecting, interactive);
-        return;
-    }
-
-    // Clip, world matrix and opacity are this element's own: the next element painted
-    // with the same painter starts from the caller's state.
-    painter->save();
-
-    if (typeId() == CSVGElementType::Use) {
-        // Through target(): a reference left out, or one to an ancestor, paints nothing.
-        if (auto *use = dynamic_cast<CSVGElementUse *>(this)) {
-            if (CSVGElementShape *shape = use->target())
-                shape->paint(painter, matrixIn, selected, intersecting, interactive, false);
-        }
-    }
-
-    if (!computedStyle().value(clipPathId()).isEmpty()) {
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        applyClipPath(painter, matrixIn);
-    }
-
-    CSVGMatrix full = matrixIn;
-    full.multiply(matrix());
-    const QTransform M = toTransform(full);
-
-    buildPath();
-    QPainterPath outline = m_path;
-    if (typeId() == CSVGElementType::Image) {
-        painter->setWorldTransform(M, true);
-        if (auto *image = dynamic_cast<CSVGElementImage *>(this)) {
-            const QImage &picture = image->picture();
-            if (!picture.isNull())
-                painter->drawImage(QRectF(image->x(), image->y(), m_bounds.width, m_bounds.height), picture);
-        }
-    } else {
-        outline = M.map(outline);
-    }
-
-    QPen pen = painter->pen();
-    CSVGDocument *doc = ownerDocument();
-    QColor colour = Qt::black;
-    if (isTearLine())
-        colour = QColor(Qt::gray);
-    else if (intersecting || (!m_markedVertices.isEmpty() && doc && doc->currentTool() == kToolMarkVertices))
-        colour = QColor(255, 0, 0);
-    else if (selected)
-        colour = QColor(128, 0, 255);
-    pen.setColor(colour);
-    if (interactive) {
-        const int lineWidth = CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt();
-        const QTransform inv = painter->transform().inverted();
-        pen.setWidthF(std::fabs(inv.map(QPointF(lineWidth, 0)).x() - inv.map(QPointF(0, 0)).x()));
-    } else {
-        pen.setWidthF(0);
-    }
-
-    paintPositionAndLabel(painter, outline, secondary);
-
-    if (painter->pen().color() == pen.color() && painter->pen().widthF() == pen.widthF()) {
-        drawMappedPath(m_pathCache.path(), painter, QMatrix(full.a, full.b, full.c, full.d, full.e, full.f), QRectF());
-    } else {
-        painter->save();
-        painter->setPen(pen);
-        drawMappedPath(m_pathCache.path(), painter, QMatrix(full.a, full.b, full.c, full.d, full.e, full.f), QRectF());
-        painter->restore();
-    }
-
-    if (doc && interactive)
-        paintMarkers(painter, matrixIn, outline, selected);
-
-    painter->restore();
 }
 
 bool CSVGElementShape::readyToPaintOnAnyThread()
@@ -574,158 +449,6 @@ QString CSVGElementShape::positionMark() const
 {
     const QString positionId = getAttribute(QStringLiteral("position_id"));
     return positionId == QLatin1String("-1") ? QString() : positionId;
-}
-
-void CSVGElementShape::paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
-                                      bool interactive)
-{
-    QList<CSVGElementShape *> shapes;
-    for (CSVGElement *child : children()) {
-        if (CSVGElementShape *shape = shapeOf(child))
-            shapes.append(shape);
-    }
-    // Small shapes are painted last, over the large ones.
-    CSVGDocument::sortByArea(shapes);
-    bool first = true;
-    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
-        (*it)->paint(painter, matrix, selected, intersecting, interactive, !first);
-        first = false;
-    }
-}
-
-void CSVGElementShape::paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary)
-{
-    const QString positionId = positionMark();
-    if (positionId.isEmpty())
-        return;
-    CSVGDocument *doc = ownerDocument();
-    // A drawing no canvas shows has the flags' defaults: both off.
-    const EditSession *session = doc ? doc->session() : nullptr;
-    const bool showColour = !doc || (session && session->isPositionColorShown());
-    const bool showComment = !doc || (session && session->isCommentShown());
-    if (!showColour && !showComment)
-        return;
-
-    QJsonObject entry =
-        CSVGContext::instance().value(QStringLiteral("PositionColor")).toJsonObject().value(positionId).toObject();
-    if (entry.isEmpty() && doc) {
-        for (const QJsonValue &v : doc->customPositions()) {
-            const QJsonObject o = v.toObject();
-            if (o.value(QStringLiteral("id")).toVariant().toString() == positionId)
-                entry = o;
-        }
-    }
-
-    if (showColour) {
-        const QColor colour = secondary
-            ? QColor(Qt::white)
-            : CSVGContext::instance().parseColorToQColor(entry.value(QStringLiteral("color")).toString());
-        painter->setOpacity(0.8);
-        painter->fillPath(outline, QBrush(colour));
-    }
-
-    if (showComment && !secondary) {
-        const QString label = entry.value(QStringLiteral("name")).toString();
-        painter->save();
-        const QPointF centre = outline.boundingRect().center();
-        const QTransform T = painter->transform();
-        painter->setTransform(QTransform());
-        const QPointF c = T.map(centre);
-        QFont font = painter->font();
-        font.setPointSize(CSVGContext::instance().value(QStringLiteral("TextWidth")).toInt());
-        painter->setFont(font);
-        const QFontMetrics metrics(painter->font());
-        const int w = metrics.horizontalAdvance(label);
-        const int h = metrics.height();
-        painter->setOpacity(1.0);
-        QRect drawn;
-        painter->drawText(QRectF(c.x() - w * 0.5, c.y() - 2.0, w + 5, h + 5).toRect(), 0, label, &drawn);
-        m_labelRect = T.inverted().mapRect(QRectF(drawn));
-        painter->restore();
-    }
-}
-
-void CSVGElementShape::paintMarkers(QPainter *painter, const CSVGMatrix &matrixIn, const QPainterPath &outline,
-                                    bool selected)
-{
-    CSVGDocument *doc = ownerDocument();
-    const int tool = doc->currentTool();
-    // Most shapes show no marks: they spare the painter's save and restore.
-    const bool nodes = doc->isDrawingTool() && selected && tool != kToolMarkVertices;
-    // The first and the last element's points: the same as the path's points at 0 %
-    // and 100 %, without measuring the path's length. An open outline marks them.
-    const int count = outline.elementCount();
-    const QPointF start = count > 0 ? QPointF(outline.elementAt(0)) : QPointF();
-    const QPointF end = count > 0 ? QPointF(outline.elementAt(count - 1)) : QPointF();
-    const bool openEnds = typeId() != CSVGElementType::TextContent && count > 0 && !(count >= 3 && start == end);
-    if (!nodes && !openEnds && tool != kToolFrame)
-        return;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    const QTransform T = painter->transform();
-    painter->setTransform(QTransform());
-    // Highlight positions are document coordinates; the paint matrix takes them to the
-    // painter's coordinates like the outline.
-    const QTransform toPainter = toTransform(matrixIn) * T;
-    auto devicePoint = [&toPainter](const CSVGPoint &p) { return toPainter.map(QPointF(p.x, p.y)); };
-
-    if (doc->isDrawingTool() && selected && tool == kToolNodeEdit) {
-        // The node editor shows the nodes of this element's highlight and of its parent's.
-        const ElementHighlightList &list = doc->selection().highlights();
-        const QVector<HighlightNode> picked = list.pickedNodes();
-        for (const ElementHighlight *h : list.highlights()) {
-            if (h->element() != this && h->element() != parent())
-                continue;
-            for (const HighlightNode &node : h->nodes()) {
-                const QPointF q = devicePoint(node.position);
-                const bool isPicked = std::any_of(picked.begin(), picked.end(), [&node](const HighlightNode &p) {
-                    return p.element == node.element && p.position == node.position;
-                });
-                if (isPicked) {
-                    fillSquare(painter, q, 6, QColor(255, 0, 0));
-                } else if (node.control != -1) {
-                    QPainterPath diamond;
-                    diamond.moveTo(q.x() - 3, q.y());
-                    diamond.lineTo(q.x(), q.y() - 3);
-                    diamond.lineTo(q.x() + 3, q.y());
-                    diamond.lineTo(q.x(), q.y() + 3);
-                    diamond.closeSubpath();
-                    painter->fillPath(diamond, QColor(0, 255, 0));
-                } else {
-                    fillSquare(painter, q, 6, QColor(0, 0, 255));
-                }
-            }
-        }
-    } else if (doc->isDrawingTool() && selected && tool != kToolMarkVertices) {
-        QPolygonF poly = largestPolygon(outline);
-        if (poly.size() > 1 && poly.first() == poly.last())
-            poly.removeLast();
-        for (int i = 0; i < poly.size(); ++i) {
-            const QColor colour = m_markedVertices.contains(i) ? QColor(255, 0, 0) : QColor(0, 0, 255);
-            fillSquare(painter, T.map(poly.at(i)), i == 0 ? 10 : 6, colour);
-        }
-    }
-
-    if (openEnds) {
-        fillSquare(painter, T.map(start), 8, QColor(255, 0, 0));
-        fillSquare(painter, T.map(end), 8, QColor(255, 0, 0));
-    }
-
-    if (tool == kToolFrame) {
-        for (const ElementHighlight *h : doc->selection().highlights().highlights()) {
-            if (h->element() != this)
-                continue;
-            for (const ElementHighlight::FrameLine &line : h->frameLines()) {
-                const QPointF a = devicePoint(line.first);
-                const QPointF b = devicePoint(line.second);
-                fillSquare(painter, a, 6, QColor(0, 0, 255));
-                fillSquare(painter, b, 6, QColor(0, 0, 255));
-                const QLineF segment(a, b);
-                painter->drawLines(&segment, 1);
-            }
-        }
-    }
-    painter->restore();
 }
 
 void CSVGElementShape::setGeometryAttribute(const QString &name, const QString &value, bool markModified,

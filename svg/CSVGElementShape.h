@@ -15,11 +15,9 @@
 
 #include <polyclipping/clipper.hpp>
 
-class QPainter;
-
 // Base of every drawable element: its outline as a painter path in element coordinates
-// with its bounds, rebuilt by buildPath while the geometry is dirty; painting with the
-// canvas conventions; hit and rectangle tests; offsetting; vertex marks of the editing tools.
+// with its bounds, rebuilt by buildPath while the geometry is dirty; hit and rectangle
+// tests; offsetting; vertex marks of the editing tools. The canvas's painter draws it.
 class CSVGElementShape : public CSVGElementStyleable
 {
 public:
@@ -33,8 +31,6 @@ public:
     CSVGElementShape *toShape() override { return this; }
 
     // The shape's own virtual operations.
-    virtual void paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
-                       bool interactive, bool secondary);
     virtual void resize(int width, int height);
     virtual bool hitTestOutline(double x, int y, QString &groupId, QString &elementId);
     virtual bool intersectsRect(const CSVGRect &rect);
@@ -62,9 +58,12 @@ public:
     const QVector<int> &markedVertices() const { return m_markedVertices; }
     void scaleAboutCentre(double sx, double sy);
     void resizeTo(int width, int height);
-    void applyClipPath(QPainter *painter, const CSVGMatrix &matrix);
     QString styleValue(const QString &name);
+    // Where painting last drew the shape's position label, in document coordinates.
     QRectF labelRect() const { return m_labelRect; }
+    void setLabelRect(const QRectF &rect) { m_labelRect = rect; }
+    // The shape's position id; empty when it has none ("-1" is none).
+    QString positionMark() const;
     // Computes what painting computes on first use and tells whether painting then
     // reads nothing but the drawing and touches nothing but the shape: a plain
     // outline, built, without a clip or a position mark. Asked on the drawing's
@@ -105,13 +104,6 @@ protected:
     double computedNumber(quint16 id);
 
 private:
-    void paintContainer(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
-                        bool interactive);
-    void paintPositionAndLabel(QPainter *painter, const QPainterPath &outline, bool secondary);
-    // The shape's position id; empty when it has none ("-1" is none).
-    QString positionMark() const;
-    void paintMarkers(QPainter *painter, const CSVGMatrix &matrix, const QPainterPath &outline, bool selected);
-
     CSVGRect m_bounds;
     QPainterPath m_path;
     QVector<int> m_markedVertices;

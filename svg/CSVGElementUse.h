@@ -15,10 +15,24 @@ public:
     void buildPath() override;
     void updateBounds() override;
     bool hitTestOutline(double x, int y, QString &groupId, QString &elementId) override;
-    // Places the target for this element before painting, so that several references to one
-    // target each draw it at their own place.
-    void paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting, bool interactive,
-               bool secondary) override;
+    // While one lives, the target stands at this element's place with its styles, so that
+    // several references to one target each draw it at their own place; afterwards the
+    // target has its own place and styles back. shows() is false, with nothing placed, when
+    // the reference leads back to this element or lies too deep.
+    class ShowingTarget
+    {
+    public:
+        explicit ShowingTarget(CSVGElementUse &use);
+        ~ShowingTarget();
+        ShowingTarget(const ShowingTarget &) = delete;
+        ShowingTarget &operator=(const ShowingTarget &) = delete;
+        bool shows() const { return m_shows; }
+
+    private:
+        CSVGElementUse &m_use;
+        bool m_followed = false;
+        bool m_shows = false;
+    };
 
     double x() const { return m_x; }
     double y() const { return m_y; }

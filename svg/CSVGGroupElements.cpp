@@ -181,23 +181,32 @@ void CSVGElementUse::placeTarget()
     }
 }
 
-void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
-                           bool interactive, bool secondary)
+CSVGElementUse::ShowingTarget::ShowingTarget(CSVGElementUse &use) : m_use(use)
 {
-    FollowingReference following;
-    if (m_busy || !following.allowed())
-        return;
-    buildPath();
-    // Every use draws the shared target at its own place, and gives it back its own
-    // place and styles afterwards: the target is a shape of the drawing too.
-    placeTarget();
-    m_busy = true;
-    CSVGElementShape::paint(painter, matrix, selected, intersecting, interactive, secondary);
-    m_busy = false;
-    if (CSVGElementShape *shape = target()) {
-        shape->updateMatrix(nullptr, false);
-        shape->recomputeStyle();
+    m_followed = tl_referencesFollowed < kDeepestReferences;
+    if (m_followed) {
+        ++tl_referencesFollowed;
+        ++tl_referencesFollowedEver;
     }
+    if (use.m_busy || !m_followed)
+        return;
+    use.buildPath();
+    use.placeTarget();
+    use.m_busy = true;
+    m_shows = true;
+}
+
+CSVGElementUse::ShowingTarget::~ShowingTarget()
+{
+    if (m_shows) {
+        m_use.m_busy = false;
+        if (CSVGElementShape *shape = m_use.target()) {
+            shape->updateMatrix(nullptr, false);
+            shape->recomputeStyle();
+        }
+    }
+    if (m_followed)
+        --tl_referencesFollowed;
 }
 
 bool CSVGElementUse::hitTestOutline(double x, int y, QString &, QString &elementId)

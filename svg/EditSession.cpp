@@ -12,6 +12,20 @@ EditSession::~EditSession()
     deleteRotation();
 }
 
+void EditSession::setTool(int tool)
+{
+    if (tool == m_currentTool)
+        return;
+    m_currentTool = tool;
+    emit toolChanged();
+}
+
+bool EditSession::isDrawingTool() const
+{
+    const int t = m_currentTool;
+    return t == 21 || t == 22 || t == 23 || (t >= 27 && t <= 31);
+}
+
 void EditSession::forgetGesture()
 {
     m_toolState.startedElement = nullptr;

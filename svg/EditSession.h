@@ -20,6 +20,19 @@ public:
     EditSession();
     ~EditSession() override;
 
+    // The current tool id: what a press, a move and a release on the canvas do.
+    int currentTool() const { return m_currentTool; }
+    // Stores a different tool id and emits toolChanged(). Finishing a shape that a drawing
+    // tool left open belongs to the drawing tools' switch, which builds on this.
+    void setTool(int tool);
+    // Changes the tool id without announcing it (a drawing tool passing to its next step).
+    void setToolSilently(int tool) { m_currentTool = tool; }
+    // The marking tools: 21, 22, 23 and 27 to 31.
+    bool isDrawingTool() const;
+    // Set when an operation changed the drawing: the canvas rebuilds its scene and repaints.
+    bool isSceneDirty() const { return m_sceneDirty; }
+    void setSceneDirty(bool dirty) { m_sceneDirty = dirty; }
+
     DocumentToolState &toolState() { return m_toolState; }
     const DocumentToolState &toolState() const { return m_toolState; }
     // Forgets the shape and the handles a gesture held, when the drawing is emptied.
@@ -71,8 +84,11 @@ public:
 
 signals:
     void stateChanged();
+    void toolChanged();
 
 private:
+    int m_currentTool = 0;
+    bool m_sceneDirty = false;
     DocumentToolState m_toolState;
     CSVGMatrix m_viewMatrix;
     double m_snapTolerance = 5.0;

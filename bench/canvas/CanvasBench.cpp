@@ -566,7 +566,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, view.session());
     view.viewport()->repaint();
     put("undo_ms", ms(t));
     put("undo_cpu_ms", threadCpuMs() - cpu);

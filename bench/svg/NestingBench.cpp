@@ -1,6 +1,7 @@
 // Nesting costs: reads drawings of groups nested ever deeper and chains of ever more levels
 // of use pairs, takes the bounds of every shape and paints them, and prints the times next
 // to the element counts, so that each row can be compared with the work it holds.
+#include "app/ShapePainter.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "tests/support/NestingDrawings.h"
@@ -34,7 +35,7 @@ void measure(const char *kind, int size, long long drawn, const QString &svg)
     timer.restart();
     {
         QPainter painter(&image);
-        doc.rootElement()->toShape()->paint(&painter, CSVGMatrix(), false, false, false, false);
+        ShapePainter().paint(&painter, doc.rootElement()->toShape(), CSVGMatrix(), false, false, false, false);
     }
     const double paintMs = timer.nsecsElapsed() / 1e6;
     std::printf("%-13s %6d %9d %9lld %9llu %10.3f %10.3f %10.3f\n", kind, size, doc.collectElements().size(), drawn,

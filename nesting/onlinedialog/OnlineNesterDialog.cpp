@@ -1,6 +1,6 @@
 #include "nesting/onlinedialog/OnlineNesterDialog.h"
 
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -127,7 +127,7 @@ TEST_F(CanvasBatchFixture, DropUndoAndRedoOfManyShapesRestoreTransformsItemsAndH
     }
 
     changes.count = 0;
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     expectPlacement(before, "undone");
     EXPECT_TRUE(doc().selectedElements().isEmpty());
     EXPECT_TRUE(doc().selection().highlights().highlights().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(CanvasBatchFixture, DropUndoAndRedoOfManyShapesRestoreTransformsItemsAndH
         EXPECT_EQ(hitAt(i, d), nullptr) << i;
     }
 
-    CSVGUndoCommands::redo(&doc());
+    CSVGUndoCommands::redo(&doc(), view->session());
     expectPlacement(dropped, "redone");
     EXPECT_TRUE(doc().selectedElements().isEmpty());
     EXPECT_EQ(hitAt(0, d), shapes[0]);
@@ -225,9 +225,9 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     const QPointF d(first->transformMatrix().e, first->transformMatrix().f);
     ASSERT_GT(d.y(), 30);
     const std::string dropped = withoutRootId(doc());
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     const std::string undone = withoutRootId(doc());
-    CSVGUndoCommands::redo(&doc());
+    CSVGUndoCommands::redo(&doc(), view->session());
     const std::string redone = withoutRootId(doc());
     EXPECT_EQ(redone, dropped);
 
@@ -236,13 +236,13 @@ TEST_F(CanvasBatchFixture, ADropAndItsUndoSaveWhatTheStepByStepRoadSaves)
     reference.prepareForPainting();
     select(reference);
     reference.session()->toolState().holdDragMoves = false;
-    CSVGDrawingTools::drawToolPress(&reference, QPointF(14, 24), false, false);
-    CSVGDrawingTools::drawToolMove(&reference, QPointF(14, 24) + d, false, false);
-    CSVGDrawingTools::drawToolRelease(&reference, QPointF(14, 24) + d, false);
+    CSVGDrawingTools::drawToolPress(&reference, *reference.session(), QPointF(14, 24), false, false);
+    CSVGDrawingTools::drawToolMove(&reference, *reference.session(), QPointF(14, 24) + d, false, false);
+    CSVGDrawingTools::drawToolRelease(&reference, *reference.session(), QPointF(14, 24) + d, false);
     EXPECT_EQ(dropped, withoutRootId(reference));
-    CSVGUndoCommands::undo(&reference);
+    CSVGUndoCommands::undo(&reference, *reference.session());
     EXPECT_EQ(undone, withoutRootId(reference));
-    CSVGUndoCommands::redo(&reference);
+    CSVGUndoCommands::redo(&reference, *reference.session());
     EXPECT_EQ(redone, withoutRootId(reference));
     CSVGDocument plain;
     plain.loadFromText(drawing, false);
@@ -281,7 +281,7 @@ TEST_F(CanvasBatchFixture, ADroppedUseMovesItsItemAndLeavesItsTarget)
     EXPECT_TRUE(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14, 24)).contains(rect));
     EXPECT_FALSE(CSVGPointQueries::shapesAtPoint(&doc(), QPointF(14, 24) + d).contains(rect));
 
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     view->repaint();
     expectSameRect(itemRect(use), useBefore);
     expectSameRect(itemRect(rect), rectBefore);
@@ -425,9 +425,9 @@ TEST_F(CanvasBatchFixture, APlainSelectionMovesInOnePassAsTheStepByStepRoadMoves
         reference.prepareForPainting();
         selectIds(reference, kMovedIds);
         reference.session()->toolState().holdDragMoves = false;
-        CSVGDrawingTools::drawToolPress(&reference, from, false, false);
-        CSVGDrawingTools::drawToolMove(&reference, to, false, false);
-        CSVGDrawingTools::drawToolRelease(&reference, to, false);
+        CSVGDrawingTools::drawToolPress(&reference, *reference.session(), from, false, false);
+        CSVGDrawingTools::drawToolMove(&reference, *reference.session(), to, false, false);
+        CSVGDrawingTools::drawToolRelease(&reference, *reference.session(), to, false);
 
         // The items of a canvas that opens the reference's text afresh.
         RecordingHost freshHost;
@@ -448,11 +448,11 @@ TEST_F(CanvasBatchFixture, APlainSelectionMovesInOnePassAsTheStepByStepRoadMoves
             EXPECT_EQ(items, freshItems(reference)) << when;
         };
         expectSame("dropped");
-        CSVGUndoCommands::undo(&doc());
-        CSVGUndoCommands::undo(&reference);
+        CSVGUndoCommands::undo(&doc(), view->session());
+        CSVGUndoCommands::undo(&reference, *reference.session());
         expectSame("undone");
-        CSVGUndoCommands::redo(&doc());
-        CSVGUndoCommands::redo(&reference);
+        CSVGUndoCommands::redo(&doc(), view->session());
+        CSVGUndoCommands::redo(&reference, *reference.session());
         expectSame("redone");
         // The history alone, as a tool's own undo and redo run it.
         doc().history().undo();

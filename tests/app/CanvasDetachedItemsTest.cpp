@@ -105,7 +105,7 @@ TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
         click({5, 3.5});
         ASSERT_EQ(doc().selectedElements().size(), 1);
         CSVGSelectionCommands::deleteSelection(&doc());
-        CSVGUndoCommands::undo(&doc());
+        CSVGUndoCommands::undo(&doc(), view->session());
         QApplication::processEvents();
         EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
     };
@@ -170,7 +170,7 @@ TEST_F(DetachedItemsTest, EditBeforeTheyJoinedIsPaintedAndUndone)
     EXPECT_FALSE(moved == before);
     EXPECT_TRUE(moved == grabCanvas(view, false));
 
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     doc().clearSelection();
     QApplication::processEvents();
     const QImage undone = grabCanvas(view, true);

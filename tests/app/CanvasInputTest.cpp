@@ -63,10 +63,10 @@ TEST_F(CanvasFixture, EachShapeToolDrawsOneElementOfTheDraggedSize)
         for (const auto &attr : c.expected)
             EXPECT_NEAR(num(e, attr.first), attr.second, 1e-4) << c.tag << " " << attr.first;
         EXPECT_EQ(view->svgScene()->itemMap().size(), 1);
-        CSVGUndoCommands::undo(&doc());
+        CSVGUndoCommands::undo(&doc(), view->session());
         EXPECT_EQ(doc().rootElement()->childCount(), 0) << c.tag;
         EXPECT_TRUE(view->svgScene()->itemMap().isEmpty());
-        CSVGUndoCommands::redo(&doc());
+        CSVGUndoCommands::redo(&doc(), view->session());
         EXPECT_EQ(doc().rootElement()->childCount(), 1) << c.tag;
         EXPECT_EQ(view->svgScene()->itemMap().size(), 1);
     }
@@ -131,7 +131,7 @@ TEST_F(CanvasFixture, DragMovesTheSelectionWithTheMouseInOneUndoStep)
     EXPECT_NEAR(r->matrix().f, 15, 1e-9);
     EXPECT_NEAR(s->matrix().e, 20, 1e-9);
     EXPECT_EQ(doc().history().size(), before + 1);
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     EXPECT_NEAR(r->matrix().e, 0, 1e-9);
     EXPECT_NEAR(s->matrix().f, 0, 1e-9);
 
@@ -167,7 +167,7 @@ TEST_F(CanvasFixture, MovePointHandleDragResizesInOneUndoStep)
     dragMouse(handle, handle + QPointF(15, 0));
     EXPECT_NEAR(num(r, "width"), 35, 0.5);
     EXPECT_EQ(doc().history().size(), before + 1);
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     EXPECT_EQ(num(r, "width"), 20);
 }
 

@@ -91,10 +91,10 @@ TEST_F(CanvasFixture, SquaresPaintLikeEveryItemThroughMoveDeleteAndUndo)
     ASSERT_EQ(view->svgScene()->itemMap().size(), 5);
     EXPECT_EQ(differingPixels(view, "deleted"), 0);
 
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     ASSERT_EQ(view->svgScene()->itemMap().size(), 6);
     EXPECT_EQ(differingPixels(view, "undone"), 0);
-    CSVGUndoCommands::undo(&doc());
+    CSVGUndoCommands::undo(&doc(), view->session());
     EXPECT_EQ(differingPixels(view, "undone-move"), 0);
     EXPECT_EQ(grabCanvas(view, true), grabCanvas(view, false));
 

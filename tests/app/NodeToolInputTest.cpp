@@ -415,10 +415,10 @@ TEST_F(NodeToolInput, EachGestureIsOneUndoStepAndEndsAtTheSelectTool)
         EXPECT_EQ(int(doc().history().size()) - steps, row.undoSteps);
         const QString after = doc().serialize();
         for (int i = 0; i < row.undoSteps; ++i)
-            CSVGUndoCommands::undo(&doc());
+            CSVGUndoCommands::undo(&doc(), view->session());
         EXPECT_EQ(doc().serialize().toStdString(), before.toStdString());
         for (int i = 0; i < row.undoSteps; ++i)
-            CSVGUndoCommands::redo(&doc());
+            CSVGUndoCommands::redo(&doc(), view->session());
         EXPECT_EQ(doc().serialize().toStdString(), after.toStdString());
     }
     host.preview = nullptr;

@@ -29,9 +29,9 @@ double num(CSVGElement *e, const char *name)
 // A press, one move and a release of the current tool.
 CSVGElement *drag(CSVGDocument &doc, QPointF from, QPointF to, bool ctrl = false)
 {
-    CSVGDrawingTools::drawToolPress(&doc, from, ctrl, false);
-    CSVGDrawingTools::drawToolMove(&doc, to, ctrl, false);
-    CSVGDrawingTools::drawToolRelease(&doc, to, ctrl);
+    CSVGDrawingTools::drawToolPress(&doc, *doc.session(), from, ctrl, false);
+    CSVGDrawingTools::drawToolMove(&doc, *doc.session(), to, ctrl, false);
+    CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), to, ctrl);
     return doc.rootElement()->children().isEmpty() ? nullptr : doc.rootElement()->children().last();
 }
 
@@ -132,21 +132,21 @@ TEST(SelectionQueries, SizeTextsOfTheFirstSelectedShape)
 TEST(ShapeTools, DraggedShapesTakeSignedSizes)
 {
     SessionDocument doc;
-    CSVGTools::setTool(&doc, CSVGTools::Rect);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Rect);
     CSVGElement *r = drag(doc, {10, 10}, {4, 30});
     EXPECT_EQ(num(r, "width"), -6);
     EXPECT_EQ(num(r, "height"), 20);
     CSVGElement *square = drag(doc, {10, 10}, {4, 30}, true);
     EXPECT_EQ(num(square, "height"), -6);
 
-    CSVGTools::setTool(&doc, CSVGTools::Ellipse);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Ellipse);
     CSVGElement *e = drag(doc, {0, 0}, {10, -4});
     EXPECT_EQ(num(e, "cx"), 5);
     EXPECT_EQ(num(e, "cy"), -2);
     EXPECT_EQ(num(e, "rx"), 5);
     EXPECT_EQ(num(e, "ry"), -2);
 
-    CSVGTools::setTool(&doc, CSVGTools::Circle);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Circle);
     CSVGElement *c = drag(doc, {0, 0}, {3, 4});
     EXPECT_EQ(num(c, "r"), 5);
     EXPECT_EQ(num(c, "cx"), 0);
@@ -169,9 +169,9 @@ TEST(ShapeTools, LeavingTheToolRemovesOnlyADegenerateShapeItStarted)
     };
     for (const Case &c : cases) {
         SessionDocument doc;
-        CSVGTools::setTool(&doc, c.tool);
+        CSVGTools::setTool(&doc, *doc.session(), c.tool);
         drag(doc, {10, 10}, c.to);
-        CSVGTools::setTool(&doc, CSVGTools::Select);
+        CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Select);
         EXPECT_EQ(doc.rootElement()->childCount(), c.stays ? 1 : 0) << c.tool << " " << c.to.x();
         EXPECT_EQ(doc.history().size(), c.stays ? 1u : 0u);
     }
@@ -181,14 +181,14 @@ TEST(ShapeTools, LeavingAToolBeforeAnyPressLeavesTheDrawingAlone)
 {
     // A selected zero-size rectangle drawn earlier, and an unrelated newest undo step.
     SessionDocument doc;
-    CSVGTools::setTool(&doc, CSVGTools::Rect);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Rect);
     drag(doc, {10, 10}, {40, 40});
-    CSVGTools::setTool(&doc, CSVGTools::Select);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Select);
     CSVGElement *flat = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "0"}, {"height", "0"}});
     doc.clearSelection();
     doc.selectElement(flat, kGreen);
-    CSVGTools::setTool(&doc, CSVGTools::Rect);
-    CSVGTools::setTool(&doc, CSVGTools::Select);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Rect);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Select);
     EXPECT_EQ(doc.rootElement()->childCount(), 2);
     EXPECT_EQ(doc.history().size(), 1u);
 
@@ -196,23 +196,23 @@ TEST(ShapeTools, LeavingAToolBeforeAnyPressLeavesTheDrawingAlone)
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 10 10.5 10.5"}});
     doc.clearSelection();
     doc.selectElement(poly, kGreen);
-    doc.setToolSilently(CSVGTools::PolylineNext);
-    CSVGTools::setTool(&doc, CSVGTools::Select);
+    doc.session()->setToolSilently(CSVGTools::PolylineNext);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Select);
     EXPECT_EQ(static_cast<CSVGElementPolyline *>(poly)->pointList().size(), 3);
 }
 
 TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
 {
     SessionDocument doc;
-    CSVGTools::setTool(&doc, CSVGTools::PolylineFirst);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::PolylineFirst);
     const QPointF clicks[] = {{0, 0}, {50, 0}, {50, 40}};
     for (const QPointF &p : clicks) {
-        CSVGDrawingTools::drawToolMove(&doc, p, false, false);
-        CSVGDrawingTools::drawToolPress(&doc, p, false, false);
-        CSVGDrawingTools::drawToolRelease(&doc, p, false);
+        CSVGDrawingTools::drawToolMove(&doc, *doc.session(), p, false, false);
+        CSVGDrawingTools::drawToolPress(&doc, *doc.session(), p, false, false);
+        CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), p, false);
     }
     EXPECT_EQ(doc.currentTool(), CSVGTools::PolylineNext);
-    CSVGTools::setTool(&doc, CSVGTools::Select);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::Select);
     auto *poly = static_cast<CSVGElementPolyline *>(doc.rootElement()->children().last());
     ASSERT_EQ(poly->pointList().size(), 3);
     EXPECT_EQ(poly->pointList()[2], CSVGPoint(50, 40));
@@ -221,15 +221,15 @@ TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
     // One click of a polyline, two of a polygon: removed with their undo steps.
     for (int tool : {int(CSVGTools::PolylineFirst), int(CSVGTools::PolygonFirst)}) {
         SessionDocument d;
-        CSVGTools::setTool(&d, tool);
-        CSVGDrawingTools::drawToolPress(&d, {5, 5}, false, false);
-        CSVGDrawingTools::drawToolRelease(&d, {5, 5}, false);
+        CSVGTools::setTool(&d, *d.session(), tool);
+        CSVGDrawingTools::drawToolPress(&d, *d.session(), {5, 5}, false, false);
+        CSVGDrawingTools::drawToolRelease(&d, *d.session(), {5, 5}, false);
         if (tool == CSVGTools::PolygonFirst) {
-            CSVGDrawingTools::drawToolMove(&d, {30, 5}, false, false);
-            CSVGDrawingTools::drawToolPress(&d, {30, 5}, false, false);
-            CSVGDrawingTools::drawToolRelease(&d, {30, 5}, false);
+            CSVGDrawingTools::drawToolMove(&d, *d.session(), {30, 5}, false, false);
+            CSVGDrawingTools::drawToolPress(&d, *d.session(), {30, 5}, false, false);
+            CSVGDrawingTools::drawToolRelease(&d, *d.session(), {30, 5}, false);
         }
-        CSVGTools::setTool(&d, CSVGTools::Select);
+        CSVGTools::setTool(&d, *d.session(), CSVGTools::Select);
         EXPECT_EQ(d.rootElement()->childCount(), 0) << tool;
         EXPECT_EQ(d.history().size(), 0u);
     }
@@ -238,13 +238,13 @@ TEST(ShapeTools, PolylineClicksEndWithTheRubberVertexTrimmed)
 TEST(UndoCommands, UndoWhileDrawingAPolylineTakesBackItsLastPoint)
 {
     SessionDocument doc;
-    CSVGTools::setTool(&doc, CSVGTools::PolylineFirst);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::PolylineFirst);
     for (const QPointF &p : {QPointF(0, 0), QPointF(40, 0), QPointF(40, 40)}) {
-        CSVGDrawingTools::drawToolMove(&doc, p, false, false);
-        CSVGDrawingTools::drawToolPress(&doc, p, false, false);
-        CSVGDrawingTools::drawToolRelease(&doc, p, false);
+        CSVGDrawingTools::drawToolMove(&doc, *doc.session(), p, false, false);
+        CSVGDrawingTools::drawToolPress(&doc, *doc.session(), p, false, false);
+        CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), p, false);
     }
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     auto *poly = static_cast<CSVGElementPolyline *>(doc.rootElement()->children().last());
     EXPECT_EQ(poly->pointList().size(), 3);
     EXPECT_EQ(doc.currentTool(), CSVGTools::Select);
@@ -257,19 +257,19 @@ TEST(UndoCommands, UndoDuringAnOpenDragKeepsTheRedo)
     SessionDocument doc;
     CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
     doc.selectElement(r, kGreen);
-    CSVGDrawingTools::drawToolPress(&doc, {5, 5}, false, false);
-    CSVGDrawingTools::drawToolMove(&doc, {25, 5}, false, false);
+    CSVGDrawingTools::drawToolPress(&doc, *doc.session(), {5, 5}, false, false);
+    CSVGDrawingTools::drawToolMove(&doc, *doc.session(), {25, 5}, false, false);
     ASSERT_NE(doc.openComposite(), nullptr);
     const QString moved = r->getAttribute(QStringLiteral("transform"));
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     EXPECT_TRUE(r->getAttribute(QStringLiteral("transform")).isEmpty() ||
                 r->transformMatrix().isIdentity());
-    CSVGUndoCommands::redo(&doc);
+    CSVGUndoCommands::redo(&doc, *doc.session());
     EXPECT_EQ(r->getAttribute(QStringLiteral("transform")), moved);
     EXPECT_TRUE(doc.selectedElements().isEmpty());
 
     SessionDocument empty;
-    CSVGUndoCommands::undo(&empty);
+    CSVGUndoCommands::undo(&empty, *empty.session());
     EXPECT_EQ(empty.currentTool(), CSVGTools::Select);
 }
 
@@ -277,14 +277,14 @@ TEST(ZoomTools, ReleaseScalesTheViewAboutThePoint)
 {
     SessionDocument doc;
     const CSVGMatrix before = doc.session()->viewMatrix();
-    CSVGTools::setTool(&doc, CSVGTools::ZoomIn);
-    EXPECT_EQ(CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false), CSVGTools::ZoomInCursor);
-    CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::ZoomIn);
+    EXPECT_EQ(CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), {50, 50}, false), CSVGTools::ZoomInCursor);
+    CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), {50, 50}, false);
     EXPECT_DOUBLE_EQ(doc.session()->viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158);
     const CSVGPoint fixed = doc.session()->viewMatrix().map(CSVGPoint(-50, -50));
     EXPECT_NEAR(fixed.x, 50, 1e-9);
-    CSVGTools::setTool(&doc, CSVGTools::ZoomOut);
-    CSVGDrawingTools::drawToolRelease(&doc, {50, 50}, false);
+    CSVGTools::setTool(&doc, *doc.session(), CSVGTools::ZoomOut);
+    CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), {50, 50}, false);
     EXPECT_DOUBLE_EQ(doc.session()->viewMatrix().a, before.a * 1.2000000476837158 * 1.2000000476837158 * 0.800000011920929);
 }
 
@@ -296,8 +296,8 @@ TEST(HandleDrag, FrameHandlesResizeInOneUndoStep)
     top.element = c;
     top.index = CSVGHandleDrag::Top;
     doc.session()->toolState().activeHandle = top;
-    CSVGHandleDrag::beginNodeEdit(&doc);
-    CSVGHandleDrag::moveHandle(&doc, {50, 30}, top, false);
+    CSVGHandleDrag::beginNodeEdit(&doc, *doc.session());
+    CSVGHandleDrag::moveHandle(&doc, *doc.session(), {50, 30}, top, false);
     doc.endTransaction();
     EXPECT_EQ(num(c, "cx"), 50);
     EXPECT_EQ(num(c, "cy"), 45);
@@ -310,7 +310,7 @@ TEST(HandleDrag, FrameHandlesResizeInOneUndoStep)
     ElementMark right;
     right.element = r;
     right.index = CSVGHandleDrag::Right;
-    CSVGHandleDrag::moveHandle(&doc, {-5, 3}, right, false);
+    CSVGHandleDrag::moveHandle(&doc, *doc.session(), {-5, 3}, right, false);
     EXPECT_EQ(num(r, "width"), -5);
 }
 
@@ -319,9 +319,9 @@ TEST(HandleDrag, PathEndsMeetWithinThePickTolerance)
     SessionDocument doc;
     CSVGElement *p = addElement(doc, "path", {{"d", "M0 0 L30 0 L30 30 L0.5 0"}});
     doc.session()->setPickTolerance(1.0);
-    EXPECT_TRUE(CSVGHandleDrag::pathEndsMeet(&doc, p));
+    EXPECT_TRUE(CSVGHandleDrag::pathEndsMeet(&doc, *doc.session(), p));
     CSVGElement *open = addElement(doc, "path", {{"d", "M100 0 L130 0 L130 30"}});
-    EXPECT_FALSE(CSVGHandleDrag::pathEndsMeet(&doc, open));
+    EXPECT_FALSE(CSVGHandleDrag::pathEndsMeet(&doc, *doc.session(), open));
 }
 
 TEST(SelectionCommands, DeleteAndUndoRestoreTheDrawingOrder)
@@ -335,7 +335,7 @@ TEST(SelectionCommands, DeleteAndUndoRestoreTheDrawingOrder)
         doc.selectElement(e, kGreen);
     EXPECT_TRUE(CSVGSelectionCommands::deleteSelection(&doc));
     EXPECT_EQ(doc.rootElement()->childCount(), 0);
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     ASSERT_EQ(doc.rootElement()->childCount(), 3);
     EXPECT_EQ(doc.rootElement()->childAt(0), a);
     EXPECT_EQ(doc.rootElement()->childAt(1), b);
@@ -354,7 +354,7 @@ TEST(SelectionCommands, DeletingAPickedMemberKeepsTheOtherMember)
     ASSERT_EQ(doc.rootElement()->childCount(), 1);
     ASSERT_EQ(g->childCount(), 1);
     EXPECT_EQ(g->childAt(0), second);
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     EXPECT_EQ(g->childCount(), 2);
     EXPECT_EQ(g->childAt(0), first);
 }
@@ -372,7 +372,7 @@ TEST(SelectionCommands, BringToFrontLockAndFlags)
     doc.selectElement(a, kGreen);
     CSVGSelectionCommands::bringToFront(&doc);
     EXPECT_EQ(doc.rootElement()->childAt(1), a);
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     EXPECT_EQ(doc.rootElement()->childAt(0), a);
 
     const std::size_t steps = doc.history().size();
@@ -386,10 +386,10 @@ TEST(SelectionCommands, BringToFrontLockAndFlags)
     EXPECT_EQ(doc.selectedElements().size(), 1);
     EXPECT_EQ(doc.history().size(), steps);
 
-    CSVGSelectionCommands::setCanvasColor(&doc, Qt::blue);
-    CSVGSelectionCommands::setCanvasBackground(&doc, false);
+    CSVGSelectionCommands::setCanvasColor(&doc, *doc.session(), Qt::blue);
+    CSVGSelectionCommands::setCanvasBackground(&doc, *doc.session(), false);
     EXPECT_EQ(doc.session()->toolState().canvasColour, QColor(Qt::white));
-    CSVGSelectionCommands::setViewportSize(&doc, 799.9, 300.5);
+    CSVGSelectionCommands::setViewportSize(&doc, *doc.session(), 799.9, 300.5);
     EXPECT_EQ(doc.session()->toolState().viewportWidth, 799);
     EXPECT_EQ(doc.session()->toolState().viewportHeight, 300);
 }
@@ -400,12 +400,12 @@ TEST(SelectionCommands, ArrowKeysMoveByTheSnapStep)
     CSVGElement *r = addElement(doc, "rect", {{"width", "5"}, {"height", "5"}});
     doc.selectElement(r, kGreen);
     setSnapped(QVariant());
-    CSVGSelectionCommands::nudgeRight(&doc);
+    CSVGSelectionCommands::nudgeRight(&doc, *doc.session());
     EXPECT_EQ(CSVGContext::openSettings()->value(QStringLiteral("general/snapped")).toInt(), 1);
     EXPECT_DOUBLE_EQ(r->matrix().e, 1);
     setSnapped(5);
     CSVGTools::nudgeOffset() = QPointF();
-    CSVGSelectionCommands::nudgeDown(&doc);
+    CSVGSelectionCommands::nudgeDown(&doc, *doc.session());
     EXPECT_DOUBLE_EQ(r->matrix().f, 5);
     EXPECT_EQ(CSVGTools::nudgeOffset(), QPointF(0, 1));
     EXPECT_EQ(doc.history().size(), 2u);
@@ -417,11 +417,11 @@ TEST(SelectionCommands, ArrowKeysOfTheMovePointToolMoveMarkedNodesInOneStep)
     SessionDocument doc;
     CSVGElement *poly = addElement(doc, "polyline", {{"points", "0 0 10 0 20 0"}});
     doc.selectElement(poly, kGreen);
-    doc.setToolSilently(CSVGTools::MovePoint);
+    doc.session()->setToolSilently(CSVGTools::MovePoint);
     doc.selection().highlights().pickNodesInRect(CSVGRect(-1, -1, 12, 2));
     ASSERT_EQ(doc.selection().highlights().pickedNodes().size(), 2);
     setSnapped(QVariant());
-    CSVGSelectionCommands::nudgeRight(&doc);
+    CSVGSelectionCommands::nudgeRight(&doc, *doc.session());
     EXPECT_EQ(poly->getAttribute(QStringLiteral("points")), QStringLiteral("1 0 11 0 20 0"));
     doc.endTransaction();
     doc.history().undo();
@@ -441,16 +441,16 @@ TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
             CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
             doc.selectElement(r, kGreen);
             const std::size_t before = doc.history().size();
-            CSVGDrawingTools::drawToolPress(&doc, path[0], false, false);
+            CSVGDrawingTools::drawToolPress(&doc, *doc.session(), path[0], false, false);
             for (const QPointF &p : path)
-                CSVGDrawingTools::drawToolMove(&doc, p, ctrl, false);
+                CSVGDrawingTools::drawToolMove(&doc, *doc.session(), p, ctrl, false);
             if (held)
                 EXPECT_TRUE(r->getAttribute(QStringLiteral("transform")).isEmpty()) << ctrl;
-            CSVGDrawingTools::drawToolRelease(&doc, path[4], ctrl);
+            CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), path[4], ctrl);
             written[held] = r->getAttribute(QStringLiteral("transform"));
             EXPECT_EQ(doc.history().size(), before + 1) << ctrl << held;
             EXPECT_FALSE(doc.session()->toolState().dragHeld);
-            CSVGUndoCommands::undo(&doc);
+            CSVGUndoCommands::undo(&doc, *doc.session());
             EXPECT_TRUE(r->transformMatrix().isIdentity()) << ctrl << held;
         }
         EXPECT_FALSE(written[0].isEmpty());
@@ -467,19 +467,19 @@ TEST(SelectionDrag, UndoOrCancelDuringAHeldDragActOnTheDraggedShapes)
         doc.session()->toolState().holdDragMoves = true;
         CSVGElement *r = addElement(doc, "rect", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}});
         doc.selectElement(r, kGreen);
-        CSVGDrawingTools::drawToolPress(&doc, {5, 5}, false, false);
-        CSVGDrawingTools::drawToolMove(&doc, {25, 5}, false, false);
+        CSVGDrawingTools::drawToolPress(&doc, *doc.session(), {5, 5}, false, false);
+        CSVGDrawingTools::drawToolMove(&doc, *doc.session(), {25, 5}, false, false);
         if (cancel) {
-            CSVGTools::cancelPress(&doc, QPointF());
+            CSVGTools::cancelPress(&doc, *doc.session(), QPointF());
             EXPECT_NEAR(r->matrix().e, 20, 1e-9);
             continue;
         }
-        CSVGUndoCommands::undo(&doc);
+        CSVGUndoCommands::undo(&doc, *doc.session());
         EXPECT_TRUE(r->transformMatrix().isIdentity());
-        CSVGUndoCommands::redo(&doc);
+        CSVGUndoCommands::redo(&doc, *doc.session());
         EXPECT_NEAR(r->matrix().e, 20, 1e-9);
         // The release that follows writes nothing more.
-        CSVGDrawingTools::drawToolRelease(&doc, {25, 5}, false);
+        CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), {25, 5}, false);
         EXPECT_NEAR(r->matrix().e, 20, 1e-9);
     }
 }

@@ -93,9 +93,9 @@ protected:
         op();
         ASSERT_EQ(doc.history().size(), steps + 1);
         const QString after = doc.serialize();
-        CSVGUndoCommands::undo(&doc);
+        CSVGUndoCommands::undo(&doc, *doc.session());
         EXPECT_EQ(doc.serialize().toStdString(), before.toStdString());
-        CSVGUndoCommands::redo(&doc);
+        CSVGUndoCommands::redo(&doc, *doc.session());
         EXPECT_EQ(doc.serialize().toStdString(), after.toStdString());
     }
     void expectNoChange(const std::function<void()> &op)
@@ -130,7 +130,7 @@ TEST_F(NodeEditing, CutCurvesOpensTheOutlineWhereTheMarksBegin)
         mark(square, c.band1);
         if (!c.band2.isEmpty())
             mark(square, c.band2);
-        expectOneStep([&] { CSVGOutlineCutting::cutCurves(&doc); });
+        expectOneStep([&] { CSVGOutlineCutting::cutCurves(&doc, *doc.session()); });
         ASSERT_EQ(doc.rootElement()->childCount(), int(c.pieces.size()));
         for (int i = 0; i < int(c.pieces.size()); ++i) {
             const QPolygonF got = outlineOf(rootChild(doc, i));
@@ -147,7 +147,7 @@ TEST_F(NodeEditing, CutCurvesOnAnOpenOutlineAndWithEverythingMarked)
 {
     CSVGElement *line = selected(addElement(doc, "polyline", {{"points", "0 0 10 0 20 0 30 0"}}));
     mark(line, {8, -2, 4, 4});
-    CSVGOutlineCutting::cutCurves(&doc);
+    CSVGOutlineCutting::cutCurves(&doc, *doc.session());
     ASSERT_EQ(doc.rootElement()->childCount(), 2);
     const QPolygonF first = outlineOf(rootChild(doc, 0)), second = outlineOf(rootChild(doc, 1));
     ASSERT_EQ(first.size(), 2);
@@ -159,7 +159,7 @@ TEST_F(NodeEditing, CutCurvesOnAnOpenOutlineAndWithEverythingMarked)
     fresh();
     CSVGElement *square = selected(addRect(doc, 0, 0, 10, 10));
     mark(square, {-5, -5, 20, 20});
-    expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc); });
+    expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc, *doc.session()); });
     EXPECT_EQ(EditTestEnvironment::prompter.messages, QStringList("Waring: Invalid selection!"));
 }
 
@@ -170,7 +170,7 @@ TEST_F(NodeEditing, CuttingAGroupMemberRebuildsTheGroupInOneStep)
     CSVGElement *member = addRect(doc, 10, 10, 10, 10, g);
     selected(g);
     mark(member, {118, 8, 4, 4});
-    expectOneStep([&] { CSVGOutlineCutting::cutCurves(&doc); });
+    expectOneStep([&] { CSVGOutlineCutting::cutCurves(&doc, *doc.session()); });
     CSVGElement *rebuilt = rootChild(doc, 0);
     ASSERT_EQ(rebuilt->childCount(), 2);
     // The copy of the other member and the piece stay where they were drawn.
@@ -199,7 +199,7 @@ TEST_F(NodeEditing, DeletePointsRemovesTheMarkedSetAndKeepsTheOutlineClosed)
         fresh();
         CSVGElement *shape = selected(addElement(doc, "path", {{"d", c.d}, {"position_id", "7"}}));
         mark(shape, c.band);
-        expectOneStep([&] { CSVGPointDeletion::deletePoints(&doc); });
+        expectOneStep([&] { CSVGPointDeletion::deletePoints(&doc, *doc.session()); });
         if (c.kept.empty()) {
             EXPECT_EQ(doc.rootElement()->childCount(), 0);
             continue;
@@ -218,7 +218,7 @@ TEST_F(NodeEditing, TheOtherMemberOfATwoMemberGroupSurvives)
     CSVGElement *doomed = addRect(doc, 20, 0, 10, 10, g);
     selected(g);
     mark(doomed, {68, -2, 14, 4});
-    expectOneStep([&] { CSVGPointDeletion::deletePoints(&doc); });
+    expectOneStep([&] { CSVGPointDeletion::deletePoints(&doc, *doc.session()); });
     ASSERT_EQ(doc.rootElement()->childCount(), 1);
     const CSVGRect b = rootChild(doc, 0)->toShape()->bounds();
     EXPECT_NEAR(b.x, 50, 1e-6);
@@ -234,10 +234,10 @@ TEST_F(NodeEditing, DeleteFeaturesTakesMarkedMembersAndEmptiedGroups)
     CSVGElement *detail = addRect(doc, 200, 0, 10, 10, lone);
     addRect(doc, 300, 0, 10, 10);
     doc.ensureIds();
-    expectNoChange([&] { CSVGPointDeletion::deleteFeatures(&doc); });
+    expectNoChange([&] { CSVGPointDeletion::deleteFeatures(&doc, *doc.session()); });
     mark(hole, {38, 38, 4, 4});
     mark(detail, {198, -2, 4, 4});
-    expectOneStep([&] { CSVGPointDeletion::deleteFeatures(&doc); });
+    expectOneStep([&] { CSVGPointDeletion::deleteFeatures(&doc, *doc.session()); });
     ASSERT_EQ(doc.rootElement()->childCount(), 2);
     EXPECT_EQ(rootChild(doc, 0)->childCount(), 1);
     EXPECT_EQ(rootChild(doc, 1)->tagName(), QLatin1String("rect"));
@@ -265,7 +265,7 @@ TEST_F(NodeEditing, InsertVertexKeepsHolesApartSkipsEmptyEdgesAndStaysInItsGroup
         addRect(doc, 500, 500, 1, 1, g);
         selected(g);
         const QPolygonF before = outlineOf(path);
-        expectOneStep([&] { CSVGNodeEditing::insertVertexAtPoint(&doc, c.click); });
+        expectOneStep([&] { CSVGNodeEditing::insertVertexAtPoint(&doc, *doc.session(), c.click); });
         CSVGElement *rebuilt = rootChild(doc, 0)->childAt(1);
         ASSERT_EQ(rebuilt->tagName(), QLatin1String("path"));
         const QString d = rebuilt->getAttribute("d");
@@ -295,9 +295,9 @@ TEST_F(NodeEditing, AGroupWithoutInverseKeepsItsMembers)
     CSVGElement *member = addPath(doc, "M0 0 L10 0 L10 10 Z", g);
     addRect(doc, 20, 0, 5, 5, g);
     selected(g);
-    expectNoChange([&] { CSVGNodeEditing::insertVertexAtPoint(&doc, {5, 0}); });
+    expectNoChange([&] { CSVGNodeEditing::insertVertexAtPoint(&doc, *doc.session(), {5, 0}); });
     mark(member, {-1, -1, 2, 2});
-    expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc); });
+    expectNoChange([&] { CSVGOutlineCutting::cutCurves(&doc, *doc.session()); });
     EXPECT_TRUE(finiteText(doc.serialize()));
 }
 
@@ -315,7 +315,7 @@ TEST_F(NodeEditing, BendingWithoutMovingGivesAStraightCubic)
 TEST_F(NodeEditing, APathOfOneSegmentAddsNothing)
 {
     CSVGElement *path = CSVGPathDrawing::startPath(&doc, {10, 10});
-    expectNoChange([&] { CSVGPathDrawing::commitDrawnPath(&doc, path); });
+    expectNoChange([&] { CSVGPathDrawing::commitDrawnPath(&doc, *doc.session(), path); });
     EXPECT_EQ(doc.rootElement()->childCount(), 0);
 }
 
@@ -328,7 +328,7 @@ TEST_F(NodeEditing, MirrorCopyIsTheReflectionAcrossTheLine)
     addRect(doc, 45, 60, 5, 5, g);
     selected(g);
     const QLineF line(100, 0, 130, 80);
-    expectOneStep([&] { CSVGMirrorCopy::mirrorRightAt(&doc, line); });
+    expectOneStep([&] { CSVGMirrorCopy::mirrorRightAt(&doc, *doc.session(), line); });
     EXPECT_TRUE(finiteText(doc.serialize()));
     const QTransform reflection = CSVGMirrorCopy::reflectionAcross(line);
     // The originals stay first; the copies, repaired into pieces, follow. The repair
@@ -376,7 +376,7 @@ TEST_F(NodeEditing, MirrorCopyAgreesWithShapelysReflection)
             doc, "path", {{"d", "M50 0 L61 35 L98 35 L68 57 L79 91 L50 70 L21 91 L32 57 L2 35 L39 35 Z"},
                           {"transform", "rotate(15 50 50) translate(20,5)"}}));
         selected(addElement(doc, "circle", {{"cx", "150"}, {"cy", "60"}, {"r", "25"}}));
-        CSVGMirrorCopy::mirrorRightAt(&doc, line);
+        CSVGMirrorCopy::mirrorRightAt(&doc, *doc.session(), line);
         ASSERT_EQ(doc.rootElement()->childCount(), 4);
         for (int i = 0; i < 2; ++i) {
             QJsonArray copies{ring(outlineOf(rootChild(doc, 2))), ring(outlineOf(rootChild(doc, 3)))};
@@ -401,10 +401,10 @@ TEST_F(NodeEditing, MirrorCopyAgreesWithShapelysReflection)
 TEST_F(NodeEditing, LinesShorterThanThePickToleranceDoNothing)
 {
     selected(addRect(doc, 0, 0, 10, 10));
-    expectNoChange([&] { CSVGMirrorCopy::mirrorRightAt(&doc, QLineF(5, 5, 5.5, 5)); });
-    expectNoChange([&] { CSVGOutlineCutting::splitShapesByLine(&doc, QLineF(5, -1, 5, -0.5)); });
+    expectNoChange([&] { CSVGMirrorCopy::mirrorRightAt(&doc, *doc.session(), QLineF(5, 5, 5.5, 5)); });
+    expectNoChange([&] { CSVGOutlineCutting::splitShapesByLine(&doc, *doc.session(), QLineF(5, -1, 5, -0.5)); });
     doc.clearSelection();
-    expectNoChange([&] { CSVGMirrorCopy::mirrorRightAt(&doc, QLineF(0, 0, 100, 0)); });
+    expectNoChange([&] { CSVGMirrorCopy::mirrorRightAt(&doc, *doc.session(), QLineF(0, 0, 100, 0)); });
 }
 
 TEST_F(NodeEditing, RotationIsPerDocumentAndIgnoresNaN)
@@ -417,19 +417,19 @@ TEST_F(NodeEditing, RotationIsPerDocumentAndIgnoresNaN)
     other.ensureIds();
     other.selectElement(o, kGreen);
     // A drag left running in one document does not hold up the other.
-    CSVGRotation::rotateSelection(&doc, 45, {10, 5}, false);
-    CSVGRotation::rotateSelection(&other, 90, {10, 5}, false);
-    CSVGRotation::rotateSelection(&other, std::nan(""), {10, 5}, false);
-    CSVGRotation::rotateSelection(&other, 0, {10, 5}, true);
+    CSVGRotation::rotateSelection(&doc, *doc.session(), 45, {10, 5}, false);
+    CSVGRotation::rotateSelection(&other, *other.session(), 90, {10, 5}, false);
+    CSVGRotation::rotateSelection(&other, *other.session(), std::nan(""), {10, 5}, false);
+    CSVGRotation::rotateSelection(&other, *other.session(), 0, {10, 5}, true);
     EXPECT_EQ(other.history().size(), 1u);
     EXPECT_NEAR(o->toShape()->bounds().width, 10, 1e-3);
     EXPECT_TRUE(finiteText(other.serialize()));
-    EXPECT_TRUE(CSVGRotation::isRotating(&doc));
-    CSVGRotation::rotateSelection(&doc, 45, {10, 5}, false);
-    CSVGRotation::rotateSelection(&doc, 0, {10, 5}, true);
-    EXPECT_FALSE(CSVGRotation::isRotating(&doc));
+    EXPECT_TRUE(CSVGRotation::isRotating(&doc, *doc.session()));
+    CSVGRotation::rotateSelection(&doc, *doc.session(), 45, {10, 5}, false);
+    CSVGRotation::rotateSelection(&doc, *doc.session(), 0, {10, 5}, true);
+    EXPECT_FALSE(CSVGRotation::isRotating(&doc, *doc.session()));
     EXPECT_EQ(doc.history().size(), 1u);
     EXPECT_NEAR(r->toShape()->bounds().width, 10, 1e-3);
-    CSVGUndoCommands::undo(&doc);
+    CSVGUndoCommands::undo(&doc, *doc.session());
     EXPECT_EQ(doc.serialize().toStdString(), before.toStdString());
 }

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 
 #include "svg/CSVGDocument.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 #include "svg/XmlWellFormedness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -29,7 +29,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
 #include "tests/support/TempSettings.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "svg/CSVGElementG.h"
 #include "svg/CSVGElementUse.h"
 #include "ModelTestSupport.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 namespace {
 void expectRect(const CSVGRect &r, double x, double y, double w, double h)

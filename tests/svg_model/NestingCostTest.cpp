@@ -1,5 +1,6 @@
 // Nesting costs: every outline and bounds is built once and kept until something below it
 // changes, so asking for bounds or painting is linear in the elements drawn, however deep.
+#include "app/ShapePainter.h"
 #include "ModelTestSupport.h"
 #include "tests/support/NestingDrawings.h"
 
@@ -80,7 +81,7 @@ Work paintAll(CSVGDocument &doc)
     const quint64 before = CSVGElementShape::outlineBuilds();
     CountingDevice device;
     QPainter painter(&device);
-    doc.rootElement()->toShape()->paint(&painter, CSVGMatrix(), false, false, false, false);
+    ShapePainter().paint(&painter, doc.rootElement()->toShape(), CSVGMatrix(), false, false, false, false);
     painter.end();
     return {CSVGElementShape::outlineBuilds() - before, device.engine.paths, device.engine.draws};
 }

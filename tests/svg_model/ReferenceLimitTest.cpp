@@ -4,7 +4,7 @@
 #include "ModelTestSupport.h"
 
 #include "svg/CSVGElementUse.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 #include "svg/ReferenceExpansion.h"
 
 #include <QElapsedTimer>

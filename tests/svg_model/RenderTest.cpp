@@ -1,6 +1,6 @@
 #include "svg/CSVGElementImage.h"
 #include "ModelTestSupport.h"
-#include "svg/DrawingImages.h"
+#include "app/DrawingImages.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,26 @@
+#include "app/ShapePainter.h"
 #include "ShapeTestSupport.h"
+#include "svg/EditSession.h"
 
 #include <QImage>
 #include <QPainter>
 
 namespace {
+
+// A drawing with the editing session a canvas would give it: the tool is the session's.
+class SessionDocument : public CSVGDocument
+{
+public:
+    SessionDocument() { setSession(&m_editSession); }
+    ~SessionDocument() override
+    {
+        clear();
+        setSession(nullptr);
+    }
+
+private:
+    EditSession m_editSession;
+};
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
@@ -15,7 +32,7 @@ QImage paintOnCanvas(CSVGElementShape *shape, bool selected, bool interactive = 
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    shape->paint(&painter, CSVGMatrix(), selected, false, interactive, false);
+    ShapePainter(shape->ownerDocument()->session()).paint(&painter, shape, CSVGMatrix(), selected, false, interactive, false);
     painter.end();
     return image;
 }
@@ -36,7 +53,7 @@ QColor nearCorner(const QImage &image, int x, int y)
 
 TEST(EditMarkers, NodeEditorShowsTheHighlightNodesOfTheSelectedPath)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElementShape *path = addSquare(doc);
     doc.selectElement(path, QColor(0, 255, 0));
     doc.setTool(27);
@@ -60,7 +77,7 @@ TEST(EditMarkers, NodeEditorShowsTheHighlightNodesOfTheSelectedPath)
 
 TEST(EditMarkers, ControlNodesOfTheActiveCubicAreGreenDiamonds)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     // Closed, so that no end markers cover the nodes; segment 1 is the cubic.
     CSVGElementShape *path =
         addShape(doc, QStringLiteral("path"), {{"d", "M40 40 C60 20 80 60 100 100 L40 100 Z"}});
@@ -79,7 +96,7 @@ TEST(EditMarkers, ControlNodesOfTheActiveCubicAreGreenDiamonds)
 
 TEST(EditMarkers, OtherVertexToolsMarkThePolygonAndToolTwentyEightNothing)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElementShape *path = addSquare(doc);
     doc.selectElement(path, QColor(0, 255, 0));
 
@@ -95,7 +112,7 @@ TEST(EditMarkers, OtherVertexToolsMarkThePolygonAndToolTwentyEightNothing)
 
 TEST(EditMarkers, FrameToolDrawsTheFrameLinesOfTheShapesOwnHighlight)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     CSVGElementShape *circle = addShape(doc, QStringLiteral("circle"), {{"cx", "100"}, {"cy", "100"}, {"r", "40"}});
     doc.selectElement(circle, QColor(0, 255, 0));
 
@@ -116,7 +133,7 @@ TEST(EditMarkers, FrameToolDrawsTheFrameLinesOfTheShapesOwnHighlight)
 
 TEST(EditMarkers, SetToolSignalsOnlyAChange)
 {
-    CSVGDocument doc;
+    SessionDocument doc;
     int changes = 0;
     QObject::connect(&doc, &CSVGDocument::toolChanged, [&changes] { ++changes; });
     doc.setTool(27);

@@ -1,3 +1,4 @@
+#include "app/ShapePainter.h"
 #include "svg/CSVGElementImage.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
@@ -51,7 +52,7 @@ public:
         if (painter.isActive())
             painter.end();
     }
-    void paint(CSVGElementShape *shape) { shape->paint(&painter, CSVGMatrix(), false, false, false, false); }
+    void paint(CSVGElementShape *shape) { ShapePainter().paint(&painter, shape, CSVGMatrix(), false, false, false, false); }
     QColor at(int x, int y)
     {
         if (painter.isActive())

@@ -1,8 +1,10 @@
-#include "svg/context/CSVGContext.h"
 #include "DrawingImages.h"
-#include "CSVGDocument.h"
-#include "CSVGElementImage.h"
-#include "CSVGElementShape.h"
+
+#include "ShapePainter.h"
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementImage.h"
+#include "svg/CSVGElementShape.h"
+#include "svg/context/CSVGContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,15 +30,6 @@ QImage startImage(const QString &format, int width, int height)
         return image;
     }
     return transparentImage(width, height);
-}
-
-void paintTopLevel(CSVGDocument &doc, QPainter &painter)
-{
-    painter.resetTransform();
-    for (CSVGElement *child : doc.rootElement()->children()) {
-        if (child->isShape())
-            child->toShape()->paint(&painter, CSVGMatrix(), false, false, false, false);
-    }
 }
 
 // A whole base-10 integer without a percentage after its first character, else 0.
@@ -162,7 +155,7 @@ QImage DrawingImages::renderToImage(int *elementCount, const QString &svgText, c
             painter.setPen(previous);
         }
     }
-    paintTopLevel(copy, painter);
+    ShapePainter().paintTopLevel(copy, &painter);
     painter.end();
     return result;
 }
@@ -191,7 +184,7 @@ QImage DrawingImages::renderSvgTextToImage(const QString &svgText, const QString
         return result;
     QPainter painter(&result);
     copy.prepareForPainting();
-    paintTopLevel(copy, painter);
+    ShapePainter().paintTopLevel(copy, &painter);
     painter.end();
     return result;
 }

@@ -1,0 +1,357 @@
+#include "ShapePainter.h"
+
+#include "svg/CSVGDocument.h"
+#include "svg/CSVGElementImage.h"
+#include "svg/CSVGElementShape.h"
+#include "svg/CSVGElementUse.h"
+#include "svg/EditSession.h"
+#include "svg/context/CSVGContext.h"
+#include "geometry/ShapePathCache.h"
+
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPainterToolMarkVertices = 28;
+constexpr int kPainterToolNodeEdit = 27;
+constexpr int kPainterToolFrame = 10;
+
+bool paintsAsContainer(quint16 t)
+{
+    return t == CSVGElementType::G || t == CSVGElementType::Svg || t == CSVGElementType::Switch ||
+           t == CSVGElementType::Symbol || t == CSVGElementType::Text || t == CSVGElementType::A;
+}
+
+// The id of "clip-path", asked for in every shape's painting: looked up once, as a
+// lookup takes the vocabulary's lock, which painting threads would contend for.
+quint16 painterClipPathId()
+{
+    static const quint16 id = static_cast<quint16>(CSVGContext::instance().attributeId(QStringLiteral("clip-path")));
+    return id;
+}
+
+void fillMarkSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
+{
+    painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
+}
+
+} // namespace
+
+int ShapePainter::tool() const
+{
+    return m_session ? m_session->currentTool() : 0;
+}
+
+bool ShapePainter::isMarkingTool() const
+{
+    return m_session && m_session->isDrawingTool();
+}
+
+void ShapePainter::paintTopLevel(CSVGDocument &document, QPainter *painter, const CSVGMatrix &matrix) const
+{
+    painter->resetTransform();
+    CSVGElement *root = document.rootElement();
+    if (!root)
+        return;
+    for (CSVGElement *child : root->children()) {
+        if (child->isShape())
+            paint(painter, child->toShape(), matrix, false, false, false, false);
+    }
+}
+
+void ShapePainter::paint(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix, bool selected,
+                         bool intersecting, bool interactive, bool secondary) const
+{
+    if (shape->typeId() == CSVGElementType::Use) {
+        if (auto *use = dynamic_cast<CSVGElementUse *>(shape)) {
+            paintUse(painter, use, matrix, selected, intersecting, interactive, secondary);
+            return;
+        }
+    }
+    paintOwn(painter, shape, matrix, selected, intersecting, interactive, secondary);
+}
+
+void ShapePainter::paintUse(QPainter *painter, CSVGElementUse *use, const CSVGMatrix &matrix, bool selected,
+                            bool intersecting, bool interactive, bool secondary) const
+{
+    // Every use draws the shared target at its own place; the target gets its own place
+    // and styles back when the showing ends.
+    CSVGElementUse::ShowingTarget showing(*use);
+    if (!showing.shows())
+        return;
+    paintOwn(painter, use, matrix, selected, intersecting, interactive, secondary);
+}
+
+void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrixIn, bool selected,
+                            bool intersecting, bool interactive, bool secondary) const
+{
+    shape->setDirty(false);
+    {
+        const CSVGElementStyleable::PropertyMap &computed = shape->computedStyle();
+        if (computed.value(CSVGElementStyleable::VisibilityId) == QLatin1String("hidden") ||
+            computed.value(CSVGElementStyleable::DisplayId) == QLatin1String("none"))
+            return;
+    }
+    const quint16 type = shape->typeId();
+    if (paintsAsContainer(type)) {
+        paintContainer(painter, shape, matrixIn, selected, intersecting, interactive);
+        return;
+    }
+
+    // Clip, world matrix and opacity are this element's own: the next element painted
+    // with the same painter starts from the caller's state.
+    painter->save();
+
+    if (type == CSVGElementType::Use) {
+        // Through target(): a reference left out, or one to an ancestor, paints nothing.
+        if (auto *use = dynamic_cast<CSVGElementUse *>(shape)) {
+            if (CSVGElementShape *target = use->target())
+                paint(painter, target, matrixIn, selected, intersecting, interactive, false);
+        }
+    }
+
+    if (!shape->computedStyle().value(painterClipPathId()).isEmpty()) {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        applyClipPath(painter, shape, matrixIn);
+    }
+
+    CSVGMatrix full = matrixIn;
+    full.multiply(shape->matrix());
+    const QTransform M = CSVGElementShape::toTransform(full);
+
+    QPainterPath outline = shape->path();
+    if (type == CSVGElementType::Image) {
+        painter->setWorldTransform(M, true);
+        if (auto *image = dynamic_cast<CSVGElementImage *>(shape)) {
+            const QImage &picture = image->picture();
+            const CSVGRect box = shape->localBounds();
+            if (!picture.isNull())
+                painter->drawImage(QRectF(image->x(), image->y(), box.width, box.height), picture);
+        }
+    } else {
+        outline = M.map(outline);
+    }
+
+    QPen pen = painter->pen();
+    const CSVGDocument *doc = shape->ownerDocument();
+    QColor colour = Qt::black;
+    if (shape->isTearLine())
+        colour = QColor(Qt::gray);
+    else if (intersecting ||
+             (!shape->markedVertices().isEmpty() && doc && tool() == kPainterToolMarkVertices))
+        colour = QColor(255, 0, 0);
+    else if (selected)
+        colour = QColor(128, 0, 255);
+    pen.setColor(colour);
+    if (interactive) {
+        const int lineWidth = CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt();
+        const QTransform inv = painter->transform().inverted();
+        pen.setWidthF(std::fabs(inv.map(QPointF(lineWidth, 0)).x() - inv.map(QPointF(0, 0)).x()));
+    } else {
+        pen.setWidthF(0);
+    }
+
+    paintPositionAndLabel(painter, shape, outline, secondary);
+
+    const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
+    if (painter->pen().color() == pen.color() && painter->pen().widthF() == pen.widthF()) {
+        drawMappedPath(shape->pathCache().path(), painter, mapping, QRectF());
+    } else {
+        painter->save();
+        painter->setPen(pen);
+        drawMappedPath(shape->pathCache().path(), painter, mapping, QRectF());
+        painter->restore();
+    }
+
+    if (doc && interactive)
+        paintMarkers(painter, shape, matrixIn, outline, selected);
+
+    painter->restore();
+}
+
+void ShapePainter::paintContainer(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
+                                  bool selected, bool intersecting, bool interactive) const
+{
+    QList<CSVGElementShape *> shapes;
+    for (CSVGElement *child : shape->children()) {
+        if (CSVGElementShape *childShape = child ? child->toShape() : nullptr)
+            shapes.append(childShape);
+    }
+    // Small shapes are painted last, over the large ones.
+    CSVGDocument::sortByArea(shapes);
+    bool first = true;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        paint(painter, *it, matrix, selected, intersecting, interactive, !first);
+        first = false;
+    }
+}
+
+void ShapePainter::applyClipPath(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &m)
+{
+    const QString v =
+        shape->specifiedStyle().value(CSVGContext::instance().attributeId(QStringLiteral("clip-path")));
+    if (!v.isEmpty()) {
+        // The clip is placed in the element's coordinates; the world matrix is put back
+        // afterwards so that the outline, which painting maps itself, is not mapped twice.
+        const QTransform previous = painter->worldTransform();
+        CSVGMatrix full = m;
+        full.multiply(shape->matrix());
+        painter->setWorldTransform(CSVGElementShape::toTransform(full));
+        CSVGDocument *document = shape->ownerDocument();
+        CSVGElement *target = document ? document->getElementById(CSVGContext::urlTarget(v)) : nullptr;
+        if (target && target->typeId() == CSVGElementType::ClipPath) {
+            if (CSVGElementShape *clip = target->toShape())
+                painter->setClipPath(clip->path(), Qt::IntersectClip);
+        }
+        painter->setWorldTransform(previous);
+    }
+    CSVGElement *parent = shape->parent();
+    if (parent && parent->typeId() == CSVGElementType::G) {
+        if (CSVGElementShape *p = parent->toShape())
+            applyClipPath(painter, p, m);
+    }
+}
+
+void ShapePainter::paintPositionAndLabel(QPainter *painter, CSVGElementShape *shape, const QPainterPath &outline,
+                                         bool secondary) const
+{
+    const QString positionId = shape->positionMark();
+    if (positionId.isEmpty())
+        return;
+    const CSVGDocument *doc = shape->ownerDocument();
+    // A drawing no canvas shows has the flags' defaults: both off.
+    const bool showColour = !doc || (m_session && m_session->isPositionColorShown());
+    const bool showComment = !doc || (m_session && m_session->isCommentShown());
+    if (!showColour && !showComment)
+        return;
+
+    QJsonObject entry =
+        CSVGContext::instance().value(QStringLiteral("PositionColor")).toJsonObject().value(positionId).toObject();
+    if (entry.isEmpty() && doc) {
+        for (const QJsonValue &v : doc->customPositions()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("id")).toVariant().toString() == positionId)
+                entry = o;
+        }
+    }
+
+    if (showColour) {
+        const QColor colour = secondary
+            ? QColor(Qt::white)
+            : CSVGContext::instance().parseColorToQColor(entry.value(QStringLiteral("color")).toString());
+        painter->setOpacity(0.8);
+        painter->fillPath(outline, QBrush(colour));
+    }
+
+    if (showComment && !secondary) {
+        const QString label = entry.value(QStringLiteral("name")).toString();
+        painter->save();
+        const QPointF centre = outline.boundingRect().center();
+        const QTransform T = painter->transform();
+        painter->setTransform(QTransform());
+        const QPointF c = T.map(centre);
+        QFont font = painter->font();
+        font.setPointSize(CSVGContext::instance().value(QStringLiteral("TextWidth")).toInt());
+        painter->setFont(font);
+        const QFontMetrics metrics(painter->font());
+        const int w = metrics.horizontalAdvance(label);
+        const int h = metrics.height();
+        painter->setOpacity(1.0);
+        QRect drawn;
+        painter->drawText(QRectF(c.x() - w * 0.5, c.y() - 2.0, w + 5, h + 5).toRect(), 0, label, &drawn);
+        shape->setLabelRect(T.inverted().mapRect(QRectF(drawn)));
+        painter->restore();
+    }
+}
+
+void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrixIn,
+                                const QPainterPath &outline, bool selected) const
+{
+    CSVGDocument *doc = shape->ownerDocument();
+    const int tool = this->tool();
+    const bool marking = isMarkingTool();
+    // Most shapes show no marks: they spare the painter's save and restore.
+    const bool nodes = marking && selected && tool != kPainterToolMarkVertices;
+    // The first and the last element's points: the same as the path's points at 0 %
+    // and 100 %, without measuring the path's length. An open outline marks them.
+    const int count = outline.elementCount();
+    const QPointF start = count > 0 ? QPointF(outline.elementAt(0)) : QPointF();
+    const QPointF end = count > 0 ? QPointF(outline.elementAt(count - 1)) : QPointF();
+    const bool openEnds =
+        shape->typeId() != CSVGElementType::TextContent && count > 0 && !(count >= 3 && start == end);
+    if (!nodes && !openEnds && tool != kPainterToolFrame)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QTransform T = painter->transform();
+    painter->setTransform(QTransform());
+    // Highlight positions are document coordinates; the paint matrix takes them to the
+    // painter's coordinates like the outline.
+    const QTransform toPainter = CSVGElementShape::toTransform(matrixIn) * T;
+    auto devicePoint = [&toPainter](const CSVGPoint &p) { return toPainter.map(QPointF(p.x, p.y)); };
+
+    if (marking && selected && tool == kPainterToolNodeEdit) {
+        // The node editor shows the nodes of this element's highlight and of its parent's.
+        const ElementHighlightList &list = doc->selection().highlights();
+        const QVector<HighlightNode> picked = list.pickedNodes();
+        for (const ElementHighlight *h : list.highlights()) {
+            if (h->element() != shape && h->element() != shape->parent())
+                continue;
+            for (const HighlightNode &node : h->nodes()) {
+                const QPointF q = devicePoint(node.position);
+                const bool isPicked = std::any_of(picked.begin(), picked.end(), [&node](const HighlightNode &p) {
+                    return p.element == node.element && p.position == node.position;
+                });
+                if (isPicked) {
+                    fillMarkSquare(painter, q, 6, QColor(255, 0, 0));
+                } else if (node.control != -1) {
+                    QPainterPath diamond;
+                    diamond.moveTo(q.x() - 3, q.y());
+                    diamond.lineTo(q.x(), q.y() - 3);
+                    diamond.lineTo(q.x() + 3, q.y());
+                    diamond.lineTo(q.x(), q.y() + 3);
+                    diamond.closeSubpath();
+                    painter->fillPath(diamond, QColor(0, 255, 0));
+                } else {
+                    fillMarkSquare(painter, q, 6, QColor(0, 0, 255));
+                }
+            }
+        }
+    } else if (marking && selected && tool != kPainterToolMarkVertices) {
+        QPolygonF poly = CSVGElementShape::largestPolygon(outline);
+        if (poly.size() > 1 && poly.first() == poly.last())
+            poly.removeLast();
+        const QVector<int> &marked = shape->markedVertices();
+        for (int i = 0; i < poly.size(); ++i) {
+            const QColor colour = marked.contains(i) ? QColor(255, 0, 0) : QColor(0, 0, 255);
+            fillMarkSquare(painter, T.map(poly.at(i)), i == 0 ? 10 : 6, colour);
+        }
+    }
+
+    if (openEnds) {
+        fillMarkSquare(painter, T.map(start), 8, QColor(255, 0, 0));
+        fillMarkSquare(painter, T.map(end), 8, QColor(255, 0, 0));
+    }
+
+    if (tool == kPainterToolFrame) {
+        for (const ElementHighlight *h : doc->selection().highlights().highlights()) {
+            if (h->element() != shape)
+                continue;
+            for (const ElementHighlight::FrameLine &line : h->frameLines()) {
+                const QPointF a = devicePoint(line.first);
+                const QPointF b = devicePoint(line.second);
+                fillMarkSquare(painter, a, 6, QColor(0, 0, 255));
+                fillMarkSquare(painter, b, 6, QColor(0, 0, 255));
+                const QLineF segment(a, b);
+                painter->drawLines(&segment, 1);
+            }
+        }
+    }
+    painter->restore();
+}
