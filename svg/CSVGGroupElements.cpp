@@ -4,6 +4,12 @@
 #include "CSVGElementComment.h"
 #include "CSVGElementG.h"
 #include "CSVGElementUse.h"
+#include "EditSession.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
 
 // ---- groups ----
 
@@ -70,6 +76,7 @@ namespace {
 // (ReferenceExpansion); this also bounds what later edits build.
 thread_local int tl_referencesFollowed = 0;
 thread_local quint64 tl_referencesFollowedEver = 0;
+thread_local quint64 tl_usesCulled = 0;
 constexpr int kDeepestReferences = 1024;
 
 class FollowingReference
@@ -93,6 +100,33 @@ private:
     bool m_allowed;
 };
 } // namespace
+
+namespace {
+// The frame tool, which draws the frame lines of highlighted elements wherever they lie.
+constexpr int kUseCullFrameTool = 10;
+
+// The part of the painter's device that painting reaches, in the painter's device-independent
+// coordinates; false when not known, as for a device that records everything drawn.
+bool useCullPaintedArea(QPainter *painter, QRectF &area)
+{
+    QPaintDevice *device = painter->device();
+    if (!device)
+        return false;
+    const int type = device->devType();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+        return false;
+    // In device pixels: as large as the device-independent extent, or larger.
+    area = QRectF(0, 0, device->width(), device->height());
+    if (painter->hasClipping())
+        area = area.intersected(painter->combinedTransform().mapRect(painter->clipBoundingRect()));
+    return true;
+}
+} // namespace
+
+quint64 CSVGElementUse::paintsCulled()
+{
+    return tl_usesCulled;
+}
 
 quint64 CSVGElementUse::referencesFollowed()
 {
@@ -138,17 +172,24 @@ CSVGElementShape *CSVGElementUse::target() const
 
 void CSVGElementUse::updateBounds()
 {
-    CSVGRect r;
     FollowingReference following;
     CSVGElementShape *shape = m_busy || !following.allowed() ? nullptr : target();
+    CSVGMatrix move;
+    move.translateLocal(m_x, m_y);
+    bool drawn = false;
+    CSVGRect r;
     if (shape) {
         m_busy = true;
+        drawn = shape->hasBounds();
         r = shape->localBounds();
         m_busy = false;
     }
-    CSVGMatrix move;
-    move.translateLocal(m_x, m_y);
-    setBoundsRect(r.transformed(move));
+    if (!drawn) {
+        setNoBounds(CSVGRect(m_x, m_y, 0, 0));
+        return;
+    }
+    // The target is drawn here under its own transform, then moved by x and y.
+    setBoundsRect(r.transformed(shape->transformMatrix()).transformed(move));
 }
 
 void CSVGElementUse::buildPath()
@@ -181,6 +222,35 @@ void CSVGElementUse::placeTarget()
     }
 }
 
+bool CSVGElementUse::liesOutsidePaintedArea(QPainter *painter, const CSVGMatrix &matrixIn, bool selected,
+                                            bool interactive)
+{
+    CSVGDocument *doc = ownerDocument();
+    if (!doc)
+        return false;
+    // Position labels are drawn beside the outline at any width; a selected instance
+    // and the frame tool draw marks from the selection's own places.
+    if (doc->session() && doc->session()->isCommentShown())
+        return false;
+    if (interactive && (selected || doc->currentTool() == kUseCullFrameTool))
+        return false;
+    QRectF area;
+    if (!useCullPaintedArea(painter, area))
+        return false;
+    CSVGMatrix full = matrixIn;
+    full.multiply(this->matrix());
+    const QRectF drawn =
+        painter->combinedTransform().mapRect(toTransform(full).mapRect(boundsRect().toQRectF()));
+    // The pen is a hairline, or the canvas's line width in pixels with vertex marks around
+    // the outline; antialiasing reaches a pixel further.
+    double margin = 2.0;
+    if (interactive)
+        margin += std::max(0, CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt()) + 8.0;
+    // Comparisons that fail on values that are not numbers keep the instance painted.
+    return drawn.right() + margin < area.left() || drawn.left() - margin > area.right() ||
+           drawn.bottom() + margin < area.top() || drawn.top() - margin > area.bottom();
+}
+
 void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool selected, bool intersecting,
                            bool interactive, bool secondary)
 {
@@ -188,6 +258,13 @@ void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool sel
     if (m_busy || !following.allowed())
         return;
     buildPath();
+    // An instance wholly outside what the painter can reach is not placed or drawn: a
+    // drawing may show its targets 100,000 times, most of them beyond the view.
+    if (hasBounds() && liesOutsidePaintedArea(painter, matrix, selected, interactive)) {
+        setDirty(false);
+        ++tl_usesCulled;
+        return;
+    }
     // Every use draws the shared target at its own place, and gives it back its own
     // place and styles afterwards: the target is a shape of the drawing too.
     placeTarget();
