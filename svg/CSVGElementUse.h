@@ -33,15 +33,17 @@ public:
     // References this thread has followed to measure or paint a target, for tests that
     // count work.
     static quint64 referencesFollowed();
-    // Instances this thread left unpainted as wholly outside the painted area.
+    // Instances this thread left unpainted as drawing nothing or lying wholly outside the
+    // painted area.
     static quint64 paintsCulled();
 
 private:
     // Gives the target this element's matrix and styles while painting it here.
     void placeTarget();
-    // Whether the instance drawn with this matrix lies wholly outside what the painter can
-    // reach, marks and pen included.
-    bool liesOutsidePaintedArea(QPainter *painter, const CSVGMatrix &matrixIn, bool selected, bool interactive);
+    // Whether the instance drawn with this matrix would draw nothing the painter can show:
+    // its target has nothing to draw, or lies wholly outside what the painter can reach,
+    // marks and pen included.
+    bool drawsNothingHere(QPainter *painter, const CSVGMatrix &matrixIn, bool selected, bool interactive);
 
     double m_x = 0.0;
     double m_y = 0.0;

@@ -222,8 +222,8 @@ void CSVGElementUse::placeTarget()
     }
 }
 
-bool CSVGElementUse::liesOutsidePaintedArea(QPainter *painter, const CSVGMatrix &matrixIn, bool selected,
-                                            bool interactive)
+bool CSVGElementUse::drawsNothingHere(QPainter *painter, const CSVGMatrix &matrixIn, bool selected,
+                                      bool interactive)
 {
     CSVGDocument *doc = ownerDocument();
     if (!doc)
@@ -234,6 +234,9 @@ bool CSVGElementUse::liesOutsidePaintedArea(QPainter *painter, const CSVGMatrix 
         return false;
     if (interactive && (selected || doc->currentTool() == kUseCullFrameTool))
         return false;
+    // A target with nothing to draw (left out, empty, or showing only such) draws nothing.
+    if (!hasBounds())
+        return true;
     QRectF area;
     if (!useCullPaintedArea(painter, area))
         return false;
@@ -260,7 +263,7 @@ void CSVGElementUse::paint(QPainter *painter, const CSVGMatrix &matrix, bool sel
     buildPath();
     // An instance wholly outside what the painter can reach is not placed or drawn: a
     // drawing may show its targets 100,000 times, most of them beyond the view.
-    if (hasBounds() && liesOutsidePaintedArea(painter, matrix, selected, interactive)) {
+    if (drawsNothingHere(painter, matrix, selected, interactive)) {
         setDirty(false);
         ++tl_usesCulled;
         return;

@@ -125,7 +125,7 @@ TEST(UseBounds, InstancesOutsideThePaintedAreaAreLeftOutWithTheSamePixels)
         const char *name;
         QString withUses;
         QString writtenOut;
-        bool someOutside;
+        bool someLeftOut;
     };
     QString rowUses = QStringLiteral("<defs><line id=\"t\" transform=\"translate(2,0)\" x1=\"0\" y1=\"30\" x2=\"0\" "
                                      "y2=\"60\"/></defs>");
@@ -156,6 +156,10 @@ TEST(UseBounds, InstancesOutsideThePaintedAreaAreLeftOutWithTheSamePixels)
         {"a row of moved vertical lines", useBoundsDrawing(rowUses), useBoundsDrawing(rowLines), true},
         {"lines on and beyond the edges", useBoundsDrawing(edgeUses), useBoundsDrawing(edgeLines), true},
         {"a chain of references", useBoundsDrawing(chainUses), useBoundsDrawing(chainRects), true},
+        {"references to nothing beside a line",
+         useBoundsDrawing(QStringLiteral("<defs><g id=\"t\"><g/></g></defs><use xlink:href=\"#t\" x=\"20\"/>"
+                                         "<use xlink:href=\"#missing\"/><line x1=\"20\" y1=\"10\" x2=\"20\" y2=\"50\"/>")),
+         useBoundsDrawing(QStringLiteral("<line x1=\"20\" y1=\"10\" x2=\"20\" y2=\"50\"/>")), true},
     };
     // The view shows document x 10..110 and y 0..100 on 100 x 100 pixels, then the same
     // at twice the scale.
@@ -172,7 +176,7 @@ TEST(UseBounds, InstancesOutsideThePaintedAreaAreLeftOutWithTheSamePixels)
             const QImage expected = useBoundsPaint(lines, QSize(100, 100), view);
             EXPECT_FALSE(useBoundsInk(expected).isNull());
             EXPECT_EQ(shown, expected);
-            if (c.someOutside)
+            if (c.someLeftOut)
                 EXPECT_GT(culled, 0u);
         }
     }
