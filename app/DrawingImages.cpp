@@ -73,10 +73,12 @@ QImage DrawingImages::renderToImage(int *elementCount, const QString &svgText, c
         return result;
     CSVGElement *group = copy.createElement(QStringLiteral("g"));
     const QVector<CSVGElement *> children = root->children();
-    for (CSVGElement *child : children) {
-        child->removeFromParent(false);
+    // Taken from the last: a removal from the front moves every child after it, which
+    // made moving a drawing of many top-level elements quadratic.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        (*it)->removeFromParent(false);
+    for (CSVGElement *child : children)
         group->appendChild(child, false);
-    }
     if (elementCount)
         *elementCount = children.size();
     root->appendChild(group, false);

@@ -36,6 +36,24 @@ quint16 painterClipPathId()
     return id;
 }
 
+thread_local quint64 tl_painterUsesCulled = 0;
+
+// The part of the painter's device that painting reaches, in device pixels; false when
+// not known, as for a device that records everything drawn.
+bool painterReachedArea(QPainter *painter, QRectF &area)
+{
+    QPaintDevice *device = painter->device();
+    if (!device)
+        return false;
+    const int type = device->devType();
+    if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+        return false;
+    area = QRectF(0, 0, device->width(), device->height());
+    if (painter->hasClipping())
+        area = area.intersected(painter->combinedTransform().mapRect(painter->clipBoundingRect()));
+    return true;
+}
+
 void fillMarkSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
 {
     painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
@@ -77,9 +95,53 @@ void ShapePainter::paint(QPainter *painter, CSVGElementShape *shape, const CSVGM
     paintOwn(painter, shape, matrix, selected, intersecting, interactive, secondary);
 }
 
+quint64 ShapePainter::usesCulled()
+{
+    return tl_painterUsesCulled;
+}
+
+bool ShapePainter::drawsNothingHere(QPainter *painter, CSVGElementUse *use, const CSVGMatrix &matrixIn,
+                                    bool selected, bool interactive) const
+{
+    if (!use->ownerDocument())
+        return false;
+    // Position labels are drawn beside the outline at any width; a selected instance
+    // and the frame tool draw marks from the selection's own places.
+    if (m_session && m_session->isCommentShown())
+        return false;
+    if (interactive && (selected || tool() == kPainterToolFrame))
+        return false;
+    // A target with nothing to draw (left out, empty, or showing only such) draws nothing.
+    if (!use->hasBounds())
+        return true;
+    QRectF area;
+    if (!painterReachedArea(painter, area))
+        return false;
+    CSVGMatrix full = matrixIn;
+    full.multiply(use->matrix());
+    const QRectF drawn = painter->combinedTransform().mapRect(
+        CSVGElementShape::toTransform(full).mapRect(use->boundsRect().toQRectF()));
+    // The pen is a hairline, or the canvas's line width in pixels with vertex marks around
+    // the outline; antialiasing reaches a pixel further.
+    double margin = 2.0;
+    if (interactive)
+        margin += std::max(0, CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt()) + 8.0;
+    // Comparisons that fail on values that are not numbers keep the instance painted.
+    return drawn.right() + margin < area.left() || drawn.left() - margin > area.right() ||
+           drawn.bottom() + margin < area.top() || drawn.top() - margin > area.bottom();
+}
+
 void ShapePainter::paintUse(QPainter *painter, CSVGElementUse *use, const CSVGMatrix &matrix, bool selected,
                             bool intersecting, bool interactive, bool secondary) const
 {
+    // An instance wholly outside what the painter can reach is not placed or drawn: a
+    // drawing may show its targets 100,000 times, most of them beyond the view. A use
+    // being shown (a reference back to itself) is left to the showing below.
+    if (!use->isShowing() && drawsNothingHere(painter, use, matrix, selected, interactive)) {
+        use->setDirty(false);
+        ++tl_painterUsesCulled;
+        return;
+    }
     // Every use draws the shared target at its own place; the target gets its own place
     // and styles back when the showing ends.
     CSVGElementUse::ShowingTarget showing(*use);

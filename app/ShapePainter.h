@@ -26,10 +26,18 @@ public:
                bool intersecting, bool interactive, bool secondary) const;
     // Every top-level shape of the drawing, plainly, from the painter's reset transform.
     void paintTopLevel(CSVGDocument &document, QPainter *painter, const CSVGMatrix &matrix = CSVGMatrix()) const;
+    // "use" instances this thread left unpainted as drawing nothing or lying wholly
+    // outside what the painter reaches.
+    static quint64 usesCulled();
 
 private:
     void paintUse(QPainter *painter, CSVGElementUse *use, const CSVGMatrix &matrix, bool selected,
                   bool intersecting, bool interactive, bool secondary) const;
+    // Whether the instance drawn with this matrix would draw nothing the painter can show:
+    // its target has nothing to draw, or lies wholly outside what the painter can reach,
+    // marks and pen included.
+    bool drawsNothingHere(QPainter *painter, CSVGElementUse *use, const CSVGMatrix &matrix, bool selected,
+                          bool interactive) const;
     void paintOwn(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix, bool selected,
                   bool intersecting, bool interactive, bool secondary) const;
     void paintContainer(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix, bool selected,

@@ -733,6 +733,7 @@ void CSVGElementPath::buildPath()
     flattenSegments(out);
     if (out.empty()) {
         m_sampledBounds = CSVGRect();
+        m_sampledAny = false;
     } else {
         double x0 = out.front().x, x1 = x0, y0 = out.front().y, y1 = y0;
         for (const CSVGPoint &pt : out) {
@@ -742,6 +743,7 @@ void CSVGElementPath::buildPath()
             y1 = std::max(y1, pt.y);
         }
         m_sampledBounds = CSVGRect(x0, y0, x1 - x0, y1 - y0);
+        m_sampledAny = true;
     }
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
@@ -853,7 +855,10 @@ void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
 
 void CSVGElementPath::updateBounds()
 {
-    setBoundsRect(m_sampledBounds);
+    if (m_sampledAny)
+        setBoundsRect(m_sampledBounds);
+    else
+        setNoBounds();
 }
 
 bool CSVGElementPath::hitTestOutline(double x, int y, QString &, QString &elementId)

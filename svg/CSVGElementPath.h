@@ -86,4 +86,5 @@ private:
     mutable QVector<CSVGPoint> m_points;
     mutable bool m_pointsValid = false;
     CSVGRect m_sampledBounds; // of the sampled points at the last rebuild
+    bool m_sampledAny = false; // whether that rebuild sampled any point
 };

@@ -126,7 +126,7 @@ void CSVGElementPolyline::buildPath()
 void CSVGElementPolyline::updateBounds()
 {
     if (m_points.isEmpty()) {
-        setBoundsRect(CSVGRect());
+        setNoBounds();
         return;
     }
     double x0 = m_points.first().x, x1 = x0, y0 = m_points.first().y, y1 = y0;

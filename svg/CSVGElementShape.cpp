@@ -189,20 +189,20 @@ void CSVGElementShape::updateBounds()
 {
     if (childCount() == 0)
         return;
-    m_bounds.clear();
+    setNoBounds();
     for (CSVGElement *child : children()) {
         CSVGElementShape *shape = shapeOf(child);
         if (!shape)
             continue;
         shape->buildPath();
-        const CSVGRect r = shape->m_bounds;
-        if (r.isEmpty())
+        // A child of no width or no height (a vertical or horizontal line) is drawn too.
+        if (!shape->m_boundsHold)
             continue;
         // The child's own transform is the map into this element's coordinates: unlike the
         // accumulated matrices it is never stale, so the kept bounds stay true.
-        const CSVGRect t = r.transformed(child->transformMatrix());
-        if (m_bounds.isEmpty()) {
-            m_bounds = t;
+        const CSVGRect t = shape->m_bounds.transformed(child->transformMatrix());
+        if (!m_boundsHold) {
+            setBoundsRect(t);
         } else {
             const double x0 = std::min(m_bounds.x, t.x);
             const double y0 = std::min(m_bounds.y, t.y);
@@ -223,6 +223,12 @@ CSVGRect CSVGElementShape::localBounds()
 {
     buildPath();
     return m_bounds;
+}
+
+bool CSVGElementShape::hasBounds()
+{
+    buildPath();
+    return m_boundsHold;
 }
 
 QPainterPath CSVGElementShape::transformedPath()

@@ -43,6 +43,9 @@ public:
 
     const QPainterPath &path();
     CSVGRect localBounds();
+    // Whether the local bounds enclose something drawn (false for an empty group, a
+    // reference to nothing, an empty path).
+    bool hasBounds();
     QPainterPath transformedPath();
     CSVGRect bounds();
     static QPolygonF largestPolygon(const QPainterPath &path);
@@ -91,7 +94,18 @@ protected:
     // The outline and bounds built last still hold: the geometry is clean and, when the
     // subtree shows other elements through "use", nothing in the drawing changed since.
     bool outlineCurrent() const;
-    void setBoundsRect(const CSVGRect &r) { m_bounds = r; }
+    // Bounds of something drawn; a zero width or height (a straight line) is still
+    // something, unlike a shape with nothing to draw, which sets no bounds.
+    void setBoundsRect(const CSVGRect &r)
+    {
+        m_bounds = r;
+        m_boundsHold = true;
+    }
+    void setNoBounds(const CSVGRect &at = CSVGRect())
+    {
+        m_bounds = at;
+        m_boundsHold = false;
+    }
     CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath &painterPath() { return m_path; }
     // An outline to build with room for the given number of elements and no
@@ -105,6 +119,7 @@ protected:
 
 private:
     CSVGRect m_bounds;
+    bool m_boundsHold = false;
     QPainterPath m_path;
     QVector<int> m_markedVertices;
     QPainterPath m_markedArea;

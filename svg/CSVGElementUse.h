@@ -47,6 +47,8 @@ public:
     // References this thread has followed to measure or paint a target, for tests that
     // count work.
     static quint64 referencesFollowed();
+    // Whether a ShowingTarget of this element lives now (it is being painted or built).
+    bool isShowing() const { return m_busy; }
 
 private:
     // Gives the target this element's matrix and styles while painting it here.

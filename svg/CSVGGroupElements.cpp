@@ -5,6 +5,8 @@
 #include "CSVGElementG.h"
 #include "CSVGElementUse.h"
 
+#include <algorithm>
+
 // ---- groups ----
 
 CSVGElementG::CSVGElementG(CSVGDocument *document) : CSVGElementShape(document, QStringLiteral("g"), CSVGElementType::G) {}
@@ -94,6 +96,7 @@ private:
 };
 } // namespace
 
+
 quint64 CSVGElementUse::referencesFollowed()
 {
     return tl_referencesFollowedEver;
@@ -138,17 +141,24 @@ CSVGElementShape *CSVGElementUse::target() const
 
 void CSVGElementUse::updateBounds()
 {
-    CSVGRect r;
     FollowingReference following;
     CSVGElementShape *shape = m_busy || !following.allowed() ? nullptr : target();
+    CSVGMatrix move;
+    move.translateLocal(m_x, m_y);
+    bool drawn = false;
+    CSVGRect r;
     if (shape) {
         m_busy = true;
+        drawn = shape->hasBounds();
         r = shape->localBounds();
         m_busy = false;
     }
-    CSVGMatrix move;
-    move.translateLocal(m_x, m_y);
-    setBoundsRect(r.transformed(move));
+    if (!drawn) {
+        setNoBounds(CSVGRect(m_x, m_y, 0, 0));
+        return;
+    }
+    // The target is drawn here under its own transform, then moved by x and y.
+    setBoundsRect(r.transformed(shape->transformMatrix()).transformed(move));
 }
 
 void CSVGElementUse::buildPath()

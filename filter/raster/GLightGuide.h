@@ -93,6 +93,9 @@ private:
     // True when the field's curves, box or radius make it need more steps or dots
     // than the work limit, so that generating would end empty anyway.
     bool GradedDotsExceedLimit(bool elliptical) const;
+    // Whether no dot of the walk can be larger than the plate is wide (the graded walk
+    // then never leaves out a half row for the size of the dot before it).
+    bool DotsFitThePlate(bool elliptical) const;
     bool RingsExceedLimit() const;
     // Least steps one set of hatch lines takes (every scan position tests every
     // edge); 0 when the walk cannot be foreseen.

@@ -108,6 +108,21 @@ constexpr double kFarPosition = 1e12;
 double PositionsWithin(double reach, double s) { return reach >= 0 ? std::floor(reach / s) + 1 : 0; }
 } // namespace
 
+bool GLightGuide::DotsFitThePlate(bool elliptical) const
+{
+    // The elliptical walk never looks at the last dot's size.
+    if (elliptical) return true;
+    if (!(width >= 0 && height >= 0) || !std::isfinite(width)) return false;
+    double sxLo, sxHi, syLo, syHi;
+    const double xReach = std::min(width / 2, kFarPosition), yReach = std::min(height / 2, kFarPosition);
+    if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveSizeY, 1000, yReach, syLo, syHi))
+        return false;
+    const uint32_t areas[] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
+    const double areaHi = *std::max_element(std::begin(areas), std::end(areas)) / 100.0;
+    const double dotHi = areaHi * (std::max(std::fabs(sxLo), std::fabs(sxHi)) + std::max(std::fabs(syLo), std::fabs(syHi))) / 2;
+    return std::isfinite(dotHi) && dotHi <= width;
+}
+
 bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
 {
     // Positions up to kFarPosition are walked whatever lies beyond: an infinite plate is
@@ -179,6 +194,29 @@ void GLightGuide::BuildGradedDots(bool elliptical) const
     m_workSteps = 0;
     if (GradedDotsExceedLimit(elliptical)) return;
     OutlineInsideTest inside(m_edges);
+    // Dots are laid only inside the outline: rows wholly above or below it, and positions
+    // past its side, lay none. Each row still steps its spacing, so the rows and dots laid
+    // are those of the whole walk; the walk over the rest of the plate is left out, which
+    // a small outline on a large plate made millions of steps that laid nothing. Skipping
+    // is kept to fields whose dots all fit the plate, where the last dot's size never ends
+    // a half row before its first dot.
+    double boxLoX = std::numeric_limits<double>::infinity(), boxHiX = -boxLoX, boxLoY = boxLoX, boxHiY = -boxLoX;
+    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos)) {
+        const LineSeg* e = *pos;
+        if (!e) continue;
+        for (const GPoint& q : {e->start, e->end}) {
+            boxLoX = std::min(boxLoX, q.x);
+            boxHiX = std::max(boxHiX, q.x);
+            boxLoY = std::min(boxLoY, q.y);
+            boxHiY = std::max(boxHiY, q.y);
+        }
+    }
+    const bool skipOutside = DotsFitThePlate(elliptical) && std::isfinite(center.x) && std::isfinite(center.y);
+    // A crossing is interpolated along its edge and may round a few units in the last
+    // place past the edge's end; a dot's place rounds likewise.
+    const double padX = 1e-9 * (std::fabs(boxLoX) + std::fabs(boxHiX) + std::fabs(center.x) + 1);
+    boxLoX -= padX;
+    boxHiX += padX;
     uint64_t steps = 0;
     bool overflow = false;
     double lastD = 0;
@@ -203,7 +241,19 @@ void GLightGuide::BuildGradedDots(bool elliptical) const
             }
             const double rowY = y + dir * iy / 2;
             const int64_t R = half == 0 ? r : -1 - r;
-            for (int side = 0; side < 2 && !overflow; ++side) {
+            // The heights this row's dots take (staggered by a quarter spacing with
+            // column mismatch); a dot at a height the outline does not reach is outside.
+            bool rowMeetsOutline = true;
+            if (skipOutside) {
+                rowMeetsOutline = false;
+                for (double q : {-iy / 4, 0.0, iy / 4}) {
+                    if (q != 0.0 && !column_mismatch) continue;
+                    if (q == 0.0 && column_mismatch) continue;
+                    const double dotY = rowY + q + center.y;
+                    if (dotY >= boxLoY && dotY <= boxHiY) rowMeetsOutline = true;
+                }
+            }
+            for (int side = 0; side < 2 && !overflow && rowMeetsOutline; ++side) {
                 const double sdir = side == 0 ? 1 : -1;
                 if (!elliptical && !(width / 2 - lastD / 2 >= 0)) continue;
                 double x = 0;
@@ -224,6 +274,9 @@ void GLightGuide::BuildGradedDots(bool elliptical) const
                         d = sx;
                         if (!(s > sx)) s = sx;
                     }
+                    // Past the outline's side every later dot is too: each lies beyond its
+                    // position, and positions only move outwards.
+                    if (skipOutside && s >= 0 && (side == 0 ? x + center.x > boxHiX : x + center.x < boxLoX)) break;
                     const int64_t Q = side == 0 ? c : -1 - c;
                     double dx = x + sdir * s / 2, dy = rowY;
                     if (row_mismatch) dx += (R % 2 == 0) ? -s / 4 : s / 4;

@@ -617,4 +617,71 @@ TEST(LightGuide, PreviewDrawsDotsAndHeadCopies)
     EXPECT_EQ(drawn, 3 * g->DotLine()->GetPointCount());
 }
 
+// A small outline on a large plate: rows that miss the outline and positions past its
+// sides are not walked, and the dots laid are those of the whole walk. The whole walk is
+// forced by two specks beyond the plate's corners, which widen the outline's extent over
+// the whole plate and take no dot.
+TEST(LightGuide, WalksOnlyWhereTheOutlineIs)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        Ring outline;
+        uint32_t rows, columns;
+        GPoint centre;
+    };
+    Ring offCentre = Ellipse(20000, 12000, 48);
+    for (GPoint& q : offCentre) q = GPoint(q.x + 40000, q.y - 30000);
+    const Case cases[] = {
+        {"graded, a square in the middle", 0, Square(-15000, -15000, 15000, 15000), 0, 0, GPoint(0, 0)},
+        {"graded, staggered, off the middle", 0, offCentre, 1, 1, GPoint(0, 0)},
+        {"elliptical, staggered, off the middle", 1, offCentre, 1, 1, GPoint(0, 0)},
+        {"graded, a star, the plate moved", 0, Star(30000, 20000, 25000, 9000, 5), 1, 0, GPoint(7000, 5000)},
+        {"elliptical, a star, the plate moved", 1, Star(30000, 20000, 25000, 9000, 5), 0, 1, GPoint(-3000, 9000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ring speckLow = Square(-300000, -300000, -299990, -299990);
+        const Ring speckHigh = Square(299990, 299990, 300000, 300000);
+        auto walked = Plate({c.outline}, c.mode);
+        auto whole = Plate({c.outline, speckLow, speckHigh}, c.mode);
+        for (GLightGuide* g : {walked.get(), whole.get()}) {
+            g->width = g->height = 200000;
+            g->row_mismatch = c.rows;
+            g->column_mismatch = c.columns;
+            g->center = c.centre;
+            GGroup t;
+            g->Explode(&t, nullptr, ExplodeMode::Lines);
+            ASSERT_TRUE(g->DotLine());
+        }
+        const std::vector<GPoint> got = Points(walked->DotLine()), expected = Points(whole->DotLine());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, expected[i].x) << i;
+            EXPECT_EQ(got[i].y, expected[i].y) << i;
+            EXPECT_EQ(got[i].z, expected[i].z) << i;
+            EXPECT_EQ(got[i].strength, expected[i].strength) << i;
+        }
+        EXPECT_LT(walked->WorkSteps() * 2, whole->WorkSteps());
+    }
+
+    // An outline of 1,000 on a plate of 8,000,000: the whole walk was 16,004,002 steps
+    // (seconds in the fuzzing build) and laid nothing.
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        auto g = Plate({Square(-500, -500, 500, 500)}, mode);
+        g->width = g->height = 8e6;
+        const auto start = std::chrono::steady_clock::now();
+        GGroup t;
+        g->Explode(&t, nullptr, ExplodeMode::Lines);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(g->DotLine());
+        EXPECT_EQ(g->DotLine()->GetPointCount(), 0u);
+        EXPECT_LE(g->WorkSteps(), 20000u);
+        EXPECT_LT(seconds, 0.1);
+    }
+}
+
 } // namespace
+

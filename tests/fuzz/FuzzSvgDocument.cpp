@@ -14,12 +14,9 @@
 #include "app/DrawingImages.h"
 #include "svg/XmlWellFormedness.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+int exerciseDocument(const uint8_t *data, size_t size)
 {
-    static int argc = 3;
-    static char name[] = "fuzz_svg_document", platform[] = "-platform", offscreen[] = "offscreen";
-    static char *argv[] = {name, platform, offscreen, nullptr};
-    static QGuiApplication app(argc, argv);
     if (size > (4u << 20))
         return 0;
     (void)XmlWellFormedness::check(reinterpret_cast<const char *>(data), int(size), 1024);
@@ -44,4 +41,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A small fixed size: the drawing's own extent must not decide the cost.
     (void)DrawingImages::renderToImage(nullptr, written, QStringLiteral("png"), 64, 64, nullptr, 0);
     return 0;
+}
+} // namespace
+
+// What the process keeps for its whole life (the application, fonts, the paint engine,
+// the names of the usual attributes) is made before the first input: a run that keeps
+// nothing is then not run a second time for libFuzzer's leak check, which doubled the
+// time of large inputs.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static int argc = 3;
+    static char name[] = "fuzz_svg_document", platform[] = "-platform", offscreen[] = "offscreen";
+    static char *argv[] = {name, platform, offscreen, nullptr};
+    static QGuiApplication app(argc, argv);
+    static const char warmUp[] =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
+        "height=\"200\"><defs><g id=\"a\"><rect x=\"1\" y=\"2\" width=\"4\" height=\"4\" style=\"fill:none\"/>"
+        "<path d=\"M0 0L5 5\" transform=\"translate(1,1)\"/><circle cx=\"3\" cy=\"3\" r=\"2\"/>"
+        "<text x=\"1\" y=\"9\">Aa</text></g></defs><g id=\"b\"><use xlink:href=\"#a\" x=\"1\"/></g>"
+        "<use xlink:href=\"#b\" x=\"300\"/></svg>";
+    for (int i = 0; i < 2; ++i)
+        exerciseDocument(reinterpret_cast<const uint8_t *>(warmUp), sizeof warmUp - 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return exerciseDocument(data, size);
 }

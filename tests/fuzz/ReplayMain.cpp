@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// A target may prepare the process once, as libFuzzer lets it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -54,6 +56,13 @@ bool replay(const std::filesystem::path &file, long seconds, long megabytes)
         return false;
     }
     if (child == 0) {
+        if (LLVMFuzzerInitialize) {
+            static char name[] = "replay";
+            static char *args[] = {name, nullptr};
+            int count = 1;
+            char **vector = args;
+            LLVMFuzzerInitialize(&count, &vector);
+        }
         runInput(file);
         std::exit(0); // the sanitizers' exit checks run in the child
     }

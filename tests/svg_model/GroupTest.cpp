@@ -5,6 +5,8 @@
 #include "ModelTestSupport.h"
 #include "app/DrawingImages.h"
 
+#include <cmath>
+
 namespace {
 void expectRect(const CSVGRect &r, double x, double y, double w, double h)
 {
@@ -83,7 +85,15 @@ TEST(Groups, UseBoundsFollowTheTargetMovedByXY)
     auto *use = addElement<CSVGElementUse>(doc, nullptr, QStringLiteral("use"),
                                            {{"x", "10"}, {"y", "20"}, {"xlink:href", "#box"}});
     ASSERT_TRUE(use);
-    expectRect(use->localBounds(), 15, 26, 30, 40);
+    // The target is shown under its own rotation, then moved: the corners (5, 6), (35, 6),
+    // (5, 46) and (35, 46) turned by 45 degrees span x (-41, 29) / sqrt 2 and y (11, 81) / sqrt 2.
+    const double r2 = std::sqrt(2.0);
+    const CSVGRect b = use->localBounds();
+    const double rotated[4] = {10 - 41 / r2, 20 + 11 / r2, 70 / r2, 70 / r2};
+    const double got[4] = {b.x, b.y, b.width, b.height};
+    // Angles turn into radians with the model's rounded pi.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], rotated[i], 1e-5) << i;
 
     auto *viaUrl = addElement<CSVGElementUse>(doc, nullptr, QStringLiteral("use"), {{"xlink:href", "url(#box)"}});
     EXPECT_EQ(viaUrl->target(), use->target());
