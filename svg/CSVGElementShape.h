@@ -46,6 +46,8 @@ public:
     // Whether the local bounds enclose something drawn (false for an empty group, a
     // reference to nothing, an empty path).
     bool hasBounds();
+    // The bounds in the shape's own coordinates as last built.
+    CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath transformedPath();
     CSVGRect bounds();
     static QPolygonF largestPolygon(const QPainterPath &path);
@@ -106,7 +108,6 @@ protected:
         m_bounds = at;
         m_boundsHold = false;
     }
-    CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath &painterPath() { return m_path; }
     // An outline to build with room for the given number of elements and no
     // more; an emptied path takes room for sixteen, twice what a small outline
