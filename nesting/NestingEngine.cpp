@@ -127,10 +127,10 @@ struct NestingEngine::Impl
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
-    // Where pieces may touch exactly (no clearance), the separator moves
-    // them apart on shapes a unit larger: a no-fit polygon's crossings are
-    // rounded to the unit, and a piece slid along one could overlap its
-    // neighbour by a sliver. Otherwise the exact placer and its boxes.
+    // The separator moves pieces apart on shapes a unit larger: a no-fit
+    // polygon's crossings are rounded to the unit, and a piece slid along
+    // one to touching could overlap its neighbour by a sliver, beyond what
+    // the check lets pass (with or without a clearance).
     std::unique_ptr<StripPlacer> separatorPlacer;
     std::vector<ClipperLib::IntRect> separatorBoxes;
 
@@ -153,7 +153,8 @@ struct NestingEngine::Impl
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
     Candidate candidateOf(const std::vector<StripPlacer::Placed> &layout) const;
-    void offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
+    // True when the layout is the best so far.
+    bool offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
     void compress(unsigned index);
     void work(unsigned index);
     void prepareExact();
@@ -239,7 +240,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
     separatorBoxes = shapeBoxes;
-    if (strict) {
+    {
         std::vector<ClipperLib::Path> larger;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             ClipperLib::ClipperOffset offset(2.0);
@@ -363,7 +364,7 @@ Candidate NestingEngine::Impl::candidateOf(const std::vector<StripPlacer::Placed
     return c;
 }
 
-void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
+bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const bool better = elite.empty() || result.usedLength < elite.front().result.usedLength;
@@ -374,6 +375,7 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result,
         elite.pop_back();
     if (better)
         ++serial;
+    return better;
 }
 
 void NestingEngine::Impl::prepareExact()
@@ -412,13 +414,19 @@ void NestingEngine::Impl::work(unsigned index)
             while (!exactFirstDone.load() && !stopping.load() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // Orders and turns find their better layouts early; once they have
+        // found none for a twentieth of the budget (half a second at least),
+        // this thread shortens too.
+        const Clock::duration fruitless = std::max<Clock::duration>(std::chrono::milliseconds(500), (deadline - begun) / 20);
+        Clock::time_point lastBetter = Clock::now();
         while (!stopping.load() && Clock::now() < deadline) {
             // Once the first order is laid out exactly, three threads in
             // four shorten the best layout by moving pieces apart, each with
             // its own seed; the others (the first among them) go on with
             // orders and turns, whose better layouts the others take up.
             // Alone, the one thread shortens.
-            if ((alone ? !hullFirst && !exactFirst : index % 4 != 0 && !hullFirst) && exactFirstDone.load()) {
+            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || Clock::now() - lastBetter > fruitless) && !hullFirst) &&
+                exactFirstDone.load()) {
                 compress(index);
                 break;
             }
@@ -457,8 +465,8 @@ void NestingEngine::Impl::work(unsigned index)
                 sound = evaluate(c, false, result, layout);
             }
             ++evaluations;
-            if (sound)
-                offer(c, result, layout);
+            if (sound && offer(c, result, layout))
+                lastBetter = Clock::now();
             firstDone = true;
             if (index == 0 && !hullFirst && !exactFirst)
                 exactFirstDone = true;
@@ -498,7 +506,7 @@ void NestingEngine::Impl::compress(unsigned index)
             if (areas[i] >= sorted[sorted.size() / 2])
                 large.push_back(i);
     }
-    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorBoxes, extents, width, rng());
+    OverlapSeparator separator(*separatorPlacer, choices, separatorBoxes, extents, width, rng());
     using Layout = OverlapSeparator::Layout;
     auto bestLayout = [this] {
         std::lock_guard<std::mutex> lock(mutex);
