@@ -63,9 +63,12 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
         if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
             continue;
         const StripPlacer::Placed &f = layout[j];
-        sum += double(w[j]) * placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
-        if (sum >= bound)
-            break;
+        // A depth that takes the sum to the bound ends it: searched no deeper.
+        const double weight = double(w[j]), cap = (bound - sum) / weight;
+        const double depth = placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), nullptr, cap);
+        if (depth >= cap)
+            return bound;
+        sum += weight * depth;
     }
     return sum;
 }

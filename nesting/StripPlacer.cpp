@@ -405,7 +405,7 @@ std::size_t StripPlacer::storedNoFitPolygons() const
     return count;
 }
 
-double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, IntPoint *exit) const
+double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, IntPoint *exit, double cap) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
     // made for them.
@@ -429,7 +429,10 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, In
     }
     // The nearest boundary point, over every ring's edges.
     const double px = double(rel.X), py = double(rel.Y);
-    double nearest = std::numeric_limits<double>::infinity();
+    // Edges farther than the cap are not searched (none with a way out asked).
+    // A cap within the touching tolerance is not taken (touching is 0).
+    const double capped = exit || !(cap > 1.0 && cap < std::numeric_limits<double>::infinity()) ? std::numeric_limits<double>::infinity() : cap * cap;
+    double nearest = capped;
     // The nearest edge: its ring and first vertex.
     const Ring *nearRing = &n.outer;
     std::size_t nearEdge = 0;
@@ -456,6 +459,8 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, In
     }
     // Within half a unit: touching (the polygon's crossings are rounded to
     // the unit).
+    if (nearest >= capped)
+        return cap;
     const double distance = std::sqrt(nearest);
     if (!(distance > 0.5))
         return 0.0;
