@@ -414,10 +414,10 @@ void NestingEngine::Impl::work(unsigned index)
             while (!exactFirstDone.load() && !stopping.load() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        // Orders and turns find their better layouts early; once they have
-        // found none for a twentieth of the budget (half a second at least),
-        // this thread shortens too.
-        const Clock::duration fruitless = std::max<Clock::duration>(std::chrono::milliseconds(500), (deadline - begun) / 20);
+        // Orders and turns find most of their better layouts early; once
+        // they have found none for a quarter of the budget, this thread
+        // shortens too.
+        const Clock::duration fruitless = (deadline - begun) / 4;
         Clock::time_point lastBetter = Clock::now();
         while (!stopping.load() && Clock::now() < deadline) {
             // Once the first order is laid out exactly, three threads in
