@@ -605,6 +605,22 @@ void NestingEngine::Impl::compress(unsigned index)
             continue;
         } else {
             // Too short for now: a smaller step from the shortest layout.
+            // Where even the least step fails, the shortest layout is
+            // rearranged at its own length first (two large pieces swapped,
+            // then moved apart): another layout to shorten from.
+            if (shrink <= kLeastShrink) {
+                Layout sideways = current;
+                disrupt(sideways);
+                if (separator.separate(sideways, length, 200, shouldStop)) {
+                    NestingResult result;
+                    if (checked(sideways, result)) {
+                        current = sideways;
+                        if (separator.usedLength(sideways) < length)
+                            accept(sideways);
+                    }
+                }
+                ++evaluations;
+            }
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
