@@ -138,6 +138,8 @@ struct NestingEngine::Impl
     std::atomic<int> active{0};
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
+    // When shortening last gave the best layout (the clock's count; 0 never).
+    std::atomic<Clock::rep> shortenedAt{0};
     Clock::time_point begun, deadline;
     std::vector<std::thread> workers;
     bool started = false;
@@ -415,8 +417,9 @@ void NestingEngine::Impl::work(unsigned index)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         // Orders and turns find most of their better layouts early; once
-        // they have found none for a quarter of the budget, this thread
-        // shortens too.
+        // they have found none for a quarter of the budget while shortening
+        // has, this thread shortens too (where shortening finds nothing,
+        // the orders are what improves).
         const Clock::duration fruitless = (deadline - begun) / 4;
         Clock::time_point lastBetter = Clock::now();
         while (!stopping.load() && Clock::now() < deadline) {
@@ -425,8 +428,8 @@ void NestingEngine::Impl::work(unsigned index)
             // its own seed; the others (the first among them) go on with
             // orders and turns, whose better layouts the others take up.
             // Alone, the one thread shortens.
-            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || Clock::now() - lastBetter > fruitless) && !hullFirst) &&
-                exactFirstDone.load()) {
+            const bool ordersDone = Clock::now() - lastBetter > fruitless && shortenedAt.load() > lastBetter.time_since_epoch().count();
+            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }
@@ -546,7 +549,8 @@ void NestingEngine::Impl::compress(unsigned index)
         NestingResult result;
         if (!checked(trial, result))
             return false;
-        offer(candidateOf(trial), result, trial);
+        if (offer(candidateOf(trial), result, trial))
+            shortenedAt = Clock::now().time_since_epoch().count();
         current = trial;
         length = separator.usedLength(trial);
         return true;
