@@ -127,10 +127,13 @@ struct NestingEngine::Impl
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
-    // The separator moves pieces apart on shapes a unit larger: a no-fit
-    // polygon's crossings are rounded to the unit, and a piece slid along
-    // one to touching could overlap its neighbour by a sliver, beyond what
-    // the check lets pass (with or without a clearance).
+    // With written digits, the separator moves pieces apart on shapes a
+    // unit larger: a no-fit polygon's crossings are rounded to the unit, and
+    // a piece slid along one to touching could overlap its neighbour by a
+    // sliver, beyond what the check lets pass (with or without a clearance).
+    // Otherwise the exact placer and its boxes, whose no-fit polygons the
+    // layouts have computed already (the larger shapes' would take seconds
+    // for some hundred pieces).
     std::unique_ptr<StripPlacer> separatorPlacer;
     std::vector<ClipperLib::IntRect> separatorBoxes;
 
@@ -242,7 +245,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
     separatorBoxes = shapeBoxes;
-    {
+    if (written) {
         std::vector<ClipperLib::Path> larger;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             ClipperLib::ClipperOffset offset(2.0);
@@ -509,7 +512,7 @@ void NestingEngine::Impl::compress(unsigned index)
             if (areas[i] >= sorted[sorted.size() / 2])
                 large.push_back(i);
     }
-    OverlapSeparator separator(*separatorPlacer, choices, separatorBoxes, extents, width, rng());
+    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorBoxes, extents, width, rng());
     using Layout = OverlapSeparator::Layout;
     auto bestLayout = [this] {
         std::lock_guard<std::mutex> lock(mutex);
