@@ -127,10 +127,13 @@ struct NestingEngine::Impl
     // layout of many pieces comes from them), and as they are, exact.
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
-    // Where pieces may touch exactly (no clearance), the separator moves
-    // them apart on shapes a unit larger: a no-fit polygon's crossings are
-    // rounded to the unit, and a piece slid along one could overlap its
-    // neighbour by a sliver. Otherwise the exact placer and its boxes.
+    // With written digits, the separator moves pieces apart on shapes a
+    // unit larger: a no-fit polygon's crossings are rounded to the unit, and
+    // a piece slid along one to touching could overlap its neighbour by a
+    // sliver, beyond what the check lets pass (with or without a clearance).
+    // Otherwise the exact placer and its boxes, whose no-fit polygons the
+    // layouts have computed already (the larger shapes' would take seconds
+    // for some hundred pieces).
     std::unique_ptr<StripPlacer> separatorPlacer;
     std::vector<ClipperLib::IntRect> separatorBoxes;
 
@@ -138,6 +141,8 @@ struct NestingEngine::Impl
     std::atomic<int> active{0};
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
+    // When shortening last gave the best layout (the clock's count; 0 never).
+    std::atomic<Clock::rep> shortenedAt{0};
     Clock::time_point begun, deadline;
     std::vector<std::thread> workers;
     bool started = false;
@@ -153,7 +158,8 @@ struct NestingEngine::Impl
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
     Candidate candidateOf(const std::vector<StripPlacer::Placed> &layout) const;
-    void offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
+    // True when the layout is the best so far.
+    bool offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
     void compress(unsigned index);
     void work(unsigned index);
     void prepareExact();
@@ -239,7 +245,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
     separatorBoxes = shapeBoxes;
-    if (strict) {
+    if (written) {
         std::vector<ClipperLib::Path> larger;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             ClipperLib::ClipperOffset offset(2.0);
@@ -363,7 +369,7 @@ Candidate NestingEngine::Impl::candidateOf(const std::vector<StripPlacer::Placed
     return c;
 }
 
-void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
+bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const bool better = elite.empty() || result.usedLength < elite.front().result.usedLength;
@@ -374,6 +380,7 @@ void NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result,
         elite.pop_back();
     if (better)
         ++serial;
+    return better;
 }
 
 void NestingEngine::Impl::prepareExact()
@@ -412,13 +419,20 @@ void NestingEngine::Impl::work(unsigned index)
             while (!exactFirstDone.load() && !stopping.load() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        // Orders and turns find most of their better layouts early; once
+        // they have found none for a quarter of the budget while shortening
+        // has, this thread shortens too (where shortening finds nothing,
+        // the orders are what improves).
+        const Clock::duration fruitless = (deadline - begun) / 4;
+        Clock::time_point lastBetter = Clock::now();
         while (!stopping.load() && Clock::now() < deadline) {
             // Once the first order is laid out exactly, three threads in
             // four shorten the best layout by moving pieces apart, each with
             // its own seed; the others (the first among them) go on with
             // orders and turns, whose better layouts the others take up.
             // Alone, the one thread shortens.
-            if ((alone ? !hullFirst && !exactFirst : index % 4 != 0 && !hullFirst) && exactFirstDone.load()) {
+            const bool ordersDone = Clock::now() - lastBetter > fruitless && shortenedAt.load() > lastBetter.time_since_epoch().count();
+            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }
@@ -457,8 +471,8 @@ void NestingEngine::Impl::work(unsigned index)
                 sound = evaluate(c, false, result, layout);
             }
             ++evaluations;
-            if (sound)
-                offer(c, result, layout);
+            if (sound && offer(c, result, layout))
+                lastBetter = Clock::now();
             firstDone = true;
             if (index == 0 && !hullFirst && !exactFirst)
                 exactFirstDone = true;
@@ -538,7 +552,8 @@ void NestingEngine::Impl::compress(unsigned index)
         NestingResult result;
         if (!checked(trial, result))
             return false;
-        offer(candidateOf(trial), result, trial);
+        if (offer(candidateOf(trial), result, trial))
+            shortenedAt = Clock::now().time_since_epoch().count();
         current = trial;
         length = separator.usedLength(trial);
         return true;
@@ -597,6 +612,22 @@ void NestingEngine::Impl::compress(unsigned index)
             continue;
         } else {
             // Too short for now: a smaller step from the shortest layout.
+            // Where even the least step fails, the shortest layout is
+            // rearranged at its own length first (two large pieces swapped,
+            // then moved apart): another layout to shorten from.
+            if (shrink <= kLeastShrink) {
+                Layout sideways = current;
+                disrupt(sideways);
+                if (separator.separate(sideways, length, 200, shouldStop)) {
+                    NestingResult result;
+                    if (checked(sideways, result)) {
+                        current = sideways;
+                        if (separator.usedLength(sideways) < length)
+                            accept(sideways);
+                    }
+                }
+                ++evaluations;
+            }
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();

@@ -21,6 +21,10 @@ constexpr int kLocalSamples = 24;
 constexpr int kMostDescentSteps = 400;
 constexpr int kMostStaleRounds = 40;
 constexpr int kStrikes = 3;
+constexpr int kMostSlides = 4;
+// The descent's last step, of the piece's size: the slides out of its
+// neighbours then take it to touching them exactly.
+constexpr double kFinestStep = 1e-3;
 
 } // namespace
 
@@ -59,11 +63,30 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
         if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
             continue;
         const StripPlacer::Placed &f = layout[j];
-        sum += double(w[j]) * placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
-        if (sum >= bound)
-            break;
+        // A depth that takes the sum to the bound ends it: searched no deeper.
+        const double weight = double(w[j]), cap = (bound - sum) / weight;
+        const double depth = placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), nullptr, cap);
+        if (depth >= cap)
+            return bound;
+        sum += weight * depth;
     }
     return sum;
+}
+
+void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, const IntPoint &at, std::vector<IntPoint> &out) const
+{
+    out.clear();
+    const IntRect &own = boxes[std::size_t(shape)];
+    const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
+    for (std::size_t j = 0; j < layout.size(); ++j) {
+        const IntRect &b = placedBoxes[j];
+        if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
+            continue;
+        const StripPlacer::Placed &f = layout[j];
+        IntPoint exit;
+        if (placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), &exit) > 0.0)
+            out.push_back(exit);
+    }
 }
 
 void OverlapSeparator::placeBox(const Layout &layout, std::size_t i)
@@ -142,13 +165,36 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             tryAt(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r);
         }
     }
+    // From the best, out of one neighbour the shortest way (to touching it)
+    // or out of all at once: exact where the steps below only come near.
+    std::vector<IntPoint> exits;
+    auto slide = [&] {
+        IntRect r;
+        if (!range(best.shape, length, r))
+            return;
+        for (int k = 0; k < kMostSlides && bestLoss > 0.0; ++k) {
+            exitsOf(layout, i, best.shape, best.at, exits);
+            const StripPlacer::Placed before = best;
+            IntPoint all(0, 0);
+            for (const IntPoint &e : exits) {
+                tryAt(before.shape, IntPoint(before.at.X + e.X, before.at.Y + e.Y), r);
+                all = IntPoint(all.X + e.X, all.Y + e.Y);
+            }
+            if (exits.size() > 1)
+                tryAt(before.shape, IntPoint(before.at.X + all.X, before.at.Y + all.Y), r);
+            if (best.at == before.at)
+                break;
+        }
+    };
+    slide();
     // Descent from the best: steps along the axes and diagonals, longer
     // after one that helps (a long slide takes few), halved when none helps;
     // bounded, as a slide by single units could take millions.
     IntRect r;
     if (range(best.shape, length, r)) {
         double step = size * 0.05;
-        for (int k = 0; k < kMostDescentSteps && bestLoss > 0.0 && step >= 1.0; ++k) {
+        const double finest = std::max(1.0, size * kFinestStep);
+        for (int k = 0; k < kMostDescentSteps && bestLoss > 0.0 && step >= finest; ++k) {
             const StripPlacer::Placed before = best;
             const cInt s = cInt(step);
             const IntPoint dirs[8] = {{s, 0}, {-s, 0}, {0, s}, {0, -s}, {s, s}, {-s, s}, {s, -s}, {-s, -s}};
@@ -157,6 +203,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             step *= best.at == before.at ? 0.5 : 1.5;
         }
     }
+    slide();
     layout[i] = best;
     placeBox(layout, i);
 }

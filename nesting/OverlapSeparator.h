@@ -16,7 +16,8 @@ namespace nesting {
 // colliding weighs more each round, so that the search leaves the places
 // where the same pieces keep meeting. A piece moves to the place and turn of
 // least weighted overlap among random places in the strip and near it, then
-// by steps that shrink.
+// by steps that shrink, and by the least translations that take it out of a
+// neighbour (to touching it exactly).
 class OverlapSeparator
 {
 public:
@@ -49,6 +50,9 @@ private:
     // once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, double bound) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    // Per piece that piece i, as given, overlaps: the least translation of
+    // piece i that clears it.
+    void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, std::vector<ClipperLib::IntPoint> &out) const;
     void placeBox(const Layout &layout, std::size_t i);
     bool range(int shape, ClipperLib::cInt length, ClipperLib::IntRect &r) const;
 

@@ -78,13 +78,19 @@ int RingBands::pointIn(const ClipperLib::IntPoint *ring, std::size_t n, const Cl
     return result;
 }
 
-double RingBands::nearestSquared(const ClipperLib::IntPoint *ring, std::size_t n, const ClipperLib::IntPoint &p, double bound) const
+double RingBands::nearestSquared(const ClipperLib::IntPoint *ring, std::size_t n, const ClipperLib::IntPoint &p, double bound,
+                                 std::size_t *nearestEdge) const
 {
     if (firstEdge.empty())
         return bound;
     const double px = double(p.X), py = double(p.Y);
     double best = bound;
-    auto edge = [&](std::size_t i) { best = nearerSquared(ring[i], ring[i + 1 == n ? 0 : i + 1], px, py, best); };
+    auto edge = [&](std::size_t i) {
+        const double d = nearerSquared(ring[i], ring[i + 1 == n ? 0 : i + 1], px, py, best);
+        if (d < best && nearestEdge)
+            *nearestEdge = i;
+        best = d;
+    };
     // A short ring: each edge once is as fast.
     if (n <= 16) {
         for (std::size_t i = 0; i < n; ++i)

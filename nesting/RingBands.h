@@ -49,8 +49,10 @@ public:
 
     // The squared distance from p to the ring's nearest edge when below
     // bound, else bound: the bands level with p first, then outwards while
-    // a band can still be nearer.
-    double nearestSquared(const ClipperLib::IntPoint *ring, std::size_t size, const ClipperLib::IntPoint &p, double bound) const;
+    // a band can still be nearer. nearestEdge, when given, is set to that
+    // edge (by its first vertex) when one is nearer than bound.
+    double nearestSquared(const ClipperLib::IntPoint *ring, std::size_t size, const ClipperLib::IntPoint &p, double bound,
+                          std::size_t *nearestEdge = nullptr) const;
 
 private:
     std::size_t bandOf(ClipperLib::cInt y) const { return std::size_t((y - minY) / bandHeight); }

@@ -405,7 +405,7 @@ std::size_t StripPlacer::storedNoFitPolygons() const
     return count;
 }
 
-double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) const
+double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, IntPoint *exit, double cap) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
     // made for them.
@@ -429,22 +429,51 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset) co
     }
     // The nearest boundary point, over every ring's edges.
     const double px = double(rel.X), py = double(rel.Y);
-    double nearest = std::numeric_limits<double>::infinity();
+    // Edges farther than the cap are not searched (none with a way out asked).
+    // A cap within the touching tolerance is not taken (touching is 0).
+    const double capped = exit || !(cap > 1.0 && cap < std::numeric_limits<double>::infinity()) ? std::numeric_limits<double>::infinity() : cap * cap;
+    double nearest = capped;
+    // The nearest edge: its ring and first vertex.
+    const Ring *nearRing = &n.outer;
+    std::size_t nearEdge = 0;
     auto ring = [&](const Ring &r) {
-        for (std::size_t i = 0; i < r.size(); ++i)
-            nearest = nearerSquared(r[i], r[i + 1 == r.size() ? 0 : i + 1], px, py, nearest);
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const double d = nearerSquared(r[i], r[i + 1 == r.size() ? 0 : i + 1], px, py, nearest);
+            if (d < nearest)
+                nearEdge = i;
+            nearest = d;
+        }
     };
     if (d->convex) {
         ring(n.outer);
     } else {
-        nearest = n.bands[0].nearestSquared(n.outer.data(), n.outer.size(), rel, nearest);
-        for (std::size_t h = 0; h < n.holes.size(); ++h)
-            nearest = n.bands[h + 1].nearestSquared(n.holes[h].data(), n.holes[h].size(), rel, nearest);
+        nearest = n.bands[0].nearestSquared(n.outer.data(), n.outer.size(), rel, nearest, exit ? &nearEdge : nullptr);
+        for (std::size_t h = 0; h < n.holes.size(); ++h) {
+            std::size_t edge = n.holes[h].size();
+            nearest = n.bands[h + 1].nearestSquared(n.holes[h].data(), n.holes[h].size(), rel, nearest, exit ? &edge : nullptr);
+            if (edge < n.holes[h].size()) {
+                nearRing = &n.holes[h];
+                nearEdge = edge;
+            }
+        }
     }
     // Within half a unit: touching (the polygon's crossings are rounded to
     // the unit).
+    if (nearest >= capped)
+        return cap;
     const double distance = std::sqrt(nearest);
-    return distance > 0.5 ? distance : 0.0;
+    if (!(distance > 0.5))
+        return 0.0;
+    if (exit) {
+        // To the nearest boundary point and a unit beyond, turned back.
+        const IntPoint &a = (*nearRing)[nearEdge], &c = (*nearRing)[nearEdge + 1 == nearRing->size() ? 0 : nearEdge + 1];
+        const double dx = double(c.X - a.X), dy = double(c.Y - a.Y), len2 = dx * dx + dy * dy;
+        const double u = len2 > 0 ? std::min(1.0, std::max(0.0, ((px - double(a.X)) * dx + (py - double(a.Y)) * dy) / len2)) : 0.0;
+        const double scale = (distance + 1.0) / distance;
+        const double vx = (double(a.X) + u * dx - px) * scale, vy = (double(a.Y) + u * dy - py) * scale;
+        *exit = quarterTurned(IntPoint(cInt(std::llround(vx)), cInt(std::llround(vy))), t.quarters);
+    }
+    return distance;
 }
 
 bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,

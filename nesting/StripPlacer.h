@@ -3,6 +3,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,12 @@ public:
     // must move at least to stop overlapping it: the distance from offset to
     // their no-fit polygon's boundary; 0 on or outside it or within half a
     // unit of it (touching). Thread-safe.
-    double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset) const;
+    // exit, when given and the depth is above 0, is set to the least
+    // translation of the orbiter that takes it clear (by a unit more, as
+    // its end is rounded to the unit).
+    // A depth at or beyond cap may be given as cap (searched for no further).
+    double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset, ClipperLib::IntPoint *exit = nullptr,
+                       double cap = std::numeric_limits<double>::infinity()) const;
 
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);

@@ -233,15 +233,16 @@ void writeTracePlot(const std::vector<std::pair<double, double>> &trace, double 
 
 } // namespace
 
-int runEsicup(const std::string &dir, double seconds, int runs, const std::string &outDir)
+int runEsicup(const std::string &dir, double seconds, int runs, const std::string &outDir, int threads)
 {
     QDir().mkpath(QString::fromStdString(outDir));
     const QString folder = QString::fromStdString(dir);
     const std::map<std::string, double> records = readRecords(folder);
     const QStringList files = QDir(folder).entryList({"*.json"}, QDir::Files, QDir::Name);
-    const unsigned cores = nesting::NestingEngine::usableCores();
-    std::printf("ESICUP instances in %s, %.0f s each, %d run(s) (median shown), %u usable cores of %u; load %s; output in %s\n",
-                dir.c_str(), seconds, runs, cores, std::thread::hardware_concurrency(), loadAverage().c_str(), outDir.c_str());
+    const unsigned usable = nesting::NestingEngine::usableCores();
+    const unsigned cores = threads > 0 ? unsigned(threads) : usable;
+    std::printf("ESICUP instances in %s, %.0f s each, %d run(s) (median shown), %u threads on %u usable cores of %u; load %s; output in %s\n",
+                dir.c_str(), seconds, runs, cores, usable, std::thread::hardware_concurrency(), loadAverage().c_str(), outDir.c_str());
     std::printf("%-9s %6s %8s %8s %7s %10s %9s %8s %7s %9s %9s %8s %11s\n", "instance", "items", "util %", "record", "gap", "length",
                 "overlaps", "outside", "placed", "first s", "last s", "tries", "load");
     double gapSum = 0.0, worstGap = 0.0;
@@ -259,6 +260,7 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
         for (int run = 0; run < std::max(1, runs); ++run) {
             nesting::NestingRequest request = in.request;
             request.budgetSeconds = seconds;
+            request.threads = threads;
             const std::string loadBefore = loadAverage();
             nesting::NestingEngine engine;
             const auto t0 = Clock::now();

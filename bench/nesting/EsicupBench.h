@@ -7,4 +7,5 @@
 // its utilisation printed beside the record with the load, the layout
 // written with 9 significant digits and checked from those coordinates by
 // exact polygon intersection. Layouts, traces (CSV and SVG) go to outDir.
-int runEsicup(const std::string &dir, double seconds, int runs, const std::string &outDir);
+// threads: the engine's workers, 0 for one per usable core.
+int runEsicup(const std::string &dir, double seconds, int runs, const std::string &outDir, int threads = 0);

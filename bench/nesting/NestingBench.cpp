@@ -6,8 +6,8 @@
 // bench_nesting_baselines.
 //
 // bench_nesting [count [svg [budgets]]]: budgets as "10,60" (the default).
-// bench_nesting --esicup DIR SECONDS [RUNS [OUTDIR]]: the public strip-packing
-// instances instead (EsicupBench.h).
+// bench_nesting --esicup DIR SECONDS [RUNS [OUTDIR [THREADS]]]: the public
+// strip-packing instances instead (EsicupBench.h).
 #include "EsicupBench.h"
 #include "FilmPanels.h"
 
@@ -43,11 +43,11 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc > 1 && std::string(argv[1]) == "--esicup") {
         if (argc < 4) {
-            std::fprintf(stderr, "usage: %s --esicup DIR SECONDS [RUNS [OUTDIR]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --esicup DIR SECONDS [RUNS [OUTDIR [THREADS]]]\n", argv[0]);
             return 2;
         }
         return runEsicup(argv[2], std::atof(argv[3]), argc > 4 ? std::atoi(argv[4]) : 1,
-                         argc > 5 ? argv[5] : "/tmp/esicup-bench");
+                         argc > 5 ? argv[5] : "/tmp/esicup-bench", argc > 6 ? std::atoi(argv[6]) : 0);
     }
     const int count = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string svg = argc > 2 ? argv[2] : "/tmp/nesting-pieces.svg";

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -106,7 +107,8 @@ double writtenAs9Digits(double v, double largest)
 // pieces far enough apart that the written layout overlaps nowhere, checked
 // by exact intersection on a grid of 10^-12 units: slanted pieces off the
 // engine's grid, on a strip thousands of units wide (written to 10^-5), for a
-// few seconds on two threads (one of them moving pieces apart).
+// few seconds on two threads (one of them moving pieces apart); every better
+// layout offered on the way, not just the last.
 TEST(NestingEngineTest, WrittenCoordinatesDoNotOverlap)
 {
     NestingRequest request;
@@ -127,49 +129,62 @@ TEST(NestingEngineTest, WrittenCoordinatesDoNotOverlap)
         piece.rotations = rotationsForStep(180);
         request.pieces.push_back(piece);
     }
+    // Every better layout offered while it runs, as a user watching sees it.
     NestingEngine engine;
     ASSERT_TRUE(engine.start(request));
-    while (engine.running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<NestingResult> offered;
+    std::uint64_t seen = 0;
+    while (engine.running()) {
+        if (engine.bestSerial() != seen) {
+            seen = engine.bestSerial();
+            offered.push_back(engine.best());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     engine.stop();
-    const NestingResult result = engine.best();
-    ASSERT_TRUE(result.valid);
-    ASSERT_EQ(result.placements.size(), request.pieces.size());
-    std::vector<ClipperLib::Path> written;
-    double largest = request.width;
-    for (const NestPiece &piece : request.pieces) {
-        const NestPlacement &p = result.placements.at(piece.id);
-        const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation));
-        for (const NestPoint &v : piece.outline)
-            largest = std::max({largest, std::fabs(v.x * c - v.y * s + p.x), std::fabs(v.x * s + v.y * c + p.y)});
-    }
-    for (const NestPiece &piece : request.pieces) {
-        const NestPlacement &p = result.placements.at(piece.id);
-        const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation)); // half turns
-        ClipperLib::Path path;
-        for (const NestPoint &v : piece.outline) {
-            const double x = writtenAs9Digits(v.x * c - v.y * s + p.x, largest), y = writtenAs9Digits(v.x * s + v.y * c + p.y, largest);
-            EXPECT_GE(x, 0.0);
-            EXPECT_GE(y, 0.0);
-            EXPECT_LE(y, request.width);
-            path.emplace_back(std::llround(x * 1e12), std::llround(y * 1e12));
+    if (engine.bestSerial() != seen)
+        offered.push_back(engine.best());
+    // Shortened after the first layouts: the layouts of moved pieces too.
+    EXPECT_GE(offered.size(), 3u);
+    for (const NestingResult &result : offered) {
+        ASSERT_TRUE(result.valid);
+        ASSERT_EQ(result.placements.size(), request.pieces.size());
+        std::vector<ClipperLib::Path> written;
+        double largest = request.width;
+        for (const NestPiece &piece : request.pieces) {
+            const NestPlacement &p = result.placements.at(piece.id);
+            const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation));
+            for (const NestPoint &v : piece.outline)
+                largest = std::max({largest, std::fabs(v.x * c - v.y * s + p.x), std::fabs(v.x * s + v.y * c + p.y)});
         }
-        written.push_back(path);
-    }
-    int overlapping = 0;
-    for (std::size_t i = 0; i < written.size(); ++i)
-        for (std::size_t j = i + 1; j < written.size(); ++j) {
-            ClipperLib::Clipper clip;
-            clip.AddPath(written[i], ClipperLib::ptSubject, true);
-            clip.AddPath(written[j], ClipperLib::ptClip, true);
-            ClipperLib::Paths common;
-            clip.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            double area = 0.0;
-            for (const ClipperLib::Path &r : common)
-                area += std::fabs(ClipperLib::Area(r));
-            overlapping += area > 0.0 ? 1 : 0;
+        for (const NestPiece &piece : request.pieces) {
+            const NestPlacement &p = result.placements.at(piece.id);
+            const double c = std::round(std::cos(p.rotation)), s = std::round(std::sin(p.rotation)); // half turns
+            ClipperLib::Path path;
+            for (const NestPoint &v : piece.outline) {
+                const double x = writtenAs9Digits(v.x * c - v.y * s + p.x, largest), y = writtenAs9Digits(v.x * s + v.y * c + p.y, largest);
+                EXPECT_GE(x, 0.0);
+                EXPECT_GE(y, 0.0);
+                EXPECT_LE(y, request.width);
+                path.emplace_back(std::llround(x * 1e12), std::llround(y * 1e12));
+            }
+            written.push_back(path);
         }
-    EXPECT_EQ(overlapping, 0);
+        int overlapping = 0;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            for (std::size_t j = i + 1; j < written.size(); ++j) {
+                ClipperLib::Clipper clip;
+                clip.AddPath(written[i], ClipperLib::ptSubject, true);
+                clip.AddPath(written[j], ClipperLib::ptClip, true);
+                ClipperLib::Paths common;
+                clip.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                double area = 0.0;
+                for (const ClipperLib::Path &r : common)
+                    area += std::fabs(ClipperLib::Area(r));
+                overlapping += area > 0.0 ? 1 : 0;
+            }
+        EXPECT_EQ(overlapping, 0) << "the layout of utilisation " << result.efficiency;
+    }
 }
 
 // The clearance is none where every written coordinate is exact (on the

@@ -47,6 +47,7 @@ const Path kU{{0, 0}, {60, 0}, {60, 60}, {40, 60}, {40, 20}, {20, 20}, {20, 60},
 const Path kC{{0, 0}, {70, 0}, {70, 70}, {45, 70}, {45, 60}, {60, 60}, {60, 10}, {10, 10}, {10, 60}, {25, 60}, {25, 70}, {0, 70}};
 const Path kSlant{{0, 0}, {50, 7}, {38, 31}, {9, 22}};
 const Path kSquare = rect(30, 30);
+const Path kWedge{{0, 0}, {60, 0}, {0, 37}};
 
 } // namespace
 
@@ -54,7 +55,8 @@ const Path kSquare = rect(30, 30);
 // finds a shared area (up to the unit a no-fit polygon's crossings are
 // rounded by, which the layouts' check allows too), over a grid of offsets
 // of concave, holed and turned pairs; and it is a least distance: moved by
-// less in any of 16 directions, the pair still overlaps.
+// less in any of 16 directions, the pair still overlaps, while moved by the
+// way out it gives, the pair is clear.
 TEST(OverlapSeparatorTest, PairPenetrationAgreesWithClipperIntersection)
 {
     const std::vector<Path> pieces{kL, kU, kC, kSlant, kSquare};
@@ -100,6 +102,18 @@ TEST(OverlapSeparatorTest, PairPenetrationAgreesWithClipperIntersection)
                 }
                 EXPECT_GT(sharedArea(a, movedB), 0.0) << p.what << " at " << x << ", " << y << ": " << pen;
                 ++overlapping;
+                // Capped: the cap when the depth is beyond it, else the depth.
+                EXPECT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x, y), nullptr, pen + 5.0), pen);
+                if (pen > 4.0)
+                    EXPECT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x, y), nullptr, pen / 2), pen / 2);
+                // The way out it gives is as long as the depth and a unit,
+                // and ends clear of the stationary shape.
+                IntPoint exit;
+                ASSERT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x, y), &exit), pen);
+                EXPECT_NEAR(std::hypot(double(exit.X), double(exit.Y)), pen + 1.0, 1.0) << p.what << " at " << x << ", " << y;
+                EXPECT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x + exit.X, y + exit.Y)), 0.0)
+                    << p.what << " at " << x << ", " << y << " moved by " << exit.X << ", " << exit.Y;
+                EXPECT_EQ(sharedArea(deep, nesting::moved(b, x + exit.X, y + exit.Y)), 0.0) << p.what << " at " << x << ", " << y;
                 // Less than the distance (less the unit the no-fit polygon's
                 // crossings may be rounded by) leaves them overlapping.
                 const double less = pen - 1.5;
@@ -150,6 +164,8 @@ TEST(OverlapSeparatorTest, SeparatesAPileIntoAStripThatHoldsIt)
     };
     const Case cases[] = {
         {"six squares in a 2 x 3 strip with 5 % spare", {kSquare, kSquare, kSquare, kSquare, kSquare, kSquare}, 60, 95},
+        {"six squares in a 2 x 3 strip with none spare", {kSquare, kSquare, kSquare, kSquare, kSquare, kSquare}, 60, 90},
+        {"four slanted triangles pairing into two rectangles, none spare", {kWedge, kWedge, kWedge, kWedge}, 37, 120},
         {"an L, a U, a C, a slant and two squares", {kL, kU, kC, kSlant, kSquare, kSquare}, 100, 150},
     };
     for (const Case &c : cases) {
