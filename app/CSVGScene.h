@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeItemGrid.h"
+#include "geometry/ShapeIndex.h"
 #include "svg/context/CSVGRect.h"
 
 #include <QGraphicsScene>
@@ -125,7 +125,10 @@ private:
     // The items refreshed in round m_roundItemsAt, by their shapes.
     QHash<const CSVGElement *, CSVGGraphicsItem *> m_roundItems;
     quint64 m_roundItemsAt = 0;
-    ShapeItemGrid m_grid;
+    // The top-level items by their rectangles: the scene keeps no index of its own.
+    // Squares of the document's size; an item over more than 4096 of them is looked
+    // at by every search.
+    ShapeIndex<CSVGGraphicsItem *> m_grid{150.0, 4096};
     // Items are stacked in the order they were made (at one height).
     quint64 m_made = 0;
     // What the last pass over the top-level list found: a change of the list that

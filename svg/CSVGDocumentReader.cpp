@@ -194,16 +194,16 @@ struct AsciiSource {
 class CSVGDocument::ParsingIds
 {
 public:
-    explicit ParsingIds(CSVGDocument &document) : m_document(document), m_was(document.m_deferGeneratedIds)
+    explicit ParsingIds(CSVGDocument &document) : m_document(document), m_was(document.m_ids.defersGenerated())
     {
-        m_document.m_deferGeneratedIds = true;
+        m_document.m_ids.setDefersGenerated(true);
     }
     ~ParsingIds()
     {
-        m_document.settlePendingId();
-        m_document.m_deferGeneratedIds = m_was;
+        m_document.m_ids.settlePending();
+        m_document.m_ids.setDefersGenerated(m_was);
     }
-    void settle() { m_document.settlePendingId(); }
+    void settle() { m_document.m_ids.settlePending(); }
     // Elements and attributes left out for names that are not XML names, for the user;
     // the loading's other notices join this one.
     void noteNamesLeftOut(int count)

@@ -5,6 +5,7 @@
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
 #include "svg/context/SmallBlockPool.h"
+#include "geometry/ShapeIndex.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,7 +17,6 @@
 
 class CSVGDocument;
 class CSVGElementShape;
-class CSVGGridCell;
 
 // Base of every node of a drawing: tree structure, attributes keyed by attribute id,
 // text, accumulated transform, change flags and writing of one element as SVG text.
@@ -160,8 +160,10 @@ private:
     // The id under which the document's id table holds this element, if any.
     QString m_registeredId;
     // The squares of the document's grid this shape lies over.
-    QVector<CSVGGridCell *> m_gridCells;
+    QVector<ShapeIndex<CSVGElement *>::Cell *> m_gridCells;
 
     friend class CSVGDocument;
     friend class CSVGIdTable;
+    friend class DocumentIds;
+    friend class DocumentShapeIndex;
 };
