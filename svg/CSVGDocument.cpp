@@ -3,6 +3,7 @@
 #include "CActionComposite.h"
 #include "CActionGroup.h"
 #include "CActionUnGroup.h"
+#include "DocumentReader.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
 #include "CSVGElementStyleable.h"
@@ -121,6 +122,21 @@ void CSVGDocument::registerId(CSVGElement *element, const QString &id)
     if (element->typeId() == CSVGElementType::Style)
         addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
     m_ids.enter(element, id);
+}
+
+bool CSVGDocument::openFile(const QString &path)
+{
+    return DocumentReader(*this).openFile(path);
+}
+
+bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
+{
+    return DocumentReader(*this).loadFromText(text, ungroupSingleGroup);
+}
+
+bool CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+{
+    return DocumentReader(*this).parseXml(text, parent);
 }
 
 void CSVGDocument::unregisterElement(CSVGElement *element)

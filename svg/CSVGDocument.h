@@ -143,12 +143,10 @@ public:
 
     static bool lessByOrder(const CSVGElement *a, const CSVGElement *b);
 
-    // Reading.
+    // Reading (DocumentReader reads the text into the tree).
     bool openFile(const QString &path);
     bool loadFromText(const QString &text, bool ungroupSingleGroup);
     bool parseXml(const QString &text, CSVGElement *parent);
-    // The span of a reading, in which generated ids wait for the end of each start tag.
-    class ParsingIds;
     // Why the last openFile (or a refused loadFromText) failed; empty after an opened file.
     QString lastError() const { return m_lastError; }
     // What the last reading left out of an opened drawing, for the user; empty when nothing.
@@ -244,16 +242,12 @@ signals:
     void intersectionMarksFlipped(const QVector<QString> &ids);
 
 private:
-    // Everything of a load after the markup has been read into the document.
-    bool finishLoading(bool ungroupSingleGroup);
-    // Leaves an empty drawing and says why the text was refused.
-    bool refuseTooDeep();
-    // Leaves out the references that would show too much; what was left out, for the user.
-    QString limitReferences();
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
     friend class DocumentWriter;
+    friend class DocumentReader;
+    friend class DocumentReadingIds;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
 
