@@ -66,7 +66,7 @@ QList<CSVGElement *> shapesAtPointByScan(CSVGDocument *document, const QPointF &
 QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
 {
     CSVGElement *root = document ? document->rootElement() : nullptr;
-    // The root stays dirty until the first paint has entered every shape in the grid.
+    // The root stays dirty until the first paint has entered every shape in the shape index.
     if (!root || root->isDirty())
         return shapesAtPointByScan(document, point);
     // Shapes changed since the last paint take their new cells first.

@@ -158,7 +158,7 @@ CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int 
 
 CSVGElement *CSVGSelectionQueries::elementAt(CSVGDocument *document, int x, int y)
 {
-    // The document's grid lists the shapes over each cell; the canvas keeps it up to date.
+    // The document's shape index lists the shapes over each square; the canvas keeps it up to date.
     const DocumentShapeIndex::Cell *cell = document->shapeIndex().cellAt(x, y);
     if (!cell)
         return nullptr;

@@ -74,7 +74,7 @@ void CSVGDocument::clear()
 {
     m_readTextLength = 0;
     // The drawing moves on first: the cells its elements keep are of the one
-    // before, so the grid goes whole and they leave it without visiting it.
+    // before, so the shape index goes whole and they leave it without visiting it.
     ++m_drawingGeneration;
     m_shapeIndex.dropAll();
     m_selection.clear();

@@ -98,7 +98,7 @@ public:
     // shape inside another) or a transaction is open.
     bool translateShapes(const QList<CSVGElement *> &shapes, const QPointF &offset);
     // Sets each element's transform text and matrix, enters the elements' new cells in
-    // the grid and announces them in shapesMoved.
+    // the shape index and announces them in shapesMoved.
     void placeTransforms(const std::vector<PlacedTransform> &placed);
     void groupSelection();
     void ungroupSelection();
@@ -236,7 +236,7 @@ signals:
     // alone may be used then): a canvas follows all its shapes through these two.
     void shapeChanged(CSVGElementShape *shape);
     void shapeDeleted(CSVGElementShape *shape);
-    // Shapes placeTransforms moved: they are not marked as changed for the grid's pass.
+    // Shapes placeTransforms moved: they are not marked as changed for the shape index's pass.
     void shapesMoved(const QVector<CSVGElement *> &shapes);
     // These pieces entered or left the intersecting ids, which already hold the change.
     void intersectionMarksFlipped(const QVector<QString> &ids);

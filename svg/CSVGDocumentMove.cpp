@@ -1,5 +1,5 @@
 // Moves of many shapes by one offset: each shape's transform text and matrix set
-// together, the grid changed once, the canvas told of the moved shapes in one list.
+// together, the shape index changed once, the canvas told of the moved shapes in one list.
 #include "CActionTranslate.h"
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
@@ -60,13 +60,13 @@ void CSVGDocument::placeTransforms(const std::vector<PlacedTransform> &placed)
     QVector<CSVGElement *> moved;
     moved.reserve(static_cast<int>(placed.size()));
     for (const PlacedTransform &p : placed) {
-        // Not marked dirty: the grid and the canvas take the moved shapes below.
+        // Not marked dirty: the shape index and the canvas take the moved shapes below.
         p.element->setAttribute(transformName(), p.text, false);
         p.element->placeWithTransform(p.own);
         moved.append(p.element);
     }
     setModified(true);
-    // As the grid's pass takes many changed shapes: each cell changed once.
+    // As the shape index's pass takes many changed shapes: each cell changed once.
     const bool batch = placed.size() >= 32 && !m_shapeIndex.inBatch();
     if (batch)
         m_shapeIndex.beginBatch();

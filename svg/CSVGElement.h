@@ -141,10 +141,10 @@ private:
     bool m_geometryDirty = true;
     bool m_locked = false;
     int m_orderNumber = 0;
-    // While the document's grid takes many shapes at once: this one's place in its list.
+    // While the document's shape index takes many shapes at once: this one's place in its list.
     int m_gridBatchIndex = -1;
-    // The drawing whose grid m_gridCells belong to (the document's drawing
-    // generation, its low bits): a drawing emptied drops its grid whole, and
+    // The drawing whose shape index m_gridCells belong to (the document's drawing
+    // generation, its low bits): a drawing emptied drops its index whole, and
     // the cells an element kept from it are then no longer its own.
     quint32 m_cellsDrawing = 0;
     // The round of the id table that holds this element; 0 when none does.
@@ -159,7 +159,7 @@ private:
     CSVGMatrix m_matrix;
     // The id under which the document's id table holds this element, if any.
     QString m_registeredId;
-    // The squares of the document's grid this shape lies over.
+    // The squares of the document's shape index this shape lies over.
     QVector<ShapeIndex<CSVGElement *>::Cell *> m_gridCells;
 
     friend class CSVGDocument;
