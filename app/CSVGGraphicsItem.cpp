@@ -18,9 +18,9 @@ CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *paren
     m_document = shape->ownerDocument();
     // Mostly the shape holds its id itself: the lookup by id is answered without
     // a probe into the id table, which a large drawing keeps far out of the caches.
-    if (m_document && m_document->holdsElementUnderId(shape, m_elementId)) {
+    if (m_document && m_document->ids().holdsUnder(shape, m_elementId)) {
         m_foundShape = shapeOf(shape);
-        m_foundAt = m_document->idTableGeneration();
+        m_foundAt = m_document->ids().generation();
         m_found = true;
     }
     m_bounds = computeBounds();
@@ -62,7 +62,7 @@ CSVGElementShape *CSVGGraphicsItem::element() const
 {
     if (!m_document)
         return nullptr;
-    const quint64 generation = m_document->idTableGeneration();
+    const quint64 generation = m_document->ids().generation();
     if (!m_found || m_foundAt != generation) {
         m_foundShape = shapeOf(m_document->getElementById(m_elementId));
         m_foundAt = generation;

@@ -23,7 +23,7 @@ CSVGScene::CSVGScene(CanvasHost *frame) : QGraphicsScene(nullptr), m_frame(frame
 {
     setSceneRect(-500000, -100000, 1000000, 200000);
     // Qt's index of 100,000 items takes seconds to build and is built again in parts
-    // after each move of many; the canvas finds its shape items through its own grid.
+    // after each move of many; the canvas finds its shape items through its ShapeIndex.
     setItemIndexMethod(QGraphicsScene::NoIndex);
 }
 
@@ -115,7 +115,7 @@ void CSVGScene::onDocumentChanged()
         return;
     QMutexLocker locker(&canvasMutex());
     ++m_changeRound;
-    // Ids, geometry and the spatial grid the tools' hit tests use follow the change.
+    // Ids, geometry and the shape index the tools' hit tests use follow the change.
     m_document->prepareForPainting();
     EditSession *session = m_document->session();
     const EditSession::PaintChanges changes = session ? session->takePaintChanges() : EditSession::PaintChanges();
@@ -306,7 +306,7 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         // A new shape, or one that took the address of a shape gone.
         if (!item || item->element() != shape)
             return false;
-        // Announced by the grid's pass and showing nothing of other shapes: done.
+        // Announced by the shape index's pass and showing nothing of other shapes: done.
         if (item->refreshedRound() == m_changeRound && !showsOtherElements(shape)) {
             if (!m_showingOthers.isEmpty())
                 m_showingOthers.remove(item);
@@ -319,7 +319,7 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         return a->stackOrder() < b->stackOrder();
     });
     for (CSVGGraphicsItem *item : qAsConst(items)) {
-        // The grid's pass announced most of them already; a shape showing others may
+        // The shape index's pass announced most of them already; a shape showing others may
         // have been announced before those moved.
         const bool showsOthers = showsOtherElements(item->element());
         // The round's map is only read before this loop: the items need not enter it.
@@ -339,7 +339,7 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     m_roundItemsAt = 0;
     m_roundItems.clear();
     noteShapeArea(item->boundingRect());
-    m_grid.remove(item, item->boundingRect());
+    m_itemIndex.remove(item, item->boundingRect());
     m_showingOthers.remove(item);
     if (!m_strayFollowers.isEmpty() && item->followedShape())
         m_strayFollowers.remove(item->followedShape(), item);
@@ -355,7 +355,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
         itemJoined(item);
     item->setStackOrder(++m_made);
     if (!parent)
-        m_grid.insert(item, item->boundingRect());
+        m_itemIndex.insert(item, item->boundingRect());
     noteShapeArea(item->boundingRect());
     if (showsOtherElements(shape))
         m_showingOthers.insert(item);
@@ -464,7 +464,7 @@ void CSVGScene::forceClearDeviceCache()
     // what an item's rectangle holds.
     const EditSession *session = m_document ? m_document->session() : nullptr;
     const bool comments = session && session->isCommentShown();
-    // A detached item would not tell the grid of its new rectangle.
+    // A detached item would not tell the item index of its new rectangle.
     if (comments != m_commentsShown || (m_document && !m_document->selectedElements().isEmpty()))
         attachItems();
     if (comments != m_commentsShown) {
@@ -556,13 +556,13 @@ void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)
 {
     if (item->parentItem())
         return;
-    m_grid.remove(item, old);
-    m_grid.insert(item, item->boundingRect());
+    m_itemIndex.remove(item, old);
+    m_itemIndex.insert(item, item->boundingRect());
 }
 
 QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
 {
-    QVector<CSVGGraphicsItem *> found = m_grid.candidates(sceneRect);
+    QVector<CSVGGraphicsItem *> found = m_itemIndex.candidates(sceneRect);
     found.erase(std::remove_if(found.begin(), found.end(),
                                [&sceneRect](const CSVGGraphicsItem *item) {
                                    return !sceneRect.intersects(item->boundingRect());

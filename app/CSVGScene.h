@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeItemGrid.h"
+#include "geometry/ShapeIndex.h"
 #include "svg/context/CSVGRect.h"
 
 #include <QGraphicsScene>
@@ -47,7 +47,7 @@ public:
     void setShapeItemsCached(bool cached);
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The shape items whose rectangles meet a scene rectangle, lowest first, as the
-    // scene stacks them; found through the canvas's own grid (the scene keeps no index).
+    // scene stacks them; found through the scene's ShapeIndex of its items (Qt's index is off).
     QList<QGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
     // Counts the document changes the scene has handled: an item that took its shape's
     // change within the present one is up to date.
@@ -125,7 +125,11 @@ private:
     // The items refreshed in round m_roundItemsAt, by their shapes.
     QHash<const CSVGElement *, CSVGGraphicsItem *> m_roundItems;
     quint64 m_roundItemsAt = 0;
-    ShapeItemGrid m_grid;
+    // The top-level items by their rectangles, which the tool and the display flags widen
+    // beyond their shapes' (Qt's own index is off). Squares of 128 units, which the
+    // canvas's squares of painting were measured with; an item over more than 4096 of
+    // them is looked at by every search.
+    ShapeIndex<CSVGGraphicsItem *> m_itemIndex{128.0, 4096};
     // Items are stacked in the order they were made (at one height).
     quint64 m_made = 0;
     // What the last pass over the top-level list found: a change of the list that

@@ -43,7 +43,7 @@ void CSVGMirrorCopy::mirrorRightAt(CSVGDocument *document, EditSession &session,
     const QString fragment = QStringLiteral("<svg>") + document->selectionToSvgText() + QStringLiteral("</svg>");
     if (!copy->loadFromText(fragment, false) || !copy->rootElement())
         return;
-    copy->importStyles(copy->usedIds() + document->usedIds());
+    copy->importStyles(copy->ids().usedIds() + document->ids().usedIds());
     {
         // Joins open pieces of the copies; its undo step is not kept.
         CSVGDataRepair repair(copy.get(), {});

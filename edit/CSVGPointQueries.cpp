@@ -2,7 +2,6 @@
 
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
-#include "svg/CSVGGridCell.h"
 #include "CSVGShapeUtils.h"
 
 #include <QLineF>
@@ -35,11 +34,11 @@ bool hitsShape(CSVGElement *child, const QPointF &point)
 }
 
 // The top-level shapes over the leaves entered in a cell.
-void addTopLevelShapes(const CSVGGridCell *cell, const CSVGElement *root, QVector<CSVGElement *> &tops)
+void addTopLevelShapes(const DocumentShapeIndex::Cell *cell, const CSVGElement *root, QVector<CSVGElement *> &tops)
 {
     if (!cell)
         return;
-    for (CSVGElement *e : cell->elements) {
+    for (CSVGElement *e : cell->entries) {
         while (e && e->parent() != root)
             e = e->parent();
         if (e && !tops.contains(e))
@@ -67,17 +66,17 @@ QList<CSVGElement *> shapesAtPointByScan(CSVGDocument *document, const QPointF &
 QList<CSVGElement *> shapesAtPoint(CSVGDocument *document, const QPointF &point)
 {
     CSVGElement *root = document ? document->rootElement() : nullptr;
-    // The root stays dirty until the first paint has entered every shape in the grid.
+    // The root stays dirty until the first paint has entered every shape in the shape index.
     if (!root || root->isDirty())
         return shapesAtPointByScan(document, point);
     // Shapes changed since the last paint take their new cells first.
-    document->refreshGrid();
+    document->shapeIndex().refresh();
     QVector<CSVGElement *> tops;
-    addTopLevelShapes(document->gridCellAt(point.x(), point.y()), root, tops);
+    addTopLevelShapes(document->shapeIndex().cellAt(point.x(), point.y()), root, tops);
     // The hit tests look at the row truncated towards zero, which may lie in the next cell.
     const double row = int(point.y());
-    if (document->gridCellAt(point.x(), row) != document->gridCellAt(point.x(), point.y()))
-        addTopLevelShapes(document->gridCellAt(point.x(), row), root, tops);
+    if (document->shapeIndex().cellAt(point.x(), row) != document->shapeIndex().cellAt(point.x(), point.y()))
+        addTopLevelShapes(document->shapeIndex().cellAt(point.x(), row), root, tops);
     QList<CSVGElement *> hits;
     for (CSVGElement *top : qAsConst(tops)) {
         if (hitsShape(top, point))

@@ -2,7 +2,6 @@
 
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
-#include "svg/CSVGGridCell.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/Angles.h"
 
@@ -146,11 +145,11 @@ CSVGElement *CSVGSelectionQueries::hitTestTree(CSVGElement *element, int x, int 
 
 CSVGElement *CSVGSelectionQueries::elementAt(CSVGDocument *document, int x, int y)
 {
-    // The document's grid lists the shapes over each cell; the canvas keeps it up to date.
-    CSVGGridCell *cell = document->gridCellAt(x, y);
+    // The document's shape index lists the shapes over each square; the canvas keeps it up to date.
+    const DocumentShapeIndex::Cell *cell = document->shapeIndex().cellAt(x, y);
     if (!cell)
         return nullptr;
-    for (CSVGElement *e : cell->elements) {
+    for (CSVGElement *e : cell->entries) {
         if (CSVGElement *hit = hitTestTree(e, x, y))
             return hit;
     }

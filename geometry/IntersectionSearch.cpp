@@ -1,9 +1,9 @@
 #include "IntersectionSearch.h"
+#include "ShapeIndex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 namespace CSVGUtils {
@@ -32,38 +32,18 @@ bool finiteRect(const QRectF &r)
         && std::isfinite(r.bottom());
 }
 
-// Uniform grid of piece indices. Pieces that would cover too many cells are
-// kept aside and offered as candidates to every piece.
+// The pieces' indices in a ShapeIndex whose squares are as large as the median piece.
+// Pieces that would cover too many squares are kept aside and offered as candidates
+// to every piece.
 class PieceGrid
 {
 public:
     explicit PieceGrid(const QVector<IntersectionPiece> &pieces)
-        : m_pieces(pieces), m_seen(size_t(pieces.size()), -1)
+        : m_pieces(pieces), m_seen(size_t(pieces.size()), -1), m_index(cellSizeFor(pieces), kMaxCellsPerPiece)
     {
-        std::vector<double> sizes;
-        sizes.reserve(size_t(pieces.size()));
-        for (const IntersectionPiece &p : pieces)
-            if (finiteRect(p.rect))
-                sizes.push_back(std::max(p.rect.width(), p.rect.height()));
-        m_cell = kMinCellSize;
-        if (!sizes.empty()) {
-            auto mid = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
-            std::nth_element(sizes.begin(), mid, sizes.end());
-            m_cell = std::max(m_cell, *mid);
-        }
         for (int i = 0; i < pieces.size(); ++i) {
-            const QRectF &r = pieces[i].rect;
-            if (!finiteRect(r))
-                continue;
-            long long x0, y0, x1, y1;
-            cellRange(r, x0, y0, x1, y1);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
-                m_large.push_back(i);
-                continue;
-            }
-            for (long long cx = x0; cx <= x1; ++cx)
-                for (long long cy = y0; cy <= y1; ++cy)
-                    m_cells[key(cx, cy)].push_back(i);
+            if (finiteRect(pieces[i].rect))
+                m_index.insert(i, pieces[i].rect);
         }
     }
 
@@ -84,55 +64,34 @@ public:
     {
         if (!finiteRect(r))
             return;
-        auto offer = [&](int j) {
+        m_index.forRect(r, [&](int j) {
             if (m_seen[size_t(j)] != mark) {
                 m_seen[size_t(j)] = mark;
                 visit(j);
             }
-        };
-        long long x0, y0, x1, y1;
-        cellRange(r, x0, y0, x1, y1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerPiece) {
-            for (int j = 0; j < m_pieces.size(); ++j)
-                if (finiteRect(m_pieces[j].rect))
-                    offer(j);
-            return;
-        }
-        for (long long cx = x0; cx <= x1; ++cx)
-            for (long long cy = y0; cy <= y1; ++cy) {
-                auto it = m_cells.find(key(cx, cy));
-                if (it != m_cells.end())
-                    for (int j : it->second)
-                        offer(j);
-            }
-        for (int j : m_large)
-            offer(j);
+        });
     }
 
 private:
-    static long long clampCell(double v)
+    static double cellSizeFor(const QVector<IntersectionPiece> &pieces)
     {
-        const double limit = 1e9;
-        return static_cast<long long>(std::floor(std::max(-limit, std::min(limit, v))));
-    }
-    void cellRange(const QRectF &r, long long &x0, long long &y0, long long &x1, long long &y1) const
-    {
-        x0 = clampCell(r.left() / m_cell);
-        x1 = clampCell(r.right() / m_cell);
-        y0 = clampCell(r.top() / m_cell);
-        y1 = clampCell(r.bottom() / m_cell);
-    }
-    static long long key(long long cx, long long cy)
-    {
-        return static_cast<long long>((static_cast<unsigned long long>(cx) << 32)
-                                      ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
+        std::vector<double> sizes;
+        sizes.reserve(size_t(pieces.size()));
+        for (const IntersectionPiece &p : pieces)
+            if (finiteRect(p.rect))
+                sizes.push_back(std::max(p.rect.width(), p.rect.height()));
+        double cell = kMinCellSize;
+        if (!sizes.empty()) {
+            auto mid = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
+            std::nth_element(sizes.begin(), mid, sizes.end());
+            cell = std::max(cell, *mid);
+        }
+        return cell;
     }
 
     const QVector<IntersectionPiece> &m_pieces;
     std::vector<int> m_seen;
-    std::vector<int> m_large;
-    std::unordered_map<long long, std::vector<int>> m_cells;
-    double m_cell = kMinCellSize;
+    ShapeIndex<int> m_index;
 };
 
 bool stopped(const std::atomic<bool> *stop)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Counts, under gdb, what one cutting job does to the drawing between the
 # dialog's making of its cut copy and the start of the stream: documents
-# parsed (CSVGDocument::finishLoading ends every openFile and loadFromText),
+# parsed (DocumentReader::finishLoading ends every openFile and loadFromText),
 # element trees written as text (a CSVGElement::writeXml at indent 0, the
 # root of every writer), option argument lists built and parsed
 # (HpglOptions::buildArguments, HpglOptions::fromParser). The
@@ -35,7 +35,7 @@ define report
   set $built = 0
   set $optparsed = 0
 end
-break CSVGDocument::finishLoading
+break DocumentReader::finishLoading
 commands
   silent
   set $parsed = $parsed + 1

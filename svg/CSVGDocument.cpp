@@ -3,6 +3,7 @@
 #include "CActionComposite.h"
 #include "CActionGroup.h"
 #include "CActionUnGroup.h"
+#include "DocumentReader.h"
 #include "svg/context/CSVGContext.h"
 #include "CSVGElementStyle.h"
 #include "CSVGElementStyleable.h"
@@ -73,14 +74,11 @@ void CSVGDocument::clear()
 {
     m_readTextLength = 0;
     // The drawing moves on first: the cells its elements keep are of the one
-    // before, so the grid goes whole and they leave it without visiting it.
+    // before, so the shape index goes whole and they leave it without visiting it.
     ++m_drawingGeneration;
-    freeGrid();
+    m_shapeIndex.dropAll();
     m_selection.clear();
-    emptyIdTable();
-    m_usedIds.clear();
-    m_supersededIds.clear();
-    m_pendingIdElement = nullptr;
+    m_ids.clear();
     m_intersectingIds.clear();
     deleteAllChildren();
     m_root = nullptr;
@@ -118,211 +116,37 @@ CSVGElement *CSVGDocument::createElement(const QString &tag)
 
 void CSVGDocument::registerId(CSVGElement *element, const QString &id)
 {
-    if (!m_idRegistrationOn || !element)
+    if (!m_ids.isRegistrationOn() || !element)
         return;
     // A style sheet that arrives with a pasted or imported subtree joins this document's list.
     if (element->typeId() == CSVGElementType::Style)
         addStyleElement(dynamic_cast<CSVGElementStyle *>(element));
-    enterId(element, id);
+    m_ids.enter(element, id);
 }
 
-void CSVGDocument::noteIdNumber(const QString &id)
+bool CSVGDocument::openFile(const QString &path)
 {
-    const int underscore = id.indexOf(QLatin1Char('_'));
-    if (underscore >= 0) {
-        const int n = CSVGContext::textToInt(QStringView(id).mid(underscore + 1));
-        if (m_idCounter <= n && n < std::numeric_limits<int>::max())
-            m_idCounter = n + 1;
-    }
+    return DocumentReader(*this).openFile(path);
 }
 
-void CSVGDocument::noteEnteredIdNumber(const QString &id)
+bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
-    const int underscore = id.lastIndexOf(QLatin1Char('_'));
-    if (underscore < 0 || underscore == id.size() - 1)
-        return;
-    quint64 n = 0;
-    for (int i = underscore + 1; i < id.size(); ++i) {
-        const ushort c = id.at(i).unicode();
-        if (c < '0' || c > '9')
-            return;
-        // Too long to be a number a generated id reaches: every number is taken as possible.
-        if (i - underscore > 18) {
-            n = std::numeric_limits<quint64>::max();
-            break;
-        }
-        n = n * 10 + (c - '0');
-    }
-    m_largestEnteredIdNumber = std::max(m_largestEnteredIdNumber, n);
+    return DocumentReader(*this).loadFromText(text, ungroupSingleGroup);
 }
 
-void CSVGDocument::emptyIdTable()
+bool CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
 {
-    m_idTable.clear();
-    ++m_idTableGeneration;
-    m_largestEnteredIdNumber = 0;
-}
-
-void CSVGDocument::enterId(CSVGElement *element, const QString &id)
-{
-    ++m_idTableGeneration;
-    // The element leaves the entry of its former id, which stays used.
-    if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
-        retireId(element);
-        element->m_registeredId.clear();
-    }
-    if (id.isEmpty())
-        return;
-    noteIdNumber(id);
-    noteEnteredIdNumber(id);
-    // One look-up: a drawing read enters every one of its ids here.
-    CSVGElement *before = m_idTable.insert(id, element);
-    if (before && before != element)
-        before->m_registeredId.clear();
-    element->m_registeredId = id;
-}
-
-bool CSVGDocument::retireId(CSVGElement *element)
-{
-    if (!m_idTable.remove(element->m_registeredId, element))
-        return false;
-    m_usedIds.insert(element->m_registeredId);
-    return true;
+    return DocumentReader(*this).parseXml(text, parent);
 }
 
 void CSVGDocument::unregisterElement(CSVGElement *element)
 {
-    if (!element || element->m_registeredId.isEmpty())
-        return;
-    if (m_idTable.value(element->m_registeredId) == element) {
-        retireId(element);
-        ++m_idTableGeneration;
-    }
-    element->m_registeredId.clear();
-}
-
-void CSVGDocument::unregisterSubtree(CSVGElement *element)
-{
-    if (!element)
-        return;
-    unregisterElement(element);
-    for (CSVGElement *child : element->children())
-        unregisterSubtree(child);
+    m_ids.unregister(element);
 }
 
 CSVGElement *CSVGDocument::getElementById(const QString &id) const
 {
-    if (id.isEmpty())
-        return nullptr;
-    return m_idTable.value(id);
-}
-
-bool CSVGDocument::holdsElementUnderId(const CSVGElement *element, const QString &id) const
-{
-    // The table stamps what it holds; the stamp is under the registered id.
-    return !id.isEmpty() && m_idTable.holds(element) && element->m_registeredId == id;
-}
-
-namespace {
-// tag + "_" + number into text, reusing its room.
-void writeGeneratedId(QString &text, const QString &tag, quint64 number)
-{
-    char digits[24];
-    int n = 0;
-    do {
-        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    text.resize(0);
-    text += tag;
-    text += QLatin1Char('_');
-    text += QLatin1String(digits + sizeof digits - n, n);
-}
-// One process-wide id counter; documents on worker threads draw from it too.
-std::atomic<quint64> g_idCounter{0};
-} // namespace
-
-QString CSVGDocument::generatedId(const QString &tag, quint64 number)
-{
-    thread_local QString text;
-    writeGeneratedId(text, tag, number);
-    return QString(text.constData(), text.size());
-}
-
-quint64 CSVGDocument::reserveGeneratedId(CSVGElement *element, const QString &tag)
-{
-    // An element made before has its id entered first, as if it had been entered when made.
-    settlePendingId();
-    thread_local QString candidate;
-    quint64 n = 0;
-    do {
-        n = ++g_idCounter;
-        writeGeneratedId(candidate, tag, n);
-        // Above every number an entered id ends with, the candidate is in no entry.
-    } while (n <= m_largestEnteredIdNumber && getElementById(candidate));
-    if (m_deferGeneratedIds && m_idRegistrationOn) {
-        // The start tag may give an id of its own: the generated one is made
-        // only if it does not (settlePendingId), but counts at once.
-        noteIdNumber(candidate);
-        m_pendingIdElement = element;
-        m_pendingIdNumber = n;
-        return 0;
-    }
-    return n;
-}
-
-void CSVGDocument::settlePendingId()
-{
-    CSVGElement *element = m_pendingIdElement;
-    if (!element)
-        return;
-    m_pendingIdElement = nullptr;
-    const QString id = generatedId(element->m_tag, m_pendingIdNumber);
-    element->m_attributes.insert(static_cast<quint16>(CSVGElement::idKey()), id);
-    enterId(element, id);
-}
-
-void CSVGDocument::supersedePendingId(CSVGElement *element)
-{
-    if (element != m_pendingIdElement)
-        return;
-    m_pendingIdElement = nullptr;
-    m_supersededIds.push_back(SupersededId{m_pendingIdNumber, element->m_tag});
-}
-
-void CSVGDocument::enterSupersededIds() const
-{
-    if (m_supersededIds.empty())
-        return;
-    for (const SupersededId &used : m_supersededIds)
-        m_usedIds.insert(generatedId(used.tag, used.number));
-    m_supersededIds.clear();
-    m_supersededIds.shrink_to_fit();
-}
-
-bool CSVGDocument::isIdUsed(const QString &id) const
-{
-    enterSupersededIds();
-    return m_idTable.contains(id) || m_usedIds.contains(id);
-}
-
-QSet<QString> CSVGDocument::usedIds() const
-{
-    enterSupersededIds();
-    QSet<QString> all = m_usedIds;
-    all.reserve(m_usedIds.size() + m_idTable.size());
-    m_idTable.forEachElement([&all](const CSVGElement *element) { all.insert(element->m_registeredId); });
-    return all;
-}
-
-QString CSVGDocument::generateId(const QString &tag)
-{
-    QString id;
-    do {
-        id = tag + QLatin1Char('_') + QString::number(m_idCounter++);
-    } while (isIdUsed(id));
-    m_usedIds.insert(id);
-    return id;
+    return m_ids.element(id);
 }
 
 QVector<CSVGElement *> CSVGDocument::numberInDocumentOrder()
@@ -343,10 +167,10 @@ void CSVGDocument::ensureIds()
         return;
     for (CSVGElement *e : numberInDocumentOrder()) {
         if (e->getId().isEmpty())
-            e->setAttribute(QStringLiteral("id"), generateId(e->tagName()), false);
+            e->setAttribute(QStringLiteral("id"), m_ids.generate(e->tagName()), false);
     }
     // Cells keep document order for the hit test's top-down walk.
-    sortGridCells();
+    m_shapeIndex.sortCells();
 }
 
 CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
@@ -357,15 +181,10 @@ CSVGElementShape *CSVGDocument::asShape(CSVGElement *element) const
 void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.forget(element);
-    dropFromCells(element);
-    if (!m_gridDueTops.isEmpty())
-        m_gridDueTops.remove(element);
+    m_shapeIndex.forget(element);
     if (m_session)
         m_session->forgetPaintedShape(element);
-    if (m_pendingIdElement == element)
-        m_pendingIdElement = nullptr;
-    if (!element->m_registeredId.isEmpty() && retireId(element))
-        ++m_idTableGeneration;
+    m_ids.forget(element);
 }
 
 void CSVGDocument::selectElement(CSVGElement *element, const QColor &colour)

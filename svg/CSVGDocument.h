@@ -2,8 +2,9 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
-#include "CSVGIdTable.h"
+#include "DocumentIds.h"
 #include "DocumentSelection.h"
+#include "DocumentShapeIndex.h"
 #include "EditSession.h"
 #include "PlacedTransform.h"
 
@@ -24,7 +25,6 @@
 class CActionComposite;
 class DocumentWriter;
 class CSVGElementImage;
-class CSVGGridCell;
 class CSVGElementShape;
 class CSVGElementStyle;
 class CSVGStyleRule;
@@ -47,16 +47,13 @@ public:
     // Element factory: null for an empty tag.
     CSVGElement *createElement(const QString &tag);
 
-    // Id table.
+    // The ids: the lookup, which are used, how new ones are made.
+    DocumentIds &ids() { return m_ids; }
+    const DocumentIds &ids() const { return m_ids; }
+    // Enters the element under id (a style element also joins the style sheets).
     void registerId(CSVGElement *element, const QString &id);
     void unregisterElement(CSVGElement *element);
-    void unregisterSubtree(CSVGElement *element);
     CSVGElement *getElementById(const QString &id) const;
-    // Whether getElementById(id) is element, known from the element alone: in a
-    // large drawing a probe into the table costs a trip to memory.
-    bool holdsElementUnderId(const CSVGElement *element, const QString &id) const;
-    // Moves on whenever the id table changes: a lookup kept with it holds until then.
-    quint64 idTableGeneration() const { return m_idTableGeneration; }
     void ensureIds();
     // Numbers every element in document order (for lessByOrder) and gives none an id.
     QVector<CSVGElement *> numberInDocumentOrder();
@@ -67,11 +64,6 @@ public:
     // Moves on whenever the drawing is emptied for another one, whose elements may lie
     // at the addresses of the last one's.
     quint64 drawingGeneration() const { return m_drawingGeneration; }
-    bool isIdRegistrationOn() const { return m_idRegistrationOn; }
-    void setIdRegistrationOn(bool on) { m_idRegistrationOn = on; }
-    // Every id this drawing has used: those its elements hold and those they held.
-    QSet<QString> usedIds() const;
-    bool isIdUsed(const QString &id) const;
     QSet<QString> &intersectingIds() { return m_intersectingIds; }
     CSVGElementShape *asShape(CSVGElement *element) const;
 
@@ -106,7 +98,7 @@ public:
     // shape inside another) or a transaction is open.
     bool translateShapes(const QList<CSVGElement *> &shapes, const QPointF &offset);
     // Sets each element's transform text and matrix, enters the elements' new cells in
-    // the grid and announces them in shapesMoved.
+    // the shape index and announces them in shapesMoved.
     void placeTransforms(const std::vector<PlacedTransform> &placed);
     void groupSelection();
     void ungroupSelection();
@@ -150,12 +142,10 @@ public:
 
     static bool lessByOrder(const CSVGElement *a, const CSVGElement *b);
 
-    // Reading.
+    // Reading (DocumentReader reads the text into the tree).
     bool openFile(const QString &path);
     bool loadFromText(const QString &text, bool ungroupSingleGroup);
     bool parseXml(const QString &text, CSVGElement *parent);
-    // The span of a reading, in which generated ids wait for the end of each start tag.
-    class ParsingIds;
     // Why the last openFile (or a refused loadFromText) failed; empty after an opened file.
     QString lastError() const { return m_lastError; }
     // What the last reading left out of an opened drawing, for the user; empty when nothing.
@@ -194,8 +184,6 @@ public:
     void setDefaultFontFamily(const QString &family) { m_defaultFontFamily = family; }
 
     // Import of SVG content.
-    int idCounter() const { return m_idCounter; }
-    void setIdCounter(int counter) { m_idCounter = counter; }
     QRectF contentBounds();
     bool importSvgFile(QByteArray data);
     CActionComposite *insertSvgFragment(const QString &text);
@@ -209,19 +197,9 @@ public:
     // Painting.
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
-    // Enters shapes changed since the last pass in the grid; a no-op while none changed.
-    void refreshGrid();
     // Records the element's top-level shape as changed for the canvas, while the
     // canvas showing the drawing asks for that.
     void notePaintChange(const CSVGElement *element);
-    void markGridStale()
-    {
-        m_gridCurrent = false;
-        m_gridDueAll = true;
-    }
-    // The element changed: the next pass enters its top-level element again, and
-    // not every top-level element when only a few changed.
-    void markGridStale(const CSVGElement *changed);
 
     // The editing session of the canvas that shows this drawing (the mouse tools' state,
     // view matrix, display flags, tool); null while no canvas shows it. Not owned: the canvas
@@ -230,19 +208,8 @@ public:
     EditSession *session() const { return m_session; }
     void setSession(EditSession *session);
 
-    // Spatial grid: 150-unit cells listing the rendered leaf shapes over them in document order.
-    static const int GridCellSize = 150;
-    QVector<CSVGGridCell *> gridCellsFor(const CSVGRect &rect);
-    // skipDirty: shapes still to be built are left to addSubtreeToGrid, which enters
-    // them once built (a pass over a whole new drawing would enter each twice).
-    void addToGrid(CSVGElement *element, bool skipDirty = false);
-    void removeFromGrid(CSVGElement *element);
-    void addSubtreeToGrid(CSVGElement *element);
-    // The cell holding the point, or null when no element was ever entered there.
-    CSVGGridCell *gridCellAt(double x, double y) const;
-    const QMap<qint64, CSVGGridCell *> &gridCells() const { return m_gridCells; }
-    // The cells an element is entered in.
-    QVector<CSVGGridCell *> gridCellsOf(const CSVGElement *element) const;
+    // The rendered leaf shapes by the squares they lie over, for hit tests.
+    DocumentShapeIndex &shapeIndex() { return m_shapeIndex; }
 
     // Selection services.
     QRectF selectionBounds() { return m_selection.bounds(); }
@@ -268,74 +235,24 @@ signals:
     // alone may be used then): a canvas follows all its shapes through these two.
     void shapeChanged(CSVGElementShape *shape);
     void shapeDeleted(CSVGElementShape *shape);
-    // Shapes placeTransforms moved: they are not marked as changed for the grid's pass.
+    // Shapes placeTransforms moved: they are not marked as changed for the shape index's pass.
     void shapesMoved(const QVector<CSVGElement *> &shapes);
     // These pieces entered or left the intersecting ids, which already hold the change.
     void intersectionMarksFlipped(const QVector<QString> &ids);
 
 private:
-    // Everything of a load after the markup has been read into the document.
-    bool finishLoading(bool ungroupSingleGroup);
-    // Leaves an empty drawing and says why the text was refused.
-    bool refuseTooDeep();
-    // Leaves out the references that would show too much; what was left out, for the user.
-    QString limitReferences();
-    // Generated ids while reading: an element's id is made when its start tag
-    // shows that the file gives none; one the file replaces is only counted
-    // as used.
-    void settlePendingId();
-    void supersedePendingId(CSVGElement *element);
-    quint64 reserveGeneratedId(CSVGElement *element, const QString &tag);
-    static QString generatedId(const QString &tag, quint64 number);
-    // Moves the document's own counter past the number after an id's first "_".
-    void noteIdNumber(const QString &id);
-    // Keeps the largest number that ends an entered id ("<anything>_<digits>"):
-    // not the counter's reading, but a bound on every generated id the table holds.
-    void noteEnteredIdNumber(const QString &id);
-    void emptyIdTable();
-    void enterId(CSVGElement *element, const QString &id);
-    // The element leaves the entry of its id, which stays used; false when it did not hold it.
-    bool retireId(CSVGElement *element);
-    void enterSupersededIds() const;
     // The root's "width" or "height" text; the canvas size when the root has none of its own.
     QString pageSizeText(const QString &name) const;
     friend class CSVGElement;
     friend class DocumentWriter;
+    friend class DocumentReader;
+    friend class DocumentReadingIds;
     // Drops a dying element from the selection and the id table without emitting anything.
     void forgetElement(CSVGElement *element);
-    QString generateId(const QString &tag);
-    // Drops the grid whole; only as the drawing generation moves on, which is
-    // what tells the elements their cells are gone.
-    void freeGrid();
-    void dropFromCells(CSVGElement *element);
-    // The cells of the current grid the shape lies over; none for cells of a dropped grid.
-    const QVector<CSVGGridCell *> &cellsOf(const CSVGElement *element) const;
-    void setCellsOf(CSVGElement *element, const QVector<CSVGGridCell *> &cells);
-    void sortGridCells();
-    // A pass entering many shapes notes their new cells and changes every cell once
-    // at its end: out go the noted shapes, in they come, each touched cell sorted.
-    void beginGridBatch() { m_gridBatch = true; }
-    void endGridBatch();
 
-    bool m_idRegistrationOn = true;
     quint64 m_geometryGeneration = 0;
     quint64 m_drawingGeneration = 0;
-    CSVGIdTable m_idTable;
-    quint64 m_idTableGeneration = 0;
-    // The largest number ending an id entered since the table was last emptied:
-    // a generated id numbered above it cannot be in the table.
-    quint64 m_largestEnteredIdNumber = 0;
-    // Used ids no element holds now (the id table has the others).
-    mutable QSet<QString> m_usedIds;
-    struct SupersededId {
-        quint64 number;
-        QString tag;
-    };
-    // Used ids not yet in m_usedIds: entered there when the set is asked for.
-    mutable std::vector<SupersededId> m_supersededIds;
-    bool m_deferGeneratedIds = false;
-    CSVGElement *m_pendingIdElement = nullptr;
-    quint64 m_pendingIdNumber = 0;
+    DocumentIds m_ids;
     // The writer handing the text to a device while the tree is written: the elements
     // give it what they wrote between their children.
     DocumentWriter *m_streamingWriter = nullptr;
@@ -354,7 +271,6 @@ private:
     QString m_nestingJobText;
     int m_canvasWidth = 15000;
     int m_canvasHeight = 1520;
-    int m_idCounter = 0;
     bool m_needsNumbering = false;
     CSVGElement *m_root = nullptr;
     DocumentSelection m_selection;
@@ -373,20 +289,6 @@ private:
     QList<CSVGElementStyle *> m_styleElements;
     EditSession *m_session = nullptr;
 
-    QMap<qint64, CSVGGridCell *> m_gridCells;
-    // False from any shape's change until the next pass over the tree.
-    bool m_gridCurrent = false;
-    QVector<CSVGGridCell *> m_gridCellList;
-    // The top-level elements changed since the grid's last pass, below the root that
-    // pass saw; every one is looked at when m_gridDueAll is set.
-    QSet<const CSVGElement *> m_gridDueTops;
-    bool m_gridDueAll = true;
-    struct PendingGridEntry {
-        CSVGElement *element;
-        QVector<CSVGGridCell *> cells;
-    };
-    bool m_gridBatch = false;
-    std::vector<PendingGridEntry> m_pendingGrid;
-    const CSVGElement *m_gridRoot = nullptr;
+    DocumentShapeIndex m_shapeIndex{*this};
     QSet<QString> m_referencedIds;
 };

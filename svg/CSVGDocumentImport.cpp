@@ -151,9 +151,9 @@ bool CSVGDocument::importSvgFile(QByteArray data)
             child->updateMatrix(nullptr, true);
         }
     }
-    copy.m_idCounter = m_idCounter;
+    copy.m_ids.setCounter(m_ids.counter());
     // The target's ids count as used too, so no imported element can take one of them.
-    copy.importStyles(copy.usedIds() + usedIds());
+    copy.importStyles(copy.m_ids.usedIds() + m_ids.usedIds());
 
     // One undo step for the whole import.
     auto *composite = new CActionComposite(this);
@@ -200,8 +200,8 @@ CActionComposite *CSVGDocument::insertSvgFragment(const QString &text)
     m_history.push(composite);
     if (!copy.m_root || !m_root)
         return composite;
-    copy.m_idCounter = m_idCounter;
-    copy.importStyles(copy.usedIds() + usedIds());
+    copy.m_ids.setCounter(m_ids.counter());
+    copy.importStyles(copy.m_ids.usedIds() + m_ids.usedIds());
     const QVector<CSVGElement *> moved = copy.m_root->children();
     for (CSVGElement *child : moved) {
         copy.m_root->removeChild(child, false);
@@ -263,9 +263,7 @@ void CSVGDocument::importStyles(QSet<QString> usedIds)
 {
     if (!m_root)
         return;
-    m_usedIds = usedIds;
-    m_supersededIds.clear();
-    emptyIdTable();
+    m_ids.restart(usedIds);
     QMap<QString, QString> idRenames;
     for (CSVGElement *child : m_root->children())
         renameIdsRecursive(idRenames, child);
@@ -359,12 +357,5 @@ void CSVGDocument::rewriteReferencesRecursive(const QMap<QString, QString> &rena
 
 QString CSVGDocument::newUniqueId(const QString &tag)
 {
-    while (true) {
-        const QString id = tag + QLatin1Char('_') + CSVGContext::integerToText(m_idCounter);
-        if (!isIdUsed(id)) {
-            m_usedIds.insert(id);
-            return id;
-        }
-        ++m_idCounter;
-    }
+    return m_ids.newUnique(tag);
 }

@@ -1,9 +1,8 @@
 // Moves of many shapes by one offset: each shape's transform text and matrix set
-// together, the grid changed once, the canvas told of the moved shapes in one list.
+// together, the shape index changed once, the canvas told of the moved shapes in one list.
 #include "CActionTranslate.h"
 #include "CSVGDocument.h"
 #include "CSVGElementShape.h"
-#include "CSVGGridCell.h"
 #include "svg/context/CSVGElementType.h"
 
 #include <algorithm>
@@ -18,16 +17,6 @@ bool movesInOnePass(const CSVGElement *element, const CSVGElement *root)
            element->typeId() != CSVGElementType::Use && !element->isLocked();
 }
 
-// The element is the only one of its number in the cell: entering it again would put
-// it back where it is (the cell is kept in the drawing's order).
-bool aloneAtItsPlace(const CSVGGridCell *cell, const CSVGElement *element)
-{
-    const auto range = std::equal_range(cell->elements.cbegin(), cell->elements.cend(), element,
-                                        [](const CSVGElement *a, const CSVGElement *b) {
-                                            return a->orderNumber() < b->orderNumber();
-                                        });
-    return range.second - range.first == 1 && *range.first == element;
-}
 
 const QString &transformName()
 {
@@ -71,29 +60,23 @@ void CSVGDocument::placeTransforms(const std::vector<PlacedTransform> &placed)
     QVector<CSVGElement *> moved;
     moved.reserve(static_cast<int>(placed.size()));
     for (const PlacedTransform &p : placed) {
-        // Not marked dirty: the grid and the canvas take the moved shapes below.
+        // Not marked dirty: the shape index and the canvas take the moved shapes below.
         p.element->setAttribute(transformName(), p.text, false);
         p.element->placeWithTransform(p.own);
         moved.append(p.element);
     }
     setModified(true);
-    // As the grid's pass takes many changed shapes: each cell changed once.
-    const bool batch = placed.size() >= 32 && !m_gridBatch;
+    // As the shape index's pass takes many changed shapes: each cell changed once.
+    const bool batch = placed.size() >= 32 && !m_shapeIndex.inBatch();
     if (batch)
-        beginGridBatch();
+        m_shapeIndex.beginBatch();
     for (const PlacedTransform &p : placed) {
-        // A short move leaves most shapes in the cells they were in: those stay as they are.
-        if (!cellsOf(p.element).isEmpty() && p.element->isRendered()) {
-            const QVector<CSVGGridCell *> cells = gridCellsFor(p.element->toShape()->bounds());
-            if (cells == cellsOf(p.element) &&
-                std::all_of(cells.cbegin(), cells.cend(),
-                            [&p](const CSVGGridCell *cell) { return aloneAtItsPlace(cell, p.element); }))
-                continue;
-        }
-        addToGrid(p.element);
+        // A short move leaves most shapes in the squares they were in: those stay as they are.
+        if (!m_shapeIndex.staysAsEntered(p.element))
+            m_shapeIndex.enter(p.element);
     }
     if (batch)
-        endGridBatch();
+        m_shapeIndex.endBatch();
     // An undo or redo that the canvas's pass follows: the shapes are noted for it.
     if (restoresForTheCanvasPass()) {
         for (CSVGElement *e : qAsConst(moved))

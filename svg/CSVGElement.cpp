@@ -11,10 +11,10 @@ CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typ
 {
     if (!document || tag == QLatin1String("document"))
         return;
-    const quint64 n = document->reserveGeneratedId(this, tag);
+    const quint64 n = document->ids().reserveGenerated(this, tag);
     if (n == 0)
         return; // made once the start tag is read
-    const QString id = CSVGDocument::generatedId(tag, n);
+    const QString id = DocumentIds::generatedText(tag, n);
     m_attributes.insert(static_cast<quint16>(idKey()), id);
     document->registerId(this, id);
 }
@@ -90,7 +90,7 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
         m_attributes.insertCompact(static_cast<quint16>(key), value);
     }
     if (key == idKey() && m_document) {
-        m_document->supersedePendingId(this);
+        m_document->ids().supersedePending(this);
         m_document->registerId(this, value);
         // A "use" may name this element now or may have lost its target.
         m_document->noteGeometryChange();
@@ -518,7 +518,7 @@ void CSVGElement::setDirty(bool dirty)
     m_dirty = dirty;
     if (dirty) {
         if (m_document) {
-            m_document->markGridStale(this);
+            m_document->shapeIndex().markStale(this);
             m_document->notePaintChange(this);
         }
         markDescendantsDirty();
@@ -698,9 +698,9 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
         return false;
     // The whole removed subtree leaves the id table so no lookup reaches it afterwards.
     if (child->m_document) {
-        child->m_document->unregisterSubtree(child);
+        child->m_document->ids().unregisterSubtree(child);
         if (child->isShape())
-            child->m_document->removeFromGrid(child);
+            child->m_document->shapeIndex().remove(child);
     }
     child->m_parent = nullptr;
     m_children.remove(at);
@@ -708,7 +708,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     // their cells (marking them all made removing many children quadratic).
     m_dirty = true;
     if (m_document) {
-        m_document->markGridStale(this);
+        m_document->shapeIndex().markStale(this);
         m_document->notePaintChange(this);
     }
     markGeometryDirty();
@@ -755,7 +755,7 @@ void CSVGElement::deleteAllChildren()
         markGeometryDirty();
     for (CSVGElement *child : children) {
         if (child->m_document)
-            child->m_document->unregisterSubtree(child);
+            child->m_document->ids().unregisterSubtree(child);
         child->m_parent = nullptr;
         delete child;
     }

@@ -5,6 +5,7 @@
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
 #include "svg/context/SmallBlockPool.h"
+#include "geometry/ShapeIndex.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,7 +17,6 @@
 
 class CSVGDocument;
 class CSVGElementShape;
-class CSVGGridCell;
 
 // Base of every node of a drawing: tree structure, attributes keyed by attribute id,
 // text, accumulated transform, change flags and writing of one element as SVG text.
@@ -141,10 +141,10 @@ private:
     bool m_geometryDirty = true;
     bool m_locked = false;
     int m_orderNumber = 0;
-    // While the document's grid takes many shapes at once: this one's place in its list.
+    // While the document's shape index takes many shapes at once: this one's place in its list.
     int m_gridBatchIndex = -1;
-    // The drawing whose grid m_gridCells belong to (the document's drawing
-    // generation, its low bits): a drawing emptied drops its grid whole, and
+    // The drawing whose shape index m_gridCells belong to (the document's drawing
+    // generation, its low bits): a drawing emptied drops its index whole, and
     // the cells an element kept from it are then no longer its own.
     quint32 m_cellsDrawing = 0;
     // The round of the id table that holds this element; 0 when none does.
@@ -159,9 +159,11 @@ private:
     CSVGMatrix m_matrix;
     // The id under which the document's id table holds this element, if any.
     QString m_registeredId;
-    // The squares of the document's grid this shape lies over.
-    QVector<CSVGGridCell *> m_gridCells;
+    // The squares of the document's shape index this shape lies over.
+    QVector<ShapeIndex<CSVGElement *>::Cell *> m_gridCells;
 
     friend class CSVGDocument;
     friend class CSVGIdTable;
+    friend class DocumentIds;
+    friend class DocumentShapeIndex;
 };

@@ -130,7 +130,7 @@ bool DocumentWriter::writeUtf8(QIODevice &device, bool declarationLine)
     }
     QString piece;
     piece.reserve(65536);
-    m_document.setIdRegistrationOn(false);
+    m_document.ids().setRegistrationOn(false);
     m_output = &device;
     m_outputFailed = false;
     DocumentWriter *const outer = m_document.m_streamingWriter;
@@ -140,7 +140,7 @@ bool DocumentWriter::writeUtf8(QIODevice &device, bool declarationLine)
     m_document.m_streamingWriter = outer;
     const bool written = !m_outputFailed;
     m_output = nullptr;
-    m_document.setIdRegistrationOn(true);
+    m_document.ids().setRegistrationOn(true);
     m_document.setModified(wasModified);
     return written;
 }
@@ -167,14 +167,14 @@ QString DocumentWriter::text(const QString &prefix)
         m_document.setModified(wasModified);
         return prefix;
     }
-    m_document.setIdRegistrationOn(false);
+    m_document.ids().setRegistrationOn(false);
     QString result = prefix;
     const qint64 readLength = m_document.m_readTextLength;
     const qint64 expected = qint64(result.size()) + readLength + readLength / 16 + 256;
     if (expected < 0x7fffffff / 2)
         result.reserve(int(expected));
     m_document.rootElement()->writeXml(result, 0, CSVGRect());
-    m_document.setIdRegistrationOn(true);
+    m_document.ids().setRegistrationOn(true);
     m_document.setModified(wasModified);
     return result;
 }

@@ -8,7 +8,7 @@
 #include "edit/CSVGPointQueries.h"
 #include "edit/CSVGUndoCommands.h"
 #include "svg/CActionTranslate.h"
-#include "svg/CSVGGridCell.h"
+#include "svg/DocumentShapeIndex.h"
 
 #include <QRegularExpression>
 
@@ -367,7 +367,7 @@ Whereabouts whereabouts(CSVGDocument &doc, const QPointF &d)
         w.matrices[id] = {m.a, m.b, m.c, m.d, m.e, m.f};
         const CSVGRect b = e->toShape()->bounds();
         w.bounds[id] = {b.x, b.y, b.width, b.height};
-        for (const CSVGGridCell *cell : doc.gridCellsOf(e))
+        for (const DocumentShapeIndex::Cell *cell : doc.shapeIndex().cellsOf(e))
             w.cells[id].push_back(cell->key);
         for (const QPointF &at : {QPointF(b.x + b.width / 2, b.y + b.height / 2), QPointF(b.x + 0.01, b.y + 0.01)}) {
             for (const QPointF &p : {at, at + d, at - d}) {

@@ -81,7 +81,7 @@ TEST(DocumentWriter, WritingLeavesTheUnsavedEditsFlag)
             c.write(doc);
             EXPECT_EQ(doc.isModified(), modified) << c.name;
             // Ids are entered again once the tree is written.
-            EXPECT_TRUE(doc.isIdRegistrationOn()) << c.name;
+            EXPECT_TRUE(doc.ids().isRegistrationOn()) << c.name;
         }
     }
 }

@@ -355,7 +355,7 @@ TEST(Reader, GeneratedAndFileIdsStayDistinct)
     }
     EXPECT_EQ(ids.size(), 4);
     // An id generated and then replaced by the file's stays used.
-    EXPECT_GE(doc.usedIds().size(), 6);
+    EXPECT_GE(doc.ids().usedIds().size(), 6);
     doc.ensureIds();
     EXPECT_FALSE(shapes[4]->getId().isEmpty());
     EXPECT_FALSE(ids.contains(shapes[4]->getId()));

@@ -84,7 +84,7 @@ TEST(IdTable, FollowsRenamesTakeoversAndDeletions)
     }
     // Every id ever held stays used.
     for (auto it = expected.byId.cbegin(); it != expected.byId.cend(); ++it)
-        EXPECT_TRUE(doc.isIdUsed(it.key()));
+        EXPECT_TRUE(doc.ids().isUsed(it.key()));
 }
 
 // The table stamps the elements it holds, so the scene can ask an element
@@ -101,7 +101,7 @@ TEST(IdTable, KnowsFromTheElementWhetherItHoldsIt)
     QRandomGenerator random(29);
     const auto someId = [&random] { return QStringLiteral("s%1").arg(random.bounded(300)); };
     const auto agrees = [&doc](CSVGElement *e, const QString &id) {
-        return doc.holdsElementUnderId(e, id) == (!id.isEmpty() && doc.getElementById(id) == e);
+        return doc.ids().holdsUnder(e, id) == (!id.isEmpty() && doc.getElementById(id) == e);
     };
     for (int step = 0; step < 6000; ++step) {
         const int what = live.empty() ? 0 : random.bounded(10);
@@ -140,7 +140,7 @@ TEST(IdTable, KnowsFromTheElementWhetherItHoldsIt)
     ASSERT_FALSE(detached.empty());
     int held = 0;
     for (CSVGElement *e : detached)
-        held += doc.holdsElementUnderId(e, e->getId()) ? 1 : 0;
+        held += doc.ids().holdsUnder(e, e->getId()) ? 1 : 0;
     EXPECT_GT(held, 0);
 
     // Another drawing's table holds none of them, though it holds their ids.
@@ -151,14 +151,14 @@ TEST(IdTable, KnowsFromTheElementWhetherItHoldsIt)
         CSVGElement *twin = other.createElement(QStringLiteral("rect"));
         other.rootElement()->appendChild(twin, false);
         twin->setAttribute(QStringLiteral("id"), e->getId(), false);
-        EXPECT_FALSE(other.holdsElementUnderId(e, e->getId()));
-        EXPECT_TRUE(other.holdsElementUnderId(twin, e->getId()));
+        EXPECT_FALSE(other.ids().holdsUnder(e, e->getId()));
+        EXPECT_TRUE(other.ids().holdsUnder(twin, e->getId()));
     }
 
     // Emptied, the drawing holds none of those that outlived it.
     doc.clear();
     for (CSVGElement *e : detached) {
-        EXPECT_FALSE(doc.holdsElementUnderId(e, e->getId()));
+        EXPECT_FALSE(doc.ids().holdsUnder(e, e->getId()));
         EXPECT_EQ(doc.getElementById(e->getId()), nullptr);
     }
     for (CSVGElement *e : detached)

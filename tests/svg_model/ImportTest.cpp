@@ -124,7 +124,7 @@ TEST(Import, EmptyDrawingIsReplacedByTheFile)
 TEST(Import, NewIdsStartAtTheCounter)
 {
     CSVGDocument doc;
-    doc.setIdCounter(40);
+    doc.ids().setCounter(40);
     const QString first = doc.newUniqueId(QStringLiteral("path"));
     EXPECT_EQ(first, QStringLiteral("path_40"));
     EXPECT_EQ(doc.newUniqueId(QStringLiteral("path")), QStringLiteral("path_41"));
@@ -204,12 +204,12 @@ TEST(Import, IdsOfRenamedAndDeletedElementsStayUsed)
     delete deleted;
     EXPECT_EQ(doc.getElementById(QStringLiteral("path_8")), nullptr);
 
-    const QSet<QString> used = doc.usedIds();
+    const QSet<QString> used = doc.ids().usedIds();
     for (const char *id : {"path_7", "path_8", "path_9", "own"}) {
         EXPECT_TRUE(used.contains(QLatin1String(id))) << id;
-        EXPECT_TRUE(doc.isIdUsed(QLatin1String(id))) << id;
+        EXPECT_TRUE(doc.ids().isUsed(QLatin1String(id))) << id;
     }
-    doc.setIdCounter(7);
+    doc.ids().setCounter(7);
     EXPECT_EQ(doc.newUniqueId(QStringLiteral("path")), QStringLiteral("path_10"));
 }
 

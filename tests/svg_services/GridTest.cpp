@@ -1,7 +1,7 @@
 #include "edit/CSVGIntersectionCheck.h"
 #include "svg/CActionAttr.h"
 #include "svg/CActionDel.h"
-#include "svg/CSVGGridCell.h"
+#include "svg/DocumentShapeIndex.h"
 #include "../svg_model/ModelTestSupport.h"
 
 #include <QPainterPath>
@@ -13,6 +13,12 @@
 #include <set>
 
 namespace {
+// The key of the square whose left and top edges are x and y.
+qint64 keyAt(qint32 x, qint32 y)
+{
+    return ShapeIndex<CSVGElement *>::keyFor(x / 150, y / 150);
+}
+
 qint32 origin(double c)
 {
     // The cell of c as the editing layer keys it: -10 lies in -150, -150 in -300.
@@ -24,7 +30,7 @@ std::set<qint64> expectedKeys(const CSVGRect &b)
     std::set<qint64> keys;
     for (qint32 x = origin(b.x); x <= origin(b.x + b.width); x += 150) {
         for (qint32 y = origin(b.y); y <= origin(b.y + b.height); y += 150)
-            keys.insert(CSVGGridCell::keyFor(x, y));
+            keys.insert(keyAt(x, y));
     }
     return keys;
 }
@@ -55,7 +61,7 @@ void expectGridExact(CSVGDocument &doc, const char *step)
     for (CSVGElementShape *s : shapes) {
         std::set<qint64> keys = expectedKeys(s->bounds());
         std::set<qint64> kept;
-        for (CSVGGridCell *cell : doc.gridCellsOf(s))
+        for (DocumentShapeIndex::Cell *cell : doc.shapeIndex().cellsOf(s))
             kept.insert(cell->key);
         EXPECT_EQ(kept, keys) << step << " " << s->getId().toStdString();
         for (qint64 k : keys)
@@ -63,13 +69,15 @@ void expectGridExact(CSVGDocument &doc, const char *step)
     }
     for (auto &entry : expected)
         std::stable_sort(entry.second.begin(), entry.second.end(), CSVGDocument::lessByOrder);
-    for (auto it = doc.gridCells().cbegin(); it != doc.gridCells().cend(); ++it) {
-        const QVector<CSVGElement *> want = expected.count(it.key()) ? expected[it.key()] : QVector<CSVGElement *>();
-        EXPECT_EQ(it.value()->elements, want) << step << " cell " << it.key();
-        EXPECT_EQ(it.value()->key, it.key());
+    std::set<qint64> made;
+    for (const DocumentShapeIndex::Cell *cell : doc.shapeIndex().cells()) {
+        EXPECT_TRUE(made.insert(cell->key).second) << step << " cell " << cell->key << " made twice";
+        const QVector<CSVGElement *> want = expected.count(cell->key) ? expected[cell->key] : QVector<CSVGElement *>();
+        EXPECT_EQ(cell->entries, want) << step << " cell " << cell->key;
+        EXPECT_EQ(doc.shapeIndex().cellAt(cell->rect.x() + 1, cell->rect.y() + 1), cell) << step;
     }
     for (const auto &entry : expected)
-        EXPECT_TRUE(doc.gridCells().contains(entry.first)) << step;
+        EXPECT_TRUE(made.count(entry.first)) << step;
 }
 
 // A drawing of random rectangles, ellipses and paths, some transformed, some in groups,
@@ -126,39 +134,39 @@ TEST(Grid, CellsFollowTheEditingLayersKeys)
         CSVGRect rect;
         std::set<qint64> keys;
     } cases[] = {
-        {CSVGRect(10, 10, 20, 20), {CSVGGridCell::keyFor(0, 0)}},
-        {CSVGRect(140, 0, 20, 10), {CSVGGridCell::keyFor(0, 0), CSVGGridCell::keyFor(150, 0)}},
-        {CSVGRect(-10, -10, 5, 5), {CSVGGridCell::keyFor(-150, -150)}},
-        {CSVGRect(-150, 300, 0, 0), {CSVGGridCell::keyFor(-300, 300)}},
-        {CSVGRect(-160, 0, 170, 1), {CSVGGridCell::keyFor(-300, 0), CSVGGridCell::keyFor(-150, 0),
-                                      CSVGGridCell::keyFor(0, 0)}},
+        {CSVGRect(10, 10, 20, 20), {keyAt(0, 0)}},
+        {CSVGRect(140, 0, 20, 10), {keyAt(0, 0), keyAt(150, 0)}},
+        {CSVGRect(-10, -10, 5, 5), {keyAt(-150, -150)}},
+        {CSVGRect(-150, 300, 0, 0), {keyAt(-300, 300)}},
+        {CSVGRect(-160, 0, 170, 1), {keyAt(-300, 0), keyAt(-150, 0),
+                                      keyAt(0, 0)}},
     };
     for (const Case &c : cases) {
         std::set<qint64> keys;
-        for (CSVGGridCell *cell : doc.gridCellsFor(c.rect)) {
+        for (DocumentShapeIndex::Cell *cell : doc.shapeIndex().cellsFor(c.rect)) {
             keys.insert(cell->key);
-            EXPECT_EQ(cell->rect.width, 150);
-            EXPECT_EQ(CSVGGridCell::keyFor(qint32(cell->rect.x), qint32(cell->rect.y)), cell->key);
+            EXPECT_EQ(cell->rect.width(), 150);
+            EXPECT_EQ(keyAt(qint32(cell->rect.x()), qint32(cell->rect.y())), cell->key);
         }
         EXPECT_EQ(keys, c.keys) << c.rect.x << "," << c.rect.y;
     }
-    // The key: left edge high, top edge low, both two's complement.
-    EXPECT_EQ(quint64(CSVGGridCell::keyFor(-150, 300)), 0xFFFFFF6A0000012Cull);
-    EXPECT_EQ(doc.gridCellAt(-150, 300)->key, CSVGGridCell::keyFor(-300, 300));
-    EXPECT_EQ(doc.gridCellAt(5000, 5000), nullptr);
+    // The key: column high, row low, both two's complement.
+    EXPECT_EQ(quint64(keyAt(-150, 300)), 0xFFFFFFFF00000002ull);
+    EXPECT_EQ(doc.shapeIndex().cellAt(-150, 300)->key, keyAt(-300, 300));
+    EXPECT_EQ(doc.shapeIndex().cellAt(5000, 5000), nullptr);
 }
 
 TEST(Grid, AbsurdBoundsMakeFewCellsAndNeverHang)
 {
     CSVGDocument doc;
-    EXPECT_TRUE(doc.gridCellsFor(CSVGRect(std::nan(""), 0, 10, 10)).isEmpty());
-    EXPECT_TRUE(doc.gridCellsFor(CSVGRect(0, 0, HUGE_VAL, 10)).isEmpty());
-    const int cells = doc.gridCellsFor(CSVGRect(-1e12, -1e12, 2e12, 2e12)).size();
+    EXPECT_TRUE(doc.shapeIndex().cellsFor(CSVGRect(std::nan(""), 0, 10, 10)).isEmpty());
+    EXPECT_TRUE(doc.shapeIndex().cellsFor(CSVGRect(0, 0, HUGE_VAL, 10)).isEmpty());
+    const int cells = doc.shapeIndex().cellsFor(CSVGRect(-1e12, -1e12, 2e12, 2e12)).size();
     EXPECT_GT(cells, 0);
     EXPECT_LE(cells, 402 * 402);
-    EXPECT_EQ(doc.gridCellAt(1e12, 0), nullptr);
+    EXPECT_EQ(doc.shapeIndex().cellAt(1e12, 0), nullptr);
     doc.clear();
-    EXPECT_TRUE(doc.gridCells().isEmpty());
+    EXPECT_TRUE(doc.shapeIndex().cells().isEmpty());
 }
 
 TEST(Grid, HitTestsThroughOneCellAgreeWithEveryShape)
@@ -181,16 +189,16 @@ TEST(Grid, HitTestsThroughOneCellAgreeWithEveryShape)
                     all = shapes[s];
             }
             CSVGElement *viaCell = nullptr;
-            if (CSVGGridCell *cell = doc.gridCellAt(x, y)) {
-                for (int s = cell->elements.size() - 1; s >= 0 && !viaCell; --s) {
+            if (DocumentShapeIndex::Cell *cell = doc.shapeIndex().cellAt(x, y)) {
+                for (int s = cell->entries.size() - 1; s >= 0 && !viaCell; --s) {
                     QString groupId, elementId;
-                    if (cell->elements[s]->toShape()->hitTestOutline(x, y, groupId, elementId))
-                        viaCell = cell->elements[s];
+                    if (cell->entries[s]->toShape()->hitTestOutline(x, y, groupId, elementId))
+                        viaCell = cell->entries[s];
                 }
                 // Every shape whose box holds the point is listed there.
                 for (CSVGElementShape *s : shapes) {
                     if (containsPoint(s->bounds(), x, y)) {
-                        EXPECT_TRUE(cell->elements.contains(s)) << x << "," << y;
+                        EXPECT_TRUE(cell->entries.contains(s)) << x << "," << y;
                     }
                 }
             }
@@ -260,17 +268,17 @@ TEST(Grid, DestroyedAndZOrderedElementsLeaveNoStaleEntries)
     auto *a = addElement(doc, nullptr, "rect", {{"width", "100"}, {"height", "100"}});
     auto *b = addElement(doc, nullptr, "rect", {{"x", "50"}, {"width", "100"}, {"height", "100"}});
     expectGridExact(doc, "built");
-    ASSERT_EQ(doc.gridCellAt(60, 10)->elements, (QVector<CSVGElement *>{a, b}));
+    ASSERT_EQ(doc.shapeIndex().cellAt(60, 10)->entries, (QVector<CSVGElement *>{a, b}));
     // Brought to the top: the cell's order follows the document order again.
     doc.rootElement()->appendChild(a, true);
     expectGridExact(doc, "raised");
-    EXPECT_EQ(doc.gridCellAt(60, 10)->elements, (QVector<CSVGElement *>{b, a}));
+    EXPECT_EQ(doc.shapeIndex().cellAt(60, 10)->entries, (QVector<CSVGElement *>{b, a}));
     // Taken out without the grid's knowledge and deleted: no cell keeps the pointer.
     doc.rootElement()->detachChild(b);
     delete b;
-    for (CSVGGridCell *cell : doc.gridCells())
-        EXPECT_FALSE(cell->elements.contains(static_cast<CSVGElement *>(nullptr)));
-    EXPECT_EQ(doc.gridCellAt(60, 10)->elements, (QVector<CSVGElement *>{a}));
+    for (DocumentShapeIndex::Cell *cell : doc.shapeIndex().cells())
+        EXPECT_FALSE(cell->entries.contains(static_cast<CSVGElement *>(nullptr)));
+    EXPECT_EQ(doc.shapeIndex().cellAt(60, 10)->entries, (QVector<CSVGElement *>{a}));
 }
 
 TEST(Grid, IntersectionFlagsAgreeWithEveryPair)
@@ -351,13 +359,13 @@ TEST(Grid, ShapeKeptAcrossANewDrawingHoldsNoCellsOfTheOldGrid)
     doc.prepareForPainting();
     CSVGElement *kept = doc.getElementById(QStringLiteral("kept"));
     ASSERT_TRUE(kept);
-    ASSERT_FALSE(doc.gridCellsOf(kept).isEmpty());
+    ASSERT_FALSE(doc.shapeIndex().cellsOf(kept).isEmpty());
     ASSERT_TRUE(doc.rootElement()->detachChild(kept));
 
     ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg viewBox=\"0 0 1000 1000\"><rect x=\"500\" y=\"500\" "
                                                 "width=\"20\" height=\"20\"/></svg>"),
                                  false));
-    EXPECT_TRUE(doc.gridCellsOf(kept).isEmpty());
+    EXPECT_TRUE(doc.shapeIndex().cellsOf(kept).isEmpty());
     doc.rootElement()->appendChild(kept, true);
     expectGridExact(doc, "kept shape joined the new drawing");
     doc.rootElement()->removeChild(kept, true);

@@ -1,6 +1,7 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "svg/context/FileErrorText.h"
+#include "DocumentReader.h"
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
 #include "ReferenceExpansion.h"
@@ -191,19 +192,19 @@ struct AsciiSource {
 } // namespace
 
 // Generated ids wait for the end of each start tag while markup is read.
-class CSVGDocument::ParsingIds
+class DocumentReadingIds
 {
 public:
-    explicit ParsingIds(CSVGDocument &document) : m_document(document), m_was(document.m_deferGeneratedIds)
+    explicit DocumentReadingIds(CSVGDocument &document) : m_document(document), m_was(document.ids().defersGenerated())
     {
-        m_document.m_deferGeneratedIds = true;
+        m_document.ids().setDefersGenerated(true);
     }
-    ~ParsingIds()
+    ~DocumentReadingIds()
     {
-        m_document.settlePendingId();
-        m_document.m_deferGeneratedIds = m_was;
+        m_document.ids().settlePending();
+        m_document.ids().setDefersGenerated(m_was);
     }
-    void settle() { m_document.settlePendingId(); }
+    void settle() { m_document.ids().settlePending(); }
     // Elements and attributes left out for names that are not XML names, for the user;
     // the loading's other notices join this one.
     void noteNamesLeftOut(int count)
@@ -338,7 +339,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
 {
     int namesLeftOut = 0;
     ValueCache values;
-    CSVGDocument::ParsingIds ids(document);
+    DocumentReadingIds ids(document);
     QString scratch;
     const int n = text.size();
     int pos = 0;
@@ -539,32 +540,35 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
 
 } // namespace
 
-bool CSVGDocument::parseXml(const QString &text, CSVGElement *parent)
+bool DocumentReader::parseXml(const QString &text, CSVGElement *parent)
 {
-    return parseMarkup(*this, Utf16Source{text}, parent);
+    return parseMarkup(m_document, Utf16Source{text}, parent);
 }
 
-bool CSVGDocument::loadFromText(const QString &text, bool ungroupSingleGroup)
+bool DocumentReader::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
-    clear();
-    m_readTextLength = text.size();
-    if (!parseXml(text, this))
+    CSVGDocument &d = m_document;
+    d.clear();
+    d.m_readTextLength = text.size();
+    if (!parseXml(text, &d))
         return refuseTooDeep();
     return finishLoading(ungroupSingleGroup);
 }
 
-bool CSVGDocument::refuseTooDeep()
+bool DocumentReader::refuseTooDeep()
 {
-    clear();
-    m_readNotice.clear();
+    CSVGDocument &d = m_document;
+    d.clear();
+    d.m_readNotice.clear();
     finishLoading(false);
-    m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
+    d.m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The drawing nests its elements more than %1 levels deep.").arg(kDeepestNesting);
     return false;
 }
 
-QString CSVGDocument::limitReferences()
+QString DocumentReader::limitReferences()
 {
-    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(this, kDeepestNesting, kMostShownAgain);
+    CSVGDocument &d = m_document;
+    const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(&d, kDeepestNesting, kMostShownAgain);
     if (outcome.referencesLeftOut == 0)
         return QString();
     return QStringLiteral("The drawing shows its shapes again through references more than %L1 times or more "
@@ -574,38 +578,39 @@ QString CSVGDocument::limitReferences()
         .arg(outcome.referencesLeftOut);
 }
 
-bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
+bool DocumentReader::finishLoading(bool ungroupSingleGroup)
 {
-    m_root = nullptr;
-    for (CSVGElement *child : children()) {
+    CSVGDocument &d = m_document;
+    d.m_root = nullptr;
+    for (CSVGElement *child : d.children()) {
         if (child->typeId() == CSVGElementType::Svg) {
-            m_root = child;
+            d.m_root = child;
             break;
         }
     }
-    if (!m_root) {
-        CSVGElement *root = createElement(QStringLiteral("svg"));
+    if (!d.m_root) {
+        CSVGElement *root = d.createElement(QStringLiteral("svg"));
         root->setAttribute(QStringLiteral("viewBox"),
-                           QStringLiteral("0 0 %1 %2").arg(m_canvasWidth).arg(m_canvasHeight), false);
-        const QVector<CSVGElement *> others = children();
-        addChild(root, true, false);
-        m_root = root;
+                           QStringLiteral("0 0 %1 %2").arg(d.m_canvasWidth).arg(d.m_canvasHeight), false);
+        const QVector<CSVGElement *> others = d.children();
+        d.addChild(root, true, false);
+        d.m_root = root;
         for (CSVGElement *other : others)
             root->appendChild(other, false);
     }
 
     // The reading's own notice, if any, follows the one about references.
-    const QString names = m_readNotice;
-    m_readNotice = limitReferences();
+    const QString names = d.m_readNotice;
+    d.m_readNotice = limitReferences();
     if (!names.isEmpty())
-        m_readNotice = m_readNotice.isEmpty() ? names : m_readNotice + QLatin1Char(' ') + names;
+        d.m_readNotice = d.m_readNotice.isEmpty() ? names : d.m_readNotice + QLatin1Char(' ') + names;
 
-    const QString width = m_root->getAttribute(QStringLiteral("width"));
-    const QString height = m_root->getAttribute(QStringLiteral("height"));
-    QString viewBox = m_root->getAttribute(QStringLiteral("viewBox"));
-    const QString positions = m_root->getAttribute(QStringLiteral("custom_positions"));
+    const QString width = d.m_root->getAttribute(QStringLiteral("width"));
+    const QString height = d.m_root->getAttribute(QStringLiteral("height"));
+    QString viewBox = d.m_root->getAttribute(QStringLiteral("viewBox"));
+    const QString positions = d.m_root->getAttribute(QStringLiteral("custom_positions"));
 
-    m_customPositions = QJsonArray();
+    d.m_customPositions = QJsonArray();
     if (!positions.isEmpty()) {
         const QByteArray raw = QByteArray::fromBase64(positions.toUtf8());
         QT_WARNING_PUSH
@@ -613,7 +618,7 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
         const QJsonDocument json = QJsonDocument::fromBinaryData(raw);
         QT_WARNING_POP
         if (json.isArray())
-            m_customPositions = json.array();
+            d.m_customPositions = json.array();
     }
 
     viewBox.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -629,19 +634,19 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
     const int w = widthText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(widthText);
     const int h = heightText.contains(QLatin1Char('%')) ? 0 : CSVGContext::textToInt(heightText);
     if (w > 0)
-        m_canvasWidth = w;
+        d.m_canvasWidth = w;
     if (h > 0)
-        m_canvasHeight = h;
+        d.m_canvasHeight = h;
 
-    for (CSVGElement *child : m_root->children()) {
+    for (CSVGElement *child : d.m_root->children()) {
         if (child->isShape())
             child->updateMatrix(nullptr, true);
     }
 
-    const double ox = CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("originx")));
-    const double oy = CSVGContext::textToNumber(m_root->getAttribute(QStringLiteral("originy")));
+    const double ox = CSVGContext::textToNumber(d.m_root->getAttribute(QStringLiteral("originx")));
+    const double oy = CSVGContext::textToNumber(d.m_root->getAttribute(QStringLiteral("originy")));
     if (ox != 0 || oy != 0) {
-        for (CSVGElement *child : m_root->children()) {
+        for (CSVGElement *child : d.m_root->children()) {
             if (!child->isShape())
                 continue;
             CSVGMatrix shift;
@@ -652,51 +657,52 @@ bool CSVGDocument::finishLoading(bool ungroupSingleGroup)
     }
 
     if (ungroupSingleGroup) {
-        const QVector<CSVGElement *> top = m_root->children();
+        const QVector<CSVGElement *> top = d.m_root->children();
         int groups = 0;
         for (int i = top.size() - 1; i >= 0; --i) {
             if (top.at(i)->typeId() == CSVGElementType::G) {
-                selectElement(top.at(i), QColor(Qt::green));
+                d.selectElement(top.at(i), QColor(Qt::green));
                 ++groups;
             }
         }
         if (groups == 1)
-            ungroupSelection();
+            d.ungroupSelection();
     }
-    clearSelection();
-    emitChanged();
+    d.clearSelection();
+    d.emitChanged();
     return true;
 }
 
-bool CSVGDocument::openFile(const QString &path)
+bool DocumentReader::openFile(const QString &path)
 {
-    m_lastError.clear();
+    CSVGDocument &d = m_document;
+    d.m_lastError.clear();
     if (path.isEmpty()) {
-        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "No file name given.");
+        d.m_lastError = QCoreApplication::translate("CSVGDocumentReader", "No file name given.");
         return false;
     }
     // Read first: the open drawing is replaced only when the file could be read.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = FileErrorText::openForReading(path, file.errorString());
+        d.m_lastError = FileErrorText::openForReading(path, file.errorString());
         return false;
     }
     // One buffer holds the whole file; a larger one would be read in part.
     const qint64 size = file.size();
     if (size > kLargestReadableFile) {
-        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(size);
+        d.m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(size);
         return false;
     }
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_lastError = FileErrorText::fromErrno(EIO, file.errorString());
+        d.m_lastError = FileErrorText::fromErrno(EIO, file.errorString());
         return false;
     }
     // A file cut short or changed while it was read would open as a partial drawing.
     if (bytes.size() != size) {
-        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
+        d.m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file was not read whole: %1 of %2 bytes.").arg(bytes.size()).arg(size);
         return false;
     }
     // A file that is not well-formed is refused before the open drawing is touched.
@@ -704,7 +710,7 @@ bool CSVGDocument::openFile(const QString &path)
     if (XmlWellFormedness::widenUtf16(bytes, problem))
         problem = XmlWellFormedness::check(bytes.constData(), bytes.size(), kDeepestNesting);
     if (problem.found()) {
-        m_lastError = problem.describe();
+        d.m_lastError = problem.describe();
         return false;
     }
     const char *data = bytes.constData();
@@ -729,24 +735,24 @@ bool CSVGDocument::openFile(const QString &path)
         length = bytes.size();
     }
 
-    if (m_session)
-        m_session->showGridAndRuler();
+    if (d.m_session)
+        d.m_session->showGridAndRuler();
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
-    m_documentLocation = cut >= 0 ? path.left(cut) : path;
+    d.m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();
     if (isAscii(data, static_cast<size_t>(length))) {
         // Read in place: widening the whole file to UTF-16 first would hold it
         // twice, in fresh memory, for the length of the parse.
-        clear();
-        m_readTextLength = length;
-        const bool whole = parseMarkup(*this, AsciiSource{data, length}, this);
+        d.clear();
+        d.m_readTextLength = length;
+        const bool whole = parseMarkup(d, AsciiSource{data, length}, &d);
         release();
         if (!whole)
             return refuseTooDeep();
         return finishLoading(ungroup);
     }
     if (length > kLargestWideText) {
-        m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(length);
+        d.m_lastError = QCoreApplication::translate("CSVGDocumentReader", "The file is too large to open (%1 bytes).").arg(length);
         return false;
     }
     // With an explicit length: the bytes hold no zero any more, and the QByteArray

@@ -1,0 +1,241 @@
+#include "DocumentIds.h"
+#include "CSVGElement.h"
+#include "svg/context/CSVGContext.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace {
+// tag + "_" + number into text, reusing its room.
+void writeDocumentGeneratedId(QString &text, const QString &tag, quint64 number)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    text.resize(0);
+    text += tag;
+    text += QLatin1Char('_');
+    text += QLatin1String(digits + sizeof digits - n, n);
+}
+// One process-wide id counter; documents on worker threads draw from it too.
+std::atomic<quint64> g_documentIdCounter{0};
+} // namespace
+
+CSVGElement *DocumentIds::element(const QString &id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    return m_table.value(id);
+}
+
+bool DocumentIds::holdsUnder(const CSVGElement *element, const QString &id) const
+{
+    // The table stamps what it holds; the stamp is under the registered id.
+    return !id.isEmpty() && m_table.holds(element) && element->m_registeredId == id;
+}
+
+void DocumentIds::noteCounterNumber(const QString &id)
+{
+    const int underscore = id.indexOf(QLatin1Char('_'));
+    if (underscore >= 0) {
+        const int n = CSVGContext::textToInt(QStringView(id).mid(underscore + 1));
+        if (m_counter <= n && n < std::numeric_limits<int>::max())
+            m_counter = n + 1;
+    }
+}
+
+void DocumentIds::noteEnteredNumber(const QString &id)
+{
+    const int underscore = id.lastIndexOf(QLatin1Char('_'));
+    if (underscore < 0 || underscore == id.size() - 1)
+        return;
+    quint64 n = 0;
+    for (int i = underscore + 1; i < id.size(); ++i) {
+        const ushort c = id.at(i).unicode();
+        if (c < '0' || c > '9')
+            return;
+        // Too long to be a number a generated id reaches: every number is taken as possible.
+        if (i - underscore > 18) {
+            n = std::numeric_limits<quint64>::max();
+            break;
+        }
+        n = n * 10 + (c - '0');
+    }
+    m_largestEnteredNumber = std::max(m_largestEnteredNumber, n);
+}
+
+void DocumentIds::emptyTable()
+{
+    m_table.clear();
+    ++m_generation;
+    m_largestEnteredNumber = 0;
+}
+
+void DocumentIds::clear()
+{
+    emptyTable();
+    m_usedIds.clear();
+    m_supersededIds.clear();
+    m_pendingElement = nullptr;
+}
+
+void DocumentIds::restart(const QSet<QString> &used)
+{
+    m_usedIds = used;
+    m_supersededIds.clear();
+    emptyTable();
+}
+
+void DocumentIds::enter(CSVGElement *element, const QString &id)
+{
+    ++m_generation;
+    // The element leaves the entry of its former id, which stays used.
+    if (!element->m_registeredId.isEmpty() && element->m_registeredId != id) {
+        retire(element);
+        element->m_registeredId.clear();
+    }
+    if (id.isEmpty())
+        return;
+    noteCounterNumber(id);
+    noteEnteredNumber(id);
+    // One look-up: a drawing read enters every one of its ids here.
+    CSVGElement *before = m_table.insert(id, element);
+    if (before && before != element)
+        before->m_registeredId.clear();
+    element->m_registeredId = id;
+}
+
+bool DocumentIds::retire(CSVGElement *element)
+{
+    if (!m_table.remove(element->m_registeredId, element))
+        return false;
+    m_usedIds.insert(element->m_registeredId);
+    return true;
+}
+
+void DocumentIds::unregister(CSVGElement *element)
+{
+    if (!element || element->m_registeredId.isEmpty())
+        return;
+    if (m_table.value(element->m_registeredId) == element) {
+        retire(element);
+        ++m_generation;
+    }
+    element->m_registeredId.clear();
+}
+
+void DocumentIds::unregisterSubtree(CSVGElement *element)
+{
+    if (!element)
+        return;
+    unregister(element);
+    for (CSVGElement *child : element->children())
+        unregisterSubtree(child);
+}
+
+void DocumentIds::forget(CSVGElement *element)
+{
+    if (m_pendingElement == element)
+        m_pendingElement = nullptr;
+    if (!element->m_registeredId.isEmpty() && retire(element))
+        ++m_generation;
+}
+
+QString DocumentIds::generatedText(const QString &tag, quint64 number)
+{
+    thread_local QString text;
+    writeDocumentGeneratedId(text, tag, number);
+    return QString(text.constData(), text.size());
+}
+
+quint64 DocumentIds::reserveGenerated(CSVGElement *made, const QString &tag)
+{
+    // An element made before has its id entered first, as if it had been entered when made.
+    settlePending();
+    thread_local QString candidate;
+    quint64 n = 0;
+    do {
+        n = ++g_documentIdCounter;
+        writeDocumentGeneratedId(candidate, tag, n);
+        // Above every number an entered id ends with, the candidate is in no entry.
+    } while (n <= m_largestEnteredNumber && element(candidate));
+    if (m_deferGenerated && m_registrationOn) {
+        // The start tag may give an id of its own: the generated one is made
+        // only if it does not (settlePending), but counts at once.
+        noteCounterNumber(candidate);
+        m_pendingElement = made;
+        m_pendingNumber = n;
+        return 0;
+    }
+    return n;
+}
+
+void DocumentIds::settlePending()
+{
+    CSVGElement *element = m_pendingElement;
+    if (!element)
+        return;
+    m_pendingElement = nullptr;
+    const QString id = generatedText(element->m_tag, m_pendingNumber);
+    element->m_attributes.insert(static_cast<quint16>(CSVGElement::idKey()), id);
+    enter(element, id);
+}
+
+void DocumentIds::supersedePending(CSVGElement *element)
+{
+    if (element != m_pendingElement)
+        return;
+    m_pendingElement = nullptr;
+    m_supersededIds.push_back(SupersededId{m_pendingNumber, element->m_tag});
+}
+
+void DocumentIds::enterSuperseded() const
+{
+    if (m_supersededIds.empty())
+        return;
+    for (const SupersededId &used : m_supersededIds)
+        m_usedIds.insert(generatedText(used.tag, used.number));
+    m_supersededIds.clear();
+    m_supersededIds.shrink_to_fit();
+}
+
+bool DocumentIds::isUsed(const QString &id) const
+{
+    enterSuperseded();
+    return m_table.contains(id) || m_usedIds.contains(id);
+}
+
+QSet<QString> DocumentIds::usedIds() const
+{
+    enterSuperseded();
+    QSet<QString> all = m_usedIds;
+    all.reserve(m_usedIds.size() + int(m_table.size()));
+    m_table.forEachElement([&all](const CSVGElement *element) { all.insert(element->m_registeredId); });
+    return all;
+}
+
+QString DocumentIds::generate(const QString &tag)
+{
+    QString id;
+    do {
+        id = tag + QLatin1Char('_') + QString::number(m_counter++);
+    } while (isUsed(id));
+    m_usedIds.insert(id);
+    return id;
+}
+
+QString DocumentIds::newUnique(const QString &tag)
+{
+    while (true) {
+        const QString id = tag + QLatin1Char('_') + CSVGContext::integerToText(m_counter);
+        if (!isUsed(id)) {
+            m_usedIds.insert(id);
+            return id;
+        }
+        ++m_counter;
+    }
+}

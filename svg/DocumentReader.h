@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class CSVGDocument;
+class CSVGElement;
+
+// Reads SVG text into a document's element tree: a small lenient single-pass XML
+// reader of our own. A whole drawing (openFile, loadFromText) replaces the open one
+// and sets the page from the root; markup read below a parent (parseXml) joins it.
+// Why a reading failed, and what it left out, stay with the document (lastError,
+// readNotice).
+class DocumentReader
+{
+public:
+    explicit DocumentReader(CSVGDocument &document) : m_document(document) {}
+    DocumentReader(const DocumentReader &) = delete;
+    DocumentReader &operator=(const DocumentReader &) = delete;
+
+    // The file replaces the drawing only when it could be read whole and is well-formed.
+    bool openFile(const QString &path);
+    bool loadFromText(const QString &text, bool ungroupSingleGroup);
+    // False when the markup nests deeper than the program keeps; the reading stops there.
+    bool parseXml(const QString &text, CSVGElement *parent);
+
+private:
+    // Everything of a load after the markup has been read into the document.
+    bool finishLoading(bool ungroupSingleGroup);
+    // Leaves an empty drawing and says why the text was refused.
+    bool refuseTooDeep();
+    // Leaves out the references that would show too much; what was left out, for the user.
+    QString limitReferences();
+
+    CSVGDocument &m_document;
+};

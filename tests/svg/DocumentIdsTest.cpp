@@ -1,0 +1,140 @@
+// The document's ids as a part of their own: what they find, which ids count as
+// used, and that new ids never repeat one the drawing used.
+#include "svg/CSVGDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+CSVGElement *addRect(CSVGDocument &doc, const QString &id = QString())
+{
+    CSVGElement *e = doc.createElement(QStringLiteral("rect"));
+    doc.rootElement()->appendChild(e, false);
+    if (!id.isNull())
+        e->setAttribute(QStringLiteral("id"), id, false);
+    return e;
+}
+} // namespace
+
+// An id held now, one held before a rename, one an element held until it was removed
+// and one an import asked for by name are all used: no new id takes any of them.
+TEST(DocumentIds, NewIdsNeverRepeatAUsedOne)
+{
+    CSVGDocument doc;
+    DocumentIds &ids = doc.ids();
+    CSVGElement *held = addRect(doc, QStringLiteral("rect_0"));
+    CSVGElement *renamed = addRect(doc, QStringLiteral("rect_1"));
+    renamed->setAttribute(QStringLiteral("id"), QStringLiteral("other"), false);
+    CSVGElement *removed = addRect(doc, QStringLiteral("rect_2"));
+    doc.rootElement()->removeChild(removed, false);
+    delete removed;
+    ids.setCounter(0);
+    const QString named = ids.newUnique(QStringLiteral("rect"));
+    EXPECT_EQ(named, QStringLiteral("rect_3"));
+    struct Case {
+        const char *id;
+        bool used;
+        CSVGElement *element;
+    } cases[] = {
+        {"rect_0", true, held}, {"rect_1", true, nullptr}, {"other", true, renamed},
+        {"rect_2", true, nullptr}, {"rect_3", true, nullptr}, {"rect_4", false, nullptr},
+    };
+    const QSet<QString> used = ids.usedIds();
+    for (const Case &c : cases) {
+        EXPECT_EQ(ids.isUsed(QLatin1String(c.id)), c.used) << c.id;
+        EXPECT_EQ(used.contains(QLatin1String(c.id)), c.used) << c.id;
+        EXPECT_EQ(ids.element(QLatin1String(c.id)), c.element) << c.id;
+        EXPECT_EQ(doc.getElementById(QLatin1String(c.id)), c.element) << c.id;
+    }
+    ids.setCounter(0);
+    EXPECT_EQ(ids.generate(QStringLiteral("rect")), QStringLiteral("rect_4"));
+    EXPECT_EQ(ids.generate(QStringLiteral("rect")), QStringLiteral("rect_5"));
+    // An id entered moves the drawing's counter past its number.
+    ids.setCounter(0);
+    held->setAttribute(QStringLiteral("id"), QStringLiteral("rect_40"), false);
+    EXPECT_EQ(ids.counter(), 41);
+    EXPECT_EQ(ids.newUnique(QStringLiteral("g")), QStringLiteral("g_41"));
+}
+
+// Each new element gets "<tag>_<number>" from the process-wide counter, never an id
+// the table holds, and the lookup follows the element through renames and removal.
+TEST(DocumentIds, GeneratedIdsAreFreshAndTheLookupFollowsTheElement)
+{
+    CSVGDocument doc;
+    DocumentIds &ids = doc.ids();
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        CSVGElement *e = addRect(doc);
+        const QString id = e->getId();
+        EXPECT_TRUE(id.startsWith(QLatin1String("rect_"))) << id.toStdString();
+        EXPECT_FALSE(seen.contains(id)) << id.toStdString();
+        seen.insert(id);
+        EXPECT_EQ(ids.element(id), e);
+        EXPECT_TRUE(ids.holdsUnder(e, id));
+    }
+    CSVGElement *e = addRect(doc);
+    const QString generated = e->getId();
+    const quint64 before = ids.generation();
+    e->setAttribute(QStringLiteral("id"), QStringLiteral("mine"), false);
+    EXPECT_GT(ids.generation(), before);
+    EXPECT_EQ(ids.element(QStringLiteral("mine")), e);
+    EXPECT_EQ(ids.element(generated), nullptr);
+    EXPECT_FALSE(ids.holdsUnder(e, generated));
+    EXPECT_TRUE(ids.isUsed(generated));
+    doc.unregisterElement(e);
+    EXPECT_EQ(ids.element(QStringLiteral("mine")), nullptr);
+    EXPECT_TRUE(ids.isUsed(QStringLiteral("mine")));
+    // While registration is off (a copy being written) nothing enters.
+    ids.setRegistrationOn(false);
+    CSVGElement *quiet = addRect(doc, QStringLiteral("quiet"));
+    ids.setRegistrationOn(true);
+    EXPECT_EQ(ids.element(QStringLiteral("quiet")), nullptr);
+    EXPECT_EQ(quiet->getId(), QStringLiteral("quiet"));
+}
+
+// While a file is read an element's generated id waits for its start tag: one the file
+// replaces is entered nowhere but counts as used; one it does not replace is entered
+// when the next element is made or the reading ends.
+TEST(DocumentIds, ReadingDefersGeneratedIdsToTheStartTag)
+{
+    CSVGDocument doc;
+    DocumentIds &ids = doc.ids();
+    ids.setDefersGenerated(true);
+    CSVGElement *replaced = doc.createElement(QStringLiteral("rect"));
+    EXPECT_TRUE(replaced->getId().isEmpty());
+    replaced->setAttribute(QStringLiteral("id"), QStringLiteral("fromFile"), false);
+    CSVGElement *kept = doc.createElement(QStringLiteral("circle"));
+    EXPECT_TRUE(kept->getId().isEmpty());
+    ids.settlePending();
+    ids.setDefersGenerated(false);
+    EXPECT_EQ(ids.element(QStringLiteral("fromFile")), replaced);
+    EXPECT_TRUE(kept->getId().startsWith(QLatin1String("circle_")));
+    EXPECT_EQ(ids.element(kept->getId()), kept);
+    // The id the file replaced is "rect_<n>" for a number no other element holds.
+    int usedRects = 0;
+    for (const QString &id : ids.usedIds()) {
+        if (id.startsWith(QLatin1String("rect_")))
+            ++usedRects;
+    }
+    EXPECT_EQ(usedRects, 1);
+    EXPECT_EQ(ids.element(QStringLiteral("rect_") + kept->getId().mid(7)), nullptr);
+    delete replaced;
+    delete kept;
+}
+
+// Emptying the drawing empties the table and forgets the used ids; the lookup of
+// an element kept from before finds nothing.
+TEST(DocumentIds, ANewDrawingStartsWithNoIds)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect id=\"a\" width=\"1\" height=\"1\"/></svg>"), false));
+    CSVGElement *a = doc.getElementById(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    const quint64 before = doc.ids().generation();
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect id=\"b\" width=\"1\" height=\"1\"/></svg>"), false));
+    EXPECT_GT(doc.ids().generation(), before);
+    EXPECT_EQ(doc.ids().element(QStringLiteral("a")), nullptr);
+    EXPECT_FALSE(doc.ids().isUsed(QStringLiteral("a")));
+    EXPECT_TRUE(doc.ids().isUsed(QStringLiteral("b")));
+}
