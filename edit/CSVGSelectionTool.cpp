@@ -175,6 +175,9 @@ int CSVGSelectionTool::release(CSVGDocument *document, const QPointF &p, bool ct
 {
     DocumentToolState &state = document->session()->toolState();
     if (p != state.pressPoint) {
+        // The drop written first: its change would leave the scene clean and the moved
+        // pieces unchecked.
+        writeHeldDrag(document);
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;
     }

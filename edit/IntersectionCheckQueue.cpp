@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -19,8 +20,12 @@ namespace {
 
 // The longest a slice of the outlines' copy holds the window.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
-// Marks published in one turn of the loop at most: each repaints its piece.
+// Marks published in one turn of the loop at most: each repaints its piece. The
+// next turn takes fewer when a turn took longer than kPublishTurnNs (complex
+// pieces, a busy machine), never fewer than kPublishLeast.
 constexpr int kPublishBatch = 2000;
+constexpr int kPublishLeast = 200;
+constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 
@@ -209,7 +214,7 @@ void IntersectionCheckQueue::takeSlice()
         if (m_snapshot.get() != job)
             return;
         job->page = m_document->pageRect();
-        job->baseline = m_document->intersectingIds();
+        job->baseline = qAsConst(*m_document).intersectingIds();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
         // Another page or flattening changes pieces whose outlines stayed: all anew.
         if (job->page != m_seenPage || job->threshold != m_seenThreshold)
@@ -286,10 +291,11 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
             QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
         // Marks changed since the outlines were taken (a check run at once): the
         // difference is taken again here.
-        if (m_document->intersectingIds() != job->baseline) {
+        const CSVGDocument &document = *m_document;
+        if (document.intersectingIds() != job->baseline) {
             job->added.clear();
             job->removed.clear();
-            const QSet<QString> &now = m_document->intersectingIds();
+            const QSet<QString> &now = document.intersectingIds();
             for (const QString &id : qAsConst(job->marked))
                 if (!now.contains(id))
                     job->added.append(id);
@@ -297,26 +303,34 @@ void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
                 if (!job->marked.contains(id))
                     job->removed.append(id);
         }
+        // The sets of a whole drawing's ids are freed away from the window too.
+        auto sets = std::make_shared<std::pair<QSet<QString>, QSet<QString>>>(std::move(job->baseline),
+                                                                              std::move(job->marked));
         job->baseline = QSet<QString>();
         job->marked = QSet<QString>();
+        QThreadPool::globalInstance()->start([sets]() mutable { sets.reset(); });
     }
     // A few thousand marks a turn: each turn repaints the pieces it flips.
-    QSet<QString> &marks = m_document->intersectingIds();
-    QVector<QString> flipped;
-    flipped.reserve(kPublishBatch);
-    while (flipped.size() < kPublishBatch && !job->removed.isEmpty()) {
-        flipped.append(job->removed.takeLast());
-        marks.remove(flipped.last());
-    }
-    while (flipped.size() < kPublishBatch && !job->added.isEmpty()) {
-        flipped.append(job->added.takeLast());
-        marks.insert(flipped.last());
-    }
+    QElapsedTimer turn;
+    turn.start();
+    QVector<QString> off, on;
+    const int batch = m_publishBatch;
+    const int takeOff = std::min(batch, int(job->removed.size()));
+    off.reserve(takeOff);
+    for (int i = 0; i < takeOff; ++i)
+        off.append(job->removed.takeLast());
+    const int putOn = std::min(batch - takeOff, int(job->added.size()));
+    on.reserve(putOn);
+    for (int i = 0; i < putOn; ++i)
+        on.append(job->added.takeLast());
     const bool done = job->added.isEmpty() && job->removed.isEmpty();
     if (done)
         m_running.reset();
-    if (!flipped.isEmpty())
-        emit m_document->intersectionMarksFlipped(flipped);
+    m_document->flipIntersectingIds(off, on);
+    // The next turn's share in proportion to this one's time.
+    const qint64 took = std::max<qint64>(1, turn.nsecsElapsed());
+    if (off.size() + on.size() == batch)
+        m_publishBatch = int(std::clamp<qint64>(qint64(batch) * kPublishTurnNs / took, kPublishLeast, kPublishBatch));
     // The document's other followers learn of the marks once, at the end.
     if (done)
         m_document->emitChanged();

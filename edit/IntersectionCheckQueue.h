@@ -60,4 +60,6 @@ private:
     QRectF m_seenPage;
     double m_seenThreshold = -1;
     bool m_sliceQueued = false;
+    // Marks the next turn of a publish flips.
+    int m_publishBatch = 2000;
 };

@@ -82,6 +82,7 @@ void CSVGDocument::clear()
     m_supersededIds.clear();
     m_pendingIdElement = nullptr;
     m_intersectingIds.clear();
+    ++m_intersectingRevision;
     deleteAllChildren();
     m_root = nullptr;
     m_openComposite = nullptr;
@@ -520,6 +521,16 @@ void CSVGDocument::ungroupSelection()
     }
     emitChanged();
     m_sceneDirty = true;
+}
+
+void CSVGDocument::flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on)
+{
+    for (const QString &id : off)
+        m_intersectingIds.remove(id);
+    for (const QString &id : on)
+        m_intersectingIds.insert(id);
+    if (!off.isEmpty() || !on.isEmpty())
+        emit intersectionMarksFlipped(off + on);
 }
 
 void CSVGDocument::setSceneDirty(bool dirty, bool notify)

@@ -26,7 +26,8 @@
 //   after a notch timed on its own, and the repaints that sharpen the squares between
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
-//   drag with its repaint, the drop and its undo;
+//   drag with its repaint, the drop and its undo (through the view, as the program
+//   undoes: both post the overlap check);
 // - after the open, the band selection, the drop and the undo the event loop runs
 //   until it is quiet (no event for a while and no pooled thread busy): the longest
 //   single event is the freeze a user feels, and the time from the step's start to
@@ -37,7 +38,6 @@
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
-#include "edit/CSVGUndoCommands.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -566,7 +566,8 @@ int ourSteps(const QString &path, int count)
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
-    CSVGUndoCommands::undo(&doc);
+    // As the program undoes: the view posts the overlap check after it.
+    view.OnUndo();
     view.viewport()->repaint();
     put("undo_ms", ms(t));
     put("undo_cpu_ms", threadCpuMs() - cpu);
