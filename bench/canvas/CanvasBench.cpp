@@ -38,6 +38,7 @@
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
+#include "edit/CSVGIntersectionCheck.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -267,11 +268,12 @@ TimingApplication *timing()
     return static_cast<TimingApplication *>(QCoreApplication::instance());
 }
 
-// Runs the event loop until it is quiet: no event delivered for 300 ms and no pooled
-// thread at work (work sent off the window's thread reports back through an event).
+// Runs the event loop until it is quiet: no event delivered for 300 ms, no overlap
+// check of the document still to publish and no pooled thread at work (work sent
+// off the window's thread reports back through an event).
 // Puts the longest single event and the time from stepStart (the timing clock's)
 // to the end of the last event or step. Gives up after two minutes.
-void settle(const std::string &step, qint64 stepStart)
+void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
 {
     constexpr qint64 kQuietNs = 300 * 1000 * 1000LL, kGiveUpNs = 120 * 1000 * 1000 * 1000LL;
     TimingApplication *app = timing();
@@ -284,7 +286,8 @@ void settle(const std::string &step, qint64 stepStart)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const qint64 t = app->now();
-        if (app->events() != seen || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) ||
+            QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = app->events();
             lastChange = t;
         } else if (t - lastChange >= kQuietNs) {
@@ -401,7 +404,7 @@ int ourOpen(const QString &path, int count)
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
     // What the open left queued runs now, as the event loop would run it.
-    settle("open", stepStart);
+    settle(view->document(), "open", stepStart);
     put("idle_peak_kb", peakKilobytes());
     put("idle_rss_kb", residentKilobytes());
     // Closing the drawing: the view, its scene and the document go.
@@ -459,7 +462,7 @@ int ourSteps(const QString &path, int count)
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
     sharpen(view);
-    settle("load", timing()->now());
+    settle(doc, "load", timing()->now());
 
     // Zoomed in on a tenth, then each notch alone.
     const std::vector<QRectF> views = notchViews(count);
@@ -524,7 +527,7 @@ int ourSteps(const QString &path, int count)
     doc.clearSelection();
     const int rows = std::min(100, (count + kColumns - 1) / kColumns);
     const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
-    settle("before_band", timing()->now());
+    settle(doc, "before_band", timing()->now());
     t.restart();
     qint64 stepStart = timing()->now();
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -534,7 +537,7 @@ int ourSteps(const QString &path, int count)
     put("band_selected", doc.selectedElements().size());
     view.viewport()->repaint();
     sharpen(view);
-    settle("band", stepStart);
+    settle(doc, "band", stepStart);
 
     const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
     mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
@@ -562,7 +565,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
-    settle("drop", stepStart);
+    settle(doc, "drop", stepStart);
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
@@ -574,7 +577,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
-    settle("undo", stepStart);
+    settle(doc, "undo", stepStart);
     put("steps_peak_kb", peakKilobytes());
     return 0;
 }
