@@ -3,9 +3,19 @@
 #include <QSocketNotifier>
 
 #include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+
+namespace {
+
+// How much nicer the worker's thread is than the thread that started it.
+constexpr int kBackgroundNice = 10;
+
+} // namespace
 
 BackgroundWorker::BackgroundWorker() : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -64,6 +74,10 @@ void BackgroundWorker::runReplies()
 
 void BackgroundWorker::serve()
 {
+    // Below the window's thread and the threads that paint for it: on a busy
+    // machine a repaint waits for its painters, never for a check that can wait.
+    const id_t self = id_t(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, self, std::min(19, getpriority(PRIO_PROCESS, self) + kBackgroundNice));
     for (;;) {
         Job job;
         {

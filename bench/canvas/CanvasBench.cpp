@@ -226,11 +226,13 @@ public:
         }
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         const qint64 end = m_clock.nsecsElapsed();
         --m_depth;
         if (end - start > m_longest) {
             m_longest = end - start;
+            m_longestCpuMs = threadCpuMs() - cpu;
             m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
                             std::to_string(int(event->type()));
         }
@@ -249,6 +251,8 @@ public:
     }
     qint64 now() const { return m_clock.nsecsElapsed(); }
     qint64 longest() const { return m_longest; }
+    // The window's thread's own processor time in the longest event.
+    double longestCpuMs() const { return m_longestCpuMs; }
     const std::string &longestWhat() const { return m_longestWhat; }
     qint64 lastEnd() const { return m_lastEnd; }
     long long events() const { return m_events; }
@@ -258,6 +262,7 @@ private:
     bool m_recording = false;
     int m_depth = 0;
     qint64 m_longest = 0;
+    double m_longestCpuMs = 0;
     std::string m_longestWhat;
     qint64 m_lastEnd = 0;
     long long m_events = 0;
@@ -304,8 +309,8 @@ void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
     put((step + "_events").c_str(), double(app->events()));
     // Which event it was, to find what holds the window.
     if (qEnvironmentVariableIsSet("BENCH_CANVAS_WHY"))
-        std::fprintf(stderr, "longest event after %s: %.1f ms, %s\n", step.c_str(), app->longest() / 1e6,
-                     app->longestWhat().c_str());
+        std::fprintf(stderr, "longest event after %s: %.1f ms (%.1f ms of the window's processor time), %s\n",
+                     step.c_str(), app->longest() / 1e6, app->longestCpuMs(), app->longestWhat().c_str());
     app->record(false);
 }
 
