@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -27,9 +25,6 @@ constexpr int kPublishLeast = 200;
 constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
-// A check that flattened at least this many outlines leaves the C library's heap
-// holding their memory, freed but kept from the system; the worker hands it back.
-constexpr int kTrimAfterPrepared = 10000;
 
 QHash<const CSVGDocument *, IntersectionCheckQueue *> &queues()
 {
@@ -51,7 +46,6 @@ struct IntersectionCheckQueue::Job
     double threshold = 0;
     int next = 0; // the next child of the root to take
     std::atomic<bool> cancelled{false};
-    int prepared = 0; // outlines flattened
 
     // The document's marks when the outlines were taken.
     QSet<QString> baseline;
@@ -71,7 +65,6 @@ struct IntersectionCheckQueue::Job
 void IntersectionCheckQueue::Job::prepare(int i)
 {
     IntersectionPiece &p = pieces[i];
-    ++prepared;
     // Only the outer outline counts: a hole is never a piece on a piece.
     const QPolygonF outer = CSVGElementShape::largestPolygon(sources[size_t(i)], threshold);
     p.outline = QPainterPath();
@@ -319,14 +312,7 @@ void IntersectionCheckQueue::finish(std::shared_ptr<Job> job)
     }
     // The job's copies of the whole drawing (outlines, id sets) are freed away
     // from the window too.
-    const bool large = job->prepared >= kTrimAfterPrepared;
     dropOnWorker(std::move(job));
-    if (large) {
-        m_worker.post([]() -> BackgroundWorker::Reply {
-            malloc_trim(0);
-            return {};
-        });
-    }
     m_publishing = std::move(marks);
     publish(m_publishing);
 }
