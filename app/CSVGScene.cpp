@@ -9,6 +9,7 @@
 #include "svg/context/CSVGContext.h"
 
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ void CSVGScene::setDocument(CSVGDocument *document)
             followShapesOf(m_document);
     }
     m_document = document;
+    m_marksRevision = ~quint64(0);
     m_itemBounds = QRectF();
     if (!document)
         return;
@@ -123,8 +125,13 @@ void CSVGScene::onDocumentChanged()
     // Shapes that entered or left the intersection marking.
     // Looked up one by one, not by sets built anew: the marks of a large drawing
     // change a few thousand at a time.
-    const QSet<QString> &marked = m_document->intersectingIds();
-    if (marked != m_intersecting) {
+    // The whole sets are compared only when the marks were taken to be changed other
+    // than flip by flip, which the scene follows as they come.
+    const CSVGDocument &document = *m_document;
+    const QSet<QString> &marked = document.intersectingIds();
+    const bool looked = document.intersectingRevision() == m_marksRevision;
+    m_marksRevision = document.intersectingRevision();
+    if (!looked && marked != m_intersecting) {
         auto flip = [&](const QString &id) {
             if (const CSVGElement *e = m_document->getElementById(id))
                 repaint.insert(e);
@@ -250,15 +257,20 @@ void CSVGScene::onMarksFlipped(const QVector<QString> &ids)
         if (const CSVGElement *e = m_document->getElementById(id))
             repaint.insert(e);
     }
-    if (repaint.isEmpty())
+    // Flips not followed here: the next change's pass compares the sets.
+    if (repaint.isEmpty()) {
+        m_marksRevision = ~quint64(0);
         return;
+    }
     // Detached items join before they take a change; a new round, so that every
     // flipped item is repainted, none taken as announced already.
     attachItems();
     ++m_changeRound;
-    if (!updateChangedItems(repaint))
-        return; // the next change's pass finds the flips by the sets
-    const QSet<QString> &marked = m_document->intersectingIds();
+    if (!updateChangedItems(repaint)) {
+        m_marksRevision = ~quint64(0);
+        return;
+    }
+    const QSet<QString> &marked = qAsConst(*m_document).intersectingIds();
     for (const QString &id : ids) {
         if (marked.contains(id))
             m_intersecting.insert(id);
@@ -446,9 +458,16 @@ void CSVGScene::attachSomeItems()
 {
     m_attachAsked = false;
     QMutexLocker locker(&canvasMutex());
+    // A batch is bounded by time too: on a busy machine a full batch of complex shapes
+    // would hold the window for several frames.
+    QElapsedTimer clock;
+    clock.start();
     const int end = std::min<int>(m_detached.size(), m_attachedUpTo + kAttachBatch);
-    while (m_attachedUpTo < end)
+    while (m_attachedUpTo < end) {
         attachItem(m_detached.at(m_attachedUpTo++));
+        if ((m_attachedUpTo & 63) == 0 && clock.nsecsElapsed() > kAttachSliceNs)
+            break;
+    }
     if (m_attachedUpTo < m_detached.size()) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);

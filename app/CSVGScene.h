@@ -37,6 +37,7 @@ public:
     // its squares at once, and they join the scene in batches from the event loop.
     static constexpr int kDetachedItems = 1000;
     static constexpr int kAttachBatch = 2000;
+    static constexpr qint64 kAttachSliceNs = 8 * 1000 * 1000;
     // Items made detached and not yet attached.
     int detachedItems() const { return m_detached.size() - m_attachedUpTo; }
     // Attaches every detached item, in the order they were made.
@@ -121,6 +122,8 @@ private:
     quint32 m_pass = 0;
     quint64 m_changeRound = 0;
     QSet<QString> m_intersecting;
+    // The document's marks' revision when m_intersecting was last compared with them.
+    quint64 m_marksRevision = ~quint64(0);
     QSet<CSVGGraphicsItem *> m_showingOthers;
     // The items refreshed in round m_roundItemsAt, by their shapes.
     QHash<const CSVGElement *, CSVGGraphicsItem *> m_roundItems;

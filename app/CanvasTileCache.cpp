@@ -363,6 +363,10 @@ QRect pixelsOf(const QGraphicsItem *item, const QTransform &itemToPixels)
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
 
+// Shapes painted ahead by each worker in one run: the square's time is looked at
+// between runs, and a run of complex shapes on a busy machine takes long.
+constexpr int kAheadPerSlice = 32;
+
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
 
@@ -425,8 +429,9 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const
         own.image = *target;
 }
 
-void CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
-                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead)
+int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
+                                const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
+                                const QElapsedTimer *squareClock)
 {
     ahead.assign(size_t(to - from), std::nullopt);
     // What each worker needs of an item is read here: the items keep caches of their
@@ -468,21 +473,30 @@ void CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, 
     const int slices = m_workers->sliceCount();
     // Too few to be worth waking the workers for.
     if (jobs.size() < 2 * slices)
-        return;
+        return to;
     while (int(m_sliceCanvases.size()) < slices)
         m_sliceCanvases.push_back(std::make_unique<ShapeCanvas>());
     const QPainter::RenderHints hints = m_hints;
+    const qint64 budget = m_squareBudgetMs;
+    // Each slice's first job left when the square's time ran out.
+    std::vector<int> left(size_t(slices), int(jobs.size()));
     m_workers->run([&](int slice) {
         ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
         for (int j = slice; j < jobs.size(); j += slices) {
+            if (squareClock && squareClock->elapsed() >= budget) {
+                left[size_t(slice)] = j;
+                break;
+            }
             Job &job = jobs[j];
             paintShape(canvas, job.item, job.itemToPixels, hints, job.image);
             // Off the slice's memory, which its next shape is painted on.
             keepPaintedPart(job.image);
         }
     });
-    for (Job &job : jobs)
-        ahead[size_t(job.index - from)] = std::move(job.image);
+    const int firstLeft = *std::min_element(left.begin(), left.end());
+    for (int j = 0; j < firstLeft; ++j)
+        ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
+    return firstLeft < jobs.size() ? jobs[firstLeft].index : to;
 }
 
 void CanvasTileCache::keepPaintedPart(ItemImage &image)
@@ -622,7 +636,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
     // Shapes painted on the worker threads, a run of them at a time, ahead of the loop.
     const bool workersHelp = m_workers && m_workers->sliceCount() > 1;
-    const int aheadRun = 256 * (workersHelp ? m_workers->sliceCount() : 1);
+    const int aheadRun = kAheadPerSlice * (workersHelp ? m_workers->sliceCount() : 1);
     std::vector<std::optional<ItemImage>> ahead;
     int aheadFrom = 0, aheadTo = 0;
     if (resumed) {
@@ -650,7 +664,8 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         if (workersHelp && next >= aheadTo) {
             aheadFrom = next;
             aheadTo = std::min(int(items.size()), next + aheadRun);
-            paintAhead(items, aheadFrom, aheadTo, squares, ahead);
+            // Out of the square's time, the workers leave the rest for the next run.
+            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr);
         }
         std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
         const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));

@@ -130,8 +130,10 @@ private:
                            QPainter::RenderHints hints, ItemImage &own);
     // The small shapes of items[from, to) that meet the squares, painted on the worker
     // threads into images of their own; an entry stays empty for a shape left to paintItem.
-    void paintAhead(const QList<QGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
-                    std::vector<std::optional<ItemImage>> &ahead);
+    // Given a clock, the workers stop once it passes the square's budget: the result is
+    // the first item they left (to when none), which a later run paints.
+    int paintAhead(const QList<QGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
+                   std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // A small shape across a square's edge painted since the last change, while the

@@ -173,6 +173,9 @@ int CSVGSelectionTool::release(CSVGDocument *document, EditSession &session, con
 {
     DocumentToolState &state = session.toolState();
     if (p != state.pressPoint) {
+        // The drop written first: its change would leave the scene clean and the moved
+        // pieces unchecked.
+        writeHeldDrag(document);
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;
     }

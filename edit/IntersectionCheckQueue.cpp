@@ -5,13 +5,11 @@
 #include "svg/context/CSVGContext.h"
 #include "geometry/IntersectionSearch.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -19,8 +17,12 @@ namespace {
 
 // The longest a slice of the outlines' copy holds the window.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
-// Marks published in one turn of the loop at most: each repaints its piece.
+// Marks published in one turn of the loop at most: each repaints its piece. The
+// next turn takes fewer when a turn took longer than kPublishTurnNs (complex
+// pieces, a busy machine), never fewer than kPublishLeast.
 constexpr int kPublishBatch = 2000;
+constexpr int kPublishLeast = 200;
+constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 
@@ -43,7 +45,6 @@ struct IntersectionCheckQueue::Job
     QRectF page;
     double threshold = 0;
     int next = 0; // the next child of the root to take
-    QPointer<IntersectionCheckQueue> owner;
     std::atomic<bool> cancelled{false};
 
     // The document's marks when the outlines were taken.
@@ -54,6 +55,9 @@ struct IntersectionCheckQueue::Job
     QVector<QString> added, removed;
     std::shared_ptr<const SeenPieces> seen;
 
+    // Reads the outlines and ids the window's thread shares with it, and frees
+    // none of them: the window's thread may free them once it learns the check
+    // is over, and not before.
     void run();
     void prepare(int i);
 };
@@ -72,6 +76,8 @@ void IntersectionCheckQueue::Job::prepare(int i)
 
 void IntersectionCheckQueue::Job::run()
 {
+    if (cancelled.load(std::memory_order_relaxed))
+        return;
     const int n = pieces.size();
     // A piece seen before under another id, or two pieces under one id: the
     // marks go by id, so the whole drawing is checked.
@@ -136,10 +142,6 @@ void IntersectionCheckQueue::Job::run()
     for (const QString &id : qAsConst(baseline))
         if (!marked.contains(id))
             removed.append(id);
-    // What the window's thread would otherwise free.
-    pieces = QVector<IntersectionPiece>();
-    sources = std::vector<QPainterPath>();
-    before.reset();
 }
 
 IntersectionCheckQueue *IntersectionCheckQueue::of(CSVGDocument *document)
@@ -161,6 +163,7 @@ IntersectionCheckQueue::IntersectionCheckQueue(CSVGDocument *document) : QObject
 
 IntersectionCheckQueue::~IntersectionCheckQueue()
 {
+    // The worker, going first, lets the check stop and joins its thread.
     if (m_running)
         m_running->cancelled = true;
     queues().remove(m_document);
@@ -172,6 +175,9 @@ void IntersectionCheckQueue::cancel()
         m_running->cancelled = true;
     m_running.reset();
     m_snapshot.reset();
+    m_publishing.reset();
+    if (m_seen)
+        dropOnWorker(std::move(m_seen));
     m_seen.reset();
 }
 
@@ -180,9 +186,9 @@ void IntersectionCheckQueue::post()
     if (m_running)
         m_running->cancelled = true;
     m_running.reset();
+    m_publishing.reset();
     auto job = std::make_shared<Job>();
     job->before = m_seen;
-    job->owner = this;
     m_snapshot = job;
     if (!m_sliceQueued) {
         m_sliceQueued = true;
@@ -209,7 +215,7 @@ void IntersectionCheckQueue::takeSlice()
         if (m_snapshot.get() != job)
             return;
         job->page = m_document->pageRect();
-        job->baseline = m_document->intersectingIds();
+        job->baseline = qAsConst(*m_document).intersectingIds();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
         // Another page or flattening changes pieces whose outlines stayed: all anew.
         if (job->page != m_seenPage || job->threshold != m_seenThreshold)
@@ -257,70 +263,88 @@ void IntersectionCheckQueue::start()
 {
     std::shared_ptr<Job> job = std::move(m_snapshot);
     m_running = job;
-    QThreadPool::globalInstance()->start([job]() {
+    m_worker.post([this, job]() mutable -> BackgroundWorker::Reply {
         job->run();
-        if (job->cancelled.load())
-            return;
-        // Back on the window's thread; the queue may be gone by then.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [job]() {
-                if (IntersectionCheckQueue *owner = job->owner.data())
-                    owner->publish(job);
-            },
-            Qt::QueuedConnection);
+        // Back on the window's thread, which frees nothing the check read before
+        // it learns the check is over.
+        return [this, job = std::move(job)]() mutable { finish(std::move(job)); };
     });
 }
 
-void IntersectionCheckQueue::publish(const std::shared_ptr<Job> &job)
+template <typename T>
+void IntersectionCheckQueue::dropOnWorker(T value)
 {
-    if (job != m_running || job->cancelled.load())
+    auto held = std::make_shared<T>(std::move(value));
+    m_worker.post([held = std::move(held)]() mutable -> BackgroundWorker::Reply {
+        held.reset();
+        return {};
+    });
+}
+
+void IntersectionCheckQueue::finish(std::shared_ptr<Job> job)
+{
+    if (job != m_running || job->cancelled.load()) {
+        dropOnWorker(std::move(job));
         return;
-    if (job->seen) {
-        std::shared_ptr<const SeenPieces> old = std::move(m_seen);
-        m_seen = std::move(job->seen);
-        m_seenPage = job->page;
-        m_seenThreshold = job->threshold;
-        // The last owner of the old outlines frees them away from the window.
-        if (old.use_count() == 1)
-            QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
-        // Marks changed since the outlines were taken (a check run at once): the
-        // difference is taken again here.
-        if (m_document->intersectingIds() != job->baseline) {
-            job->added.clear();
-            job->removed.clear();
-            const QSet<QString> &now = m_document->intersectingIds();
-            for (const QString &id : qAsConst(job->marked))
-                if (!now.contains(id))
-                    job->added.append(id);
-            for (const QString &id : now)
-                if (!job->marked.contains(id))
-                    job->removed.append(id);
-        }
-        job->baseline = QSet<QString>();
-        job->marked = QSet<QString>();
     }
+    m_running.reset();
+    // The old outlines are let go away from the window.
+    if (m_seen)
+        dropOnWorker(std::move(m_seen));
+    m_seen = std::move(job->seen);
+    m_seenPage = job->page;
+    m_seenThreshold = job->threshold;
+    auto marks = std::make_shared<MarksToFlip>();
+    // Marks changed since the outlines were taken (a check run at once): the
+    // difference is taken again here.
+    const CSVGDocument &document = *m_document;
+    if (document.intersectingIds() != job->baseline) {
+        const QSet<QString> &now = document.intersectingIds();
+        for (const QString &id : qAsConst(job->marked))
+            if (!now.contains(id))
+                marks->added.append(id);
+        for (const QString &id : now)
+            if (!job->marked.contains(id))
+                marks->removed.append(id);
+    } else {
+        marks->added = std::move(job->added);
+        marks->removed = std::move(job->removed);
+    }
+    // The job's copies of the whole drawing (outlines, id sets) are freed away
+    // from the window too.
+    dropOnWorker(std::move(job));
+    m_publishing = std::move(marks);
+    publish(m_publishing);
+}
+
+void IntersectionCheckQueue::publish(const std::shared_ptr<MarksToFlip> &marks)
+{
+    if (marks != m_publishing)
+        return;
     // A few thousand marks a turn: each turn repaints the pieces it flips.
-    QSet<QString> &marks = m_document->intersectingIds();
-    QVector<QString> flipped;
-    flipped.reserve(kPublishBatch);
-    while (flipped.size() < kPublishBatch && !job->removed.isEmpty()) {
-        flipped.append(job->removed.takeLast());
-        marks.remove(flipped.last());
-    }
-    while (flipped.size() < kPublishBatch && !job->added.isEmpty()) {
-        flipped.append(job->added.takeLast());
-        marks.insert(flipped.last());
-    }
-    const bool done = job->added.isEmpty() && job->removed.isEmpty();
+    QElapsedTimer turn;
+    turn.start();
+    QVector<QString> off, on;
+    const int batch = m_publishBatch;
+    const int takeOff = std::min(batch, int(marks->removed.size()));
+    off.reserve(takeOff);
+    for (int i = 0; i < takeOff; ++i)
+        off.append(marks->removed.takeLast());
+    const int putOn = std::min(batch - takeOff, int(marks->added.size()));
+    on.reserve(putOn);
+    for (int i = 0; i < putOn; ++i)
+        on.append(marks->added.takeLast());
+    const bool done = marks->added.isEmpty() && marks->removed.isEmpty();
     if (done)
-        m_running.reset();
-    if (!flipped.isEmpty())
-        emit m_document->intersectionMarksFlipped(flipped);
+        m_publishing.reset();
+    m_document->flipIntersectingIds(off, on);
+    // The next turn's share in proportion to this one's time.
+    const qint64 took = std::max<qint64>(1, turn.nsecsElapsed());
+    if (off.size() + on.size() == batch)
+        m_publishBatch = int(std::clamp<qint64>(qint64(batch) * kPublishTurnNs / took, kPublishLeast, kPublishBatch));
     // The document's other followers learn of the marks once, at the end.
     if (done)
         m_document->emitChanged();
-    if (!done && job == m_running) {
-        QTimer::singleShot(0, this, [this, job]() { publish(job); });
-    }
+    if (!done && marks == m_publishing)
+        QTimer::singleShot(0, this, [this, marks]() { publish(marks); });
 }

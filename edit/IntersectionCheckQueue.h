@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QVector>
+
+#include "BackgroundWorker.h"
 
 #include <memory>
 
@@ -12,8 +15,8 @@ class CSVGDocument;
 
 // The plain overlap check of one document, run off the window's thread. A post
 // takes the pieces' outlines in slices of the event loop (each a few
-// milliseconds), then a pooled thread tests them and the marks (the document's
-// intersecting ids) are published back on the window's thread. The next post
+// milliseconds), then the queue's own worker thread tests them and the marks
+// (the document's intersecting ids) are published back on the window's thread. The next post
 // cancels the one under way. After the first check only the pieces whose
 // outline changed, and the marked pieces where they were, are tested again,
 // against their neighbours.
@@ -32,7 +35,7 @@ public:
     // a check run elsewhere left other marks.
     void cancel();
     // Until the marks of the last post are published.
-    bool isBusy() const { return m_snapshot != nullptr || m_running != nullptr; }
+    bool isBusy() const { return m_snapshot != nullptr || m_running != nullptr || m_publishing != nullptr; }
 
     // A piece as the last check saw it: its outline (the document's own, shared),
     // its outer polygon's rectangle and whether it was marked.
@@ -46,10 +49,22 @@ public:
     struct Job;
 
 private:
+    // The marks a finished check still has to flip, a turn of the loop at a time.
+    struct MarksToFlip
+    {
+        QVector<QString> added, removed;
+    };
+
     explicit IntersectionCheckQueue(CSVGDocument *document);
     void takeSlice();
     void start();
-    void publish(const std::shared_ptr<Job> &job);
+    // The check's reply, on the window's thread.
+    void finish(std::shared_ptr<Job> job);
+    void publish(const std::shared_ptr<MarksToFlip> &marks);
+    // Hands the last reference the window's thread holds to the worker, which
+    // frees the value there.
+    template <typename T>
+    void dropOnWorker(T value);
 
     CSVGDocument *m_document;
     std::shared_ptr<Job> m_snapshot;
@@ -60,4 +75,9 @@ private:
     QRectF m_seenPage;
     double m_seenThreshold = -1;
     bool m_sliceQueued = false;
+    std::shared_ptr<MarksToFlip> m_publishing;
+    // Marks the next turn of a publish flips.
+    int m_publishBatch = 2000;
+    // Last, so that it goes first: its thread is joined before the rest goes.
+    BackgroundWorker m_worker;
 };

@@ -80,6 +80,7 @@ void CSVGDocument::clear()
     m_selection.clear();
     m_ids.clear();
     m_intersectingIds.clear();
+    ++m_intersectingRevision;
     deleteAllChildren();
     m_root = nullptr;
     m_openComposite = nullptr;
@@ -339,6 +340,16 @@ void CSVGDocument::ungroupSelection()
     }
     emitChanged();
     setSceneDirty(true, false);
+}
+
+void CSVGDocument::flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on)
+{
+    for (const QString &id : off)
+        m_intersectingIds.remove(id);
+    for (const QString &id : on)
+        m_intersectingIds.insert(id);
+    if (!off.isEmpty() || !on.isEmpty())
+        emit intersectionMarksFlipped(off + on);
 }
 
 void CSVGDocument::setSceneDirty(bool dirty, bool notify)

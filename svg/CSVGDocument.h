@@ -64,7 +64,18 @@ public:
     // Moves on whenever the drawing is emptied for another one, whose elements may lie
     // at the addresses of the last one's.
     quint64 drawingGeneration() const { return m_drawingGeneration; }
-    QSet<QString> &intersectingIds() { return m_intersectingIds; }
+    // Whoever takes the marks to change them moves their revision on; the canvas
+    // compares the whole set again only then.
+    QSet<QString> &intersectingIds()
+    {
+        ++m_intersectingRevision;
+        return m_intersectingIds;
+    }
+    const QSet<QString> &intersectingIds() const { return m_intersectingIds; }
+    quint64 intersectingRevision() const { return m_intersectingRevision; }
+    // Takes these ids out of the marks and puts those in, and tells the followers of
+    // intersectionMarksFlipped, which keep up by the ids alone.
+    void flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on);
     CSVGElementShape *asShape(CSVGElement *element) const;
 
     // The selection, the picked element and the highlights; the members below hand
@@ -257,6 +268,7 @@ private:
     // give it what they wrote between their children.
     DocumentWriter *m_streamingWriter = nullptr;
     QSet<QString> m_intersectingIds;
+    quint64 m_intersectingRevision = 0;
     QString m_baseFolder;
     QString m_defaultFontFamily = QStringLiteral("SIMSUN");
     QString m_defaultFontSize = QStringLiteral("24pt");

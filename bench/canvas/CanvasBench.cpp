@@ -26,7 +26,8 @@
 //   after a notch timed on its own, and the repaints that sharpen the squares between
 //   notches (Qt: rendering the same view after each notch);
 // - a click selection, a band selection of 10,000 shapes, each mouse move of their
-//   drag with its repaint, the drop and its undo;
+//   drag with its repaint, the drop and its undo (through the view, as the program
+//   undoes: both post the overlap check);
 // - after the open, the band selection, the drop and the undo the event loop runs
 //   until it is quiet (no event for a while and no pooled thread busy): the longest
 //   single event is the freeze a user feels, and the time from the step's start to
@@ -37,7 +38,7 @@
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
-#include "edit/CSVGUndoCommands.h"
+#include "edit/CSVGIntersectionCheck.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -225,11 +226,13 @@ public:
         }
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         const qint64 end = m_clock.nsecsElapsed();
         --m_depth;
         if (end - start > m_longest) {
             m_longest = end - start;
+            m_longestCpuMs = threadCpuMs() - cpu;
             m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
                             std::to_string(int(event->type()));
         }
@@ -248,6 +251,8 @@ public:
     }
     qint64 now() const { return m_clock.nsecsElapsed(); }
     qint64 longest() const { return m_longest; }
+    // The window's thread's own processor time in the longest event.
+    double longestCpuMs() const { return m_longestCpuMs; }
     const std::string &longestWhat() const { return m_longestWhat; }
     qint64 lastEnd() const { return m_lastEnd; }
     long long events() const { return m_events; }
@@ -257,6 +262,7 @@ private:
     bool m_recording = false;
     int m_depth = 0;
     qint64 m_longest = 0;
+    double m_longestCpuMs = 0;
     std::string m_longestWhat;
     qint64 m_lastEnd = 0;
     long long m_events = 0;
@@ -267,11 +273,12 @@ TimingApplication *timing()
     return static_cast<TimingApplication *>(QCoreApplication::instance());
 }
 
-// Runs the event loop until it is quiet: no event delivered for 300 ms and no pooled
-// thread at work (work sent off the window's thread reports back through an event).
+// Runs the event loop until it is quiet: no event delivered for 300 ms, no overlap
+// check of the document still to publish and no pooled thread at work (work sent
+// off the window's thread reports back through an event).
 // Puts the longest single event and the time from stepStart (the timing clock's)
 // to the end of the last event or step. Gives up after two minutes.
-void settle(const std::string &step, qint64 stepStart)
+void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
 {
     constexpr qint64 kQuietNs = 300 * 1000 * 1000LL, kGiveUpNs = 120 * 1000 * 1000 * 1000LL;
     TimingApplication *app = timing();
@@ -284,7 +291,8 @@ void settle(const std::string &step, qint64 stepStart)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const qint64 t = app->now();
-        if (app->events() != seen || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) ||
+            QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = app->events();
             lastChange = t;
         } else if (t - lastChange >= kQuietNs) {
@@ -301,8 +309,8 @@ void settle(const std::string &step, qint64 stepStart)
     put((step + "_events").c_str(), double(app->events()));
     // Which event it was, to find what holds the window.
     if (qEnvironmentVariableIsSet("BENCH_CANVAS_WHY"))
-        std::fprintf(stderr, "longest event after %s: %.1f ms, %s\n", step.c_str(), app->longest() / 1e6,
-                     app->longestWhat().c_str());
+        std::fprintf(stderr, "longest event after %s: %.1f ms (%.1f ms of the window's processor time), %s\n",
+                     step.c_str(), app->longest() / 1e6, app->longestCpuMs(), app->longestWhat().c_str());
     app->record(false);
 }
 
@@ -401,7 +409,7 @@ int ourOpen(const QString &path, int count)
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
     // What the open left queued runs now, as the event loop would run it.
-    settle("open", stepStart);
+    settle(view->document(), "open", stepStart);
     put("idle_peak_kb", peakKilobytes());
     put("idle_rss_kb", residentKilobytes());
     // Closing the drawing: the view, its scene and the document go.
@@ -459,7 +467,7 @@ int ourSteps(const QString &path, int count)
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
     sharpen(view);
-    settle("load", timing()->now());
+    settle(doc, "load", timing()->now());
 
     // Zoomed in on a tenth, then each notch alone.
     const std::vector<QRectF> views = notchViews(count);
@@ -524,7 +532,7 @@ int ourSteps(const QString &path, int count)
     doc.clearSelection();
     const int rows = std::min(100, (count + kColumns - 1) / kColumns);
     const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
-    settle("before_band", timing()->now());
+    settle(doc, "before_band", timing()->now());
     t.restart();
     qint64 stepStart = timing()->now();
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -534,7 +542,7 @@ int ourSteps(const QString &path, int count)
     put("band_selected", doc.selectedElements().size());
     view.viewport()->repaint();
     sharpen(view);
-    settle("band", stepStart);
+    settle(doc, "band", stepStart);
 
     const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
     mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
@@ -562,18 +570,19 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
-    settle("drop", stepStart);
+    settle(doc, "drop", stepStart);
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
-    CSVGUndoCommands::undo(&doc, view.session());
+    // As the program undoes: the view posts the overlap check after it.
+    view.OnUndo();
     view.viewport()->repaint();
     put("undo_ms", ms(t));
     put("undo_cpu_ms", threadCpuMs() - cpu);
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
-    settle("undo", stepStart);
+    settle(doc, "undo", stepStart);
     put("steps_peak_kb", peakKilobytes());
     return 0;
 }

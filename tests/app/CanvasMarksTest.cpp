@@ -69,3 +69,58 @@ TEST_F(CanvasMarks, OnlyTheOverlappingPiecesTurnRedAndTheMovedOneClears)
     EXPECT_GT(redPixels({130, 30, 10, 5}), 20) << "c";
     EXPECT_EQ(redPixels({70, 80, 20, 20}), 0) << "b";
 }
+
+// The program's own gestures post the check: a piece dropped onto another with the
+// mouse turns both red, the undo of the drop clears them.
+TEST_F(CanvasMarks, ADropWithTheMouseAndItsUndoRecheckThePieces)
+{
+    CSVGElement *a = addRect(60, 30, 20, 20);
+    CSVGElement *c = addRect(120, 30, 20, 20);
+    CSVGElement *d = addRect(60, 70, 20, 20);
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+    ASSERT_TRUE(doc().intersectingIds().isEmpty());
+
+    click({70, 40});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    dragMouse({70, 40}, {125, 40});
+    EXPECT_TRUE(CSVGIntersectionCheck::isCheckPending(&doc())) << "the drop posts the check";
+    waitForMarks();
+    EXPECT_EQ(doc().intersectingIds(), (QSet<QString>{a->getId(), c->getId()}));
+    EXPECT_GT(redPixels({115, 30, 5, 20}), 20) << "a, where only a lies";
+    EXPECT_GT(redPixels({135, 30, 5, 20}), 20) << "c, where only c lies";
+    EXPECT_EQ(redPixels({60, 70, 20, 20}), 0) << "d, apart";
+
+    view->OnUndo();
+    EXPECT_TRUE(CSVGIntersectionCheck::isCheckPending(&doc())) << "the undo posts the check";
+    waitForMarks();
+    EXPECT_TRUE(doc().intersectingIds().isEmpty());
+    EXPECT_EQ(redPixels({60, 30, 20, 20}), 0) << "a, back in place";
+    EXPECT_EQ(redPixels({120, 30, 20, 20}), 0) << "c";
+    EXPECT_FALSE(doc().intersectingIds().contains(d->getId()));
+}
+
+// Marks set other than through the posted check (the check run at once before
+// cutting, or a caller clearing them) are followed by the canvas all the same.
+TEST_F(CanvasMarks, MarksSetAtOnceOrClearedAreShown)
+{
+    addRect(60, 30, 20, 20);
+    addRect(70, 40, 20, 20);
+    CSVGElement *c = addRect(120, 30, 20, 20);
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+    ASSERT_EQ(doc().intersectingIds().size(), 2);
+    EXPECT_EQ(redPixels({120, 30, 20, 20}), 0) << "c, apart";
+
+    // c onto a and b, checked at once.
+    ASSERT_TRUE(doc().translateShapes({c}, QPointF(-45, 0)));
+    CSVGIntersectionCheck::checkIntersectionOptimized(&doc(), false);
+    QApplication::processEvents();
+    EXPECT_EQ(doc().intersectingIds().size(), 3);
+    EXPECT_GT(redPixels({91, 30, 4, 8}), 20) << "c, where only c lies";
+
+    doc().intersectingIds().clear();
+    doc().emitChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(redPixels({60, 30, 40, 30}), 0) << "every piece, the marks cleared";
+}
