@@ -175,7 +175,7 @@ int CSVGSelectionTool::release(CSVGDocument *document, EditSession &session, con
     if (p != state.pressPoint) {
         // The drop written first: its change would leave the scene clean and the moved
         // pieces unchecked.
-        writeHeldDrag(document);
+        writeHeldDrag(document, session);
         document->setSceneDirty(true, false);
         return CSVGTools::ArrowCursor;
     }
