@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/SessionDocument.h"
 #include "tests/support/TempSettings.h"
 
 #include "svg/CSVGDocument.h"
@@ -30,21 +31,6 @@ public:
 inline RecordingPrompter EditTestEnvironment::prompter;
 inline ::testing::Environment *const g_editEnvironment =
     ::testing::AddGlobalTestEnvironment(new EditTestEnvironment);
-
-// A drawing with the editing session a canvas would give it, for the tools.
-class SessionDocument : public CSVGDocument
-{
-public:
-    SessionDocument() { setSession(&m_editSession); }
-    ~SessionDocument() override
-    {
-        clear();
-        setSession(nullptr);
-    }
-
-private:
-    EditSession m_editSession;
-};
 
 inline CSVGElement *addElement(CSVGDocument &doc, const QString &tag,
                                std::initializer_list<std::pair<const char *, QString>> attrs,

@@ -1,26 +1,12 @@
 #include "app/ShapePainter.h"
 #include "ShapeTestSupport.h"
 #include "svg/EditSession.h"
+#include "tests/support/SessionDocument.h"
 
 #include <QImage>
 #include <QPainter>
 
 namespace {
-
-// A drawing with the editing session a canvas would give it: the tool is the session's.
-class SessionDocument : public CSVGDocument
-{
-public:
-    SessionDocument() { setSession(&m_editSession); }
-    ~SessionDocument() override
-    {
-        clear();
-        setSession(nullptr);
-    }
-
-private:
-    EditSession m_editSession;
-};
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);

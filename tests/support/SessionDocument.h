@@ -1,0 +1,20 @@
+#pragma once
+
+#include "svg/CSVGDocument.h"
+#include "svg/EditSession.h"
+
+// A drawing with the editing session a canvas would give it: the tool and the
+// scene state are the session's.
+class SessionDocument : public CSVGDocument
+{
+public:
+    SessionDocument() { setSession(&m_editSession); }
+    ~SessionDocument() override
+    {
+        clear();
+        setSession(nullptr);
+    }
+
+private:
+    EditSession m_editSession;
+};
