@@ -59,6 +59,11 @@ protected:
         onScreen.insert("DISPLAY", screen.display());
         onScreen.insert("QT_QPA_PLATFORM", "xcb");
         onScreen.insert("DRAVO_TEST_BOX_PRESS", press);
+        // Its exit code is checked, leak check included: under AddressSanitizer the
+        // program records whole allocation stacks, so Qt Quick's lifelong allocations
+        // are known by name (slower, so only here, not on the journey's long road).
+        QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        onScreen.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "fast_unwind_on_malloc=0");
         std::unique_ptr<QProcess> program = machine.start(QStringLiteral("run"), onScreen);
         EXPECT_TRUE(waitForStartUp(server, 1));
         QTest::qWait(1500);
