@@ -41,6 +41,14 @@ bool allOnPage(const QVector<QPolygonF> &polylines, const QRectF &page, double s
     return true;
 }
 
+// The rectangle holding both; unlike QRectF::united, one of zero width or
+// height (a straight line) still counts.
+QRectF boundsUnion(const QRectF &u, const QRectF &r)
+{
+    return QRectF(QPointF(std::min(u.left(), r.left()), std::min(u.top(), r.top())),
+                  QPointF(std::max(u.right(), r.right()), std::max(u.bottom(), r.bottom())));
+}
+
 } // namespace
 
 QRectF contentBounds(CSVGDocument *document)
@@ -59,8 +67,7 @@ QRectF contentBounds(CSVGDocument *document)
             u = r;
             any = true;
         } else {
-            u = QRectF(QPointF(std::min(u.left(), r.left()), std::min(u.top(), r.top())),
-                       QPointF(std::max(u.right(), r.right()), std::max(u.bottom(), r.bottom())));
+            u = boundsUnion(u, r);
         }
     }
     return u;
@@ -123,9 +130,7 @@ std::vector<CutSegmentDrawing> prepareCutSegments(CSVGDocument *document, double
             e->updateMatrix(root, false);
             outlines.push_back(shape->transformedPath());
             const QRectF r = shape->bounds().toQRectF();
-            content = any ? QRectF(QPointF(std::min(content.left(), r.left()), std::min(content.top(), r.top())),
-                                   QPointF(std::max(content.right(), r.right()), std::max(content.bottom(), r.bottom())))
-                          : r;
+            content = any ? boundsUnion(content, r) : r;
             any = true;
         }
     }
