@@ -4,6 +4,7 @@
 #include "servers/common/SignedAddress.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -14,8 +15,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <numeric>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -366,6 +372,27 @@ double secondsOf(const std::function<void()> &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// User and system time of a process so far, from /proc (clock ticks).
+double processSecondsOf(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14)
+            user = std::stoull(field);
+        if (n == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -387,20 +414,34 @@ protected:
 
 } // namespace
 
-// A wrong password costs as much time for an unknown account as for a known
-// one: the answer's time does not tell which accounts exist.
+// A wrong password costs as much work for an unknown account as for a known
+// one (no account enumeration by timing). The back end's own processor time is
+// compared: the wall time of a log-in also holds the machine's load.
 TEST_F(LogInAttackTest, UnknownAndKnownAccountsTakeTheSameTime)
 {
-    std::vector<double> known, unknown;
+    std::vector<double> known, unknown, knownWall, unknownWall;
+    const auto processorSeconds = [this] { return processSecondsOf(m_backend->pid()); };
     for (int i = 0; i < 7; ++i) {
         // Each from its own address, so no back-off comes into play.
         const std::string a = "127.0.2." + std::to_string(2 * i + 1), b = "127.0.2." + std::to_string(2 * i + 2);
-        known.push_back(secondsOf([&] { rawLogIn(m_backend->port(), a.c_str(), "demo", "wrong-password"); }));
-        unknown.push_back(secondsOf([&] { rawLogIn(m_backend->port(), b.c_str(), "nobody", "wrong-password"); }));
+        double before = processorSeconds();
+        knownWall.push_back(secondsOf([&] { rawLogIn(m_backend->port(), a.c_str(), "demo", "wrong-password"); }));
+        known.push_back(processorSeconds() - before);
+        before = processorSeconds();
+        unknownWall.push_back(secondsOf([&] { rawLogIn(m_backend->port(), b.c_str(), "nobody", "wrong-password"); }));
+        unknown.push_back(processorSeconds() - before);
     }
-    const double ratio = median(unknown) / median(known);
-    EXPECT_GT(ratio, 0.5) << median(unknown) * 1000 << " ms against " << median(known) * 1000 << " ms";
-    EXPECT_LT(ratio, 2.0) << median(unknown) * 1000 << " ms against " << median(known) * 1000 << " ms";
+    // Sums, not medians: the kernel counts processor time in ticks of 10 ms,
+    // a third of one hash.
+    const double knownTotal = std::accumulate(known.begin(), known.end(), 0.0);
+    const double unknownTotal = std::accumulate(unknown.begin(), unknown.end(), 0.0);
+    ASSERT_GT(knownTotal, 0.0) << "no processor time read for the back end";
+    const double ratio = unknownTotal / knownTotal;
+    const std::string figures = std::to_string(unknownTotal * 1000) + " ms against "
+        + std::to_string(knownTotal * 1000) + " ms of processor time in 7 log-ins each (median wall "
+        + std::to_string(median(unknownWall) * 1000) + " against " + std::to_string(median(knownWall) * 1000) + ")";
+    EXPECT_GT(ratio, 0.5) << figures;
+    EXPECT_LT(ratio, 2.0) << figures;
 }
 
 // After five failures an address must wait before its next attempt is even
