@@ -80,8 +80,12 @@ TEST(FlattenedOutlines, MemoryGoesBackToTheSystemWithTheStore)
             kept.emplace_back(new char[48]());
     }
     const long full = residentKb();
-    EXPECT_GT(full - start, 60 * 1024);
     store.reset();
     const long after = residentKb();
-    EXPECT_LT(after - start, 4 * 1024) << "start " << start << " kB, full " << full << " kB, after " << after << " kB";
+    // What the heap left by earlier tests does meanwhile moves the start: the
+    // store's own share is what leaves with it.
+    const long storeKb = long(kPieces) * polygon.size() * long(sizeof(QPointF)) / 1024;
+    EXPECT_GT(full - after, storeKb * 9 / 10) << "start " << start << " kB, full " << full << " kB, after " << after
+                                              << " kB";
+    EXPECT_LT(after - start, storeKb / 10);
 }
