@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -478,13 +479,21 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
         m_sliceCanvases.push_back(std::make_unique<ShapeCanvas>());
     const QPainter::RenderHints hints = m_hints;
     const qint64 budget = m_squareBudgetMs;
-    // Each slice's first job left when the square's time ran out.
-    std::vector<int> left(size_t(slices), int(jobs.size()));
+    // The shapes are taken in order, one at a time, by whichever thread is free: one
+    // the kernel keeps waiting holds up a shape at most. Every shape before the first
+    // one left when the square's time ran out is painted.
+    std::atomic<int> nextJob{0};
+    std::atomic<int> firstLeftJob{int(jobs.size())};
     m_workers->run([&](int slice) {
         ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
-        for (int j = slice; j < jobs.size(); j += slices) {
+        for (;;) {
+            const int j = nextJob.fetch_add(1, std::memory_order_relaxed);
+            if (j >= jobs.size())
+                break;
             if (squareClock && squareClock->elapsed() >= budget) {
-                left[size_t(slice)] = j;
+                int first = firstLeftJob.load(std::memory_order_relaxed);
+                while (j < first && !firstLeftJob.compare_exchange_weak(first, j, std::memory_order_relaxed)) {
+                }
                 break;
             }
             Job &job = jobs[j];
@@ -493,7 +502,7 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
             keepPaintedPart(job.image);
         }
     });
-    const int firstLeft = *std::min_element(left.begin(), left.end());
+    const int firstLeft = firstLeftJob.load(std::memory_order_relaxed);
     for (int j = 0; j < firstLeft; ++j)
         ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
     return firstLeft < jobs.size() ? jobs[firstLeft].index : to;

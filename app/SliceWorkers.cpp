@@ -23,7 +23,7 @@ SliceWorkers &SliceWorkers::shared()
     return workers;
 }
 
-SliceWorkers::SliceWorkers(int slices) : m_slices(std::max(1, slices)) {}
+SliceWorkers::SliceWorkers(int slices) : m_slices(std::max(1, slices)), m_nextSlice(m_slices) {}
 
 SliceWorkers::~SliceWorkers()
 {
@@ -43,22 +43,30 @@ void SliceWorkers::run(const std::function<void(int)> &job)
         return;
     }
     std::lock_guard<std::mutex> oneRun(m_runLock);
+    int slice = 0;
     {
         std::lock_guard<std::mutex> locked(m_lock);
         if (m_threads.empty()) {
-            for (int slice = 1; slice < m_slices; ++slice)
-                m_threads.emplace_back(&SliceWorkers::serve, this, slice);
+            for (int i = 1; i < m_slices; ++i)
+                m_threads.emplace_back(&SliceWorkers::serve, this);
         }
         m_job = &job;
-        m_running = m_slices - 1;
-        ++m_round;
+        m_nextSlice = 1;
+        m_running = 0;
     }
     m_wake.notify_all();
     std::exception_ptr thrown;
-    try {
-        job(0);
-    } catch (...) {
-        thrown = std::current_exception();
+    for (;;) {
+        try {
+            job(slice);
+        } catch (...) {
+            if (!thrown)
+                thrown = std::current_exception();
+        }
+        std::lock_guard<std::mutex> locked(m_lock);
+        if (m_nextSlice == m_slices)
+            break;
+        slice = m_nextSlice++;
     }
     std::unique_lock<std::mutex> locked(m_lock);
     m_finished.wait(locked, [this] { return m_running == 0; });
@@ -71,26 +79,24 @@ void SliceWorkers::run(const std::function<void(int)> &job)
         std::rethrow_exception(thrown);
 }
 
-void SliceWorkers::serve(int slice)
+void SliceWorkers::serve()
 {
-    unsigned long long done = 0;
+    std::unique_lock<std::mutex> locked(m_lock);
     for (;;) {
-        const std::function<void(int)> *job = nullptr;
-        {
-            std::unique_lock<std::mutex> locked(m_lock);
-            m_wake.wait(locked, [this, done] { return m_stopping || m_round != done; });
-            if (m_stopping)
-                return;
-            done = m_round;
-            job = m_job;
-        }
+        m_wake.wait(locked, [this] { return m_stopping || m_nextSlice < m_slices; });
+        if (m_stopping)
+            return;
+        const int slice = m_nextSlice++;
+        ++m_running;
+        const std::function<void(int)> *job = m_job;
+        locked.unlock();
         std::exception_ptr thrown;
         try {
             (*job)(slice);
         } catch (...) {
             thrown = std::current_exception();
         }
-        std::lock_guard<std::mutex> locked(m_lock);
+        locked.lock();
         if (thrown && !m_thrown)
             m_thrown = thrown;
         if (--m_running == 0)

@@ -8,9 +8,12 @@
 #include <vector>
 
 // Runs one job on several slices of work at once and returns when all are done: the
-// calling thread takes slice 0, threads kept for the purpose take the others. The
-// job may read what the caller leaves still until run() returns; each slice writes
-// only its own part.
+// calling thread takes slice 0, threads kept for the purpose take the others, and
+// whichever thread is free first takes the next slice nobody has started, the
+// caller too. On a busy machine a worker the kernel has not scheduled yet holds
+// nothing up: the caller waits only for slices already under way. The job may read
+// what the caller leaves still until run() returns; each slice writes only its own
+// part, and one thread runs a slice.
 class SliceWorkers
 {
 public:
@@ -31,7 +34,7 @@ public:
     void run(const std::function<void(int)> &job);
 
 private:
-    void serve(int slice);
+    void serve();
 
     const int m_slices;
     // Started on the first run: a view that never paints costs no threads.
@@ -42,7 +45,9 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_finished;
     const std::function<void(int)> *m_job = nullptr;
-    unsigned long long m_round = 0;
+    // The next slice nobody has taken; m_slices when all are taken.
+    int m_nextSlice = 0;
+    // Slices the workers took and have not finished.
     int m_running = 0;
     bool m_stopping = false;
     // The first exception a worker's slice threw in this run.

@@ -3,6 +3,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
+#include "geometry/FlattenedOutlines.h"
 #include "geometry/IntersectionSearch.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ struct IntersectionCheckQueue::Job
     QSet<QString> marked;
     QVector<QString> added, removed;
     std::shared_ptr<const SeenPieces> seen;
+    // The outer outlines the check tests, flattened; gone when the check is.
+    std::unique_ptr<FlattenedOutlines> flat;
 
     // Reads the outlines and ids the window's thread shares with it, and frees
     // none of them: the window's thread may free them once it learns the check
@@ -67,11 +70,11 @@ void IntersectionCheckQueue::Job::prepare(int i)
     IntersectionPiece &p = pieces[i];
     // Only the outer outline counts: a hole is never a piece on a piece.
     const QPolygonF outer = CSVGElementShape::largestPolygon(sources[size_t(i)], threshold);
-    p.outline = QPainterPath();
-    p.outline.addPolygon(outer);
-    p.rect = p.outline.boundingRect();
-    // The plain check tests the outline alone: the polygon need not stay.
-    p.outer = QPolygonF();
+    QPainterPath outline;
+    outline.addPolygon(outer);
+    p.rect = outline.boundingRect();
+    // Kept apart from the heap, which would keep its memory after the check.
+    flat->set(i, outer);
 }
 
 void IntersectionCheckQueue::Job::run()
@@ -79,6 +82,9 @@ void IntersectionCheckQueue::Job::run()
     if (cancelled.load(std::memory_order_relaxed))
         return;
     const int n = pieces.size();
+    flat = std::make_unique<FlattenedOutlines>(n);
+    const FlattenedOutlines &outlines = *flat;
+    const CSVGUtils::OutlineOf outlineOf = [&outlines](int i) { return outlines.path(i); };
     // A piece seen before under another id, or two pieces under one id: the
     // marks go by id, so the whole drawing is checked.
     bool whole = !before || int(changed.size()) * kWholeCheckShare > n;
@@ -114,17 +120,19 @@ void IntersectionCheckQueue::Job::run()
                 return;
             prepare(i);
         }
-        const std::set<QString> found = CSVGUtils::findIntersectingPieces(pieces, page, false, &cancelled);
+        const std::set<QString> found = CSVGUtils::findIntersectingPieces(pieces, page, false, &cancelled, outlineOf);
         for (int i = 0; i < n; ++i)
             mark[size_t(i)] = found.count(pieces[i].id) ? 1 : 2;
     } else {
         for (int i : changed)
             prepare(i);
         const std::vector<char> state = CSVGUtils::recheckPieces(
-            pieces, page, changed, vacated, wasMarked, [this](int i) { prepare(i); }, &cancelled);
+            pieces, page, changed, vacated, wasMarked, [this](int i) { prepare(i); }, &cancelled, outlineOf);
         for (int i = 0; i < n; ++i)
             mark[size_t(i)] = state[size_t(i)] ? state[size_t(i)] : (wasMarked[size_t(i)] ? 1 : 2);
     }
+    // The flattened outlines go back to the system at once.
+    flat.reset();
     if (cancelled.load(std::memory_order_relaxed))
         return;
     auto next = std::make_shared<SeenPieces>();

@@ -102,7 +102,7 @@ bool stopped(const std::atomic<bool> *stop)
 } // namespace
 
 std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &pieces, const QRectF &page,
-                                         bool optimized, const std::atomic<bool> *stop)
+                                         bool optimized, const std::atomic<bool> *stop, const OutlineOf &outlineOf)
 {
     std::set<QString> ids;
     const int n = pieces.size();
@@ -124,9 +124,10 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
         std::iota(rank.begin(), rank.end(), 0);
     }
 
+    auto outline = [&](int i) { return outlineOf ? outlineOf(i) : pieces[i].outline; };
     std::vector<char> flagged(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        if (isDegenerateOutline(pieces[i].outline) || crossesPageBorder(pieces[i].rect, page)) {
+        if (crossesPageBorder(pieces[i].rect, page) || isDegenerateOutline(outline(i))) {
             flagged[size_t(i)] = 1;
             ids.insert(pieces[i].id);
         }
@@ -139,6 +140,16 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
         if (optimized && flagged[size_t(i)])
             continue;
         const IntersectionPiece &a = pieces[i];
+        // Made when a first candidate needs it: most pieces meet few others.
+        QPainterPath aOutline;
+        bool aMade = false;
+        auto outlineOfA = [&]() -> const QPainterPath & {
+            if (!aMade) {
+                aOutline = outline(i);
+                aMade = true;
+            }
+            return aOutline;
+        };
         grid.forCandidates(i, [&](int j) {
             if (rank[size_t(j)] < rank[size_t(i)])
                 return; // the pair belongs to the earlier piece
@@ -147,11 +158,11 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
             if (optimized) {
                 if (!a.rect.intersects(b.rect))
                     return;
-                hit = a.outline.intersects(b.outline) || a.outer.intersects(b.outer);
+                hit = outlineOfA().intersects(outline(j)) || a.outer.intersects(b.outer);
             } else {
                 if (a.rect.intersected(b.rect).isEmpty())
                     return;
-                hit = a.outline.intersects(b.outline);
+                hit = outlineOfA().intersects(outline(j));
             }
             if (hit) {
                 ids.insert(a.id);
@@ -165,7 +176,7 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
 std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF &page,
                                 const std::vector<int> &changed, const std::vector<QRectF> &vacated,
                                 const std::vector<char> &wasMarked, const std::function<void(int)> &prepare,
-                                const std::atomic<bool> *stop)
+                                const std::atomic<bool> *stop, const OutlineOf &outlineOf)
 {
     const int n = pieces.size();
     std::vector<char> state(size_t(n), 0);
@@ -178,6 +189,10 @@ std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF
             prepare(i);
         }
         return pieces[i];
+    };
+    auto outline = [&](int i) {
+        ready(i);
+        return outlineOf ? outlineOf(i) : pieces[i].outline;
     };
     for (int i : changed)
         isChanged[size_t(i)] = 1;
@@ -198,14 +213,15 @@ std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF
 
     auto check = [&](int i) {
         const IntersectionPiece &a = ready(i);
-        bool hit = isDegenerateOutline(a.outline) || crossesPageBorder(a.rect, page);
+        const QPainterPath aOutline = outline(i);
+        bool hit = isDegenerateOutline(aOutline) || crossesPageBorder(a.rect, page);
         grid.forCandidates(i, [&](int j) {
             if (a.rect.intersected(pieces[j].rect).isEmpty())
                 return;
             // A suspect's own mark is all it needs: one partner is enough.
             if (!isChanged[size_t(i)] && hit)
                 return;
-            if (a.outline.intersects(ready(j).outline)) {
+            if (aOutline.intersects(outline(j))) {
                 hit = true;
                 // The partner of a changed piece is marked too.
                 state[size_t(j)] = 1;

@@ -40,8 +40,12 @@ bool crossesPageBorder(const QRectF &bounds, const QRectF &page);
 // ranked after it, and a pair counts when either the outlines or the outer
 // polygons intersect.
 // A raised stop flag ends the search; what was found so far is returned.
+// outlineOf, when given, gives piece i's outline in place of its stored one (the
+// outlines may then be kept elsewhere, in less memory).
+using OutlineOf = std::function<QPainterPath(int)>;
 std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &pieces, const QRectF &page,
-                                         bool optimized, const std::atomic<bool> *stop = nullptr);
+                                         bool optimized, const std::atomic<bool> *stop = nullptr,
+                                         const OutlineOf &outlineOf = {});
 
 // The plain check again after an edit, on one grid over every piece's rectangle.
 // changed: the pieces that are new or whose outline changed; vacated: the
@@ -52,9 +56,10 @@ std::set<QString> findIntersectingPieces(const QVector<IntersectionPiece> &piece
 // before its outline is first used; the rectangles are set beforehand.
 // Returns per piece: 0 not looked at (keeps its mark), 1 marked, 2 clear.
 // A raised stop flag ends the search early; the result is then incomplete.
+// outlineOf as above, asked only after prepare.
 std::vector<char> recheckPieces(QVector<IntersectionPiece> &pieces, const QRectF &page,
                                 const std::vector<int> &changed, const std::vector<QRectF> &vacated,
                                 const std::vector<char> &wasMarked, const std::function<void(int)> &prepare,
-                                const std::atomic<bool> *stop = nullptr);
+                                const std::atomic<bool> *stop = nullptr, const OutlineOf &outlineOf = {});
 
 } // namespace CSVGUtils
