@@ -13,7 +13,7 @@ namespace hatchsweep {
 
 // Most points that one object generates; a field that would need more stays empty.
 constexpr uint64_t kMaxPoints = 20000000;
-// Most edge crossings tested while one object lays its lines (each line tests every edge).
+// Most edge crossings tested while one object lays its lines.
 constexpr uint64_t kMaxEdgeTests = 16 * kMaxPoints;
 
 // A pitch that lays lines: positive and finite.
