@@ -544,6 +544,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         const double c = columns ? center.x : center.y;
         const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
         const double first = CurveValue(1, columns ? 0 : 1, 0);
+        uint64_t laid = 0;
         for (int half = 0; half < 2 && !overflow; ++half) {
             const double dir = half == 0 ? -1 : 1;
             double v = c + dir * first / 2;
@@ -558,6 +559,12 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
                 hits.RemoveAll();
                 CollectEdgeCrossings(work, v, columns, hits);
                 if (hits.GetCount() >= 2) {
+                    // Like the dot fields, a set of lines holds at most the point limit.
+                    laid += hits.GetCount();
+                    if (laid > kMaxPoints) {
+                        overflow = true;
+                        break;
+                    }
                     ++number;
                     hits.Sort((number & 1) ? 0 : 1, columns ? ComparePointY : ComparePointX);
                     for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {

@@ -607,6 +607,36 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// A set of hatch lines holds at most the point limit, as the dot fields do: a comb of
+// 1,000 teeth edges crossed by 20,100 lines (20,100,000 crossings, well within the edge
+// tests allowed) ends empty instead of growing past it.
+TEST(LightGuide, HatchLinesHoldAtMostThePointLimit)
+{
+    const double half = 20100 * 500 / 2.0;
+    Ring comb{GPoint(-10, -half - 10)};
+    for (int i = 0; i < 500; ++i) {
+        comb.push_back(GPoint(20.0 * i, half + 5));
+        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
+    }
+    comb.push_back(GPoint(10000, -half - 10));
+    auto g = Plate({comb}, 2);
+    LightGuideParams p;
+    g->GetParams(p);
+    SetCurve(p, GLightGuide::CurveIntervalY, {{-1e10, 500}, {1e10, 500}});
+    g->SetParams(p);
+    g->center = GPoint(0, 0);
+    g->row_mismatch = 1;
+    g->column_mismatch = 0;
+    GGroup t;
+    g->Explode(&t, nullptr, ExplodeMode::Lines);
+    const std::vector<GLine*> lines = Lines(t);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetPointCount(), 0u);
+    // Walked until the limit: about 20,000 lines of 1,003 edge tests.
+    EXPECT_GT(g->WorkSteps(), 19000u * 1003u);
+    EXPECT_LT(g->WorkSteps(), 20200u * 1004u);
+}
+
 TEST(LightGuide, DegenerateCurvesEndAtOnce)
 {
     const double values[] = {0.0, -5.0, 1e-300, kNan, kInf, -kInf};
