@@ -262,8 +262,8 @@ TEST(Hatch, DegeneratePitchesEndAtOnce)
 }
 
 // Hatches whose scan lines surely cross the outline more often than the point limit
-// allows end before the first line with an empty hatch; the same outlines smaller,
-// or an outline that only lines of a single crossing meet, are walked.
+// allows end before the first line with an empty hatch (and no one-bit image); the same
+// outlines smaller, or an outline that only lines of a single crossing meet, are walked.
 TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
 {
     const struct {
@@ -294,6 +294,12 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
         if (c.beyond) {
             EXPECT_TRUE(p.empty());
             EXPECT_EQ(f->WorkSteps(), 0u);
+            // Its one-bit image takes the same crossings: not made either.
+            if (c.dir == 1 || c.dir == 2) {
+                GGroup out;
+                f->Explode(&out, nullptr, ExplodeMode::Exact);
+                EXPECT_EQ(out.CountMembers(false), 0u);
+            }
         } else {
             EXPECT_GT(f->WorkSteps(), 0u);
             EXPECT_LE(f->WorkSteps(), 20000000u);
