@@ -34,7 +34,8 @@ public:
     GGroup* HatchGroup() const { return m_hatchGroup.get(); }
     // Scan lines the last hatch walked against the point limit.
     uint64_t WorkSteps() const { return m_workSteps; }
-    // Edge crossings the last hatch tested: every line tests every edge not yet behind it.
+    // Edges the last hatch tested: each line tests the edges it lies within, and an edge
+    // is tested once more when the lines pass it.
     uint64_t EdgeTests() const { return m_edgeTests; }
 
     // ---- virtual operations ----

@@ -11,6 +11,7 @@
 #include "GBitmap.h"
 #include "GFill.h"
 #include "HatchSweep.h"
+#include "ScanLineSweep.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/SOwnedList.h"
 #include "filter/shapes/GLine.h"
@@ -106,11 +107,12 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
     if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d) &&
         !HatchExceedsLimit(work, lo, hi, d, columns)) {
         SPointList hits;
+        ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
             ++m_workSteps;
-            m_edgeTests += work.GetCount();
-            hatchsweep::Collect(work, v, columns, true, hits);
+            sweep.Collect(v, hits);
+            m_edgeTests = sweep.Tests();
             if (hits.GetCount() >= 2) {
                 ++r;
                 hatchsweep::Order(hits, columns, !alternate || (r & 1) != 0);
@@ -156,17 +158,16 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
     const double margin = 2 + 2 * drift;
     std::vector<std::pair<double, int>> events;   // +1 where an edge starts crossing, -1 past its end
     events.reserve(2 * size_t(edges.GetCount()));
-    // Every line tests each edge until the walk has passed the edge's greater end: the
-    // work grows with lines times edges, whatever the crossings lay.
+    // The sweep tests an edge on each line it crosses, lines of one crossing too.
     double tests = 0;
     for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) {
         const LineSeg& e = **pos;
         const double a0 = columns ? e.start.x : e.start.y, a1 = columns ? e.end.x : e.end.y;
         if (std::isnan(a0) || std::isnan(a1)) continue;
         const double b = std::clamp((std::max(a0, a1) - lo) / d, -1.0, last + 1);
-        tests += std::max(std::min(std::floor(b), last) - margin, 0.0);
-        if (a0 == a1) continue;
         const double a = std::clamp((std::min(a0, a1) - lo) / d, -1.0, last + 1);
+        tests += std::max(std::min(std::floor(b), last) - std::max(std::floor(a), 0.0) - margin, 0.0);
+        if (a0 == a1) continue;
         events.emplace_back(a, 1);
         events.emplace_back(b, -1);
     }
@@ -214,6 +215,8 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     constexpr double kMaxSide = 2147483647.0;
     if (!(fw >= 0 && fh >= 0 && fw <= kMaxSide && fh <= kMaxSide) || fw * fh > double(GBitmap::kMaxRasterPixels)) return;
     if (!hatchsweep::LineCountUsable(box.min.y, box.max.y, d)) return;
+    // The rows' crossings are the hatch's: beyond its limit the image is not made either.
+    if (HatchExceedsLimit(m_edges, box.min.y, box.max.y, d, false)) return;
     const uint64_t w = uint64_t(fw), h = uint64_t(fh);
     const uint64_t rowBytes = ((w + 31) / 32) * 4;
     const uint64_t imageBytes = rowBytes * h;
@@ -260,14 +263,11 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     table[0] = table[1] = table[2] = 255;
     uint8_t* pixels = b + kPixelOffset;
 
-    SOwnedList<LineSeg> work;
-    work.Reserve(m_edges.GetCount());
-    for (auto pos = m_edges.GetHeadPosition(); pos; pos = m_edges.GetNext(pos))
-        work.Adopt(std::make_unique<LineSeg>(**pos));
+    ScanLineSweep sweep(m_edges, false);
     SPointList hits;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
-        hatchsweep::Collect(work, y, false, true, hits);
+        sweep.Collect(y, hits);
         if (hits.GetCount() >= 2) {
             hatchsweep::Order(hits, false, true);
             const GPoint* prev = nullptr;

@@ -96,6 +96,22 @@ private:
     // Whether no dot of the walk can be larger than the plate is wide (the graded walk
     // then never leaves out a half row for the size of the dot before it).
     bool DotsFitThePlate(bool elliptical) const;
+    // Lowest and highest value a size curve gives within -reach..reach.
+    struct SizeRange {
+        double lo = 0, hi = 0, reach = 0;
+    };
+    bool SizeXRange(double reach, SizeRange& sx) const;
+    // Lowest and highest area factor at |dx| <= fxHi * width / 2 and fy in fyLo..fyHi, over
+    // the upper and (or) lower quadrants.
+    void AreaFactorRange(double fxHi, double fyLo, double fyHi, bool upper, bool lower, double& lo, double& hi) const;
+    // Lowest and highest graded dot size for x sizes sx (over its reach) and y sizes sy.
+    bool GradedDotRange(const SizeRange& sx, const SizeRange& sy, double fyLo, double fyHi, bool upper, bool lower,
+                        double& lo, double& hi) const;
+    // The stretch |x| <= reach that holds every position the graded walk can reach, with the
+    // least and greatest dot there; false when no such stretch can be told.
+    bool GradedWalkReach(double& reach, double& dotLo, double& dotHi) const;
+    // Least steps of the graded walk, counted row by row up to just past limit.
+    double GradedRowsLeastSteps(double limit) const;
     bool RingsExceedLimit() const;
     // Least steps one set of hatch lines takes (every scan position tests every
     // edge); 0 when the walk cannot be foreseen.

@@ -9,6 +9,7 @@
 #include "GLightGuide.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
+#include "WalkBounds.h"
 #include "filter/core/GGroup.h"
 #include "filter/core/SOwnedList.h"
 #include "filter/platform/DrawContext.h"
@@ -106,21 +107,130 @@ namespace {
 constexpr double kFarPosition = 1e12;
 // Least count of positions 0, s, 2 s, ... up to reach when every step is at most s.
 double PositionsWithin(double reach, double s) { return reach >= 0 ? std::floor(reach / s) + 1 : 0; }
+// Least and greatest product of a value in aLo..aHi and one in bLo..bHi.
+void ProductRange(double aLo, double aHi, double bLo, double bHi, double& lo, double& hi)
+{
+    const double p[4] = {aLo * bLo, aLo * bHi, aHi * bLo, aHi * bHi};
+    lo = *std::min_element(p, p + 4);
+    hi = *std::max_element(p, p + 4);
+}
 } // namespace
+
+void GLightGuide::AreaFactorRange(double fxHi, double fyLo, double fyHi, bool upper, bool lower, double& lo,
+                                  double& hi) const
+{
+    // The factor is bilinear in fx and fy within a quadrant: its extremes lie at the corners.
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    const double c = area_c / 100.0;
+    for (int q = 0; q < 4; ++q) {
+        const bool right = q & 1, up = q & 2;
+        if (up ? !upper : !lower) continue;
+        const double h = (right ? area_rc : area_lc) / 100.0;
+        const double v = (up ? area_uc : area_dc) / 100.0;
+        const double k = (up ? (right ? area_ru : area_lu) : (right ? area_rd : area_ld)) / 100.0;
+        for (double fx : {0.0, fxHi})
+            for (double fy : {fyLo, fyHi}) {
+                const double mid = c + (h - c) * fx, edge = v + (k - v) * fx;
+                const double f = mid + (edge - mid) * fy;
+                lo = std::min(lo, f);
+                hi = std::max(hi, f);
+            }
+    }
+}
+
+bool GLightGuide::GradedDotRange(const SizeRange& sx, const SizeRange& sy, double fyLo, double fyHi, bool upper,
+                                 bool lower, double& lo, double& hi) const
+{
+    double aLo, aHi;
+    if (!(width > 0)) return false;
+    AreaFactorRange(2 * sx.reach / width, fyLo, fyHi, upper, lower, aLo, aHi);
+    ProductRange(aLo, aHi, (sx.lo + sy.lo) / 2, (sx.hi + sy.hi) / 2, lo, hi);
+    return std::isfinite(lo) && std::isfinite(hi);
+}
+
+bool GLightGuide::SizeXRange(double reach, SizeRange& sx) const
+{
+    sx.reach = reach;
+    return CurveRange(CurveSizeX, 1000, reach, sx.lo, sx.hi);
+}
+
+bool GLightGuide::GradedWalkReach(double& reach, double& dotLo, double& dotHi) const
+{
+    // A half row walks on while its next position x holds |x| <= width / 2 - d / 2 for the
+    // dot before it: a dot of negative size carries the walk past the plate's side. Every
+    // position walked lies within width / 2 - dotLo / 2, the least dot over that stretch.
+    if (!(width > 0 && height >= 0) || !std::isfinite(width)) return false;
+    SizeRange sx, sy;
+    if (!CurveRange(CurveSizeY, 1000, std::min(height / 2, kFarPosition), sy.lo, sy.hi)) return false;
+    reach = std::min(width / 2, kFarPosition);
+    if (!SizeXRange(reach, sx) || !GradedDotRange(sx, sy, 0, 1, true, true, dotLo, dotHi)) return false;
+    if (dotLo >= 0) return true;
+    reach = std::min(width / 2 - dotLo / 2, kFarPosition);
+    if (!SizeXRange(reach, sx) || !GradedDotRange(sx, sy, 0, 1, true, true, dotLo, dotHi)) return false;
+    // Values further out can shrink the dots further and carry the walk on beyond it.
+    return width / 2 - dotLo / 2 <= reach;
+}
 
 bool GLightGuide::DotsFitThePlate(bool elliptical) const
 {
     // The elliptical walk never looks at the last dot's size.
     if (elliptical) return true;
-    if (!(width >= 0 && height >= 0) || !std::isfinite(width)) return false;
-    double sxLo, sxHi, syLo, syHi;
-    const double xReach = std::min(width / 2, kFarPosition), yReach = std::min(height / 2, kFarPosition);
-    if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveSizeY, 1000, yReach, syLo, syHi))
-        return false;
-    const uint32_t areas[] = {area_ld, area_dc, area_rd, area_lc, area_c, area_rc, area_lu, area_uc, area_ru};
-    const double areaHi = *std::max_element(std::begin(areas), std::end(areas)) / 100.0;
-    const double dotHi = areaHi * (std::max(std::fabs(sxLo), std::fabs(sxHi)) + std::max(std::fabs(syLo), std::fabs(syHi))) / 2;
-    return std::isfinite(dotHi) && dotHi <= width;
+    double reach, dotLo, dotHi;
+    return GradedWalkReach(reach, dotLo, dotHi) && dotHi <= width;
+}
+
+double GLightGuide::GradedRowsLeastSteps(double limit) const
+{
+    // The walk's rows, each counted with the columns its half rows surely walk: a half row
+    // goes on while the next position is within width / 2 - d / 2, so it walks at least the
+    // positions within that of the largest dot its row can meet. A half row is left out when
+    // the last dot before it was wider than the plate; from a row whose last dot may be, only
+    // the rows themselves are counted.
+    if (!(width > 0 && height >= 0) || !std::isfinite(width)) return 0;
+    SizeRange sx, syAll;
+    double dotLo, dotHi;
+    if (!CurveRange(CurveSizeY, 1000, std::min(height / 2, kFarPosition), syAll.lo, syAll.hi)) return 0;
+    double reach = std::min(width / 2, kFarPosition);
+    if (!SizeXRange(reach, sx) || !GradedDotRange(sx, syAll, 0, 1, true, true, dotLo, dotHi)) return 0;
+    if (dotLo < 0) reach = std::min(width / 2 - dotLo / 2, kFarPosition);
+    if (!SizeXRange(reach, sx)) return 0;
+    double ixLo, ixHi;
+    if (!CurveRange(CurveIntervalX, 2000, reach, ixLo, ixHi) || !(ixLo >= 2 * dotstroke::kMinStep)) return 0;
+    const double columnWork = double(1 + CurveWork(CurveSizeX) + CurveWork(CurveIntervalX));
+    double steps = 0;
+    bool maySkip = !(width / 2 >= 0);
+    for (int half = 0; half < 2; ++half) {
+        const double dir = half == 0 ? 1 : -1;
+        double y = 0;
+        for (;;) {
+            steps += double(1 + CurveWork(CurveSizeY) + CurveWork(CurveIntervalY));
+            if (steps > limit) return steps;
+            const double sy = CurveValue(0, 1, y);
+            double iy = CurveValue(1, 1, y);
+            if (!(std::fabs(y) <= height / 2 - 100)) break;
+            if (!(iy > 500)) iy = 500;
+            if (!maySkip) {
+                const double fy = 2 * std::fabs(y) / height;
+                double lo, hi;
+                if (!GradedDotRange(sx, SizeRange{sy, sy, 0}, fy, fy, y >= 0, y < 0, lo, hi)) {
+                    maySkip = true;
+                } else {
+                    const double columns = walkbound::Shy(std::max(
+                        PositionsWithin(std::min(reach, width / 2 - hi / 2), std::max(ixHi, hi)), 1.0));
+                    steps += columns * columnWork;
+                    // The second half row follows when no dot the first can walk to is wider
+                    // than the plate.
+                    if (width / 2 - lo / 2 <= reach && hi <= width) steps += columns * columnWork;
+                    else maySkip = true;
+                }
+            }
+            const double ny = y + dir * iy;
+            if (!Advances(y, ny, dir)) break;
+            y = ny;
+        }
+    }
+    return steps;
 }
 
 bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
@@ -129,7 +239,7 @@ bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
     // as much beyond the limit as a large one.
     if (!(width >= 0 && height >= 0)) return false;
     double sxLo, sxHi, syLo, syHi, ixLo, ixHi, iyLo, iyHi;
-    const double xReach = std::min(width / 2, kFarPosition), yReach = std::min(height / 2, kFarPosition);
+    double xReach = std::min(width / 2, kFarPosition), yReach = std::min(height / 2, kFarPosition);
     if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveSizeY, 1000, yReach, syLo, syHi) ||
         !CurveRange(CurveIntervalX, 2000, xReach, ixLo, ixHi) || !CurveRange(CurveIntervalY, 2000, yReach, iyLo, iyHi))
         return false;
@@ -143,11 +253,31 @@ bool GLightGuide::GradedDotsExceedLimit(bool elliptical) const
         if (!(ixLo >= minStep)) return false;
         rows = PositionsWithin(yReach - 100, std::max(iyHi, 500.0));
         columns = PositionsWithin(xReach - dotHi / 2, std::max(ixHi, dotHi));
-    } else {
-        if (!(std::max(ixLo, sxLo) >= minStep && std::max(iyLo, syLo) >= minStep)) return false;
-        rows = PositionsWithin(yReach - std::max(std::fabs(syLo), std::fabs(syHi)) / 2, std::max(iyHi, syHi));
-        columns = PositionsWithin(xReach - std::max(std::fabs(sxLo), std::fabs(sxHi)) / 2, std::max(ixHi, sxHi));
+        if (2 * rows * (1 + 2 * columns) > double(kMaxPoints)) return true;
+        // Dots of negative size walk past the plate's side: counted row by row.
+        double dotLo, dotHiSigned;
+        if (!GradedDotRange(SizeRange{sxLo, sxHi, xReach}, SizeRange{syLo, syHi, yReach}, 0, 1, true, true, dotLo,
+                            dotHiSigned) ||
+            dotLo >= 0)
+            return false;
+        return GradedRowsLeastSteps(double(kMaxPoints)) > double(kMaxPoints);
     }
+    // An elliptical row is laid while |y| <= height / 2 - sy / 2 and a dot while
+    // |x| <= width / 2 - sx / 2, for the size at that place: negative sizes carry both
+    // past the plate, as far as the sizes there allow.
+    if (syLo < 0) {
+        yReach = std::min(height / 2 - syLo / 2, kFarPosition);
+        if (!CurveRange(CurveSizeY, 1000, yReach, syLo, syHi) || !CurveRange(CurveIntervalY, 2000, yReach, iyLo, iyHi))
+            return false;
+    }
+    if (sxLo < 0) {
+        xReach = std::min(width / 2 - sxLo / 2, kFarPosition);
+        if (!CurveRange(CurveSizeX, 1000, xReach, sxLo, sxHi) || !CurveRange(CurveIntervalX, 2000, xReach, ixLo, ixHi))
+            return false;
+    }
+    if (!(std::max(ixLo, sxLo) >= minStep && std::max(iyLo, syLo) >= minStep)) return false;
+    rows = PositionsWithin(std::min(yReach, height / 2 - syHi / 2), std::max(iyHi, syHi));
+    columns = PositionsWithin(std::min(xReach, width / 2 - sxHi / 2), std::max(ixHi, sxHi));
     // Two halves of rows, each row a step and two sides of columns.
     return 2 * rows * (1 + 2 * columns) > double(kMaxPoints);
 }
@@ -414,6 +544,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         const double c = columns ? center.x : center.y;
         const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
         const double first = CurveValue(1, columns ? 0 : 1, 0);
+        uint64_t laid = 0;
         for (int half = 0; half < 2 && !overflow; ++half) {
             const double dir = half == 0 ? -1 : 1;
             double v = c + dir * first / 2;
@@ -428,6 +559,12 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
                 hits.RemoveAll();
                 CollectEdgeCrossings(work, v, columns, hits);
                 if (hits.GetCount() >= 2) {
+                    // Like the dot fields, a set of lines holds at most the point limit.
+                    laid += hits.GetCount();
+                    if (laid > kMaxPoints) {
+                        overflow = true;
+                        break;
+                    }
                     ++number;
                     hits.Sort((number & 1) ? 0 : 1, columns ? ComparePointY : ComparePointX);
                     for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {

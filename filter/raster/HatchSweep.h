@@ -7,13 +7,13 @@
 #include "filter/core/SOwnedList.h"
 #include "filter/core/SPointList.h"
 
-// Scan-line crossings of an outline of straight edges, shared by the hatch
-// fill, its raster route and its hit test.
+// Scan-line crossings of an outline of straight edges, by the walk over every edge:
+// the hatch fill's hit test, and the rule ScanLineSweep keeps for the fill's lines.
 namespace hatchsweep {
 
 // Most points that one object generates; a field that would need more stays empty.
 constexpr uint64_t kMaxPoints = 20000000;
-// Most edge crossings tested while one object lays its lines (each line tests every edge).
+// Most edge crossings tested while one object lays its lines.
 constexpr uint64_t kMaxEdgeTests = 16 * kMaxPoints;
 
 // A pitch that lays lines: positive and finite.

@@ -14,6 +14,8 @@
 #include "filter/core/GGroup.h"
 #include "filter/raster/GBitmap.h"
 #include "filter/raster/GFill.h"
+#include "filter/raster/HatchSweep.h"
+#include "filter/raster/ScanLineSweep.h"
 #include "filter/shapes/GLine.h"
 #include "filter/platform/FilterAngles.h"
 
@@ -260,8 +262,8 @@ TEST(Hatch, DegeneratePitchesEndAtOnce)
 }
 
 // Hatches whose scan lines surely cross the outline more often than the point limit
-// allows end before the first line with an empty hatch; the same outlines smaller,
-// or an outline that only lines of a single crossing meet, are walked.
+// allows end before the first line with an empty hatch (and no one-bit image); the same
+// outlines smaller, or an outline that only lines of a single crossing meet, are walked.
 TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
 {
     const struct {
@@ -292,6 +294,12 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
         if (c.beyond) {
             EXPECT_TRUE(p.empty());
             EXPECT_EQ(f->WorkSteps(), 0u);
+            // Its one-bit image takes the same crossings: not made either.
+            if (c.dir == 1 || c.dir == 2) {
+                GGroup out;
+                f->Explode(&out, nullptr, ExplodeMode::Exact);
+                EXPECT_EQ(out.CountMembers(false), 0u);
+            }
         } else {
             EXPECT_GT(f->WorkSteps(), 0u);
             EXPECT_LE(f->WorkSteps(), 20000000u);
@@ -300,43 +308,107 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
     }
 }
 
-// Each line tests every edge not yet behind it: an outline of many edges whose lines
-// times edges pass the work limit ends before the first line, at once, though its
-// crossings alone would fit; the same outline lower is hatched, its tests counted.
-TEST(Hatch, HatchesOfManyEdgesBeyondTheWorkLimitEndBeforeTheFirstLine)
+// Each line tests only the edges it lies within: an outline of many edges is hatched
+// with work that follows its crossings, not lines times edges (a million lines over
+// 1,003 edges tested 500 million edges before).
+TEST(Hatch, HatchWorkFollowsTheCrossings)
 {
     auto polygon = [](double rx, double ry, int n) {
         Ring r;
         for (int i = 0; i < n; ++i) r.push_back(GPoint(rx * std::cos(2 * M_PI * i / n), ry * std::sin(2 * M_PI * i / n)));
         return r;
     };
+    // A comb of n teeth as tall as the box: each line crosses every tooth twice.
+    auto comb = [](double height, int n) {
+        Ring r{GPoint(0, -10)};
+        for (int i = 0; i < n; ++i) {
+            r.push_back(GPoint(20.0 * i + 10, height));
+            r.push_back(GPoint(20.0 * i + 20, 0));
+        }
+        r.push_back(GPoint(20.0 * n + 10, -10));
+        return r;
+    };
     const struct {
         const char* name;
-        double height;   // 50 between lines
-        bool beyond;
+        Ring ring;
+        uint64_t lines;   // 50 between lines
+        uint64_t crossingsPerLine;
     } cases[] = {
-        {"1,003 edges, a million lines", 5e7, true},
-        {"1,003 edges, 100,000 lines", 5e6, false},
+        {"1,003 edges, a million lines", polygon(1000, 2.5e7, 1003), 1000000, 2},
+        {"1,003 edges, 100,000 lines", polygon(1000, 2.5e6, 1003), 100000, 2},
+        {"comb of 402 edges, 4,000 lines", comb(2e5, 200), 4000, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto f = Fill({polygon(1000, c.height / 2, 1003)}, 1, 2);
-        const auto start = std::chrono::steady_clock::now();
+        auto f = Fill({c.ring}, 1, 2);
         const std::vector<GPoint> p = HatchPoints(*f);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (c.beyond) {
-            EXPECT_TRUE(p.empty());
-            EXPECT_EQ(f->WorkSteps(), 0u);
-            EXPECT_EQ(f->EdgeTests(), 0u);
-            EXPECT_LT(seconds, 0.1);
-        } else {
-            // Two crossings a line; the lines pass half the edges on average.
-            EXPECT_LE(p.size(), 2 * f->WorkSteps());
-            EXPECT_GE(p.size() + 4, 2 * f->WorkSteps());
-            EXPECT_GT(f->EdgeTests(), 1003u * f->WorkSteps() / 4);
-            EXPECT_LE(f->EdgeTests(), 1003u * f->WorkSteps());
-        }
+        const uint64_t edges = c.ring.size();
+        EXPECT_GE(f->WorkSteps() + 2, c.lines);
+        EXPECT_LE(f->WorkSteps(), c.lines);
+        EXPECT_GE(p.size() + 2 * c.crossingsPerLine, c.crossingsPerLine * f->WorkSteps());
+        EXPECT_LE(p.size(), c.crossingsPerLine * f->WorkSteps());
+        // Every crossing laid was tested once, and every edge at most once more.
+        EXPECT_GE(f->EdgeTests(), p.size());
+        EXPECT_LE(f->EdgeTests(), p.size() + edges + f->WorkSteps());
     }
+}
+
+// The sweep over edges sorted by their lesser end gives each line the crossings the
+// walk over every edge gives, bit for bit and in the same order, for outlines of
+// every kind: edges between two lines, level edges, shared ends, infinite and
+// not-a-number ends, open outlines, rows and columns.
+TEST(Hatch, SweepOfSortedEdgesGivesTheWalksCrossings)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(58);
+    std::uniform_real_distribution<double> coord(-1000, 1000);
+    std::vector<LineSeg> scattered;
+    for (int i = 0; i < 3000; ++i) scattered.emplace_back(GPoint(coord(random), coord(random)), GPoint(coord(random), coord(random)));
+    std::vector<LineSeg> snapped;   // ends on the lines and on each other
+    for (int i = 0; i < 2000; ++i)
+        snapped.emplace_back(GPoint(std::round(coord(random) / 50) * 50, std::round(coord(random) / 50) * 50),
+                             GPoint(std::round(coord(random) / 50) * 50, std::round(coord(random) / 50) * 50));
+    std::vector<LineSeg> odd = {
+        LineSeg(GPoint(0, -1000), GPoint(100, 1000)),   LineSeg(GPoint(100, 1000), GPoint(0, -1000)),
+        LineSeg(GPoint(0, 10), GPoint(500, 20)),        LineSeg(GPoint(-300, 0), GPoint(300, 0)),
+        LineSeg(GPoint(nan, -500), GPoint(0, 400)),     LineSeg(GPoint(0, nan), GPoint(0, 400)),
+        LineSeg(GPoint(0, 400), GPoint(0, nan)),        LineSeg(GPoint(nan, nan), GPoint(nan, nan)),
+        LineSeg(GPoint(0, -inf), GPoint(10, 300)),      LineSeg(GPoint(0, 200), GPoint(10, inf)),
+        LineSeg(GPoint(inf, -700), GPoint(-inf, 700)),  LineSeg(GPoint(5, 5), GPoint(5, 5)),
+        LineSeg(GPoint(0, -1000), GPoint(100, 1000)),   LineSeg(GPoint(1e300, -800), GPoint(-1e300, 800)),
+    };
+    std::vector<LineSeg> square;
+    const Ring sq = Square(-900, -900, 900, 900);
+    for (size_t i = 0; i < sq.size(); ++i) square.emplace_back(sq[i], sq[(i + 1) % sq.size()]);
+    const struct {
+        const char* name;
+        const std::vector<LineSeg>& edges;
+    } outlines[] = {{"scattered", scattered}, {"snapped", snapped}, {"odd ends", odd}, {"square", square}};
+    for (const auto& o : outlines)
+        for (bool columns : {false, true})
+            for (double d : {50.0, 7.3, 333.0}) {
+                SCOPED_TRACE(std::string(o.name) + (columns ? " columns " : " rows ") + std::to_string(d));
+                SOwnedList<LineSeg> walked;
+                SList<LineSeg*> listed;
+                for (const LineSeg& e : o.edges) {
+                    walked.Adopt(std::make_unique<LineSeg>(e));
+                    listed.AddTail(const_cast<LineSeg*>(&e));
+                }
+                ScanLineSweep sweep(listed, columns);
+                uint64_t crossings = 0, lines = 0;
+                for (double v = -1000 + d; v < 1000; v += d, ++lines) {
+                    SPointList old, now;
+                    hatchsweep::Collect(walked, v, columns, true, old);
+                    sweep.Collect(v, now);
+                    ASSERT_EQ(old.GetCount(), now.GetCount()) << v;
+                    for (auto a = old.GetHeadPosition(), b = now.GetHeadPosition(); a && b;
+                         a = old.GetNext(a), b = now.GetNext(b))
+                        ASSERT_EQ(std::memcmp(a, b, sizeof(GPoint)), 0) << v;
+                    crossings += now.GetCount();
+                }
+                EXPECT_GE(sweep.Tests(), crossings);
+                EXPECT_LE(sweep.Tests(), crossings + o.edges.size());
+            }
 }
 
 // Outside truth: every drawn stretch inside, drawn length x pitch = area.

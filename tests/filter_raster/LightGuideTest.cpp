@@ -497,6 +497,78 @@ TEST(LightGuide, BudgetsFollowTheValuesWithinThePlate)
     }
 }
 
+// A dot of negative size carries its half row past the plate's side: a row goes on while
+// the next position is within width / 2 - d / 2. Fields whose sizes make the walk run far
+// past the plate end before the first step (one was 20,131,075 steps that laid nothing);
+// sizes a little below zero walk a little past it and are laid, the outline skip giving
+// the dots of the whole walk.
+TEST(LightGuide, NegativeSizesCountTheWalkPastThePlate)
+{
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        std::vector<std::pair<double, double>> sizeX, sizeY;
+        bool beyond;
+    };
+    const std::vector<std::pair<double, double>> flat1000 = {{-1e6, 1000}, {1e6, 1000}};
+    const std::vector<std::pair<double, double>> everywhere = {{-1e12, -3.3e9}, {1e12, -3.3e9}};
+    const Case cases[] = {
+        // Each half row runs 8.25e8 past the plate: 4e5 steps, 4e7 in all.
+        {"graded, y sizes -3.3e9", 0, flat1000, {{-1e6, -3.3e9}, {1e6, -3.3e9}}, true},
+        {"graded, x sizes -3.3e9 everywhere", 0, everywhere, flat1000, true},
+        {"elliptical, x sizes -3.3e9 everywhere", 1, everywhere, flat1000, true},
+        {"elliptical, y sizes -3.3e9 everywhere", 1, flat1000, everywhere, true},
+        // Rows above the middle run further the higher they lie: about 1.3 million steps.
+        {"graded, y sizes falling to -3.3e8 above the middle", 0, flat1000,
+         {{-1e6, 1000}, {0, 1000}, {40000, -3.3e8}, {1e6, -3.3e8}}, false},
+        // Past the plate the x sizes are 1000 again, which ends each half row there.
+        {"graded, x sizes -3.3e9 within the plate", 0, {{-50000, -3.3e9}, {50000, -3.3e9}}, flat1000, false},
+        {"elliptical, x sizes -3.3e9 within 1e6", 1, {{-1e6, -3.3e9}, {1e6, -3.3e9}}, flat1000, false},
+        {"graded, y sizes -3000", 0, flat1000, {{-1e6, -3000}, {1e6, -3000}}, false},
+        {"elliptical, x sizes -3000", 1, {{-1e6, -3000}, {1e6, -3000}}, flat1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ring outline = Square(-50000, -50000, 50000, 50000);
+        auto walked = Plate({outline}, c.mode);
+        // Two specks far beyond the plate keep the whole walk from skipping anything.
+        auto whole = Plate({outline, Square(-1e7, -1e7, -1e7 + 10, -1e7 + 10), Square(1e7 - 10, 1e7 - 10, 1e7, 1e7)}, c.mode);
+        double seconds = 0;
+        for (GLightGuide* g : {walked.get(), whole.get()}) {
+            LightGuideParams p;
+            g->GetParams(p);
+            SetCurve(p, GLightGuide::CurveSizeX, c.sizeX);
+            SetCurve(p, GLightGuide::CurveSizeY, c.sizeY);
+            SetCurve(p, GLightGuide::CurveIntervalX, {{-1e12, 2000}, {1e12, 2000}});
+            SetCurve(p, GLightGuide::CurveIntervalY, {{-1e12, 2000}, {1e12, 2000}});
+            g->SetParams(p);
+            g->width = g->height = 100000;
+            const auto start = std::chrono::steady_clock::now();
+            GGroup t;
+            g->Explode(&t, nullptr, ExplodeMode::Lines);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_TRUE(g->DotLine());
+            if (c.beyond) break;
+        }
+        if (c.beyond) {
+            EXPECT_EQ(walked->DotLine()->GetPointCount(), 0u);
+            EXPECT_EQ(walked->WorkSteps(), 0u);
+            EXPECT_LT(seconds, 0.1);
+            continue;
+        }
+        const std::vector<GPoint> got = Points(walked->DotLine()), expected = Points(whole->DotLine());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, expected[i].x) << i;
+            EXPECT_EQ(got[i].y, expected[i].y) << i;
+            EXPECT_EQ(got[i].z, expected[i].z) << i;
+        }
+        EXPECT_GT(walked->WorkSteps(), 0u);
+        EXPECT_LE(walked->WorkSteps(), whole->WorkSteps());
+    }
+}
+
 // Hatch lines that, each testing every edge, need more steps than the work limit end
 // before the first line: an empty row line (or empty lines of both sets when only the
 // columns run over); the same outline with wider spacings is hatched.
@@ -533,6 +605,36 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
         ASSERT_EQ(lines.size(), c.lines);
         ExpectWorkLimitKept(lines, g->WorkSteps(), c.beyond);
     }
+}
+
+// A set of hatch lines holds at most the point limit, as the dot fields do: a comb of
+// 1,000 teeth edges crossed by 20,100 lines (20,100,000 crossings, well within the edge
+// tests allowed) ends empty instead of growing past it.
+TEST(LightGuide, HatchLinesHoldAtMostThePointLimit)
+{
+    const double half = 20100 * 500 / 2.0;
+    Ring comb{GPoint(-10, -half - 10)};
+    for (int i = 0; i < 500; ++i) {
+        comb.push_back(GPoint(20.0 * i, half + 5));
+        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
+    }
+    comb.push_back(GPoint(10000, -half - 10));
+    auto g = Plate({comb}, 2);
+    LightGuideParams p;
+    g->GetParams(p);
+    SetCurve(p, GLightGuide::CurveIntervalY, {{-1e10, 500}, {1e10, 500}});
+    g->SetParams(p);
+    g->center = GPoint(0, 0);
+    g->row_mismatch = 1;
+    g->column_mismatch = 0;
+    GGroup t;
+    g->Explode(&t, nullptr, ExplodeMode::Lines);
+    const std::vector<GLine*> lines = Lines(t);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetPointCount(), 0u);
+    // Walked until the limit: about 20,000 lines of 1,003 edge tests.
+    EXPECT_GT(g->WorkSteps(), 19000u * 1003u);
+    EXPECT_LT(g->WorkSteps(), 20200u * 1004u);
 }
 
 TEST(LightGuide, DegenerateCurvesEndAtOnce)

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "LineSeg.h"
+#include "filter/core/SList.h"
+#include "filter/core/SPointList.h"
+
+// Crossings of an outline of straight edges with scan lines at rising positions, by
+// the rule of hatchsweep::Collect with pruning (lesser < v <= greater), in the same
+// order. Edges are sorted by their lesser end and only those the current line is
+// within are tested, so the work grows with lines plus edges plus crossings instead
+// of lines times edges.
+class ScanLineSweep {
+public:
+    // The edges are copied; columns reads x as the scan position.
+    ScanLineSweep(const SList<LineSeg*>& edges, bool columns);
+    // Appends the crossings of the line at v; each v must be greater than the last.
+    void Collect(double v, SPointList& out);
+    // Edges tested so far: one for each crossing and one for each edge left behind.
+    uint64_t Tests() const { return m_tests; }
+
+private:
+    struct Edge {
+        double a0, a1, b0, b1;   // along the scan direction, then across it
+        double from, to;         // the line positions it crosses: from < v <= to
+    };
+    std::vector<Edge> m_edges;
+    std::vector<uint32_t> m_byStart;   // edge indices by from, then index
+    size_t m_next = 0;
+    std::vector<uint32_t> m_active;    // ascending index: the crossings come out in edge order
+    std::vector<uint32_t> m_arrived;
+    bool m_columns;
+    uint64_t m_tests = 0;
+};
