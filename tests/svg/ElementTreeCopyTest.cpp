@@ -25,8 +25,10 @@ namespace {
 QString fixture(const char *name)
 {
     QFile file(QStringLiteral(DRAVO_SOURCE_DIR "/tests/svg/fixtures/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "fixture missing: " << name;
         return QString();
+    }
     return QString::fromUtf8(file.readAll());
 }
 
@@ -101,6 +103,9 @@ std::vector<Drawing> drawings()
              positions.append(QJsonObject{{QStringLiteral("x"), 12.5}, {QStringLiteral("y"), 3}});
              doc.setCustomPositions(positions);
          }},
+        {"root_with_a_view_box_only", fixture("viewbox-only.svg"), nullptr},
+        {"nested_svg_without_a_size",
+         wrapped("<svg x=\"10\" y=\"10\" viewBox=\"0 0 50 50\"><rect width=\"20\" height=\"20\"/></svg>"), nullptr},
         {"no_root_in_the_text", QStringLiteral("<g><rect width=\"5\" height=\"5\"/></g>"), nullptr},
         {"empty", QString(), nullptr},
         {"edited_after_reading",
@@ -156,9 +161,6 @@ TEST(ElementTreeCopy, CopiesTheDrawingTheTextRoadReads)
 {
     for (const Drawing &drawing : drawings()) {
         SCOPED_TRACE(drawing.name);
-        if (QByteArray(drawing.name).startsWith("style") || QByteArray(drawing.name).contains("text_runs") ||
-            QByteArray(drawing.name).contains("inkscape") || QByteArray(drawing.name).startsWith("comments"))
-            ASSERT_FALSE(drawing.text.isEmpty()) << "fixture missing";
         CSVGDocument source;
         source.loadFromText(drawing.text, false);
         if (drawing.edit)
