@@ -32,6 +32,11 @@ CSVGElement *ElementTreeCopy::copy(const CSVGElement &source, CSVGDocument &targ
 {
     if (!parent || parent->ownerDocument() != &target)
         return nullptr;
+    // Below itself the copy would join the subtree it is copying.
+    for (const CSVGElement *above = parent; above; above = above->parent()) {
+        if (above == &source)
+            return nullptr;
+    }
     // Generated ids wait for each start tag's own, as while reading.
     DocumentIds &ids = target.ids();
     const bool deferred = ids.defersGenerated();

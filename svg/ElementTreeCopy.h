@@ -14,7 +14,8 @@ class ElementTreeCopy
 {
 public:
     // The copy, appended below parent (the target itself or one of its elements); null
-    // when the target makes no element of the source's tag.
+    // when the target makes no element of the source's tag, or parent is source or
+    // lies below it.
     static CSVGElement *copy(const CSVGElement &source, CSVGDocument &target, CSVGElement *parent);
 
 private:

@@ -313,4 +313,15 @@ TEST(ElementTreeCopy, ASubtreeJoinsAnotherDrawing)
     other.newDocument();
     EXPECT_EQ(ElementTreeCopy::copy(*kit, target, other.rootElement()), nullptr);
     EXPECT_EQ(ElementTreeCopy::copy(*kit, target, nullptr), nullptr);
+
+    // Nor does the subtree itself: a copy below it would be copied on.
+    const QString before = DocumentWriter(target).text();
+    EXPECT_EQ(ElementTreeCopy::copy(*kit, target, kit), nullptr);
+    EXPECT_EQ(ElementTreeCopy::copy(*target.rootElement(), target, kit->childAt(0)), nullptr);
+    EXPECT_EQ(DocumentWriter(target).text(), before);
+    // Beside itself it is an ordinary copy.
+    CSVGElement *second = ElementTreeCopy::copy(*kit->childAt(0), target, kit);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(kit->childCount(), 3);
+    EXPECT_EQ(second->getAttribute(QStringLiteral("d")), kit->childAt(0)->getAttribute(QStringLiteral("d")));
 }
