@@ -8,6 +8,7 @@
 #include "plot/UsbDeviceList.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElement.h"
+#include "svg/DocumentReader.h"
 #include "app/DrawingImages.h"
 #include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
@@ -117,7 +118,8 @@ void DlgPlot::buildOwnCopy()
 {
     const QRectF page = m_document->pageRect();
     if (PlotOutput::warnPiecesIntersect(m_document)) {
-        m_ownCopy->loadFromText(m_document->serialize(), false);
+        // Copied in memory: the drawing is neither written nor read for it.
+        DocumentReader(*m_ownCopy).copyDrawing(*m_document);
         CSVGRect clip;
         clip.fromQRectF(page);
         PlotOutput::keepPlotPieces(m_ownCopy.get(), clip.transformed(m_document->pageMatrix()), -1, 0.0, -1, -1, false,

@@ -11,6 +11,7 @@
 #include "plot/UICut.h"
 #include "plot/ZtMessageBox.h"
 #include "svg/CSVGDocument.h"
+#include "svg/DocumentReader.h"
 #include "svg/PlotOutput.h"
 #include "svg/context/CSVGContext.h"
 
@@ -237,11 +238,11 @@ bool DlgPlot::convertSegments(const QJsonObject &record, FrameParameters paramet
             segments.push_back(std::move(segment.document));
         }
     } else {
-        // The whole drawing as one segment, made of a copy: the own copy stays
-        // as it is for the next job.
+        // The whole drawing as one segment, made of a copy in memory: the own
+        // copy stays as it is for the next job.
         auto whole = std::make_unique<CSVGDocument>();
         if (PlotOutput::warnPiecesIntersect(m_ownCopy.get())) {
-            whole->loadFromText(m_ownCopy->serialize(), false);
+            DocumentReader(*whole).copyDrawing(*m_ownCopy);
             PlotOutput::keepPlotPieces(whole.get(), pageClip(*m_ownCopy), int(parameters.frame), parameters.overlap,
                                        parameters.first, parameters.end, parameters.cutOff, m_ownCopy->pageRect().height());
         } else {

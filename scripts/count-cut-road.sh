@@ -3,7 +3,8 @@
 # dialog's making of its cut copy and the start of the stream: documents
 # parsed (DocumentReader::finishLoading ends every openFile and loadFromText),
 # element trees written as text (a CSVGElement::writeXml at indent 0, the
-# root of every writer), option argument lists built and parsed
+# root of every writer), drawings copied in memory instead
+# (DocumentReader::copyDrawing), option argument lists built and parsed
 # (HpglOptions::buildArguments, HpglOptions::fromParser). The
 # windows are DlgPlot's constructor up to startAreaWorker (the cut copy) and
 # do_plot up to on_plot (the job); the preview, the area worker and the cut
@@ -26,12 +27,14 @@ set startup-with-shell off
 handle SIGPIPE nostop noprint pass
 set $parsed = 0
 set $written = 0
+set $copied = 0
 set $built = 0
 set $optparsed = 0
 define report
-  printf "%s: documents parsed %d, element trees written %d, option lists built %d, option lists parsed %d\n", $arg0, $parsed, $written, $built, $optparsed
+  printf "%s: documents parsed %d, element trees written %d, drawings copied in memory %d, option lists built %d, option lists parsed %d\n", $arg0, $parsed, $written, $copied, $built, $optparsed
   set $parsed = 0
   set $written = 0
+  set $copied = 0
   set $built = 0
   set $optparsed = 0
 end
@@ -59,30 +62,36 @@ commands
   set $built = $built + 1
   continue
 end
-disable 1 2 3 4
+break DocumentReader::copyDrawing
+commands
+  silent
+  set $copied = $copied + 1
+  continue
+end
+disable 1 2 3 4 5
 break DlgPlot::DlgPlot
 commands
   silent
-  enable 1 2 3 4
+  enable 1 2 3 4 5
   continue
 end
 break DlgPlot::startAreaWorker
 commands
   silent
-  disable 1 2 3 4
+  disable 1 2 3 4 5
   report "cut copy (dialog built)"
   continue
 end
 break DlgPlot::do_plot
 commands
   silent
-  enable 1 2 3 4
+  enable 1 2 3 4 5
   continue
 end
 break DlgPlot::on_plot
 commands
   silent
-  disable 1 2 3 4
+  disable 1 2 3 4 5
   report "job (Plot clicked to stream)"
   continue
 end

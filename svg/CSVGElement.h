@@ -166,4 +166,5 @@ private:
     friend class CSVGIdTable;
     friend class DocumentIds;
     friend class DocumentShapeIndex;
+    friend class ElementTreeCopy;
 };

@@ -4,6 +4,8 @@
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
 #include "CSVGElementTextNode.h"
+#include "ElementTreeCopy.h"
+#include "DocumentWriter.h"
 #include "ReferenceExpansion.h"
 #include "XmlWellFormedness.h"
 
@@ -578,7 +580,30 @@ QString DocumentReader::limitReferences()
         .arg(outcome.referencesLeftOut);
 }
 
-bool DocumentReader::finishLoading(bool ungroupSingleGroup)
+void DocumentReader::copyDrawing(const CSVGDocument &source)
+{
+    CSVGDocument &d = m_document;
+    if (&source == &d)
+        return;
+    d.clear();
+    d.m_readNotice.clear();
+    d.m_readTextLength = source.m_readTextLength;
+    if (const CSVGElement *sourceRoot = source.rootElement()) {
+        // Only the root is written: what stands beside it in the source is not copied.
+        if (CSVGElement *root = ElementTreeCopy::copy(*sourceRoot, d, &d)) {
+            // The root's attributes that writing sets, set on the copy's root.
+            DocumentWriter::writeRootNamespaces(root);
+            root->setAttribute(QStringLiteral("custom_positions"),
+                               DocumentWriter::customPositionsText(source.customPositions()), false);
+        }
+    }
+    settleRootAndPage();
+    d.clearSelection();
+    d.setModified(false);
+    d.emitChanged();
+}
+
+void DocumentReader::settleRootAndPage()
 {
     CSVGDocument &d = m_document;
     d.m_root = nullptr;
@@ -642,6 +667,12 @@ bool DocumentReader::finishLoading(bool ungroupSingleGroup)
         if (child->isShape())
             child->updateMatrix(nullptr, true);
     }
+}
+
+bool DocumentReader::finishLoading(bool ungroupSingleGroup)
+{
+    CSVGDocument &d = m_document;
+    settleRootAndPage();
 
     const double ox = CSVGContext::textToNumber(d.m_root->getAttribute(QStringLiteral("originx")));
     const double oy = CSVGContext::textToNumber(d.m_root->getAttribute(QStringLiteral("originy")));

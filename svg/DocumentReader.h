@@ -22,10 +22,18 @@ public:
     bool loadFromText(const QString &text, bool ungroupSingleGroup);
     // False when the markup nests deeper than the program keeps; the reading stops there.
     bool parseXml(const QString &text, CSVGElement *parent);
+    // Replaces the drawing with a copy of source's made in memory: what writing source
+    // and reading the text gives (its root as written, the page and matrices as read),
+    // except that the copy is not moved by the root's origin again, as a file is.
+    // Source is left as it is.
+    void copyDrawing(const CSVGDocument &source);
 
 private:
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
+    // The root found or made, the references limited, the page size, custom positions
+    // and the top-level shapes' matrices taken from it.
+    void settleRootAndPage();
     // Leaves an empty drawing and says why the text was refused.
     bool refuseTooDeep();
     // Leaves out the references that would show too much; what was left out, for the user.

@@ -4,6 +4,7 @@
 #include "CSVGDocument.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -87,14 +88,19 @@ bool DocumentWriter::prepareRoot()
     writeRootNamespaces(root);
     if (!root)
         return false;
+    root->setAttribute(QStringLiteral("custom_positions"), customPositionsText(m_document.customPositions()), true);
+    return true;
+}
+
+QString DocumentWriter::customPositionsText(const QJsonArray &positions)
+{
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    QByteArray binary = QJsonDocument(m_document.customPositions()).toBinaryData();
+    QByteArray binary = QJsonDocument(positions).toBinaryData();
     QT_WARNING_POP
     if (binary.isEmpty())
         binary = documentwriter_detail::emptyBinaryJsonArray();
-    root->setAttribute(QStringLiteral("custom_positions"), QString::fromLatin1(binary.toBase64()), true);
-    return true;
+    return QString::fromLatin1(binary.toBase64());
 }
 
 void DocumentWriter::flush(QString &out)

@@ -6,6 +6,7 @@
 class CSVGDocument;
 class CSVGElement;
 class QIODevice;
+class QJsonArray;
 
 // Writes a drawing's element tree as SVG text: as one text, or as UTF-8 handed to a
 // device piece by piece. Writing reports the drawing; it leaves whether the drawing
@@ -22,6 +23,8 @@ public:
     // Sets "xmlns", "xmlns:xlink", "version" and a declaration for every prefix in use
     // that the root does not declare yet.
     static void writeRootNamespaces(CSVGElement *root);
+    // The root's "custom_positions" as written: the positions as Qt's binary JSON in base64.
+    static QString customPositionsText(const QJsonArray &positions);
 
     // The root and its subtree after prefix; prefix alone when the drawing has no root.
     QString text(const QString &prefix = QString());

@@ -5,6 +5,7 @@
 #include "CSVGCuttingRecords.h"
 #include "PlotOutput.h"
 #include "CSVGDocument.h"
+#include "DocumentReader.h"
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 #include "geometry/CSVGUtils.h"
@@ -52,9 +53,9 @@ QString PlotOutput::exportSvgText(CSVGDocument *document, int frameWidth, double
 QString PlotOutput::plotText(CSVGDocument *document, const CSVGRect &clip, int frameWidth, double frameOverlap,
                              int firstFrame, int lastFrame, bool plotEnd)
 {
-    const QString text = DocumentWriter(*document).text();
+    // The pieces are kept in a copy made in memory: the drawing stays as it is.
     CSVGDocument copy;
-    copy.loadFromText(text, false);
+    DocumentReader(copy).copyDrawing(*document);
     CSVGElement *root = copy.rootElement();
     if (!root)
         return QString();

@@ -2,6 +2,7 @@
 
 #include "../plot/PtyCatalog.h"
 #include "../plot/PtyPair.h"
+#include "svg/CSVGElementShape.h"
 #include "svg/PlotOutput.h"
 
 #include "edit/CSVGCutPreparation.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -177,6 +180,38 @@ TEST_F(PlotDialog, JobOverASerialLineWithCutLog)
     EXPECT_TRUE(preview.startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(preview).size(), QSize(300, 300));
     EXPECT_TRUE(design.contains("<rect") || design.contains("<path")) << design.left(300).toStdString();
+}
+
+// A drawing opened with an origin was moved once, as it was read: the cut copy takes
+// its pieces where the drawing shows them, and building it leaves the drawing as it was.
+TEST_F(PlotDialog, TheCutCopyStandsWhereTheDrawingShows)
+{
+    auto document = std::make_unique<CSVGDocument>();
+    document->loadFromText(QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300mm\" height=\"200mm\" "
+                                          "viewBox=\"0 0 300 200\" originx=\"10\" originy=\"5\">"
+                                          "<rect x=\"50\" y=\"50\" width=\"30\" height=\"20\"/>"
+                                          "<circle cx=\"150\" cy=\"100\" r=\"10\"/></svg>"),
+                           false);
+    document->setPageRect(QRectF(0, 0, 300, 200));
+    const QString drawingBefore = document->serialize();
+    const bool modifiedBefore = document->isModified();
+    const auto byPosition = [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); };
+    std::vector<QRectF> shown;
+    for (CSVGElement *child : document->rootElement()->children())
+        shown.push_back(child->toShape()->bounds().toQRectF());
+    ASSERT_EQ(shown.size(), 2u);
+    std::sort(shown.begin(), shown.end(), byPosition);
+    EXPECT_NEAR(shown.front().x(), 50 - 9.9, 1e-9);
+
+    const auto dialog = openDialog(document.get(), 0);
+    std::vector<QRectF> cut;
+    for (CSVGElement *child : dialog->ownCopy()->rootElement()->children())
+        cut.push_back(child->toShape()->bounds().toQRectF());
+    // The copy holds its pieces in cutting order.
+    std::sort(cut.begin(), cut.end(), byPosition);
+    EXPECT_EQ(cut, shown);
+    EXPECT_EQ(document->serialize(), drawingBefore);
+    EXPECT_EQ(document->isModified(), modifiedBefore);
 }
 
 TEST_F(PlotDialog, DecliningTheConfirmationChangesNothing)
