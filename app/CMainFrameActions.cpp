@@ -3,6 +3,7 @@
 #include "app/CSVGView.h"
 #include "app/MainFrameHost.h"
 #include "app/MainFrameToolBars.h"
+#include "svg/EditSession.h"
 
 #include <QAction>
 #include <QSignalBlocker>

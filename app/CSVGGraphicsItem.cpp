@@ -4,15 +4,16 @@
 #include "ShapePainter.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
 
 #include <algorithm>
 
-CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene,
-                                   bool detached)
-    : QGraphicsItem(parent), m_madeFor(shape)
+CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, const EditSession *session, QGraphicsItem *parent,
+                                   QGraphicsScene *scene, bool detached)
+    : QGraphicsItem(parent), m_session(session), m_madeFor(shape)
 {
     m_elementId = shape->getId();
     m_document = shape->ownerDocument();
@@ -95,7 +96,7 @@ QRectF CSVGGraphicsItem::computeBounds() const
             for (const HighlightNode &node : h->nodes())
                 r = r.united(QRectF(node.position.x, node.position.y, 0, 0));
         }
-    } else if (tool != 10 && m_document->session() && m_document->session()->isCommentShown()) {
+    } else if (tool != 10 && m_session && m_session->isCommentShown()) {
         r = r.united(shape->labelRect());
     }
     const double grow = std::max(0.01 * std::max(r.width(), r.height()), 25.4);
@@ -128,7 +129,7 @@ void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         return;
     const bool selected = m_document->selection().contains(shape);
     const bool intersected = m_document->isIntersected(shape);
-    ShapePainter(m_document->session()).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
+    ShapePainter(m_session).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
 }
 
 void CSVGGraphicsItem::onElementChanged()

@@ -8,6 +8,7 @@
 class CSVGDocument;
 class CSVGElement;
 class CSVGElementShape;
+class EditSession;
 
 // The canvas item of one top-level shape. It finds its shape again by id (kept
 // while the document's id table is unchanged), so an item whose shape has gone
@@ -18,7 +19,9 @@ class CSVGGraphicsItem : public QGraphicsItem
 public:
     // An item made detached paints as the others do but is in no scene and follows
     // no change until attach(): joining the scene costs most of an item.
-    CSVGGraphicsItem(CSVGElementShape *shape, QGraphicsItem *parent, QGraphicsScene *scene, bool detached = false);
+    // The session, if any, is the canvas's: its tool and display flags decide the painting.
+    CSVGGraphicsItem(CSVGElementShape *shape, const EditSession *session, QGraphicsItem *parent,
+                     QGraphicsScene *scene, bool detached = false);
     // One item per top-level shape: taken from the model's pool as the shapes are.
     static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
     static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
@@ -70,6 +73,7 @@ private:
     QRectF m_bounds;
     quint64 m_stackOrder = 0;
     QPointer<CSVGDocument> m_document;
+    const EditSession *m_session;
     // The last lookup by id and the id table's generation it was made at.
     mutable CSVGElementShape *m_foundShape = nullptr;
     mutable quint64 m_foundAt = 0;

@@ -7,6 +7,7 @@
 #include "svg/DocumentToolState.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/EditSession.h"
 
 #include <QPainter>
 #include <QElapsedTimer>
@@ -20,7 +21,8 @@ QMutex &CSVGScene::canvasMutex()
     return mutex;
 }
 
-CSVGScene::CSVGScene(CanvasHost *frame) : QGraphicsScene(nullptr), m_frame(frame)
+CSVGScene::CSVGScene(CanvasHost *frame, EditSession *session)
+    : QGraphicsScene(nullptr), m_frame(frame), m_session(session)
 {
     setSceneRect(-500000, -100000, 1000000, 200000);
     // Qt's index of 100,000 items takes seconds to build and is built again in parts
@@ -68,8 +70,8 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_itemBounds = QRectF();
     if (!document)
         return;
-    if (EditSession *session = document->session())
-        session->setPaintChangeTracking(true);
+    if (m_session)
+        m_session->setPaintChangeTracking(true);
     onDocumentChanged();
     connect(document, &CSVGElement::changed, this, &CSVGScene::onDocumentChanged, Qt::DirectConnection);
     connect(document, &CSVGDocument::shapesMoved, this, &CSVGScene::onShapesMoved, Qt::DirectConnection);
@@ -78,7 +80,7 @@ void CSVGScene::setDocument(CSVGDocument *document)
     connect(document, &CSVGDocument::stateChanged, this, &CSVGScene::forceClearDeviceCache);
     connect(document, &CSVGDocument::toolChanged, this, &CSVGScene::forceClearDeviceCache);
     delete m_selectionFrame;
-    m_selectionFrame = new SVGGraphicsSelectionItem(document);
+    m_selectionFrame = new SVGGraphicsSelectionItem(document, m_session);
     addItem(m_selectionFrame);
     m_selectionFrame->onItemChanged();
 }
@@ -119,8 +121,7 @@ void CSVGScene::onDocumentChanged()
     ++m_changeRound;
     // Ids, geometry and the shape index the tools' hit tests use follow the change.
     m_document->prepareForPainting();
-    EditSession *session = m_document->session();
-    const EditSession::PaintChanges changes = session ? session->takePaintChanges() : EditSession::PaintChanges();
+    const EditSession::PaintChanges changes = m_session ? m_session->takePaintChanges() : EditSession::PaintChanges();
     QSet<const CSVGElement *> repaint = changes.shapes;
     // Shapes that entered or left the intersection marking.
     // Looked up one by one, not by sets built anew: the marks of a large drawing
@@ -362,7 +363,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
 {
     if (!shape || !shape->isShape())
         return nullptr;
-    auto *item = new CSVGGraphicsItem(shape, parent, parent ? nullptr : this, detached && !parent);
+    auto *item = new CSVGGraphicsItem(shape, m_session, parent, parent ? nullptr : this, detached && !parent);
     if (item->isAttached())
         itemJoined(item);
     item->setStackOrder(++m_made);
@@ -481,8 +482,7 @@ void CSVGScene::forceClearDeviceCache()
 {
     // The move-point tool's handles (of selected shapes) and the comment display change
     // what an item's rectangle holds.
-    const EditSession *session = m_document ? m_document->session() : nullptr;
-    const bool comments = session && session->isCommentShown();
+    const bool comments = m_session && m_session->isCommentShown();
     // A detached item would not tell the item index of its new rectangle.
     if (comments != m_commentsShown || (m_document && !m_document->selectedElements().isEmpty()))
         attachItems();
@@ -554,9 +554,8 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->setOpacity(0.05);
     painter->fillRect(exposed, Qt::black);
     painter->setOpacity(1.0);
-    const EditSession *session = m_document ? m_document->session() : nullptr;
-    const bool coloured = session && session->toolState().canvasBackground;
-    painter->fillRect(canvas, coloured ? session->toolState().canvasColour : QColor(Qt::white));
+    const bool coloured = m_session && m_session->toolState().canvasBackground;
+    painter->fillRect(canvas, coloured ? m_session->toolState().canvasColour : QColor(Qt::white));
     painter->drawRect(canvas);
     painter->restore();
 }

@@ -14,6 +14,7 @@ class CSVGDocument;
 class CSVGElement;
 class CSVGElementShape;
 class CSVGGraphicsItem;
+class EditSession;
 class SVGGraphicsSelectionItem;
 
 // The canvas scene of one document: one item per top-level shape, the page
@@ -22,11 +23,14 @@ class CSVGScene : public QGraphicsScene
 {
     Q_OBJECT
 public:
-    explicit CSVGScene(CanvasHost *frame);
+    // The session is the editing session of the canvas showing the scene (the tool, the
+    // display flags, the paint changes); it outlives the scene.
+    CSVGScene(CanvasHost *frame, EditSession *session);
     ~CSVGScene() override;
 
     void setDocument(CSVGDocument *document);
     CSVGDocument *document() const { return m_document; }
+    EditSession *session() const { return m_session; }
     CSVGGraphicsItem *createItem(CSVGElementShape *shape, QGraphicsItem *parent, bool detached = false);
     QRectF canvasSceneRect() const;
     // Union of the item rectangles made since the document was bound.
@@ -109,6 +113,7 @@ private:
 
     CanvasHost *m_frame;
     CSVGDocument *m_document = nullptr;
+    EditSession *m_session;
     // The document whose shape signals the scene took last.
     QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;

@@ -22,6 +22,7 @@
 #include "geometry/WarningPrompter.h"
 #include "svg/CSVGElementPath.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/EditSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,8 +61,8 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setTransform(QTransform());
 
-    m_document.setSession(&m_session);
-    m_scene = new CSVGScene(frame);
+    m_session.follow(&m_document);
+    m_scene = new CSVGScene(frame, &m_session);
     setScene(m_scene);
     m_scene->setDocument(&m_document);
     setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
+#include "svg/EditSession.h"
 
 #include <QBackingStore>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-SVGGraphicsSelectionItem::SVGGraphicsSelectionItem(CSVGDocument *document)
-    : QObject(nullptr), QGraphicsRectItem(nullptr), m_document(document)
+SVGGraphicsSelectionItem::SVGGraphicsSelectionItem(CSVGDocument *document, const EditSession *session)
+    : QObject(nullptr), QGraphicsRectItem(nullptr), m_document(document), m_session(session)
 {
     setFlag(ItemSendsGeometryChanges, true);
     setZValue(CSVGScene::kOverlayZ);
@@ -28,7 +28,7 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
     // of measuring the whole selection again.
     const int known = m_unitedCount;
     // A drag the canvas holds has not moved the shapes yet.
-    const EditSession *session = m_document->session();
+    const EditSession *session = m_session;
     if (session && session->toolState().dragHeld && known > 0 && selected.size() == known && selected.last() == m_lastUnited)
         return m_united;
     const bool grew = known > 0 && selected.size() > known && selected.at(known - 1) == m_lastUnited;
@@ -52,7 +52,7 @@ QRectF SVGGraphicsSelectionItem::selectionBounds()
 void SVGGraphicsSelectionItem::onItemChanged()
 {
     // A drag the canvas holds moves the frame with the shapes' image.
-    const EditSession *session = m_document->session();
+    const EditSession *session = m_session;
     const bool held = session && session->toolState().dragHeld;
     const QRectF bounds = selectionBounds().translated(held ? session->toolState().heldDrag : QPointF());
     QRectF r;

@@ -5,6 +5,7 @@
 
 class CSVGDocument;
 class CSVGElement;
+class EditSession;
 
 // The dashed frame around the document's selection, with a mark at its centre.
 class SVGGraphicsSelectionItem : public QObject, public QGraphicsRectItem
@@ -12,7 +13,8 @@ class SVGGraphicsSelectionItem : public QObject, public QGraphicsRectItem
     Q_OBJECT
     Q_INTERFACES(QGraphicsItem)
 public:
-    explicit SVGGraphicsSelectionItem(CSVGDocument *document);
+    // The session, if any, is the canvas's: a drag it holds moves the frame.
+    SVGGraphicsSelectionItem(CSVGDocument *document, const EditSession *session);
 
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -24,6 +26,7 @@ private:
     QRectF selectionBounds();
 
     CSVGDocument *m_document;
+    const EditSession *m_session;
     QRectF m_bounds;
     QRectF m_united;
     int m_unitedCount = 0;

@@ -1,5 +1,6 @@
 #include "SVGPathItem.h"
 
+#include "CSVGView.h"
 #include "ShapePainter.h"
 
 #include "svg/CSVGDocument.h"
@@ -27,8 +28,7 @@ void SVGPathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
 {
     if (!m_element)
         return;
-    const CSVGDocument *document = m_element->ownerDocument();
-    ShapePainter(document ? document->session() : nullptr)
+    ShapePainter(m_view ? &m_view->session() : nullptr)
         .paint(painter, m_element, CSVGMatrix(), true, false, true, false);
     CSVGPathSeg *seg = m_element->segmentFromEnd(1);
     if (!seg || seg->segType() != CSVGPathSeg::CurvetoCubic)

@@ -4,6 +4,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGMatrix.h"
+#include "svg/EditSession.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -11,7 +12,7 @@
 #include <cmath>
 
 QPixmap elementThumbnail(CSVGElementShape *element, const QSize &size, const QSize &margin, const QColor &pen,
-                         Qt::Alignment alignment)
+                         Qt::Alignment alignment, const EditSession *session)
 {
     QImage image(size.isValid() ? size : QSize(1, 1), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -53,8 +54,7 @@ QPixmap elementThumbnail(CSVGElementShape *element, const QSize &size, const QSi
     painter.setPen(cosmetic);
     painter.scale(size.width() / rect.width(), size.height() / rect.height());
     painter.translate(-rect.topLeft());
-    const CSVGDocument *document = element->ownerDocument();
-    ShapePainter(document ? document->session() : nullptr)
+    ShapePainter(session)
         .paint(&painter, element, CSVGMatrix(), false, false, false, false);
     painter.end();
     return QPixmap::fromImage(image);

@@ -8,6 +8,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/EditSession.h"
 
 #include <QLineF>
 

@@ -12,6 +12,7 @@
 #include "svg/CSVGPathSegCurvetoCubic.h"
 #include "svg/CSVGPathSegLineto.h"
 #include "svg/CSVGPathSegMoveto.h"
+#include "svg/EditSession.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "svg/CActionComposite.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 
 #include <memory>
 

@@ -11,6 +11,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/EditSession.h"
 
 #include <QColor>
 #include <QTransform>

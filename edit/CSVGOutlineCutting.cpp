@@ -12,6 +12,7 @@
 #include "svg/CActionDel.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 
 #include <QColor>
 #include <QCoreApplication>

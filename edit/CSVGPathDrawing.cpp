@@ -12,6 +12,7 @@
 #include "svg/CActionComposite.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPath.h"
+#include "svg/EditSession.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -3,6 +3,7 @@
 #include "NodeToolSupport.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 
 #include <QColor>
 

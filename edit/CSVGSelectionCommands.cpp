@@ -10,6 +10,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/EditSession.h"
 
 #include <QSettings>
 

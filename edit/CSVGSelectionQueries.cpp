@@ -4,6 +4,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/Angles.h"
+#include "svg/EditSession.h"
 
 #include <QLineF>
 #include <QPainterPath>

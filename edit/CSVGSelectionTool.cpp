@@ -5,6 +5,7 @@
 #include "CSVGTools.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
+#include "svg/EditSession.h"
 
 #include <algorithm>
 #include <cmath>

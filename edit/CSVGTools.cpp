@@ -5,6 +5,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
 #include "svg/CSVGElementPath.h"
+#include "svg/EditSession.h"
 
 #include <cmath>
 

@@ -5,6 +5,7 @@
 #include "CSVGTools.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPolyline.h"
+#include "svg/EditSession.h"
 
 namespace {
 // An undo or redo step of many elements restored without selecting each: the

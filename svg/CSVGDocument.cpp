@@ -85,8 +85,7 @@ void CSVGDocument::clear()
     m_root = nullptr;
     m_openComposite = nullptr;
     m_history.clear();
-    if (m_session)
-        m_session->forgetGesture();
+    emit cleared();
     m_modified = false;
     setSceneDirty(true, false);
 }
@@ -183,8 +182,8 @@ void CSVGDocument::forgetElement(CSVGElement *element)
 {
     m_selection.forget(element);
     m_shapeIndex.forget(element);
-    if (m_session)
-        m_session->forgetPaintedShape(element);
+    if (m_paintListener)
+        m_paintListener->forgetPaintedShape(element);
     m_ids.forget(element);
 }
 
@@ -210,8 +209,7 @@ void CSVGDocument::clearSelection()
             e->emitChanged();
     }
     m_selection.clear();
-    if (m_session)
-        m_session->toolState().activeHandle = HighlightNode();
+    emit selectionCleared();
     endTransaction();
     m_textCursor = -1;
     m_selection.resetBounds();
@@ -356,29 +354,29 @@ void CSVGDocument::setSceneDirty(bool dirty, bool notify)
 {
     if (notify)
         emitChanged();
-    if (m_session)
-        m_session->setSceneDirty(dirty);
+    if (m_editingState)
+        m_editingState->setSceneDirty(dirty);
 }
 
 bool CSVGDocument::isSceneDirty() const
 {
-    return m_session && m_session->isSceneDirty();
+    return m_editingState && m_editingState->isSceneDirty();
 }
 
 int CSVGDocument::currentTool() const
 {
-    return m_session ? m_session->currentTool() : 0;
+    return m_editingState ? m_editingState->currentTool() : 0;
 }
 
 void CSVGDocument::setTool(int tool)
 {
-    if (m_session)
-        m_session->setTool(tool);
+    if (m_editingState)
+        m_editingState->setTool(tool);
 }
 
 bool CSVGDocument::isDrawingTool() const
 {
-    return m_session && m_session->isDrawingTool();
+    return m_editingState && m_editingState->isDrawingTool();
 }
 
 void CSVGDocument::setPageRect(const QRectF &rect)
@@ -454,19 +452,6 @@ bool CSVGDocument::hasTearLine() const
 {
     const int key = CSVGContext::instance().attributeId(QStringLiteral("tear_line"));
     return key >= 0 && tearLineBelow(this, static_cast<quint16>(key));
-}
-
-void CSVGDocument::setSession(EditSession *session)
-{
-    if (session == m_session)
-        return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &EditSession::stateChanged, this, &CSVGDocument::stateChanged);
-        connect(m_session, &EditSession::toolChanged, this, &CSVGDocument::toolChanged);
-    }
 }
 
 QString CSVGDocument::toSvgText(const CSVGRect &clip, int frameWidth, double frameOverlap, int firstFrame,

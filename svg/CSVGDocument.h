@@ -2,10 +2,11 @@
 
 #include "CActionHistory.h"
 #include "CSVGElement.h"
+#include "DocumentEditingState.h"
 #include "DocumentIds.h"
 #include "DocumentSelection.h"
 #include "DocumentShapeIndex.h"
-#include "EditSession.h"
+#include "PaintChangeListener.h"
 #include "PlacedTransform.h"
 
 #include <QColor>
@@ -122,9 +123,9 @@ public:
     // Set by the online nesting while a job for this drawing runs.
     QString nestingJobText() const { return m_nestingJobText; }
     void setNestingJobText(const QString &text) { m_nestingJobText = text; }
-    // The scene-dirty flag and the current tool are the editing session's (see EditSession);
-    // without a session the scene is never dirty and the tool is 0. With notify,
-    // setSceneDirty first announces the drawing's change.
+    // The scene-dirty flag and the current tool are the registered editing state's (the
+    // canvas's editing session); without one the scene is never dirty and the tool is 0.
+    // With notify, setSceneDirty first announces the drawing's change.
     bool isSceneDirty() const;
     void setSceneDirty(bool dirty, bool notify);
     int currentTool() const;
@@ -208,16 +209,16 @@ public:
     // Painting.
     // Brings the tree's ids and geometry up to date before painting without a canvas.
     void prepareForPainting();
-    // Records the element's top-level shape as changed for the canvas, while the
-    // canvas showing the drawing asks for that.
+    // Tells the paint listener the element's top-level shape changed, while there is one.
     void notePaintChange(const CSVGElement *element);
 
-    // The editing session of the canvas that shows this drawing (the mouse tools' state,
-    // view matrix, display flags, tool); null while no canvas shows it. Not owned: the canvas
-    // sets it and takes it away before the session goes. Its stateChanged() and
-    // toolChanged() are announced as this document's.
-    EditSession *session() const { return m_session; }
-    void setSession(EditSession *session);
+    // Where the tool and scene state live, and who follows what must be painted again:
+    // registered by whoever edits and shows the drawing, taken away before it goes;
+    // not owned. Null when nobody does.
+    void setEditingState(DocumentEditingState *state) { m_editingState = state; }
+    DocumentEditingState *editingState() const { return m_editingState; }
+    void setPaintChangeListener(PaintChangeListener *listener) { m_paintListener = listener; }
+    PaintChangeListener *paintChangeListener() const { return m_paintListener; }
 
     // The rendered leaf shapes by the squares they lie over, for hit tests.
     DocumentShapeIndex &shapeIndex() { return m_shapeIndex; }
@@ -240,8 +241,14 @@ public:
 
 signals:
     void selectionChanged();
+    // The selection was emptied (clearSelection), before the open transaction ends.
+    void selectionCleared();
     void stateChanged();
     void toolChanged();
+    // The drawing was emptied (for another one, or before it goes).
+    void cleared();
+    // A drawing is about to be read into this one (opened or imported).
+    void readingStarted();
     // A shape of this document emitted changed(), or is being deleted (its address
     // alone may be used then): a canvas follows all its shapes through these two.
     void shapeChanged(CSVGElementShape *shape);
@@ -299,7 +306,8 @@ private:
     int m_readTextLength = 0;
     bool m_fromNetwork = false;
     QList<CSVGElementStyle *> m_styleElements;
-    EditSession *m_session = nullptr;
+    DocumentEditingState *m_editingState = nullptr;
+    PaintChangeListener *m_paintListener = nullptr;
 
     DocumentShapeIndex m_shapeIndex{*this};
     QSet<QString> m_referencedIds;

@@ -113,8 +113,7 @@ QRectF CSVGDocument::contentBounds()
 
 bool CSVGDocument::importSvgFile(QByteArray data)
 {
-    if (m_session)
-        m_session->showGridAndRuler();
+    emit readingStarted();
     setSceneDirty(true, false);
     const QString text = QString::fromUtf8(data);
     const bool ungroup = ungroupSetting();

@@ -17,7 +17,7 @@ void CSVGDocument::notePaintChange(const CSVGElement *element)
 {
     // The root is marked when its list of children changes; the canvas follows that by
     // its items, not by painting every shape again.
-    if (!m_session || !m_session->isTrackingPaintChanges() || !element || element == m_root || element == this)
+    if (!m_paintListener || !element || element == m_root || element == this)
         return;
     const CSVGElement *top = element;
     while (top->parent() && top->parent() != m_root)
@@ -25,12 +25,12 @@ void CSVGDocument::notePaintChange(const CSVGElement *element)
     if (!m_root || top->parent() != m_root)
         return;
     if (top->isShape())
-        m_session->notePaintedShape(top);
+        m_paintListener->notePaintedShape(top);
     else
-        m_session->notePaintEverything();
+        m_paintListener->notePaintEverything();
 }
 
 bool CSVGDocument::restoresForTheCanvasPass() const
 {
-    return m_selection.isRestoringWithoutSelection() && m_session && m_session->isTrackingPaintChanges();
+    return m_selection.isRestoringWithoutSelection() && m_paintListener;
 }

@@ -766,8 +766,7 @@ bool DocumentReader::openFile(const QString &path)
         length = bytes.size();
     }
 
-    if (d.m_session)
-        d.m_session->showGridAndRuler();
+    emit d.readingStarted();
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     d.m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();

@@ -24,10 +24,13 @@ bool isIndexedContainer(const CSVGElement *element)
     }
 }
 
-bool lessInDocumentOrder(const CSVGElement *a, const CSVGElement *b)
+// A function object, not a function: passed as a pointer, the comparison is called
+// through it in every step of the searches and sorts of an undo of many shapes.
+struct InDocumentOrder
 {
-    return a->orderNumber() < b->orderNumber();
-}
+    bool operator()(const CSVGElement *a, const CSVGElement *b) const { return a->orderNumber() < b->orderNumber(); }
+};
+constexpr InDocumentOrder lessInDocumentOrder{};
 } // namespace
 
 DocumentShapeIndex::DocumentShapeIndex(const CSVGDocument &document)

@@ -1,5 +1,7 @@
 #include "EditSession.h"
 
+#include "CSVGDocument.h"
+
 #include <utility>
 
 EditSession::EditSession()
@@ -9,7 +11,54 @@ EditSession::EditSession()
 
 EditSession::~EditSession()
 {
+    // A drawing that outlives its session keeps no pointer to it.
+    follow(nullptr);
     deleteRotation();
+}
+
+void EditSession::follow(CSVGDocument *document)
+{
+    if (document == m_document)
+        return;
+    if (m_document) {
+        registerOn(m_document, false);
+        disconnect(m_document, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_document, nullptr);
+    }
+    m_document = document;
+    if (!document)
+        return;
+    registerOn(document, true);
+    connect(document, &CSVGDocument::cleared, this, &EditSession::forgetGesture);
+    connect(document, &CSVGDocument::readingStarted, this, &EditSession::showGridAndRuler);
+    connect(document, &CSVGDocument::selectionCleared, this, &EditSession::dropActiveHandle);
+    connect(this, &EditSession::stateChanged, document, &CSVGDocument::stateChanged);
+    connect(this, &EditSession::toolChanged, document, &CSVGDocument::toolChanged);
+}
+
+void EditSession::registerOn(CSVGDocument *document, bool on)
+{
+    // A session leaving takes away only what is still its own: another may have taken over.
+    if (on)
+        document->setEditingState(this);
+    else if (document->editingState() == this)
+        document->setEditingState(nullptr);
+    registerAsPaintListener(document, on && m_trackPaintChanges);
+}
+
+void EditSession::registerAsPaintListener(CSVGDocument *document, bool on)
+{
+    if (on)
+        document->setPaintChangeListener(this);
+    else if (document->paintChangeListener() == this)
+        document->setPaintChangeListener(nullptr);
+}
+
+void EditSession::setPaintChangeTracking(bool on)
+{
+    m_trackPaintChanges = on;
+    if (m_document)
+        registerAsPaintListener(m_document, on);
 }
 
 void EditSession::setTool(int tool)

@@ -248,10 +248,10 @@ TEST_F(CanvasFixture, MiddleButtonPansWithoutMovingShapes)
     click({50, 30});
     const QPointF before = view->mapToScene(view->viewport()->rect().center());
     press({50, 30}, Qt::MiddleButton);
-    EXPECT_TRUE(doc().session()->toolState().panning);
+    EXPECT_TRUE(view->session().toolState().panning);
     move({30, 30});
     release({30, 30}, Qt::MiddleButton);
-    EXPECT_FALSE(doc().session()->toolState().panning);
+    EXPECT_FALSE(view->session().toolState().panning);
     EXPECT_NEAR(r->matrix().e, 0, 1e-9);
     const QPointF after = view->mapToScene(view->viewport()->rect().center());
     EXPECT_NEAR(after.x() - before.x(), 20, 0.5);

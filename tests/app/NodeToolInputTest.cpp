@@ -478,7 +478,7 @@ TEST_F(NodeToolInput, ASwitchOrHidingEndsTheGestureAndLeavesNoTransientItem)
     press({90, 35}, Qt::RightButton);
     move({80, 55});
     view->hide();
-    EXPECT_EQ(doc().session()->rotation<QObject>(), nullptr);
+    EXPECT_EQ(view->session().rotation<QObject>(), nullptr);
     EXPECT_EQ(doc().history().size(), 1u);
 }
 

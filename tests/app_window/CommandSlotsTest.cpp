@@ -187,23 +187,23 @@ TEST_F(CommandFixture, SlotsActOnTheDrawingOfTheCurrentCanvas)
     EXPECT_FALSE(first->isLocked());
 
     // View states of the canvas.
-    const bool grid = doc().session()->isGridShown(), rule = doc().session()->isRulerShown();
+    const bool grid = frame->currentView->session().isGridShown(), rule = frame->currentView->session().isRulerShown();
     frame->OnShowGrid();
     frame->OnShowRule();
-    EXPECT_EQ(doc().session()->isGridShown(), !grid);
-    EXPECT_EQ(doc().session()->isRulerShown(), !rule);
+    EXPECT_EQ(frame->currentView->session().isGridShown(), !grid);
+    EXPECT_EQ(frame->currentView->session().isRulerShown(), !rule);
     frame->OnPositionColor(true);
     frame->OnComment(true);
-    EXPECT_TRUE(doc().session()->isPositionColorShown());
-    EXPECT_TRUE(doc().session()->isCommentShown());
+    EXPECT_TRUE(frame->currentView->session().isPositionColorShown());
+    EXPECT_TRUE(frame->currentView->session().isCommentShown());
     frame->Orientation(true);
-    EXPECT_TRUE(doc().session()->toolState().orthogonal);
+    EXPECT_TRUE(frame->currentView->session().toolState().orthogonal);
     frame->Orientation(false);
-    EXPECT_FALSE(doc().session()->toolState().orthogonal);
+    EXPECT_FALSE(frame->currentView->session().toolState().orthogonal);
     frame->OnPositionColor(false);
     frame->OnComment(false);
-    EXPECT_FALSE(doc().session()->isPositionColorShown());
-    EXPECT_FALSE(doc().session()->isCommentShown());
+    EXPECT_FALSE(frame->currentView->session().isPositionColorShown());
+    EXPECT_FALSE(frame->currentView->session().isCommentShown());
 
     // A selected path is drawn on with the path tool.
     newDrawing(doc(), 1000, 500);

@@ -68,9 +68,9 @@ TEST_F(CommandFixture, ActionsRunTheirCommandsAndCheckableOnesHandOverTheirState
 
     ASSERT_TRUE(frame->actionOrientation->isCheckable());
     frame->actionOrientation->trigger();
-    EXPECT_TRUE(doc().session()->toolState().orthogonal);
+    EXPECT_TRUE(frame->currentView->session().toolState().orthogonal);
     frame->actionOrientation->trigger();
-    EXPECT_FALSE(doc().session()->toolState().orthogonal);
+    EXPECT_FALSE(frame->currentView->session().toolState().orthogonal);
 
     selectAll();
     frame->actionSplit->trigger();

@@ -27,7 +27,7 @@ double num(CSVGElement *e, const char *name)
 }
 
 // A press, one move and a release of the current tool.
-CSVGElement *drag(CSVGDocument &doc, QPointF from, QPointF to, bool ctrl = false)
+CSVGElement *drag(SessionDocument &doc, QPointF from, QPointF to, bool ctrl = false)
 {
     CSVGDrawingTools::drawToolPress(&doc, *doc.session(), from, ctrl, false);
     CSVGDrawingTools::drawToolMove(&doc, *doc.session(), to, ctrl, false);

@@ -152,7 +152,7 @@ TEST_F(TraceCommandTest, AcceptedOutlinesEnterAsPathsWithHolesInOneUndoStep)
         EXPECT_FALSE(QFileInfo::exists(factory.seenPath));
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(factory.seenPath).absolutePath()));
 
-        CSVGUndoCommands::undo(&view->document(), *view->document().session());
+        CSVGUndoCommands::undo(&view->document(), view->session());
         EXPECT_EQ(topCount(), before);
     }
 }

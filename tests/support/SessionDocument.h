@@ -8,12 +8,10 @@
 class SessionDocument : public CSVGDocument
 {
 public:
-    SessionDocument() { setSession(&m_editSession); }
-    ~SessionDocument() override
-    {
-        clear();
-        setSession(nullptr);
-    }
+    SessionDocument() { m_editSession.follow(this); }
+    ~SessionDocument() override { clear(); }
+
+    EditSession *session() { return &m_editSession; }
 
 private:
     EditSession m_editSession;

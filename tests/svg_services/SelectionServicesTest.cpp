@@ -5,7 +5,12 @@
 #include "svg/EditSession.h"
 #include "../svg_model/ModelTestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPainterPath>
+
+#include <memory>
 
 namespace {
 CSVGElementShape *rect(CSVGDocument &doc, double x, double y, double w, double h, CSVGElement *parent = nullptr)
@@ -158,7 +163,7 @@ TEST(EditSessionLink, DisplayChangesAreTheDocumentsUntilTheSessionIsTakenAway)
     CSVGDocument doc;
     int announced = 0;
     QObject::connect(&doc, &CSVGDocument::stateChanged, [&] { ++announced; });
-    doc.setSession(&session);
+    session.follow(&doc);
     session.setShowGrid(false);
     session.setShowComment(true);
     EXPECT_EQ(announced, 2);
@@ -166,7 +171,7 @@ TEST(EditSessionLink, DisplayChangesAreTheDocumentsUntilTheSessionIsTakenAway)
     doc.importSvgFile(QByteArrayLiteral("<svg><rect width=\"5\" height=\"5\"/></svg>"));
     EXPECT_TRUE(session.isGridShown());
     EXPECT_EQ(announced, 2);
-    doc.setSession(nullptr);
+    session.follow(nullptr);
     session.setShowRule(false);
     EXPECT_EQ(announced, 2);
 }
@@ -178,7 +183,7 @@ TEST(EditSessionLink, PaintChangesReachOnlyATrackingSession)
     // No session: edits, clearing and the flags' defaults need none.
     a->setAttribute(QStringLiteral("x"), QStringLiteral("3"), true);
     EditSession session;
-    doc.setSession(&session);
+    session.follow(&doc);
     a->setAttribute(QStringLiteral("x"), QStringLiteral("4"), true);
     EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
     session.setPaintChangeTracking(true);
@@ -190,7 +195,116 @@ TEST(EditSessionLink, PaintChangesReachOnlyATrackingSession)
     a->setAttribute(QStringLiteral("x"), QStringLiteral("6"), true);
     doc.clear();
     EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
-    doc.setSession(nullptr);
+    // Tracking turned off, or a drawing no longer followed, records nothing.
+    doc.newDocument();
+    auto *b = rect(doc, 0, 0, 10, 10);
+    session.takePaintChanges();
+    session.setPaintChangeTracking(false);
+    b->setAttribute(QStringLiteral("x"), QStringLiteral("7"), true);
+    EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
+    session.setPaintChangeTracking(true);
+    session.follow(nullptr);
+    b->setAttribute(QStringLiteral("x"), QStringLiteral("8"), true);
+    EXPECT_TRUE(session.takePaintChanges().shapes.isEmpty());
+    // Tracking asked for before the drawing is followed starts with the following.
+    session.follow(&doc);
+    b->setAttribute(QStringLiteral("x"), QStringLiteral("9"), true);
+    EXPECT_TRUE(session.takePaintChanges().shapes.contains(b));
+}
+
+TEST(EditSessionLink, TheToolAndSceneStateAreTheFollowingSessionsAlone)
+{
+    CSVGDocument doc;
+    {
+        EditSession session;
+        session.follow(&doc);
+        int toolChanges = 0;
+        QObject::connect(&doc, &CSVGDocument::toolChanged, [&] { ++toolChanges; });
+        doc.setTool(27);
+        EXPECT_EQ(session.currentTool(), 27);
+        EXPECT_TRUE(doc.isDrawingTool());
+        session.setTool(0);
+        EXPECT_EQ(doc.currentTool(), 0);
+        EXPECT_EQ(toolChanges, 2);
+        doc.setSceneDirty(false, false);
+        EXPECT_FALSE(session.isSceneDirty());
+        doc.setSceneDirty(true, false);
+        EXPECT_TRUE(session.isSceneDirty());
+        // Another session taking the drawing over leaves this one's state alone.
+        EditSession next;
+        next.follow(&doc);
+        session.follow(nullptr);
+        doc.setTool(11);
+        EXPECT_EQ(next.currentTool(), 11);
+        EXPECT_EQ(session.currentTool(), 0);
+        next.follow(nullptr);
+    }
+    // The drawing outlives its sessions: it forwards to nothing, and clearing it,
+    // which announces the clearing, reaches no session that has gone.
+    doc.setTool(11);
+    EXPECT_EQ(doc.currentTool(), 0);
+    EXPECT_FALSE(doc.isSceneDirty());
+    rect(doc, 0, 0, 5, 5);
+    doc.clear();
+    EXPECT_FALSE(doc.isSceneDirty());
+}
+
+TEST(EditSessionLink, ClearingTheDrawingEndsTheGestureAndClearingTheSelectionItsHandle)
+{
+    CSVGDocument doc;
+    auto *a = rect(doc, 0, 0, 10, 10);
+    EditSession session;
+    session.follow(&doc);
+    HighlightNode handle;
+    handle.element = a;
+    handle.index = 2;
+    session.toolState().activeHandle = handle;
+    session.toolState().hoverHandle = handle;
+    session.toolState().startedElement = a;
+    doc.selectElement(a, QColor(Qt::green));
+    doc.clearSelection();
+    EXPECT_EQ(session.toolState().activeHandle.element, nullptr);
+    EXPECT_EQ(session.toolState().hoverHandle.element, a);
+    doc.clear();
+    EXPECT_EQ(session.toolState().startedElement, nullptr);
+    EXPECT_EQ(session.toolState().hoverHandle.element, nullptr);
+    // A drawing read anew shows the grid and ruler the user had hidden.
+    session.setShowGrid(false);
+    session.setShowRule(false);
+    const QString path = QDir::temp().filePath(QStringLiteral("edit-session-link-%1.svg").arg(QCoreApplication::applicationPid()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>");
+    file.close();
+    ASSERT_TRUE(doc.openFile(path));
+    QFile::remove(path);
+    EXPECT_TRUE(session.isGridShown());
+    EXPECT_TRUE(session.isRulerShown());
+}
+
+TEST(EditSessionLink, ASessionGoingBeforeItsDrawingTakesItselfAway)
+{
+    CSVGDocument doc;
+    auto *a = rect(doc, 0, 0, 10, 10);
+    {
+        EditSession session;
+        session.follow(&doc);
+        session.setPaintChangeTracking(true);
+        doc.setTool(27);
+    }
+    // Changes, the quiet restoring path and the clearing find no session.
+    a->setAttribute(QStringLiteral("x"), QStringLiteral("4"), true);
+    EXPECT_FALSE(doc.restoresForTheCanvasPass());
+    EXPECT_EQ(doc.currentTool(), 0);
+    doc.clear();
+    // And a drawing going before its session leaves the session nothing to take away.
+    auto later = std::make_unique<CSVGDocument>();
+    EditSession session;
+    session.follow(later.get());
+    session.setPaintChangeTracking(true);
+    later.reset();
+    EXPECT_EQ(session.document(), nullptr);
+    session.setPaintChangeTracking(false);
 }
 
 TEST(UndoHighlights, AttributeUndoAndRedoLeaveThePickedChildsNodesCurrent)

@@ -12,13 +12,14 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kBlue(0, 0, 255);
 
-// Paints one shape as the canvas does (interactive) into a white image.
+// Paints one shape as the canvas does (interactive) into a white image, with the
+// session of its drawing.
 QImage paintOnCanvas(CSVGElementShape *shape, bool selected, bool interactive = true)
 {
     QImage image(200, 200, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    ShapePainter(shape->ownerDocument()->session()).paint(&painter, shape, CSVGMatrix(), selected, false, interactive, false);
+    ShapePainter(static_cast<SessionDocument *>(shape->ownerDocument())->session()).paint(&painter, shape, CSVGMatrix(), selected, false, interactive, false);
     painter.end();
     return image;
 }
