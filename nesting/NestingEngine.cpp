@@ -595,7 +595,7 @@ void NestingEngine::Impl::compress(unsigned index)
             shrink = std::min(0.005, shrink * 1.25);
         } else if (adoptBest()) {
         } else if (++attempts < kAttemptsPerLength) {
-            const double o = separator.overlap(trial);
+            const double o = separator.overlap(trial) + separator.overhang(trial, target);
             if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
                 pool.push_back({o, trial});
                 std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
