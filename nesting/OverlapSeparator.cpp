@@ -25,9 +25,6 @@ constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
 constexpr double kFinestStep = 1e-3;
-// How far beyond the strip, of the piece's size, moves near a piece may take
-// it: the strip's weight then brings it back.
-constexpr double kMostOutside = 0.1;
 
 } // namespace
 
@@ -142,11 +139,12 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     const double size = double(std::max(own.right - own.left, own.bottom - own.top));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> near(0.0, 1.0);
-    // Within the strip, or as far beyond it as a move near the piece may go.
-    const cInt outside = cInt(size * kMostOutside);
+    // A piece moves only to places within the strip: one that sticks out
+    // (the strip shortened under it) stays only while no place inside
+    // weighs less.
     auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
-        at.X = std::min(std::max(at.X, r.left - outside), r.right + outside);
-        at.Y = std::min(std::max(at.Y, r.top - outside), r.bottom + outside);
+        at.X = std::min(std::max(at.X, r.left), r.right);
+        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
         const double l = loss(layout, i, shape, at, length, bestLoss);
         if (l < bestLoss) {
             bestLoss = l;

@@ -18,9 +18,10 @@ namespace nesting {
 // where the same pieces keep meeting. A piece moves to the place and turn of
 // least weighted overlap among random places in the strip and near it, then
 // by steps that shrink, and by the least translations that take it out of a
-// neighbour (to touching it exactly). A piece may stick out of the strip:
-// that counts as an overlap with the strip, weighted per piece as pairs are,
-// so that the search may pass through such places on its way.
+// neighbour (to touching it exactly). A piece may stick out of the strip
+// (shortened under it): that counts as an overlap with the strip, weighted
+// per piece as pairs are, instead of the piece being pushed into its
+// neighbours at once.
 class OverlapSeparator
 {
 public:
