@@ -120,20 +120,22 @@ struct NestingEngine::Impl
     bool written = false;
     bool strict = false;
     double lengthBound = 0.0;
-    // Per shape: the box of the ring searched with, and of the piece's own
-    // outline (kept on the material).
+    // Per shape: the box of the ring the exact placer knows, and of the
+    // piece's own outline (kept on the material).
     std::vector<ClipperLib::IntRect> shapeBoxes, extents;
     // The same shapes twice: as convex hulls, fast and rough (the first
     // layout of many pieces comes from them), and as they are, exact.
+    // A no-fit polygon's crossings are rounded to the unit, and a piece
+    // placed on one or slid along one to touching could overlap its
+    // neighbour by a sliver, beyond what the check lets pass. With written
+    // digits and a clearance, the exact shapes are therefore a unit larger
+    // than those checked (the clearance already keeps pieces apart).
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
-    // With written digits, the separator moves pieces apart on shapes a
-    // unit larger: a no-fit polygon's crossings are rounded to the unit, and
-    // a piece slid along one to touching could overlap its neighbour by a
-    // sliver, beyond what the check lets pass (with or without a clearance).
-    // Otherwise the exact placer and its boxes, whose no-fit polygons the
-    // layouts have computed already (the larger shapes' would take seconds
-    // for some hundred pieces).
+    // With written digits and no clearance, where pieces may touch exactly
+    // (and a column of them may fill the width exactly, which shapes a unit
+    // larger could not), only the separator moves pieces apart on shapes a
+    // unit larger. Otherwise none: the separator uses the exact placer.
     std::unique_ptr<StripPlacer> separatorPlacer;
     std::vector<ClipperLib::IntRect> separatorBoxes;
 
@@ -214,7 +216,6 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
             }
             ClipperLib::Path guard = strict ? t.grown : overlapGuard(t.grown);
             extents.push_back(boundsOf(t.outline));
-            shapeBoxes.push_back(boundsOf(t.searched));
             fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(t.grown), std::move(guard)});
             hulls.push_back(StripPlacer::convexHull(t.searched));
             shapes.push_back(std::move(t.searched));
@@ -244,18 +245,33 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     if (exactPairs.size() > kMostPreparedPairs)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
-    separatorBoxes = shapeBoxes;
-    if (written) {
+    // Grown in the piece's first turn and turned again, so that the shapes
+    // of one piece stay exact quarter turns of each other.
+    auto unitLarger = [&shapeTurns](const std::vector<ClipperLib::Path> &rings) {
         std::vector<ClipperLib::Path> larger;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            const int q = shapeTurns[i].quarterTurns;
             ClipperLib::ClipperOffset offset(2.0);
-            offset.AddPath(shapes[i], ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            offset.AddPath(quarterTurnedBack(rings[i], q), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths out;
             offset.Execute(out, 1.0);
-            ClipperLib::Path ring = largestRing(out);
-            larger.push_back(ring.size() < 3 ? shapes[i] : std::move(ring));
-            separatorBoxes[i] = boundsOf(larger.back());
+            const ClipperLib::Path ring = largestRing(out);
+            larger.push_back(ring.size() < 3 ? rings[i] : quarterTurnedBack(ring, (4 - q) & 3));
         }
+        return larger;
+    };
+    auto boxesOf = [](const std::vector<ClipperLib::Path> &rings) {
+        std::vector<ClipperLib::IntRect> boxes;
+        for (const ClipperLib::Path &ring : rings)
+            boxes.push_back(boundsOf(ring));
+        return boxes;
+    };
+    if (written && !strict)
+        shapes = unitLarger(shapes);
+    shapeBoxes = boxesOf(shapes);
+    if (strict) {
+        std::vector<ClipperLib::Path> larger = unitLarger(shapes);
+        separatorBoxes = boxesOf(larger);
         separatorPlacer.reset(new StripPlacer(std::move(larger), false, width, shapeTurns, extents));
     }
     exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns, extents));
@@ -512,7 +528,8 @@ void NestingEngine::Impl::compress(unsigned index)
             if (areas[i] >= sorted[sorted.size() / 2])
                 large.push_back(i);
     }
-    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorBoxes, extents, width, rng());
+    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
+                               extents, width, rng());
     using Layout = OverlapSeparator::Layout;
     auto bestLayout = [this] {
         std::lock_guard<std::mutex> lock(mutex);
