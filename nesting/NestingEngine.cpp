@@ -42,6 +42,12 @@ constexpr std::size_t kMostPreparedPairs = 200000;
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
 
+// With a clearance, how much larger the exact placer's shapes are than those
+// checked (engine units): a no-fit polygon's vertices and crossings are
+// rounded to the unit more than once on the way, and pieces placed touching
+// on them were seen to overlap by up to two units.
+constexpr double kSearchMargin = 4.0;
+
 // A ring turned back by quarter turns about the origin: exact.
 ClipperLib::Path quarterTurnedBack(const ClipperLib::Path &ring, int quarters)
 {
@@ -128,8 +134,8 @@ struct NestingEngine::Impl
     // A no-fit polygon's crossings are rounded to the unit, and a piece
     // placed on one or slid along one to touching could overlap its
     // neighbour by a sliver, beyond what the check lets pass. With written
-    // digits and a clearance, the exact shapes are therefore a unit larger
-    // than those checked (the clearance already keeps pieces apart).
+    // digits and a clearance, the exact shapes are therefore a few units
+    // larger than those checked (the clearance keeps pieces apart anyway).
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
     // With written digits and no clearance, where pieces may touch exactly
@@ -143,6 +149,7 @@ struct NestingEngine::Impl
     std::atomic<int> active{0};
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
+    mutable std::atomic<std::uint64_t> refused{0};
     // When shortening last gave the best layout (the clock's count; 0 never).
     std::atomic<Clock::rep> shortenedAt{0};
     Clock::time_point begun, deadline;
@@ -247,14 +254,14 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
     // Grown in the piece's first turn and turned again, so that the shapes
     // of one piece stay exact quarter turns of each other.
-    auto unitLarger = [&shapeTurns](const std::vector<ClipperLib::Path> &rings) {
+    auto grownBy = [&shapeTurns](const std::vector<ClipperLib::Path> &rings, double by) {
         std::vector<ClipperLib::Path> larger;
         for (std::size_t i = 0; i < rings.size(); ++i) {
             const int q = shapeTurns[i].quarterTurns;
             ClipperLib::ClipperOffset offset(2.0);
             offset.AddPath(quarterTurnedBack(rings[i], q), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths out;
-            offset.Execute(out, 1.0);
+            offset.Execute(out, by);
             const ClipperLib::Path ring = largestRing(out);
             larger.push_back(ring.size() < 3 ? rings[i] : quarterTurnedBack(ring, (4 - q) & 3));
         }
@@ -267,10 +274,10 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         return boxes;
     };
     if (written && !strict)
-        shapes = unitLarger(shapes);
+        shapes = grownBy(shapes, kSearchMargin);
     shapeBoxes = boxesOf(shapes);
     if (strict) {
-        std::vector<ClipperLib::Path> larger = unitLarger(shapes);
+        std::vector<ClipperLib::Path> larger = grownBy(shapes, 1.0);
         separatorBoxes = boxesOf(larger);
         separatorPlacer.reset(new StripPlacer(std::move(larger), false, width, shapeTurns, extents));
     }
@@ -349,16 +356,19 @@ bool NestingEngine::Impl::checked(const std::vector<StripPlacer::Placed> &layout
                     v = ClipperLib::IntPoint(v.X * kStrictScale, v.Y * kStrictScale);
         }
         const ClipperLib::IntRect own = boundsOf(turn->outline);
-        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width)
+        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width) {
+            ++refused;
             return false;
+        }
         right = std::max(right, own.right + t.X);
         result.placements[request.pieces[index].id] = {turn->angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
     const ClipperLib::cInt scale = strict ? kStrictScale : 1;
-    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound())
+    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound() ||
+        (written && fromEngineUnits(double(right)) > lengthBound)) {
+        ++refused;
         return false;
-    if (written && fromEngineUnits(double(right)) > lengthBound)
-        return false;
+    }
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));
     result.efficiency = result.usedLength > 0.0 ? pieceArea / (request.width * result.usedLength) : 0.0;
@@ -751,6 +761,11 @@ std::uint64_t NestingEngine::bestSerial() const
 std::uint64_t NestingEngine::evaluations() const
 {
     return d->evaluations.load();
+}
+
+std::uint64_t NestingEngine::refusedLayouts() const
+{
+    return d->refused.load();
 }
 
 std::string NestingEngine::lastError() const
