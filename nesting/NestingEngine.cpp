@@ -42,6 +42,12 @@ constexpr std::size_t kMostPreparedPairs = 200000;
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
 
+// With a clearance, how much larger the exact placer's shapes are than those
+// checked (engine units): a no-fit polygon's vertices and crossings are
+// rounded to the unit more than once on the way, and pieces placed touching
+// on them were seen to overlap by up to two units.
+constexpr double kSearchMargin = 4.0;
+
 // A ring turned back by quarter turns about the origin: exact.
 ClipperLib::Path quarterTurnedBack(const ClipperLib::Path &ring, int quarters)
 {
@@ -120,20 +126,22 @@ struct NestingEngine::Impl
     bool written = false;
     bool strict = false;
     double lengthBound = 0.0;
-    // Per shape: the box of the ring searched with, and of the piece's own
-    // outline (kept on the material).
+    // Per shape: the box of the ring the exact placer knows, and of the
+    // piece's own outline (kept on the material).
     std::vector<ClipperLib::IntRect> shapeBoxes, extents;
     // The same shapes twice: as convex hulls, fast and rough (the first
     // layout of many pieces comes from them), and as they are, exact.
+    // A no-fit polygon's crossings are rounded to the unit, and a piece
+    // placed on one or slid along one to touching could overlap its
+    // neighbour by a sliver, beyond what the check lets pass. With written
+    // digits and a clearance, the exact shapes are therefore a few units
+    // larger than those checked (the clearance keeps pieces apart anyway).
     std::unique_ptr<StripPlacer> hullPlacer;
     std::unique_ptr<StripPlacer> exactPlacer;
-    // With written digits, the separator moves pieces apart on shapes a
-    // unit larger: a no-fit polygon's crossings are rounded to the unit, and
-    // a piece slid along one to touching could overlap its neighbour by a
-    // sliver, beyond what the check lets pass (with or without a clearance).
-    // Otherwise the exact placer and its boxes, whose no-fit polygons the
-    // layouts have computed already (the larger shapes' would take seconds
-    // for some hundred pieces).
+    // With written digits and no clearance, where pieces may touch exactly
+    // (and a column of them may fill the width exactly, which shapes a unit
+    // larger could not), only the separator moves pieces apart on shapes a
+    // unit larger. Otherwise none: the separator uses the exact placer.
     std::unique_ptr<StripPlacer> separatorPlacer;
     std::vector<ClipperLib::IntRect> separatorBoxes;
 
@@ -141,6 +149,7 @@ struct NestingEngine::Impl
     std::atomic<int> active{0};
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
+    mutable std::atomic<std::uint64_t> refused{0};
     // When shortening last gave the best layout (the clock's count; 0 never).
     std::atomic<Clock::rep> shortenedAt{0};
     Clock::time_point begun, deadline;
@@ -214,7 +223,6 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
             }
             ClipperLib::Path guard = strict ? t.grown : overlapGuard(t.grown);
             extents.push_back(boundsOf(t.outline));
-            shapeBoxes.push_back(boundsOf(t.searched));
             fit.push_back({t.angle, int(shapes.size()), std::move(t.outline), std::move(t.grown), std::move(guard)});
             hulls.push_back(StripPlacer::convexHull(t.searched));
             shapes.push_back(std::move(t.searched));
@@ -244,18 +252,33 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
     if (exactPairs.size() > kMostPreparedPairs)
         exactPairs.clear();
     hullPlacer.reset(new StripPlacer(std::move(hulls), true, width, shapeTurns, extents));
-    separatorBoxes = shapeBoxes;
-    if (written) {
+    // Grown in the piece's first turn and turned again, so that the shapes
+    // of one piece stay exact quarter turns of each other.
+    auto grownBy = [&shapeTurns](const std::vector<ClipperLib::Path> &rings, double by) {
         std::vector<ClipperLib::Path> larger;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            const int q = shapeTurns[i].quarterTurns;
             ClipperLib::ClipperOffset offset(2.0);
-            offset.AddPath(shapes[i], ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+            offset.AddPath(quarterTurnedBack(rings[i], q), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
             ClipperLib::Paths out;
-            offset.Execute(out, 1.0);
-            ClipperLib::Path ring = largestRing(out);
-            larger.push_back(ring.size() < 3 ? shapes[i] : std::move(ring));
-            separatorBoxes[i] = boundsOf(larger.back());
+            offset.Execute(out, by);
+            const ClipperLib::Path ring = largestRing(out);
+            larger.push_back(ring.size() < 3 ? rings[i] : quarterTurnedBack(ring, (4 - q) & 3));
         }
+        return larger;
+    };
+    auto boxesOf = [](const std::vector<ClipperLib::Path> &rings) {
+        std::vector<ClipperLib::IntRect> boxes;
+        for (const ClipperLib::Path &ring : rings)
+            boxes.push_back(boundsOf(ring));
+        return boxes;
+    };
+    if (written && !strict)
+        shapes = grownBy(shapes, kSearchMargin);
+    shapeBoxes = boxesOf(shapes);
+    if (strict) {
+        std::vector<ClipperLib::Path> larger = grownBy(shapes, 1.0);
+        separatorBoxes = boxesOf(larger);
         separatorPlacer.reset(new StripPlacer(std::move(larger), false, width, shapeTurns, extents));
     }
     exactPlacer.reset(new StripPlacer(std::move(shapes), false, width, shapeTurns, extents));
@@ -333,16 +356,19 @@ bool NestingEngine::Impl::checked(const std::vector<StripPlacer::Placed> &layout
                     v = ClipperLib::IntPoint(v.X * kStrictScale, v.Y * kStrictScale);
         }
         const ClipperLib::IntRect own = boundsOf(turn->outline);
-        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width)
+        if (own.left + t.X < 0 || own.top + t.Y < 0 || own.bottom + t.Y > width) {
+            ++refused;
             return false;
+        }
         right = std::max(right, own.right + t.X);
         result.placements[request.pieces[index].id] = {turn->angle, fromEngineUnits(double(t.X)), fromEngineUnits(double(t.Y))};
     }
     const ClipperLib::cInt scale = strict ? kStrictScale : 1;
-    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound())
+    if (!checkPlacement(placed, width * scale, (2 * clearance + 2) * scale).sound() ||
+        (written && fromEngineUnits(double(right)) > lengthBound)) {
+        ++refused;
         return false;
-    if (written && fromEngineUnits(double(right)) > lengthBound)
-        return false;
+    }
     result.valid = true;
     result.usedLength = fromEngineUnits(double(right));
     result.efficiency = result.usedLength > 0.0 ? pieceArea / (request.width * result.usedLength) : 0.0;
@@ -512,7 +538,8 @@ void NestingEngine::Impl::compress(unsigned index)
             if (areas[i] >= sorted[sorted.size() / 2])
                 large.push_back(i);
     }
-    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorBoxes, extents, width, rng());
+    OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
+                               extents, width, rng());
     using Layout = OverlapSeparator::Layout;
     auto bestLayout = [this] {
         std::lock_guard<std::mutex> lock(mutex);
@@ -595,7 +622,7 @@ void NestingEngine::Impl::compress(unsigned index)
             shrink = std::min(0.005, shrink * 1.25);
         } else if (adoptBest()) {
         } else if (++attempts < kAttemptsPerLength) {
-            const double o = separator.overlap(trial);
+            const double o = separator.overlap(trial) + separator.overhang(trial, target);
             if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
                 pool.push_back({o, trial});
                 std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
@@ -734,6 +761,11 @@ std::uint64_t NestingEngine::bestSerial() const
 std::uint64_t NestingEngine::evaluations() const
 {
     return d->evaluations.load();
+}
+
+std::uint64_t NestingEngine::refusedLayouts() const
+{
+    return d->refused.load();
 }
 
 std::string NestingEngine::lastError() const

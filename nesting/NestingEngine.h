@@ -41,6 +41,9 @@ public:
 
     // Placements tried, and the text of an error that ended a worker.
     std::uint64_t evaluations() const;
+    // Layouts the search made that the final check refused: each is work
+    // lost (a better layout may be among them), none is shown.
+    std::uint64_t refusedLayouts() const;
     std::string lastError() const;
 
     // Whether a piece fits the width in the given rotation (radians).

@@ -34,9 +34,10 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     , choices(std::move(choices))
     , boxes(std::move(shapeBoxes))
     , extents(std::move(extents))
-    , width(width)
+    , strip(this->extents, width)
     , rng(seed)
     , weights(this->choices.size() * this->choices.size(), 1.0f)
+    , stripWeights(this->choices.size(), 1.0f)
 {
 }
 
@@ -50,14 +51,16 @@ double OverlapSeparator::pair(const Layout &layout, std::size_t fixed, int shape
     return placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
 }
 
-double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, double bound) const
+double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
 {
     // The placed boxes side by side in memory: most pairs end at the box test.
     const IntRect &own = boxes[std::size_t(shape)];
     const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
     const std::size_t n = layout.size();
     const float *w = weights.data() + i * n;
-    double sum = 0.0;
+    double sum = double(stripWeights[i]) * strip.depth(shape, at, length);
+    if (sum >= bound)
+        return bound;
     for (std::size_t j = 0; j < n; ++j) {
         const IntRect &b = placedBoxes[j];
         if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
@@ -73,9 +76,13 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
     return sum;
 }
 
-void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, const IntPoint &at, std::vector<IntPoint> &out) const
+void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length,
+                               std::vector<IntPoint> &out) const
 {
     out.clear();
+    const IntPoint inside = strip.exit(shape, at, length);
+    if (inside.X != 0 || inside.Y != 0)
+        out.push_back(inside);
     const IntRect &own = boxes[std::size_t(shape)];
     const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
     for (std::size_t j = 0; j < layout.size(); ++j) {
@@ -105,24 +112,12 @@ double OverlapSeparator::overlap(const Layout &layout) const
     return sum;
 }
 
-bool OverlapSeparator::range(int shape, cInt length, IntRect &r) const
+double OverlapSeparator::overhang(const Layout &layout, cInt length) const
 {
-    const IntRect &e = extents[std::size_t(shape)];
-    r = {-e.left, -e.top, length - e.right, width - e.bottom};
-    return r.left <= r.right && r.top <= r.bottom;
-}
-
-void OverlapSeparator::clamp(Layout &layout, cInt length) const
-{
-    for (StripPlacer::Placed &p : layout) {
-        IntRect r;
-        if (!range(p.shape, length, r)) {
-            const IntRect &e = extents[std::size_t(p.shape)];
-            r = {-e.left, -e.top, -e.left, width - e.bottom}; // longer than the strip: at its start
-        }
-        p.at.X = std::min(std::max(p.at.X, r.left), std::max(r.left, r.right));
-        p.at.Y = std::min(std::max(p.at.Y, r.top), r.bottom);
-    }
+    double sum = 0.0;
+    for (const StripPlacer::Placed &p : layout)
+        sum += strip.depth(p.shape, p.at, length);
+    return sum;
 }
 
 cInt OverlapSeparator::usedLength(const Layout &layout) const
@@ -136,7 +131,7 @@ cInt OverlapSeparator::usedLength(const Layout &layout) const
 void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
 {
     StripPlacer::Placed best = layout[i];
-    double bestLoss = loss(layout, i, best.shape, best.at, std::numeric_limits<double>::infinity());
+    double bestLoss = loss(layout, i, best.shape, best.at, length, std::numeric_limits<double>::infinity());
     if (bestLoss <= 0.0)
         return;
     const std::vector<int> &shapes = choices[i];
@@ -144,10 +139,13 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     const double size = double(std::max(own.right - own.left, own.bottom - own.top));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> near(0.0, 1.0);
+    // A piece moves only to places within the strip: one that sticks out
+    // (the strip shortened under it) stays only while no place inside
+    // weighs less.
     auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
         at.X = std::min(std::max(at.X, r.left), r.right);
         at.Y = std::min(std::max(at.Y, r.top), r.bottom);
-        const double l = loss(layout, i, shape, at, bestLoss);
+        const double l = loss(layout, i, shape, at, length, bestLoss);
         if (l < bestLoss) {
             bestLoss = l;
             best = {shape, at};
@@ -156,7 +154,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     for (int k = 0; k < kGlobalSamples + kLocalSamples && bestLoss > 0.0; ++k) {
         const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
         IntRect r;
-        if (!range(shape, length, r))
+        if (!strip.range(shape, length, r))
             continue;
         if (k < kGlobalSamples) {
             tryAt(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r);
@@ -170,10 +168,10 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     std::vector<IntPoint> exits;
     auto slide = [&] {
         IntRect r;
-        if (!range(best.shape, length, r))
+        if (!strip.range(best.shape, length, r))
             return;
         for (int k = 0; k < kMostSlides && bestLoss > 0.0; ++k) {
-            exitsOf(layout, i, best.shape, best.at, exits);
+            exitsOf(layout, i, best.shape, best.at, length, exits);
             const StripPlacer::Placed before = best;
             IntPoint all(0, 0);
             for (const IntPoint &e : exits) {
@@ -191,7 +189,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     // after one that helps (a long slide takes few), halved when none helps;
     // bounded, as a slide by single units could take millions.
     IntRect r;
-    if (range(best.shape, length, r)) {
+    if (strip.range(best.shape, length, r)) {
         double step = size * 0.05;
         const double finest = std::max(1.0, size * kFinestStep);
         for (int k = 0; k < kMostDescentSteps && bestLoss > 0.0 && step >= finest; ++k) {
@@ -212,13 +210,13 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
 {
     const std::size_t n = layout.size();
     std::fill(weights.begin(), weights.end(), 1.0f);
-    clamp(layout, length);
+    std::fill(stripWeights.begin(), stripWeights.end(), 1.0f);
     Layout best = layout;
-    double bestOverlap = overlap(layout);
+    double bestOverlap = overlap(layout) + overhang(layout, length);
     if (bestOverlap <= 0.0)
         return true;
     std::vector<std::size_t> colliding;
-    std::vector<double> pen(n * n, 0.0);
+    std::vector<double> pen(n * n, 0.0), out(n, 0.0);
     int stale = 0, strikes = 0;
     placedBoxes.resize(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -228,7 +226,9 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
         colliding.clear();
         double total = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
-            bool hit = false;
+            out[i] = strip.depth(layout[i].shape, layout[i].at, length);
+            total += out[i];
+            bool hit = out[i] > 0.0;
             for (std::size_t j = 0; j < n; ++j) {
                 if (j == i)
                     continue;
@@ -258,16 +258,17 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
         }
         if (colliding.empty())
             return true;
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j) {
-                float &w = weights[i * n + j];
-                w = pen[i * n + j] > 0.0 ? std::min(kMostWeight, w * kWeightGrowth) : std::max(1.0f, w * kWeightDecay);
-            }
+        auto reweigh = [](float &w, bool hit) { w = hit ? std::min(kMostWeight, w * kWeightGrowth) : std::max(1.0f, w * kWeightDecay); };
+        for (std::size_t i = 0; i < n; ++i) {
+            reweigh(stripWeights[i], out[i] > 0.0);
+            for (std::size_t j = 0; j < n; ++j)
+                reweigh(weights[i * n + j], pen[i * n + j] > 0.0);
+        }
         std::shuffle(colliding.begin(), colliding.end(), rng);
         for (std::size_t i : colliding)
             move(layout, i, length);
     }
-    if (overlap(layout) <= 0.0)
+    if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;
     layout = best;
     return bestOverlap <= 0.0;

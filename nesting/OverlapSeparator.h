@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nesting/StripOverhang.h"
 #include "nesting/StripPlacer.h"
 
 #include <polyclipping/clipper.hpp>
@@ -17,7 +18,10 @@ namespace nesting {
 // where the same pieces keep meeting. A piece moves to the place and turn of
 // least weighted overlap among random places in the strip and near it, then
 // by steps that shrink, and by the least translations that take it out of a
-// neighbour (to touching it exactly).
+// neighbour (to touching it exactly). A piece may stick out of the strip
+// (shortened under it): that counts as an overlap with the strip, weighted
+// per piece as pairs are, instead of the piece being pushed into its
+// neighbours at once.
 class OverlapSeparator
 {
 public:
@@ -32,13 +36,13 @@ public:
     // The sum of every pair's overlap, unweighted: 0 when none overlaps.
     double overlap(const Layout &layout) const;
 
-    // Each piece moved the least way into 0 <= x, its right end <= length
-    // and the width.
-    void clamp(Layout &layout, ClipperLib::cInt length) const;
+    // The sum of how far each piece sticks out of a strip of that length
+    // (and the width): 0 when all lie inside.
+    double overhang(const Layout &layout, ClipperLib::cInt length) const;
 
-    // Moves pieces for at most the given rounds until none overlaps; true
-    // then. Otherwise the layout is the least overlapping one met.
-    // shouldStop is polled every round.
+    // Moves pieces for at most the given rounds until none overlaps another
+    // or sticks out of the strip; true then. Otherwise the layout is the
+    // least overlapping one met. shouldStop is polled every round.
     bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
 
     // Where the right end of the rightmost piece lies.
@@ -46,22 +50,24 @@ public:
 
 private:
     double pair(const Layout &layout, std::size_t fixed, int shape, const ClipperLib::IntPoint &at) const;
-    // The weighted overlap of piece i as given with all others; stops adding
-    // once it reaches bound.
-    double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, double bound) const;
+    // The weighted overlap of piece i as given with all others and the
+    // strip; stops adding once it reaches bound.
+    double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                double bound) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
-    // Per piece that piece i, as given, overlaps: the least translation of
-    // piece i that clears it.
-    void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, std::vector<ClipperLib::IntPoint> &out) const;
+    // Per piece that piece i, as given, overlaps, and for the strip when it
+    // sticks out: the least translation of piece i that clears it.
+    void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                 std::vector<ClipperLib::IntPoint> &out) const;
     void placeBox(const Layout &layout, std::size_t i);
-    bool range(int shape, ClipperLib::cInt length, ClipperLib::IntRect &r) const;
 
     const StripPlacer &placer;
     std::vector<std::vector<int>> choices;
     std::vector<ClipperLib::IntRect> boxes, extents;
-    ClipperLib::cInt width;
+    StripOverhang strip;
     std::mt19937 rng;
     std::vector<float> weights; // per pair of pieces, n x n
+    std::vector<float> stripWeights; // per piece, against the strip
     std::vector<ClipperLib::IntRect> placedBoxes; // per piece, where it lies now
 };
 

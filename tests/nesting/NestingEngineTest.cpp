@@ -146,6 +146,10 @@ TEST(NestingEngineTest, WrittenCoordinatesDoNotOverlap)
         offered.push_back(engine.best());
     // Shortened after the first layouts: the layouts of moved pieces too.
     EXPECT_GE(offered.size(), 3u);
+    // Nor did the search make layouts the check had to refuse (pieces
+    // placed on a no-fit polygon's crossings, rounded to the unit, used to
+    // overlap their neighbours by slivers).
+    EXPECT_EQ(engine.refusedLayouts(), 0u);
     for (const NestingResult &result : offered) {
         ASSERT_TRUE(result.valid);
         ASSERT_EQ(result.placements.size(), request.pieces.size());

@@ -202,3 +202,35 @@ TEST(OverlapSeparatorTest, SeparatesAPileIntoAStripThatHoldsIt)
         EXPECT_TRUE(report.sound()) << c.what << ": " << report.overlappingPairs << " overlapping, " << report.outside << " outside";
     }
 }
+
+// Pieces that stick out of the strip, none overlapping another (a 2 x 3 grid
+// of squares spread beyond the end and the edge), are brought inside and
+// apart: sticking out counts until none does.
+TEST(OverlapSeparatorTest, BringsPiecesThatStickOutIntoTheStrip)
+{
+    std::vector<Path> shapes;
+    std::vector<std::vector<int>> choices;
+    for (int p = 0; p < 6; ++p) {
+        choices.push_back({p});
+        shapes.push_back(kSquare);
+    }
+    std::vector<ClipperLib::IntRect> boxes(shapes.size(), nesting::boundsOf(kSquare));
+    const StripPlacer placer(shapes, false, 60);
+    OverlapSeparator separator(placer, choices, boxes, boxes, 60, 11);
+    OverlapSeparator::Layout layout;
+    for (int p = 0; p < 6; ++p)
+        layout.push_back({p, IntPoint(p / 2 * 34, p % 2 * 33)});
+    const cInt length = 92;
+    ASSERT_EQ(separator.overlap(layout), 0.0);
+    ASSERT_DOUBLE_EQ(separator.overhang(layout, length), 3.0 + 3.0 + 6.0 + std::hypot(6.0, 3.0)); // two above, one beyond, one at the corner
+    ASSERT_TRUE(separator.separate(layout, length, 2000, [] { return false; }));
+    EXPECT_EQ(separator.overlap(layout), 0.0);
+    EXPECT_EQ(separator.overhang(layout, length), 0.0);
+    std::vector<nesting::PlacedOutline> placed;
+    for (const StripPlacer::Placed &p : layout) {
+        EXPECT_TRUE(p.at.X >= 0 && p.at.X + 30 <= length && p.at.Y >= 0 && p.at.Y + 30 <= 60) << p.at.X << ", " << p.at.Y;
+        const Path outline = nesting::moved(shapes[std::size_t(p.shape)], p.at.X, p.at.Y);
+        placed.push_back({outline, nesting::overlapGuard(outline)});
+    }
+    EXPECT_TRUE(nesting::checkPlacement(placed, 60).sound());
+}
