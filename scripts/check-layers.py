@@ -71,7 +71,7 @@ KNOWN = {}
 # The member-function budget of a class, and the classes above it with their reasons.
 BUDGET = 80
 LARGE = {
-    "svg/CSVGDocument.h:CSVGDocument": "the drawing's front; its parts are being split out of it",
+    "svg/CSVGDocument.h:CSVGDocument": "the drawing's front: the long-standing public names its callers use, forwarded to its parts (ids, index, selection, reader, writer, editing state), and its page, defaults and change counters",
     "svg/CSVGElement.h:CSVGElement": "every node's tree, attributes, transform and writing, used by all element kinds",
     "app/CMainFrame.h:CMainFrame": "one slot per menu and toolbar command of the main window",
     "app/CSVGView.h:CSVGView": "one slot per canvas command and tool",
