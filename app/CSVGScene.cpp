@@ -272,6 +272,9 @@ void CSVGScene::onMarksFlipped(const QVector<QString> &ids)
         return;
     }
     const QSet<QString> &marked = qAsConst(*m_document).intersectingIds();
+    // As much room as the document's: it was given the size the marks grow to.
+    if (m_intersecting.capacity() < marked.capacity())
+        m_intersecting.reserve(marked.capacity());
     for (const QString &id : ids) {
         if (marked.contains(id))
             m_intersecting.insert(id);

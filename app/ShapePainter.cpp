@@ -11,7 +11,10 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMatrix>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +60,46 @@ bool painterReachedArea(QPainter *painter, QRectF &area)
 void fillMarkSquare(QPainter *painter, const QPointF &q, double s, const QColor &colour)
 {
     painter->fillRect(QRectF(q.x() - s / 2, q.y() - s / 2, s, s), colour);
+}
+
+// A pen wider than a pixel strokes each curve by offsetting it, several times the
+// cost of stroking the curve flattened at the device's resolution, which covers the
+// same pixels. Taken where the pen's width is the same in every direction on the
+// device (the canvas's zoom) and a solid line over a plain or no fill.
+bool strokesFlattened(const QPainter *painter, const QPainterPath &path)
+{
+    const QPen &pen = painter->pen();
+    const QTransform &t = painter->transform();
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || t.type() > QTransform::TxScale ||
+        std::fabs(t.m11()) != std::fabs(t.m22()) || pen.widthF() * std::fabs(t.m11()) <= 1)
+        return false;
+    const Qt::BrushStyle brush = painter->brush().style();
+    if (brush != Qt::NoBrush && brush != Qt::SolidPattern)
+        return false;
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).type == QPainterPath::CurveToElement)
+            return true;
+    return false;
+}
+
+void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &mapping)
+{
+    if (!strokesFlattened(painter, path)) {
+        drawMappedPath(path, painter, mapping, QRectF());
+        return;
+    }
+    const QTransform toDevice = QTransform(mapping) * painter->transform();
+    QPainterPath flat;
+    flat.setFillRule(path.fillRule());
+    for (const QPolygonF &polygon : path.toSubpathPolygons(toDevice))
+        flat.addPolygon(polygon);
+    painter->save();
+    QPen pen = painter->pen();
+    pen.setWidthF(pen.widthF() * std::fabs(painter->transform().m11()));
+    painter->setTransform(QTransform());
+    painter->setPen(pen);
+    painter->drawPath(flat);
+    painter->restore();
 }
 
 } // namespace
@@ -223,11 +266,11 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
 
     const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
     if (painter->pen().color() == pen.color() && painter->pen().widthF() == pen.widthF()) {
-        drawMappedPath(shape->pathCache().path(), painter, mapping, QRectF());
+        drawOutline(painter, shape->pathCache().path(), mapping);
     } else {
         painter->save();
         painter->setPen(pen);
-        drawMappedPath(shape->pathCache().path(), painter, mapping, QRectF());
+        drawOutline(painter, shape->pathCache().path(), mapping);
         painter->restore();
     }
 

@@ -321,6 +321,10 @@ void IntersectionCheckQueue::finish(std::shared_ptr<Job> job)
     // The job's copies of the whole drawing (outlines, id sets) are freed away
     // from the window too.
     dropOnWorker(std::move(job));
+    // The marks' set takes its final size now, not in rehashes along the turns.
+    const int grown = document.intersectingIds().size() + marks->added.size();
+    if (grown > document.intersectingIds().capacity())
+        m_document->reserveIntersectingIds(grown);
     m_publishing = std::move(marks);
     publish(m_publishing);
 }

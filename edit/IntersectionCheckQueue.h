@@ -76,8 +76,9 @@ private:
     double m_seenThreshold = -1;
     bool m_sliceQueued = false;
     std::shared_ptr<MarksToFlip> m_publishing;
-    // Marks the next turn of a publish flips.
-    int m_publishBatch = 2000;
+    // Marks the next turn of a publish flips; the first turn, whose time per mark
+    // is not known yet, takes a few.
+    int m_publishBatch = 400;
     // Last, so that it goes first: its thread is joined before the rest goes.
     BackgroundWorker m_worker;
 };

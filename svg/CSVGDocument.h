@@ -77,6 +77,9 @@ public:
     // Takes these ids out of the marks and puts those in, and tells the followers of
     // intersectionMarksFlipped, which keep up by the ids alone.
     void flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on);
+    // Room for this many marks at once: a set grown flip by flip rehashes every
+    // mark it holds each time it doubles. The revision stays.
+    void reserveIntersectingIds(int count) { m_intersectingIds.reserve(count); }
     CSVGElementShape *asShape(CSVGElement *element) const;
 
     // The selection, the picked element and the highlights; the members below hand

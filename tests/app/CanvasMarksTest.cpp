@@ -124,3 +124,69 @@ TEST_F(CanvasMarks, MarksSetAtOnceOrClearedAreShown)
     QApplication::processEvents();
     EXPECT_EQ(redPixels({60, 30, 40, 30}), 0) << "every piece, the marks cleared";
 }
+
+// Marks too many for one turn of the loop are published over several: every
+// piece shows its mark once the check is over, and clears the same way.
+TEST_F(CanvasMarks, MarksPublishedOverManyTurnsAreAllShown)
+{
+    struct Cell
+    {
+        QRectF a, b; // b empty: a piece alone
+        CSVGElement *moved = nullptr;
+    };
+    std::vector<Cell> cells;
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 36; ++col) {
+            Cell cell;
+            const double x = 10 + col * 5, y = row * 5;
+            cell.a = QRectF(x, y, 3, 3);
+            addRect(x, y, 3, 3);
+            if ((row + col) % 4 != 0) {
+                cell.b = QRectF(x + 1.5, y + 1.5, 3, 3);
+                cell.moved = addRect(x + 1.5, y + 1.5, 3, 3);
+            }
+            cells.push_back(cell);
+        }
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+
+    // Red pixels where only the piece lies: a's top left corner, b's bottom right.
+    const QImage image = view->viewport()->grab().toImage();
+    auto red = [&](const QImage &shot, const QRectF &where) {
+        const QRect area = view->mapFromScene(where).boundingRect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+            }
+        return count;
+    };
+    int pairs = 0;
+    for (const Cell &cell : cells) {
+        const QRectF aOnly(cell.a.topLeft(), QSizeF(1.5, 1.5));
+        if (cell.b.isEmpty()) {
+            EXPECT_EQ(red(image, cell.a), 0) << "a piece alone at " << cell.a.x() << "," << cell.a.y();
+            continue;
+        }
+        ++pairs;
+        EXPECT_GT(red(image, aOnly), 0) << "a at " << cell.a.x() << "," << cell.a.y();
+        EXPECT_GT(red(image, QRectF(cell.b.topLeft() + QPointF(1.5, 1.5), QSizeF(1.5, 1.5))), 0)
+            << "b at " << cell.b.x() << "," << cell.b.y();
+    }
+    ASSERT_EQ(doc().intersectingIds().size(), 2 * pairs);
+
+    // Every b moved off its a: all the marks go, over several turns again.
+    QList<CSVGElement *> moved;
+    for (const Cell &cell : cells)
+        if (cell.moved)
+            moved.append(cell.moved);
+    ASSERT_TRUE(doc().translateShapes(moved, QPointF(0, 200)));
+    doc().emitChanged();
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+    EXPECT_TRUE(doc().intersectingIds().isEmpty());
+    const QImage cleared = view->viewport()->grab().toImage();
+    for (const Cell &cell : cells)
+        EXPECT_EQ(red(cleared, cell.a), 0) << "a at " << cell.a.x() << "," << cell.a.y();
+}

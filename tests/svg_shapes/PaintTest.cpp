@@ -1,5 +1,6 @@
 #include "app/ShapePainter.h"
 #include "svg/CSVGElementImage.h"
+#include "svg/context/CSVGContext.h"
 #include "QStringPrinter.h"
 #include "ShapeTestSupport.h"
 
@@ -164,4 +165,44 @@ TEST(Painting, RootPaintsItsChildren)
     EXPECT_FALSE(isWhite(canvas.at(50, 50)));
     EXPECT_FALSE(isWhite(canvas.at(150, 150)));
     EXPECT_TRUE(isWhite(canvas.at(130, 130)));
+}
+
+// The canvas's outline, a pen some pixels wide at any zoom, covers the pixels that
+// the curves' own stroke with that pen covers, at several zooms and a turned shape.
+TEST(Painting, WideOutlineOfCurvesCoversTheCurvesOwnStroke)
+{
+    CSVGDocument doc;
+    const int lineWidth = CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt();
+    ASSERT_GT(lineWidth, 1) << "the default outline is wider than a pixel";
+    auto *star = addShape(doc, QStringLiteral("path"),
+                          {{"d", "M30 10 C45 10 40 25 55 30 C40 35 45 50 30 50 C15 50 20 35 5 30 C20 25 15 10 30 10 Z"},
+                           {"fill", "none"},
+                           {"transform", "rotate(20 30 30)"}});
+    for (const double zoom : {0.5, 1.0, 3.0}) {
+        QImage ours(200, 200, QImage::Format_ARGB32), theirs(200, 200, QImage::Format_ARGB32);
+        ours.fill(Qt::white);
+        theirs.fill(Qt::white);
+        {
+            QPainter painter(&ours);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.scale(zoom, zoom);
+            ShapePainter().paint(&painter, star, CSVGMatrix(), false, false, true, false);
+        }
+        {
+            QPainter painter(&theirs);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.scale(zoom, zoom);
+            painter.setPen(QPen(Qt::black, lineWidth / zoom));
+            painter.drawPath(QTransform().translate(30, 30).rotate(20).translate(-30, -30).map(star->path()));
+        }
+        int dark = 0, apart = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const int a = qGray(ours.pixel(x, y)), b = qGray(theirs.pixel(x, y));
+                dark += b < 128;
+                apart += (a < 96 && b > 200) || (b < 96 && a > 200);
+            }
+        EXPECT_GT(dark, 20 * zoom * lineWidth) << "zoom " << zoom;
+        EXPECT_LE(apart, dark / 50) << "zoom " << zoom << ": " << apart << " of " << dark << " pixels apart";
+    }
 }
