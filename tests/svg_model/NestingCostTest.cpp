@@ -61,7 +61,7 @@ public:
 struct Work {
     quint64 builds = 0;
     int pathsDrawn = 0; // outlines with something in them
-    int draws = 0;      // every element drawn, a use's own empty outline too
+    int draws = 0;      // every path the painter was given
 };
 
 // Outline builds while the bounds of every shape are taken, and the paths a paint draws.
@@ -157,8 +157,9 @@ TEST_P(UsePairs, BoundsAreLinearInElementsAndPaintingInElementsDrawn)
     // Every copy is drawn, each with the work of one element.
     const Work painted = paintAll(doc);
     EXPECT_EQ(painted.pathsDrawn, 1 << levels);
-    // The copies of the square and the uses that place them: one draw each.
-    EXPECT_EQ(painted.draws, (1 << levels) + (1 << (levels + 1)) - 1);
+    // One draw for each copy of the square: the uses that place them have an empty outline
+    // of their own, which is not drawn.
+    EXPECT_EQ(painted.draws, 1 << levels);
     EXPECT_EQ(painted.builds, 0u);
 
     // A use follows a change of what it shows, however far away.
