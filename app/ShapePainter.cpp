@@ -93,14 +93,44 @@ void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &map
     flat.setFillRule(path.fillRule());
     for (const QPolygonF &polygon : path.toSubpathPolygons(toDevice))
         flat.addPolygon(polygon);
-    painter->save();
-    QPen pen = painter->pen();
-    pen.setWidthF(pen.widthF() * std::fabs(painter->transform().m11()));
+    // Pen and transform set back by hand: a saved state would cost more than the stroke.
+    const QPen previousPen = painter->pen();
+    const QTransform previousTransform = painter->transform();
+    QPen pen = previousPen;
+    pen.setWidthF(pen.widthF() * std::fabs(previousTransform.m11()));
     painter->setTransform(QTransform());
     painter->setPen(pen);
     painter->drawPath(flat);
-    painter->restore();
+    painter->setPen(previousPen);
+    painter->setTransform(previousTransform);
 }
+
+// Saves the painter's state the first time an element is about to change it, and puts it
+// back at the end: a raster painter's save allocates a whole state, which most shapes,
+// drawing an outline with a pen set back by hand, never need.
+class StateOnChange
+{
+public:
+    explicit StateOnChange(QPainter *painter) : m_painter(painter) {}
+    ~StateOnChange()
+    {
+        if (m_saved)
+            m_painter->restore();
+    }
+    StateOnChange(const StateOnChange &) = delete;
+    StateOnChange &operator=(const StateOnChange &) = delete;
+    void save()
+    {
+        if (!m_saved) {
+            m_painter->save();
+            m_saved = true;
+        }
+    }
+
+private:
+    QPainter *m_painter;
+    bool m_saved = false;
+};
 
 } // namespace
 
@@ -211,7 +241,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
 
     // Clip, world matrix and opacity are this element's own: the next element painted
     // with the same painter starts from the caller's state.
-    painter->save();
+    StateOnChange state(painter);
 
     if (type == CSVGElementType::Use) {
         // Through target(): a reference left out, or one to an ancestor, paints nothing.
@@ -222,6 +252,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     }
 
     if (!shape->computedStyle().value(painterClipPathId()).isEmpty()) {
+        state.save();
         painter->setRenderHint(QPainter::Antialiasing, true);
         applyClipPath(painter, shape, matrixIn);
     }
@@ -230,21 +261,28 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     full.multiply(shape->matrix());
     const QTransform M = CSVGElementShape::toTransform(full);
 
-    QPainterPath outline = shape->path();
+    const QPainterPath ownOutline = shape->path();
+    // The outline in the painter's coordinates serves the position colour, the label and the
+    // marks only: a plain drawing does not map it.
+    const bool positionShown = !shape->positionMark().isEmpty();
+    const CSVGDocument *doc = shape->ownerDocument();
+    const bool marked = doc && interactive;
+    QPainterPath outline;
     if (type == CSVGElementType::Image) {
+        state.save();
         painter->setWorldTransform(M, true);
+        outline = ownOutline;
         if (auto *image = dynamic_cast<CSVGElementImage *>(shape)) {
             const QImage &picture = image->picture();
             const CSVGRect box = shape->localBounds();
             if (!picture.isNull())
                 painter->drawImage(QRectF(image->x(), image->y(), box.width, box.height), picture);
         }
-    } else {
-        outline = M.map(outline);
+    } else if (positionShown || marked) {
+        outline = M.map(ownOutline);
     }
 
     QPen pen = painter->pen();
-    const CSVGDocument *doc = shape->ownerDocument();
     QColor colour = Qt::black;
     if (shape->isTearLine())
         colour = QColor(Qt::gray);
@@ -262,22 +300,29 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
         pen.setWidthF(0);
     }
 
-    paintPositionAndLabel(painter, shape, outline, secondary);
-
-    const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
-    if (painter->pen().color() == pen.color() && painter->pen().widthF() == pen.widthF()) {
-        drawOutline(painter, shape->pathCache().path(), mapping);
-    } else {
-        painter->save();
-        painter->setPen(pen);
-        drawOutline(painter, shape->pathCache().path(), mapping);
-        painter->restore();
+    if (positionShown) {
+        // The position colour is filled at a lower opacity.
+        state.save();
+        paintPositionAndLabel(painter, shape, outline, secondary);
     }
 
-    if (doc && interactive)
-        paintMarkers(painter, shape, matrixIn, outline, selected);
+    // An empty outline (a container's or a reference's own) draws nothing.
+    const QPainterPath &drawn = shape->pathCache().path();
+    if (!drawn.isEmpty()) {
+        const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
+        if (painter->pen() == pen) {
+            drawOutline(painter, drawn, mapping);
+        } else {
+            // Only the pen changes: set back by hand, it spares the painter a saved state.
+            const QPen previous = painter->pen();
+            painter->setPen(pen);
+            drawOutline(painter, drawn, mapping);
+            painter->setPen(previous);
+        }
+    }
 
-    painter->restore();
+    if (marked)
+        paintMarkers(painter, shape, matrixIn, outline, selected);
 }
 
 void ShapePainter::paintContainer(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
@@ -289,7 +334,8 @@ void ShapePainter::paintContainer(QPainter *painter, CSVGElementShape *shape, co
             shapes.append(childShape);
     }
     // Small shapes are painted last, over the large ones.
-    CSVGDocument::sortByArea(shapes);
+    if (shapes.size() > 1)
+        CSVGDocument::sortByArea(shapes);
     bool first = true;
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
         paint(painter, *it, matrix, selected, intersecting, interactive, !first);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <utility>
 #include <vector>
@@ -191,6 +192,30 @@ public:
         return 1;
     }
 
+    // Becomes a copy of from that also holds, with empty values, every key of other and
+    // of keys that from lacks; the array is sized for all of them at once, where entering
+    // the keys one by one grew it several times.
+    void assignWithKeys(const CSVGAttributeList &from, const CSVGAttributeList &other,
+                        std::initializer_list<quint16> keys)
+    {
+        std::size_t missing = 0;
+        for (const Entry &entry : other.m_entries)
+            missing += from.contains(entry.key) ? 0 : 1;
+        for (quint16 key : keys)
+            missing += from.contains(key) || other.contains(key) ? 0 : 1;
+        const std::size_t total = from.m_entries.size() + missing;
+        if (m_entries.capacity() < total) {
+            Entries sized;
+            sized.reserve(total);
+            m_entries.swap(sized);
+        }
+        m_entries = from.m_entries;
+        for (const Entry &entry : other.m_entries)
+            enter(entry.key);
+        for (quint16 key : keys)
+            enter(key);
+    }
+
     void clear()
     {
         m_entries.clear();
@@ -225,6 +250,13 @@ private:
             at = m_entries.begin() + offset;
         }
         return m_entries.insert(at, std::move(entry));
+    }
+
+    void enter(quint16 key)
+    {
+        auto it = lowerBound(key);
+        if (it == m_entries.end() || it->key != key)
+            insertAt(it, Entry(key, QString()));
     }
 
     Entries::iterator lowerBound(quint16 key)

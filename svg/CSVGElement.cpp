@@ -30,9 +30,10 @@ CSVGElement::~CSVGElement()
         m_parent->markGeometryDirty();
         m_parent = nullptr;
     }
-    const QVector<CSVGElement *> children = m_children;
-    m_children.clear();
-    for (CSVGElement *child : children) {
+    // Taken over, not copied: clearing a list still shared with a copy would copy it first.
+    QVector<CSVGElement *> children;
+    children.swap(m_children);
+    for (CSVGElement *child : qAsConst(children)) {
         child->m_parent = nullptr;
         delete child;
     }
@@ -749,11 +750,11 @@ bool CSVGElement::deleteChild(CSVGElement *child)
 
 void CSVGElement::deleteAllChildren()
 {
-    const QVector<CSVGElement *> children = m_children;
-    m_children.clear();
+    QVector<CSVGElement *> children;
+    children.swap(m_children);
     if (!children.isEmpty())
         markGeometryDirty();
-    for (CSVGElement *child : children) {
+    for (CSVGElement *child : qAsConst(children)) {
         if (child->m_document)
             child->m_document->ids().unregisterSubtree(child);
         child->m_parent = nullptr;

@@ -174,29 +174,32 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     if (!cls.isEmpty())
         applyClassRules(cls);
 
-    m_computed = m_specified;
-
     CSVGElementStyleable *from = source;
     if (!from && par && par->isStyleable())
         from = static_cast<CSVGElementStyleable *>(par);
-    if (from) {
-        // Entering keys below would move what is being read if it were our own.
-        const PropertyMap ownCopy = from == this ? m_computed : PropertyMap();
-        const PropertyMap &inherited = from == this ? ownCopy : from->m_computed;
-        for (auto it = inherited.cbegin(); it != inherited.cend(); ++it) {
-            QString &own = m_computed[it.key()];
-            if (it.key() == DisplayId && own != QLatin1String("none"))
-                own.clear();
-            else if (it.key() == VisibilityId && own != QLatin1String("hidden"))
-                own.clear();
-            if (own.isEmpty() && !it.value().isEmpty())
-                own = it.value();
-        }
+    // Taking our own computed style as the source inherits the specified one.
+    const PropertyMap none;
+    const PropertyMap ownCopy = from == this ? m_specified : PropertyMap();
+    const PropertyMap *inheritedFrom = &none;
+    if (from == this)
+        inheritedFrom = &ownCopy;
+    else if (from)
+        inheritedFrom = &from->m_computed;
+    const PropertyMap &inherited = *inheritedFrom;
+    // Every key entered below is there from the start: the array grows once, and the
+    // references taken next stay valid.
+    m_computed.assignWithKeys(m_specified, inherited,
+                              {FillId, FillOpacityId, StrokeId, StrokeOpacityId, OpacityId, StrokeWidthId, StyleId, ClassId});
+    for (auto it = inherited.cbegin(); it != inherited.cend(); ++it) {
+        QString &own = m_computed[it.key()];
+        if (it.key() == DisplayId && own != QLatin1String("none"))
+            own.clear();
+        else if (it.key() == VisibilityId && own != QLatin1String("hidden"))
+            own.clear();
+        if (own.isEmpty() && !it.entry().isEmpty())
+            own = it.value();
     }
 
-    // Every key below is entered first: the references taken next stay valid.
-    for (quint16 id : {FillId, FillOpacityId, StrokeId, StrokeOpacityId, OpacityId, StrokeWidthId})
-        m_computed[id];
     QString &fill = m_computed[FillId];
     QString &fillOpacity = m_computed[FillOpacityId];
     if (fill.isEmpty() && fillOpacity.isEmpty()) {

@@ -57,6 +57,9 @@ private:
     double m_x = 0.0;
     double m_y = 0.0;
     QString m_reference;
+    // The id the reference names, cut from it once: the target is looked up many times
+    // for every instance painted.
+    QString m_targetId;
     // Set while this element builds or paints, so that references that lead back to it
     // (a use of a group that holds a use of this element) end instead of recursing.
     bool m_busy = false;

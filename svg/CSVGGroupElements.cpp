@@ -113,8 +113,10 @@ void CSVGElementUse::setAttribute(const QString &name, const QString &value, boo
             m_x = CSVGContext::textToNumber(value);
         else if (name == QLatin1String("y"))
             m_y = CSVGContext::textToNumber(value);
-        else
+        else {
             m_reference = value;
+            m_targetId = CSVGContext::urlTarget(value);
+        }
         if (markModified)
             markGeometryDirty();
         CSVGElement::setAttribute(name, value, markModified);
@@ -128,7 +130,7 @@ CSVGElementShape *CSVGElementUse::target() const
     CSVGDocument *doc = ownerDocument();
     if (!doc || m_leftOut || m_reference.isEmpty())
         return nullptr;
-    CSVGElement *element = doc->getElementById(CSVGContext::urlTarget(m_reference));
+    CSVGElement *element = doc->getElementById(m_targetId);
     if (!element || element == this || !element->isShape())
         return nullptr;
     // A reference to an ancestor would place the use element inside its own drawing.

@@ -3,8 +3,6 @@
 #include "CSVGElement.h"
 #include "CSVGElementUse.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -43,6 +41,149 @@ int elementsWithReferences(CSVGElement *top)
     return references ? count : 0;
 }
 
+CSVGElementUse *asUse(CSVGElement *element)
+{
+    return element->typeId() == CSVGElementType::Use ? dynamic_cast<CSVGElementUse *>(element) : nullptr;
+}
+
+// Element numbers by address, in one array with open addressing: a hash table
+// allocating a node for every element cost as much as the passes it served.
+class ElementNumbers
+{
+public:
+    explicit ElementNumbers(int expected) { resize(std::size_t(std::max(expected, 8)) * 2); }
+
+    // The number given to element, or -1.
+    int find(const CSVGElement *element) const
+    {
+        for (std::size_t at = slot(element);; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot &s = m_slots[at];
+            if (s.element == element)
+                return s.number;
+            if (!s.element)
+                return -1;
+        }
+    }
+
+    void insert(const CSVGElement *element, int number)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            resize(m_slots.size() * 2);
+        place(element, number);
+        ++m_used;
+    }
+
+private:
+    struct Slot {
+        const CSVGElement *element = nullptr;
+        int number = -1;
+    };
+
+    std::size_t slot(const CSVGElement *element) const
+    {
+        quint64 x = quint64(reinterpret_cast<quintptr>(element));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return std::size_t(x) & (m_slots.size() - 1);
+    }
+
+    void place(const CSVGElement *element, int number)
+    {
+        std::size_t at = slot(element);
+        while (m_slots[at].element)
+            at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = Slot{element, number};
+    }
+
+    void resize(std::size_t atLeast)
+    {
+        std::size_t size = 16;
+        while (size < atLeast)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot &s : old) {
+            if (s.element)
+                place(s.element, s.number);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+// The drawing as the passes walk it: every element reached from the top through children
+// and references, numbered once, each reference's target found once. A pass then follows
+// numbers; looking targets up by their ids and keeping a table of every element on each
+// pass made the passes over a large drawing cost more than reading it.
+class ReferenceGraph
+{
+public:
+    struct Node {
+        CSVGElement *element;
+        CSVGElementUse *use; // when the element is a reference
+        int firstChild = 0;  // into children()
+        int childCount = 0;
+        int target = -1;     // the reference's target when it was numbered
+        int treeDepth = -1;  // a reference's levels below the top, once asked
+        bool definitions = false;
+    };
+
+    ReferenceGraph(CSVGElement *top, int elements) : m_numbers(elements)
+    {
+        m_nodes.reserve(std::size_t(elements));
+        m_children.reserve(std::size_t(elements));
+        number(top);
+        // Numbering in order: each node's children are numbered, then its target, while
+        // the nodes numbered so far are taken one after another.
+        for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+            CSVGElement *element = m_nodes[i].element;
+            const int count = element->childCount();
+            const int first = int(m_children.size());
+            for (int c = 0; c < count; ++c)
+                m_children.push_back(number(element->childAt(static_cast<quint32>(c))));
+            m_nodes[i].firstChild = first;
+            m_nodes[i].childCount = count;
+            if (CSVGElementUse *use = m_nodes[i].use) {
+                if (CSVGElement *target = use->target())
+                    m_nodes[i].target = number(target);
+            }
+        }
+    }
+
+    int size() const { return int(m_nodes.size()); }
+    Node &node(int index) { return m_nodes[std::size_t(index)]; }
+    int child(const Node &node, int k) const { return m_children[std::size_t(node.firstChild + k)]; }
+    // The target a reference shows now: none once it is left out.
+    int shownTarget(const Node &node) const { return node.use && !node.use->isLeftOut() ? node.target : -1; }
+    int referenceDepth(int index, const CSVGElement *top)
+    {
+        Node &n = node(index);
+        if (n.treeDepth < 0)
+            n.treeDepth = treeDepth(n.element, top);
+        return n.treeDepth;
+    }
+
+private:
+    int number(CSVGElement *element)
+    {
+        const int found = m_numbers.find(element);
+        if (found >= 0)
+            return found;
+        const int index = int(m_nodes.size());
+        m_numbers.insert(element, index);
+        Node node{element, asUse(element)};
+        node.definitions = element->typeId() == CSVGElementType::Defs;
+        m_nodes.push_back(node);
+        return index;
+    }
+
+    std::vector<Node> m_nodes;
+    std::vector<int> m_children;
+    ElementNumbers m_numbers;
+};
+
 struct Measured {
     bool finished = false;
     quint64 instances = 1;
@@ -58,42 +199,39 @@ struct Measured {
 class Pass
 {
 public:
-    // elements: how many the walk will see, so that its table is sized once.
-    Pass(CSVGElement *top, bool cutting, int deepest, quint64 largestTarget, int elements = 0)
-        : m_top(top), m_cutting(cutting), m_deepest(deepest), m_largestTarget(largestTarget)
+    Pass(ReferenceGraph &graph, CSVGElement *top, bool cutting, int deepest, quint64 largestTarget)
+        : m_graph(graph), m_top(top), m_cutting(cutting), m_deepest(deepest), m_largestTarget(largestTarget),
+          m_measured(std::size_t(graph.size())), m_seen(std::size_t(graph.size()), false)
     {
-        if (elements > 0)
-            m_seen.reserve(elements);
     }
 
     ReferenceExpansion::Outcome run()
     {
         ReferenceExpansion::Outcome outcome;
         std::vector<Frame> stack;
-        enter(stack, m_top);
+        enter(stack, 0);
         while (!stack.empty()) {
             Frame &frame = stack.back();
-            CSVGElement *element = frame.element;
-            if (frame.next < element->childCount()) {
-                CSVGElement *child = element->childAt(static_cast<quint32>(frame.next++));
-                if (!m_seen.contains(child))
+            const ReferenceGraph::Node &node = m_graph.node(frame.node);
+            if (frame.next < node.childCount) {
+                const int child = m_graph.child(node, frame.next++);
+                if (!m_seen[std::size_t(child)])
                     enter(stack, child);
                 continue;
             }
             if (!frame.targetDone) {
                 frame.targetDone = true;
-                if (auto *use = asUse(element)) {
-                    CSVGElement *target = use->target();
-                    if (target && !m_seen.contains(target)) {
-                        enter(stack, target);
-                        continue;
-                    }
+                const int target = m_graph.shownTarget(node);
+                if (target >= 0 && !m_seen[std::size_t(target)]) {
+                    enter(stack, target);
+                    continue;
                 }
             }
-            finish(element, outcome);
+            const int finished = frame.node;
             stack.pop_back();
+            finish(finished, outcome);
         }
-        const Measured top = m_seen.value(m_top);
+        const Measured &top = m_measured.front();
         outcome.instances = top.instances;
         outcome.shownAgain = top.shownAgain;
         outcome.depth = top.depth;
@@ -105,37 +243,35 @@ public:
 
 private:
     struct Frame {
-        CSVGElement *element;
+        int node;
         int next = 0;
         bool targetDone = false;
     };
 
-    static CSVGElementUse *asUse(CSVGElement *element)
+    void enter(std::vector<Frame> &stack, int node)
     {
-        return element->typeId() == CSVGElementType::Use ? dynamic_cast<CSVGElementUse *>(element) : nullptr;
+        m_seen[std::size_t(node)] = true;
+        stack.push_back(Frame{node});
     }
 
-    void enter(std::vector<Frame> &stack, CSVGElement *element)
+    void finish(int index, ReferenceExpansion::Outcome &outcome)
     {
-        m_seen.insert(element, Measured());
-        stack.push_back(Frame{element});
-    }
-
-    void finish(CSVGElement *element, ReferenceExpansion::Outcome &outcome)
-    {
+        const ReferenceGraph::Node &node = m_graph.node(index);
         Measured own;
         bool holdsShown = false;
-        for (int i = 0; i < element->childCount(); ++i) {
-            CSVGElement *node = element->childAt(static_cast<quint32>(i));
-            Measured child = m_seen.value(node);
+        for (int i = 0; i < node.childCount; ++i) {
+            const int childIndex = m_graph.child(node, i);
+            const ReferenceGraph::Node &childNode = m_graph.node(childIndex);
+            Measured child = m_measured[std::size_t(childIndex)];
             // Definitions are shown only through the references to them.
-            if (element->typeId() == CSVGElementType::Defs)
+            if (node.definitions)
                 child = Measured();
             // The references that would make this element show too much are left out in
             // order, the first kept: a group of many references to one large target keeps
             // showing some of it.
-            CSVGElementUse *use = asUse(node);
-            if (m_cutting && use && use->target() && add(own.shownAgain, child.shownAgain) > m_largestTarget) {
+            CSVGElementUse *use = childNode.use;
+            if (m_cutting && use && m_graph.shownTarget(childNode) >= 0 &&
+                add(own.shownAgain, child.shownAgain) > m_largestTarget) {
                 use->setLeftOut(true);
                 ++outcome.referencesLeftOut;
                 child = Measured();
@@ -146,12 +282,13 @@ private:
             own.shownAgain = add(own.shownAgain, child.shownAgain);
             own.depth = std::max(own.depth, child.depth + 1);
         }
-        if (CSVGElementUse *use = asUse(element)) {
-            if (CSVGElement *target = use->target()) {
-                const Measured shown = m_seen.value(target);
+        if (CSVGElementUse *use = node.use) {
+            const int target = m_graph.shownTarget(node);
+            if (target >= 0) {
+                const Measured &shown = m_measured[std::size_t(target)];
                 // Not finished: the target holds this reference, which would show itself.
                 const bool leadsBack = !shown.finished;
-                const bool tooDeep = treeDepth(use, m_top) + 1 + shown.depth > m_deepest;
+                const bool tooDeep = m_graph.referenceDepth(index, m_top) + 1 + shown.depth > m_deepest;
                 if (m_cutting && (leadsBack || tooDeep)) {
                     use->setLeftOut(true);
                     ++outcome.referencesLeftOut;
@@ -164,17 +301,19 @@ private:
             }
         }
         own.finished = true;
-        if (holdsShown && element != m_top)
+        if (holdsShown && node.element != m_top)
             m_largestShown = std::max(m_largestShown, own.shownAgain);
-        m_seen.insert(element, own);
+        m_measured[std::size_t(index)] = own;
     }
 
+    ReferenceGraph &m_graph;
     CSVGElement *m_top;
     bool m_cutting;
     int m_deepest;
     quint64 m_largestTarget;
     quint64 m_largestShown = 0;
-    QHash<CSVGElement *, Measured> m_seen;
+    std::vector<Measured> m_measured;
+    std::vector<bool> m_seen;
 };
 
 } // namespace
@@ -183,7 +322,8 @@ ReferenceExpansion::Outcome ReferenceExpansion::measure(CSVGElement *top)
 {
     if (!top)
         return Outcome();
-    return Pass(top, false, std::numeric_limits<int>::max(), kSaturated).run();
+    ReferenceGraph graph(top, 0);
+    return Pass(graph, top, false, std::numeric_limits<int>::max(), kSaturated).run();
 }
 
 ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deepest, quint64 mostShownAgain)
@@ -191,19 +331,20 @@ ReferenceExpansion::Outcome ReferenceExpansion::limit(CSVGElement *top, int deep
     const int elements = top ? elementsWithReferences(top) : 0;
     if (elements == 0)
         return Outcome();
+    ReferenceGraph graph(top, elements);
     // Targets larger than the whole limit go first; while the drawing still shows too
     // much, ever smaller ones follow, until no target shows more than itself.
     // The next bound shrinks the largest showing element at least by the share the
     // drawing is over the limit, and at least by half: a few passes, each of all elements.
     quint64 largestTarget = mostShownAgain;
-    Pass first(top, true, deepest, largestTarget, elements);
+    Pass first(graph, top, true, deepest, largestTarget);
     Outcome outcome = first.run();
     quint64 largestShown = first.largestShown();
     int leftOut = outcome.referencesLeftOut;
     while (outcome.shownAgain > mostShownAgain && largestTarget > 0) {
         const double share = double(mostShownAgain) / double(outcome.shownAgain);
         largestTarget = std::min(largestTarget / 2, quint64(double(largestShown) * share));
-        Pass pass(top, true, deepest, largestTarget, elements);
+        Pass pass(graph, top, true, deepest, largestTarget);
         outcome = pass.run();
         largestShown = pass.largestShown();
         leftOut += outcome.referencesLeftOut;

@@ -16,7 +16,7 @@ public:
     CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
+    void updateState(const QPaintEngineState &) override { ++stateChanges; }
     void drawPath(const QPainterPath &path) override
     {
         ++draws;
@@ -28,6 +28,7 @@ public:
     Type type() const override { return QPaintEngine::User; }
     int draws = 0;
     int paths = 0;
+    int stateChanges = 0; // the painter's state given anew: a pen, a clip, a state put back
 };
 
 class CountingDevice : public QPaintDevice
@@ -61,7 +62,8 @@ public:
 struct Work {
     quint64 builds = 0;
     int pathsDrawn = 0; // outlines with something in them
-    int draws = 0;      // every element drawn, a use's own empty outline too
+    int draws = 0;      // every path the painter was given
+    int stateChanges = 0;
 };
 
 // Outline builds while the bounds of every shape are taken, and the paths a paint draws.
@@ -73,7 +75,7 @@ Work boundsOfAllShapes(CSVGDocument &doc)
         if (CSVGElementShape *shape = e->toShape())
             shape->bounds();
     }
-    return {CSVGElementShape::outlineBuilds() - before, 0, 0};
+    return {CSVGElementShape::outlineBuilds() - before, 0, 0, 0};
 }
 
 Work paintAll(CSVGDocument &doc)
@@ -83,7 +85,8 @@ Work paintAll(CSVGDocument &doc)
     QPainter painter(&device);
     ShapePainter().paint(&painter, doc.rootElement()->toShape(), CSVGMatrix(), false, false, false, false);
     painter.end();
-    return {CSVGElementShape::outlineBuilds() - before, device.engine.paths, device.engine.draws};
+    return {CSVGElementShape::outlineBuilds() - before, device.engine.paths, device.engine.draws,
+            device.engine.stateChanges};
 }
 
 // Reads the drawing and takes the bounds of all shapes twice: the first time builds each
@@ -157,8 +160,12 @@ TEST_P(UsePairs, BoundsAreLinearInElementsAndPaintingInElementsDrawn)
     // Every copy is drawn, each with the work of one element.
     const Work painted = paintAll(doc);
     EXPECT_EQ(painted.pathsDrawn, 1 << levels);
-    // The copies of the square and the uses that place them: one draw each.
-    EXPECT_EQ(painted.draws, (1 << levels) + (1 << (levels + 1)) - 1);
+    // One draw for each copy of the square: the uses that place them have an empty outline
+    // of their own, which is not drawn.
+    EXPECT_EQ(painted.draws, 1 << levels);
+    // The painter's state changes for each copy drawn (its pen), not for every element
+    // passed on the way: saving and restoring it around each use and square tripled that.
+    EXPECT_LE(painted.stateChanges, painted.pathsDrawn);
     EXPECT_EQ(painted.builds, 0u);
 
     // A use follows a change of what it shows, however far away.
