@@ -19,13 +19,20 @@ SPackedPoints& SPackedPoints::operator=(const SPackedPoints& other)
         Resize(other.m_count);
     }
     if (other.m_count) std::memcpy(m_xy, other.m_xy, sizeof(double) * 2 * other.m_count);
+    std::free(m_strength);
+    m_strength = nullptr;
+    if (other.m_strength && other.m_count) {
+        m_strength = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(m_capacity)));
+        if (!m_strength) throw std::bad_alloc();
+        std::memcpy(m_strength, other.m_strength, sizeof(uint32_t) * other.m_count);
+    }
     m_count = other.m_count;
     return *this;
 }
 
 bool SPackedPoints::IsPlainZ(double z) { return z == 0.0 && !std::signbit(z); }
 
-bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.strength == kFullStrength && p.reserved == 0; }
+bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.reserved == 0; }
 
 void SPackedPoints::Reserve(uint32_t n)
 {
@@ -50,7 +57,9 @@ void SPackedPoints::Shrink()
 void SPackedPoints::Release()
 {
     std::free(m_xy);
+    std::free(m_strength);
     m_xy = nullptr;
+    m_strength = nullptr;
     m_count = m_capacity = 0;
 }
 
@@ -67,5 +76,18 @@ void SPackedPoints::Resize(uint32_t capacity)
     void* mem = std::realloc(m_xy, sizeof(double) * 2 * size_t(capacity));
     if (!mem) throw std::bad_alloc();
     m_xy = static_cast<double*>(mem);
+    if (m_strength) {
+        void* s = std::realloc(m_strength, sizeof(uint32_t) * size_t(capacity));
+        if (!s) throw std::bad_alloc();
+        m_strength = static_cast<uint32_t*>(s);
+    }
     m_capacity = capacity;
+}
+
+void SPackedPoints::KeepStrength(uint32_t strength)
+{
+    m_strength = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(m_capacity)));
+    if (!m_strength) throw std::bad_alloc();
+    std::fill(m_strength, m_strength + m_count, kFullStrength);
+    m_strength[m_count] = strength;
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <cstddef>
 #include <cstring>
@@ -104,8 +105,12 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
     m_workSteps = 0;
     m_edgeTests = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
-    if (sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d) &&
-        !HatchExceedsLimit(work, lo, hi, d, columns)) {
+    const bool walks = sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d);
+    const double foreseen = walks ? ForeseenHatchPoints(work, lo, hi, d, columns) : 0;
+    if (walks && !(foreseen > double(hatchsweep::kMaxPoints))) {
+        // Room for the points foreseen at once: grown step by step, a line of
+        // millions of points would be moved again and again.
+        line->ReservePoints(foreseen >= 1 ? uint32_t(foreseen) : 0);
         SPointList hits;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
@@ -134,6 +139,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
             if (!(next > v)) break;
             v = next;
         }
+        line->CompactPoints();
     }
     return line;
 }
@@ -148,10 +154,15 @@ void GFill::KeepHatch(std::unique_ptr<GLine> line) const
 
 bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
 {
+    return ForeseenHatchPoints(edges, lo, hi, d, columns) > double(hatchsweep::kMaxPoints);
+}
+
+double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
+{
     // Line j lies at lo + j d (j = 1, 2, ... below hi) and crosses an edge whose
     // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
     const double last = std::ceil((hi - lo) / d) - 1;
-    if (!(last >= 1 && last <= double(hatchsweep::kMaxPoints))) return false;
+    if (!(last >= 1 && last <= double(hatchsweep::kMaxPoints))) return 0;
     // The walk adds d up to last times: its lines drift from lo + j d by up to about
     // last times the rounding unit of the largest position.
     const double drift = last * 4.5e-16 * std::max(std::fabs(lo), std::fabs(hi)) / d;
@@ -171,7 +182,7 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
         events.emplace_back(a, 1);
         events.emplace_back(b, -1);
     }
-    if (tests > double(hatchsweep::kMaxEdgeTests)) return true;
+    if (tests > double(hatchsweep::kMaxEdgeTests)) return std::numeric_limits<double>::infinity();
     std::sort(events.begin(), events.end());
     double points = 0;
     int64_t crossing = 0;
@@ -184,7 +195,7 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
         const double lines = std::floor(to) - std::floor(from) - margin;
         if (lines > 0) points += double(crossing) * lines;
     }
-    return points > double(hatchsweep::kMaxPoints);
+    return points;
 }
 
 namespace {

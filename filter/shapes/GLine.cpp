@@ -319,7 +319,7 @@ std::vector<ShapeVertex> GLine::Vertices() const
     v.reserve(GetPointCount());
     if (IsPacked()) {
         for (uint32_t i = 0; i < m_packed.Count(); ++i)
-            v.emplace_back(m_packed.X(i), m_packed.Y(i), 0.0, kFullStrength);
+            v.emplace_back(m_packed.X(i), m_packed.Y(i), 0.0, m_packed.Strength(i));
         return v;
     }
     for (PointPos p = ListView().GetHeadPosition(); p; p = ListView().GetNext(p))

@@ -15,6 +15,7 @@
 #include "filter/core/SPackedPoints.h"
 #include "filter/core/SPointList.h"
 #include "ShapeVertex.h"
+#include "LineVertexView.h"
 
 // Polyline of the model: vertices with strengths, a line type, lead-in and
 // lead-out parameters and arc-fitting tolerances.
@@ -109,6 +110,11 @@ public:
     bool GetTailPoint(GPoint& out) const;
     // The points as plain values, in order.
     std::vector<ShapeVertex> Vertices() const;
+    // The same points read in place where they are packed; valid until the line is edited.
+    LineVertexView VertexView() const
+    {
+        return IsPacked() ? LineVertexView(&m_packed) : LineVertexView(Vertices());
+    }
 
     // ---- point editing ----
     // The line takes the point, which must come from new.

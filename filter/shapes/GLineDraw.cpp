@@ -147,7 +147,7 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         }
         return;
     }
-    std::vector<ShapeVertex> pts = line.Vertices();
+    LineVertexView pts = line.VertexView();
     if (pts.empty())
         return;
     if (preview && lineType == LineTypeCode::ByStrength) {
@@ -226,7 +226,7 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
     size_t lastIndex = pts.size() - 1;
     if (lead.head_lead || lead.tail_lead) {
         line.BuildLeadPaths(in, out, &cut, false);
-        pts = line.Vertices(); // the lead construction may have moved the start
+        pts = line.VertexView(); // the lead construction may have moved the start
         if (cut) {
             size_t i = 0;
             for (GLine::PointPos p = line.GetHeadPosition(); p; p = line.GetNextPosition(p), ++i)

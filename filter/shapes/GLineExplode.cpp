@@ -21,12 +21,12 @@ void GLine::Explode(GGroup* target, Position after, ExplodeMode mode)
     GBox box;
     GetBoundRect(box);
     const bool patterned = HasPattern(m_lineType);
-    if (patterned && !m_patternValid && !Points().IsEmpty() && Shares(mode, ExplodeMode::Output)) {
+    if (patterned && !m_patternValid && GetPointCount() != 0 && Shares(mode, ExplodeMode::Output)) {
         LineTypeParams own;
         GetLineType(own);
         BuildContour(nullptr, nullptr, &own);
     }
-    if (Points().IsEmpty() || !Shares(mode, ExplodeMode::Output) || !target)
+    if (GetPointCount() == 0 || !Shares(mode, ExplodeMode::Output) || !target)
         return;
 
     std::unique_ptr<GLine> out;
@@ -64,10 +64,11 @@ void GLine::Explode(GGroup* target, Position after, ExplodeMode mode)
             ShapeDomain::FitValues(Domain(), kp, fe, fl);
             FitArcs(this, out.get(), int32_t(m_cornerKP), fe, fl);
         }
-        if (out->Points().IsEmpty())
+        GPoint head;
+        if (!out->GetHeadPoint(head))
             return;
         if (IsClosed() && !out->IsClosed())
-            out->AddPointValue(GPoint(**out->Points().GetHeadPosition()));
+            out->AddPointValue(head);
         if (m_lead.head_lead || m_lead.tail_lead) {
             out->SetLeadParams(m_lead);
             SPointList in, tail;
@@ -120,24 +121,40 @@ void GLine::ScanCompensate()
     if (!found)
         return;
     double d = entry[2] * 1000;
-    PointPos head = Points().GetHeadPosition();
-    if (!head)
+    if (GetPointCount() == 0)
         return;
-    PointPos second = Points().GetNext(head);
-    if (second && (*head)->x > (*second)->x)
+    // Packed points are shifted in place: positions are not needed for it.
+    const uint32_t n = GetPointCount();
+    auto x = [&](uint32_t i) -> double& { return m_packed.Data()[2 * i]; };
+    auto y = [&](uint32_t i) { return m_packed.Y(i); };
+    if (!IsPacked()) {
+        PointPos head = Points().GetHeadPosition();
+        PointPos second = Points().GetNext(head);
+        if (second && (*head)->x > (*second)->x)
+            d = -d;
+    } else if (n > 1 && x(0) > x(1)) {
         d = -d;
+    }
     d /= 2;
     const double e = entry[3] * 1000;
     bool flag = false;
-    double ref = (*head)->y;
-    for (PointPos p = head; p; p = Points().GetNext(p)) {
-        GPoint& q = **p;
-        if (std::fabs(q.y - ref) > 1e-5) {
+    GPoint head;
+    GetHeadPoint(head);
+    double ref = head.y;
+    auto shift = [&](double py, double& px) {
+        if (std::fabs(py - ref) > 1e-5) {
             flag = !flag;
-            ref = q.y;
+            ref = py;
         }
-        q.x += flag ? d : -d;
-        q.x += e;
+        px += flag ? d : -d;
+        px += e;
+    };
+    if (IsPacked()) {
+        for (uint32_t i = 0; i < n; ++i)
+            shift(y(i), x(i));
+    } else {
+        for (PointPos p = Points().GetHeadPosition(); p; p = Points().GetNext(p))
+            shift((*p)->y, (*p)->x);
     }
     InvalidateBoxes();
     DropPattern();
@@ -161,7 +178,7 @@ std::unique_ptr<GLine> GLine::ContourCopy(const GLine& source, const GGraph& own
 
 void GLine::BuildContour(GGroup* target, Position after, const void* params32)
 {
-    if (!IsValid() || Points().IsEmpty() || !params32)
+    if (!IsValid() || GetPointCount() == 0 || !params32)
         return;
     const LineTypeParams& params = *static_cast<const LineTypeParams*>(params32);
     const LineTypeCode wanted = LineTypeCode(params.line_type);

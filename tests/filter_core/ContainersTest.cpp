@@ -218,13 +218,13 @@ TEST(SList, DetachedNodesMoveToAnotherList)
     }
 }
 
-// Only plain points fit (z +0.0 bit for bit); growth, copy and shrinking keep the values.
+// Only plain points fit (z +0.0 bit for bit, any strength); growth, copy and shrinking keep the values.
 TEST(SPackedPoints, PlainPointsOnlyAndValuesKept)
 {
     EXPECT_TRUE(SPackedPoints::Fits(GPoint(1, 2)));
     EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, -0.0)));
     EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, 1e-300)));
-    EXPECT_FALSE(SPackedPoints::Fits(GPoint(1, 2, 0, 9999)));
+    EXPECT_TRUE(SPackedPoints::Fits(GPoint(1, 2, 0, 9999)));
     GPoint reserved(1, 2);
     reserved.reserved = 1;
     EXPECT_FALSE(SPackedPoints::Fits(reserved));
@@ -243,6 +243,42 @@ TEST(SPackedPoints, PlainPointsOnlyAndValuesKept)
         EXPECT_EQ(p.y, -double(i));
         EXPECT_TRUE(SPackedPoints::Fits(p));
     }
+}
+
+// Strengths other than full are kept beside x and y, from whichever point
+// brings the first one; growth, copies, shrinking and reuse keep them.
+TEST(SPackedPoints, StrengthsKeptFromTheFirstWeakPoint)
+{
+    for (uint32_t firstWeak : {0u, 1u, 7u, 500u}) {
+        SPackedPoints a;
+        auto strengthOf = [&](uint32_t i) { return i < firstWeak ? kFullStrength : (i % 3 == 0 ? 0u : i % 3 * 2500u); };
+        for (uint32_t i = 0; i < 1000; ++i) a.Append(GPoint(i, -double(i), 0, strengthOf(i)));
+        a.Shrink();
+        SPackedPoints b(a);
+        SPackedPoints c;
+        for (int i = 0; i < 3; ++i) c.Append(GPoint(9, 9, 0, 1));
+        c = a;
+        a.Release();
+        for (const SPackedPoints* s : {&b, &c}) {
+            ASSERT_EQ(s->Count(), 1000u);
+            for (uint32_t i = 0; i < s->Count(); ++i) {
+                GPoint p = s->At(i);
+                ASSERT_EQ(p.strength, strengthOf(i)) << firstWeak << " " << i;
+                ASSERT_EQ(s->Strength(i), strengthOf(i));
+                ASSERT_EQ(p.x, double(i));
+                ASSERT_EQ(p.y, -double(i));
+                ASSERT_EQ(p.z, 0.0);
+            }
+        }
+    }
+    // A full-strength copy over one with strengths leaves none behind.
+    SPackedPoints weak, full;
+    weak.Append(GPoint(1, 1, 0, 0));
+    full.Append(GPoint(2, 2));
+    weak = full;
+    EXPECT_EQ(weak.At(0).strength, kFullStrength);
+    weak.Append(GPoint(3, 3));
+    EXPECT_EQ(weak.Strength(1), kFullStrength);
 }
 
 namespace {

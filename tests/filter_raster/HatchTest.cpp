@@ -512,3 +512,38 @@ TEST(Hatch, RasterRouteAgreesWithShapely)
 }
 
 } // namespace
+
+// A hatch line and the copies handed out keep their points packed, moves
+// (strength 0) included, and write the same record as the same line listed.
+TEST(Hatch, LinesStayPackedAndWriteAsListed)
+{
+    auto record = [](const GLine& l) {
+        std::vector<uint8_t> r(l.WriteFlat(0, nullptr));
+        l.WriteFlat(uint32_t(r.size()), r.data());
+        return r;
+    };
+    for (uint32_t dir : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(dir);
+        auto f = Fill({Square(0, 0, 1000, 1000), Square(300, 300, 600, 600)}, dir, 2, 2540.0);
+        GGroup* g = f->GetGeometry();
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(g->FirstMember(), nullptr);
+        auto* line = static_cast<GLine*>(*g->FirstMember());
+        ASSERT_GT(line->GetPointCount(), 4u);
+        EXPECT_TRUE(line->IsPacked());
+        bool moves = false;
+        for (const ShapeVertex& v : line->Vertices()) moves |= v.strength == 0;
+        EXPECT_TRUE(moves);
+        GLine listed(*line);
+        ASSERT_NE(listed.GetHeadPosition(), nullptr);
+        ASSERT_FALSE(listed.IsPacked());
+        EXPECT_EQ(record(*line), record(listed));
+        GGroup out;
+        f->Explode(&out, nullptr, ExplodeMode::Lines);
+        ASSERT_EQ(out.MemberCount(), 1u);
+        auto* handed = static_cast<GLine*>(*out.FirstMember());
+        EXPECT_TRUE(handed->IsPacked());
+        EXPECT_TRUE(line->IsPacked());
+        EXPECT_EQ(handed->Vertices().size(), line->Vertices().size());
+    }
+}

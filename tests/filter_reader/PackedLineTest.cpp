@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,18 +89,40 @@ TEST(PackedLine, AnswersAsAListedLine)
     }
 }
 
-// Points other than plain ones, and a move off z = 0, list the line first.
-TEST(PackedLine, NonPlainPointsAndDepthAreKept)
+// Points of any strength stay packed and answer as listed ones, through
+// transforms and edits; a point off z = 0, and a move off z = 0, list the line first.
+TEST(PackedLine, WeakPointsStayPackedDepthIsListed)
 {
-    GPoint weak(5, 5, 0, 2500);
-    GPoint negativeZero(6, 6, -0.0);
-    for (const GPoint& odd : {weak, negativeZero}) {
+    struct Case {
+        GPoint odd;
+        bool packed;
+    };
+    for (const Case& c : {Case{GPoint(5, 5, 0, 2500), true}, Case{GPoint(5, 5, 0, 0), true},
+                          Case{GPoint(6, 6, -0.0), false}, Case{GPoint(6, 6, 1.5, 0), false}}) {
+        SCOPED_TRACE(c.odd.strength);
         std::vector<GPoint> points = kShapes[1];
-        points.push_back(odd);
+        points.push_back(c.odd);
         points.push_back(GPoint(7, 7));
         Pair p(points);
-        EXPECT_FALSE(p.packed.IsPacked());
+        EXPECT_EQ(p.packed.IsPacked(), c.packed);
         p.ExpectSame("odd point");
+        const std::vector<ShapeVertex> a = p.packed.Vertices(), b = p.listed.Vertices();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].strength, b[i].strength) << i;
+            EXPECT_EQ(std::signbit(a[i].z), std::signbit(b[i].z)) << i;
+        }
+        p.packed.Rotate(GPoint(3, 4), 0.7);
+        p.listed.Rotate(GPoint(3, 4), 0.7);
+        p.packed.Move(1, 2, 0);
+        p.listed.Move(1, 2, 0);
+        EXPECT_EQ(p.packed.IsPacked(), c.packed);
+        p.ExpectSame("transformed");
+        std::unique_ptr<GGraph> clone(p.packed.Clone());
+        EXPECT_EQ(Record(*static_cast<GLine*>(clone.get())), Record(p.listed));
+        p.packed.RemoveAt(p.packed.GetHeadPosition());
+        p.listed.RemoveAt(p.listed.GetHeadPosition());
+        p.ExpectSame("edited");
     }
     Pair p(kShapes[2]);
     p.packed.Move(0, 0, 2.5);
@@ -109,17 +132,30 @@ TEST(PackedLine, NonPlainPointsAndDepthAreKept)
     EXPECT_EQ((*p.packed.GetLastPoint())->z, 2.5);
 }
 
-// A record of plain points reads back packed, any other listed; both write the same bytes.
+// A record of points at z = +0 reads back packed, whatever their strengths,
+// any other listed; both write the same bytes.
 TEST(PackedLine, RecordsReadBackAsWritten)
 {
-    for (bool plain : {true, false}) {
+    struct Case {
+        const char* name;
+        void (*change)(GPoint&);
+        bool packed;
+    };
+    const Case cases[] = {
+        {"plain", [](GPoint&) {}, true},
+        {"a move", [](GPoint& q) { q.strength = 0; }, true},
+        {"a weak point", [](GPoint& q) { q.strength = 1234; }, true},
+        {"a depth", [](GPoint& q) { q.z = 1.5; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<GPoint> points = kShapes[3];
-        if (!plain) points[1].strength = 0;
+        c.change(points[1]);
         Pair p(points);
         std::vector<uint8_t> rec = Record(p.listed);
         std::unique_ptr<GLine> back(GLine::FromFlat(rec.data(), uint32_t(rec.size())));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->IsPacked(), plain);
+        EXPECT_EQ(back->IsPacked(), c.packed);
         EXPECT_EQ(Record(*back), rec);
     }
 }

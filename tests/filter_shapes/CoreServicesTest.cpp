@@ -85,10 +85,23 @@ struct ScanDomain {
     }
 };
 
+// A hatch-like row line built by value, its row starts moves (strength 0): kept packed.
+GLine* PackedRows(const std::vector<std::pair<double, double>>& pts)
+{
+    auto* l = new GLine();
+    l->SetLayerId(1);
+    for (size_t i = 0; i < pts.size(); ++i)
+        l->AddPointValue(GPoint(pts[i].first, pts[i].second, 0, i % 2 ? kFullStrength : 0));
+    return l;
+}
+
 std::vector<double> ShiftsAfterScanExplode(GLine* row, GDomain& domain, bool lineInDrawing)
 {
     row->SetWorkMethod(1);
-    const std::vector<GPoint> before = PointsOf(row);
+    // Read by value, so that a packed line stays packed until it is exploded.
+    std::vector<GPoint> before;
+    for (const ShapeVertex& v : row->Vertices())
+        before.push_back(GPoint(v.x, v.y, v.z, v.strength));
     GGroup target;
     if (lineInDrawing)
         domain.GetRootGroup()->AddTail(row);
@@ -100,8 +113,10 @@ std::vector<double> ShiftsAfterScanExplode(GLine* row, GDomain& domain, bool lin
     if (!out)
         return shifts;
     const std::vector<GPoint> after = PointsOf(out);
+    EXPECT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size() && i < before.size(); ++i) {
         EXPECT_EQ(after[i].y, before[i].y);
+        EXPECT_EQ(after[i].strength, before[i].strength);
         shifts.push_back(after[i].x - before[i].x);
     }
     if (!lineInDrawing)
@@ -127,6 +142,26 @@ TEST(ScanCompensation, ShiftsTheRowsOfTheExplodedCopyByTheDrawingsTable)
     (*slow.domain.LayerById(1))->SetSpeed(9000);
     GLine* still = Polyline({{0, 0}, {10, 0}, {10, 1}, {0, 1}});
     EXPECT_EQ(ShiftsAfterScanExplode(still, slow.domain, true), (std::vector<double>{0, 0, 0, 0}));
+}
+
+// A hatch's row line keeps its points packed, moves included: the exploded copy
+// gets the same shifts and strengths as a listed line, and the kept line stays packed.
+TEST(ScanCompensation, PackedRowsShiftAsListedOnes)
+{
+    const std::vector<std::pair<double, double>> forward = {{0, 0}, {10, 0}, {10, 1}, {0, 1}, {0, 2}, {10, 2}};
+    const std::vector<std::pair<double, double>> backward = {{10, 0}, {0, 0}, {0, 1}, {10, 1}};
+    for (bool inDrawing : {true, false}) {
+        ScanDomain d;
+        GLine* row = PackedRows(forward);
+        ASSERT_TRUE(row->IsPacked());
+        EXPECT_EQ(ShiftsAfterScanExplode(row, d.domain, inDrawing), (std::vector<double>{0, 0, 2, 2, 0, 0})) << inDrawing;
+        if (inDrawing)
+            EXPECT_TRUE(row->IsPacked());
+    }
+    ScanDomain d;
+    EXPECT_EQ(ShiftsAfterScanExplode(PackedRows(backward), d.domain, true), (std::vector<double>{2, 2, 0, 0}));
+    ScanDomain one;
+    EXPECT_EQ(ShiftsAfterScanExplode(PackedRows({{5, 5}}), one.domain, true), (std::vector<double>{-1 + 1}));
 }
 
 TEST(ArcFittingExplode, SparseSquareKeepsItsCorners)
