@@ -502,6 +502,20 @@ TEST(LightGuide, BudgetsFollowTheValuesWithinThePlate)
 // past the plate end before the first step (one was 20,131,075 steps that laid nothing);
 // sizes a little below zero walk a little past it and are laid, the outline skip giving
 // the dots of the whole walk.
+// The dots a shortened walk laid, dot for dot those of the whole walk.
+void ExpectSameDots(GLine* walked, GLine* whole)
+{
+    const std::vector<GPoint> got = Points(walked), expected = Points(whole);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].x, expected[i].x) << i;
+        EXPECT_EQ(got[i].y, expected[i].y) << i;
+        EXPECT_EQ(got[i].z, expected[i].z) << i;
+        EXPECT_EQ(got[i].strength, expected[i].strength) << i;
+    }
+}
+
 TEST(LightGuide, NegativeSizesCountTheWalkPastThePlate)
 {
     struct Case {
@@ -556,14 +570,7 @@ TEST(LightGuide, NegativeSizesCountTheWalkPastThePlate)
             EXPECT_LT(seconds, 0.1);
             continue;
         }
-        const std::vector<GPoint> got = Points(walked->DotLine()), expected = Points(whole->DotLine());
-        ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].x, expected[i].x) << i;
-            EXPECT_EQ(got[i].y, expected[i].y) << i;
-            EXPECT_EQ(got[i].z, expected[i].z) << i;
-        }
+        ExpectSameDots(walked->DotLine(), whole->DotLine());
         EXPECT_GT(walked->WorkSteps(), 0u);
         EXPECT_LE(walked->WorkSteps(), whole->WorkSteps());
     }
@@ -756,15 +763,7 @@ TEST(LightGuide, WalksOnlyWhereTheOutlineIs)
             g->Explode(&t, nullptr, ExplodeMode::Lines);
             ASSERT_TRUE(g->DotLine());
         }
-        const std::vector<GPoint> got = Points(walked->DotLine()), expected = Points(whole->DotLine());
-        ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].x, expected[i].x) << i;
-            EXPECT_EQ(got[i].y, expected[i].y) << i;
-            EXPECT_EQ(got[i].z, expected[i].z) << i;
-            EXPECT_EQ(got[i].strength, expected[i].strength) << i;
-        }
+        ExpectSameDots(walked->DotLine(), whole->DotLine());
         EXPECT_LT(walked->WorkSteps() * 2, whole->WorkSteps());
     }
 
