@@ -87,5 +87,11 @@ TEST(FlattenedOutlines, MemoryGoesBackToTheSystemWithTheStore)
     const long storeKb = long(kPieces) * polygon.size() * long(sizeof(QPointF)) / 1024;
     EXPECT_GT(full - after, storeKb * 9 / 10) << "start " << start << " kB, full " << full << " kB, after " << after
                                               << " kB";
-    EXPECT_LT(after - start, storeKb / 10);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps the shadow of memory it saw mapped (an eighth of it) resident.
+    const long shadowKb = storeKb / 8;
+#else
+    const long shadowKb = 0;
+#endif
+    EXPECT_LT(after - start, storeKb / 10 + shadowKb);
 }
