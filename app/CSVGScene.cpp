@@ -391,8 +391,7 @@ void CSVGScene::attachItems()
 {
     while (m_attachedUpTo < m_detached.size())
         attachItem(m_detached.at(m_attachedUpTo++));
-    m_detached.clear();
-    m_attachedUpTo = 0;
+    releaseDetachedList();
 }
 
 void CSVGScene::attachItem(CSVGGraphicsItem *item)
@@ -476,9 +475,15 @@ void CSVGScene::attachSomeItems()
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
     } else {
-        m_detached.clear();
-        m_attachedUpTo = 0;
+        releaseDetachedList();
     }
+}
+
+void CSVGScene::releaseDetachedList()
+{
+    // Its room too (clear() keeps it): a word per item of the drawing, held for nothing.
+    m_detached = QVector<CSVGGraphicsItem *>();
+    m_attachedUpTo = 0;
 }
 
 void CSVGScene::forceClearDeviceCache()

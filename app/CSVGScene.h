@@ -96,6 +96,8 @@ protected:
 private:
     void dropItem(CSVGGraphicsItem *item);
     void attachItem(CSVGGraphicsItem *item);
+    // Every detached item joined: the list goes.
+    void releaseDetachedList();
     // An item that joined the scene follows its shape and takes the scene's cache mode.
     void itemJoined(CSVGGraphicsItem *item);
     // The scene takes the shape signals of the document of an item that joined (also after

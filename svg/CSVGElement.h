@@ -5,6 +5,7 @@
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
 #include "svg/context/SmallBlockPool.h"
+#include "geometry/ShapeCellList.h"
 #include "geometry/ShapeIndex.h"
 
 #include <QMap>
@@ -160,7 +161,7 @@ private:
     // The id under which the document's id table holds this element, if any.
     QString m_registeredId;
     // The squares of the document's shape index this shape lies over.
-    QVector<ShapeIndex<CSVGElement *>::Cell *> m_gridCells;
+    ShapeCellList<ShapeIndex<CSVGElement *>::Cell> m_gridCells;
 
     friend class CSVGDocument;
     friend class CSVGIdTable;

@@ -242,6 +242,10 @@ template <class T> T *CSVGElementPath::makeSeg(double x, double y)
     return s;
 }
 
+// A drawing holds a path object per path: one more word takes every path into the
+// model's next block size.
+static_assert(sizeof(CSVGElementPath) <= 576, "a path fits the model's 576-byte blocks");
+
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("path"), CSVGElementType::Path)
 {
@@ -256,8 +260,10 @@ void CSVGElementPath::clearSegments()
 {
     for (CSVGPathSeg *segment : qAsConst(m_segments))
         segment->~CSVGPathSeg();
-    m_segments.clear();
-    m_blocks.clear();
+    // Their lists go too, not only the segments: clear() keeps the room, which a
+    // drawing built once and shown would hold for every path.
+    m_segments = QVector<CSVGPathSeg *>();
+    decltype(m_blocks)().swap(m_blocks);
     m_blockSize = 0;
     m_blockUsed = 0;
     m_nextBlockSize = 0;

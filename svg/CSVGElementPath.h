@@ -69,7 +69,6 @@ private:
     void *allocateSegment(std::size_t size);
 
     QVector<CSVGPathSeg *> m_segments;
-    mutable bool m_segmentsParsed = true;
     // Gives a segment block back to the model's pool, which needs its size.
     struct BlockRelease {
         std::size_t size = 0;
@@ -84,7 +83,10 @@ private:
     std::size_t m_blockUsed = 0;
     std::size_t m_nextBlockSize = 0; // size of the first block when known ahead
     mutable QVector<CSVGPoint> m_points;
-    mutable bool m_pointsValid = false;
     CSVGRect m_sampledBounds; // of the sampled points at the last rebuild
+    // The flags together: apart, each took a word of its own, and a path took the
+    // model's next larger block (640 bytes, not 576).
+    mutable bool m_segmentsParsed = true;
+    mutable bool m_pointsValid = false;
     bool m_sampledAny = false; // whether that rebuild sampled any point
 };

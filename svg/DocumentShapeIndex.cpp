@@ -221,15 +221,15 @@ void DocumentShapeIndex::enterSubtree(CSVGElement *element)
         enterSubtree(child);
 }
 
-const QVector<DocumentShapeIndex::Cell *> &DocumentShapeIndex::cellsOf(const CSVGElement *element) const
+const ShapeCellList<DocumentShapeIndex::Cell> &DocumentShapeIndex::cellsOf(const CSVGElement *element) const
 {
-    static const QVector<Cell *> none;
+    static const ShapeCellList<Cell> none;
     return element->m_cellsDrawing == quint32(m_document.drawingGeneration()) ? element->m_gridCells : none;
 }
 
 void DocumentShapeIndex::setCellsOf(CSVGElement *element, const QVector<Cell *> &cells)
 {
-    element->m_gridCells = cells;
+    element->m_gridCells.assign(cells);
     element->m_cellsDrawing = quint32(m_document.drawingGeneration());
 }
 
@@ -253,7 +253,8 @@ bool DocumentShapeIndex::staysAsEntered(CSVGElement *element)
     if (cellsOf(element).isEmpty() || !element->isRendered() || !element->isShape())
         return false;
     const QVector<Cell *> cells = cellsFor(element->toShape()->bounds());
-    if (cells != cellsOf(element))
+    const ShapeCellList<Cell> &entered = cellsOf(element);
+    if (!std::equal(cells.cbegin(), cells.cend(), entered.cbegin(), entered.cend()))
         return false;
     return std::all_of(cells.cbegin(), cells.cend(), [element](const Cell *cell) {
         const auto range = std::equal_range(cell->entries.cbegin(), cell->entries.cend(), element,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/ShapeCellList.h"
 #include "geometry/ShapeIndex.h"
 #include "svg/context/CSVGRect.h"
 
@@ -32,7 +33,7 @@ public:
     // Every square made.
     const QVector<Cell *> &cells() const { return m_squares.cells(); }
     // The squares a shape is entered in.
-    const QVector<Cell *> &cellsOf(const CSVGElement *element) const;
+    const ShapeCellList<Cell> &cellsOf(const CSVGElement *element) const;
     // Calls visit(shape) for the shapes of every square the rectangle reaches (a shape
     // over several squares once for each), as of the last pass.
     template <typename Visit>

@@ -53,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <malloc.h>
 #include <sched.h>
 #include <time.h>
 #include <sys/resource.h>
@@ -587,6 +588,16 @@ int ourSteps(const QString &path, int count)
     return 0;
 }
 
+// Resident memory and the C library's heap in use now, in kilobytes: what a step
+// keeps, not what it passed through (the model's pool is outside that heap but
+// resident).
+void putHeld(const char *prefix)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%s_resident_kb %ld\n%s_heap_kb %zu\n", prefix, residentKilobytes(), prefix,
+                (heap.uordblks + heap.hblkhd) / 1024);
+}
+
 void putFaults(const char *prefix)
 {
     rusage usage{};
@@ -637,11 +648,13 @@ int ourRead(const QString &path, int count)
         return 2;
     times.put("read");
     put("read_peak_kb", peakKilobytes());
+    putHeld("read");
     putFaults("read");
     times.restart();
     view->svgScene()->setDocument(&view->document());
     times.put("scene");
     put("scene_peak_kb", peakKilobytes());
+    putHeld("scene");
     putFaults("scene");
     times.restart();
     // The items of a large drawing join the scene from the event loop after the first
@@ -649,6 +662,7 @@ int ourRead(const QString &path, int count)
     view->svgScene()->attachItems();
     times.put("attach");
     put("attach_peak_kb", peakKilobytes());
+    putHeld("attach");
     times.restart();
     view.reset();
     times.put("close");
