@@ -130,6 +130,7 @@ cInt OverlapSeparator::usedLength(const Layout &layout) const
 
 void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
 {
+    ++moveCount;
     StripPlacer::Placed best = layout[i];
     double bestLoss = loss(layout, i, best.shape, best.at, length, std::numeric_limits<double>::infinity());
     if (bestLoss <= 0.0)

@@ -5,6 +5,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     // Where the right end of the rightmost piece lies.
     ClipperLib::cInt usedLength(const Layout &layout) const;
 
+    // Pieces moved since the separator was made.
+    std::uint64_t moves() const { return moveCount; }
+
 private:
     double pair(const Layout &layout, std::size_t fixed, int shape, const ClipperLib::IntPoint &at) const;
     // The weighted overlap of piece i as given with all others and the
@@ -69,6 +73,7 @@ private:
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
     std::vector<ClipperLib::IntRect> placedBoxes; // per piece, where it lies now
+    std::uint64_t moveCount = 0;
 };
 
 } // namespace nesting
