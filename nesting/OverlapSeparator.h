@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nesting/CollisionTracker.h"
 #include "nesting/StripOverhang.h"
 #include "nesting/StripPlacer.h"
 
@@ -33,6 +34,8 @@ public:
     // ring the placer knows; extents: per shape, the box kept within the strip.
     OverlapSeparator(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<ClipperLib::IntRect> shapeBoxes,
                      std::vector<ClipperLib::IntRect> extents, ClipperLib::cInt width, unsigned seed);
+    OverlapSeparator(const OverlapSeparator &) = delete;
+    OverlapSeparator &operator=(const OverlapSeparator &) = delete;
 
     // The sum of every pair's overlap, unweighted: 0 when none overlaps.
     double overlap(const Layout &layout) const;
@@ -53,7 +56,6 @@ public:
     std::uint64_t moves() const { return moveCount; }
 
 private:
-    double pair(const Layout &layout, std::size_t fixed, int shape, const ClipperLib::IntPoint &at) const;
     // The weighted overlap of piece i as given with all others and the
     // strip; stops adding once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
@@ -63,7 +65,6 @@ private:
     // sticks out: the least translation of piece i that clears it.
     void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                  std::vector<ClipperLib::IntPoint> &out) const;
-    void placeBox(const Layout &layout, std::size_t i);
 
     const StripPlacer &placer;
     std::vector<std::vector<int>> choices;
@@ -72,7 +73,8 @@ private:
     std::mt19937 rng;
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
-    std::vector<ClipperLib::IntRect> placedBoxes; // per piece, where it lies now
+    // The layout being separated: its overlaps kept up to date move by move.
+    CollisionTracker tracker;
     std::uint64_t moveCount = 0;
 };
 

@@ -408,9 +408,10 @@ std::size_t StripPlacer::storedNoFitPolygons() const
 double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, IntPoint *exit, double cap) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
-    // made for them.
+    // made or cleared for them.
     thread_local std::deque<Nfp> scratch;
-    scratch.clear();
+    if (d->convex)
+        scratch.clear();
     const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
     const IntPoint rel = quarterTurned(offset, -t.quarters);
     const Box &b = t.nfp->box;
