@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nesting/CollisionTracker.h"
+#include "nesting/SplitMix64.h"
 #include "nesting/StripOverhang.h"
 #include "nesting/StripPlacer.h"
 
@@ -70,7 +71,7 @@ private:
     std::vector<std::vector<int>> choices;
     std::vector<ClipperLib::IntRect> boxes, extents;
     StripOverhang strip;
-    std::mt19937 rng;
+    SplitMix64 rng;
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
     // The layout being separated: its overlaps kept up to date move by move.

@@ -23,6 +23,7 @@ PieceGrid::PieceGrid(const IntRect &area, cInt side, std::size_t pieces)
     const cInt w = std::max<cInt>(1, area.right - area.left), h = std::max<cInt>(1, area.bottom - area.top);
     while ((w / cell + 1) * (h / cell + 1) > kMostCells)
         cell *= 2;
+    perCell = 1.0 / double(cell);
     columns = int(w / cell + 1);
     rows = int(h / cell + 1);
     cells.resize(std::size_t(columns) * std::size_t(rows));
@@ -30,10 +31,12 @@ PieceGrid::PieceGrid(const IntRect &area, cInt side, std::size_t pieces)
 
 int PieceGrid::cellOf(cInt v, cInt origin, int count) const
 {
+    // A product, not a division: it rises with v as well, and boxes that
+    // meet share a cell as long as it does.
     if (v <= origin)
         return 0;
-    const cInt c = (v - origin) / cell;
-    return c >= cInt(count) ? count - 1 : int(c);
+    const double c = double(v - origin) * perCell;
+    return c >= double(count) ? count - 1 : int(c);
 }
 
 PieceGrid::Span PieceGrid::spanOf(const IntRect &box) const

@@ -46,6 +46,7 @@ private:
     int cellOf(ClipperLib::cInt v, ClipperLib::cInt origin, int count) const;
 
     ClipperLib::cInt left = 0, top = 0, cell = 1;
+    double perCell = 1.0;
     int columns = 0, rows = 0;
     std::vector<std::vector<std::uint32_t>> cells;
     std::vector<Span> spans; // per piece, the cells it is filed in
