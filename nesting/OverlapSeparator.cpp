@@ -235,8 +235,9 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
                 reweigh(row[j], tracker.pairOverlap(i, j) > 0.0);
         }
         std::shuffle(colliding.begin(), colliding.end(), rng);
-        for (std::size_t i : colliding)
-            move(layout, i, length);
+        // Polled every move: a round of many pieces' moves could delay a stop.
+        for (std::size_t k = 0; k < colliding.size() && !shouldStop(); ++k)
+            move(layout, colliding[k], length);
     }
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;

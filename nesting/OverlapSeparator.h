@@ -47,7 +47,7 @@ public:
 
     // Moves pieces for at most the given rounds until none overlaps another
     // or sticks out of the strip; true then. Otherwise the layout is the
-    // least overlapping one met. shouldStop is polled every round.
+    // least overlapping one met. shouldStop is polled before every move.
     bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
 
     // Where the right end of the rightmost piece lies.

@@ -408,6 +408,8 @@ namespace {
 constexpr int kFieldCells = 32;
 // Memory for the fields of one placer (some 4,000 pairs).
 constexpr std::size_t kMostFieldBytes = std::size_t(64) << 20;
+// Edges of the no-fit polygons given a field, at most.
+constexpr std::size_t kMostFieldEdges = 600;
 
 } // namespace
 
@@ -417,6 +419,15 @@ const DepthField *StripPlacer::Impl::fieldOf(const Nfp &n) const
         return known;
     if (n.withoutField.load(std::memory_order_relaxed))
         return nullptr;
+    // A long ring's samples would take milliseconds (each a walk over many
+    // edges), more than its tests gain within a stop's wait.
+    std::size_t edges = n.outer.size();
+    for (const Ring &h : n.holes)
+        edges += h.size();
+    if (edges > kMostFieldEdges) {
+        n.withoutField.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
     const std::size_t bytes = DepthField::bytesFor(kFieldCells);
     if (fieldBytes.fetch_add(bytes) + bytes > kMostFieldBytes) {
         n.withoutField.store(true, std::memory_order_relaxed);
