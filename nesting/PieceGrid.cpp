@@ -21,7 +21,8 @@ PieceGrid::PieceGrid(const IntRect &area, cInt side, std::size_t pieces)
     , spans(pieces)
 {
     const cInt w = std::max<cInt>(1, area.right - area.left), h = std::max<cInt>(1, area.bottom - area.top);
-    while ((w / cell + 1) * (h / cell + 1) > kMostCells)
+    // In floating point: the product of two long sides overflows.
+    while ((double(w / cell) + 1.0) * (double(h / cell) + 1.0) > double(kMostCells))
         cell *= 2;
     perCell = 1.0 / double(cell);
     columns = int(w / cell + 1);

@@ -61,3 +61,18 @@ TEST(PieceGridTest, AVisitEndsTheQuery)
     grid.near(IntRect{10, 10, 20, 20}, [&](std::size_t) { return ++visits < 2; });
     EXPECT_EQ(visits, 2);
 }
+
+// An area of 10^15 by 10^12 units with cells of one unit asked: the cells
+// grow until they are few (their count would overflow), and boxes are found.
+TEST(PieceGridTest, AHugeAreaTakesLargerCells)
+{
+    PieceGrid grid(IntRect{0, 0, 1000000000000000, 1000000000000}, 1, 2);
+    grid.place(0, IntRect{10, 10, 20, 20});
+    grid.place(1, IntRect{900000000000000, 500000000000, 900000000000010, 500000000000010});
+    std::vector<std::size_t> seen;
+    grid.near(IntRect{899999999999990, 499999999999990, 900000000000001, 500000000000001}, [&](std::size_t piece) {
+        seen.push_back(piece);
+        return true;
+    });
+    EXPECT_EQ(seen, std::vector<std::size_t>{1});
+}
