@@ -71,7 +71,8 @@ struct Nfp
     // Exact ones only, made when a depth is first asked of it (the placer
     // alone never does): the depth sampled, to end most tests early.
     mutable std::atomic<const DepthField *> field{nullptr};
-    mutable std::atomic<bool> withoutField{false}; // none made: the memory for them is spent
+    mutable std::atomic<bool> withoutField{false}; // none made: too long, or the memory for them spent
+    mutable std::atomic<std::uint32_t> asked{0}; // depths asked before a field is made
 };
 
 // Sum of two convex counter-clockwise rings: their edges merged by angle,
@@ -410,6 +411,8 @@ constexpr int kFieldCells = 32;
 constexpr std::size_t kMostFieldBytes = std::size_t(64) << 20;
 // Edges of the no-fit polygons given a field, at most.
 constexpr std::size_t kMostFieldEdges = 600;
+// Depths asked of a no-fit polygon before it is given a field.
+constexpr std::uint32_t kAskedBeforeField = 1000;
 
 } // namespace
 
@@ -418,6 +421,10 @@ const DepthField *StripPlacer::Impl::fieldOf(const Nfp &n) const
     if (const DepthField *known = n.field.load(std::memory_order_acquire))
         return known;
     if (n.withoutField.load(std::memory_order_relaxed))
+        return nullptr;
+    // Made only for a pair asked about often: a field costs as much as some
+    // thousand exact tests, and of many pieces most pairs meet a few times.
+    if (n.asked.fetch_add(1, std::memory_order_relaxed) < kAskedBeforeField)
         return nullptr;
     // A long ring's samples would take milliseconds (each a walk over many
     // edges), more than its tests gain within a stop's wait.
