@@ -150,6 +150,7 @@ struct NestingEngine::Impl
     std::atomic<bool> exactBusy{false};
     std::atomic<std::uint64_t> evaluations{0};
     mutable std::atomic<std::uint64_t> refused{0};
+    std::atomic<std::uint64_t> separations{0}, shortenings{0}, pieceMoves{0};
     // When shortening last gave the best layout (the clock's count; 0 never).
     std::atomic<Clock::rep> shortenedAt{0};
     Clock::time_point begun, deadline;
@@ -575,10 +576,19 @@ void NestingEngine::Impl::compress(unsigned index)
         }
         return trial;
     };
+    auto separate = [&](Layout &layout, ClipperLib::cInt at, int rounds) {
+        const std::uint64_t movedBefore = separator.moves();
+        const bool separated = separator.separate(layout, at, rounds, shouldStop);
+        ++evaluations;
+        ++separations;
+        pieceMoves += separator.moves() - movedBefore;
+        return separated;
+    };
     auto accept = [&](const Layout &trial) {
         NestingResult result;
         if (!checked(trial, result))
             return false;
+        ++shortenings;
         if (offer(candidateOf(trial), result, trial))
             shortenedAt = Clock::now().time_since_epoch().count();
         current = trial;
@@ -615,8 +625,7 @@ void NestingEngine::Impl::compress(unsigned index)
     Layout trial = shortened(current, length - target);
     int attempts = 0;
     while (!shouldStop() && Clock::now() < compressFrom) {
-        const bool separated = separator.separate(trial, target, 200, shouldStop);
-        ++evaluations;
+        const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
             adoptBest();
             shrink = std::min(0.005, shrink * 1.25);
@@ -645,7 +654,7 @@ void NestingEngine::Impl::compress(unsigned index)
             if (shrink <= kLeastShrink) {
                 Layout sideways = current;
                 disrupt(sideways);
-                if (separator.separate(sideways, length, 200, shouldStop)) {
+                if (separate(sideways, length, 200)) {
                     NestingResult result;
                     if (checked(sideways, result)) {
                         current = sideways;
@@ -653,7 +662,6 @@ void NestingEngine::Impl::compress(unsigned index)
                             accept(sideways);
                     }
                 }
-                ++evaluations;
             }
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
@@ -671,8 +679,7 @@ void NestingEngine::Impl::compress(unsigned index)
     while (!shouldStop()) {
         const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
         Layout trial = shortened(current, cut);
-        const bool separated = separator.separate(trial, length - cut, 100, shouldStop);
-        ++evaluations;
+        const bool separated = separate(trial, length - cut, 100);
         if (separated && accept(trial)) {
             failures = 0;
         } else if (++failures >= 3) {
@@ -766,6 +773,21 @@ std::uint64_t NestingEngine::evaluations() const
 std::uint64_t NestingEngine::refusedLayouts() const
 {
     return d->refused.load();
+}
+
+std::uint64_t NestingEngine::separations() const
+{
+    return d->separations.load();
+}
+
+std::uint64_t NestingEngine::shortenings() const
+{
+    return d->shortenings.load();
+}
+
+std::uint64_t NestingEngine::pieceMoves() const
+{
+    return d->pieceMoves.load();
 }
 
 std::string NestingEngine::lastError() const

@@ -44,6 +44,11 @@ public:
     // Layouts the search made that the final check refused: each is work
     // lost (a better layout may be among them), none is shown.
     std::uint64_t refusedLayouts() const;
+    // The shortening's work: separations tried (each at one strip length),
+    // those that gave a shorter overlap-free layout, and pieces moved.
+    std::uint64_t separations() const;
+    std::uint64_t shortenings() const;
+    std::uint64_t pieceMoves() const;
     std::string lastError() const;
 
     // Whether a piece fits the width in the given rotation (radians).

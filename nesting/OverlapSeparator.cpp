@@ -38,42 +38,34 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     , rng(seed)
     , weights(this->choices.size() * this->choices.size(), 1.0f)
     , stripWeights(this->choices.size(), 1.0f)
+    , tracker(placer, boxes, strip)
 {
-}
-
-double OverlapSeparator::pair(const Layout &layout, std::size_t fixed, int shape, const IntPoint &at) const
-{
-    const StripPlacer::Placed &f = layout[fixed];
-    const IntRect &a = boxes[std::size_t(f.shape)], &b = boxes[std::size_t(shape)];
-    if (a.right + f.at.X <= b.left + at.X || b.right + at.X <= a.left + f.at.X || a.bottom + f.at.Y <= b.top + at.Y ||
-        b.bottom + at.Y <= a.top + f.at.Y)
-        return 0.0;
-    return placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y));
 }
 
 double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
 {
-    // The placed boxes side by side in memory: most pairs end at the box test.
-    const IntRect &own = boxes[std::size_t(shape)];
-    const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
-    const std::size_t n = layout.size();
-    const float *w = weights.data() + i * n;
+    // Only the pieces filed near the place: most pairs never come up.
+    const IntRect own = tracker.boxAt(shape, at);
+    const float *w = weights.data() + i * layout.size();
     double sum = double(stripWeights[i]) * strip.depth(shape, at, length);
     if (sum >= bound)
         return bound;
-    for (std::size_t j = 0; j < n; ++j) {
-        const IntRect &b = placedBoxes[j];
-        if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
-            continue;
+    tracker.grid().near(own, [&](std::size_t j) {
+        const IntRect &b = tracker.box(j);
+        if (j == i || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+            return true;
         const StripPlacer::Placed &f = layout[j];
         // A depth that takes the sum to the bound ends it: searched no deeper.
         const double weight = double(w[j]), cap = (bound - sum) / weight;
         const double depth = placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), nullptr, cap);
-        if (depth >= cap)
-            return bound;
+        if (depth >= cap) {
+            sum = bound;
+            return false;
+        }
         sum += weight * depth;
-    }
-    return sum;
+        return true;
+    });
+    return std::min(sum, bound);
 }
 
 void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length,
@@ -83,24 +75,17 @@ void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, c
     const IntPoint inside = strip.exit(shape, at, length);
     if (inside.X != 0 || inside.Y != 0)
         out.push_back(inside);
-    const IntRect &own = boxes[std::size_t(shape)];
-    const cInt left = own.left + at.X, right = own.right + at.X, top = own.top + at.Y, bottom = own.bottom + at.Y;
-    for (std::size_t j = 0; j < layout.size(); ++j) {
-        const IntRect &b = placedBoxes[j];
-        if (j == i || b.right <= left || right <= b.left || b.bottom <= top || bottom <= b.top)
-            continue;
+    const IntRect own = tracker.boxAt(shape, at);
+    tracker.grid().near(own, [&](std::size_t j) {
+        const IntRect &b = tracker.box(j);
+        if (j == i || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+            return true;
         const StripPlacer::Placed &f = layout[j];
         IntPoint exit;
         if (placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), &exit) > 0.0)
             out.push_back(exit);
-    }
-}
-
-void OverlapSeparator::placeBox(const Layout &layout, std::size_t i)
-{
-    const IntRect &b = boxes[std::size_t(layout[i].shape)];
-    const IntPoint &at = layout[i].at;
-    placedBoxes[i] = {b.left + at.X, b.top + at.Y, b.right + at.X, b.bottom + at.Y};
+        return true;
+    });
 }
 
 double OverlapSeparator::overlap(const Layout &layout) const
@@ -108,7 +93,7 @@ double OverlapSeparator::overlap(const Layout &layout) const
     double sum = 0.0;
     for (std::size_t i = 0; i < layout.size(); ++i)
         for (std::size_t j = i + 1; j < layout.size(); ++j)
-            sum += pair(layout, j, layout[i].shape, layout[i].at);
+            sum += tracker.pair(layout, j, layout[i].shape, layout[i].at);
     return sum;
 }
 
@@ -130,6 +115,7 @@ cInt OverlapSeparator::usedLength(const Layout &layout) const
 
 void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
 {
+    ++moveCount;
     StripPlacer::Placed best = layout[i];
     double bestLoss = loss(layout, i, best.shape, best.at, length, std::numeric_limits<double>::infinity());
     if (bestLoss <= 0.0)
@@ -203,7 +189,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     }
     slide();
     layout[i] = best;
-    placeBox(layout, i);
+    tracker.moved(layout, i);
 }
 
 bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const std::function<bool()> &shouldStop)
@@ -211,36 +197,17 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
     const std::size_t n = layout.size();
     std::fill(weights.begin(), weights.end(), 1.0f);
     std::fill(stripWeights.begin(), stripWeights.end(), 1.0f);
-    Layout best = layout;
-    double bestOverlap = overlap(layout) + overhang(layout, length);
-    if (bestOverlap <= 0.0)
+    tracker.reset(layout, length);
+    if (tracker.clear())
         return true;
+    Layout best = layout;
+    double bestOverlap = tracker.total();
     std::vector<std::size_t> colliding;
-    std::vector<double> pen(n * n, 0.0), out(n, 0.0);
     int stale = 0, strikes = 0;
-    placedBoxes.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        placeBox(layout, i);
     for (int round = 0; round < rounds && !shouldStop(); ++round) {
-        // Every pair's overlap: colliding pieces and the weights' change.
-        colliding.clear();
-        double total = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = strip.depth(layout[i].shape, layout[i].at, length);
-            total += out[i];
-            bool hit = out[i] > 0.0;
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i)
-                    continue;
-                const double p = j > i ? pair(layout, j, layout[i].shape, layout[i].at) : pen[j * n + i];
-                pen[i * n + j] = p;
-                hit = hit || p > 0.0;
-                if (j > i)
-                    total += p;
-            }
-            if (hit)
-                colliding.push_back(i);
-        }
+        // The overlaps as the moves left them: colliding pieces and the
+        // weights' change.
+        const double total = tracker.total();
         if (total < bestOverlap) {
             bestOverlap = total;
             best = layout;
@@ -251,22 +218,26 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
             if (++strikes >= kStrikes)
                 break;
             layout = best;
-            for (std::size_t i = 0; i < n; ++i)
-                placeBox(layout, i);
+            tracker.reset(layout, length);
             stale = 0;
             continue;
         }
-        if (colliding.empty())
+        if (tracker.clear())
             return true;
+        colliding.clear();
         auto reweigh = [](float &w, bool hit) { w = hit ? std::min(kMostWeight, w * kWeightGrowth) : std::max(1.0f, w * kWeightDecay); };
         for (std::size_t i = 0; i < n; ++i) {
-            reweigh(stripWeights[i], out[i] > 0.0);
+            if (tracker.colliding(i))
+                colliding.push_back(i);
+            reweigh(stripWeights[i], tracker.overhang(i) > 0.0);
+            float *row = weights.data() + i * n;
             for (std::size_t j = 0; j < n; ++j)
-                reweigh(weights[i * n + j], pen[i * n + j] > 0.0);
+                reweigh(row[j], tracker.pairOverlap(i, j) > 0.0);
         }
         std::shuffle(colliding.begin(), colliding.end(), rng);
-        for (std::size_t i : colliding)
-            move(layout, i, length);
+        // Polled every move: a round of many pieces' moves could delay a stop.
+        for (std::size_t k = 0; k < colliding.size() && !shouldStop(); ++k)
+            move(layout, colliding[k], length);
     }
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;

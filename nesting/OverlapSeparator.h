@@ -1,10 +1,13 @@
 #pragma once
 
+#include "nesting/CollisionTracker.h"
+#include "nesting/SplitMix64.h"
 #include "nesting/StripOverhang.h"
 #include "nesting/StripPlacer.h"
 
 #include <polyclipping/clipper.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
@@ -32,6 +35,8 @@ public:
     // ring the placer knows; extents: per shape, the box kept within the strip.
     OverlapSeparator(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<ClipperLib::IntRect> shapeBoxes,
                      std::vector<ClipperLib::IntRect> extents, ClipperLib::cInt width, unsigned seed);
+    OverlapSeparator(const OverlapSeparator &) = delete;
+    OverlapSeparator &operator=(const OverlapSeparator &) = delete;
 
     // The sum of every pair's overlap, unweighted: 0 when none overlaps.
     double overlap(const Layout &layout) const;
@@ -42,14 +47,16 @@ public:
 
     // Moves pieces for at most the given rounds until none overlaps another
     // or sticks out of the strip; true then. Otherwise the layout is the
-    // least overlapping one met. shouldStop is polled every round.
+    // least overlapping one met. shouldStop is polled before every move.
     bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
 
     // Where the right end of the rightmost piece lies.
     ClipperLib::cInt usedLength(const Layout &layout) const;
 
+    // Pieces moved since the separator was made.
+    std::uint64_t moves() const { return moveCount; }
+
 private:
-    double pair(const Layout &layout, std::size_t fixed, int shape, const ClipperLib::IntPoint &at) const;
     // The weighted overlap of piece i as given with all others and the
     // strip; stops adding once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
@@ -59,16 +66,17 @@ private:
     // sticks out: the least translation of piece i that clears it.
     void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                  std::vector<ClipperLib::IntPoint> &out) const;
-    void placeBox(const Layout &layout, std::size_t i);
 
     const StripPlacer &placer;
     std::vector<std::vector<int>> choices;
     std::vector<ClipperLib::IntRect> boxes, extents;
     StripOverhang strip;
-    std::mt19937 rng;
+    SplitMix64 rng;
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
-    std::vector<ClipperLib::IntRect> placedBoxes; // per piece, where it lies now
+    // The layout being separated: its overlaps kept up to date move by move.
+    CollisionTracker tracker;
+    std::uint64_t moveCount = 0;
 };
 
 } // namespace nesting

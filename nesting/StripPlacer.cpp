@@ -1,5 +1,6 @@
 #include "nesting/StripPlacer.h"
 
+#include "nesting/DepthField.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PreparedOutline.h"
 #include "nesting/RingBands.h"
@@ -56,11 +57,22 @@ struct Nfp
     {
     }
 
+    ~Nfp()
+    {
+        if (const DepthField *f = field.load())
+            f->~DepthField();
+    }
+
     Ring outer;
     std::pmr::vector<Ring> holes;
     Box box;
     // Exact ones only: the outer ring's bands, then each hole's.
     std::pmr::vector<RingBands> bands;
+    // Exact ones only, made when a depth is first asked of it (the placer
+    // alone never does): the depth sampled, to end most tests early.
+    mutable std::atomic<const DepthField *> field{nullptr};
+    mutable std::atomic<bool> withoutField{false}; // none made: too long, or the memory for them spent
+    mutable std::atomic<std::uint32_t> asked{0}; // depths asked before a field is made
 };
 
 // Sum of two convex counter-clockwise rings: their edges merged by angle,
@@ -277,6 +289,10 @@ struct StripPlacer::Impl
     // Convex ones are not kept: summed again in microseconds, they would
     // only fill memory; they live in scratch while one shape is placed.
     Turned nfp(int stationary, int orbiter, std::deque<Nfp> &scratch) const;
+    // An exact one's depth field, made now unless known; none once the
+    // fields' memory is spent.
+    const DepthField *fieldOf(const Nfp &n) const;
+    mutable std::atomic<std::size_t> fieldBytes{0};
     const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
 };
 
@@ -387,6 +403,67 @@ const Nfp *StripPlacer::Impl::stored(int stationary, int orbiter, int quarters, 
     return earlier;
 }
 
+namespace {
+
+// Cells across a depth field: a field of some 16 kB ends most depth tests.
+constexpr int kFieldCells = 32;
+// Memory for the fields of one placer (some 4,000 pairs).
+constexpr std::size_t kMostFieldBytes = std::size_t(64) << 20;
+// Edges of the no-fit polygons given a field, at most.
+constexpr std::size_t kMostFieldEdges = 600;
+// Depths asked of a no-fit polygon before it is given a field.
+constexpr std::uint32_t kAskedBeforeField = 1000;
+
+} // namespace
+
+const DepthField *StripPlacer::Impl::fieldOf(const Nfp &n) const
+{
+    if (const DepthField *known = n.field.load(std::memory_order_acquire))
+        return known;
+    if (n.withoutField.load(std::memory_order_relaxed))
+        return nullptr;
+    // Made only for a pair asked about often: a field costs as much as some
+    // thousand exact tests, and of many pieces most pairs meet a few times.
+    if (n.asked.fetch_add(1, std::memory_order_relaxed) < kAskedBeforeField)
+        return nullptr;
+    // A long ring's samples would take milliseconds (each a walk over many
+    // edges), more than its tests gain within a stop's wait.
+    std::size_t edges = n.outer.size();
+    for (const Ring &h : n.holes)
+        edges += h.size();
+    if (edges > kMostFieldEdges) {
+        n.withoutField.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    const std::size_t bytes = DepthField::bytesFor(kFieldCells);
+    if (fieldBytes.fetch_add(bytes) + bytes > kMostFieldBytes) {
+        n.withoutField.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    // Positive inside, negative outside, 0 on the boundary.
+    auto signedDistance = [&n](const IntPoint &p) {
+        int inside = n.bands[0].pointIn(n.outer.data(), n.outer.size(), p);
+        for (std::size_t h = 0; h < n.holes.size() && inside == 1; ++h) {
+            const int inHole = n.bands[h + 1].pointIn(n.holes[h].data(), n.holes[h].size(), p);
+            inside = inHole == 1 ? 0 : (inHole == -1 ? -1 : 1);
+        }
+        if (inside == -1)
+            return 0.0;
+        double nearest = n.bands[0].nearestSquared(n.outer.data(), n.outer.size(), p, std::numeric_limits<double>::infinity());
+        for (std::size_t h = 0; h < n.holes.size(); ++h)
+            nearest = n.bands[h + 1].nearestSquared(n.holes[h].data(), n.holes[h].size(), p, nearest);
+        return inside == 1 ? std::sqrt(nearest) : -std::sqrt(nearest);
+    };
+    const ClipperLib::IntRect box{n.box.minX, n.box.minY, n.box.maxX, n.box.maxY};
+    DepthField *fresh = new (arena.allocate(sizeof(DepthField), alignof(DepthField))) DepthField(box, kFieldCells, signedDistance, &arena);
+    // Two threads may make the same one at once; the first one kept.
+    const DepthField *earlier = nullptr;
+    if (n.field.compare_exchange_strong(earlier, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    fresh->~DepthField();
+    return earlier;
+}
+
 std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
 {
     std::deque<Nfp> scratch;
@@ -408,31 +485,46 @@ std::size_t StripPlacer::storedNoFitPolygons() const
 double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, IntPoint *exit, double cap) const
 {
     // Called millions of times: exact polygons are kept, so no scratch is
-    // made for them.
+    // made or cleared for them.
     thread_local std::deque<Nfp> scratch;
-    scratch.clear();
+    if (d->convex)
+        scratch.clear();
     const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
     const IntPoint rel = quarterTurned(offset, -t.quarters);
     const Box &b = t.nfp->box;
     if (rel.X <= b.minX || rel.X >= b.maxX || rel.Y <= b.minY || rel.Y >= b.maxY)
         return 0.0;
     const Nfp &n = *t.nfp;
+    // Edges farther than the cap are not searched (none with a way out asked).
+    // A cap within the touching tolerance is not taken (touching is 0).
+    const bool capping = !exit && cap > 1.0 && cap < std::numeric_limits<double>::infinity();
+    const double capped = capping ? cap * cap : std::numeric_limits<double>::infinity();
+    // How far the nearest edge lies at most, when the field knows.
+    double within = std::numeric_limits<double>::infinity();
     if (d->convex) {
         if (!insideConvex(n.outer, rel))
             return 0.0;
     } else {
-        if (n.bands[0].pointIn(n.outer.data(), n.outer.size(), rel) != 1)
+        // The field's answer where it is sure, the exact test elsewhere.
+        const DepthField *field = d->fieldOf(n);
+        const double sampled = field ? field->at(rel) : 0.0, slack = field ? field->slack() : 0.0;
+        if (field && sampled <= -slack)
             return 0.0;
-        for (std::size_t h = 0; h < n.holes.size(); ++h)
-            if (n.bands[h + 1].pointIn(n.holes[h].data(), n.holes[h].size(), rel) != 0)
+        if (field && capping && sampled - slack >= cap)
+            return cap;
+        if (!field || sampled < slack) {
+            if (n.bands[0].pointIn(n.outer.data(), n.outer.size(), rel) != 1)
                 return 0.0;
+            for (std::size_t h = 0; h < n.holes.size(); ++h)
+                if (n.bands[h + 1].pointIn(n.holes[h].data(), n.holes[h].size(), rel) != 0)
+                    return 0.0;
+        }
+        if (field)
+            within = std::max(sampled, 0.0) + slack + 1.0;
     }
     // The nearest boundary point, over every ring's edges.
     const double px = double(rel.X), py = double(rel.Y);
-    // Edges farther than the cap are not searched (none with a way out asked).
-    // A cap within the touching tolerance is not taken (touching is 0).
-    const double capped = exit || !(cap > 1.0 && cap < std::numeric_limits<double>::infinity()) ? std::numeric_limits<double>::infinity() : cap * cap;
-    double nearest = capped;
+    double nearest = std::min(capped, within * within);
     // The nearest edge: its ring and first vertex.
     const Ring *nearRing = &n.outer;
     std::size_t nearEdge = 0;

@@ -243,8 +243,9 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
     const unsigned cores = threads > 0 ? unsigned(threads) : usable;
     std::printf("ESICUP instances in %s, %.0f s each, %d run(s) (median shown), %u threads on %u usable cores of %u; load %s; output in %s\n",
                 dir.c_str(), seconds, runs, cores, usable, std::thread::hardware_concurrency(), loadAverage().c_str(), outDir.c_str());
-    std::printf("%-9s %6s %8s %8s %7s %10s %9s %8s %7s %9s %9s %8s %8s %11s\n", "instance", "items", "util %", "record", "gap", "length",
-                "overlaps", "outside", "placed", "first s", "last s", "tries", "refused", "load");
+    std::printf("%-9s %6s %8s %8s %7s %10s %9s %8s %7s %9s %9s %8s %8s %7s %7s %9s %11s\n", "instance", "items", "util %", "record", "gap",
+                "length", "overlaps", "outside", "placed", "first s", "last s", "tries", "refused", "sep/s", "short", "moves/s",
+                "load");
     double gapSum = 0.0, worstGap = 0.0;
     int counted = 0;
     for (const QString &file : files) {
@@ -295,12 +296,16 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
             }
             writeTracePlot(trace, seconds, record, std::string(stem) + "-trace.svg",
                            in.name + ", utilisation over time (record dashed)");
-            char row[256];
-            std::snprintf(row, sizeof row, "%-9s %6zu %8.2f %8.2f %7.2f %10.4f %9d %8d %7zu %9.2f %9.2f %8llu %8llu %5s-%-5s", in.name.c_str(),
-                          in.request.pieces.size(), v.utilisation, record, record - v.utilisation, v.length, v.overlaps,
-                          v.outside, best.placements.size(), trace.empty() ? -1.0 : trace.front().first,
+            // The shortening's pace: separations tried and pieces moved a
+            // second of the run, and the shorter layouts they gave.
+            const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            char row[320];
+            std::snprintf(row, sizeof row, "%-9s %6zu %8.2f %8.2f %7.2f %10.4f %9d %8d %7zu %9.2f %9.2f %8llu %8llu %7.1f %7llu %9.0f %5s-%-5s",
+                          in.name.c_str(), in.request.pieces.size(), v.utilisation, record, record - v.utilisation, v.length,
+                          v.overlaps, v.outside, best.placements.size(), trace.empty() ? -1.0 : trace.front().first,
                           trace.empty() ? -1.0 : trace.back().first, (unsigned long long)engine.evaluations(),
-                          (unsigned long long)engine.refusedLayouts(), loadBefore.c_str(),
+                          (unsigned long long)engine.refusedLayouts(), double(engine.separations()) / wall,
+                          (unsigned long long)engine.shortenings(), double(engine.pieceMoves()) / wall, loadBefore.c_str(),
                           loadAverage().c_str());
             rows.push_back(row);
             utils.push_back(v.utilisation);

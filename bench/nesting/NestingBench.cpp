@@ -113,8 +113,11 @@ int main(int argc, char **argv)
         std::printf("%-22s %8.2f %12.1f %8.2f %8u %9d %7zu %9.1f\n", name, best.efficiency * 100, best.usedLength,
                     std::chrono::duration<double>(s1 - t0).count(), cores,
                     report.overlappingPairs, best.placements.size(), std::chrono::duration<double, std::milli>(s1 - s0).count());
+        const double wall = std::chrono::duration<double>(s1 - t0).count();
         std::printf("  start took %.2f s, first result %.2f s after it, %llu layouts tried; better results in the first 10 s: %s\n",
                     startSeconds, firstSeconds, (unsigned long long)engine.evaluations(), better.c_str());
+        std::printf("  shortening: %.1f separations a second, %llu shorter layouts, %.0f pieces moved a second\n",
+                    double(engine.separations()) / wall, (unsigned long long)engine.shortenings(), double(engine.pieceMoves()) / wall);
     }
     std::printf("load at the end %s\n", loadAverage().c_str());
     return 0;
