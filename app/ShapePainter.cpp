@@ -6,6 +6,7 @@
 #include "svg/CSVGElementUse.h"
 #include "svg/EditSession.h"
 #include "svg/context/CSVGContext.h"
+#include "geometry/BevelStroke.h"
 #include "geometry/ShapePathCache.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -89,18 +91,34 @@ void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &map
         return;
     }
     const QTransform toDevice = QTransform(mapping) * painter->transform();
-    QPainterPath flat;
-    flat.setFillRule(path.fillRule());
-    for (const QPolygonF &polygon : path.toSubpathPolygons(toDevice))
-        flat.addPolygon(polygon);
-    // Pen and transform set back by hand: a saved state would cost more than the stroke.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(toDevice);
+    // Pen, brush and transform set back by hand: a saved state would cost more than the stroke.
     const QPen previousPen = painter->pen();
     const QTransform previousTransform = painter->transform();
     QPen pen = previousPen;
     pen.setWidthF(pen.widthF() * std::fabs(previousTransform.m11()));
+    // One outline (most shapes): the pen's area built here, filled after the shape's
+    // inside as drawing the path fills and strokes it.
+    const std::optional<QPolygonF> area = polygons.size() == 1 && pen.joinStyle() == Qt::BevelJoin
+        ? BevelStroke::of(polygons.first(), pen.widthF(), pen.capStyle())
+        : std::nullopt;
     painter->setTransform(QTransform());
-    painter->setPen(pen);
-    painter->drawPath(flat);
+    if (area) {
+        painter->setPen(Qt::NoPen);
+        if (painter->brush().style() != Qt::NoBrush)
+            painter->drawPolygon(polygons.first(), path.fillRule());
+        const QBrush previousBrush = painter->brush();
+        painter->setBrush(pen.brush());
+        painter->drawPolygon(*area, Qt::WindingFill);
+        painter->setBrush(previousBrush);
+    } else {
+        QPainterPath flat;
+        flat.setFillRule(path.fillRule());
+        for (const QPolygonF &polygon : polygons)
+            flat.addPolygon(polygon);
+        painter->setPen(pen);
+        painter->drawPath(flat);
+    }
     painter->setPen(previousPen);
     painter->setTransform(previousTransform);
 }
