@@ -281,7 +281,8 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
 
     const QPainterPath ownOutline = shape->path();
     // The outline in the painter's coordinates serves the position colour, the label and the
-    // marks only: a plain drawing does not map it.
+    // marks only: a plain drawing does not map it, and the marks of most shapes need only
+    // its ends.
     const bool positionShown = !shape->positionMark().isEmpty();
     const CSVGDocument *doc = shape->ownerDocument();
     const bool marked = doc && interactive;
@@ -296,9 +297,10 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
             if (!picture.isNull())
                 painter->drawImage(QRectF(image->x(), image->y(), box.width, box.height), picture);
         }
-    } else if (positionShown || marked) {
+    } else if (positionShown) {
         outline = M.map(ownOutline);
     }
+    const bool mapped = type == CSVGElementType::Image || positionShown;
 
     QPen pen = painter->pen();
     QColor colour = Qt::black;
@@ -340,7 +342,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     }
 
     if (marked)
-        paintMarkers(painter, shape, matrixIn, outline, selected);
+        paintMarkers(painter, shape, matrixIn, mapped ? outline : ownOutline, mapped ? QTransform() : M, selected);
 }
 
 void ShapePainter::paintContainer(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
@@ -440,7 +442,7 @@ void ShapePainter::paintPositionAndLabel(QPainter *painter, CSVGElementShape *sh
 }
 
 void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrixIn,
-                                const QPainterPath &outline, bool selected) const
+                                const QPainterPath &outline, const QTransform &outlineToPainter, bool selected) const
 {
     CSVGDocument *doc = shape->ownerDocument();
     const int tool = this->tool();
@@ -450,8 +452,8 @@ void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, cons
     // The first and the last element's points: the same as the path's points at 0 %
     // and 100 %, without measuring the path's length. An open outline marks them.
     const int count = outline.elementCount();
-    const QPointF start = count > 0 ? QPointF(outline.elementAt(0)) : QPointF();
-    const QPointF end = count > 0 ? QPointF(outline.elementAt(count - 1)) : QPointF();
+    const QPointF start = count > 0 ? outlineToPainter.map(QPointF(outline.elementAt(0))) : QPointF();
+    const QPointF end = count > 0 ? outlineToPainter.map(QPointF(outline.elementAt(count - 1))) : QPointF();
     const bool openEnds =
         shape->typeId() != CSVGElementType::TextContent && count > 0 && !(count >= 3 && start == end);
     if (!nodes && !openEnds && tool != kPainterToolFrame)
@@ -493,7 +495,7 @@ void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, cons
             }
         }
     } else if (marking && selected && tool != kPainterToolMarkVertices) {
-        QPolygonF poly = CSVGElementShape::largestPolygon(outline);
+        QPolygonF poly = CSVGElementShape::largestPolygon(outlineToPainter.map(outline));
         if (poly.size() > 1 && poly.first() == poly.last())
             poly.removeLast();
         const QVector<int> &marked = shape->markedVertices();
