@@ -205,7 +205,12 @@ void CanvasTileCache::paint(const QRegion &exposed)
         for (const QPoint &tile : qAsConst(missing)) {
             if (scaledOnly || (!first && clock.elapsed() >= m_budgetMs))
                 break;
-            if (!buildTiles({tile}, &clock))
+            // The first square has its whole time, so that a repaint late to start on a
+            // loaded machine still finishes squares; the others end with the frame.
+            const qint64 squareBudget =
+                first ? m_squareBudgetMs
+                      : std::min<qint64>(m_squareBudgetMs, std::max<qint64>(0, kFrameMs - clock.elapsed()));
+            if (!buildTiles({tile}, &clock, squareBudget))
                 break;
             first = false;
         }
@@ -432,7 +437,7 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const
 
 int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
-                                const QElapsedTimer *squareClock)
+                                const QElapsedTimer *squareClock, qint64 squareBudgetMs)
 {
     ahead.assign(size_t(to - from), std::nullopt);
     // What each worker needs of an item is read here: the items keep caches of their
@@ -478,7 +483,7 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     while (int(m_sliceCanvases.size()) < slices)
         m_sliceCanvases.push_back(std::make_unique<ShapeCanvas>());
     const QPainter::RenderHints hints = m_hints;
-    const qint64 budget = m_squareBudgetMs;
+    const qint64 budget = squareBudgetMs;
     // The shapes are taken in order, one at a time, by whichever thread is free: one
     // the kernel keeps waiting holds up a shape at most. Every shape before the first
     // one left when the square's time ran out is painted.
@@ -583,7 +588,7 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *i
     return &it.value();
 }
 
-bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock)
+bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock, qint64 squareBudgetMs)
 {
     // Without squares the pass below would still ask the scene for shapes about the origin.
     if (tiles.isEmpty())
@@ -656,7 +661,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
         // Out of time: the square waits for the next repaint with the shapes painted so far.
         if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
-            squareClock.elapsed() >= m_squareBudgetMs) {
+            squareClock.elapsed() >= squareBudgetMs) {
             qDeleteAll(painters);
             m_unfinished.tile = tiles.first();
             m_unfinished.image = images.first();
@@ -674,7 +679,8 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             aheadFrom = next;
             aheadTo = std::min(int(items.size()), next + aheadRun);
             // Out of the square's time, the workers leave the rest for the next run.
-            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr);
+            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
+                                 squareBudgetMs);
         }
         std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
         const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));

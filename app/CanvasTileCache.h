@@ -48,6 +48,9 @@ public:
     // A repaint leaves a square unfinished after this time, at least one shape further
     // each time; the next repaint goes on from there.
     static constexpr int kSquareBudgetMs = 12;
+    // A square after a repaint's first is left unfinished when the repaint reaches this
+    // time, so that a repaint holds the window about a frame.
+    static constexpr int kFrameMs = 14;
     // A shape far larger than the viewport is painted by blocks of this many squares a side.
     static constexpr int kBlockTiles = 4;
     // A shape whose image covers this many pixels is painted once for all its squares.
@@ -116,8 +119,10 @@ private:
 
     // True when the level in view changed.
     bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
-    // False when the time given ran out before the square was done.
-    bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr);
+    // False when the time given ran out before the square was done: squareBudgetMs
+    // from the square's start, when a clock is given.
+    bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr,
+                    qint64 squareBudgetMs = kSquareBudgetMs);
     // False for a shape far larger than the viewport, painted by blocks of squares.
     bool paintedWhole(const QRect &pixels) const;
     // True for a small shape, painted on its own for each pass over squares it reaches
@@ -133,7 +138,8 @@ private:
     // Given a clock, the workers stop once it passes the square's budget: the result is
     // the first item they left (to when none), which a later run paints.
     int paintAhead(const QList<QGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
-                   std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr);
+                   std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr,
+                   qint64 squareBudgetMs = kSquareBudgetMs);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // A small shape across a square's edge painted since the last change, while the

@@ -6,6 +6,7 @@
 #include "svg/CSVGElementUse.h"
 #include "svg/EditSession.h"
 #include "svg/context/CSVGContext.h"
+#include "geometry/BevelStroke.h"
 #include "geometry/ShapePathCache.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -89,18 +91,34 @@ void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &map
         return;
     }
     const QTransform toDevice = QTransform(mapping) * painter->transform();
-    QPainterPath flat;
-    flat.setFillRule(path.fillRule());
-    for (const QPolygonF &polygon : path.toSubpathPolygons(toDevice))
-        flat.addPolygon(polygon);
-    // Pen and transform set back by hand: a saved state would cost more than the stroke.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(toDevice);
+    // Pen, brush and transform set back by hand: a saved state would cost more than the stroke.
     const QPen previousPen = painter->pen();
     const QTransform previousTransform = painter->transform();
     QPen pen = previousPen;
     pen.setWidthF(pen.widthF() * std::fabs(previousTransform.m11()));
+    // One outline (most shapes): the pen's area built here, filled after the shape's
+    // inside as drawing the path fills and strokes it.
+    const std::optional<QPolygonF> area = polygons.size() == 1 && pen.joinStyle() == Qt::BevelJoin
+        ? BevelStroke::of(polygons.first(), pen.widthF(), pen.capStyle())
+        : std::nullopt;
     painter->setTransform(QTransform());
-    painter->setPen(pen);
-    painter->drawPath(flat);
+    if (area) {
+        painter->setPen(Qt::NoPen);
+        if (painter->brush().style() != Qt::NoBrush)
+            painter->drawPolygon(polygons.first(), path.fillRule());
+        const QBrush previousBrush = painter->brush();
+        painter->setBrush(pen.brush());
+        painter->drawPolygon(*area, Qt::WindingFill);
+        painter->setBrush(previousBrush);
+    } else {
+        QPainterPath flat;
+        flat.setFillRule(path.fillRule());
+        for (const QPolygonF &polygon : polygons)
+            flat.addPolygon(polygon);
+        painter->setPen(pen);
+        painter->drawPath(flat);
+    }
     painter->setPen(previousPen);
     painter->setTransform(previousTransform);
 }
@@ -263,7 +281,8 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
 
     const QPainterPath ownOutline = shape->path();
     // The outline in the painter's coordinates serves the position colour, the label and the
-    // marks only: a plain drawing does not map it.
+    // marks only: a plain drawing does not map it, and the marks of most shapes need only
+    // its ends.
     const bool positionShown = !shape->positionMark().isEmpty();
     const CSVGDocument *doc = shape->ownerDocument();
     const bool marked = doc && interactive;
@@ -278,9 +297,10 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
             if (!picture.isNull())
                 painter->drawImage(QRectF(image->x(), image->y(), box.width, box.height), picture);
         }
-    } else if (positionShown || marked) {
+    } else if (positionShown) {
         outline = M.map(ownOutline);
     }
+    const bool mapped = type == CSVGElementType::Image || positionShown;
 
     QPen pen = painter->pen();
     QColor colour = Qt::black;
@@ -322,7 +342,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     }
 
     if (marked)
-        paintMarkers(painter, shape, matrixIn, outline, selected);
+        paintMarkers(painter, shape, matrixIn, mapped ? outline : ownOutline, mapped ? QTransform() : M, selected);
 }
 
 void ShapePainter::paintContainer(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
@@ -422,7 +442,7 @@ void ShapePainter::paintPositionAndLabel(QPainter *painter, CSVGElementShape *sh
 }
 
 void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrixIn,
-                                const QPainterPath &outline, bool selected) const
+                                const QPainterPath &outline, const QTransform &outlineToPainter, bool selected) const
 {
     CSVGDocument *doc = shape->ownerDocument();
     const int tool = this->tool();
@@ -432,8 +452,8 @@ void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, cons
     // The first and the last element's points: the same as the path's points at 0 %
     // and 100 %, without measuring the path's length. An open outline marks them.
     const int count = outline.elementCount();
-    const QPointF start = count > 0 ? QPointF(outline.elementAt(0)) : QPointF();
-    const QPointF end = count > 0 ? QPointF(outline.elementAt(count - 1)) : QPointF();
+    const QPointF start = count > 0 ? outlineToPainter.map(QPointF(outline.elementAt(0))) : QPointF();
+    const QPointF end = count > 0 ? outlineToPainter.map(QPointF(outline.elementAt(count - 1))) : QPointF();
     const bool openEnds =
         shape->typeId() != CSVGElementType::TextContent && count > 0 && !(count >= 3 && start == end);
     if (!nodes && !openEnds && tool != kPainterToolFrame)
@@ -475,7 +495,7 @@ void ShapePainter::paintMarkers(QPainter *painter, CSVGElementShape *shape, cons
             }
         }
     } else if (marking && selected && tool != kPainterToolMarkVertices) {
-        QPolygonF poly = CSVGElementShape::largestPolygon(outline);
+        QPolygonF poly = CSVGElementShape::largestPolygon(outlineToPainter.map(outline));
         if (poly.size() > 1 && poly.first() == poly.last())
             poly.removeLast();
         const QVector<int> &marked = shape->markedVertices();

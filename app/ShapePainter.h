@@ -8,6 +8,7 @@ class CSVGElementUse;
 class EditSession;
 class QPainter;
 class QPainterPath;
+class QTransform;
 
 // Draws shapes of a drawing with the canvas's conventions: outlines in black, violet
 // when selected, red when intersecting, grey on a tear line; position colours and labels
@@ -45,8 +46,9 @@ private:
     static void applyClipPath(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix);
     void paintPositionAndLabel(QPainter *painter, CSVGElementShape *shape, const QPainterPath &outline,
                                bool secondary) const;
+    // outline: the shape's outline, which outlineToPainter takes to the painter's coordinates.
     void paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
-                      const QPainterPath &outline, bool selected) const;
+                      const QPainterPath &outline, const QTransform &outlineToPainter, bool selected) const;
     int tool() const;
     bool isMarkingTool() const;
 

@@ -206,3 +206,39 @@ TEST(Painting, WideOutlineOfCurvesCoversTheCurvesOwnStroke)
         EXPECT_LE(apart, dark / 50) << "zoom " << zoom << ": " << apart << " of " << dark << " pixels apart";
     }
 }
+
+// On the canvas an open outline shows a red square at each end, where its ends lie
+// after the shape's own transform and the zoom; a closed one shows none.
+TEST(Painting, OpenOutlineMarksItsEndsWhereTheyAreDrawn)
+{
+    CSVGDocument doc;
+    auto *open = addShape(doc, QStringLiteral("path"),
+                          {{"d", "M20 20 L60 20 L60 60"}, {"fill", "none"}, {"transform", "translate(10 5)"}});
+    auto *closed = addShape(doc, QStringLiteral("path"),
+                            {{"d", "M10 70 L40 70 L40 90 Z"}, {"fill", "none"}, {"transform", "translate(5 0)"}});
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        ShapePainter().paint(&painter, open, CSVGMatrix(), false, false, true, false);
+        ShapePainter().paint(&painter, closed, CSVGMatrix(), false, false, true, false);
+    }
+    auto redAround = [&image](int cx, int cy) {
+        int red = 0;
+        for (int y = cy - 3; y <= cy + 3; ++y)
+            for (int x = cx - 3; x <= cx + 3; ++x)
+                red += image.pixel(x, y) == qRgb(255, 0, 0);
+        return red;
+    };
+    // (20,20) and (60,60), moved by (10,5), at twice the size.
+    EXPECT_GE(redAround(60, 50), 40) << "the start";
+    EXPECT_GE(redAround(140, 130), 40) << "the end";
+    EXPECT_EQ(redAround(40, 40), 0) << "where the start lies before its transform";
+    EXPECT_EQ(redAround(30, 140), 0) << "a closed outline's first point";
+    int redPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            redPixels += image.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_EQ(redPixels, 2 * 8 * 8);
+}
