@@ -31,14 +31,20 @@
 // - after the open, the band selection, the drop and the undo the event loop runs
 //   until it is quiet (no event for a while and no pooled thread busy): the longest
 //   single event is the freeze a user feels, and the time from the step's start to
-//   the end of its last event is when the window is settled.
+//   the end of its last event is when the window is settled;
+// - the steps run with the autosave timer at 1 s and the program's cipher, the
+//   copies written into a temporary folder: a copy of the changed drawing is taken
+//   while the drop and the undo settle, and its cost shows as their longest event.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "app/CSVGScene.h"
+#include "app/AutoSaveStore.h"
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
 #include "edit/CSVGIntersectionCheck.h"
+#include "nesting/online/BlowfishCtr.h"
+#include "svg/context/CSVGContext.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -46,6 +52,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QFile>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -445,6 +452,12 @@ int ourSteps(const QString &path, int count)
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QString text = QString::fromUtf8(file.readAll());
+    // Autosave as the program does it, at a short interval, into a folder of our own.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const QByteArray key = CSVGContext::instance().localCipherKey();
+    AutoSaveStore::installCipher([key](const QByteArray &data) { return BlowfishCtr::crypt(data, key); });
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
     BenchHost host(count);
     CSVGView view(&host);
     view.resize(kViewWidth, kViewHeight);
