@@ -242,6 +242,8 @@ public:
             m_longestCpuMs = threadCpuMs() - cpu;
             m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
                             std::to_string(int(event->type()));
+            if (!receiver->objectName().isEmpty())
+                m_longestWhat += " (" + receiver->objectName().toStdString() + ")";
         }
         m_lastEnd = end;
         ++m_events;
@@ -281,12 +283,13 @@ TimingApplication *timing()
 }
 
 // Runs the event loop until it is quiet: no event delivered for 300 ms, no overlap
-// check of the document still to publish and no pooled thread at work (work sent
-// off the window's thread reports back through an event).
+// check of the document still to publish, no copy of it under way and no pooled
+// thread at work (work sent off the window's thread reports back through an event).
 // Puts the longest single event and the time from stepStart (the timing clock's)
 // to the end of the last event or step. Gives up after two minutes.
-void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
+void settle(CSVGView &view, const std::string &step, qint64 stepStart)
 {
+    const CSVGDocument &doc = view.document();
     constexpr qint64 kQuietNs = 300 * 1000 * 1000LL, kGiveUpNs = 120 * 1000 * 1000 * 1000LL;
     TimingApplication *app = timing();
     const qint64 begin = app->now();
@@ -298,7 +301,7 @@ void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const qint64 t = app->now();
-        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) ||
+        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) || view.isAutosaveUnderWay() ||
             QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = app->events();
             lastChange = t;
@@ -416,7 +419,7 @@ int ourOpen(const QString &path, int count)
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
     // What the open left queued runs now, as the event loop would run it.
-    settle(view->document(), "open", stepStart);
+    settle(*view, "open", stepStart);
     put("idle_peak_kb", peakKilobytes());
     put("idle_rss_kb", residentKilobytes());
     // Closing the drawing: the view, its scene and the document go.
@@ -480,7 +483,7 @@ int ourSteps(const QString &path, int count)
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
     sharpen(view);
-    settle(doc, "load", timing()->now());
+    settle(view, "load", timing()->now());
 
     // Zoomed in on a tenth, then each notch alone.
     const std::vector<QRectF> views = notchViews(count);
@@ -545,7 +548,7 @@ int ourSteps(const QString &path, int count)
     doc.clearSelection();
     const int rows = std::min(100, (count + kColumns - 1) / kColumns);
     const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
-    settle(doc, "before_band", timing()->now());
+    settle(view, "before_band", timing()->now());
     t.restart();
     qint64 stepStart = timing()->now();
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -555,7 +558,7 @@ int ourSteps(const QString &path, int count)
     put("band_selected", doc.selectedElements().size());
     view.viewport()->repaint();
     sharpen(view);
-    settle(doc, "band", stepStart);
+    settle(view, "band", stepStart);
 
     const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
     mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
@@ -583,7 +586,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
-    settle(doc, "drop", stepStart);
+    settle(view, "drop", stepStart);
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
@@ -595,7 +598,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
-    settle(doc, "undo", stepStart);
+    settle(view, "undo", stepStart);
     put("steps_peak_kb", peakKilobytes());
     return 0;
 }
