@@ -71,12 +71,22 @@ QString AutoSaveStore::nameOfCopy(const QString &fileName)
     return QUrl::fromPercentEncoding(fileName.left(mark < 0 ? fileName.size() : mark).toLatin1());
 }
 
+AutoSaveStore::Cipher AutoSaveStore::cipher()
+{
+    return installedCipher();
+}
+
 bool AutoSaveStore::writeCopy(const QString &path, const QByteArray &text)
 {
-    if (!hasCipher())
+    return writeCopy(path, text, installedCipher(), folder());
+}
+
+bool AutoSaveStore::writeCopy(const QString &path, const QByteArray &text, const Cipher &cipher, const QString &folder)
+{
+    if (!cipher)
         return false;
-    QDir().mkpath(folder());
-    return writeFileSafely(path, installedCipher()(text));
+    QDir().mkpath(folder);
+    return writeFileSafely(path, cipher(text));
 }
 
 bool AutoSaveStore::isSvgText(const QByteArray &text)

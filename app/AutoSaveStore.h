@@ -16,10 +16,12 @@ class AutoSaveStore
 public:
     // The cipher turns plain text into the stored bytes and back (one
     // operation both ways). The application installs the program's own;
-    // without one nothing is written and nothing is offered.
+    // without one nothing is written and nothing is offered. Copies are
+    // enciphered on a worker thread: the cipher must not read settings.
     using Cipher = std::function<QByteArray(const QByteArray &)>;
     static void installCipher(Cipher cipher);
     static bool hasCipher();
+    static Cipher cipher();
 
     static QString folder();
     // A new, unused file path for a copy of the drawing named name.
@@ -28,6 +30,8 @@ public:
     static QString nameOfCopy(const QString &fileName);
     // Enciphers text and replaces the copy at path; false when nothing was written.
     static bool writeCopy(const QString &path, const QByteArray &text);
+    // The same with the cipher and the folder taken beforehand: for any thread.
+    static bool writeCopy(const QString &path, const QByteArray &text, const Cipher &cipher, const QString &folder);
 
     struct Copy
     {

@@ -16,8 +16,8 @@ void CMainFrame::recoverAutosaved()
 {
     QStringList ownCopies;
     for (int i = 0; i < m_tabs->count(); ++i) {
-        if (auto *view = qobject_cast<CSVGView *>(m_tabs->widget(i)); view && !view->autosavePath().isEmpty())
-            ownCopies << view->autosavePath();
+        if (auto *view = qobject_cast<CSVGView *>(m_tabs->widget(i)))
+            ownCopies << view->autosavePaths();
     }
     const QList<AutoSaveStore::Copy> copies = AutoSaveStore::readCopies(ownCopies);
     if (copies.isEmpty())
@@ -38,7 +38,7 @@ void CMainFrame::recoverAutosaved()
         view->openData(copy.text);
         view->setFocus(Qt::OtherFocusReason);
         view->document().setModified(true);
-        view->adoptAutosaveCopy(copy.path, copy.text);
+        view->adoptAutosaveCopy(copy.path);
     }
     if (!kept.isEmpty()) {
         QMessageBox::warning(this, tr("Warning"),

@@ -1,5 +1,6 @@
 #include "CSVGView.h"
 
+#include "app/AutoSaveCopy.h"
 #include "app/CanvasTextDialog.h"
 
 #include "CanvasDragLayer.h"
@@ -85,6 +86,7 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     // pixmaps of only a few hundred shapes, after which repaints redraw from scratch.
     QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), kItemCacheKilobytes));
 
+    m_autosave = std::make_unique<AutoSaveCopy>(m_document, [this] { return autosaveName(); });
     const int seconds = CSVGContext::instance().value(QStringLiteral("AutoSaveInterval")).toInt();
     // A negative interval switches autosaving off.
     m_autosaveTimerId = seconds < 0 ? -1 : startTimer(seconds * 1000, Qt::CoarseTimer);

@@ -17,7 +17,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class AutoSaveCopy;
 class CanvasHost;
 class CanvasTextDialog;
 class QTextCharFormat;
@@ -124,11 +126,15 @@ public:
 
     // The enciphered copy of the unsaved drawing (CSVGViewAutoSave.cpp); the
     // view removes it when the drawing is saved or the view goes.
-    QString autosavePath() const { return m_autosavePath; }
-    // Writes the copy now when the text changed since the last one; false when it could not be written.
+    QString autosavePath() const;
+    // The copy's path and the one a copy under way is written to.
+    QStringList autosavePaths() const;
+    // Writes the copy now when the drawing changed since the last one; false when it could not be written.
     bool autosaveNow();
+    // A copy begun by the timer and not yet written.
+    bool isAutosaveUnderWay() const;
     // A restored drawing keeps the copy it came from until it is saved or closed.
-    void adoptAutosaveCopy(const QString &path, const QByteArray &text);
+    void adoptAutosaveCopy(const QString &path);
     void dropAutosaveCopy();
 
     QList<QGraphicsItem *> rulers() const { return m_rulers; }
@@ -276,9 +282,8 @@ private:
     QDateTime m_blinkClock;
     int m_autosaveTimerId = 0;
     QString autosaveName() const;
-    QString m_autosavePath;
-    QString m_autosaveName;
-    QByteArray m_autosavedDigest;
+    // After the document: it goes first.
+    std::unique_ptr<AutoSaveCopy> m_autosave;
     CSVGScene *m_scene = nullptr;
     CanvasTileCache *m_tiles = nullptr;
     CanvasDragLayer *m_dragLayer = nullptr;

@@ -1,12 +1,9 @@
 #include "app/CSVGView.h"
-#include "svg/DocumentWriter.h"
 
-#include "app/AutoSaveStore.h"
+#include "app/AutoSaveCopy.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "svg/context/CSVGContext.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimerEvent>
 
@@ -18,38 +15,34 @@ QString CSVGView::autosaveName() const
     return QFileInfo(m_filePath).fileName();
 }
 
-void CSVGView::adoptAutosaveCopy(const QString &path, const QByteArray &text)
+QString CSVGView::autosavePath() const
 {
-    m_autosavePath = path;
-    m_autosaveName = autosaveName();
-    m_autosavedDigest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    return m_autosave->path();
+}
+
+QStringList CSVGView::autosavePaths() const
+{
+    return m_autosave->paths();
+}
+
+void CSVGView::adoptAutosaveCopy(const QString &path)
+{
+    m_autosave->adopt(path);
 }
 
 void CSVGView::dropAutosaveCopy()
 {
-    if (!m_autosavePath.isEmpty())
-        QFile::remove(m_autosavePath);
-    m_autosavePath.clear();
-    m_autosavedDigest.clear();
+    m_autosave->drop();
 }
 
 bool CSVGView::autosaveNow()
 {
-    const QByteArray text = DocumentWriter(m_document).utf8();
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
-    const QString name = autosaveName();
-    if (!m_autosavePath.isEmpty() && name == m_autosaveName && digest == m_autosavedDigest)
-        return true;
-    const QString previous = m_autosavePath;
-    const QString path = name == m_autosaveName && !previous.isEmpty() ? previous : AutoSaveStore::newCopyPath(name);
-    if (!AutoSaveStore::writeCopy(path, text))
-        return false;
-    if (!previous.isEmpty() && previous != path)
-        QFile::remove(previous);
-    m_autosavePath = path;
-    m_autosaveName = name;
-    m_autosavedDigest = digest;
-    return true;
+    return m_autosave->writeNow();
+}
+
+bool CSVGView::isAutosaveUnderWay() const
+{
+    return m_autosave->isUnderWay();
 }
 
 void CSVGView::timerEvent(QTimerEvent *event)
@@ -78,5 +71,6 @@ void CSVGView::timerEvent(QTimerEvent *event)
         dropAutosaveCopy();
         return;
     }
-    autosaveNow();
+    // The text between events, the rest on a worker: the window is never held long.
+    m_autosave->begin();
 }

@@ -69,9 +69,10 @@ SVGApplication::SVGApplication(int &argc, char **argv)
     DrawingDialogFactory::install(&m_drawingDialogs);
     UserChooser::install(&m_userChooser);
     WarningPrompter::install(&m_prompter);
-    // Copies of unsaved drawings are enciphered with the local text key.
-    AutoSaveStore::installCipher([](const QByteArray &data) {
-        return BlowfishCtr::crypt(data, CSVGContext::instance().localCipherKey());
+    // Copies of unsaved drawings are enciphered with the local text key, read here
+    // once: the copies are enciphered on a worker thread.
+    AutoSaveStore::installCipher([key = CSVGContext::instance().localCipherKey()](const QByteArray &data) {
+        return BlowfishCtr::crypt(data, key);
     });
 
     const QString name = storedLanguage();

@@ -76,6 +76,7 @@ void CSVGDocument::clear()
     // The drawing moves on first: the cells its elements keep are of the one
     // before, so the shape index goes whole and they leave it without visiting it.
     ++m_drawingGeneration;
+    noteContentChange();
     m_shapeIndex.dropAll();
     m_selection.clear();
     m_ids.clear();

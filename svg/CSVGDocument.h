@@ -65,6 +65,13 @@ public:
     // Moves on whenever the drawing is emptied for another one, whose elements may lie
     // at the addresses of the last one's.
     quint64 drawingGeneration() const { return m_drawingGeneration; }
+    // Moves on with every change to what the drawing's text would say: an element's
+    // tag, attributes, text or children, the custom positions, the drawing replaced.
+    // Equal counts mean equal text, whatever the modified flag says.
+    quint64 contentRevision() const { return m_contentRevision; }
+    // The length of the text the drawing was read from (0 for a new one): what a writer reserves.
+    qint64 readTextLength() const { return m_readTextLength; }
+    void noteContentChange() { ++m_contentRevision; }
     // Whoever takes the marks to change them moves their revision on; the canvas
     // compares the whole set again only then.
     QSet<QString> &intersectingIds()
@@ -149,7 +156,11 @@ public:
     bool isFromNetwork() const { return m_fromNetwork; }
     void setFromNetwork(bool fromNetwork) { m_fromNetwork = fromNetwork; }
     QJsonArray customPositions() const { return m_customPositions; }
-    void setCustomPositions(const QJsonArray &positions) { m_customPositions = positions; }
+    void setCustomPositions(const QJsonArray &positions)
+    {
+        m_customPositions = positions;
+        noteContentChange();
+    }
     CSVGMatrix pageMatrix() const { return m_pageMatrix; }
     void setPageMatrix(const CSVGMatrix &m) { m_pageMatrix = m; }
     QVector<CSVGElement *> collectElements() const;
@@ -273,6 +284,7 @@ private:
 
     quint64 m_geometryGeneration = 0;
     quint64 m_drawingGeneration = 0;
+    quint64 m_contentRevision = 0;
     DocumentIds m_ids;
     // The writer handing the text to a device while the tree is written: the elements
     // give it what they wrote between their children.

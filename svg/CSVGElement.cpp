@@ -26,6 +26,7 @@ CSVGElement::~CSVGElement()
         m_document->forgetElement(this);
     // A deleted element never stays in its parent's list.
     if (m_parent) {
+        m_parent->noteContentChange();
         m_parent->m_children.removeOne(this);
         m_parent->markGeometryDirty();
         m_parent = nullptr;
@@ -99,6 +100,7 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
     if (key == transformKey())
         transformChanged();
     m_startTagCache.clear();
+    noteContentChange();
     markModifiedAndDirty(markModified);
 }
 
@@ -141,6 +143,7 @@ bool CSVGElement::removeAttribute(const QString &name)
     if (key >= 0 && m_attributes.remove(static_cast<quint16>(key)) > 0 && key == transformKey())
         transformChanged();
     m_startTagCache.clear();
+    noteContentChange();
     return true;
 }
 
@@ -150,6 +153,7 @@ bool CSVGElement::removeAllAttributes()
         transformChanged();
     m_attributes.clear();
     m_startTagCache.clear();
+    noteContentChange();
     return true;
 }
 
@@ -163,6 +167,7 @@ void CSVGElement::setText(const QString &text, bool markModified)
     m_text = text;
     setDirty(true);
     m_startTagCache.clear();
+    noteContentChange();
     if (markModified && m_document)
         m_document->setModified(true);
 }
@@ -286,13 +291,13 @@ bool CSVGElement::holdsCharacterData() const
     return false;
 }
 
-bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
+bool CSVGElement::writeOpening(QString &out, int indent, int &childIndent)
 {
     // Inside character data every blank would be read back as part of the text.
     const bool inlined = indent == InlineIndent;
     if (m_typeId == CSVGElementType::TextNode) {
         appendEscaped(out, m_text);
-        return true;
+        return false;
     }
     if (keepsMarkup()) {
         // Comments, CDATA sections and document types carry their whole markup as text;
@@ -301,7 +306,7 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
         out += m_text;
         if (!inlined)
             out += QLatin1Char('\n');
-        return true;
+        return false;
     }
     if (m_tag != QLatin1String("tspan") && m_tag != QLatin1String("textcontent"))
         writeIndent(out, indent);
@@ -313,12 +318,29 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
         out += m_startTagCache;
     if (m_children.isEmpty() && m_text.isEmpty()) {
         out += inlined ? QLatin1String("/>") : QLatin1String("/>\n");
-        return true;
+        return false;
     }
     out += QLatin1Char('>');
     appendEscaped(out, m_text);
+    childIndent = inlined || holdsCharacterData() ? InlineIndent : indent + 1;
+    return true;
+}
+
+void CSVGElement::writeClosing(QString &out, int indent, int childIndent)
+{
+    if (childIndent != InlineIndent && !m_children.isEmpty())
+        writeIndent(out, indent);
+    out += QLatin1String("</");
+    out += m_tag;
+    out += indent == InlineIndent ? QLatin1String(">") : QLatin1String(">\n");
+}
+
+bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
+{
+    int childIndent = indent;
+    if (!writeOpening(out, indent, childIndent))
+        return true;
     const bool clipped = !clip.isEmpty();
-    const bool contentInline = inlined || holdsCharacterData();
     for (CSVGElement *child : m_children) {
         // With a clip rectangle only the shapes wholly inside it are written.
         if (clipped) {
@@ -326,15 +348,11 @@ bool CSVGElement::writeXml(QString &out, int indent, const CSVGRect &clip)
             if (!shape || !clip.contains(shape->bounds()))
                 continue;
         }
-        child->writeXml(out, contentInline ? InlineIndent : indent + 1, CSVGRect());
+        child->writeXml(out, childIndent, CSVGRect());
         if (m_document && m_document->m_streamingWriter)
             m_document->m_streamingWriter->flush(out);
     }
-    if (!contentInline && !m_children.isEmpty())
-        writeIndent(out, indent);
-    out += QLatin1String("</");
-    out += m_tag;
-    out += inlined ? QLatin1String(">") : QLatin1String(">\n");
+    writeClosing(out, indent, childIndent);
     return true;
 }
 
@@ -549,6 +567,13 @@ void CSVGElement::setRendered(bool rendered)
 
 void CSVGElement::collectNames(QSet<QString> &names) const
 {
+    collectOwnNames(names);
+    for (CSVGElement *child : m_children)
+        child->collectNames(names);
+}
+
+void CSVGElement::collectOwnNames(QSet<QString> &names) const
+{
     names.insert(m_tag);
     const CSVGContext &ctx = CSVGContext::instance();
     for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
@@ -556,8 +581,6 @@ void CSVGElement::collectNames(QSet<QString> &names) const
         if (!name.isEmpty())
             names.insert(name);
     }
-    for (CSVGElement *child : m_children)
-        child->collectNames(names);
 }
 
 void CSVGElement::collectDescendants(QVector<CSVGElement *> &list, bool includeSelf)
@@ -586,6 +609,12 @@ void CSVGElement::adoptSubtree(CSVGDocument *document)
         child->adoptSubtree(document);
 }
 
+void CSVGElement::noteContentChange()
+{
+    if (m_document)
+        m_document->noteContentChange();
+}
+
 void CSVGElement::placeChild(CSVGElement *child)
 {
     child->m_parent = this;
@@ -594,6 +623,7 @@ void CSVGElement::placeChild(CSVGElement *child)
         child->m_rendered = false;
     child->setDirty(true);
     markGeometryDirty();
+    noteContentChange();
 }
 
 bool CSVGElement::addChild(CSVGElement *child, bool registerIds, bool markModified)
@@ -705,6 +735,7 @@ bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
     }
     child->m_parent = nullptr;
     m_children.remove(at);
+    noteContentChange();
     // Only this element's own outline changed; the remaining children keep
     // their cells (marking them all made removing many children quadratic).
     m_dirty = true;
@@ -725,6 +756,7 @@ bool CSVGElement::detachChild(CSVGElement *child)
         return false;
     child->m_parent = nullptr;
     m_children.remove(at);
+    noteContentChange();
     setDirty(true);
     markGeometryDirty();
     if (m_document)
@@ -752,8 +784,10 @@ void CSVGElement::deleteAllChildren()
 {
     QVector<CSVGElement *> children;
     children.swap(m_children);
-    if (!children.isEmpty())
+    if (!children.isEmpty()) {
         markGeometryDirty();
+        noteContentChange();
+    }
     for (CSVGElement *child : qAsConst(children)) {
         if (child->m_document)
             child->m_document->ids().unregisterSubtree(child);

@@ -43,6 +43,10 @@ public:
     virtual void setText(const QString &text, bool markModified);
     virtual CSVGElement *ownerSVGElement();
     virtual bool writeXml(QString &out, int indent, const CSVGRect &clip);
+    // writeXml in halves, for a writer that walks the children itself: the opening
+    // writes the whole element and returns false unless children follow, at childIndent.
+    bool writeOpening(QString &out, int indent, int &childIndent);
+    void writeClosing(QString &out, int indent, int childIndent);
     virtual bool isShape() const;
     virtual bool isGroup() const;
     virtual bool isStyleable() const;
@@ -91,6 +95,8 @@ public:
     int orderNumber() const { return m_orderNumber; }
     void setOrderNumber(int n) { m_orderNumber = n; }
     void collectNames(QSet<QString> &names) const;
+    // The element's own tag and attribute names, without its children's.
+    void collectOwnNames(QSet<QString> &names) const;
     void collectDescendants(QVector<CSVGElement *> &list, bool includeSelf);
 
     bool addChild(CSVGElement *child, bool registerIds, bool markModified);
@@ -129,6 +135,8 @@ private:
     void placeChild(CSVGElement *child);
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
+    // Tells the document its text would differ now.
+    void noteContentChange();
     static int transformKey();
     static int idKey();
     void transformChanged();

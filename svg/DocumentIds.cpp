@@ -182,6 +182,7 @@ void DocumentIds::settlePending()
     m_pendingElement = nullptr;
     const QString id = generatedText(element->m_tag, m_pendingNumber);
     element->m_attributes.insert(static_cast<quint16>(CSVGElement::idKey()), id);
+    element->noteContentChange();
     enter(element, id);
 }
 

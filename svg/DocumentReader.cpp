@@ -606,6 +606,7 @@ void DocumentReader::copyDrawing(const CSVGDocument &source)
 void DocumentReader::settleRootAndPage()
 {
     CSVGDocument &d = m_document;
+    d.noteContentChange();
     d.m_root = nullptr;
     for (CSVGElement *child : d.children()) {
         if (child->typeId() == CSVGElementType::Svg) {

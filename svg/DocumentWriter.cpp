@@ -57,11 +57,18 @@ void DocumentWriter::writeRootNamespaces(CSVGElement *root)
 {
     if (!root)
         return;
-    root->setAttribute(QStringLiteral("xmlns"), QString::fromLatin1(documentwriter_detail::kSvgNamespace), true);
-    root->setAttribute(QStringLiteral("xmlns:xlink"), QString::fromLatin1(documentwriter_detail::kXlinkNamespace), true);
-    root->setAttribute(QStringLiteral("version"), QStringLiteral("1.1"), true);
     QSet<QString> names;
     root->collectNames(names);
+    writeRootNamespaces(root, names, true);
+}
+
+void DocumentWriter::writeRootNamespaces(CSVGElement *root, const QSet<QString> &names, bool markModified)
+{
+    if (!root)
+        return;
+    root->setAttribute(QStringLiteral("xmlns"), QString::fromLatin1(documentwriter_detail::kSvgNamespace), markModified);
+    root->setAttribute(QStringLiteral("xmlns:xlink"), QString::fromLatin1(documentwriter_detail::kXlinkNamespace), markModified);
+    root->setAttribute(QStringLiteral("version"), QStringLiteral("1.1"), markModified);
     QStringList prefixes;
     for (const QString &name : names) {
         const int colon = name.indexOf(QLatin1Char(':'));
@@ -76,7 +83,7 @@ void DocumentWriter::writeRootNamespaces(CSVGElement *root)
             continue;
         const QString uri = documentwriter_detail::namespaceForPrefix(prefix);
         if (!uri.isEmpty())
-            root->setAttribute(declarationName, uri, true);
+            root->setAttribute(declarationName, uri, markModified);
     }
 }
 
@@ -85,11 +92,26 @@ bool DocumentWriter::prepareRoot()
     // Which ids are referenced follows the drawing as it is written.
     m_document.collectReferences();
     CSVGElement *root = m_document.rootElement();
-    writeRootNamespaces(root);
     if (!root)
         return false;
-    root->setAttribute(QStringLiteral("custom_positions"), customPositionsText(m_document.customPositions()), true);
+    QSet<QString> names;
+    root->collectNames(names);
+    prepareRootFor(m_document, names);
     return true;
+}
+
+void DocumentWriter::prepareRootFor(CSVGDocument &document, const QSet<QString> &names)
+{
+    CSVGElement *root = document.rootElement();
+    if (!root)
+        return;
+    const bool wasModified = document.isModified();
+    const quint64 revision = document.contentRevision();
+    writeRootNamespaces(root, names, false);
+    // Not marked: a dirty root has the whole drawing entered in the shape index again.
+    root->setAttribute(QStringLiteral("custom_positions"), customPositionsText(document.customPositions()), false);
+    document.setModified(wasModified);
+    document.m_contentRevision = revision;
 }
 
 QString DocumentWriter::customPositionsText(const QJsonArray &positions)

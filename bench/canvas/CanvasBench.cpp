@@ -31,14 +31,20 @@
 // - after the open, the band selection, the drop and the undo the event loop runs
 //   until it is quiet (no event for a while and no pooled thread busy): the longest
 //   single event is the freeze a user feels, and the time from the step's start to
-//   the end of its last event is when the window is settled.
+//   the end of its last event is when the window is settled;
+// - the steps run with the autosave timer at 1 s and the program's cipher, the
+//   copies written into a temporary folder: a copy of the changed drawing is taken
+//   while the drop and the undo settle, and its cost shows as their longest event.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "app/CSVGScene.h"
+#include "app/AutoSaveStore.h"
 #include "app/CSVGView.h"
 #include "app/CanvasHost.h"
 #include "app/CanvasTileCache.h"
 #include "edit/CSVGIntersectionCheck.h"
+#include "nesting/online/BlowfishCtr.h"
+#include "svg/context/CSVGContext.h"
 #include "svg/context/HeapHugePages.h"
 
 #include <QApplication>
@@ -46,6 +52,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QFile>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -236,6 +243,8 @@ public:
             m_longestCpuMs = threadCpuMs() - cpu;
             m_longestWhat = std::string(receiver->metaObject()->className()) + " event " +
                             std::to_string(int(event->type()));
+            if (!receiver->objectName().isEmpty())
+                m_longestWhat += " (" + receiver->objectName().toStdString() + ")";
         }
         m_lastEnd = end;
         ++m_events;
@@ -275,12 +284,13 @@ TimingApplication *timing()
 }
 
 // Runs the event loop until it is quiet: no event delivered for 300 ms, no overlap
-// check of the document still to publish and no pooled thread at work (work sent
-// off the window's thread reports back through an event).
+// check of the document still to publish, no copy of it under way and no pooled
+// thread at work (work sent off the window's thread reports back through an event).
 // Puts the longest single event and the time from stepStart (the timing clock's)
 // to the end of the last event or step. Gives up after two minutes.
-void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
+void settle(CSVGView &view, const std::string &step, qint64 stepStart)
 {
+    const CSVGDocument &doc = view.document();
     constexpr qint64 kQuietNs = 300 * 1000 * 1000LL, kGiveUpNs = 120 * 1000 * 1000 * 1000LL;
     TimingApplication *app = timing();
     const qint64 begin = app->now();
@@ -292,7 +302,7 @@ void settle(const CSVGDocument &doc, const std::string &step, qint64 stepStart)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const qint64 t = app->now();
-        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) ||
+        if (app->events() != seen || CSVGIntersectionCheck::isCheckPending(&doc) || view.isAutosaveUnderWay() ||
             QThreadPool::globalInstance()->activeThreadCount() > 0) {
             seen = app->events();
             lastChange = t;
@@ -410,7 +420,7 @@ int ourOpen(const QString &path, int count)
     put("complete_ms", complete);
     put("open_peak_kb", peakKilobytes());
     // What the open left queued runs now, as the event loop would run it.
-    settle(view->document(), "open", stepStart);
+    settle(*view, "open", stepStart);
     put("idle_peak_kb", peakKilobytes());
     put("idle_rss_kb", residentKilobytes());
     // Closing the drawing: the view, its scene and the document go.
@@ -446,6 +456,12 @@ int ourSteps(const QString &path, int count)
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QString text = QString::fromUtf8(file.readAll());
+    // Autosave as the program does it, at a short interval, into a folder of our own.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    const QByteArray key = CSVGContext::instance().localCipherKey();
+    AutoSaveStore::installCipher([key](const QByteArray &data) { return BlowfishCtr::crypt(data, key); });
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
     BenchHost host(count);
     CSVGView view(&host);
     view.resize(kViewWidth, kViewHeight);
@@ -468,7 +484,7 @@ int ourSteps(const QString &path, int count)
     put("scene_items", scene->itemMap().size());
     view.fitToContents();
     sharpen(view);
-    settle(doc, "load", timing()->now());
+    settle(view, "load", timing()->now());
 
     // Zoomed in on a tenth, then each notch alone.
     const std::vector<QRectF> views = notchViews(count);
@@ -533,7 +549,7 @@ int ourSteps(const QString &path, int count)
     doc.clearSelection();
     const int rows = std::min(100, (count + kColumns - 1) / kColumns);
     const QPointF from(300 * kPitch - 1, -5), to(400 * kPitch - 1, rows * kPitch);
-    settle(doc, "before_band", timing()->now());
+    settle(view, "before_band", timing()->now());
     t.restart();
     qint64 stepStart = timing()->now();
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -543,7 +559,7 @@ int ourSteps(const QString &path, int count)
     put("band_selected", doc.selectedElements().size());
     view.viewport()->repaint();
     sharpen(view);
-    settle(doc, "band", stepStart);
+    settle(view, "band", stepStart);
 
     const QPointF grab(350 * kPitch + 5, (rows / 2) * kPitch + 5);
     mouse(view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
@@ -571,7 +587,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("drop_sharp_ms", ms(t));
-    settle(doc, "drop", stepStart);
+    settle(view, "drop", stepStart);
     t.restart();
     stepStart = timing()->now();
     cpu = threadCpuMs();
@@ -583,7 +599,7 @@ int ourSteps(const QString &path, int count)
     t.restart();
     sharpen(view);
     put("undo_sharp_ms", ms(t));
-    settle(doc, "undo", stepStart);
+    settle(view, "undo", stepStart);
     put("steps_peak_kb", peakKilobytes());
     return 0;
 }

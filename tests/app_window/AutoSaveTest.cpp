@@ -2,13 +2,17 @@
 
 #include "app/CSVGView.h"
 #include "app/CTabWidgetEx.h"
+#include "svg/DocumentWriter.h"
 
 #include <QDirIterator>
 #include <QJsonObject>
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -37,6 +41,39 @@ QByteArray decipher(const QByteArray &bytes)
 {
     return BlowfishCtr::crypt(bytes, CSVGContext::instance().localCipherKey());
 }
+
+// Enough curved paths that their text takes many of the window's slices.
+QByteArray largeDrawing()
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600mm\" height=\"600mm\" viewBox=\"0 0 600 600\">";
+    for (int i = 0; i < 4000; ++i) {
+        const int x = i % 60 * 10, y = i / 60 * 10;
+        svg += QStringLiteral("<path id=\"p%1\" fill=\"none\" stroke=\"#000\" d=\"M%2 %3C%4 %3 %4 %5 %2 %5Q%6 %5 %6 %3Z\"/>")
+                   .arg(i).arg(x).arg(y).arg(x + 7).arg(y + 7).arg(x + 3)
+                   .toUtf8();
+    }
+    return svg + "</svg>";
+}
+
+// The program's cipher, counting the copies it enciphers and holding each for a
+// while when asked, as a slow disk holds the write; it runs on the copy's worker.
+struct WatchedCipher
+{
+    std::atomic<int> entered{0};
+    std::atomic<int> done{0};
+    std::atomic<int> holdMs{0};
+
+    void install()
+    {
+        AutoSaveStore::installCipher([this, key = CSVGContext::instance().localCipherKey()](const QByteArray &data) {
+            ++entered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs.load()));
+            const QByteArray bytes = BlowfishCtr::crypt(data, key);
+            ++done;
+            return bytes;
+        });
+    }
+};
 
 } // namespace
 
@@ -195,4 +232,131 @@ TEST_F(AutoSaveFixture, AWriteCutShortLeavesThePreviousCopy)
     EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(view()->autosaveNow());
     EXPECT_EQ(decipher(readAll(copy)), view()->document().toSvgText().toUtf8());
+}
+
+TEST_F(AutoSaveFixture, TheTimerCopiesEachChangeOnceAndDoesNothingWhileTheDrawingStays)
+{
+    WatchedCipher cipher;
+    cipher.install();
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+    frame->fileNew();
+    CSVGView *v = view();
+    v->openData(largeDrawing());
+    draw(v);
+    ASSERT_TRUE(waitFor([&] { return !v->autosavePath().isEmpty() && !v->isAutosaveUnderWay(); }));
+    EXPECT_EQ(cipher.done.load(), 1);
+    EXPECT_EQ(decipher(readAll(v->autosavePath())), DocumentWriter(v->document()).utf8());
+
+    // Selecting, writing the drawing for other uses and the overlap marks change nothing it says.
+    v->document().selectAll();
+    v->document().toSvgText();
+    // Two ticks of the timer.
+    bool begun = false;
+    waitFor([&] { begun = begun || v->isAutosaveUnderWay(); return false; }, 2500);
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(cipher.entered.load(), 1);
+
+    draw(v, 50);
+    ASSERT_TRUE(waitFor([&] { return cipher.done.load() == 2 && !v->isAutosaveUnderWay(); }));
+    EXPECT_EQ(decipher(readAll(v->autosavePath())), DocumentWriter(v->document()).utf8());
+    EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    CSVGContext::instance().setUserSettings(QJsonObject{});
+}
+
+TEST_F(AutoSaveFixture, ADrawingEditedWhileItsCopyIsTakenIsCopiedAsEdited)
+{
+    WatchedCipher cipher;
+    cipher.install();
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+    frame->fileNew();
+    CSVGView *v = view();
+    v->openData(largeDrawing());
+    draw(v);
+    // Edits while the text is written slice by slice.
+    ASSERT_TRUE(waitFor([&] { return v->isAutosaveUnderWay(); }));
+    for (int i = 0; i < 5 && cipher.entered.load() == 0; ++i) {
+        QCoreApplication::processEvents();
+        draw(v, 100 + i);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return !v->isAutosaveUnderWay() && !v->autosavePath().isEmpty() &&
+               decipher(readAll(v->autosavePath())) == DocumentWriter(v->document()).utf8();
+    }));
+    EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    CSVGContext::instance().setUserSettings(QJsonObject{});
+}
+
+// Closed while the text is written, or while the worker enciphers and writes the
+// file: the view waits for the write, removes its copy and leaves nothing behind.
+TEST_F(AutoSaveFixture, ClosingAViewWhileItsCopyIsTakenLeavesNothingBehind)
+{
+    WatchedCipher cipher;
+    cipher.install();
+    cipher.holdMs = 300;
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+    for (const bool onWorker : {false, true}) {
+        const int before = cipher.entered.load();
+        auto *v = new CSVGView(nullptr);
+        v->setDesignName(QStringLiteral("Closing"));
+        v->openData(largeDrawing());
+        draw(v);
+        if (onWorker)
+            ASSERT_TRUE(waitFor([&] { return cipher.entered.load() > before; }));
+        else
+            ASSERT_TRUE(waitFor([&] { return v->isAutosaveUnderWay(); }));
+        EXPECT_TRUE(v->isAutosaveUnderWay());
+        delete v;
+        // The write that had begun ended before the view went.
+        EXPECT_EQ(cipher.done.load(), cipher.entered.load()) << onWorker;
+        EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files | QDir::Hidden), QStringList()) << onWorker;
+        QCoreApplication::processEvents();
+    }
+    CSVGContext::instance().setUserSettings(QJsonObject{});
+}
+
+TEST_F(AutoSaveFixture, ACopyAskedForWhileOneIsWrittenHoldsTheDrawingAsItIs)
+{
+    WatchedCipher cipher;
+    cipher.install();
+    cipher.holdMs = 300;
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+    frame->fileNew();
+    CSVGView *v = view();
+    v->openData(largeDrawing());
+    draw(v);
+    ASSERT_TRUE(waitFor([&] { return cipher.entered.load() == 1; }));
+    draw(v, 70);
+    ASSERT_TRUE(v->autosaveNow());
+    EXPECT_FALSE(v->isAutosaveUnderWay());
+    EXPECT_EQ(decipher(readAll(v->autosavePath())), DocumentWriter(v->document()).utf8());
+    EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    CSVGContext::instance().setUserSettings(QJsonObject{});
+}
+
+// Saved while the worker writes its copy: the window does not wait for the write,
+// and the copy is removed once it is written.
+TEST_F(AutoSaveFixture, ADrawingSavedWhileItsCopyIsWrittenLosesTheCopy)
+{
+    WatchedCipher cipher;
+    cipher.install();
+    cipher.holdMs = 2500;
+    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+    frame->fileNew();
+    CSVGView *v = view();
+    v->openData(largeDrawing());
+    draw(v);
+    ASSERT_TRUE(waitFor([&] { return cipher.entered.load() == 1; }));
+    v->setFilePath(dir.filePath("saved.svg"));
+    ASSERT_TRUE(v->save());
+    // The next tick drops the copy while the worker still writes it.
+    QElapsedTimer tick;
+    tick.start();
+    ASSERT_TRUE(waitFor([&] { return v->autosavePath().isEmpty() && tick.elapsed() > 1300; }));
+    EXPECT_EQ(cipher.done.load(), 0);
+    EXPECT_TRUE(v->isAutosaveUnderWay());
+    ASSERT_TRUE(waitFor([&] { return !v->isAutosaveUnderWay(); }));
+    EXPECT_EQ(cipher.done.load(), 1);
+    EXPECT_TRUE(v->autosavePath().isEmpty());
+    EXPECT_EQ(QDir(AutoSaveStore::folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    CSVGContext::instance().setUserSettings(QJsonObject{});
 }

@@ -25,8 +25,8 @@ protected:
         m_appName = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(
             QStringLiteral("files-test-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        AutoSaveStore::installCipher([](const QByteArray &data) {
-            return BlowfishCtr::crypt(data, CSVGContext::instance().localCipherKey());
+        AutoSaveStore::installCipher([key = CSVGContext::instance().localCipherKey()](const QByteArray &data) {
+            return BlowfishCtr::crypt(data, key);
         });
         UserChooser::install(&chooser);
         EditTestEnvironment::prompter.messages.clear();

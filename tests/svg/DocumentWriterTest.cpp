@@ -2,6 +2,7 @@
 // gets the namespaces its names need, and writing leaves the unsaved-edits flag alone.
 #include "svg/CSVGDocument.h"
 #include "svg/DocumentWriter.h"
+#include "svg/SlicedDocumentWriter.h"
 #include "QtPrinters.h"
 
 #include <QBuffer>
@@ -87,3 +88,25 @@ TEST(DocumentWriter, WritingLeavesTheUnsavedEditsFlag)
 }
 
 } // namespace
+
+// The root's written attributes follow from the drawing: setting them for a write
+// leaves the shapes as they were, or every write would have the whole drawing
+// entered in the shape index and repainted again.
+TEST(DocumentWriter, WritingLeavesTheShapesClean)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(largeDrawing(), false));
+    doc.shapeIndex().refresh();
+    CSVGElement *root = doc.rootElement();
+    CSVGElement *rect = doc.getElementById(QStringLiteral("r7"));
+    ASSERT_FALSE(root->isDirty());
+    ASSERT_FALSE(rect->isDirty());
+    DocumentWriter(doc).utf8();
+    doc.toSvgText();
+    SlicedDocumentWriter sliced(doc);
+    while (!sliced.writeFor(0)) {
+    }
+    EXPECT_FALSE(root->isDirty());
+    EXPECT_FALSE(rect->isDirty());
+    EXPECT_FALSE(doc.isModified());
+}
