@@ -1,5 +1,8 @@
 #include "HatchSweep.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace hatchsweep {
 
 namespace {
@@ -38,6 +41,16 @@ void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& o
 void Order(SPointList& crossings, bool columns, bool ascending)
 {
     crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
+}
+
+bool OrderByValue(std::vector<double>& across, bool ascending)
+{
+    for (double c : across)
+        if (!(c < 0 || c > 0)) return false;
+    // Equal positions are equal bit for bit here, so every sort gives the same line.
+    if (ascending) std::sort(across.begin(), across.end());
+    else std::sort(across.begin(), across.end(), std::greater<double>());
+    return true;
 }
 
 } // namespace hatchsweep

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "LineSeg.h"
 #include "filter/core/SList.h"
@@ -36,5 +37,9 @@ void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& o
 
 // Sorts a crossing list by x (rows) or y (columns), ascending or descending.
 void Order(SPointList& crossings, bool columns, bool ascending);
+// Sorts the crossings' positions across one line as Order would order their points,
+// when that order is the one sorted order: no position is zero (whose sign the
+// list sort places by its own rule) or not a number. False, and nothing moved, otherwise.
+bool OrderByValue(std::vector<double>& across, bool ascending);
 
 } // namespace hatchsweep

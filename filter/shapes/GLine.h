@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -256,7 +257,7 @@ private:
     // points into it. Not for two threads at once, as any edit.
     PointList& Points() const
     {
-        if (m_packed.Data()) Unpack();
+        if (std::as_const(m_packed).Data()) Unpack();
         return Nodes().list;
     }
     void Unpack() const;
