@@ -115,7 +115,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
         const uint32_t reserved = room >= 1 ? uint32_t(room) : 0;
         line->ReservePoints(reserved);
         // The crossings of one line, kept from line to line.
-        std::vector<double> across;
+        std::vector<double> across, scratch;
         SPointList hits;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
@@ -131,7 +131,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                     line->RemoveAllPoints();
                     break;
                 }
-                if (hatchsweep::OrderByValue(across, ascending)) {
+                if (hatchsweep::OrderByValue(across, ascending, scratch)) {
                     for (double c : across) {
                         GPoint p = columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0);
                         flip(p);
@@ -157,8 +157,10 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
             if (!(next > v)) break;
             v = next;
         }
-        // A reserve well met keeps its little spare room: giving it back would move the points.
-        if (n > reserved || reserved - n > reserved / 8) line->CompactPoints();
+        // Past a million points the block is mapped on its own and its spare room was
+        // never touched, so it holds no resident memory; giving it back would move
+        // the points (a copy of them all under the sanitizers).
+        if (std::max<uint64_t>(n, reserved) < (1u << 20)) line->CompactPoints();
     }
     return line;
 }

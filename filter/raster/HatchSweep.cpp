@@ -43,13 +43,41 @@ void Order(SPointList& crossings, bool columns, bool ascending)
     crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
 }
 
-bool OrderByValue(std::vector<double>& across, bool ascending)
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch)
 {
     for (double c : across)
         if (!(c < 0 || c > 0)) return false;
     // Equal positions are equal bit for bit here, so every sort gives the same line.
-    if (ascending) std::sort(across.begin(), across.end());
-    else std::sort(across.begin(), across.end(), std::greater<double>());
+    // An outline's edges come in chains, so the crossings in edge order fall into
+    // runs that rise or fall: merged run by run, a sort costs little more than a pass.
+    const size_t n = across.size();
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && across[j] < across[i]) {
+            while (j < n && across[j] < across[j - 1]) ++j;
+            std::reverse(across.begin() + std::ptrdiff_t(i), across.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && !(across[j] < across[j - 1])) ++j;
+        }
+        ends.push_back(j);
+        i = j;
+    }
+    scratch.resize(n);
+    while (ends.size() > 1) {
+        size_t from = 0, kept = 0;
+        for (size_t k = 0; k < ends.size(); k += 2) {
+            const size_t mid = ends[k], to = k + 1 < ends.size() ? ends[k + 1] : mid;
+            std::merge(across.begin() + std::ptrdiff_t(from), across.begin() + std::ptrdiff_t(mid),
+                       across.begin() + std::ptrdiff_t(mid), across.begin() + std::ptrdiff_t(to),
+                       scratch.begin() + std::ptrdiff_t(from));
+            ends[kept++] = to;
+            from = to;
+        }
+        ends.resize(kept);
+        across.swap(scratch);
+    }
+    if (!ascending) std::reverse(across.begin(), across.end());
     return true;
 }
 

@@ -40,6 +40,7 @@ void Order(SPointList& crossings, bool columns, bool ascending);
 // Sorts the crossings' positions across one line as Order would order their points,
 // when that order is the one sorted order: no position is zero (whose sign the
 // list sort places by its own rule) or not a number. False, and nothing moved, otherwise.
-bool OrderByValue(std::vector<double>& across, bool ascending);
+// scratch is room the sort may use, kept by the caller from line to line.
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
 
 } // namespace hatchsweep
