@@ -116,6 +116,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
         line->ReservePoints(reserved);
         // The crossings of one line, kept from line to line.
         std::vector<double> across, scratch;
+        std::vector<GPoint> run;
         SPointList hits;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
@@ -131,27 +132,23 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                     line->RemoveAllPoints();
                     break;
                 }
+                run.clear();
+                auto lay = [&](GPoint p) {
+                    flip(p);
+                    p.strength = (n & 1) ? kFullStrength : 0;
+                    run.push_back(p);
+                    ++n;
+                };
                 if (hatchsweep::OrderByValue(across, ascending, scratch)) {
-                    for (double c : across) {
-                        GPoint p = columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0);
-                        flip(p);
-                        p.strength = (n & 1) ? kFullStrength : 0;
-                        line->AddPointValue(p);
-                        ++n;
-                    }
+                    for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
                 } else {
                     // Crossings not a number or zero: the list sort decides their order.
                     for (double c : across) hits.AddTail(columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
                     hatchsweep::Order(hits, columns, ascending);
-                    for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
-                        GPoint p = *pos;
-                        flip(p);
-                        p.strength = (n & 1) ? kFullStrength : 0;
-                        line->AddPointValue(p);
-                        ++n;
-                    }
+                    for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) lay(*pos);
                     hits.Clear();
                 }
+                line->AddPointValues(run.data(), uint32_t(run.size()));
             }
             const double next = v + d;
             if (!(next > v)) break;

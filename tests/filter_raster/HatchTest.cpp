@@ -493,6 +493,24 @@ TEST(Hatch, LineEqualsTheWalkOverEveryEdgeSortedAsAList)
                     ASSERT_EQ(std::memcmp(&v.y, &expected[i].y, sizeof(double)), 0) << i << " y " << v.y << " " << expected[i].y;
                     ASSERT_EQ(v.strength, expected[i].strength) << i;
                 }
+                // The same points added one by one give the same box and record.
+                GLine single;
+                single.SetLayerId(line->LayerId());
+                single.SetProcess(line->Process());
+                single.SetColor(line->Color());
+                single.SetWorkMethod(dir);
+                single.SetLineTypeValue(2);
+                single.SetClosed(0);
+                single.SetExplodeMaskValue(0xF0);
+                for (const GPoint& p : expected) single.AddPointValue(p);
+                GBox a, b;
+                line->GetBoundRect(a);
+                single.GetBoundRect(b);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                std::vector<uint8_t> ra(line->WriteFlat(0, nullptr)), rb(single.WriteFlat(0, nullptr));
+                line->WriteFlat(uint32_t(ra.size()), ra.data());
+                single.WriteFlat(uint32_t(rb.size()), rb.data());
+                EXPECT_EQ(ra, rb);
             }
 }
 
