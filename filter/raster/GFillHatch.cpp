@@ -117,7 +117,6 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
         // The crossings of one line, kept from line to line.
         std::vector<double> across, scratch;
         std::vector<GPoint> run;
-        SPointList hits;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
@@ -139,15 +138,9 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                     run.push_back(p);
                     ++n;
                 };
-                if (hatchsweep::OrderByValue(across, ascending, scratch)) {
-                    for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
-                } else {
-                    // Crossings not a number or zero: the list sort decides their order.
-                    for (double c : across) hits.AddTail(columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
-                    hatchsweep::Order(hits, columns, ascending);
-                    for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) lay(*pos);
-                    hits.Clear();
-                }
+                // Crossings not a number or zero: the list sort's own steps decide their order.
+                if (!hatchsweep::OrderByValue(across, ascending, scratch)) hatchsweep::OrderAsList(across, ascending, scratch);
+                for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
                 line->AddPointValues(run.data(), uint32_t(run.size()));
             }
             const double next = v + d;

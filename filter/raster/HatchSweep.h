@@ -42,5 +42,8 @@ void Order(SPointList& crossings, bool columns, bool ascending);
 // list sort places by its own rule) or not a number. False, and nothing moved, otherwise.
 // scratch is room the sort may use, kept by the caller from line to line.
 bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
+// Sorts the positions in the very order Order gives their points, zeros and
+// positions not a number included.
+void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
 
 } // namespace hatchsweep
