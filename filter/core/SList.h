@@ -105,6 +105,19 @@ public:
         m_count = 0;
     }
 
+    // Empties the list but keeps the nodes' room for the next elements: a list
+    // filled and emptied line after line allocates once, not on every line.
+    void Clear()
+    {
+        for (Node* n = m_head; n;) {
+            Node* next = n->next;
+            FreeNode(n);
+            n = next;
+        }
+        m_head = m_tail = nullptr;
+        m_count = 0;
+    }
+
     void Assign(const SList& other)
     {
         if (this == &other) return;

@@ -13,20 +13,18 @@ SPackedPoints::SPackedPoints(const SPackedPoints& other)
 
 SPackedPoints& SPackedPoints::operator=(const SPackedPoints& other)
 {
-    if (this == &other) return *this;
-    if (other.m_count > m_capacity) {
-        Release();
-        Resize(other.m_count);
+    if (this == &other || SharesWith(other)) {
+        m_count = other.m_count;
+        return *this;
     }
-    if (other.m_count) std::memcpy(m_xy, other.m_xy, sizeof(double) * 2 * other.m_count);
-    std::free(m_strength);
-    m_strength = nullptr;
-    if (other.m_strength && other.m_count) {
-        m_strength = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(m_capacity)));
-        if (!m_strength) throw std::bad_alloc();
-        std::memcpy(m_strength, other.m_strength, sizeof(uint32_t) * other.m_count);
-    }
+    Release();
+    // An empty store's reserved room is not handed on.
+    if (other.m_count == 0) return *this;
+    other.HeadOf()->holders.fetch_add(1, std::memory_order_relaxed);
+    m_xy = other.m_xy;
+    m_strength = other.m_strength;
     m_count = other.m_count;
+    m_capacity = other.m_capacity;
     return *this;
 }
 
@@ -50,14 +48,17 @@ void SPackedPoints::Shrink()
 {
     if (m_count == 0)
         Release();
-    else if (m_capacity > m_count)
+    else if (m_capacity > m_count && !IsShared())
         Resize(m_count);
 }
 
 void SPackedPoints::Release()
 {
-    std::free(m_xy);
-    std::free(m_strength);
+    if (m_xy && HeadOf()->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        HeadOf()->~Head();
+        std::free(HeadOf());
+        std::free(m_strength);
+    }
     m_xy = nullptr;
     m_strength = nullptr;
     m_count = m_capacity = 0;
@@ -68,19 +69,53 @@ void SPackedPoints::Grow(uint64_t need)
     // Half again: a line's points mostly come with a reserve, the rest one by one.
     uint64_t capacity = std::max<uint64_t>({need, 8, uint64_t(m_capacity) + m_capacity / 2});
     if (need > UINT32_MAX) throw std::bad_alloc();
-    Resize(uint32_t(std::min<uint64_t>(capacity, UINT32_MAX)));
+    capacity = std::min<uint64_t>(capacity, UINT32_MAX);
+    if (IsShared())
+        Unshare(uint32_t(capacity));
+    else
+        Resize(uint32_t(capacity));
 }
 
 void SPackedPoints::Resize(uint32_t capacity)
 {
-    void* mem = std::realloc(m_xy, sizeof(double) * 2 * size_t(capacity));
+    if (IsShared()) {
+        Unshare(std::max(capacity, m_count));
+        return;
+    }
+    const bool fresh = !m_xy;
+    void* mem = std::realloc(fresh ? nullptr : HeadOf(), sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
     if (!mem) throw std::bad_alloc();
-    m_xy = static_cast<double*>(mem);
+    if (fresh) new (mem) Head();
+    m_xy = reinterpret_cast<double*>(static_cast<Head*>(mem) + 1);
     if (m_strength) {
         void* s = std::realloc(m_strength, sizeof(uint32_t) * size_t(capacity));
         if (!s) throw std::bad_alloc();
         m_strength = static_cast<uint32_t*>(s);
     }
+    m_capacity = capacity;
+}
+
+void SPackedPoints::Unshare(uint32_t capacity)
+{
+    void* mem = std::malloc(sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
+    if (!mem) throw std::bad_alloc();
+    Head* head = new (mem) Head();
+    double* xy = reinterpret_cast<double*>(head + 1);
+    uint32_t* strength = nullptr;
+    if (m_strength) {
+        strength = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * size_t(capacity)));
+        if (!strength) {
+            std::free(mem);
+            throw std::bad_alloc();
+        }
+        std::memcpy(strength, m_strength, sizeof(uint32_t) * m_count);
+    }
+    std::memcpy(xy, m_xy, sizeof(double) * 2 * m_count);
+    const uint32_t count = m_count;
+    Release();
+    m_xy = xy;
+    m_strength = strength;
+    m_count = count;
     m_capacity = capacity;
 }
 

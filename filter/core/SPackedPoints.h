@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "GPoint.h"
@@ -8,6 +9,8 @@
 // Strengths other than full (a hatch's moves, a dash's gaps) go in a second
 // block of 4 bytes a point, made only once such a point comes. Plot files and
 // hatch fills give millions of such points.
+// A copy shares the blocks until one of the two is written: a hatch of millions
+// of points handed out as a line of its own costs no copy of its points.
 class SPackedPoints {
 public:
     SPackedPoints() = default;
@@ -25,13 +28,20 @@ public:
     double X(uint32_t i) const { return m_xy[2 * i]; }
     double Y(uint32_t i) const { return m_xy[2 * i + 1]; }
     uint32_t Strength(uint32_t i) const { return m_strength ? m_strength[i] : kFullStrength; }
-    double* Data() { return m_xy; }
+    // x, y pairs to be written: a shared block is copied first.
+    double* Data()
+    {
+        if (IsShared()) Unshare(m_capacity);
+        return m_xy;
+    }
     const double* Data() const { return m_xy; }
+    // Whether the points are those of another store too (copies not written since).
+    bool SharesWith(const SPackedPoints& other) const { return m_xy && m_xy == other.m_xy; }
 
     // Appends x, y and strength of a point that fits.
     void Append(const GPoint& p)
     {
-        if (m_count == m_capacity) Grow(m_count + 1);
+        if (m_count == m_capacity || IsShared()) Grow(m_count + 1);
         m_xy[2 * m_count] = p.x;
         m_xy[2 * m_count + 1] = p.y;
         if (m_strength) m_strength[m_count] = p.strength;
@@ -40,17 +50,27 @@ public:
     }
     // Room for n more points: exactly while empty, else by half again at least.
     void Reserve(uint32_t n);
-    // Gives back the room no point uses.
+    // Gives back the room no point uses (not while the points are shared).
     void Shrink();
     void Release();
 
 private:
+    // Heads the x, y block: how many stores hold it. 16 bytes keep the points aligned.
+    struct alignas(16) Head {
+        std::atomic<uint32_t> holders{1};
+    };
+    static_assert(sizeof(Head) == 16, "the points follow the head at a 16-byte boundary");
+
+    Head* HeadOf() const { return reinterpret_cast<Head*>(m_xy) - 1; }
+    bool IsShared() const { return m_xy && HeadOf()->holders.load(std::memory_order_acquire) > 1; }
     void Grow(uint64_t need);
     void Resize(uint32_t capacity);
+    // Gives this store blocks of its own of the capacity, with the points so far.
+    void Unshare(uint32_t capacity);
     // Makes the strength block (the points so far at full) and stores the next point's.
     void KeepStrength(uint32_t strength);
 
-    double* m_xy = nullptr;
+    double* m_xy = nullptr;           // just after a Head; null while there is no block
     uint32_t* m_strength = nullptr;   // null while every point is at full strength
     uint32_t m_count = 0;
     uint32_t m_capacity = 0;

@@ -106,40 +106,51 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
     m_edgeTests = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
     const bool walks = sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d);
-    const double foreseen = walks ? ForeseenHatchPoints(work, lo, hi, d, columns) : 0;
+    double most = 0;
+    const double foreseen = walks ? ForeseenHatchPoints(work, lo, hi, d, columns, &most) : 0;
     if (walks && !(foreseen > double(hatchsweep::kMaxPoints))) {
         // Room for the points foreseen at once: grown step by step, a line of
         // millions of points would be moved again and again.
-        line->ReservePoints(foreseen >= 1 ? uint32_t(foreseen) : 0);
-        SPointList hits;
+        const double room = std::min(std::max(foreseen, most), double(hatchsweep::kMaxPoints));
+        const uint32_t reserved = room >= 1 ? uint32_t(room) : 0;
+        line->ReservePoints(reserved);
+        // The crossings of one line, kept from line to line.
+        std::vector<double> across, scratch;
+        std::vector<GPoint> run;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
             ++m_workSteps;
-            sweep.Collect(v, hits);
+            across.clear();
+            sweep.Collect(v, across);
             m_edgeTests = sweep.Tests();
-            if (hits.GetCount() >= 2) {
+            if (across.size() >= 2) {
                 ++r;
-                hatchsweep::Order(hits, columns, !alternate || (r & 1) != 0);
-                if (n + hits.GetCount() > hatchsweep::kMaxPoints) {
+                const bool ascending = !alternate || (r & 1) != 0;
+                if (n + across.size() > hatchsweep::kMaxPoints) {
                     line->RemoveAllPoints();
-                    hits.RemoveAll();
                     break;
                 }
-                for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
-                    GPoint p = *pos;
+                run.clear();
+                auto lay = [&](GPoint p) {
                     flip(p);
                     p.strength = (n & 1) ? kFullStrength : 0;
-                    line->AddPointValue(p);
+                    run.push_back(p);
                     ++n;
-                }
+                };
+                // Crossings not a number or zero: the list sort's own steps decide their order.
+                if (!hatchsweep::OrderByValue(across, ascending, scratch)) hatchsweep::OrderAsList(across, ascending, scratch);
+                for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
+                line->AddPointValues(run.data(), uint32_t(run.size()));
             }
-            hits.RemoveAll();
             const double next = v + d;
             if (!(next > v)) break;
             v = next;
         }
-        line->CompactPoints();
+        // Past a million points the block is mapped on its own and its spare room was
+        // never touched, so it holds no resident memory; giving it back would move
+        // the points (a copy of them all under the sanitizers).
+        if (std::max<uint64_t>(n, reserved) < (1u << 20)) line->CompactPoints();
     }
     return line;
 }
@@ -157,8 +168,10 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
     return ForeseenHatchPoints(edges, lo, hi, d, columns) > double(hatchsweep::kMaxPoints);
 }
 
-double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
+double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns,
+                                  double* most)
 {
+    if (most) *most = 0;
     // Line j lies at lo + j d (j = 1, 2, ... below hi) and crosses an edge whose
     // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
     const double last = std::ceil((hi - lo) / d) - 1;
@@ -184,7 +197,7 @@ double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, doubl
     }
     if (tests > double(hatchsweep::kMaxEdgeTests)) return std::numeric_limits<double>::infinity();
     std::sort(events.begin(), events.end());
-    double points = 0;
+    double points = 0, upper = 0;
     int64_t crossing = 0;
     for (size_t i = 0; i + 1 < events.size(); ++i) {
         crossing += events[i].second;
@@ -194,7 +207,9 @@ double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, doubl
         const double from = std::max(events[i].first, 0.0), to = std::min(events[i + 1].first, last);
         const double lines = std::floor(to) - std::floor(from) - margin;
         if (lines > 0) points += double(crossing) * lines;
+        if (lines + 2 * margin > 0) upper += double(crossing) * (lines + 2 * margin);
     }
+    if (most) *most = upper;
     return points;
 }
 
@@ -302,7 +317,7 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
                 prev = pos;
             }
         }
-        hits.RemoveAll();
+        hits.Clear();
         const double next = y + d;
         if (!(next > y)) break;
         y = next;

@@ -1,5 +1,8 @@
 #include "HatchSweep.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace hatchsweep {
 
 namespace {
@@ -38,6 +41,89 @@ void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& o
 void Order(SPointList& crossings, bool columns, bool ascending)
 {
     crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
+}
+
+namespace {
+// SPointList::QuickSort's steps on the positions themselves: the same comparisons
+// and swaps, so the same order where positions compare equal but differ (a zero's
+// sign) or do not compare at all (not a number). Entries lo..hi of a, 1-based.
+void ListQuickSort(double* a, uint32_t lo, uint32_t hi)
+{
+    auto greater = [](double x, double y) { return y > x; };
+    while (lo < hi) {
+        const uint32_t mid = uint32_t((uint64_t(lo) + hi) / 2);
+        std::swap(a[mid], a[lo]);
+        const double pivot = a[lo];
+        uint64_t i = lo;
+        int64_t j = int64_t(hi) + 1;
+        for (;;) {
+            do { ++i; } while (i <= hi && greater(pivot, a[i]));
+            do { --j; } while (j >= int64_t(lo) && greater(a[j], pivot));
+            if (int64_t(i) >= j) break;
+            std::swap(a[i], a[j]);
+        }
+        a[lo] = a[j];
+        a[j] = pivot;
+        const uint32_t pj = uint32_t(j);
+        if (pj - lo < hi - pj) {
+            if (lo < pj) ListQuickSort(a, lo, pj - 1);
+            lo = pj + 1;
+        } else {
+            if (pj < hi) ListQuickSort(a, pj + 1, hi);
+            if (pj == lo) return;
+            hi = pj - 1;
+        }
+    }
+}
+} // namespace
+
+void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double>& scratch)
+{
+    const size_t n = across.size();
+    scratch.resize(n + 2);
+    std::copy(across.begin(), across.end(), scratch.begin() + 1);
+    if (n) ListQuickSort(scratch.data(), 1, uint32_t(n));
+    // The list sort leaves the keys descending and relinks them reversed for ascending.
+    if (ascending) std::reverse_copy(scratch.begin() + 1, scratch.begin() + 1 + std::ptrdiff_t(n), across.begin());
+    else std::copy(scratch.begin() + 1, scratch.begin() + 1 + std::ptrdiff_t(n), across.begin());
+}
+
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch)
+{
+    for (double c : across)
+        if (!(c < 0 || c > 0)) return false;
+    // Equal positions are equal bit for bit here, so every sort gives the same line.
+    // An outline's edges come in chains, so the crossings in edge order fall into
+    // runs that rise or fall: merged run by run, a sort costs little more than a pass.
+    const size_t n = across.size();
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && across[j] < across[i]) {
+            while (j < n && across[j] < across[j - 1]) ++j;
+            std::reverse(across.begin() + std::ptrdiff_t(i), across.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && !(across[j] < across[j - 1])) ++j;
+        }
+        ends.push_back(j);
+        i = j;
+    }
+    scratch.resize(n);
+    while (ends.size() > 1) {
+        size_t from = 0, kept = 0;
+        for (size_t k = 0; k < ends.size(); k += 2) {
+            const size_t mid = ends[k], to = k + 1 < ends.size() ? ends[k + 1] : mid;
+            std::merge(across.begin() + std::ptrdiff_t(from), across.begin() + std::ptrdiff_t(mid),
+                       across.begin() + std::ptrdiff_t(mid), across.begin() + std::ptrdiff_t(to),
+                       scratch.begin() + std::ptrdiff_t(from));
+            ends[kept++] = to;
+            from = to;
+        }
+        ends.resize(kept);
+        across.swap(scratch);
+    }
+    if (!ascending) std::reverse(across.begin(), across.end());
+    return true;
 }
 
 } // namespace hatchsweep

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "LineSeg.h"
 #include "filter/core/SList.h"
@@ -36,5 +37,13 @@ void Collect(const SList<LineSeg*>& edges, double v, bool columns, SPointList& o
 
 // Sorts a crossing list by x (rows) or y (columns), ascending or descending.
 void Order(SPointList& crossings, bool columns, bool ascending);
+// Sorts the crossings' positions across one line as Order would order their points,
+// when that order is the one sorted order: no position is zero (whose sign the
+// list sort places by its own rule) or not a number. False, and nothing moved, otherwise.
+// scratch is room the sort may use, kept by the caller from line to line.
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
+// Sorts the positions in the very order Order gives their points, zeros and
+// positions not a number included.
+void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
 
 } // namespace hatchsweep

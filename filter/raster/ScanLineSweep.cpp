@@ -27,7 +27,8 @@ ScanLineSweep::ScanLineSweep(const SList<LineSeg*>& edges, bool columns) : m_col
                      [&](uint32_t p, uint32_t q) { return m_edges[p].from < m_edges[q].from; });
 }
 
-void ScanLineSweep::Collect(double v, SPointList& out)
+template <typename Put>
+void ScanLineSweep::Sweep(double v, Put put)
 {
     m_arrived.clear();
     for (; m_next < m_byStart.size() && m_edges[m_byStart[m_next]].from < v; ++m_next) {
@@ -45,12 +46,23 @@ void ScanLineSweep::Collect(double v, SPointList& out)
     size_t kept = 0;
     for (size_t k = 0; k < m_active.size(); ++k) {
         const uint32_t i = m_active[k];
-        const Edge& e = m_edges[i];
         ++m_tests;
-        if (e.to < v) continue;
+        if (m_edges[i].to < v) continue;
         m_active[kept++] = i;
-        const double c = (v - e.a0) * ((e.b1 - e.b0) / (e.a1 - e.a0)) + e.b0;
-        out.AddTail(m_columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
+        put(i);
     }
     m_active.resize(kept);
+}
+
+void ScanLineSweep::Collect(double v, SPointList& out)
+{
+    Sweep(v, [&](uint32_t i) {
+        const double c = Across(i, v);
+        out.AddTail(m_columns ? GPoint(v, c, 0, kFullStrength) : GPoint(c, v, 0, kFullStrength));
+    });
+}
+
+void ScanLineSweep::Collect(double v, std::vector<double>& across)
+{
+    Sweep(v, [&](uint32_t i) { across.push_back(Across(i, v)); });
 }

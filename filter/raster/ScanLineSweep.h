@@ -17,10 +17,21 @@ public:
     ScanLineSweep(const SList<LineSeg*>& edges, bool columns);
     // Appends the crossings of the line at v; each v must be greater than the last.
     void Collect(double v, SPointList& out);
+    // The same crossings as their positions across the line (x for rows, y for columns).
+    void Collect(double v, std::vector<double>& across);
     // Edges tested so far: one for each crossing and one for each edge left behind.
     uint64_t Tests() const { return m_tests; }
 
 private:
+    // Brings in the edges that reach v and calls put(i) for each edge i the line
+    // crosses, in ascending index; edges left behind leave the active list.
+    template <typename Put> void Sweep(double v, Put put);
+    double Across(uint32_t i, double v) const
+    {
+        const Edge& e = m_edges[i];
+        return (v - e.a0) * ((e.b1 - e.b0) / (e.a1 - e.a0)) + e.b0;
+    }
+
     struct Edge {
         double a0, a1, b0, b1;   // along the scan direction, then across it
         double from, to;         // the line positions it crosses: from < v <= to

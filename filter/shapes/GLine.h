@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "filter/core/GGraph.h"
@@ -123,6 +124,9 @@ public:
     // for bulk building, with no allocation of its own per point. Plain
     // points of a line without positions handed out are kept packed.
     void AddPointValue(const GPoint& p);
+    // AddPointValue for each of n points in turn, the box and label settled once
+    // for the run: a hatch appends millions of points a line at a time.
+    void AddPointValues(const GPoint* points, uint32_t n);
     // Room for n more points by value, for a builder that knows how many come.
     void ReservePoints(uint32_t n);
     // Gives back room reserved for points that did not come.
@@ -256,7 +260,7 @@ private:
     // points into it. Not for two threads at once, as any edit.
     PointList& Points() const
     {
-        if (m_packed.Data()) Unpack();
+        if (std::as_const(m_packed).Data()) Unpack();
         return Nodes().list;
     }
     void Unpack() const;

@@ -118,6 +118,34 @@ void GLine::AddPointValue(const GPoint& p)
     Append(NewPoint(p));
 }
 
+void GLine::AddPointValues(const GPoint* points, uint32_t n)
+{
+    // A path's closure follows every point: those go one by one.
+    bool packed = ListView().IsEmpty() && m_workMethod != LineWorkMethod::Path;
+    for (uint32_t i = 0; i < n && packed; ++i) packed = SPackedPoints::Fits(points[i]);
+    if (!packed || n == 0) {
+        for (uint32_t i = 0; i < n; ++i) AddPointValue(points[i]);
+        return;
+    }
+    if (IsBoxValid()) {
+        if (Owner())
+            Owner()->InvalidateBox();
+        GBox b = CachedBox();
+        for (uint32_t i = 0; i < n; ++i) {
+            const GPoint& p = points[i];
+            if (p.x < b.min.x) b.min.x = p.x;
+            if (p.y < b.min.y) b.min.y = p.y;
+            if (p.x > b.max.x) b.max.x = p.x;
+            if (p.y > b.max.y) b.max.y = p.y;
+        }
+        StoreBox(b);
+        ForgetExtremes();
+    }
+    StoreLabelPoint(LabelPointRef(), 0);
+    m_packed.Reserve(n);
+    for (uint32_t i = 0; i < n; ++i) m_packed.Append(points[i]);
+}
+
 GLine::PointPos GLine::AddPoint(GPoint* p)
 {
     if (!p)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "filter/core/SHashMap.h"
@@ -279,6 +280,60 @@ TEST(SPackedPoints, StrengthsKeptFromTheFirstWeakPoint)
     EXPECT_EQ(weak.At(0).strength, kFullStrength);
     weak.Append(GPoint(3, 3));
     EXPECT_EQ(weak.Strength(1), kFullStrength);
+}
+
+// A copy shares the points until one of the two is written; whichever is
+// written then, the other keeps exactly the points it had.
+TEST(SPackedPoints, CopiesShareUntilOneIsWritten)
+{
+    auto fill = [](SPackedPoints& s, bool weak) {
+        for (uint32_t i = 0; i < 100; ++i) s.Append(GPoint(i, 2.0 * i, 0, weak && i % 2 ? 0 : kFullStrength));
+        s.Shrink();
+    };
+    auto holds = [](const SPackedPoints& s, uint32_t count, bool weak) {
+        if (s.Count() != count) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const GPoint p = s.At(i);
+            if (p.x != i || p.y != 2.0 * i || p.strength != (weak && i % 2 ? 0u : kFullStrength)) return false;
+        }
+        return true;
+    };
+    const struct {
+        const char* name;
+        void (*write)(SPackedPoints&);
+        uint32_t count;       // points of the written store afterwards
+    } writes[] = {
+        {"append", [](SPackedPoints& s) { s.Append(GPoint(-1, -1)); }, 101},
+        {"append weak", [](SPackedPoints& s) { s.Append(GPoint(-1, -1, 0, 7)); }, 101},
+        {"data", [](SPackedPoints& s) { s.Data()[0] = -5; }, 100},
+        {"reserve and append", [](SPackedPoints& s) { s.Reserve(50); s.Append(GPoint(-1, -1)); }, 101},
+        {"release", [](SPackedPoints& s) { s.Release(); }, 0},
+        {"assign empty", [](SPackedPoints& s) { s = SPackedPoints(); }, 0},
+    };
+    for (bool weak : {false, true})
+        for (const auto& w : writes)
+            for (bool writeCopy : {false, true}) {
+                SCOPED_TRACE(std::string(w.name) + (weak ? " weak" : "") + (writeCopy ? " copy written" : " first written"));
+                SPackedPoints first;
+                fill(first, weak);
+                SPackedPoints copy(first), assigned;
+                assigned.Append(GPoint(9, 9));
+                assigned = first;
+                EXPECT_TRUE(copy.SharesWith(first));
+                EXPECT_TRUE(assigned.SharesWith(first));
+                SPackedPoints& written = writeCopy ? copy : first;
+                w.write(written);
+                EXPECT_FALSE(written.SharesWith(writeCopy ? first : copy));
+                EXPECT_EQ(written.Count(), w.count);
+                EXPECT_TRUE(holds(writeCopy ? first : copy, 100, weak));
+                EXPECT_TRUE(holds(assigned, 100, weak));
+                if (w.count == 101) EXPECT_EQ(written.At(100).x, -1);
+                if (std::string(w.name) == "data") EXPECT_EQ(written.X(0), -5);
+                // The store written holds its own points: released copies leave it whole.
+                copy.Release();
+                assigned.Release();
+                if (writeCopy) EXPECT_TRUE(holds(first, 100, weak));
+            }
 }
 
 namespace {

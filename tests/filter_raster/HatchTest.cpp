@@ -411,6 +411,109 @@ TEST(Hatch, SweepOfSortedEdgesGivesTheWalksCrossings)
             }
 }
 
+// The hatch line equals, point for point and bit for bit (strengths included),
+// the line laid by the walk over every edge with the list sort of each line's
+// crossings, for outlines whose crossings are distinct, repeated, zero, not a
+// number or infinite, in every sweep direction and from every corner.
+TEST(Hatch, LineEqualsTheWalkOverEveryEdgeSortedAsAList)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(5858);
+    std::uniform_real_distribution<double> coord(-1000, 1000);
+    Ring scattered;
+    for (int i = 0; i < 400; ++i) scattered.push_back(GPoint(coord(random), coord(random)));
+    Ring snapped;   // crossings repeated where ends meet the lines
+    for (int i = 0; i < 300; ++i) snapped.push_back(GPoint(std::round(coord(random) / 50) * 50, std::round(coord(random) / 50) * 50));
+    Ring star;      // many crossings a line, some at zero
+    for (int i = 0; i < 40; ++i) {
+        const double a = i * 3.14159265358979 / 20, r = i % 2 ? 300 : 1000;
+        star.push_back(GPoint(std::round(r * std::cos(a)), std::round(r * std::sin(a))));
+    }
+    const std::vector<Ring> cross = {Square(-1000, -1000, 1000, 1000), Ring{GPoint(0, -900), GPoint(0, 900)},
+                                     Ring{GPoint(-900, 0), GPoint(900, 0)}};
+    // Ends not a number (in the scan direction: crossings not a number on every later line), a point, a level edge.
+    const std::vector<Ring> odd = {Square(-1000, -1000, 1000, 1000), Ring{GPoint(nan, -500), GPoint(0, 400)},
+                                   Ring{GPoint(-500, nan), GPoint(400, 0)}, Ring{GPoint(5, 5), GPoint(5, 5)},
+                                   Ring{GPoint(-300, 10), GPoint(300, 10)}};
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } outlines[] = {{"scattered", {scattered}}, {"snapped", {snapped}}, {"star", {star}},
+                    {"square with a hole", {Square(-1000, -1000, 1000, 1000), Square(-300, -300, 300, 300)}},
+                    {"zero crossings", cross}, {"odd ends", odd}};
+    for (const auto& o : outlines)
+        for (uint32_t dir : {1u, 2u, 3u, 4u})
+            for (uint32_t corner : {1u, 2u, 3u, 4u}) {
+                SCOPED_TRACE(std::string(o.name) + " dir " + std::to_string(dir) + " corner " + std::to_string(corner));
+                auto f = Fill(o.rings, dir, corner, 254.0);   // a pitch of 100
+                GBox box;
+                f->GetBoundRect(box);
+                const GPoint c = box.Centre();
+                const double d = 25400.0 / 254.0;
+                auto flip = [&](GPoint& p) {
+                    if (corner == 1 || corner == 3) p.y = 2 * c.y - p.y;
+                    if (corner == 3 || corner == 4) p.x = 2 * c.x - p.x;
+                };
+                SOwnedList<LineSeg> work;
+                for (const Ring& r : o.rings)
+                    for (size_t i = 0; i < r.size(); ++i) {
+                        auto e = std::make_unique<LineSeg>(r[i], r[(i + 1) % r.size()]);
+                        flip(e->start);
+                        flip(e->end);
+                        work.Adopt(std::move(e));
+                    }
+                const bool columns = dir == 3 || dir == 4, alternate = dir == 1 || dir == 3;
+                std::vector<GPoint> expected;
+                uint32_t lines = 0;
+                const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
+                ASSERT_TRUE(hatchsweep::LineCountUsable(lo, hi, d)) << lo << " " << hi;
+                for (double v = lo + d; v < hi; v += d) {
+                    SPointList hits;
+                    hatchsweep::Collect(work, v, columns, true, hits);
+                    if (hits.GetCount() < 2) continue;
+                    ++lines;
+                    hatchsweep::Order(hits, columns, !alternate || (lines & 1) != 0);
+                    for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
+                        GPoint p = *pos;
+                        flip(p);
+                        p.strength = (expected.size() & 1) ? kFullStrength : 0;
+                        expected.push_back(p);
+                    }
+                }
+                GGroup* g = f->GetGeometry();
+                ASSERT_NE(g, nullptr);
+                ASSERT_NE(g->FirstMember(), nullptr);
+                const auto* line = static_cast<const GLine*>(*g->FirstMember());
+                const LineVertexView got = line->VertexView();
+                ASSERT_GT(expected.size(), 4u);
+                ASSERT_EQ(got.size(), expected.size());
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    const ShapeVertex v = got[i];
+                    ASSERT_EQ(std::memcmp(&v.x, &expected[i].x, sizeof(double)), 0) << i << " x " << v.x << " " << expected[i].x;
+                    ASSERT_EQ(std::memcmp(&v.y, &expected[i].y, sizeof(double)), 0) << i << " y " << v.y << " " << expected[i].y;
+                    ASSERT_EQ(v.strength, expected[i].strength) << i;
+                }
+                // The same points added one by one give the same box and record.
+                GLine single;
+                single.SetLayerId(line->LayerId());
+                single.SetProcess(line->Process());
+                single.SetColor(line->Color());
+                single.SetWorkMethod(dir);
+                single.SetLineTypeValue(2);
+                single.SetClosed(0);
+                single.SetExplodeMaskValue(0xF0);
+                for (const GPoint& p : expected) single.AddPointValue(p);
+                GBox a, b;
+                line->GetBoundRect(a);
+                single.GetBoundRect(b);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                std::vector<uint8_t> ra(line->WriteFlat(0, nullptr)), rb(single.WriteFlat(0, nullptr));
+                line->WriteFlat(uint32_t(ra.size()), ra.data());
+                single.WriteFlat(uint32_t(rb.size()), rb.data());
+                EXPECT_EQ(ra, rb);
+            }
+}
+
 // Outside truth: every drawn stretch inside, drawn length x pitch = area.
 void CheckWithShapely(const std::vector<Ring>& rings, uint32_t dir, uint32_t corner, const std::string& name)
 {

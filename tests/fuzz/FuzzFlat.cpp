@@ -15,9 +15,9 @@
 #include "filter/barcode/BarcodeRegistry.h"
 #include "filter/barcode/content/ContentEnvironment.h"
 #include "filter/barcode/GBarcode.h"
-#include "filter/platform/RecordingDrawContext.h"
 #include "filter/raster/BitmapRegistry.h"
 #include "filter/shapes/ShapeRegistry.h"
+#include "TallyDrawContext.h"
 
 namespace {
 class FuzzEnvironment : public ContentEnvironment {
@@ -69,7 +69,7 @@ void Generate(GGroup* group, int depth)
         if (g->Type() != GT_FILL && g->Type() != GT_LATTICE && g->Type() != GT_LIGHTGUIDE) continue;
         GGroup out;
         for (ExplodeMode mask : {ExplodeMode::Generate, ExplodeMode::Lines, ExplodeMode::Exact, ExplodeMode::Machine}) g->Explode(&out, nullptr, mask);
-        drawfilter::platform::RecordingDrawContext dc(32, 32);
+        TallyDrawContext dc(32, 32);
         g->DrawPreview(1, &dc, 0, 0, 32, 32);
         uint32_t flags = 1;
         double tol = 0;
