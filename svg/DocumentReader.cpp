@@ -295,6 +295,10 @@ template <class Source> QString sharedName(const Source &text, int from, int len
         const int id = ctx.tagId(scratch);
         return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
     }
+    // A name that is no XML name is left out of the drawing; it takes no vocabulary id
+    // either, which it would hold for the process's life.
+    if (!isXmlName(scratch))
+        return QString(scratch.constData(), scratch.size());
     const int id = ctx.attributeId(scratch);
     return id >= 0 ? ctx.attributeName(id) : QString(scratch.constData(), scratch.size());
 }
