@@ -74,14 +74,16 @@ QImage DrawingImages::renderToImage(int *elementCount, const QString &svgText, c
     CSVGElement *group = copy.createElement(QStringLiteral("g"));
     const QVector<CSVGElement *> children = root->children();
     // Taken from the last: a removal from the front moves every child after it, which
-    // made moving a drawing of many top-level elements quadratic.
+    // made moving a drawing of many top-level elements quadratic. The elements stay in
+    // this drawing, so their ids stay entered rather than leave and enter again.
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        (*it)->removeFromParent(false);
+        root->removeChildKeepingIds(*it, false);
     for (CSVGElement *child : children)
-        group->appendChild(child, false);
+        group->addChild(child, false, false);
     if (elementCount)
         *elementCount = children.size();
-    root->appendChild(group, false);
+    // The group's id is entered since it was made, and those below it stay entered.
+    root->addChild(group, false, false);
     group->updateMatrix(nullptr, true);
 
     CSVGRect box = group->toShape()->bounds();

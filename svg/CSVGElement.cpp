@@ -724,12 +724,23 @@ bool CSVGElement::insertBefore(CSVGElement *child, CSVGElement *reference, bool 
 
 bool CSVGElement::removeChild(CSVGElement *child, bool markModified)
 {
+    return takeOutChild(child, markModified, true);
+}
+
+bool CSVGElement::removeChildKeepingIds(CSVGElement *child, bool markModified)
+{
+    return takeOutChild(child, markModified, false);
+}
+
+bool CSVGElement::takeOutChild(CSVGElement *child, bool markModified, bool retireIds)
+{
     const int at = child ? indexOfChild(child) : -1;
     if (at < 0)
         return false;
     // The whole removed subtree leaves the id table so no lookup reaches it afterwards.
     if (child->m_document) {
-        child->m_document->ids().unregisterSubtree(child);
+        if (retireIds)
+            child->m_document->ids().unregisterSubtree(child);
         if (child->isShape())
             child->m_document->shapeIndex().remove(child);
     }

@@ -105,6 +105,9 @@ public:
     bool insertAfter(CSVGElement *child, CSVGElement *reference, bool registerIds);
     bool insertBefore(CSVGElement *child, CSVGElement *reference, bool registerIds, bool markModified);
     bool removeChild(CSVGElement *child, bool markModified);
+    // As removeChild, but the subtree's ids stay entered: for an element moved within
+    // its drawing, put back with addChild without registering.
+    bool removeChildKeepingIds(CSVGElement *child, bool markModified);
     bool detachChild(CSVGElement *child);
     void removeFromParent(bool markModified);
     bool deleteChild(CSVGElement *child);
@@ -133,6 +136,7 @@ protected:
 
 private:
     void placeChild(CSVGElement *child);
+    bool takeOutChild(CSVGElement *child, bool markModified, bool retireIds);
     void adoptSubtree(CSVGDocument *document);
     void markModifiedAndDirty(bool markModified);
     // Tells the document its text would differ now.

@@ -25,6 +25,12 @@ public:
 
     PropertyMap &specifiedStyle();
     PropertyMap &computedStyle();
+    // Without computing anything or entering empty entries.
+    QString specifiedValue(quint16 id) const { return m_specified.value(id); }
+    QString lastComputedValue(quint16 id) const { return m_computed.value(id); }
+    // Whether computing the style would change the specified values too: a "style"
+    // or "class" to take declarations from.
+    bool declaresStyle() const { return !m_specified.value(StyleId).isEmpty() || !m_specified.value(ClassId).isEmpty(); }
     void recomputeStyle(CSVGElementStyleable *source = nullptr);
     void setStyleDirty(bool dirty);
     bool isStyleDirty() const { return m_styleDirty; }

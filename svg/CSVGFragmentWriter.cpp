@@ -51,26 +51,85 @@ bool isInside(const CSVGElement *element, const CSVGElement *ancestor)
 
 } // namespace
 
+namespace {
+// The references of the elements below an element as their computed styles give them,
+// without computing the style of a shape that declares none ("style", "class") and is
+// still to be computed: its values are then its own, else the ones it inherits, which
+// is what computing would give. Writing a large drawing computed every shape's style
+// for this alone.
+class ReferenceWalk
+{
+public:
+    explicit ReferenceWalk(QSet<QString> &ids) : m_ids(ids)
+    {
+        auto &ctx = CSVGContext::instance();
+        for (int k = 0; k < kKeys; ++k) {
+            m_names[k] = QString::fromLatin1(kReferenceAttributes[k]);
+            m_keys[k] = static_cast<quint16>(ctx.attributeId(m_names[k]));
+        }
+    }
+
+    void visit(CSVGElement *element, const QString *inherited)
+    {
+        QString values[kKeys];
+        // What computing the element's style would give for the four names, when it
+        // is computed (or to be) at all.
+        bool styled = false;
+        if (CSVGElementShape *shape = element->toShape()) {
+            styled = true;
+            if (element->isShape() && shape->isStyleDirty() && !shape->declaresStyle()) {
+                for (int k = 0; k < kKeys; ++k) {
+                    values[k] = shape->specifiedValue(m_keys[k]);
+                    if (values[k].isEmpty() && inherited)
+                        values[k] = inherited[k];
+                }
+            } else {
+                const CSVGElementStyleable::PropertyMap &computed = shape->computedStyle();
+                for (int k = 0; k < kKeys; ++k)
+                    values[k] = computed.value(m_keys[k]);
+            }
+        }
+        for (int k = 0; k < kKeys; ++k) {
+            // Only shapes resolve paint; any element may link with xlink:href.
+            if (!element->isShape() && k != kHref)
+                continue;
+            QString value = values[k];
+            if (value.isEmpty())
+                value = element->getAttribute(m_names[k]);
+            const QString id = referencedId(m_names[k], value);
+            if (!id.isEmpty())
+                m_ids.insert(id);
+        }
+        // What a child's style inherits: a style of the element's own, computed above
+        // or left as it is (as computing a child's style leaves it).
+        const QString *passed = nullptr;
+        QString kept[kKeys];
+        if (styled) {
+            passed = values;
+        } else if (element->isStyleable()) {
+            const auto *styleable = static_cast<const CSVGElementStyleable *>(element);
+            for (int k = 0; k < kKeys; ++k)
+                kept[k] = styleable->lastComputedValue(m_keys[k]);
+            passed = kept;
+        }
+        for (CSVGElement *child : element->children())
+            visit(child, passed);
+    }
+
+private:
+    static constexpr int kKeys = 4;
+    static constexpr int kHref = 3;
+    QSet<QString> &m_ids;
+    QString m_names[kKeys];
+    quint16 m_keys[kKeys] = {};
+};
+} // namespace
+
 void CSVGDocument::collectReferences()
 {
     m_referencedIds.clear();
-    // The names once, not once per element: a large drawing asks for them many thousand times.
-    static const QStringList names = [] {
-        QStringList list;
-        for (const char *attribute : kReferenceAttributes)
-            list.append(QString::fromLatin1(attribute));
-        return list;
-    }();
-    for (CSVGElement *element : collectElements()) {
-        for (const QString &name : names) {
-            // Only shapes resolve paint; any element may link with xlink:href.
-            if (!element->isShape() && name != QLatin1String("xlink:href"))
-                continue;
-            const QString id = referencedId(name, referenceValue(element, name));
-            if (!id.isEmpty())
-                m_referencedIds.insert(id);
-        }
-    }
+    if (m_root)
+        ReferenceWalk(m_referencedIds).visit(m_root, nullptr);
     for (CSVGElementStyle *style : qAsConst(m_styleElements)) {
         for (CSVGStyleRule *rule : style->rules()) {
             for (const QString &id : rule->referencedIds())

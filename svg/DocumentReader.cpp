@@ -295,6 +295,10 @@ template <class Source> QString sharedName(const Source &text, int from, int len
         const int id = ctx.tagId(scratch);
         return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
     }
+    // A name that is no XML name is left out of the drawing; it takes no vocabulary id
+    // either, which it would hold for the process's life.
+    if (!isXmlName(scratch))
+        return QString(scratch.constData(), scratch.size());
     const int id = ctx.attributeId(scratch);
     return id >= 0 ? ctx.attributeName(id) : QString(scratch.constData(), scratch.size());
 }
@@ -689,16 +693,20 @@ bool DocumentReader::finishLoading(bool ungroupSingleGroup)
     }
 
     if (ungroupSingleGroup) {
-        const QVector<CSVGElement *> top = d.m_root->children();
+        // Only a lone group is selected, to be dissolved: selecting every group of a
+        // drawing of many, to count them, had each one signal and be marked.
+        CSVGElement *lone = nullptr;
         int groups = 0;
-        for (int i = top.size() - 1; i >= 0; --i) {
-            if (top.at(i)->typeId() == CSVGElementType::G) {
-                d.selectElement(top.at(i), QColor(Qt::green));
+        for (CSVGElement *child : d.m_root->children()) {
+            if (child->typeId() == CSVGElementType::G && !child->isLocked()) {
+                lone = child;
                 ++groups;
             }
         }
-        if (groups == 1)
+        if (groups == 1) {
+            d.selectElement(lone, QColor(Qt::green));
             d.ungroupSelection();
+        }
     }
     d.clearSelection();
     d.emitChanged();

@@ -36,8 +36,15 @@ int exerciseDocument(const uint8_t *data, size_t size)
                      written.left(2000).toUtf8().constData(), reread.toSvgText().left(2000).toUtf8().constData());
         std::abort();
     }
-    CSVGDocument again;
-    again.loadFromText(written, true);
+    // Read again taking a lone top-level group apart; a drawing without exactly one
+    // would be read as just above, so it is not read a third time.
+    int groups = 0;
+    for (const CSVGElement *child : reread.rootElement()->children())
+        groups += child->typeId() == CSVGElementType::G ? 1 : 0;
+    if (groups == 1) {
+        CSVGDocument again;
+        again.loadFromText(written, true);
+    }
     // A small fixed size: the drawing's own extent must not decide the cost.
     (void)DrawingImages::renderToImage(nullptr, written, QStringLiteral("png"), 64, 64, nullptr, 0);
     return 0;

@@ -1,5 +1,6 @@
 // The reader as a part of its own: its roads into the tree give the same drawing,
-// markup read below a parent joins the drawing, and a refused file leaves it as it was.
+// markup read below a parent joins the drawing, a refused file leaves it as it was, and
+// only a lone top-level group is selected to be taken apart.
 #include "svg/CSVGDocument.h"
 #include "svg/DocumentReader.h"
 #include "svg/DocumentWriter.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -107,4 +109,40 @@ TEST(DocumentReader, RefusedInputSaysWhy)
     EXPECT_TRUE(doc.lastError().contains(QLatin1String("1024")));
     ASSERT_TRUE(doc.rootElement());
     EXPECT_TRUE(doc.rootElement()->children().isEmpty());
+}
+
+// Reading with a lone top-level group taken apart: one group is dissolved into its
+// children; with none or several, nothing is selected on the way (selecting every
+// group to count them had each one signal and be marked), and the drawing is as read.
+TEST(DocumentReader, OnlyALoneGroupIsSelectedToBeTakenApart)
+{
+    struct Case {
+        const char *body;
+        int topLevel;     // top-level elements after reading
+        int topGroups;    // of them "g"
+        int historySteps; // the dissolving leaves one step
+    };
+    const Case cases[] = {
+        {"<g><rect width=\"5\" height=\"5\"/><circle r=\"3\"/></g>", 2, 0, 1},
+        {"<g><rect width=\"5\" height=\"5\"/></g><g><circle r=\"3\"/></g>", 2, 2, 0},
+        {"<g/><g/><g/><rect width=\"5\" height=\"5\"/>", 4, 3, 0},
+        {"<rect width=\"5\" height=\"5\"/>", 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        CSVGDocument doc;
+        QSignalSpy selectionChanges(&doc, &CSVGDocument::selectionChanged);
+        ASSERT_TRUE(doc.loadFromText(
+            QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">%1</svg>").arg(QLatin1String(c.body)), true));
+        const QVector<CSVGElement *> top = doc.rootElement()->children();
+        int groups = 0;
+        for (const CSVGElement *e : top)
+            groups += e->tagName() == QLatin1String("g") ? 1 : 0;
+        EXPECT_EQ(top.size(), c.topLevel) << c.body;
+        EXPECT_EQ(groups, c.topGroups) << c.body;
+        EXPECT_EQ(int(doc.history().size()), c.historySteps) << c.body;
+        EXPECT_TRUE(doc.selectedElements().isEmpty()) << c.body;
+        // Without a lone group only the closing clearing of the selection signals.
+        if (c.historySteps == 0)
+            EXPECT_EQ(selectionChanges.count(), 1) << c.body;
+    }
 }

@@ -292,3 +292,34 @@ TEST(Element, FactoryTypeIdsAreTheVocabularys)
         EXPECT_EQ(e->typeId(), ctx.tagId(tag)) << tag;
     }
 }
+
+// A child moved within its drawing keeps its subtree's ids entered: the table does
+// not change, as it does when the child leaves the drawing.
+TEST(Element, RemovedKeepingIdsStaysFoundAndGoesBackWithoutEntering)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><g id=\"outer\"><g id=\"inner\"><rect id=\"leaf\"/></g></g>"
+                                                "<g id=\"other\"/></svg>"),
+                                 false));
+    CSVGElement *outer = doc.getElementById(QStringLiteral("outer"));
+    CSVGElement *inner = doc.getElementById(QStringLiteral("inner"));
+    CSVGElement *other = doc.getElementById(QStringLiteral("other"));
+    CSVGElement *leaf = doc.getElementById(QStringLiteral("leaf"));
+    const quint64 generation = doc.ids().generation();
+
+    ASSERT_TRUE(outer->removeChildKeepingIds(inner, false));
+    EXPECT_EQ(inner->parent(), nullptr);
+    EXPECT_EQ(outer->childCount(), 0);
+    ASSERT_TRUE(other->addChild(inner, false, false));
+    EXPECT_EQ(inner->parent(), other);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("inner")), inner);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("leaf")), leaf);
+    EXPECT_EQ(doc.ids().generation(), generation);
+    EXPECT_FALSE(outer->removeChildKeepingIds(inner, false)); // not its child
+
+    // Removed for good, the subtree leaves the table.
+    ASSERT_TRUE(other->removeChild(inner, false));
+    EXPECT_EQ(doc.getElementById(QStringLiteral("inner")), nullptr);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("leaf")), nullptr);
+    delete inner;
+}

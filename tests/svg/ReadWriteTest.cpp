@@ -5,6 +5,7 @@
 #include "tests/support/TempSettings.h"
 #include "tests/support/XmlLint.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -196,6 +197,24 @@ INSTANTIATE_TEST_SUITE_P(
                      2, "r", ""},
         NotANameCase{"markup_characters", "<svg><rect id=\"r\" a<b=\"1\" c&d=\"2\" width=\"3\"/></svg>", 2, "r", ""}),
     [](const ::testing::TestParamInfo<NotANameCase> &info) { return std::string(info.param.name); });
+
+// A name left out takes no id of the attribute vocabulary, which lasts as long as the
+// process: a file of made-up names would otherwise use its ids up for good.
+TEST(NamesThatAreNotXmlNames, TakeNoVocabularyId)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const QString fresh = QStringLiteral("q%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString text = QStringLiteral("<svg><rect id=\"r\" %1<a=\"1\" %1:b:c=\"2\" 9%1=\"3\" %1&d=\"4\" width=\"3\"/></svg>")
+                             .arg(fresh);
+    const int before = ctx.attributeCount();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(text, false));
+    EXPECT_TRUE(doc.readNotice().startsWith(QStringLiteral("4 element or attribute names"))) << doc.readNotice().toStdString();
+    EXPECT_EQ(ctx.attributeCount(), before);
+    // A made-up name that is an XML name is kept, and takes its id.
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect %1=\"1\"/></svg>").arg(fresh), false));
+    EXPECT_EQ(ctx.attributeCount(), before + 1);
+}
 
 // Blanks before the "=" belong to no name: the attribute is read as XML reads it.
 TEST(Reader, BlanksBeforeTheEqualsSignAreNoPartOfTheName)

@@ -130,6 +130,57 @@ TEST(References, CollectedFromPaintLinksAndClassRules)
     EXPECT_FALSE(doc.isReferencedId("unused"));
 }
 
+// Writing collects the references as the computed styles give them, inherited ones
+// included, without computing the style of a shape that declares none of its own:
+// the same ids as with every style computed first, and such shapes left to compute.
+TEST(References, WritingFindsWhatComputedStylesGiveWithoutComputingThem)
+{
+    const char *const ids[] = {"fromGroupStyle", "fromClassStroke", "inheritedHref", "ownClip", "ownFill",
+                               "inPattern",      "sym",             "rootFill",      "inClipPath", "unused"};
+    const QString body = QStringLiteral(
+        "<defs><linearGradient id=\"fromGroupStyle\"/><linearGradient id=\"fromClassStroke\"/>"
+        "<symbol id=\"inheritedHref\"/><clipPath id=\"ownClip\"><rect id=\"inClipPath\" width=\"1\" height=\"1\"/></clipPath>"
+        "<linearGradient id=\"ownFill\"/><linearGradient id=\"inPattern\"/><symbol id=\"sym\"/>"
+        "<linearGradient id=\"rootFill\"/><linearGradient id=\"unused\"/>"
+        "<pattern id=\"p\" fill=\"url(#inPattern)\"><rect id=\"patternRect\" width=\"2\" height=\"2\"/></pattern></defs>"
+        "<style>.k{stroke:url(#fromClassStroke)}</style>"
+        "<g id=\"styled\" style=\"fill:url(#fromGroupStyle)\"><g><rect id=\"plain\" width=\"5\" height=\"5\"/></g></g>"
+        "<g class=\"k\"><g><circle r=\"2\"/></g></g>"
+        "<g style=\"xlink:href:#inheritedHref\"><rect width=\"1\" height=\"1\"/></g>"
+        "<path d=\"M0 0L5 5\" clip-path=\"url(#ownClip)\" fill=\"url(#ownFill)\"/>"
+        "<use xlink:href=\"#sym\"/>");
+    const QString text = svgText(body).replace(QStringLiteral("<svg "), QStringLiteral("<svg fill=\"url(#rootFill)\" "));
+
+    CSVGDocument written;
+    ASSERT_TRUE(written.loadFromText(text, false));
+    written.serialize();
+
+    // As before: every style computed, in document order, then collected.
+    CSVGDocument computed;
+    ASSERT_TRUE(computed.loadFromText(text, false));
+    for (CSVGElement *e : computed.collectElements()) {
+        if (CSVGElementShape *shape = e->toShape())
+            shape->computedStyle();
+    }
+    computed.collectReferences();
+
+    for (const char *id : ids)
+        EXPECT_EQ(written.isReferencedId(id), computed.isReferencedId(id)) << id;
+    for (const char *id : {"fromGroupStyle", "fromClassStroke", "ownClip", "ownFill", "sym", "rootFill"})
+        EXPECT_TRUE(written.isReferencedId(id)) << id;
+    // A declaration's name ends at its first colon: "xlink:href" in a style is none.
+    for (const char *id : {"inheritedHref", "unused"})
+        EXPECT_FALSE(written.isReferencedId(id)) << id;
+
+    // The shape declaring nothing is still to be computed; the group with a style was
+    // computed, its declaration read into its values as before.
+    auto *plain = written.getElementById("plain")->toShape();
+    EXPECT_TRUE(plain->isStyleDirty());
+    EXPECT_EQ(written.getElementById("styled")->getAttribute("fill"), "url(#fromGroupStyle)");
+    // Computed later it gives what it inherits.
+    EXPECT_EQ(plain->styleValue("fill"), "url(#fromGroupStyle)");
+}
+
 namespace {
 class FakeRotation : public QObject
 {
