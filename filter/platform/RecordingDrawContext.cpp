@@ -1,6 +1,7 @@
 #include "RecordingDrawContext.h"
 
 #include "DibView.h"
+#include "SyntheticTextMetrics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,22 +165,12 @@ void RecordingDrawContext::textOut(int32_t x, int32_t y, std::u16string_view tex
 
 TextMetrics RecordingDrawContext::textMetrics() const
 {
-    const int32_t h = m_state.font.height == 0 ? 16 : std::abs(m_state.font.height);
-    TextMetrics m;
-    m.height = h;
-    m.ascent = h * 4 / 5;
-    m.descent = h - m.ascent;
-    m.internalLeading = 0;
-    m.aveCharWidth = h / 2;
-    m.maxCharWidth = h;
-    return m;
+    return drawfilter::platform::syntheticTextMetrics(m_state.font);
 }
 
 DevSize RecordingDrawContext::textExtent(std::u16string_view text) const
 {
-    const TextMetrics m = textMetrics();
-    return DevSize{int32_t(std::min<int64_t>(int64_t(m.aveCharWidth) * int64_t(text.size()), 0x7FFFFFFF)),
-                   m.height};
+    return drawfilter::platform::syntheticTextExtent(m_state.font, text);
 }
 
 void RecordingDrawContext::stretchImage(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "filter/platform/DibView.h"
+#include "filter/platform/SyntheticTextMetrics.h"
 
 using namespace drawfilter::platform;
 
@@ -78,22 +79,12 @@ void TallyDrawContext::lineTo(int32_t x, int32_t y)
 
 TextMetrics TallyDrawContext::textMetrics() const
 {
-    const int32_t h = m_state.font.height == 0 ? 16 : std::abs(m_state.font.height);
-    TextMetrics m;
-    m.height = h;
-    m.ascent = h * 4 / 5;
-    m.descent = h - m.ascent;
-    m.internalLeading = 0;
-    m.aveCharWidth = h / 2;
-    m.maxCharWidth = h;
-    return m;
+    return drawfilter::platform::syntheticTextMetrics(m_state.font);
 }
 
 DevSize TallyDrawContext::textExtent(std::u16string_view text) const
 {
-    const TextMetrics m = textMetrics();
-    return DevSize{int32_t(std::min<int64_t>(int64_t(m.aveCharWidth) * int64_t(text.size()), 0x7FFFFFFF)),
-                   m.height};
+    return drawfilter::platform::syntheticTextExtent(m_state.font, text);
 }
 
 void TallyDrawContext::stretchDib(int32_t, int32_t, int32_t, int32_t, const DibView& dib)

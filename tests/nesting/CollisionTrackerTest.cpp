@@ -1,5 +1,7 @@
 #include "nesting/CollisionTracker.h"
 #include "nesting/RegionArea.h"
+#include "nesting/ShapeTurns.h"
+#include "svg/context/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,10 @@ using nesting::StripPlacer;
 
 namespace {
 
+// Quarter turns of integer outlines stay exact.
 Path quarterTurned(const Path &ring, int quarters)
 {
-    Path out;
-    for (IntPoint v : ring) {
-        for (int k = 0; k < quarters; ++k)
-            v = IntPoint(-v.Y, v.X);
-        out.push_back(v);
-    }
-    return out;
+    return nesting::turned(ring, quarters * kPi / 2);
 }
 
 } // namespace

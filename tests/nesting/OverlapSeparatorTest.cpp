@@ -23,15 +23,10 @@ Path rect(cInt w, cInt h)
     return {{0, 0}, {w, 0}, {w, h}, {0, h}};
 }
 
+// Quarter turns of integer outlines stay exact.
 Path quarterTurned(const Path &ring, int quarters)
 {
-    Path out;
-    for (IntPoint v : ring) {
-        for (int k = 0; k < quarters; ++k)
-            v = IntPoint(-v.Y, v.X);
-        out.push_back(v);
-    }
-    return out;
+    return nesting::turned(ring, quarters * kPi / 2);
 }
 
 double sharedArea(const Path &a, const Path &b)
