@@ -125,7 +125,7 @@ void CSVGElement::transformChanged()
 
 QString CSVGElement::getAttribute(const QString &name) const
 {
-    const int key = CSVGContext::instance().attributeId(name);
+    const int key = CSVGContext::instance().knownAttributeId(name);
     if (key < 0)
         return QString();
     return m_attributes.value(static_cast<quint16>(key));
@@ -133,13 +133,13 @@ QString CSVGElement::getAttribute(const QString &name) const
 
 bool CSVGElement::hasAttribute(const QString &name) const
 {
-    const int key = CSVGContext::instance().attributeId(name);
+    const int key = CSVGContext::instance().knownAttributeId(name);
     return key >= 0 && m_attributes.contains(static_cast<quint16>(key));
 }
 
 bool CSVGElement::removeAttribute(const QString &name)
 {
-    const int key = CSVGContext::instance().attributeId(name);
+    const int key = CSVGContext::instance().knownAttributeId(name);
     if (key >= 0 && m_attributes.remove(static_cast<quint16>(key)) > 0 && key == transformKey())
         transformChanged();
     m_startTagCache.clear();
@@ -512,7 +512,7 @@ void CSVGElement::setAttributeNumber(const QString &name, double value, bool mar
 bool CSVGElement::isStyleAttribute(const QString &name)
 {
     CSVGContext &ctx = CSVGContext::instance();
-    const int id = ctx.attributeId(name);
+    const int id = ctx.knownAttributeId(name);
     return id >= 0 && ctx.isStyleProperty(static_cast<quint32>(id));
 }
 

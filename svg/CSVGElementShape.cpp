@@ -411,9 +411,10 @@ void CSVGElementShape::resizeTo(int width, int height)
 
 QString CSVGElementShape::styleValue(const QString &name)
 {
-    const quint16 id = static_cast<quint16>(CSVGContext::instance().attributeId(name));
     const PropertyMap &computed = computedStyle();
-    return computed.value(id);
+    // A name not in the vocabulary has no value: looking it up enters nothing.
+    const int id = CSVGContext::instance().knownAttributeId(name);
+    return id < 0 ? QString() : computed.value(static_cast<quint16>(id));
 }
 
 CSVGPoint CSVGElementShape::toElementPoint(double x, double y) const

@@ -11,9 +11,12 @@ quint16 idOf(const QString &name)
     return static_cast<quint16>(CSVGContext::instance().attributeId(name));
 }
 
+// Every style property is in the vocabulary from the start: a name that is not there
+// is none, and looking it up enters nothing.
 bool isStyleName(const QString &name)
 {
-    return CSVGContext::instance().isStyleProperty(static_cast<quint32>(CSVGContext::instance().attributeId(name)));
+    const int id = CSVGContext::instance().knownAttributeId(name);
+    return id >= 0 && CSVGContext::instance().isStyleProperty(static_cast<quint32>(id));
 }
 
 double num(const QString &text)
@@ -57,13 +60,14 @@ void CSVGElementStyleable::setAttribute(const QString &name, const QString &valu
         const QString style = m_specified.value(StyleId);
         if (!style.isEmpty()) {
             PropertyMap fresh;
-            parseStyleDeclarations(fresh, style);
+            Declarations unknown;
+            parseStyleDeclarations(fresh, style, &unknown);
             if (!fresh.value(id).isEmpty()) {
                 // A "style" declaration would hide the plain attribute: rewrite the declaration.
                 m_specified[id] = QString();
                 fresh[id] = value;
                 outName = QStringLiteral("style");
-                outValue = buildStyleText(fresh);
+                outValue = buildStyleText(fresh, unknown);
                 m_specified[StyleId] = outValue;
             }
         }
@@ -106,7 +110,7 @@ CSVGElementStyleable::PropertyMap &CSVGElementStyleable::computedStyle()
     return m_computed;
 }
 
-void CSVGElementStyleable::parseStyleDeclarations(PropertyMap &target, const QString &text)
+void CSVGElementStyleable::parseStyleDeclarations(PropertyMap &target, const QString &text, Declarations *unknown)
 {
     auto &ctx = CSVGContext::instance();
     const int n = text.size();
@@ -128,7 +132,13 @@ void CSVGElementStyleable::parseStyleDeclarations(PropertyMap &target, const QSt
             valueEnd = n;
         const QString value = text.mid(i, valueEnd - i);
         i = valueEnd;
-        target[static_cast<quint16>(ctx.attributeId(name))] = value;
+        // A made-up name takes no vocabulary id, which it would hold for the process's
+        // life: nothing paints or computes by it, only a rewritten style keeps it.
+        const int id = ctx.knownAttributeId(name);
+        if (id >= 0)
+            target[static_cast<quint16>(id)] = value;
+        else if (unknown)
+            setDeclaration(*unknown, name, value);
         while (i < n && text.at(i) == QLatin1Char(';'))
             ++i;
         if (i >= n)
@@ -153,8 +163,11 @@ void CSVGElementStyleable::applyClassRules(const QString &classText)
     QString text = classText;
     text.replace(QLatin1Char(' '), QLatin1Char(',')).replace(QLatin1Char(';'), QLatin1Char(','));
     for (const QString &name : CSVGContext::split(text, QStringLiteral(","))) {
-        for (const auto &decl : styleRuleDeclarations(name))
-            m_specified[idOf(decl.first)] = decl.second;
+        for (const auto &decl : styleRuleDeclarations(name)) {
+            const int id = CSVGContext::instance().knownAttributeId(decl.first);
+            if (id >= 0)
+                m_specified[static_cast<quint16>(id)] = decl.second;
+        }
     }
 }
 
@@ -262,7 +275,10 @@ void CSVGElementStyleable::flattenStyleAttributes()
     const QString cls = m_specified[ClassId];
     if (!cls.isEmpty()) {
         for (const auto &decl : styleRuleDeclarations(cls)) {
-            const quint16 id = idOf(decl.first);
+            const int known = CSVGContext::instance().knownAttributeId(decl.first);
+            if (known < 0)
+                continue;
+            const quint16 id = static_cast<quint16>(known);
             if (m_specified[id].isEmpty()) {
                 m_specified[id] = decl.second;
                 m_computed[id] = decl.second;
@@ -276,11 +292,26 @@ void CSVGElementStyleable::flattenStyleAttributes()
     }
 }
 
-QString CSVGElementStyleable::buildStyleText(const PropertyMap &map)
+QString CSVGElementStyleable::buildStyleText(const PropertyMap &map, const Declarations &unknown)
 {
     auto &ctx = CSVGContext::instance();
     QString out;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         out += ctx.attributeName(it.key()) + QLatin1Char(':') + it.value() + QLatin1Char(';');
+    // After the known ones, as their ids, entered last, used to order them.
+    for (const auto &decl : unknown)
+        out += decl.first + QLatin1Char(':') + decl.second + QLatin1Char(';');
     return out;
+}
+
+void CSVGElementStyleable::setDeclaration(Declarations &list, const QString &name, const QString &value)
+{
+    // One entry per name, where it first appeared, holding the last value: as the map does.
+    for (auto &decl : list) {
+        if (decl.first == name) {
+            decl.second = value;
+            return;
+        }
+    }
+    list.append({name, value});
 }

@@ -4,7 +4,9 @@
 #include "CSVGElement.h"
 
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 // An element with presentation properties. Style properties live in a specified map
 // apart from the other attributes; the computed map adds the inherited values and the
@@ -13,6 +15,7 @@ class CSVGElementStyleable : public CSVGElement
 {
 public:
     using PropertyMap = CSVGAttributeList;
+    using Declarations = QVector<QPair<QString, QString>>;
 
     CSVGElementStyleable(CSVGDocument *document, const QString &tag, quint16 typeId);
     ~CSVGElementStyleable() override;
@@ -35,7 +38,8 @@ public:
     void setStyleDirty(bool dirty);
     bool isStyleDirty() const { return m_styleDirty; }
     void flattenStyleAttributes();
-    static void parseStyleDeclarations(PropertyMap &target, const QString &text);
+    // Names not in the vocabulary go to "unknown" when given, else are left out.
+    static void parseStyleDeclarations(PropertyMap &target, const QString &text, Declarations *unknown = nullptr);
     void applyClassRules(const QString &classText);
 
     // Attribute ids of the properties that the style steps name.
@@ -58,7 +62,8 @@ protected:
     QVector<QPair<QString, QString>> styleRuleDeclarations(const QString &name) const;
 
 private:
-    static QString buildStyleText(const PropertyMap &map);
+    static QString buildStyleText(const PropertyMap &map, const Declarations &unknown);
+    static void setDeclaration(Declarations &list, const QString &name, const QString &value);
 
     // Lookups enter empty entries, as the style steps expect; hence mutable.
     mutable PropertyMap m_specified;

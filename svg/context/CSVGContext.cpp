@@ -132,6 +132,12 @@ int CSVGContext::attributeId(const QString &name)
     return id;
 }
 
+int CSVGContext::knownAttributeId(const QString &name) const
+{
+    QReadLocker reader(&m_vocabularyLock);
+    return m_attributeTable.find(name);
+}
+
 QString CSVGContext::attributeName(int id) const
 {
     QReadLocker reader(&m_vocabularyLock);

@@ -36,6 +36,9 @@ public:
     int tagId(const QString &name) const;
     QString tagName(int id) const;
     int attributeId(const QString &name);
+    // The id of a name already in the vocabulary, or -1: enters nothing, so a lookup of
+    // a name read from a file takes no id for the process's life.
+    int knownAttributeId(const QString &name) const;
     QString attributeName(int id) const;
     int attributeCount() const;
     bool isStyleProperty(quint32 id) const;

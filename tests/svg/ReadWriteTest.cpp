@@ -1,10 +1,12 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/DocumentWriter.h"
 #include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/XmlLint.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -214,6 +216,67 @@ TEST(NamesThatAreNotXmlNames, TakeNoVocabularyId)
     // A made-up name that is an XML name is kept, and takes its id.
     ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect %1=\"1\"/></svg>").arg(fresh), false));
     EXPECT_EQ(ctx.attributeCount(), before + 1);
+}
+
+// Made-up property names in a "style" or a class rule take no vocabulary id either when
+// styles are computed, written or rewritten; what they leave is the written text.
+TEST(MadeUpStyleNames, TakeNoVocabularyIdAndStayInTheWrittenStyle)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const QString p = QStringLiteral("q%1").arg(QDateTime::currentMSecsSinceEpoch());
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("%1-m%2:%2;").arg(p).arg(i);
+    const QString text =
+        QStringLiteral("<svg><style>.c{fill:#00ff00;%1-r:1}</style>"
+                       "<g id=\"g\" style=\"stroke:#0000ff;%1-g:3\">"
+                       "<rect id=\"a\" class=\"c\" width=\"3\" height=\"3\" style=\"%1-1:1;opacity:0.5;%1-2:2\"/>"
+                       "<rect id=\"b\" width=\"2\" height=\"2\" style=\"fill:#ff0000;%1-3:x;%1-3:y\"/>"
+                       "<rect id=\"c\" width=\"2\" height=\"2\" style=\"%2\"/></g></svg>")
+            .arg(p, many);
+    {
+        // Writing enters names of its own once.
+        CSVGDocument warm;
+        ASSERT_TRUE(warm.loadFromText(QStringLiteral("<svg><rect style=\"fill:red\"/></svg>"), false));
+        writeDoc(warm);
+    }
+    const int before = ctx.attributeCount();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(text, false));
+    struct Expected
+    {
+        const char *id, *fill, *stroke, *opacity;
+    };
+    for (const Expected &e : {Expected{"g", "#000000", "#0000ff", ""}, Expected{"a", "#00ff00", "#0000ff", "0.5"},
+                              Expected{"b", "#ff0000", "#0000ff", ""}, Expected{"c", "#000000", "#0000ff", ""}}) {
+        CSVGElementShape *shape = doc.getElementById(QLatin1String(e.id))->toShape();
+        ASSERT_NE(shape, nullptr) << e.id;
+        EXPECT_EQ(shape->styleValue(QStringLiteral("fill")), QLatin1String(e.fill)) << e.id;
+        EXPECT_EQ(shape->styleValue(QStringLiteral("stroke")), QLatin1String(e.stroke)) << e.id;
+        EXPECT_EQ(shape->styleValue(QStringLiteral("opacity")), QLatin1String(e.opacity)) << e.id;
+        EXPECT_TRUE(shape->styleValue(p + QStringLiteral("-g")).isEmpty()) << e.id;
+        EXPECT_TRUE(shape->getAttribute(p + QStringLiteral("-1")).isEmpty()) << e.id;
+    }
+    const QString written = writeDoc(doc);
+    EXPECT_TRUE(written.contains(QStringLiteral("style=\"%1-1:1;opacity:0.5;%1-2:2\"").arg(p))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("style=\"%1\"").arg(many)));
+
+    // Setting a property the style declares rewrites the style: the made-up ones stay,
+    // once each with their last value, after the known ones.
+    CSVGElement *b = doc.getElementById(QStringLiteral("b"));
+    b->setAttribute(QStringLiteral("fill"), QStringLiteral("#123456"), true);
+    EXPECT_EQ(b->getAttribute(QStringLiteral("style")), QStringLiteral("fill:#123456;%1-3:y;").arg(p));
+    EXPECT_EQ(b->toShape()->styleValue(QStringLiteral("fill")), QStringLiteral("#123456"));
+    EXPECT_TRUE(writeDoc(doc).contains(QStringLiteral("style=\"fill:#123456;%1-3:y;\"").arg(p)));
+
+    // Taking the group apart moves its style into plain values.
+    doc.selectElement(doc.getElementById(QStringLiteral("g")), QColor(Qt::green));
+    doc.ungroupSelection();
+    EXPECT_EQ(doc.getElementById(QStringLiteral("g")), nullptr);
+    EXPECT_EQ(doc.getElementById(QStringLiteral("c"))->toShape()->styleValue(QStringLiteral("stroke")),
+              QStringLiteral("#0000ff"));
+    writeDoc(doc);
+    EXPECT_EQ(ctx.attributeCount(), before);
 }
 
 // Blanks before the "=" belong to no name: the attribute is read as XML reads it.
