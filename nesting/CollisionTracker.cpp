@@ -73,7 +73,7 @@ void CollisionTracker::reset(const Layout &layout, cInt stripLength)
         area.right = std::max(area.right, boxes[i].right);
         area.bottom = std::max(area.bottom, boxes[i].bottom);
     }
-    cells = PieceGrid(area, side, count);
+    cells = BoxGrid(area, side, count);
     for (std::size_t i = 0; i < count; ++i) {
         cells.place(i, boxes[i]);
         out[i] = strip.depth(layout[i].shape, layout[i].at, length);

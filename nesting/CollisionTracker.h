@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nesting/PieceGrid.h"
+#include "nesting/BoxGrid.h"
 #include "nesting/StripOverhang.h"
 #include "nesting/StripPlacer.h"
 
@@ -46,7 +46,7 @@ public:
     ClipperLib::IntRect boxAt(int shape, const ClipperLib::IntPoint &at) const;
     const ClipperLib::IntRect &box(std::size_t i) const { return boxes[i]; }
     // The pieces by their boxes, to find those a box meets.
-    const PieceGrid &grid() const { return cells; }
+    const BoxGrid &grid() const { return cells; }
 
 private:
     void set(std::size_t i, std::size_t j, double overlap);
@@ -61,7 +61,7 @@ private:
     std::vector<int> hits; // per piece, the pieces it overlaps
     std::vector<ClipperLib::IntRect> boxes; // per piece, where it lies
     std::size_t overlappingPairs = 0, overhanging = 0;
-    PieceGrid cells;
+    BoxGrid cells;
 };
 
 } // namespace nesting

@@ -1,5 +1,7 @@
 #include "SPointList.h"
 
+#include "MiddlePivotQuickSort.h"
+
 #include <utility>
 
 int ComparePointX(const GPoint* a, const GPoint* b) { return b->x > a->x ? 1 : 0; }
@@ -40,35 +42,8 @@ void SPointList::RelinkSorted(uint32_t count, int32_t ascending)
     sortArray = nullptr;
 }
 
-// Partitioning as the classic middle-pivot scheme; the smaller part is sorted
-// by recursion and the larger one by the loop, so the depth stays logarithmic.
-// Each part is sorted independently, so the order equals left-first recursion.
 void SPointList::QuickSort(uint32_t lo, uint32_t hi)
 {
-    Node** a = sortArray;
-    while (lo < hi) {
-        const uint32_t mid = uint32_t((uint64_t(lo) + hi) / 2);
-        std::swap(a[mid], a[lo]);
-        Node* pivot = a[lo];
-        uint64_t i = lo;
-        int64_t j = int64_t(hi) + 1;
-        for (;;) {
-            do { ++i; } while (i <= hi && compare(&pivot->elem, &a[i]->elem));
-            do { --j; } while (j >= int64_t(lo) && compare(&a[j]->elem, &pivot->elem));
-            if (int64_t(i) >= j) break;
-            std::swap(a[i], a[j]);
-        }
-        a[lo] = a[j];
-        a[j] = pivot;
-        const uint32_t pj = uint32_t(j);
-        // Left part lo..pj-1, right part pj+1..hi.
-        if (pj - lo < hi - pj) {
-            if (lo < pj) QuickSort(lo, pj - 1);
-            lo = pj + 1;
-        } else {
-            if (pj < hi) QuickSort(pj + 1, hi);
-            if (pj == lo) return;
-            hi = pj - 1;
-        }
-    }
+    const PointCompareFn cmp = compare;
+    MiddlePivotQuickSort(sortArray, lo, hi, [cmp](const Node* x, const Node* y) { return cmp(&x->elem, &y->elem) != 0; });
 }

@@ -1,5 +1,7 @@
 #include "HatchSweep.h"
 
+#include "filter/core/MiddlePivotQuickSort.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -43,46 +45,15 @@ void Order(SPointList& crossings, bool columns, bool ascending)
     crossings.Sort(ascending ? 1 : 0, columns ? ComparePointY : ComparePointX);
 }
 
-namespace {
-// SPointList::QuickSort's steps on the positions themselves: the same comparisons
-// and swaps, so the same order where positions compare equal but differ (a zero's
-// sign) or do not compare at all (not a number). Entries lo..hi of a, 1-based.
-void ListQuickSort(double* a, uint32_t lo, uint32_t hi)
-{
-    auto greater = [](double x, double y) { return y > x; };
-    while (lo < hi) {
-        const uint32_t mid = uint32_t((uint64_t(lo) + hi) / 2);
-        std::swap(a[mid], a[lo]);
-        const double pivot = a[lo];
-        uint64_t i = lo;
-        int64_t j = int64_t(hi) + 1;
-        for (;;) {
-            do { ++i; } while (i <= hi && greater(pivot, a[i]));
-            do { --j; } while (j >= int64_t(lo) && greater(a[j], pivot));
-            if (int64_t(i) >= j) break;
-            std::swap(a[i], a[j]);
-        }
-        a[lo] = a[j];
-        a[j] = pivot;
-        const uint32_t pj = uint32_t(j);
-        if (pj - lo < hi - pj) {
-            if (lo < pj) ListQuickSort(a, lo, pj - 1);
-            lo = pj + 1;
-        } else {
-            if (pj < hi) ListQuickSort(a, pj + 1, hi);
-            if (pj == lo) return;
-            hi = pj - 1;
-        }
-    }
-}
-} // namespace
-
 void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double>& scratch)
 {
     const size_t n = across.size();
     scratch.resize(n + 2);
     std::copy(across.begin(), across.end(), scratch.begin() + 1);
-    if (n) ListQuickSort(scratch.data(), 1, uint32_t(n));
+    // The list's own sort on the positions: the same comparisons and swaps, so the
+    // same order where positions compare equal but differ (a zero's sign) or do not
+    // compare at all (not a number).
+    if (n) MiddlePivotQuickSort(scratch.data(), 1, uint32_t(n), [](double x, double y) { return y > x; });
     // The list sort leaves the keys descending and relinks them reversed for ascending.
     if (ascending) std::reverse_copy(scratch.begin() + 1, scratch.begin() + 1 + std::ptrdiff_t(n), across.begin());
     else std::copy(scratch.begin() + 1, scratch.begin() + 1 + std::ptrdiff_t(n), across.begin());

@@ -213,6 +213,7 @@ private:
     bool Transformable() const { return IsMovable() && IsValid() && !IsLocked(); }
     void AfterTransform();
     void ExtendBox(const GPoint& p);
+    void ExtendBox(const GPoint* points, uint32_t n);
     void ReevaluateClosure();
     void DropDerived();
     template <typename F> void ForEachPoint(F f);

@@ -13,15 +13,23 @@ bool Approx(double a, double b) { return std::fabs(a - b) <= 1e-5; }
 
 void GLine::ExtendBox(const GPoint& p)
 {
+    ExtendBox(&p, 1);
+}
+
+void GLine::ExtendBox(const GPoint* points, uint32_t n)
+{
     if (!IsBoxValid())
         return;
     if (Owner())
         Owner()->InvalidateBox();
     GBox b = CachedBox();
-    if (p.x < b.min.x) b.min.x = p.x;
-    if (p.y < b.min.y) b.min.y = p.y;
-    if (p.x > b.max.x) b.max.x = p.x;
-    if (p.y > b.max.y) b.max.y = p.y;
+    for (uint32_t i = 0; i < n; ++i) {
+        const GPoint& p = points[i];
+        if (p.x < b.min.x) b.min.x = p.x;
+        if (p.y < b.min.y) b.min.y = p.y;
+        if (p.x > b.max.x) b.max.x = p.x;
+        if (p.y > b.max.y) b.max.y = p.y;
+    }
     StoreBox(b);
     ForgetExtremes();
 }
@@ -127,20 +135,7 @@ void GLine::AddPointValues(const GPoint* points, uint32_t n)
         for (uint32_t i = 0; i < n; ++i) AddPointValue(points[i]);
         return;
     }
-    if (IsBoxValid()) {
-        if (Owner())
-            Owner()->InvalidateBox();
-        GBox b = CachedBox();
-        for (uint32_t i = 0; i < n; ++i) {
-            const GPoint& p = points[i];
-            if (p.x < b.min.x) b.min.x = p.x;
-            if (p.y < b.min.y) b.min.y = p.y;
-            if (p.x > b.max.x) b.max.x = p.x;
-            if (p.y > b.max.y) b.max.y = p.y;
-        }
-        StoreBox(b);
-        ForgetExtremes();
-    }
+    ExtendBox(points, n);
     StoreLabelPoint(LabelPointRef(), 0);
     m_packed.Reserve(n);
     for (uint32_t i = 0; i < n; ++i) m_packed.Append(points[i]);

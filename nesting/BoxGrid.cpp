@@ -1,4 +1,4 @@
-#include "nesting/PieceGrid.h"
+#include "nesting/BoxGrid.h"
 
 #include <algorithm>
 
@@ -14,11 +14,11 @@ constexpr cInt kMostCells = 1 << 16;
 
 } // namespace
 
-PieceGrid::PieceGrid(const IntRect &area, cInt side, std::size_t pieces)
+BoxGrid::BoxGrid(const IntRect &area, cInt side, std::size_t count)
     : left(area.left)
     , top(area.top)
     , cell(std::max<cInt>(1, side))
-    , spans(pieces)
+    , spans(count)
 {
     const cInt w = std::max<cInt>(1, area.right - area.left), h = std::max<cInt>(1, area.bottom - area.top);
     // In floating point: the product of two long sides overflows.
@@ -30,7 +30,7 @@ PieceGrid::PieceGrid(const IntRect &area, cInt side, std::size_t pieces)
     cells.resize(std::size_t(columns) * std::size_t(rows));
 }
 
-int PieceGrid::cellOf(cInt v, cInt origin, int count) const
+int BoxGrid::cellOf(cInt v, cInt origin, int count) const
 {
     // A product, not a division: it rises with v as well, and boxes that
     // meet share a cell as long as it does.
@@ -40,18 +40,18 @@ int PieceGrid::cellOf(cInt v, cInt origin, int count) const
     return c >= double(count) ? count - 1 : int(c);
 }
 
-PieceGrid::Span PieceGrid::spanOf(const IntRect &box) const
+BoxGrid::Span BoxGrid::spanOf(const IntRect &box) const
 {
     return {cellOf(box.left, left, columns), cellOf(box.top, top, rows), cellOf(box.right, left, columns),
             cellOf(box.bottom, top, rows)};
 }
 
-void PieceGrid::place(std::size_t piece, const IntRect &box)
+void BoxGrid::place(std::size_t n, const IntRect &box)
 {
-    const Span was = spans[piece], now = spanOf(box);
+    const Span was = spans[n], now = spanOf(box);
     if (was.x0 == now.x0 && was.y0 == now.y0 && was.x1 == now.x1 && was.y1 == now.y1)
         return;
-    const std::uint32_t id = std::uint32_t(piece);
+    const std::uint32_t id = std::uint32_t(n);
     for (int y = was.y0; y <= was.y1; ++y)
         for (int x = was.x0; x <= was.x1; ++x) {
             std::vector<std::uint32_t> &c = cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)];
@@ -64,7 +64,7 @@ void PieceGrid::place(std::size_t piece, const IntRect &box)
     for (int y = now.y0; y <= now.y1; ++y)
         for (int x = now.x0; x <= now.x1; ++x)
             cells[std::size_t(y) * std::size_t(columns) + std::size_t(x)].push_back(id);
-    spans[piece] = now;
+    spans[n] = now;
 }
 
 } // namespace nesting
