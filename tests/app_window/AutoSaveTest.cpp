@@ -89,6 +89,16 @@ protected:
         restore(AutoSaveStore::folder(), files);
         frame = new CMainFrame(host);
     }
+    // A new view holding a large drawing just edited, with a copy due every second.
+    CSVGView *editedLargeDrawing()
+    {
+        CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
+        frame->fileNew();
+        CSVGView *v = view();
+        v->openData(largeDrawing());
+        draw(v);
+        return v;
+    }
 };
 
 TEST_F(AutoSaveFixture, TimerWritesOnlyChangedDrawingsAndSavedOnesLoseTheirCopy)
@@ -238,11 +248,7 @@ TEST_F(AutoSaveFixture, TheTimerCopiesEachChangeOnceAndDoesNothingWhileTheDrawin
 {
     WatchedCipher cipher;
     cipher.install();
-    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
-    frame->fileNew();
-    CSVGView *v = view();
-    v->openData(largeDrawing());
-    draw(v);
+    CSVGView *v = editedLargeDrawing();
     ASSERT_TRUE(waitFor([&] { return !v->autosavePath().isEmpty() && !v->isAutosaveUnderWay(); }));
     EXPECT_EQ(cipher.done.load(), 1);
     EXPECT_EQ(decipher(readAll(v->autosavePath())), DocumentWriter(v->document()).utf8());
@@ -267,11 +273,7 @@ TEST_F(AutoSaveFixture, ADrawingEditedWhileItsCopyIsTakenIsCopiedAsEdited)
 {
     WatchedCipher cipher;
     cipher.install();
-    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
-    frame->fileNew();
-    CSVGView *v = view();
-    v->openData(largeDrawing());
-    draw(v);
+    CSVGView *v = editedLargeDrawing();
     // Edits while the text is written slice by slice.
     ASSERT_TRUE(waitFor([&] { return v->isAutosaveUnderWay(); }));
     for (int i = 0; i < 5 && cipher.entered.load() == 0; ++i) {
@@ -319,11 +321,7 @@ TEST_F(AutoSaveFixture, ACopyAskedForWhileOneIsWrittenHoldsTheDrawingAsItIs)
     WatchedCipher cipher;
     cipher.install();
     cipher.holdMs = 300;
-    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
-    frame->fileNew();
-    CSVGView *v = view();
-    v->openData(largeDrawing());
-    draw(v);
+    CSVGView *v = editedLargeDrawing();
     ASSERT_TRUE(waitFor([&] { return cipher.entered.load() == 1; }));
     draw(v, 70);
     ASSERT_TRUE(v->autosaveNow());
@@ -340,11 +338,7 @@ TEST_F(AutoSaveFixture, ADrawingSavedWhileItsCopyIsWrittenLosesTheCopy)
     WatchedCipher cipher;
     cipher.install();
     cipher.holdMs = 2500;
-    CSVGContext::instance().setUserSettings(QJsonObject{{"AutoSaveInterval", 1}});
-    frame->fileNew();
-    CSVGView *v = view();
-    v->openData(largeDrawing());
-    draw(v);
+    CSVGView *v = editedLargeDrawing();
     ASSERT_TRUE(waitFor([&] { return cipher.entered.load() == 1; }));
     v->setFilePath(dir.filePath("saved.svg"));
     ASSERT_TRUE(v->save());
