@@ -122,8 +122,9 @@ void CSVGGraphicsItem::refreshBounds()
 {
     const QRectF bounds = computeBounds();
     if (bounds != m_bounds) {
-        // Qt forgets a hidden item's geometry; told of it, it would mark the shape layer
-        // changed, and its next pass would walk every shape under it.
+        // Hidden from Qt's scene (the squares paint it) Qt is not told: it would mark the
+        // shape layer changed, and its next pass would walk every shape under it. Shown
+        // again, the item is taken afresh.
         if (isVisible())
             prepareGeometryChange();
         const QRectF old = m_bounds;
