@@ -43,8 +43,16 @@ void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
     m_attached = true;
     // The scene hands over the changes and the end of this shape from now on.
     m_followed = shape;
-    if (scene && !parentItem())
-        scene->addItem(this);
+    if (scene && !parentItem()) {
+        if (auto *canvas = qobject_cast<CSVGScene *>(scene)) {
+            // Hidden before it joins, so that joining marks nothing for Qt's pass over
+            // changed items either.
+            setVisible(canvas->shapeItemsShown());
+            setParentItem(canvas->shapeLayer());
+        } else {
+            scene->addItem(this);
+        }
+    }
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
     setFlag(ItemSendsGeometryChanges, true);
@@ -114,7 +122,11 @@ void CSVGGraphicsItem::refreshBounds()
 {
     const QRectF bounds = computeBounds();
     if (bounds != m_bounds) {
-        prepareGeometryChange();
+        // Hidden from Qt's scene (the squares paint it) Qt is not told: it would mark the
+        // shape layer changed, and its next pass would walk every shape under it. Shown
+        // again, the item is taken afresh.
+        if (isVisible())
+            prepareGeometryChange();
         const QRectF old = m_bounds;
         m_bounds = bounds;
         if (auto *canvas = qobject_cast<CSVGScene *>(scene()))
@@ -158,7 +170,14 @@ void CSVGGraphicsItem::followChange(bool noteRound)
             canvas->noteShapeArea(m_bounds);
         }
     }
-    update();
+    updateIfShown();
+}
+
+void CSVGGraphicsItem::updateIfShown()
+{
+    // The canvas's view repaints the areas the scene notes itself.
+    if (isVisible())
+        update();
 }
 
 void CSVGGraphicsItem::onElementDestroyed()

@@ -59,6 +59,10 @@ public:
     // the scene's map of the round (for the scene's pass that follows a grid pass).
     void followChange(bool noteRound);
 
+    // Asks Qt's scene to repaint the item where the scene paints it; hidden from the
+    // scene (the canvas paints it from its squares) it asks nothing.
+    void updateIfShown();
+
     // The followed shape changed.
     void onElementChanged();
     // The followed shape is being deleted: the item paints nothing from then on.

@@ -3,6 +3,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CanvasHost.h"
 #include "SVGGraphicsSelectionItem.h"
+#include "ShapeLayerItem.h"
 #include "svg/CSVGDocument.h"
 #include "svg/DocumentToolState.h"
 #include "svg/CSVGElementShape.h"
@@ -28,6 +29,13 @@ CSVGScene::CSVGScene(CanvasHost *frame, EditSession *session)
     // Qt's index of 100,000 items takes seconds to build and is built again in parts
     // after each move of many; the canvas finds its shape items through its ShapeIndex.
     setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_shapeLayer = new ShapeLayerItem;
+    addItem(m_shapeLayer);
+}
+
+QGraphicsItem *CSVGScene::shapeLayer() const
+{
+    return m_shapeLayer;
 }
 
 CSVGScene::~CSVGScene()
@@ -52,6 +60,7 @@ CSVGScene::~CSVGScene()
     m_roundItems.clear();
     m_roundItemsAt = 0;
     m_selectionFrame = nullptr;
+    m_shapeLayer = nullptr;
     clear();
 }
 
@@ -236,7 +245,7 @@ void CSVGScene::onDocumentChanged()
     if (changes.everything) {
         for (CSVGGraphicsItem *item : qAsConst(m_items)) {
             item->refreshBounds();
-            item->update();
+            item->updateIfShown();
         }
         emit allShapesChanged();
     }
@@ -416,8 +425,10 @@ void CSVGScene::setShapeItemsCached(bool cached)
     // Detached items take it when they join.
     const QGraphicsItem::CacheMode mode = cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache;
     for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
-        if (item->type() == CSVGGraphicsItem::Type)
+        if (item->type() == CSVGGraphicsItem::Type) {
             item->setCacheMode(mode);
+            item->setVisible(cached);
+        }
     }
 }
 
@@ -504,9 +515,11 @@ void CSVGScene::forceClearDeviceCache()
                 item->refreshBounds();
         }
     }
-    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
-        if (item->type() == CSVGGraphicsItem::Type)
-            item->update();
+    if (m_shapeItemsCached) {
+        for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
+            if (item->type() == CSVGGraphicsItem::Type)
+                item->update();
+        }
     }
     emit allShapesChanged();
 }
@@ -580,7 +593,7 @@ void CSVGScene::noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *sha
 
 void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)
 {
-    if (item->parentItem())
+    if (item->parentItem() && item->parentItem() != m_shapeLayer)
         return;
     m_itemIndex.remove(item, old);
     m_itemIndex.insert(item, item->boundingRect());

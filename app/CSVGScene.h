@@ -15,6 +15,7 @@ class CSVGElement;
 class CSVGElementShape;
 class CSVGGraphicsItem;
 class EditSession;
+class ShapeLayerItem;
 class SVGGraphicsSelectionItem;
 
 // The canvas scene of one document: one item per top-level shape, the page
@@ -50,6 +51,11 @@ public:
     // the canvas's squares paint as: only while a view paints them through Qt. A cache
     // is an object of its own per item.
     void setShapeItemsCached(bool cached);
+    // Whether Qt's scene paints the shape items: while the canvas paints them from its
+    // squares they are hidden from it, and Qt keeps no account of their changes.
+    bool shapeItemsShown() const { return m_shapeItemsCached; }
+    // The parent of every shape item that joined the scene.
+    QGraphicsItem *shapeLayer() const;
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The shape items whose rectangles meet a scene rectangle, lowest first, as the
     // scene stacks them; found through the scene's ShapeIndex of its items (Qt's index is off).
@@ -120,6 +126,7 @@ private:
     QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
+    ShapeLayerItem *m_shapeLayer = nullptr;
     QHash<CSVGElementShape *, CSVGGraphicsItem *> m_items;
     // Items that follow another shape than the one the map holds them for, by the shape
     // they follow.

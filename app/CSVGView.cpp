@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -97,8 +98,14 @@ CSVGView::CSVGView(CanvasHost *frame) : QGraphicsView(static_cast<QWidget *>(nul
     // take the move when the button is released.
     m_dragLayer = new CanvasDragLayer(this);
     m_session.toolState().holdDragMoves = true;
-    connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) { m_tiles->invalidate(r); });
-    connect(m_scene, &CSVGScene::allShapesChanged, this, [this] { m_tiles->invalidateAll(); });
+    connect(m_scene, &CSVGScene::shapeAreaChanged, this, [this](const QRectF &r) {
+        m_tiles->invalidate(r);
+        showShapeArea(r);
+    });
+    connect(m_scene, &CSVGScene::allShapesChanged, this, [this] {
+        m_tiles->invalidateAll();
+        viewport()->update();
+    });
     // Every change of the scene reaches the screen from here: shapes, the selection
     // frame, rulers and previews. The painting through the cached squares never
     // runs the base paint, so the base's own update bookkeeping would wait forever.
@@ -170,6 +177,31 @@ void CSVGView::showSceneChanges(const QList<QRectF> &sceneRects)
         changed = united;
     if (!changed.isEmpty())
         viewport()->update(changed);
+}
+
+void CSVGView::showShapeArea(const QRectF &sceneRect)
+{
+    // Beyond as many as showSceneChanges keeps apart, one rectangle over them all.
+    if (m_shapeAreas.size() < 64)
+        m_shapeAreas.append(sceneRect.normalized());
+    else
+        m_shapeAreasBeyond |= sceneRect.normalized();
+    if (!m_shapeAreasPosted) {
+        m_shapeAreasPosted = true;
+        QMetaObject::invokeMethod(this, &CSVGView::showShapeAreas, Qt::QueuedConnection);
+    }
+}
+
+void CSVGView::showShapeAreas()
+{
+    m_shapeAreasPosted = false;
+    QList<QRectF> areas = std::exchange(m_shapeAreas, {});
+    if (!m_shapeAreasBeyond.isNull()) {
+        for (const QRectF &r : qAsConst(areas))
+            m_shapeAreasBeyond |= r;
+        areas = {std::exchange(m_shapeAreasBeyond, QRectF())};
+    }
+    showSceneChanges(areas);
 }
 
 bool CSVGView::hasSelection(bool warn)

@@ -229,6 +229,11 @@ private:
     void repaintIfDirty();
     // Schedules the viewport's repaint of what changed in the scene.
     void showSceneChanges(const QList<QRectF> &sceneRects);
+    // Schedules the repaint of an area where shapes changed: the shape items are hidden
+    // from Qt's scene while the squares paint them, so the scene reports none of it.
+    // The areas of one turn of the event loop are shown together.
+    void showShapeArea(const QRectF &sceneRect);
+    void showShapeAreas();
     void refreshActions();
     void showCanvasColor(const QColor &colour);
     void keyCommand(QKeyEvent *event);
@@ -288,6 +293,9 @@ private:
     CanvasTileCache *m_tiles = nullptr;
     CanvasDragLayer *m_dragLayer = nullptr;
     bool m_tiled = true;
+    QList<QRectF> m_shapeAreas;
+    QRectF m_shapeAreasBeyond;
+    bool m_shapeAreasPosted = false;
     QPointer<CanvasTextDialog> m_textDialog;
     bool m_pickTextPosition = false;
     bool m_templateMode = false;

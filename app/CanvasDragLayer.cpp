@@ -91,7 +91,7 @@ void CanvasDragLayer::paintShapes(int budgetMs)
     do {
         CSVGElement *e = m_selection.at(m_next++);
         CSVGGraphicsItem *item = e->isShape() ? items.value(e->toShape()) : nullptr;
-        if (!item || !item->isVisible() || !item->sceneBoundingRect().intersects(inView))
+        if (!item || !item->sceneBoundingRect().intersects(inView))
             continue;
         painter.setWorldTransform(item->deviceTransform(m_viewTransform));
         option.exposedRect = item->boundingRect();

@@ -4,6 +4,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
+#include "ShapeLayerItem.h"
 #include "SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
 
@@ -453,7 +454,7 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     jobs.reserve(to - from);
     for (int i = from; i < to; ++i) {
         QGraphicsItem *item = items.at(i);
-        if (!isTiledItem(item) || !item->isVisible())
+        if (!isTiledItem(item))
             continue;
         const QTransform itemToPixels = item->deviceTransform(m_zoom);
         const QRect reach = pixelsOf(item, itemToPixels);
@@ -673,7 +674,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             return false;
         }
         QGraphicsItem *item = items.at(next);
-        if (!isTiledItem(item) || !item->isVisible())
+        if (!isTiledItem(item))
             continue;
         if (workersHelp && next >= aheadTo) {
             aheadFrom = next;
@@ -718,7 +719,7 @@ void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTra
     if (all.size() != m_listedCount || hash != m_listedHash) {
         m_overlays.clear();
         for (QGraphicsItem *item : all) {
-            if (!item->parentItem() && !isTiledItem(item))
+            if (!item->parentItem() && !isTiledItem(item) && item->type() != ShapeLayerItem::Type)
                 m_overlays.append(item);
         }
         m_listedCount = all.size();

@@ -86,6 +86,8 @@ public:
     int shapesPainted() const { return m_shapesPainted; }
 
     // The items kept in the squares (the shapes); every other item is painted over them.
+    // They are painted whether Qt's scene shows them or not: it does not while the
+    // squares do.
     static bool isTiledItem(const QGraphicsItem *item);
 
 private:

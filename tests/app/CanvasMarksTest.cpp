@@ -2,10 +2,14 @@
 // posted after an edit publishes them from its own thread.
 #include "CanvasTestSupport.h"
 
+#include "app/CanvasTileCache.h"
 #include "edit/CSVGIntersectionCheck.h"
 
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QImage>
+
+#include <functional>
 
 namespace {
 
@@ -21,9 +25,9 @@ protected:
         QApplication::processEvents();
     }
     // Red pixels on the canvas within the piece's rectangle (in document units).
-    int redPixels(const QRectF &piece)
+    int redPixels(const QRectF &piece) { return redPixelsIn(view->viewport()->grab().toImage(), piece); }
+    int redPixelsIn(const QImage &image, const QRectF &piece)
     {
-        const QImage image = view->viewport()->grab().toImage();
         const QRect area = view->mapFromScene(piece.adjusted(-1, -1, 1, 1)).boundingRect();
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -35,6 +39,29 @@ protected:
                     ++count;
             }
         return count;
+    }
+    // The event loop run until the canvas's squares are all painted and shown.
+    void settleScreen()
+    {
+        QDeadlineTimer deadline(10000);
+        do
+            QApplication::processEvents();
+        while (view->tileCache()->pendingTiles() > 0 && !deadline.hasExpired());
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // What the window shows: what the viewport's own repaints left in the window's
+    // backing store, unlike a grab, which paints the canvas anew.
+    QImage shownPixels()
+    {
+        QBackingStore *store = view->window()->backingStore();
+        QPaintDevice *device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return QImage();
+        const QPoint origin = view->viewport()->mapTo(view->window(), QPoint(0, 0));
+        return static_cast<QImage *>(device)
+            ->copy(QRect(origin, view->viewport()->size()))
+            .convertToFormat(QImage::Format_RGB32);
     }
 };
 
@@ -189,4 +216,64 @@ TEST_F(CanvasMarks, MarksPublishedOverManyTurnsAreAllShown)
     const QImage cleared = view->viewport()->grab().toImage();
     for (const Cell &cell : cells)
         EXPECT_EQ(red(cleared, cell.a), 0) << "a at " << cell.a.x() << "," << cell.a.y();
+}
+
+// A change of marks or of a shape's place reaches the screen through the event loop's
+// own repaint: the shape items are hidden from Qt's scene while the canvas paints them
+// from its squares, and the canvas repaints what its scene reports changed.
+TEST_F(CanvasMarks, ChangedMarksAndPlacesAreRepaintedOnTheScreen)
+{
+    CSVGElement *a = addRect(60, 30, 20, 20);
+    CSVGElement *b = addRect(120, 30, 20, 20);
+    CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+    waitForMarks();
+    settleScreen();
+    const QImage before = shownPixels();
+    ASSERT_FALSE(before.isNull()) << "no backing store image to read";
+    ASSERT_TRUE(before == view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the screen before the change differs from the canvas painted anew";
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QRectF changed; // where the screen must differ from before the step
+        int red;        // red pixels there afterwards
+    };
+    const Step steps[] = {
+        {"b moved onto a, marks published by the check",
+         [&] {
+             ASSERT_TRUE(doc().translateShapes({b}, QPointF(-50, 10)));
+             doc().emitChanged();
+             CSVGIntersectionCheck::postIntersectionCheck(&doc(), false);
+             waitForMarks();
+         },
+         QRectF(60, 30, 5, 5), 20},
+        {"the marks cleared at once", [&] {
+             doc().intersectingIds().clear();
+             doc().emitChanged();
+         },
+         QRectF(60, 30, 5, 5), 0},
+        {"a moved away, nothing marked", [&] {
+             ASSERT_TRUE(doc().translateShapes({a}, QPointF(0, 60)));
+             doc().emitChanged();
+         },
+         QRectF(60, 30, 5, 5), 0},
+    };
+    QImage last = before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        settleScreen();
+        const QImage shown = shownPixels();
+        const QRect area = view->mapFromScene(step.changed).boundingRect();
+        EXPECT_TRUE(shown.copy(area) != last.copy(area)) << "the changed area was not repainted";
+        if (step.red > 0)
+            EXPECT_GT(redPixelsIn(shown, step.changed), step.red);
+        else
+            EXPECT_EQ(redPixelsIn(shown, step.changed), 0);
+        EXPECT_TRUE(shown == view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "the screen differs from the canvas painted anew";
+        last = shown;
+    }
 }
