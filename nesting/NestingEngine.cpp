@@ -1,5 +1,6 @@
 #include "nesting/NestingEngine.h"
 
+#include "nesting/LargePieceSwap.h"
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
@@ -116,6 +117,7 @@ struct NestingEngine::Impl
     NestingRequest request;
     std::vector<std::vector<Turn>> turns;
     std::vector<double> areas; // of the searched shapes, for the first order
+    std::vector<int> kinds; // per piece: equal pieces, equal kinds
     double pieceArea = 0.0;
     ClipperLib::cInt width = 0;
     // Kept between pieces beyond touching, so that written coordinates do not
@@ -231,6 +233,7 @@ bool NestingEngine::Impl::prepare(const NestingRequest &r)
         if (fit.empty())
             return false;
         areas.push_back(std::fabs(ClipperLib::Area(fit.front().outline)));
+        kinds.push_back(shapeTurns[std::size_t(fit.front().shape)].piece);
         turns.push_back(std::move(fit));
         pieceArea += piece.area;
     }
@@ -530,15 +533,9 @@ void NestingEngine::Impl::compress(unsigned index)
             shapes.push_back(t.shape);
         choices.push_back(std::move(shapes));
     }
-    // Swapped when separating fails: pieces of more than the median area.
-    std::vector<std::size_t> large;
-    {
-        std::vector<double> sorted = areas;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-        for (std::size_t i = 0; i < areas.size(); ++i)
-            if (areas[i] >= sorted[sorted.size() / 2])
-                large.push_back(i);
-    }
+    // Swapped when separating fails.
+    const LargePieceSwap swap(areas, kinds);
+    SplitMix64 swapRng(rng());
     OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
                                extents, width, rng());
     using Layout = OverlapSeparator::Layout;
@@ -550,21 +547,7 @@ void NestingEngine::Impl::compress(unsigned index)
     if (current.empty())
         return;
     ClipperLib::cInt length = separator.usedLength(current);
-    auto disrupt = [&](Layout &layout) {
-        if (large.size() < 2)
-            return;
-        const std::size_t a = large[std::uniform_int_distribution<std::size_t>(0, large.size() - 1)(rng)];
-        const std::size_t b = large[std::uniform_int_distribution<std::size_t>(0, large.size() - 1)(rng)];
-        if (a == b)
-            return;
-        auto centre = [&](std::size_t i) {
-            const ClipperLib::IntRect &e = extents[std::size_t(layout[i].shape)];
-            return ClipperLib::IntPoint(layout[i].at.X + (e.left + e.right) / 2, layout[i].at.Y + (e.top + e.bottom) / 2);
-        };
-        const ClipperLib::IntPoint ca = centre(a), cb = centre(b);
-        layout[a].at = {layout[a].at.X + cb.X - ca.X, layout[a].at.Y + cb.Y - ca.Y};
-        layout[b].at = {layout[b].at.X + ca.X - cb.X, layout[b].at.Y + ca.Y - cb.Y};
-    };
+    auto disrupt = [&](Layout &layout) { swap.apply(layout, extents, swapRng); };
     // Shorter by a step: the pieces right of a random cut move left by it.
     auto shortened = [&](const Layout &from, ClipperLib::cInt cut) {
         const ClipperLib::cInt split = ClipperLib::cInt(unit(rng) * double(separator.usedLength(from)));
