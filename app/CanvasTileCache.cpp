@@ -4,7 +4,7 @@
 #include "CSVGGraphicsItem.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
-#include "SliceWorkers.h"
+#include "svg/context/SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
 
 #include <QBackingStore>
