@@ -33,15 +33,22 @@ void OutlineBuildAhead::collect(CSVGElement *element, std::vector<CSVGElementPat
 
 void OutlineBuildAhead::build(const std::vector<CSVGElementPath *> &paths, SliceWorkers &workers)
 {
-    std::atomic<std::size_t> next{0};
-    workers.run([&paths, &next](int) {
-        for (;;) {
-            const std::size_t first = next.fetch_add(kBatch, std::memory_order_relaxed);
-            if (first >= paths.size())
-                return;
-            const std::size_t last = std::min(paths.size(), first + kBatch);
-            for (std::size_t i = first; i < last; ++i)
-                paths[i]->buildPath();
-        }
-    });
+    // In rounds: after each the outlines come over to this thread's heap, and the
+    // workers' heaps take the next round's into the memory they just let go of.
+    for (std::size_t start = 0; start < paths.size(); start += kRound) {
+        const std::size_t end = std::min(paths.size(), start + kRound);
+        std::atomic<std::size_t> next{start};
+        workers.run([&paths, &next, end](int) {
+            for (;;) {
+                const std::size_t first = next.fetch_add(kBatch, std::memory_order_relaxed);
+                if (first >= end)
+                    return;
+                const std::size_t last = std::min(end, first + kBatch);
+                for (std::size_t i = first; i < last; ++i)
+                    paths[i]->buildPath();
+            }
+        });
+        for (std::size_t i = start; i < end; ++i)
+            paths[i]->copyOutlineHere();
+    }
 }

@@ -10,7 +10,7 @@ class SliceWorkers;
 // enters them in the shape index. A path's build reads only its own "d" text and writes
 // only its own outline and bounds; the threads share nothing else but the model's pool
 // and the attribute names, both locked. Each outline comes out as building the paths one
-// by one in the drawing's order makes it.
+// by one in the drawing's order makes it, and lies in the caller's heap.
 class OutlineBuildAhead
 {
 public:
@@ -18,6 +18,8 @@ public:
     static constexpr std::size_t kLeastPaths = 512;
     // Paths a thread takes at a time: few enough that the threads end together.
     static constexpr std::size_t kBatch = 64;
+    // Paths built before their outlines are copied to the caller's heap.
+    static constexpr std::size_t kRound = 4096;
 
     // The paths at and below element, down through shapes as the pass walks, whose
     // outline is still to be built and built from their own data alone.
