@@ -19,7 +19,7 @@ public:
     // Paths a thread takes at a time: few enough that the threads end together.
     static constexpr std::size_t kBatch = 64;
     // Paths built before their outlines are copied to the caller's heap.
-    static constexpr std::size_t kRound = 4096;
+    static constexpr std::size_t kRound = 1024;
 
     // The paths at and below element, down through shapes as the pass walks, whose
     // outline is still to be built and built from their own data alone.
