@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <utility>
 
 // The head of every chunk; the blocks follow it. A chunk holds blocks of one
 // size only, so a block's chunk is found from its address alone.
@@ -203,6 +205,7 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
     SizeClass &sizeClass = m_classes[classIndex(size)];
     Chunk *chunk = chunkOf(block);
     Chunk *gone = nullptr;
+    void *unprepared = nullptr;
     {
         std::lock_guard<std::mutex> hold(sizeClass.lock);
         *static_cast<void **>(block) = chunk->freeList;
@@ -212,24 +215,29 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
             pushFront(sizeClass, chunk);
         if (chunk->used != 0)
             return;
-        // Empty: kept as the class's spare, started afresh, or given back.
+        // Empty: kept as the class's spare, started afresh, or given back. A class
+        // emptying chunks is not growing: a chunk prepared for it goes too.
         unlink(sizeClass, chunk);
         chunk->freeList = nullptr;
         chunk->unused = firstBlock(chunk);
+        std::swap(unprepared, sizeClass.prepared);
         if (!sizeClass.spare) {
             sizeClass.spare = chunk;
-            return;
+        } else {
+            if (chunk->olderChunk)
+                chunk->olderChunk->newerChunk = chunk->newerChunk;
+            if (chunk->newerChunk)
+                chunk->newerChunk->olderChunk = chunk->olderChunk;
+            else
+                sizeClass.newest = chunk->olderChunk;
+            --sizeClass.chunks;
+            gone = chunk;
         }
-        if (chunk->olderChunk)
-            chunk->olderChunk->newerChunk = chunk->newerChunk;
-        if (chunk->newerChunk)
-            chunk->newerChunk->olderChunk = chunk->olderChunk;
-        else
-            sizeClass.newest = chunk->olderChunk;
-        --sizeClass.chunks;
-        gone = chunk;
     }
-    releaseChunk(gone);
+    if (unprepared)
+        munmap(unprepared, kChunkSize);
+    if (gone)
+        releaseChunk(gone);
 }
 
 void SmallBlockPool::prepareAhead()
@@ -255,10 +263,17 @@ void SmallBlockPool::askToPrepare(std::size_t index)
     std::lock_guard<std::mutex> hold(m_prepareLock);
     if (!m_preparesAhead || m_stopping)
         return;
+    if (!m_preparer.joinable()) {
+        try {
+            m_preparer = std::thread(&SmallBlockPool::prepareLoop, this);
+        } catch (const std::system_error &) {
+            // No thread to be had: chunks are mapped as they are taken.
+            m_preparesAhead = false;
+            return;
+        }
+    }
     m_classes[index].preparing = true;
     m_requests.push_back(index);
-    if (!m_preparer.joinable())
-        m_preparer = std::thread(&SmallBlockPool::prepareLoop, this);
     m_prepareWake.notify_one();
 }
 

@@ -18,7 +18,8 @@
 // A pool may prepare chunks ahead: a class that keeps taking chunks (a large
 // drawing being read) finds its next one mapped and its pages touched by a
 // thread of the pool's own. The kernel zeroes a fresh page on the thread that
-// touches it first, which is otherwise the reading thread.
+// touches it first, which is otherwise the reading thread. A class that empties
+// a chunk is not growing and lets go of the chunk prepared for it.
 class SmallBlockPool
 {
 public:

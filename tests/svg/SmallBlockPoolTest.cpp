@@ -210,7 +210,8 @@ TEST(SmallBlockPool, ModelPoolTakesAndGivesBack)
 
 // A class that keeps taking chunks finds its next one prepared by the pool's own
 // thread, and takes it: every block handed out keeps its contents, none twice, the
-// prepared chunk counts once taken, and a pool ends cleanly while one is prepared.
+// prepared chunk counts once taken, a class emptying a chunk lets go of the one
+// prepared for it, and a pool ends cleanly while one is being prepared.
 TEST(SmallBlockPool, ChunksPreparedAheadAreTakenWhole)
 {
     constexpr std::size_t kSize = 512;
@@ -225,20 +226,35 @@ TEST(SmallBlockPool, ChunksPreparedAheadAreTakenWhole)
                 ASSERT_TRUE(seen.insert(blocks.back().memory).second);
             }
         };
+        auto waitForPrepared = [&pool] {
+            // The thread is asked at once; a loaded machine may take a while to run it.
+            for (int i = 0; i < 5000 && pool.preparedCount() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        auto giveAllBack = [&] {
+            for (const Block &b : blocks) {
+                ASSERT_TRUE(intact(b));
+                pool.deallocate(b.memory, b.size);
+            }
+            blocks.clear();
+            seen.clear();
+        };
         takeUntil(SmallBlockPool::kChunksBeforeAhead);
-        // The thread is asked at once; a loaded machine may take a while to run it.
-        for (int i = 0; i < 5000 && pool.preparedCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitForPrepared();
         ASSERT_EQ(pool.preparedCount(), 1u);
+        giveAllBack();
+        EXPECT_EQ(pool.chunkCount(), 1u);
+        EXPECT_EQ(pool.preparedCount(), 0u);
+
+        takeUntil(SmallBlockPool::kChunksBeforeAhead);
+        waitForPrepared();
+        ASSERT_EQ(pool.preparedCount(), 1u);
+        // The next chunk is the prepared one, and the one after is asked for.
         takeUntil(SmallBlockPool::kChunksBeforeAhead + 1);
         takeUntil(SmallBlockPool::kChunksBeforeAhead + 3);
-        for (const Block &b : blocks)
-            ASSERT_TRUE(intact(b));
-        for (const Block &b : blocks)
-            pool.deallocate(b.memory, b.size);
-        // One spare kept; chunks prepared are not the pool's until taken.
+        giveAllBack();
         EXPECT_EQ(pool.chunkCount(), 1u);
-        EXPECT_LE(pool.preparedCount(), 1u);
+        takeUntil(SmallBlockPool::kChunksBeforeAhead + 2);
     }
     // A pool that never asks for one starts no thread and prepares nothing.
     SmallBlockPool plain;
