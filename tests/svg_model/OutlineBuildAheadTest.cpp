@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -34,6 +36,11 @@ QString mixedDrawing(int count)
         "",
         "M123456789012345.5 1L1 1",
         "M0 0L&#xA;10 10",
+        // Curves wholly inside the outline so far, touching its edge, and far out.
+        "M0 0L100 0L100 100L0 100ZM10 10C20 20 30 20 40 10S60 0 90 10",
+        "M0 0L10 0L10 10L0 10ZM0 5C0 5 0 5 0 5C10 0 10 10 10 10",
+        "M0 0L1e308 1e308C1e308 1e308 1e308 1e308 -1e308 -1e308Q1e308 0 0 0",
+        "M5 5C5 5 5 5 5 5",
     };
     constexpr int kinds = sizeof kData / sizeof kData[0];
     QString body;
@@ -87,9 +94,15 @@ BuiltPath builtOf(CSVGElementPath *path)
     return b;
 }
 
+// Equal, or both not a number (outlines out at the doubles' end make some).
+bool same(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 bool same(const CSVGRect &a, const CSVGRect &b)
 {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.width, b.width) && same(a.height, b.height);
 }
 
 void expectSame(const BuiltPath &inOrder, const BuiltPath &ahead, const QString &where)
@@ -98,8 +111,8 @@ void expectSame(const BuiltPath &inOrder, const BuiltPath &ahead, const QString 
     ASSERT_EQ(inOrder.elements.size(), ahead.elements.size());
     for (std::size_t i = 0; i < inOrder.elements.size(); ++i) {
         EXPECT_EQ(inOrder.elements[i].type, ahead.elements[i].type) << i;
-        EXPECT_EQ(inOrder.elements[i].x, ahead.elements[i].x) << i;
-        EXPECT_EQ(inOrder.elements[i].y, ahead.elements[i].y) << i;
+        EXPECT_TRUE(same(inOrder.elements[i].x, ahead.elements[i].x)) << i;
+        EXPECT_TRUE(same(inOrder.elements[i].y, ahead.elements[i].y)) << i;
     }
     EXPECT_EQ(inOrder.fill, ahead.fill);
     EXPECT_EQ(inOrder.hasBounds, ahead.hasBounds);
@@ -107,7 +120,7 @@ void expectSame(const BuiltPath &inOrder, const BuiltPath &ahead, const QString 
     EXPECT_TRUE(same(inOrder.bounds, ahead.bounds));
     ASSERT_EQ(inOrder.points.size(), ahead.points.size());
     for (int i = 0; i < inOrder.points.size(); ++i)
-        EXPECT_TRUE(inOrder.points[i].x == ahead.points[i].x && inOrder.points[i].y == ahead.points[i].y) << i;
+        EXPECT_TRUE(same(inOrder.points[i].x, ahead.points[i].x) && same(inOrder.points[i].y, ahead.points[i].y)) << i;
 }
 
 std::vector<CSVGElementPath *> pathsOf(CSVGDocument &doc)
@@ -197,4 +210,40 @@ TEST(OutlineBuildAhead, ReadiedDrawingEqualsOneBuiltInOrder)
     const auto expected = squares(inOrder);
     EXPECT_GT(expected.size(), 10u);
     EXPECT_EQ(squares(ahead), expected);
+}
+
+// A path's sampled bounds, kept at its build without the points, are exactly the box
+// of the points it is sampled at for hit tests.
+TEST(OutlineBuildAhead, SampledBoundsAreTheBoxOfTheSampledPoints)
+{
+    int curved = 0;
+    for (const auto &drawing : drawings()) {
+        CSVGDocument doc;
+        doc.loadFromText(drawing.second, false);
+        if (!doc.rootElement())
+            continue;
+        const std::vector<CSVGElementPath *> paths = pathsOf(doc);
+        for (CSVGElementPath *path : paths) {
+            // Built first: a build lets go of the points sampled before it.
+            const bool hasBounds = path->hasBounds();
+            const CSVGRect box = path->localBounds();
+            const QVector<CSVGPoint> points = path->flattenedPoints();
+            SCOPED_TRACE(drawing.first.toStdString() + " " + path->getAttribute(QStringLiteral("d")).toStdString());
+            ASSERT_EQ(hasBounds, !points.isEmpty());
+            if (points.isEmpty())
+                continue;
+            double x0 = points.first().x, x1 = x0, y0 = points.first().y, y1 = y0;
+            for (const CSVGPoint &p : points) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            EXPECT_TRUE(same(box, CSVGRect(x0, y0, x1 - x0, y1 - y0)))
+                << box.x << " " << box.y << " " << box.width << " " << box.height << " against " << x0 << " " << y0
+                << " " << x1 - x0 << " " << y1 - y0;
+            curved += path->path().elementCount() > 8;
+        }
+    }
+    EXPECT_GT(curved, 100);
 }
