@@ -5,7 +5,7 @@
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "ShapeLayerItem.h"
-#include "SliceWorkers.h"
+#include "svg/context/SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
 
 #include <QBackingStore>

@@ -652,6 +652,134 @@ QVector<CSVGElementPath::CubicPiece> CSVGElementPath::arcToCubics(double x0, dou
     return pieces;
 }
 
+template <class Sink> void CSVGElementPath::walkSamples(Sink &out) const
+{
+    ensureSegments();
+    CSVGPoint cur, start, refl;
+    bool open = false;
+    for (const CSVGPathSeg *seg : m_segments) {
+        switch (seg->segType()) {
+        case CSVGPathSeg::Moveto: {
+            auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
+            cur = CSVGPoint(s->x, s->y);
+            if (!open) {
+                start = refl = cur;
+                open = true;
+            }
+            break;
+        }
+        case CSVGPathSeg::Lineto: {
+            auto *s = static_cast<const CSVGPathSegLineto *>(seg);
+            out.add(cur);
+            cur = CSVGPoint(s->x, s->y);
+            out.add(cur);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
+            out.cubic(cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadratic: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
+            const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
+            out.cubic(c[0], c[1], c[2], c[3]);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::Arc: {
+            auto *s = static_cast<const CSVGPathSegArc *>(seg);
+            for (const CubicPiece &piece :
+                 arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
+                out.cubic(piece[0], piece[1], piece[2], piece[3]);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoCubicSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
+            out.cubic(cur, refl, {s->x2, s->y2}, {s->x, s->y});
+            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::CurvetoQuadraticSmooth: {
+            auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
+            cur = CSVGPoint(s->x, s->y);
+            break;
+        }
+        case CSVGPathSeg::ClosePath:
+            out.add(start);
+            out.add(cur);
+            open = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+namespace {
+
+// The samples as a list of points.
+struct SampleList
+{
+    std::vector<CSVGPoint> &points;
+    void add(const CSVGPoint &p) { points.push_back(p); }
+    void cubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3);
+};
+
+// Only the box of the samples, as the list's points make it. A curve whose control
+// points lie well inside the box so far has every sample inside it too (a sample is
+// a weighted mean of them; the margin is far above the arithmetic's rounding), so
+// the box stays as it is without the curve's samples.
+struct SampleBox
+{
+    std::vector<CSVGPoint> &scratch;
+    bool any = false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+
+    void add(const CSVGPoint &p)
+    {
+        if (!any) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    bool holds(double lo, double hi, double from, double to) const
+    {
+        const double margin = 1e-9 * (1 + std::max(std::fabs(lo), std::fabs(hi)));
+        return lo >= from + margin && hi <= to - margin;
+    }
+    void cubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3)
+    {
+        if (any) {
+            const auto [left, right] = std::minmax({p0.x, p1.x, p2.x, p3.x});
+            const auto [top, bottom] = std::minmax({p0.y, p1.y, p2.y, p3.y});
+            if (holds(left, right, x0, x1) && holds(top, bottom, y0, y1))
+                return;
+        }
+        scratch.clear();
+        SampleList{scratch}.cubic(p0, p1, p2, p3);
+        for (const CSVGPoint &p : scratch)
+            add(p);
+    }
+};
+
+void SampleList::cubic(const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2, const CSVGPoint &p3)
+{
+    CSVGElementPath::sampleCubic(points, p0, p1, p2, p3);
+}
+
+} // namespace
+
 void CSVGElementPath::buildPath()
 {
     if (!isGeometryDirty())
@@ -735,20 +863,14 @@ void CSVGElementPath::buildPath()
     }
     // Only the bounds of the sampled points are kept; the point list itself
     // (two points a line) is built when a hit test asks for it.
-    thread_local std::vector<CSVGPoint> out;
-    flattenSegments(out);
-    if (out.empty()) {
+    thread_local std::vector<CSVGPoint> scratch;
+    SampleBox box{scratch};
+    walkSamples(box);
+    if (!box.any) {
         m_sampledBounds = CSVGRect();
         m_sampledAny = false;
     } else {
-        double x0 = out.front().x, x1 = x0, y0 = out.front().y, y1 = y0;
-        for (const CSVGPoint &pt : out) {
-            x0 = std::min(x0, pt.x);
-            x1 = std::max(x1, pt.x);
-            y0 = std::min(y0, pt.y);
-            y1 = std::max(y1, pt.y);
-        }
-        m_sampledBounds = CSVGRect(x0, y0, x1 - x0, y1 - y0);
+        m_sampledBounds = CSVGRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
         m_sampledAny = true;
     }
     m_points = QVector<CSVGPoint>();
@@ -794,69 +916,8 @@ void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
     // Two points per line and per close: exact for outlines made of lines.
     ensureSegments();
     out.reserve(2 * static_cast<size_t>(m_segments.size()));
-    CSVGPoint cur, start, refl;
-    bool open = false;
-    for (const CSVGPathSeg *seg : m_segments) {
-        switch (seg->segType()) {
-        case CSVGPathSeg::Moveto: {
-            auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
-            cur = CSVGPoint(s->x, s->y);
-            if (!open) {
-                start = refl = cur;
-                open = true;
-            }
-            break;
-        }
-        case CSVGPathSeg::Lineto: {
-            auto *s = static_cast<const CSVGPathSegLineto *>(seg);
-            out.push_back(cur);
-            cur = CSVGPoint(s->x, s->y);
-            out.push_back(cur);
-            break;
-        }
-        case CSVGPathSeg::CurvetoCubic: {
-            auto *s = static_cast<const CSVGPathSegCurvetoCubic *>(seg);
-            sampleCubic(out, cur, {s->x1, s->y1}, {s->x2, s->y2}, {s->x, s->y});
-            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
-            cur = CSVGPoint(s->x, s->y);
-            break;
-        }
-        case CSVGPathSeg::CurvetoQuadratic: {
-            auto *s = static_cast<const CSVGPathSegCurvetoQuadratic *>(seg);
-            const CubicPiece c = quadraticAsCubic(cur, {s->x1, s->y1}, {s->x, s->y});
-            sampleCubic(out, c[0], c[1], c[2], c[3]);
-            cur = CSVGPoint(s->x, s->y);
-            break;
-        }
-        case CSVGPathSeg::Arc: {
-            auto *s = static_cast<const CSVGPathSegArc *>(seg);
-            for (const CubicPiece &piece :
-                 arcToCubics(cur.x, cur.y, s->r1, s->r2, s->angle, s->largeArcFlag, s->sweepFlag, s->x, s->y))
-                sampleCubic(out, piece[0], piece[1], piece[2], piece[3]);
-            cur = CSVGPoint(s->x, s->y);
-            break;
-        }
-        case CSVGPathSeg::CurvetoCubicSmooth: {
-            auto *s = static_cast<const CSVGPathSegCurvetoCubicSmooth *>(seg);
-            sampleCubic(out, cur, refl, {s->x2, s->y2}, {s->x, s->y});
-            refl = CSVGPoint(2 * s->x - s->x2, 2 * s->y - s->y2);
-            cur = CSVGPoint(s->x, s->y);
-            break;
-        }
-        case CSVGPathSeg::CurvetoQuadraticSmooth: {
-            auto *s = static_cast<const CSVGPathSegCurvetoQuadraticSmooth *>(seg);
-            cur = CSVGPoint(s->x, s->y);
-            break;
-        }
-        case CSVGPathSeg::ClosePath:
-            out.push_back(start);
-            out.push_back(cur);
-            open = false;
-            break;
-        default:
-            break;
-        }
-    }
+    SampleList list{out};
+    walkSamples(list);
 }
 
 void CSVGElementPath::updateBounds()

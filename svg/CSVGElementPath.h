@@ -44,6 +44,10 @@ public:
     void parsePathData(const QString &text);
     // Sampled on first use after a rebuild: the plot job never needs it.
     const QVector<CSVGPoint> &flattenedPoints() const;
+    // Appends the points a curve is sampled at for bounds and hit tests: its start, then
+    // every twentieth of the way that lies a unit or more from the last one kept.
+    static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
+                            const CSVGPoint &p3);
     static QVector<CubicPiece> arcToCubics(double x0, double y0, double r1, double r2, double angle,
                                            bool largeArc, bool sweep, double x, double y);
 
@@ -61,8 +65,10 @@ private:
     // Lets go of the segments so that the next ask reads them from the "d" text.
     void dropParsedSegments();
     void flattenSegments(std::vector<CSVGPoint> &out) const;
-    static void sampleCubic(std::vector<CSVGPoint> &out, const CSVGPoint &p0, const CSVGPoint &p1, const CSVGPoint &p2,
-                            const CSVGPoint &p3);
+    // Hands the sampled points to the sink in order: sink.add(point) for the ends of
+    // lines and closes, sink.cubic(p0, p1, p2, p3) for each curve, to be sampled.
+    template <class Sink> void walkSamples(Sink &sink) const;
+
     void runCommand(char16_t command, std::vector<double> &numbers, CSVGPoint &current, CSVGPoint &subpathStart);
     template <class T> T *newSegment();
     template <class T> T *makeSeg(double x, double y);

@@ -179,6 +179,18 @@ void CSVGElementShape::finishBuildPath()
         m_builtAt = document->geometryGeneration();
 }
 
+void CSVGElementShape::copyOutlineHere()
+{
+    if (m_path.elementCount() == 0)
+        return;
+    QPainterPath own(m_path);
+    // Writing one element makes the copy its own, elements included.
+    const QPainterPath::Element first = own.elementAt(0);
+    own.setElementPositionAt(0, first.x, first.y);
+    m_path = own;
+    m_pathCache.setPath(m_path);
+}
+
 void CSVGElementShape::normalize()
 {
     setGeometryDirty(true);

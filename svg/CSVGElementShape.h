@@ -74,6 +74,10 @@ public:
     // outline, built, without a clip or a position mark. Asked on the drawing's
     // thread; the shape may then be painted on another while the drawing stays still.
     bool readyToPaintOnAnyThread();
+    // Copies the outline into memory this thread takes and lets go of the one built on
+    // another: a worker thread's heap is on small pages, each one a fault when fresh,
+    // and holds what it built for as long as the drawing stays open.
+    void copyOutlineHere();
     const ShapePathCache &pathCache() const { return m_pathCache; }
 
     // The accumulated matrix as a Qt transform.

@@ -1,7 +1,10 @@
 #include "DocumentShapeIndex.h"
 #include "CSVGDocument.h"
+#include "CSVGElementPath.h"
 #include "CSVGElementShape.h"
+#include "OutlineBuildAhead.h"
 #include "svg/context/CSVGElementType.h"
+#include "svg/context/SliceWorkers.h"
 
 #include <algorithm>
 
@@ -49,6 +52,7 @@ void DocumentShapeIndex::refresh()
     if (!root || m_current)
         return;
     bool all = m_dueAll || root != m_passRoot;
+    buildOutlinesAhead(all || root->isDirty());
     if (root->isDirty()) {
         root->setDirty(false);
         if (CSVGElementShape *shape = root->toShape())
@@ -81,6 +85,23 @@ void DocumentShapeIndex::refresh()
     m_dueAll = false;
     m_passRoot = root;
     m_current = true;
+}
+
+void DocumentShapeIndex::buildOutlinesAhead(bool all)
+{
+    CSVGElement *root = m_document.rootElement();
+    std::vector<CSVGElementPath *> paths;
+    if (all) {
+        for (CSVGElement *child : root->children())
+            OutlineBuildAhead::collect(child, paths);
+    } else {
+        for (const CSVGElement *top : qAsConst(m_dueTops)) {
+            if (top->parent() == root)
+                OutlineBuildAhead::collect(const_cast<CSVGElement *>(top), paths);
+        }
+    }
+    if (paths.size() >= OutlineBuildAhead::kLeastPaths)
+        OutlineBuildAhead::build(paths, m_workers ? *m_workers : SliceWorkers::shared());
 }
 
 void DocumentShapeIndex::markStale(const CSVGElement *changed)

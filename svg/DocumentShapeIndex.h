@@ -11,6 +11,7 @@
 
 class CSVGDocument;
 class CSVGElement;
+class SliceWorkers;
 
 // The document's rendered leaf shapes in its ShapeIndex of 150-unit squares, each
 // square listing its shapes in document order; hit tests read it. Changed shapes are
@@ -42,8 +43,11 @@ public:
         m_squares.forRect(QRectF(rect.x, rect.y, rect.width, rect.height), visit);
     }
 
-    // Enters shapes changed since the last pass; a no-op while none changed.
+    // Enters shapes changed since the last pass; a no-op while none changed. The
+    // outlines of many paths still to be built are built first on the workers.
     void refresh();
+    // The threads that build outlines ahead; SliceWorkers::shared() unless set.
+    void setWorkers(SliceWorkers *workers) { m_workers = workers; }
     void markStale()
     {
         m_current = false;
@@ -75,10 +79,13 @@ public:
     bool staysAsEntered(CSVGElement *element);
 
 private:
+    // all: every shape of the drawing is looked at, not only the changed tops.
+    void buildOutlinesAhead(bool all);
     void dropFromCells(CSVGElement *element);
     void setCellsOf(CSVGElement *element, const QVector<Cell *> &cells);
 
     const CSVGDocument &m_document;
+    SliceWorkers *m_workers = nullptr;
     ShapeIndex<CSVGElement *> m_squares;
     // False from any shape's change until the next pass over the tree.
     bool m_current = false;

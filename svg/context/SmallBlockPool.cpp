@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <utility>
 
 // The head of every chunk; the blocks follow it. A chunk holds blocks of one
 // size only, so a block's chunk is found from its address alone.
@@ -36,7 +38,16 @@ char *SmallBlockPool::firstBlock(Chunk *chunk)
 
 SmallBlockPool::~SmallBlockPool()
 {
+    {
+        std::lock_guard<std::mutex> hold(m_prepareLock);
+        m_stopping = true;
+    }
+    m_prepareWake.notify_all();
+    if (m_preparer.joinable())
+        m_preparer.join();
     for (SizeClass &sizeClass : m_classes) {
+        if (sizeClass.prepared)
+            munmap(sizeClass.prepared, kChunkSize);
         Chunk *newest = sizeClass.newest;
         while (newest) {
             Chunk *older = newest->olderChunk;
@@ -75,7 +86,7 @@ SmallBlockPool::Chunk *SmallBlockPool::chunkOf(void *block)
     return reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(kChunkSize - 1));
 }
 
-SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
+void *SmallBlockPool::mapChunk(bool huge)
 {
     // Twice the size mapped, then trimmed to a chunk on a chunk boundary: only
     // an aligned range can be backed by one huge page.
@@ -90,13 +101,26 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
     if (aligned + kChunkSize < start + span)
         munmap(reinterpret_cast<void *>(aligned + kChunkSize), start + span - aligned - kChunkSize);
     void *memory = reinterpret_cast<void *>(aligned);
-    SizeClass &sizeClass = m_classes[index];
 #ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(memory, kChunkSize, MADV_HUGEPAGE);
+#else
+    (void)huge;
+#endif
+    return memory;
+}
+
+SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
+{
+    SizeClass &sizeClass = m_classes[index];
+    void *memory = sizeClass.prepared;
+    sizeClass.prepared = nullptr;
     // A huge page is resident whole from its first touch: a class's first chunk,
     // often the only one and mostly empty, stays on small pages.
-    if (sizeClass.chunks > 0)
-        madvise(memory, kChunkSize, MADV_HUGEPAGE);
-#endif
+    if (!memory)
+        memory = mapChunk(sizeClass.chunks > 0);
+    if (sizeClass.chunks + 1 >= kChunksBeforeAhead && !sizeClass.preparing)
+        askToPrepare(index);
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
     chunk->unused = firstBlock(chunk);
@@ -181,6 +205,7 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
     SizeClass &sizeClass = m_classes[classIndex(size)];
     Chunk *chunk = chunkOf(block);
     Chunk *gone = nullptr;
+    void *unprepared = nullptr;
     {
         std::lock_guard<std::mutex> hold(sizeClass.lock);
         *static_cast<void **>(block) = chunk->freeList;
@@ -190,24 +215,103 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
             pushFront(sizeClass, chunk);
         if (chunk->used != 0)
             return;
-        // Empty: kept as the class's spare, started afresh, or given back.
+        // Empty: kept as the class's spare, started afresh, or given back. A class
+        // emptying chunks is not growing: a chunk prepared for it goes too.
         unlink(sizeClass, chunk);
         chunk->freeList = nullptr;
         chunk->unused = firstBlock(chunk);
+        std::swap(unprepared, sizeClass.prepared);
         if (!sizeClass.spare) {
             sizeClass.spare = chunk;
+        } else {
+            if (chunk->olderChunk)
+                chunk->olderChunk->newerChunk = chunk->newerChunk;
+            if (chunk->newerChunk)
+                chunk->newerChunk->olderChunk = chunk->olderChunk;
+            else
+                sizeClass.newest = chunk->olderChunk;
+            --sizeClass.chunks;
+            gone = chunk;
+        }
+    }
+    if (unprepared)
+        munmap(unprepared, kChunkSize);
+    if (gone)
+        releaseChunk(gone);
+}
+
+void SmallBlockPool::prepareAhead()
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    m_preparesAhead = true;
+}
+
+std::size_t SmallBlockPool::preparedCount() const
+{
+    std::size_t count = 0;
+    for (const SizeClass &sizeClass : m_classes) {
+        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        count += sizeClass.prepared ? 1 : 0;
+    }
+    return count;
+}
+
+// Called under the class's lock; the preparing thread takes that lock only
+// without holding its own.
+void SmallBlockPool::askToPrepare(std::size_t index)
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    if (!m_preparesAhead || m_stopping)
+        return;
+    if (!m_preparer.joinable()) {
+        try {
+            m_preparer = std::thread(&SmallBlockPool::prepareLoop, this);
+        } catch (const std::system_error &) {
+            // No thread to be had: chunks are mapped as they are taken.
+            m_preparesAhead = false;
             return;
         }
-        if (chunk->olderChunk)
-            chunk->olderChunk->newerChunk = chunk->newerChunk;
-        if (chunk->newerChunk)
-            chunk->newerChunk->olderChunk = chunk->olderChunk;
-        else
-            sizeClass.newest = chunk->olderChunk;
-        --sizeClass.chunks;
-        gone = chunk;
     }
-    releaseChunk(gone);
+    m_classes[index].preparing = true;
+    m_requests.push_back(index);
+    m_prepareWake.notify_one();
+}
+
+void SmallBlockPool::prepareLoop()
+{
+    std::unique_lock<std::mutex> held(m_prepareLock);
+    for (;;) {
+        m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty(); });
+        if (m_stopping)
+            return;
+        const std::size_t index = m_requests.front();
+        m_requests.erase(m_requests.begin());
+        held.unlock();
+        void *memory = nullptr;
+        try {
+            memory = mapChunk(true);
+            // One write a small page: with a huge page behind the range the first
+            // write brings all of it, and a range on small pages takes each.
+            auto *bytes = static_cast<volatile char *>(memory);
+            for (std::size_t at = 0; at < kChunkSize; at += 4096)
+                bytes[at] = 0;
+        } catch (const std::bad_alloc &) {
+            memory = nullptr;
+        }
+        SizeClass &sizeClass = m_classes[index];
+        void *unused = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(sizeClass.lock);
+            sizeClass.preparing = false;
+            if (sizeClass.prepared)
+                unused = memory;
+            else
+                sizeClass.prepared = memory;
+        }
+        if (unused)
+            munmap(unused, kChunkSize);
+        held.lock();
+    }
 }
 
 std::size_t SmallBlockPool::chunkCount() const
@@ -223,7 +327,11 @@ std::size_t SmallBlockPool::chunkCount() const
 SmallBlockPool &SmallBlockPool::model()
 {
     // Never destroyed: objects freed while the process ends still find it.
-    static SmallBlockPool *const pool = new SmallBlockPool;
+    static SmallBlockPool *const pool = [] {
+        auto *made = new SmallBlockPool;
+        made->prepareAhead();
+        return made;
+    }();
     return *pool;
 }
 

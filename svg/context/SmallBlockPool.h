@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // Memory for the many small objects of a drawing (elements, attribute lists,
 // canvas items). Blocks of one size class are cut from 2 MiB chunks taken from
@@ -12,6 +15,11 @@
 // list; a chunk left empty is given back to the system, one spare per size
 // class kept for the next drawing. Safe from any thread: each size class has
 // its own lock, and a block may be freed by another thread than took it.
+// A pool may prepare chunks ahead: a class that keeps taking chunks (a large
+// drawing being read) finds its next one mapped and its pages touched by a
+// thread of the pool's own. The kernel zeroes a fresh page on the thread that
+// touches it first, which is otherwise the reading thread. A class that empties
+// a chunk is not growing and lets go of the chunk prepared for it.
 class SmallBlockPool
 {
 public:
@@ -30,8 +38,14 @@ public:
     // size must be the size given when the block was taken.
     void deallocate(void *block, std::size_t size) noexcept;
 
-    // Chunks held from the system, spares included.
+    // Chunks held from the system, spares included, chunks prepared ahead not.
     std::size_t chunkCount() const;
+    // From now on a class taking its kChunksBeforeAhead-th chunk or later has the
+    // next one prepared ahead. The model's pool does so.
+    void prepareAhead();
+    static constexpr std::size_t kChunksBeforeAhead = 2;
+    // Chunks prepared and not yet taken.
+    std::size_t preparedCount() const;
     // The size of the blocks that a request of size bytes is served with.
     static std::size_t blockSize(std::size_t size);
 
@@ -49,6 +63,8 @@ private:
         Chunk *spare = nullptr;    // an empty chunk kept for reuse
         Chunk *newest = nullptr;   // head of the list of all chunks
         std::size_t chunks = 0;
+        void *prepared = nullptr;  // a chunk's memory, mapped and touched ahead
+        bool preparing = false;    // asked of the preparing thread, not yet there
     };
 
     static constexpr std::size_t kClassCount = 28;
@@ -58,9 +74,20 @@ private:
     static char *firstBlock(Chunk *chunk);
     static SmallBlockPool &model();
     Chunk *newChunk(std::size_t index);
+    // A chunk's memory on a chunk boundary; huge: marked for huge pages.
+    static void *mapChunk(bool huge);
+    void askToPrepare(std::size_t index);
+    void prepareLoop();
     static void releaseChunk(Chunk *chunk);
     static void unlink(SizeClass &sizeClass, Chunk *chunk);
     static void pushFront(SizeClass &sizeClass, Chunk *chunk);
 
     std::array<SizeClass, kClassCount> m_classes;
+    // The preparing thread's requests: classes, in the order asked.
+    std::mutex m_prepareLock;
+    std::condition_variable m_prepareWake;
+    std::vector<std::size_t> m_requests;
+    bool m_preparesAhead = false;
+    bool m_stopping = false;
+    std::thread m_preparer;
 };

@@ -2,7 +2,7 @@
 #include "CanvasTestSupport.h"
 
 #include "app/CanvasTileCache.h"
-#include "app/SliceWorkers.h"
+#include "svg/context/SliceWorkers.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGUndoCommands.h"
 

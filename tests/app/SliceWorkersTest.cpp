@@ -1,5 +1,5 @@
 // The threads that paint shapes ahead of the canvas's squares.
-#include "app/SliceWorkers.h"
+#include "svg/context/SliceWorkers.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -142,48 +143,54 @@ TEST(SmallBlockPool, LoadCloseLoadDoesNotGrow)
 // closed on the main one does.
 TEST(SmallBlockPool, ThreadsShareThePool)
 {
-    SmallBlockPool pool;
-    constexpr int kThreads = 4;
-    constexpr int kBlocks = 20000;
-    std::vector<std::vector<Block>> handed(kThreads);
-    std::vector<int> damaged(kThreads, 0);
-    auto work = [&](int t) {
-        std::mt19937 random(t);
-        std::vector<Block> mine;
-        for (int i = 0; i < kBlocks; ++i) {
-            mine.push_back(take(pool, 16 + random() % 300));
-            if (random() % 3 == 0) {
-                const std::size_t at = random() % mine.size();
-                damaged[t] += !intact(mine[at]);
-                pool.deallocate(mine[at].memory, mine[at].size);
-                mine[at] = mine.back();
-                mine.pop_back();
+    // With chunks prepared ahead by the pool's thread and without.
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "prepared ahead" : "not prepared ahead");
+        SmallBlockPool pool;
+        if (ahead)
+            pool.prepareAhead();
+        constexpr int kThreads = 4;
+        constexpr int kBlocks = 20000;
+        std::vector<std::vector<Block>> handed(kThreads);
+        std::vector<int> damaged(kThreads, 0);
+        auto work = [&](int t) {
+            std::mt19937 random(t);
+            std::vector<Block> mine;
+            for (int i = 0; i < kBlocks; ++i) {
+                mine.push_back(take(pool, 16 + random() % 300));
+                if (random() % 3 == 0) {
+                    const std::size_t at = random() % mine.size();
+                    damaged[t] += !intact(mine[at]);
+                    pool.deallocate(mine[at].memory, mine[at].size);
+                    mine[at] = mine.back();
+                    mine.pop_back();
+                }
             }
+            handed[t] = std::move(mine);
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(work, t);
+        for (std::thread &thread : threads)
+            thread.join();
+        threads.clear();
+        // Each thread frees what its neighbour took.
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (const Block &b : handed[(t + 1) % kThreads]) {
+                    damaged[t] += !intact(b);
+                    pool.deallocate(b.memory, b.size);
+                }
+            });
         }
-        handed[t] = std::move(mine);
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(work, t);
-    for (std::thread &thread : threads)
-        thread.join();
-    threads.clear();
-    // Each thread frees what its neighbour took.
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (const Block &b : handed[(t + 1) % kThreads]) {
-                damaged[t] += !intact(b);
-                pool.deallocate(b.memory, b.size);
-            }
-        });
+        for (std::thread &thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(damaged[t], 0) << "thread " << t;
+        // All freed: one spare chunk at most for each class of 16 to 315 bytes
+        // (sixteen up to 256, then 320).
+        EXPECT_LE(pool.chunkCount(), 17u);
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(damaged[t], 0) << "thread " << t;
-    // All freed: one spare chunk at most for each class of 16 to 315 bytes
-    // (sixteen up to 256, then 320).
-    EXPECT_LE(pool.chunkCount(), 17u);
 }
 
 // The model's pool hands out and takes back blocks in every build (in
@@ -199,4 +206,59 @@ TEST(SmallBlockPool, ModelPoolTakesAndGivesBack)
         EXPECT_TRUE(intact(b));
         SmallBlockPool::giveBack(b.memory, b.size);
     }
+}
+
+// A class that keeps taking chunks finds its next one prepared by the pool's own
+// thread, and takes it: every block handed out keeps its contents, none twice, the
+// prepared chunk counts once taken, a class emptying a chunk lets go of the one
+// prepared for it, and a pool ends cleanly while one is being prepared.
+TEST(SmallBlockPool, ChunksPreparedAheadAreTakenWhole)
+{
+    constexpr std::size_t kSize = 512;
+    std::set<unsigned char *> seen;
+    std::vector<Block> blocks;
+    {
+        SmallBlockPool pool;
+        pool.prepareAhead();
+        auto takeUntil = [&](std::size_t chunks) {
+            while (pool.chunkCount() < chunks) {
+                blocks.push_back(take(pool, kSize));
+                ASSERT_TRUE(seen.insert(blocks.back().memory).second);
+            }
+        };
+        auto waitForPrepared = [&pool] {
+            // The thread is asked at once; a loaded machine may take a while to run it.
+            for (int i = 0; i < 5000 && pool.preparedCount() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        auto giveAllBack = [&] {
+            for (const Block &b : blocks) {
+                ASSERT_TRUE(intact(b));
+                pool.deallocate(b.memory, b.size);
+            }
+            blocks.clear();
+            seen.clear();
+        };
+        takeUntil(SmallBlockPool::kChunksBeforeAhead);
+        waitForPrepared();
+        ASSERT_EQ(pool.preparedCount(), 1u);
+        giveAllBack();
+        EXPECT_EQ(pool.chunkCount(), 1u);
+        EXPECT_EQ(pool.preparedCount(), 0u);
+
+        takeUntil(SmallBlockPool::kChunksBeforeAhead);
+        waitForPrepared();
+        ASSERT_EQ(pool.preparedCount(), 1u);
+        // The next chunk is the prepared one, and the one after is asked for.
+        takeUntil(SmallBlockPool::kChunksBeforeAhead + 1);
+        takeUntil(SmallBlockPool::kChunksBeforeAhead + 3);
+        giveAllBack();
+        EXPECT_EQ(pool.chunkCount(), 1u);
+        takeUntil(SmallBlockPool::kChunksBeforeAhead + 2);
+    }
+    // A pool that never asks for one starts no thread and prepares nothing.
+    SmallBlockPool plain;
+    for (int i = 0; i < 4 * int(SmallBlockPool::kChunkSize / kSize); ++i)
+        take(plain, kSize);
+    EXPECT_EQ(plain.preparedCount(), 0u);
 }
