@@ -311,6 +311,15 @@ QString sharedName(const Source &text, int from, int length, QString &scratch, b
     return *madeUp.insert(QString(scratch.constData(), scratch.size()));
 }
 
+// An empty value read does not clear one the element is made with (a text's font
+// size): empty values are not written, so the drawing read back would differ.
+void setReadAttribute(CSVGElement &element, const QString &name, const QString &value)
+{
+    if (value.isEmpty() && !element.getAttribute(name).isEmpty())
+        return;
+    element.setAttribute(name, value, false);
+}
+
 // Short attribute values repeat all over a drawing (colours, widths, "none"):
 // the elements share one string per value instead of holding one each.
 class ValueCache
@@ -523,12 +532,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             const int close = q < n ? text.indexOf(text.at(q), q + 1) : -1;
             if (close < 0) {
                 if (element && attributeNamed)
-                    element->setAttribute(name, QString(), false);
+                    setReadAttribute(*element, name, QString());
                 atEnd = true;
                 break;
             }
             if (element && attributeNamed)
-                element->setAttribute(name, values.value(text, q + 1, close - q - 1), false);
+                setReadAttribute(*element, name, values.value(text, q + 1, close - q - 1));
             p = close + 1;
         }
         ids.settle();

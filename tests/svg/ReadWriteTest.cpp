@@ -421,6 +421,26 @@ TEST(MadeUpStyleNames, TakeNoVocabularyIdAndStayInTheWrittenStyle)
     EXPECT_EQ(ctx.attributeCount(), before);
 }
 
+// A text is made with a font size; an empty one read, which is not written, left the
+// drawing read back with that size where the first reading had none.
+TEST(Reader, AnEmptyValueKeepsWhatTheElementIsMadeWith)
+{
+    for (const char *text : {"<svg><text x=\"1\" y=\"10\" font-size=\"\">Ab</text></svg>",
+                             "<svg><text x=\"1\" y=\"10\" font-size=\"4svg>",
+                             "<svg><text font-size=\"20\" font-size=\"\"/></svg>"}) {
+        CSVGDocument doc;
+        ASSERT_TRUE(doc.loadFromText(QString::fromLatin1(text), false)) << text;
+        doc.ensureIds();
+        const CSVGElement *t = doc.rootElement()->children().value(0);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_FALSE(t->getAttribute(QStringLiteral("font-size")).isEmpty()) << text;
+        const QString written = writeDoc(doc);
+        CSVGDocument again;
+        ASSERT_TRUE(again.loadFromText(written, false));
+        EXPECT_EQ(writeDoc(again), written) << text;
+    }
+}
+
 // Blanks before the "=" belong to no name: the attribute is read as XML reads it.
 TEST(Reader, BlanksBeforeTheEqualsSignAreNoPartOfTheName)
 {
