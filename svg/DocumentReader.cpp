@@ -406,6 +406,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             const int gt = text.indexOf(u'>', pos);
             if (gt < 0)
                 break;
+            // An end tag with nothing open ends nothing: taking the parent off the stack
+            // left each later element inside the one before, however deep.
+            if (stack.size() < 2) {
+                pos = gt + 1;
+                continue;
+            }
             // A left-out element holds its parent's place on the stack: its end tag
             // ends nothing else.
             const bool leftOut = stack.size() >= 2 && stack.at(stack.size() - 2) == current;

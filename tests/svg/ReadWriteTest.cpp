@@ -24,6 +24,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -441,6 +442,34 @@ TEST(Reader, AnEmptyValueKeepsWhatTheElementIsMadeWith)
     }
 }
 
+namespace {
+int depthBelow(const CSVGElement *e)
+{
+    int deepest = 0;
+    for (const CSVGElement *c : e->children())
+        deepest = std::max(deepest, depthBelow(c) + 1);
+    return deepest;
+}
+} // namespace
+
+// An end tag with nothing open ends nothing. It took the drawing's own parent off the
+// reader's stack, after which every element went inside the one before: a drawing
+// nested beyond the reader's limit, whose written text the reader then refused.
+TEST(Reader, EndTagsWithNothingOpenEndNothing)
+{
+    QString text = QStringLiteral("<svg><rect id=\"r\" width=\"1\" height=\"1\"/></svg>");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("</g><g><rect width=\"1\" height=\"1\"/></g>");
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(text, false));
+    EXPECT_LE(depthBelow(&doc), 3);
+    doc.ensureIds();
+    const QString written = writeDoc(doc);
+    CSVGDocument again;
+    ASSERT_TRUE(again.loadFromText(written, false)) << again.lastError().toStdString();
+    EXPECT_EQ(writeDoc(again), written);
+}
+
 // Blanks before the "=" belong to no name: the attribute is read as XML reads it.
 TEST(Reader, BlanksBeforeTheEqualsSignAreNoPartOfTheName)
 {
@@ -812,3 +841,4 @@ TEST(Writer, NoLayoutWhiteSpaceInsideText)
     EXPECT_EQ(back.getElementById(lineId)->text(), "Hi");
     EXPECT_NE(onlyChildOfType(back.getElementById("p"), CSVGElementType::TextNode), nullptr);
 }
+
