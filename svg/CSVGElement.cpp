@@ -47,6 +47,8 @@ CSVGElement *CSVGElement::clone(bool deep)
         return nullptr;
     const QString generatedId = copy->getId();
     copy->m_attributes = m_attributes;
+    if (m_namedAttributes)
+        copy->m_namedAttributes = std::make_unique<NamedAttributeList>(*m_namedAttributes);
     copy->m_startTagCache.clear();
     copy->m_registeredId = generatedId; // still entered under the generated id until reset below
     copy->setAttribute(QStringLiteral("id"), QString(), true);
@@ -66,6 +68,10 @@ CSVGElement *CSVGElement::cloneByAttributes(bool deep)
     const CSVGContext &ctx = CSVGContext::instance();
     for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it)
         copy->setAttribute(ctx.attributeName(it.key()), it.value(), false);
+    if (m_namedAttributes) {
+        for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries())
+            copy->setAttribute(entry.name, entry.value, false);
+    }
     copy->setText(m_text, false);
     if (deep) {
         for (CSVGElement *child : m_children)
@@ -80,9 +86,22 @@ void CSVGElement::invalidateCache()
 
 void CSVGElement::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    const int key = CSVGContext::instance().attributeId(name);
-    if (key < 0)
+    const int key = CSVGContext::instance().knownAttributeId(name);
+    if (key < 0) {
+        // A name the vocabulary does not hold is kept by name on this element alone.
+        if (name.isEmpty())
+            return;
+        if (!m_namedAttributes)
+            m_namedAttributes = std::make_unique<NamedAttributeList>();
+        m_namedAttributes->insert(name, value);
+        m_startTagCache.clear();
+        noteContentChange();
+        markModifiedAndDirty(markModified);
         return;
+    }
+    // Entered in the vocabulary since it was set by name: one place for it.
+    if (m_namedAttributes)
+        m_namedAttributes->remove(name);
     if (key == idKey()) {
         m_attributes.insert(static_cast<quint16>(key), value);
     } else if (CSVGContext::instance().isStyleProperty(static_cast<quint32>(key))) {
@@ -123,18 +142,24 @@ void CSVGElement::transformChanged()
         m_parent->markGeometryDirty();
 }
 
+const QString *CSVGElement::namedValue(const QString &name) const
+{
+    return m_namedAttributes ? m_namedAttributes->find(name) : nullptr;
+}
+
 QString CSVGElement::getAttribute(const QString &name) const
 {
     const int key = CSVGContext::instance().knownAttributeId(name);
-    if (key < 0)
-        return QString();
-    return m_attributes.value(static_cast<quint16>(key));
+    if (key >= 0 && m_attributes.contains(static_cast<quint16>(key)))
+        return m_attributes.value(static_cast<quint16>(key));
+    const QString *named = namedValue(name);
+    return named ? *named : QString();
 }
 
 bool CSVGElement::hasAttribute(const QString &name) const
 {
     const int key = CSVGContext::instance().knownAttributeId(name);
-    return key >= 0 && m_attributes.contains(static_cast<quint16>(key));
+    return (key >= 0 && m_attributes.contains(static_cast<quint16>(key))) || namedValue(name);
 }
 
 bool CSVGElement::removeAttribute(const QString &name)
@@ -142,6 +167,8 @@ bool CSVGElement::removeAttribute(const QString &name)
     const int key = CSVGContext::instance().knownAttributeId(name);
     if (key >= 0 && m_attributes.remove(static_cast<quint16>(key)) > 0 && key == transformKey())
         transformChanged();
+    if (m_namedAttributes)
+        m_namedAttributes->remove(name);
     m_startTagCache.clear();
     noteContentChange();
     return true;
@@ -152,6 +179,7 @@ bool CSVGElement::removeAllAttributes()
     if (m_attributes.contains(static_cast<quint16>(transformKey())))
         transformChanged();
     m_attributes.clear();
+    m_namedAttributes.reset();
     m_startTagCache.clear();
     noteContentChange();
     return true;
@@ -261,6 +289,17 @@ void CSVGElement::appendStartTag(QString &out) const
             appendEscaped(out, entry.narrowValue());
         else
             appendEscaped(out, entry.wideValue());
+        out += QLatin1Char('"');
+    }
+    if (!m_namedAttributes)
+        return;
+    for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries()) {
+        if (entry.value.isEmpty())
+            continue;
+        out += QLatin1Char(' ');
+        out += entry.name;
+        out += QLatin1String("=\"");
+        appendEscaped(out, entry.value);
         out += QLatin1Char('"');
     }
 }
@@ -379,6 +418,10 @@ std::set<QString> CSVGElement::attributeNames() const
         const QString name = ctx.attributeName(it.key());
         if (!name.isEmpty())
             names.insert(name);
+    }
+    if (m_namedAttributes) {
+        for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries())
+            names.insert(entry.name);
     }
     return names;
 }
@@ -580,6 +623,10 @@ void CSVGElement::collectOwnNames(QSet<QString> &names) const
         const QString name = ctx.attributeName(it.key());
         if (!name.isEmpty())
             names.insert(name);
+    }
+    if (m_namedAttributes) {
+        for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries())
+            names.insert(entry.name);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CSVGAttributeList.h"
+#include "NamedAttributeList.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
 #include "svg/context/CSVGElementType.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <set>
 
 class CSVGDocument;
@@ -146,6 +148,7 @@ private:
     void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;
+    const QString *namedValue(const QString &name) const;
 
     // The small members together: a drawing holds very many elements.
     quint16 m_typeId;
@@ -168,6 +171,9 @@ private:
     QVector<CSVGElement *> m_children;
     QString m_text;
     CSVGAttributeList m_attributes;
+    // Attributes of names outside the vocabulary, written after the others; made only
+    // for an element that has some.
+    std::unique_ptr<NamedAttributeList> m_namedAttributes;
     QString m_startTagCache;
     CSVGMatrix m_matrix;
     // The id under which the document's id table holds this element, if any.

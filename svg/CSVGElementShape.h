@@ -124,16 +124,13 @@ protected:
 
 private:
     CSVGRect m_bounds;
-    bool m_boundsHold = false;
     QPainterPath m_path;
     QVector<int> m_markedVertices;
     QPainterPath m_markedArea;
     QRectF m_labelRect;
     ShapePathCache m_pathCache;
-    // The document's geometry generation at the last build, and whether the subtree holds a
-    // "use", whose bounds follow elements elsewhere in the drawing.
+    // The document's geometry generation at the last build.
     quint64 m_builtAt = 0;
-    bool m_followsReferences = false;
     // The last answer of bounds() for a shape without children, with the build and the
     // matrix it was made for: the canvas, the grid and the selection ask it many times
     // between two moves.
@@ -146,4 +143,9 @@ private:
     bool keptBoundsHold() const;
     KeptBounds m_keptBounds;
     quint32 m_builds = 0;
+    // The flags beside the count: apart, each took a word of its own.
+    // Whether m_bounds hold any box at all (an empty group's do not).
+    bool m_boundsHold = false;
+    // Whether the subtree holds a "use", whose bounds follow elements elsewhere in the drawing.
+    bool m_followsReferences = false;
 };

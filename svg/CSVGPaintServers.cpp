@@ -19,7 +19,7 @@ enum : int {
 
 int attributeIdOf(const QString &name)
 {
-    return CSVGContext::instance().attributeId(name);
+    return CSVGContext::instance().knownAttributeId(name);
 }
 } // namespace
 

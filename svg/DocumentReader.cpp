@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSettings>
 
 #include <cerrno>
@@ -286,8 +287,10 @@ bool isXmlName(const QString &name)
 }
 
 // The vocabulary's own string for a tag or attribute name of the markup: no
-// string of its own for each of a million elements and their attributes.
-template <class Source> QString sharedName(const Source &text, int from, int length, QString &scratch, bool tag)
+// string of its own for each of a million elements and their attributes. A name
+// the vocabulary lacks is shared through madeUp, which lasts for one reading.
+template <class Source>
+QString sharedName(const Source &text, int from, int length, QString &scratch, bool tag, QSet<QString> &madeUp)
 {
     text.copyTo(scratch, from, length);
     CSVGContext &ctx = CSVGContext::instance();
@@ -295,12 +298,26 @@ template <class Source> QString sharedName(const Source &text, int from, int len
         const int id = ctx.tagId(scratch);
         return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
     }
-    // A name that is no XML name is left out of the drawing; it takes no vocabulary id
-    // either, which it would hold for the process's life.
+    // A name that is no XML name is left out of the drawing.
     if (!isXmlName(scratch))
         return QString(scratch.constData(), scratch.size());
-    const int id = ctx.attributeId(scratch);
-    return id >= 0 ? ctx.attributeName(id) : QString(scratch.constData(), scratch.size());
+    const int id = ctx.knownAttributeId(scratch);
+    if (id >= 0)
+        return ctx.attributeName(id);
+    // Made-up names take no vocabulary id, which would last as long as the process.
+    const auto known = madeUp.constFind(scratch);
+    if (known != madeUp.constEnd())
+        return *known;
+    return *madeUp.insert(QString(scratch.constData(), scratch.size()));
+}
+
+// An empty value read does not clear one the element is made with (a text's font
+// size): empty values are not written, so the drawing read back would differ.
+void setReadAttribute(CSVGElement &element, const QString &name, const QString &value)
+{
+    if (value.isEmpty() && !element.getAttribute(name).isEmpty())
+        return;
+    element.setAttribute(name, value, false);
 }
 
 // Short attribute values repeat all over a drawing (colours, widths, "none"):
@@ -347,6 +364,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
     ValueCache values;
     DocumentReadingIds ids(document);
     QString scratch;
+    QSet<QString> madeUpNames;
     const int n = text.size();
     int pos = 0;
     QVector<CSVGElement *> stack{parent};
@@ -388,6 +406,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             const int gt = text.indexOf(u'>', pos);
             if (gt < 0)
                 break;
+            // An end tag with nothing open ends nothing: taking the parent off the stack
+            // left each later element inside the one before, however deep.
+            if (stack.size() < 2) {
+                pos = gt + 1;
+                continue;
+            }
             // A left-out element holds its parent's place on the stack: its end tag
             // ends nothing else.
             const bool leftOut = stack.size() >= 2 && stack.at(stack.size() - 2) == current;
@@ -460,7 +484,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
                text.at(nameEnd) != u'>')
             ++nameEnd;
-        const QString tag = sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true);
+        const QString tag = sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true, madeUpNames);
         const bool named = isXmlName(tag);
         if (!named)
             ++namesLeftOut;
@@ -504,7 +528,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             int nameEnd = eq; // blanks may stand before the "="
             while (nameEnd > p && isBlank(text.at(nameEnd - 1)))
                 --nameEnd;
-            const QString name = sharedName(text, p, nameEnd - p, scratch, false);
+            const QString name = sharedName(text, p, nameEnd - p, scratch, false, madeUpNames);
             const bool attributeNamed = isXmlName(name);
             if (element && !attributeNamed)
                 ++namesLeftOut;
@@ -514,12 +538,12 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             const int close = q < n ? text.indexOf(text.at(q), q + 1) : -1;
             if (close < 0) {
                 if (element && attributeNamed)
-                    element->setAttribute(name, QString(), false);
+                    setReadAttribute(*element, name, QString());
                 atEnd = true;
                 break;
             }
             if (element && attributeNamed)
-                element->setAttribute(name, values.value(text, q + 1, close - q - 1), false);
+                setReadAttribute(*element, name, values.value(text, q + 1, close - q - 1));
             p = close + 1;
         }
         ids.settle();

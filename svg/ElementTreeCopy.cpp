@@ -109,4 +109,10 @@ void ElementTreeCopy::copyAttributes(const CSVGElement &source, CSVGElement &ele
         if (!name.isEmpty())
             element.setAttribute(name, it.value(), false);
     }
+    if (source.m_namedAttributes) {
+        for (const NamedAttributeList::Entry &entry : source.m_namedAttributes->entries()) {
+            if (!entry.value.isEmpty())
+                element.setAttribute(entry.name, entry.value, false);
+        }
+    }
 }

@@ -39,6 +39,10 @@ const char *const kAttributeNames[] = {
     "markerUnits", "orient", "patternContentUnits", "transform", "gradientTransform", "patternTransform",
     "onload", "viewBox", "vxvisibility"};
 
+// Names of the program's own that it looks up by id, entered at start so that no
+// element holds one of them by name instead.
+const char *const kProgramAttributeNames[] = {"tear_line"};
+
 const char *const kStyleProperties[] = {
     "visibility", "display", "fill", "fill-opacity", "fill-rule", "font-family", "font-size",
     "font-size-adjust", "font-stretch", "font-style", "font-variant", "font-weight", "text-decoration",
@@ -83,6 +87,8 @@ void CSVGContext::initAttributes()
 {
     m_attributeNames.clear();
     for (const char *name : kAttributeNames)
+        m_attributeNames.append(QString::fromLatin1(name));
+    for (const char *name : kProgramAttributeNames)
         m_attributeNames.append(QString::fromLatin1(name));
     for (int i = 0; i < m_attributeNames.size(); ++i)
         m_attributeTable.add(m_attributeNames.at(i), static_cast<quint16>(i));

@@ -35,6 +35,8 @@ public:
     // --- vocabulary ---
     int tagId(const QString &name) const;
     QString tagName(int id) const;
+    // Enters a name not yet known: for the program's own names. Names read from a file
+    // that the vocabulary lacks stay with their elements (CSVGElement::setAttribute).
     int attributeId(const QString &name);
     // The id of a name already in the vocabulary, or -1: enters nothing, so a lookup of
     // a name read from a file takes no id for the process's life.

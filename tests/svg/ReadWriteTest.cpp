@@ -1,5 +1,7 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/DocumentWriter.h"
+#include "svg/CActionAttr.h"
+#include "svg/ElementTreeCopy.h"
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementShape.h"
 #include "QtPrinters.h"
@@ -19,6 +21,11 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 QString writeDoc(CSVGDocument &doc)
@@ -213,9 +220,145 @@ TEST(NamesThatAreNotXmlNames, TakeNoVocabularyId)
     ASSERT_TRUE(doc.loadFromText(text, false));
     EXPECT_TRUE(doc.readNotice().startsWith(QStringLiteral("4 element or attribute names"))) << doc.readNotice().toStdString();
     EXPECT_EQ(ctx.attributeCount(), before);
-    // A made-up name that is an XML name is kept, and takes its id.
+    // A made-up name that is an XML name is kept, by its element.
     ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect %1=\"1\"/></svg>").arg(fresh), false));
-    EXPECT_EQ(ctx.attributeCount(), before + 1);
+    EXPECT_EQ(ctx.attributeCount(), before);
+    EXPECT_TRUE(writeDoc(doc).contains(QStringLiteral("%1=\"1\"").arg(fresh)));
+}
+
+namespace {
+// The attributes whose names start with prefix of each element of a written drawing,
+// "name=value" in the written order, by the element's id.
+QMap<QString, QStringList> attributesStartingWith(const QString &written, const QString &prefix)
+{
+    QMap<QString, QStringList> out;
+    QXmlStreamReader xml(written);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        QStringList list;
+        for (const QXmlStreamAttribute &a : xml.attributes()) {
+            if (a.qualifiedName().startsWith(prefix))
+                list << a.qualifiedName() + QLatin1Char('=') + a.value();
+        }
+        if (!list.isEmpty())
+            out.insert(xml.attributes().value(QStringLiteral("id")).toString(), list);
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return out;
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The drawing made of the expected attributes, each element a rect of its id.
+QString drawingOf(const QMap<QString, QStringList> &attributes)
+{
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\">");
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        text += QStringLiteral("<rect id=\"%1\" width=\"1\" height=\"1\"").arg(it.key());
+        for (const QString &pair : it.value()) {
+            const int eq = pair.indexOf(QLatin1Char('='));
+            text += QStringLiteral(" %1=\"%2\"").arg(pair.left(eq), pair.mid(eq + 1));
+        }
+        text += QStringLiteral("/>");
+    }
+    return text + QStringLiteral("</svg>");
+}
+} // namespace
+
+// A file may bring more made-up attribute names than 16-bit ids could number. Each is
+// kept by its element and written back in its place; a copy, a clone and undo keep it;
+// none takes a process-wide id, so the next drawing keeps its own as well, and closing
+// the drawings gives their memory back.
+TEST(MadeUpAttributeNames, StayWithTheirDrawingHoweverMany)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const QString p = QStringLiteral("q%1_").arg(QDateTime::currentMSecsSinceEpoch());
+    // 71,000 distinct names on 710 elements, and one name that every element holds.
+    QMap<QString, QStringList> expected;
+    for (int e = 0; e < 710; ++e) {
+        QStringList &list = expected[QStringLiteral("r%1").arg(e, 3, 10, QLatin1Char('0'))];
+        for (int k = 0; k < 100; ++k)
+            list << QStringLiteral("%1%2_%3=%2.%3").arg(p).arg(e).arg(k);
+        list << QStringLiteral("%1all=%2").arg(p).arg(e);
+    }
+    QMap<QString, QStringList> own;
+    own[QStringLiteral("s")] = QStringList{QStringLiteral("z%1a=1").arg(p), QStringLiteral("z%1b=2").arg(p)};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.svg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(drawingOf(expected).toUtf8());
+    }
+    {
+        // What the first drawing of a process sets up for good.
+        const QString warmPath = dir.filePath(QStringLiteral("warm.svg"));
+        QFile f(warmPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(drawingOf({{QStringLiteral("w"), {QStringLiteral("w%1=1").arg(p)}}}).toUtf8());
+        f.close();
+        CSVGDocument warm;
+        ASSERT_TRUE(warm.openFile(warmPath));
+        writeDoc(warm);
+    }
+    const int names = ctx.attributeCount();
+    const std::size_t heap = heapInUse();
+    {
+        auto first = std::make_unique<CSVGDocument>();
+        ASSERT_TRUE(first->openFile(path)) << first->lastError().toStdString();
+        EXPECT_EQ(first->getElementById(QStringLiteral("r705"))->getAttribute(p + QStringLiteral("705_99")),
+                  QStringLiteral("705.99"));
+        EXPECT_EQ(attributesStartingWith(writeDoc(*first), p), expected);
+
+        CSVGDocument second;
+        ASSERT_TRUE(second.loadFromText(drawingOf(own), false));
+        EXPECT_EQ(attributesStartingWith(writeDoc(second), QStringLiteral("z") + p), own);
+
+        // A clone, a copy into the other drawing and a paste there carry them.
+        CSVGElement *r = first->getElementById(QStringLiteral("r007"));
+        CSVGElement *clone = r->clone(true);
+        clone->setAttribute(QStringLiteral("id"), QStringLiteral("clone"), false);
+        first->rootElement()->appendChild(clone, false);
+        CSVGElement *copy = ElementTreeCopy::copy(*r, second, second.rootElement());
+        ASSERT_NE(copy, nullptr);
+        copy->setAttribute(QStringLiteral("id"), QStringLiteral("copy"), false);
+        first->selectElement(r, Qt::green);
+        second.importAtPosition(first->selectionToSvgText(), CSVGPoint(50, 50));
+        ASSERT_EQ(second.selectedElements().size(), 1);
+        second.selectedElements().first()->setAttribute(QStringLiteral("id"), QStringLiteral("pasted"), false);
+        for (const char *id : {"clone", "copy", "pasted"})
+            expected[QLatin1String(id)] = expected[QStringLiteral("r007")];
+        // Undo takes a changed value back.
+        const QString name = p + QStringLiteral("7_50");
+        auto *change = new CActionAttr(first.get(), r, name);
+        first->history().push(change);
+        r->setAttribute(name, QStringLiteral("changed"), true);
+        change->recordNewState();
+        first->history().undo();
+        EXPECT_EQ(r->getAttribute(name), QStringLiteral("7.50"));
+
+        QMap<QString, QStringList> inFirst = expected;
+        inFirst.remove(QStringLiteral("copy"));
+        inFirst.remove(QStringLiteral("pasted"));
+        EXPECT_EQ(attributesStartingWith(writeDoc(*first), p), inFirst);
+        first.reset();
+        QMap<QString, QStringList> inSecond;
+        for (const char *id : {"copy", "pasted"})
+            inSecond[QLatin1String(id)] = expected[QStringLiteral("r007")];
+        const QString written = writeDoc(second);
+        EXPECT_EQ(attributesStartingWith(written, p), inSecond);
+        EXPECT_EQ(attributesStartingWith(written, QStringLiteral("z") + p), own);
+    }
+    EXPECT_EQ(ctx.attributeCount(), names);
+    // The vocabulary kept each name's text and table entry for good, over 4 MB here.
+    const long long kept = static_cast<long long>(heapInUse()) - static_cast<long long>(heap);
+    RecordProperty("heap_bytes_kept", static_cast<int>(kept));
+    EXPECT_LT(kept, 512 * 1024);
 }
 
 // Made-up property names in a "style" or a class rule take no vocabulary id either when
@@ -277,6 +420,54 @@ TEST(MadeUpStyleNames, TakeNoVocabularyIdAndStayInTheWrittenStyle)
               QStringLiteral("#0000ff"));
     writeDoc(doc);
     EXPECT_EQ(ctx.attributeCount(), before);
+}
+
+// A text is made with a font size; an empty one read, which is not written, left the
+// drawing read back with that size where the first reading had none.
+TEST(Reader, AnEmptyValueKeepsWhatTheElementIsMadeWith)
+{
+    for (const char *text : {"<svg><text x=\"1\" y=\"10\" font-size=\"\">Ab</text></svg>",
+                             "<svg><text x=\"1\" y=\"10\" font-size=\"4svg>",
+                             "<svg><text font-size=\"20\" font-size=\"\"/></svg>"}) {
+        CSVGDocument doc;
+        ASSERT_TRUE(doc.loadFromText(QString::fromLatin1(text), false)) << text;
+        doc.ensureIds();
+        const CSVGElement *t = doc.rootElement()->children().value(0);
+        ASSERT_NE(t, nullptr) << text;
+        EXPECT_FALSE(t->getAttribute(QStringLiteral("font-size")).isEmpty()) << text;
+        const QString written = writeDoc(doc);
+        CSVGDocument again;
+        ASSERT_TRUE(again.loadFromText(written, false));
+        EXPECT_EQ(writeDoc(again), written) << text;
+    }
+}
+
+namespace {
+int depthBelow(const CSVGElement *e)
+{
+    int deepest = 0;
+    for (const CSVGElement *c : e->children())
+        deepest = std::max(deepest, depthBelow(c) + 1);
+    return deepest;
+}
+} // namespace
+
+// An end tag with nothing open ends nothing. It took the drawing's own parent off the
+// reader's stack, after which every element went inside the one before: a drawing
+// nested beyond the reader's limit, whose written text the reader then refused.
+TEST(Reader, EndTagsWithNothingOpenEndNothing)
+{
+    QString text = QStringLiteral("<svg><rect id=\"r\" width=\"1\" height=\"1\"/></svg>");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("</g><g><rect width=\"1\" height=\"1\"/></g>");
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(text, false));
+    EXPECT_LE(depthBelow(&doc), 3);
+    doc.ensureIds();
+    const QString written = writeDoc(doc);
+    CSVGDocument again;
+    ASSERT_TRUE(again.loadFromText(written, false)) << again.lastError().toStdString();
+    EXPECT_EQ(writeDoc(again), written);
 }
 
 // Blanks before the "=" belong to no name: the attribute is read as XML reads it.
@@ -650,3 +841,4 @@ TEST(Writer, NoLayoutWhiteSpaceInsideText)
     EXPECT_EQ(back.getElementById(lineId)->text(), "Hi");
     EXPECT_NE(onlyChildOfType(back.getElementById("p"), CSVGElementType::TextNode), nullptr);
 }
+
