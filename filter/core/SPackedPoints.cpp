@@ -32,6 +32,35 @@ bool SPackedPoints::IsPlainZ(double z) { return z == 0.0 && !std::signbit(z); }
 
 bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.reserved == 0; }
 
+void SPackedPoints::Append(const GPoint* points, uint32_t n)
+{
+    if (n == 0) return;
+    Reserve(n);
+    if (IsShared()) Grow(uint64_t(m_count) + n);
+    double* xy = m_xy + 2 * size_t(m_count);
+    uint32_t i = 0;
+    // Full-strength points need no strength block until another strength comes.
+    if (!m_strength) {
+        for (; i < n && points[i].strength == kFullStrength; ++i) {
+            xy[2 * i] = points[i].x;
+            xy[2 * i + 1] = points[i].y;
+        }
+        m_count += i;
+        if (i == n) return;
+        xy += 2 * size_t(i);
+        points += i;
+        n -= i;
+        KeepStrength(points[0].strength);
+    }
+    uint32_t* strength = m_strength + m_count;
+    for (uint32_t k = 0; k < n; ++k) {
+        xy[2 * k] = points[k].x;
+        xy[2 * k + 1] = points[k].y;
+        strength[k] = points[k].strength;
+    }
+    m_count += n;
+}
+
 void SPackedPoints::Reserve(uint32_t n)
 {
     const uint64_t need = uint64_t(m_count) + n;

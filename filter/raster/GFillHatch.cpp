@@ -116,6 +116,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
         line->ReservePoints(reserved);
         // The crossings of one line, kept from line to line.
         std::vector<double> across, scratch;
+        std::vector<size_t> runEnds;
         std::vector<GPoint> run;
         ScanLineSweep sweep(work, columns);
         // The walk ends when the position stops advancing or leaves the finite range.
@@ -139,7 +140,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                     ++n;
                 };
                 // Crossings not a number or zero: the list sort's own steps decide their order.
-                if (!hatchsweep::OrderByValue(across, ascending, scratch)) hatchsweep::OrderAsList(across, ascending, scratch);
+                if (!hatchsweep::OrderByValue(across, ascending, scratch, runEnds)) hatchsweep::OrderAsList(across, ascending, scratch);
                 for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
                 line->AddPointValues(run.data(), uint32_t(run.size()));
             }
