@@ -308,6 +308,46 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
     }
 }
 
+// A hatch whose foresight passes (it leaves two lines at each edge's ends to the walk:
+// 19,998,000 points here) but whose lines would lay more points than the limit ends
+// before its first line, at once; a smaller one lays the points its lines cross.
+TEST(Hatch, HatchOverrunningItsForesightEndsBeforeTheFirstLine)
+{
+    // A comb of 1,000 teeth: every line from 40 up crosses 2,000 edges, 50 apart.
+    auto comb = [](double height) {
+        Ring r{GPoint(0, -10)};
+        for (int i = 0; i < 1000; ++i) {
+            r.push_back(GPoint(20.0 * i + 10, height));
+            r.push_back(GPoint(20.0 * i + 20, 0));
+        }
+        r.push_back(GPoint(20.0 * 1000 + 10, -10));
+        return r;
+    };
+    const struct {
+        const char* name;
+        double height;
+        uint64_t points;   // 0: beyond the limit
+    } cases[] = {
+        {"10,001 lines: 20,002,000 points", 500060, 0},
+        {"1,000 lines", 50010, 2000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill({comb(c.height)}, 1, 2);
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<GPoint> p = HatchPoints(*f);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(p.size(), c.points);
+        if (c.points == 0) {
+            EXPECT_EQ(f->WorkSteps(), 0u);
+            EXPECT_EQ(f->EdgeTests(), 0u);
+            EXPECT_LT(seconds, 0.1);
+        } else {
+            EXPECT_EQ(f->WorkSteps(), c.points / 2000);
+        }
+    }
+}
+
 // Each line tests only the edges it lies within: an outline of many edges is hatched
 // with work that follows its crossings, not lines times edges (a million lines over
 // 1,003 edges tested 500 million edges before).
