@@ -13,8 +13,10 @@
 #include "RasterTestSupport.h"
 #include "filter/core/GGroup.h"
 #include "filter/raster/GBitmap.h"
+#include "filter/raster/EdgeSpanCount.h"
 #include "filter/raster/GFill.h"
 #include "filter/raster/HatchSweep.h"
+#include "filter/raster/OutlineInsideTest.h"
 #include "filter/raster/ScanLineSweep.h"
 #include "filter/shapes/GLine.h"
 #include "filter/platform/FilterAngles.h"
@@ -689,4 +691,50 @@ TEST(Hatch, LinesStayPackedAndWriteAsListed)
         EXPECT_TRUE(line->IsPacked());
         EXPECT_EQ(handed->Vertices().size(), line->Vertices().size());
     }
+}
+
+// The count of a line's crossings from the edges' sorted ends is the count the walk
+// over every edge finds, for outlines of every kind, rows and columns, at each end,
+// just beside it, between ends, and at positions infinite or not a number.
+TEST(Hatch, EdgeSpanCountEqualsTheWalkOverEveryEdge)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-1000, 1000);
+    Ring scattered;
+    for (int i = 0; i < 200; ++i) scattered.push_back(GPoint(coordinate(random), coordinate(random)));
+    Ring snapped;
+    for (int i = 0; i < 150; ++i) snapped.push_back(GPoint(std::round(coordinate(random) / 100) * 100, std::round(coordinate(random) / 100) * 100));
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"scattered", {scattered}},
+        {"snapped to a grid", {snapped}},
+        {"square with a hole", {Square(0, 0, 1000, 1000), Square(200, 200, 800, 800)}},
+        {"level and upright edges", {{GPoint(0, 0), GPoint(500, 0), GPoint(500, 500), GPoint(0, 500)}}},
+        {"ends not a number", {{GPoint(nan, 0), GPoint(100, nan), GPoint(100, 100), GPoint(0, 100)}}},
+        {"infinite ends", {{GPoint(-inf, 0), GPoint(100, inf), GPoint(100, 100)}}},
+    };
+    for (const auto& c : cases)
+        for (bool columns : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (columns ? " columns" : " rows"));
+            SList<LineSeg*> edges;
+            for (const Ring& r : c.rings)
+                for (size_t i = 0; i < r.size(); ++i) edges.AddTail(new LineSeg(r[i], r[(i + 1) % r.size()]));
+            std::vector<double> at{nan, inf, -inf, 0.0, -0.0};
+            for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos))
+                for (const GPoint& e : {(*pos)->start, (*pos)->end}) {
+                    const double v = columns ? e.x : e.y;
+                    at.insert(at.end(), {v, std::nextafter(v, -inf), std::nextafter(v, inf), v + 0.5, v - 0.5});
+                }
+            const EdgeSpanCount count(edges, columns);
+            for (double v : at) {
+                SPointList hits;
+                CollectEdgeCrossings(edges, v, columns, hits);
+                ASSERT_EQ(count.CrossingsAt(v), hits.GetCount()) << v;
+                ASSERT_EQ(count.PointsAt(v), hits.GetCount() >= 2 ? hits.GetCount() : 0u) << v;
+            }
+            for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+        }
 }
