@@ -293,21 +293,25 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     uint8_t* pixels = b + kPixelOffset;
 
     ScanLineSweep sweep(m_edges, false);
-    SPointList hits;
+    // A row's crossings as their x, sorted in the order the hatch's lines take.
+    std::vector<double> across, scratch;
+    std::vector<size_t> runEnds;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
-        sweep.Collect(y, hits);
-        if (hits.GetCount() >= 2) {
-            hatchsweep::Order(hits, false, true);
-            const GPoint* prev = nullptr;
-            for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos), ++k) {
+        across.clear();
+        sweep.Collect(y, across);
+        if (across.size() >= 2) {
+            if (!hatchsweep::OrderByValue(across, true, scratch, runEnds)) hatchsweep::OrderAsList(across, true, scratch);
+            const double* prev = nullptr;
+            for (size_t i = 0; i < across.size(); ++i, ++k) {
+                const double* pos = &across[i];
                 if ((k & 1) && prev && w > 0 && h > 0) {
-                    double row = std::trunc((pos->y - box.min.y) / d);
+                    double row = std::trunc((y - box.min.y) / d);
                     if (row > double(h - 1)) row = double(h - 1);
                     // An open outline can put a crossing left of the box.
-                    double first = std::trunc((prev->x - box.min.x) / px);
+                    double first = std::trunc((*prev - box.min.x) / px);
                     if (!(first > 0)) first = 0;
-                    double last = std::trunc((pos->x - box.min.x) / px);
+                    double last = std::trunc((*pos - box.min.x) / px);
                     if (last > double(w - 1)) last = double(w - 1);
                     const uint64_t ry = ClampedCast<uint64_t>(row);
                     if (ry != 0 && ry != h - 1 && row >= 0) {
@@ -320,7 +324,6 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
                 prev = pos;
             }
         }
-        hits.Clear();
         const double next = y + d;
         if (!(next > y)) break;
         y = next;
