@@ -738,3 +738,73 @@ TEST(Hatch, EdgeSpanCountEqualsTheWalkOverEveryEdge)
             for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
         }
 }
+
+// The one-bit image of a hatch sets the pixels that the walk over every edge with the
+// list sort sets, row by row, bit for bit: the rows' crossings sorted on an array
+// (by value, or by the list sort's own steps where a crossing is zero or not a number)
+// give the list's order. Outlines scattered, snapped, with a hole, open, with crossings
+// at zero and with an end not a number.
+TEST(Hatch, RasterRouteEqualsTheWalkOverEveryEdgeSortedAsAList)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> coordinate(-3000, 3000);
+    Ring scattered, snapped;
+    for (int i = 0; i < 120; ++i) scattered.push_back(GPoint(coordinate(random), coordinate(random)));
+    for (int i = 0; i < 90; ++i) snapped.push_back(GPoint(std::round(coordinate(random) / 500) * 500, std::round(coordinate(random) / 500) * 500));
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"scattered", {scattered}},
+        {"snapped", {snapped}},
+        {"square with a hole", {Square(-2000, -2000, 2000, 2000), Square(-500, -500, 500, 500)}},
+        {"crossings at zero", {{GPoint(0, -2000), GPoint(0, 2000), GPoint(1500, 0), GPoint(-1500, 1000)}}},
+        {"an end not a number", {{GPoint(1000, -1000), GPoint(1000, 1000), GPoint(-1000, 1500), GPoint(nan, -1000)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill(c.rings, 1, 2);
+        GGroup out;
+        f->Explode(&out, nullptr, ExplodeMode::Exact);
+        ASSERT_EQ(out.CountMembers(false), 1u);
+        auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
+        ASSERT_TRUE(bmp);
+        // The old rows: every edge walked, the crossings sorted as a list.
+        GBox box;
+        f->GetBoundRect(box);
+        SList<LineSeg*> edges;
+        for (const Ring& r : c.rings)
+            for (size_t i = 0; i < r.size(); ++i) edges.AddTail(new LineSeg(r[i], r[(i + 1) % r.size()]));
+        const double d = 50, px = 50;
+        const uint64_t w = uint64_t(std::trunc((box.max.x - box.min.x) / px + 0.5));
+        const uint64_t h = uint64_t(std::trunc((box.max.y - box.min.y) / d + 0.5));
+        ASSERT_EQ(uint64_t(bmp->ImageWidth()), w);
+        ASSERT_EQ(uint64_t(bmp->ImageHeight()), h);
+        const uint64_t rowBytes = ((w + 31) / 32) * 4;
+        std::vector<uint8_t> expected(rowBytes * h, 0);
+        uint64_t k = 0;
+        for (double y = box.min.y + d; y < box.max.y; y += d) {
+            SPointList hits;
+            hatchsweep::Collect(edges, y, false, hits);
+            if (hits.GetCount() < 2) continue;
+            hatchsweep::Order(hits, false, true);
+            const GPoint* prev = nullptr;
+            for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos), ++k) {
+                if ((k & 1) && prev) {
+                    const double row = std::min(std::trunc((y - box.min.y) / d), double(h - 1));
+                    double first = std::trunc((prev->x - box.min.x) / px);
+                    if (!(first > 0)) first = 0;
+                    const double last = std::min(std::trunc((pos->x - box.min.x) / px), double(w - 1));
+                    const uint64_t ry = uint64_t(row);
+                    if (ry != 0 && ry != h - 1 && row >= 0 && last >= 1)
+                        for (uint64_t x = std::max<uint64_t>(uint64_t(first), 1); x < std::min<uint64_t>(uint64_t(last), w - 1); ++x)
+                            expected[ry * rowBytes + x / 8] |= uint8_t(0x80u >> (x % 8));
+                }
+                prev = pos;
+            }
+        }
+        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+        EXPECT_EQ(std::vector<uint8_t>(bmp->Pixels(), bmp->Pixels() + expected.size()), expected);
+    }
+}
