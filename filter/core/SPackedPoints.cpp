@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 SPackedPoints::SPackedPoints(const SPackedPoints& other)
 {
@@ -105,6 +108,24 @@ void SPackedPoints::Grow(uint64_t need)
         Resize(uint32_t(capacity));
 }
 
+namespace {
+// A block of millions of points is touched page by page as it fills: in pages of
+// 2 MB the kernel takes one fault where it took 512.
+void AskForLargePages(void* block, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(1) << 21;
+    if (bytes < 4 * kLarge) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+} // namespace
+
 void SPackedPoints::Resize(uint32_t capacity)
 {
     if (IsShared()) {
@@ -115,11 +136,13 @@ void SPackedPoints::Resize(uint32_t capacity)
     void* mem = std::realloc(fresh ? nullptr : HeadOf(), sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
     if (!mem) throw std::bad_alloc();
     if (fresh) new (mem) Head();
+    AskForLargePages(mem, sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
     m_xy = reinterpret_cast<double*>(static_cast<Head*>(mem) + 1);
     if (m_strength) {
         void* s = std::realloc(m_strength, sizeof(uint32_t) * size_t(capacity));
         if (!s) throw std::bad_alloc();
         m_strength = static_cast<uint32_t*>(s);
+        AskForLargePages(s, sizeof(uint32_t) * size_t(capacity));
     }
     m_capacity = capacity;
 }
