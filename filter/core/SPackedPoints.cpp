@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 SPackedPoints::SPackedPoints(const SPackedPoints& other)
 {
@@ -31,6 +34,35 @@ SPackedPoints& SPackedPoints::operator=(const SPackedPoints& other)
 bool SPackedPoints::IsPlainZ(double z) { return z == 0.0 && !std::signbit(z); }
 
 bool SPackedPoints::Fits(const GPoint& p) { return IsPlainZ(p.z) && p.reserved == 0; }
+
+void SPackedPoints::Append(const GPoint* points, uint32_t n)
+{
+    if (n == 0) return;
+    Reserve(n);
+    if (IsShared()) Grow(uint64_t(m_count) + n);
+    double* xy = m_xy + 2 * size_t(m_count);
+    uint32_t i = 0;
+    // Full-strength points need no strength block until another strength comes.
+    if (!m_strength) {
+        for (; i < n && points[i].strength == kFullStrength; ++i) {
+            xy[2 * i] = points[i].x;
+            xy[2 * i + 1] = points[i].y;
+        }
+        m_count += i;
+        if (i == n) return;
+        xy += 2 * size_t(i);
+        points += i;
+        n -= i;
+        KeepStrength(points[0].strength);
+    }
+    uint32_t* strength = m_strength + m_count;
+    for (uint32_t k = 0; k < n; ++k) {
+        xy[2 * k] = points[k].x;
+        xy[2 * k + 1] = points[k].y;
+        strength[k] = points[k].strength;
+    }
+    m_count += n;
+}
 
 void SPackedPoints::Reserve(uint32_t n)
 {
@@ -76,6 +108,24 @@ void SPackedPoints::Grow(uint64_t need)
         Resize(uint32_t(capacity));
 }
 
+namespace {
+// A block of millions of points is touched page by page as it fills: in pages of
+// 2 MB the kernel takes one fault where it took 512.
+void AskForLargePages(void* block, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(1) << 21;
+    if (bytes < 4 * kLarge) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+} // namespace
+
 void SPackedPoints::Resize(uint32_t capacity)
 {
     if (IsShared()) {
@@ -86,11 +136,13 @@ void SPackedPoints::Resize(uint32_t capacity)
     void* mem = std::realloc(fresh ? nullptr : HeadOf(), sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
     if (!mem) throw std::bad_alloc();
     if (fresh) new (mem) Head();
+    AskForLargePages(mem, sizeof(Head) + sizeof(double) * 2 * size_t(capacity));
     m_xy = reinterpret_cast<double*>(static_cast<Head*>(mem) + 1);
     if (m_strength) {
         void* s = std::realloc(m_strength, sizeof(uint32_t) * size_t(capacity));
         if (!s) throw std::bad_alloc();
         m_strength = static_cast<uint32_t*>(s);
+        AskForLargePages(s, sizeof(uint32_t) * size_t(capacity));
     }
     m_capacity = capacity;
 }

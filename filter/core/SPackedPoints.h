@@ -48,6 +48,8 @@ public:
         else if (p.strength != kFullStrength) KeepStrength(p.strength);
         ++m_count;
     }
+    // Appends n points that fit: the room is made and the sharing settled once.
+    void Append(const GPoint* points, uint32_t n);
     // Room for n more points: exactly while empty, else by half again at least.
     void Reserve(uint32_t n);
     // Gives back the room no point uses (not while the points are shared).

@@ -79,10 +79,8 @@ private:
     // more often than the point limit allows, so that the hatch would end empty anyway.
     static bool HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);
     // The points those lines surely lay (a lower bound); infinite when their edge tests
-    // pass the limit, 0 when the lines cannot be counted. most, when given, receives
-    // about the most they lay (room to reserve; not a bound where lines cross near an end).
-    static double ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns,
-                                      double* most = nullptr);
+    // pass the limit, 0 when the lines cannot be counted.
+    static double ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns);
     void HandOut(GLine* line, GGroup* target, Position after, ExplodeMode mask);
     // The one-bit image of the outline as a bitmap with the given flags word.
     void RasterRoute(GGroup* target, Position after, uint32_t flagsWord);

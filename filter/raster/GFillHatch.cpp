@@ -106,18 +106,25 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
     m_edgeTests = 0;
     const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
     const bool walks = sweep_dir >= kSweepRowsAlternating && sweep_dir <= kSweepColumns && hatchsweep::LineCountUsable(lo, hi, d);
-    double most = 0;
-    const double foreseen = walks ? ForeseenHatchPoints(work, lo, hi, d, columns, &most) : 0;
+    const double foreseen = walks ? ForeseenHatchPoints(work, lo, hi, d, columns) : 0;
+    std::unique_ptr<ScanLineSweep> counted;
+    uint64_t points = 0;
     if (walks && !(foreseen > double(hatchsweep::kMaxPoints))) {
-        // Room for the points foreseen at once: grown step by step, a line of
-        // millions of points would be moved again and again.
-        const double room = std::min(std::max(foreseen, most), double(hatchsweep::kMaxPoints));
-        const uint32_t reserved = room >= 1 ? uint32_t(room) : 0;
+        // The foresight leaves a few lines at each edge's ends uncertain: the walk's
+        // own lines, counted, decide before the first is laid.
+        counted = std::make_unique<ScanLineSweep>(work, columns);
+        points = counted->PointsOfWalk(lo, hi, d, hatchsweep::kMaxPoints);
+    }
+    if (counted && points <= hatchsweep::kMaxPoints) {
+        // Room for all the points at once: grown step by step, a line of millions of
+        // points would be moved again and again.
+        const uint32_t reserved = uint32_t(points);
         line->ReservePoints(reserved);
         // The crossings of one line, kept from line to line.
         std::vector<double> across, scratch;
+        std::vector<size_t> runEnds;
         std::vector<GPoint> run;
-        ScanLineSweep sweep(work, columns);
+        ScanLineSweep& sweep = *counted;
         // The walk ends when the position stops advancing or leaves the finite range.
         for (double v = lo + d; v < hi; ) {
             ++m_workSteps;
@@ -139,7 +146,7 @@ std::unique_ptr<GLine> GFill::MakeHatchLine() const
                     ++n;
                 };
                 // Crossings not a number or zero: the list sort's own steps decide their order.
-                if (!hatchsweep::OrderByValue(across, ascending, scratch)) hatchsweep::OrderAsList(across, ascending, scratch);
+                if (!hatchsweep::OrderByValue(across, ascending, scratch, runEnds)) hatchsweep::OrderAsList(across, ascending, scratch);
                 for (double c : across) lay(columns ? GPoint(v, c, 0, 0) : GPoint(c, v, 0, 0));
                 line->AddPointValues(run.data(), uint32_t(run.size()));
             }
@@ -168,10 +175,8 @@ bool GFill::HatchExceedsLimit(const SList<LineSeg*>& edges, double lo, double hi
     return ForeseenHatchPoints(edges, lo, hi, d, columns) > double(hatchsweep::kMaxPoints);
 }
 
-double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns,
-                                  double* most)
+double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, double hi, double d, bool columns)
 {
-    if (most) *most = 0;
     // Line j lies at lo + j d (j = 1, 2, ... below hi) and crosses an edge whose
     // lesser end a and greater end b hold a < v <= b: lines j in ((a - lo) / d, (b - lo) / d].
     const double last = std::ceil((hi - lo) / d) - 1;
@@ -197,7 +202,7 @@ double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, doubl
     }
     if (tests > double(hatchsweep::kMaxEdgeTests)) return std::numeric_limits<double>::infinity();
     std::sort(events.begin(), events.end());
-    double points = 0, upper = 0;
+    double points = 0;
     int64_t crossing = 0;
     for (size_t i = 0; i + 1 < events.size(); ++i) {
         crossing += events[i].second;
@@ -207,9 +212,7 @@ double GFill::ForeseenHatchPoints(const SList<LineSeg*>& edges, double lo, doubl
         const double from = std::max(events[i].first, 0.0), to = std::min(events[i + 1].first, last);
         const double lines = std::floor(to) - std::floor(from) - margin;
         if (lines > 0) points += double(crossing) * lines;
-        if (lines + 2 * margin > 0) upper += double(crossing) * (lines + 2 * margin);
     }
-    if (most) *most = upper;
     return points;
 }
 
@@ -290,21 +293,25 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
     uint8_t* pixels = b + kPixelOffset;
 
     ScanLineSweep sweep(m_edges, false);
-    SPointList hits;
+    // A row's crossings as their x, sorted in the order the hatch's lines take.
+    std::vector<double> across, scratch;
+    std::vector<size_t> runEnds;
     uint64_t k = 0;
     for (double y = box.min.y + d; y < box.max.y; ) {
-        sweep.Collect(y, hits);
-        if (hits.GetCount() >= 2) {
-            hatchsweep::Order(hits, false, true);
-            const GPoint* prev = nullptr;
-            for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos), ++k) {
+        across.clear();
+        sweep.Collect(y, across);
+        if (across.size() >= 2) {
+            if (!hatchsweep::OrderByValue(across, true, scratch, runEnds)) hatchsweep::OrderAsList(across, true, scratch);
+            const double* prev = nullptr;
+            for (size_t i = 0; i < across.size(); ++i, ++k) {
+                const double* pos = &across[i];
                 if ((k & 1) && prev && w > 0 && h > 0) {
-                    double row = std::trunc((pos->y - box.min.y) / d);
+                    double row = std::trunc((y - box.min.y) / d);
                     if (row > double(h - 1)) row = double(h - 1);
                     // An open outline can put a crossing left of the box.
-                    double first = std::trunc((prev->x - box.min.x) / px);
+                    double first = std::trunc((*prev - box.min.x) / px);
                     if (!(first > 0)) first = 0;
-                    double last = std::trunc((pos->x - box.min.x) / px);
+                    double last = std::trunc((*pos - box.min.x) / px);
                     if (last > double(w - 1)) last = double(w - 1);
                     const uint64_t ry = ClampedCast<uint64_t>(row);
                     if (ry != 0 && ry != h - 1 && row >= 0) {
@@ -317,7 +324,6 @@ void GFill::RasterRoute(GGroup* target, Position after, uint32_t flagsWord)
                 prev = pos;
             }
         }
-        hits.Clear();
         const double next = y + d;
         if (!(next > y)) break;
         y = next;

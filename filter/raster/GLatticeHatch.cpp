@@ -5,6 +5,7 @@
 
 #include "DotStrokes.h"
 #include "GLattice.h"
+#include "EdgeSpanCount.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
 #include "WalkBounds.h"
@@ -87,6 +88,7 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
     m_outputGroup->SetDomain(Domain());
 
     uint64_t number = 0, steps = 0;   // points over both lines: even moves, odd strokes
+    uint64_t countSteps = 0;          // positions counted before the lines
     bool overflow = false;
     auto axisOf = [&](bool columns, uint32_t corner) {
         const bool flipped = columns ? (corner == 2 || corner == 3) : (corner == 1 || corner == 2);
@@ -131,33 +133,65 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
             v = next;
         }
         v += d;
-        bool above = false;
+        const double lowest = v, lowestD = d;
+        // The positions of the lines up from there, each passed to visit until it answers false.
+        auto walkUp = [&](auto visit) {
+            double at = lowest, gap = lowestD;
+            bool above = false;
+            while (at < hi) {
+                if (!above && at < c) {
+                    gap -= lowGrads;
+                } else if (!above) {
+                    above = true;
+                    gap = highBase;
+                    at = c + gap / 2;
+                } else {
+                    gap += highGrads;
+                }
+                if (!visit(at, gap)) return;
+                // A line laid with a distance too small to move on is the last one.
+                const double next = at + gap;
+                if (!Advances(at, next, 1)) break;
+                at = next;
+            }
+        };
+        const uint64_t lineSteps = 1 + m_edges.GetCount();
+        // The lines' points and steps, counted before the first is laid: a set that
+        // would pass either limit ends empty at once, as it would have at the limit.
+        {
+            const EdgeSpanCount span(work, columns);
+            uint64_t lines = 0, points = out.size();
+            walkUp([&](double v, double d) {
+                ++countSteps;
+                ++lines;
+                if (double(steps) + double(lines) * double(lineSteps) > double(hatchsweep::kMaxEdgeTests)) {
+                    overflow = true;
+                    return false;
+                }
+                if (d < 0) return false;
+                points += span.PointsAt(v);
+                if (points > kMaxPoints) overflow = true;
+                return !overflow;
+            });
+            if (overflow) return;
+        }
         uint64_t line = 0;
         SPointList hits;
-        while (v < hi) {
-            steps += 1 + m_edges.GetCount();
+        walkUp([&](double v, double d) {
+            steps += lineSteps;
             if (steps > hatchsweep::kMaxEdgeTests) {
                 overflow = true;
-                return;
+                return false;
             }
-            if (!above && v < c) {
-                d -= lowGrads;
-            } else if (!above) {
-                above = true;
-                d = highBase;
-                v = c + d / 2;
-            } else {
-                d += highGrads;
-            }
-            if (d < 0) break;
-            hits.RemoveAll();
+            if (d < 0) return false;
+            hits.Clear();
             CollectEdgeCrossings(work, v, columns, hits);
             if (hits.GetCount() >= 2) {
                 ++line;
                 hits.Sort((line & 1) ? 1 : 0, columns ? ComparePointY : ComparePointX);
                 if (out.size() + hits.GetCount() > kMaxPoints) {
                     overflow = true;
-                    return;
+                    return false;
                 }
                 for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos)) {
                     GPoint p = *pos;
@@ -166,11 +200,8 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
                     out.push_back(p);
                 }
             }
-            // A line laid with a distance too small to move on is the last one.
-            const double next = v + d;
-            if (!Advances(v, next, 1)) break;
-            v = next;
-        }
+            return true;
+        });
     };
     auto finish = [&](std::vector<GPoint>& pts, uint32_t corner, uint32_t workMethod) {
         std::unique_ptr<GLine> line = MakeOutputLine(0, workMethod, 0, false);
@@ -213,5 +244,5 @@ void GLattice::BuildGradedHatch(GGroup* target, Position after) const
         m_outputGroup->Adopt(std::move(*line));
     }
     m_patternBuilt = 1;
-    m_workSteps = steps;
+    m_workSteps = steps + countSteps;
 }

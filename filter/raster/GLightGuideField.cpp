@@ -7,6 +7,7 @@
 
 #include "DotStrokes.h"
 #include "GLightGuide.h"
+#include "EdgeSpanCount.h"
 #include "HatchSweep.h"
 #include "OutlineInsideTest.h"
 #include "WalkBounds.h"
@@ -532,7 +533,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
     m_outputGroup->SetDomain(Domain());
 
     bool toggle = false, overflow = false;
-    uint64_t steps = 0;
+    uint64_t steps = 0;        // the lines' steps, the limit's measure
+    uint64_t countSteps = 0;   // positions counted before the lines
     // A set of lines that would run past the work limit is not started: it ends as
     // it would at the limit.
     const auto beyond = [&](bool columns) {
@@ -544,26 +546,56 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         const double c = columns ? center.x : center.y;
         const double lo = columns ? box.min.x : box.min.y, hi = columns ? box.max.x : box.max.y;
         const double first = CurveValue(1, columns ? 0 : 1, 0);
-        uint64_t laid = 0;
-        for (int half = 0; half < 2 && !overflow; ++half) {
+        const uint64_t curveWork = CurveWork(columns ? CurveIntervalX : CurveIntervalY);
+        const uint64_t lineSteps = 1 + m_edges.GetCount() + curveWork;
+        // The positions of a half's lines, each passed to visit until it answers false.
+        auto walkHalf = [&](int half, auto visit) {
             const double dir = half == 0 ? -1 : 1;
             double v = c + dir * first / 2;
-            uint64_t number = 0;
-            SPointList hits;
             while (dir < 0 ? v >= lo : v <= hi) {
-                steps += 1 + m_edges.GetCount() + CurveWork(columns ? CurveIntervalX : CurveIntervalY);
+                if (!visit(v)) return;
+                double step = CurveValue(1, columns ? 0 : 1, v - c);
+                if (!(step > 500)) step = 500;
+                const double nv = v + dir * step;
+                if (!Advances(v, nv, dir)) break;
+                v = nv;
+            }
+        };
+        // The lines' points and steps, counted before the first is laid: a set that
+        // would pass either limit ends empty at once, as it would have at the limit.
+        {
+            const EdgeSpanCount span(work, columns);
+            uint64_t lines = 0, points = 0;
+            for (int half = 0; half < 2 && !overflow; ++half)
+                walkHalf(half, [&](double v) {
+                    countSteps += 1 + curveWork;
+                    ++lines;
+                    points += span.PointsAt(v);
+                    // Like the dot fields, a set of lines holds at most the point limit.
+                    if (double(steps) + double(lines) * double(lineSteps) > double(hatchsweep::kMaxEdgeTests) ||
+                        points > kMaxPoints)
+                        overflow = true;
+                    return !overflow;
+                });
+            if (overflow) return;
+        }
+        uint64_t laid = 0;
+        SPointList hits;
+        for (int half = 0; half < 2 && !overflow; ++half) {
+            uint64_t number = 0;
+            walkHalf(half, [&](double v) {
+                steps += lineSteps;
                 if (steps > hatchsweep::kMaxEdgeTests) {
                     overflow = true;
-                    break;
+                    return false;
                 }
-                hits.RemoveAll();
+                hits.Clear();
                 CollectEdgeCrossings(work, v, columns, hits);
                 if (hits.GetCount() >= 2) {
-                    // Like the dot fields, a set of lines holds at most the point limit.
                     laid += hits.GetCount();
                     if (laid > kMaxPoints) {
                         overflow = true;
-                        break;
+                        return false;
                     }
                     ++number;
                     hits.Sort((number & 1) ? 0 : 1, columns ? ComparePointY : ComparePointX);
@@ -579,12 +611,8 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
                         toggle = !toggle;
                     }
                 }
-                double step = CurveValue(1, columns ? 0 : 1, v - c);
-                if (!(step > 500)) step = 500;
-                const double nv = v + dir * step;
-                if (!Advances(v, nv, dir)) break;
-                v = nv;
-            }
+                return true;
+            });
         }
     };
     auto finish = [&](std::deque<GPoint>& pts, uint32_t corner, GLine* line) {
@@ -628,7 +656,7 @@ void GLightGuide::BuildHatchLines(GGroup* target, Position after) const
         m_outputGroup->Adopt(std::move(*line));
     }
     m_patternBuilt = 1;
-    m_workSteps = steps;
+    m_workSteps = steps + countSteps;
 }
 
 std::unique_ptr<GLine> GLightGuide::BuildOutput()

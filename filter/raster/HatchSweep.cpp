@@ -22,6 +22,16 @@ bool AddCrossing(const LineSeg& e, double v, bool columns, SPointList& out)
     }
     return true;
 }
+
+// Merges the ascending runs [from, mid) and [mid, to) of in into out at from, the
+// first run's value first where two are equal.
+void MergeRuns(const double* in, size_t from, size_t mid, size_t to, double* out)
+{
+    size_t i = from, j = mid, k = from;
+    while (i < mid && j < to) out[k++] = in[j] < in[i] ? in[j++] : in[i++];
+    while (i < mid) out[k++] = in[i++];
+    while (j < to) out[k++] = in[j++];
+}
 } // namespace
 
 void Collect(SOwnedList<LineSeg>& edges, double v, bool columns, bool prune, SPointList& out)
@@ -59,7 +69,8 @@ void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double
     else std::copy(scratch.begin() + 1, scratch.begin() + 1 + std::ptrdiff_t(n), across.begin());
 }
 
-bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch)
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch,
+                  std::vector<size_t>& ends)
 {
     for (double c : across)
         if (!(c < 0 || c > 0)) return false;
@@ -67,7 +78,7 @@ bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<doubl
     // An outline's edges come in chains, so the crossings in edge order fall into
     // runs that rise or fall: merged run by run, a sort costs little more than a pass.
     const size_t n = across.size();
-    std::vector<size_t> ends;
+    ends.clear();
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         if (j < n && across[j] < across[i]) {
@@ -84,9 +95,7 @@ bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<doubl
         size_t from = 0, kept = 0;
         for (size_t k = 0; k < ends.size(); k += 2) {
             const size_t mid = ends[k], to = k + 1 < ends.size() ? ends[k + 1] : mid;
-            std::merge(across.begin() + std::ptrdiff_t(from), across.begin() + std::ptrdiff_t(mid),
-                       across.begin() + std::ptrdiff_t(mid), across.begin() + std::ptrdiff_t(to),
-                       scratch.begin() + std::ptrdiff_t(from));
+            MergeRuns(across.data(), from, mid, to, scratch.data());
             ends[kept++] = to;
             from = to;
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,8 +41,9 @@ void Order(SPointList& crossings, bool columns, bool ascending);
 // Sorts the crossings' positions across one line as Order would order their points,
 // when that order is the one sorted order: no position is zero (whose sign the
 // list sort places by its own rule) or not a number. False, and nothing moved, otherwise.
-// scratch is room the sort may use, kept by the caller from line to line.
-bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch);
+// scratch and ends are room the sort may use, kept by the caller from line to line.
+bool OrderByValue(std::vector<double>& across, bool ascending, std::vector<double>& scratch,
+                  std::vector<size_t>& ends);
 // Sorts the positions in the very order Order gives their points, zeros and
 // positions not a number included.
 void OrderAsList(std::vector<double>& across, bool ascending, std::vector<double>& scratch);

@@ -66,3 +66,30 @@ void ScanLineSweep::Collect(double v, std::vector<double>& across)
 {
     Sweep(v, [&](uint32_t i) { across.push_back(Across(i, v)); });
 }
+
+uint64_t ScanLineSweep::PointsOfWalk(double lo, double hi, double d, uint64_t limit) const
+{
+    // A line at v crosses the edges with from < v <= to: those with from < v less
+    // those with to < v (whose from lies below v too).
+    std::vector<double> froms, tos;
+    froms.reserve(m_byStart.size());
+    tos.reserve(m_byStart.size());
+    for (uint32_t i : m_byStart) {
+        froms.push_back(m_edges[i].from);
+        tos.push_back(m_edges[i].to);
+    }
+    std::sort(tos.begin(), tos.end());
+    uint64_t points = 0;
+    size_t started = 0, ended = 0;
+    for (double v = lo + d; v < hi;) {
+        while (started < froms.size() && froms[started] < v) ++started;
+        while (ended < tos.size() && tos[ended] < v) ++ended;
+        const uint64_t crossing = started - ended;
+        if (crossing >= 2) points += crossing;
+        if (points > limit) break;
+        const double next = v + d;
+        if (!(next > v)) break;
+        v = next;
+    }
+    return points;
+}

@@ -21,6 +21,10 @@ public:
     void Collect(double v, std::vector<double>& across);
     // Edges tested so far: one for each crossing and one for each edge left behind.
     uint64_t Tests() const { return m_tests; }
+    // The points a walk of lines at lo + d, lo + 2d, ... (each the last plus d) below hi
+    // lays: the crossings of each line that crosses two edges or more. Counted from the
+    // edges' ends alone, a line costs a few compares; the count stops once past limit.
+    uint64_t PointsOfWalk(double lo, double hi, double d, uint64_t limit) const;
 
 private:
     // Brings in the edges that reach v and calls put(i) for each edge i the line

@@ -157,10 +157,11 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         else
             dc->moveTo(last.x, last.y);
         for (size_t i = 1; i < pts.size(); ++i) {
-            DevPoint d = map(GPoint(pts[i].x, pts[i].y));
+            const ShapeVertex v = pts[i];
+            DevPoint d = map(GPoint(v.x, v.y));
             if (d.x == last.x && d.y == last.y)
                 continue;
-            if (pts[i].strength == 0)
+            if (v.strength == 0)
                 dc->moveTo(d.x, d.y);
             else
                 dc->lineTo(d.x, d.y);
@@ -198,22 +199,24 @@ void DrawOutline(GLine& line, DrawContext* dc, const Mapper& map, bool preview, 
         double ref = modelOf(pts[0]);
         int32_t refDev = devOf(d0);
         for (size_t i = 1; i < pts.size(); ++i) {
-            DevPoint d = map(GPoint(pts[i].x, pts[i].y));
-            const bool newRow = std::fabs(modelOf(pts[i]) - ref) > 1e-5;
+            // One read a vertex: a hatch previews millions of them.
+            const ShapeVertex v = pts[i];
+            DevPoint d = map(GPoint(v.x, v.y));
+            const bool newRow = std::fabs(modelOf(v) - ref) > 1e-5;
             if (newRow && devOf(d) == refDev)
                 continue;
-            if (pts[i].strength == 0) {
+            if (v.strength == 0) {
                 dc->moveTo(d.x, d.y);
             } else {
                 if (rows && devOf(d) != refDev)
                     dc->moveTo(d.x, d.y);
                 Pen p = basePen;
-                p.color = shapedev::GreyOf(pts[i].strength, colour);
+                p.color = shapedev::GreyOf(v.strength, colour);
                 dc->selectPen(p);
                 dc->lineTo(d.x, d.y);
             }
             if (newRow) {
-                ref = modelOf(pts[i]);
+                ref = modelOf(v);
                 refDev = devOf(d);
             }
         }

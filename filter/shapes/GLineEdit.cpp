@@ -137,8 +137,7 @@ void GLine::AddPointValues(const GPoint* points, uint32_t n)
     }
     ExtendBox(points, n);
     StoreLabelPoint(LabelPointRef(), 0);
-    m_packed.Reserve(n);
-    for (uint32_t i = 0; i < n; ++i) m_packed.Append(points[i]);
+    m_packed.Append(points, n);
 }
 
 GLine::PointPos GLine::AddPoint(GPoint* p)

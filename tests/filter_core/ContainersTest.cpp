@@ -307,6 +307,10 @@ TEST(SPackedPoints, CopiesShareUntilOneIsWritten)
         {"append weak", [](SPackedPoints& s) { s.Append(GPoint(-1, -1, 0, 7)); }, 101},
         {"data", [](SPackedPoints& s) { s.Data()[0] = -5; }, 100},
         {"reserve and append", [](SPackedPoints& s) { s.Reserve(50); s.Append(GPoint(-1, -1)); }, 101},
+        {"append a run", [](SPackedPoints& s) {
+             const GPoint run[2] = {GPoint(-1, -1), GPoint(-2, -2, 0, 0)};
+             s.Append(run, 2);
+         }, 102},
         {"release", [](SPackedPoints& s) { s.Release(); }, 0},
         {"assign empty", [](SPackedPoints& s) { s = SPackedPoints(); }, 0},
     };
@@ -327,12 +331,42 @@ TEST(SPackedPoints, CopiesShareUntilOneIsWritten)
                 EXPECT_EQ(written.Count(), w.count);
                 EXPECT_TRUE(holds(writeCopy ? first : copy, 100, weak));
                 EXPECT_TRUE(holds(assigned, 100, weak));
-                if (w.count == 101) EXPECT_EQ(written.At(100).x, -1);
+                if (w.count >= 101) EXPECT_EQ(written.At(100).x, -1);
                 if (std::string(w.name) == "data") EXPECT_EQ(written.X(0), -5);
                 // The store written holds its own points: released copies leave it whole.
                 copy.Release();
                 assigned.Release();
                 if (writeCopy) EXPECT_TRUE(holds(first, 100, weak));
+            }
+}
+
+// A run appended at once gives the store that its points appended one by one
+// give: the same values and strengths, whichever point brings the first weak one,
+// onto an empty store, one with room, one full and one with strengths already.
+TEST(SPackedPoints, RunEqualsItsPointsOneByOne)
+{
+    for (uint32_t firstWeak : {0u, 1u, 5u, 9u, 10u})
+        for (uint32_t before : {0u, 3u, 8u})
+            for (bool weakBefore : {false, true}) {
+                SCOPED_TRACE(std::to_string(firstWeak) + " " + std::to_string(before) + (weakBefore ? " weak" : ""));
+                std::vector<GPoint> run;
+                for (uint32_t i = 0; i < 10; ++i)
+                    run.emplace_back(i + 0.25, -double(i), 0, i < firstWeak ? kFullStrength : i % 2 * 7u);
+                SPackedPoints byRun, byPoint;
+                for (SPackedPoints* s : {&byRun, &byPoint}) {
+                    s->Reserve(before == 3 ? 20 : before);
+                    for (uint32_t i = 0; i < before; ++i)
+                        s->Append(GPoint(-double(i), 1, 0, weakBefore && i == 1 ? 0 : kFullStrength));
+                }
+                byRun.Append(run.data(), uint32_t(run.size()));
+                for (const GPoint& p : run) byPoint.Append(p);
+                ASSERT_EQ(byRun.Count(), before + 10);
+                ASSERT_EQ(byPoint.Count(), before + 10);
+                for (uint32_t i = 0; i < byRun.Count(); ++i) {
+                    ASSERT_EQ(byRun.X(i), byPoint.X(i)) << i;
+                    ASSERT_EQ(byRun.Y(i), byPoint.Y(i)) << i;
+                    ASSERT_EQ(byRun.Strength(i), byPoint.Strength(i)) << i;
+                }
             }
 }
 

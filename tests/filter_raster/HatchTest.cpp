@@ -13,8 +13,10 @@
 #include "RasterTestSupport.h"
 #include "filter/core/GGroup.h"
 #include "filter/raster/GBitmap.h"
+#include "filter/raster/EdgeSpanCount.h"
 #include "filter/raster/GFill.h"
 #include "filter/raster/HatchSweep.h"
+#include "filter/raster/OutlineInsideTest.h"
 #include "filter/raster/ScanLineSweep.h"
 #include "filter/shapes/GLine.h"
 #include "filter/platform/FilterAngles.h"
@@ -304,6 +306,46 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
             EXPECT_GT(f->WorkSteps(), 0u);
             EXPECT_LE(f->WorkSteps(), 20000000u);
             EXPECT_EQ(p.empty(), c.open);
+        }
+    }
+}
+
+// A hatch whose foresight passes (it leaves two lines at each edge's ends to the walk:
+// 19,998,000 points here) but whose lines would lay more points than the limit ends
+// before its first line, at once; a smaller one lays the points its lines cross.
+TEST(Hatch, HatchOverrunningItsForesightEndsBeforeTheFirstLine)
+{
+    // A comb of 1,000 teeth: every line from 40 up crosses 2,000 edges, 50 apart.
+    auto comb = [](double height) {
+        Ring r{GPoint(0, -10)};
+        for (int i = 0; i < 1000; ++i) {
+            r.push_back(GPoint(20.0 * i + 10, height));
+            r.push_back(GPoint(20.0 * i + 20, 0));
+        }
+        r.push_back(GPoint(20.0 * 1000 + 10, -10));
+        return r;
+    };
+    const struct {
+        const char* name;
+        double height;
+        uint64_t points;   // 0: beyond the limit
+    } cases[] = {
+        {"10,001 lines: 20,002,000 points", 500060, 0},
+        {"1,000 lines", 50010, 2000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill({comb(c.height)}, 1, 2);
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<GPoint> p = HatchPoints(*f);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(p.size(), c.points);
+        if (c.points == 0) {
+            EXPECT_EQ(f->WorkSteps(), 0u);
+            EXPECT_EQ(f->EdgeTests(), 0u);
+            EXPECT_LT(seconds, 0.1);
+        } else {
+            EXPECT_EQ(f->WorkSteps(), c.points / 2000);
         }
     }
 }
@@ -648,5 +690,121 @@ TEST(Hatch, LinesStayPackedAndWriteAsListed)
         EXPECT_TRUE(handed->IsPacked());
         EXPECT_TRUE(line->IsPacked());
         EXPECT_EQ(handed->Vertices().size(), line->Vertices().size());
+    }
+}
+
+// The count of a line's crossings from the edges' sorted ends is the count the walk
+// over every edge finds, for outlines of every kind, rows and columns, at each end,
+// just beside it, between ends, and at positions infinite or not a number.
+TEST(Hatch, EdgeSpanCountEqualsTheWalkOverEveryEdge)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-1000, 1000);
+    Ring scattered;
+    for (int i = 0; i < 200; ++i) scattered.push_back(GPoint(coordinate(random), coordinate(random)));
+    Ring snapped;
+    for (int i = 0; i < 150; ++i) snapped.push_back(GPoint(std::round(coordinate(random) / 100) * 100, std::round(coordinate(random) / 100) * 100));
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"scattered", {scattered}},
+        {"snapped to a grid", {snapped}},
+        {"square with a hole", {Square(0, 0, 1000, 1000), Square(200, 200, 800, 800)}},
+        {"level and upright edges", {{GPoint(0, 0), GPoint(500, 0), GPoint(500, 500), GPoint(0, 500)}}},
+        {"ends not a number", {{GPoint(nan, 0), GPoint(100, nan), GPoint(100, 100), GPoint(0, 100)}}},
+        {"infinite ends", {{GPoint(-inf, 0), GPoint(100, inf), GPoint(100, 100)}}},
+    };
+    for (const auto& c : cases)
+        for (bool columns : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (columns ? " columns" : " rows"));
+            SList<LineSeg*> edges;
+            for (const Ring& r : c.rings)
+                for (size_t i = 0; i < r.size(); ++i) edges.AddTail(new LineSeg(r[i], r[(i + 1) % r.size()]));
+            std::vector<double> at{nan, inf, -inf, 0.0, -0.0};
+            for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos))
+                for (const GPoint& e : {(*pos)->start, (*pos)->end}) {
+                    const double v = columns ? e.x : e.y;
+                    at.insert(at.end(), {v, std::nextafter(v, -inf), std::nextafter(v, inf), v + 0.5, v - 0.5});
+                }
+            const EdgeSpanCount count(edges, columns);
+            for (double v : at) {
+                SPointList hits;
+                CollectEdgeCrossings(edges, v, columns, hits);
+                ASSERT_EQ(count.CrossingsAt(v), hits.GetCount()) << v;
+                ASSERT_EQ(count.PointsAt(v), hits.GetCount() >= 2 ? hits.GetCount() : 0u) << v;
+            }
+            for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+        }
+}
+
+// The one-bit image of a hatch sets the pixels that the walk over every edge with the
+// list sort sets, row by row, bit for bit: the rows' crossings sorted on an array
+// (by value, or by the list sort's own steps where a crossing is zero or not a number)
+// give the list's order. Outlines scattered, snapped, with a hole, open, with crossings
+// at zero and with an end not a number.
+TEST(Hatch, RasterRouteEqualsTheWalkOverEveryEdgeSortedAsAList)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> coordinate(-3000, 3000);
+    Ring scattered, snapped;
+    for (int i = 0; i < 120; ++i) scattered.push_back(GPoint(coordinate(random), coordinate(random)));
+    for (int i = 0; i < 90; ++i) snapped.push_back(GPoint(std::round(coordinate(random) / 500) * 500, std::round(coordinate(random) / 500) * 500));
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"scattered", {scattered}},
+        {"snapped", {snapped}},
+        {"square with a hole", {Square(-2000, -2000, 2000, 2000), Square(-500, -500, 500, 500)}},
+        {"crossings at zero", {{GPoint(0, -2000), GPoint(0, 2000), GPoint(1500, 0), GPoint(-1500, 1000)}}},
+        {"an end not a number", {{GPoint(1000, -1000), GPoint(1000, 1000), GPoint(-1000, 1500), GPoint(nan, -1000)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Fill(c.rings, 1, 2);
+        GGroup out;
+        f->Explode(&out, nullptr, ExplodeMode::Exact);
+        ASSERT_EQ(out.CountMembers(false), 1u);
+        auto* bmp = dynamic_cast<GBitmap*>(*out.FirstMember());
+        ASSERT_TRUE(bmp);
+        // The old rows: every edge walked, the crossings sorted as a list.
+        GBox box;
+        f->GetBoundRect(box);
+        SList<LineSeg*> edges;
+        for (const Ring& r : c.rings)
+            for (size_t i = 0; i < r.size(); ++i) edges.AddTail(new LineSeg(r[i], r[(i + 1) % r.size()]));
+        const double d = 50, px = 50;
+        const uint64_t w = uint64_t(std::trunc((box.max.x - box.min.x) / px + 0.5));
+        const uint64_t h = uint64_t(std::trunc((box.max.y - box.min.y) / d + 0.5));
+        ASSERT_EQ(uint64_t(bmp->ImageWidth()), w);
+        ASSERT_EQ(uint64_t(bmp->ImageHeight()), h);
+        const uint64_t rowBytes = ((w + 31) / 32) * 4;
+        std::vector<uint8_t> expected(rowBytes * h, 0);
+        uint64_t k = 0;
+        for (double y = box.min.y + d; y < box.max.y; y += d) {
+            SPointList hits;
+            hatchsweep::Collect(edges, y, false, hits);
+            if (hits.GetCount() < 2) continue;
+            hatchsweep::Order(hits, false, true);
+            const GPoint* prev = nullptr;
+            for (auto pos = hits.GetHeadPosition(); pos; pos = hits.GetNext(pos), ++k) {
+                if ((k & 1) && prev) {
+                    const double row = std::min(std::trunc((y - box.min.y) / d), double(h - 1));
+                    double first = std::trunc((prev->x - box.min.x) / px);
+                    if (!(first > 0)) first = 0;
+                    const double last = std::min(std::trunc((pos->x - box.min.x) / px), double(w - 1));
+                    const uint64_t ry = uint64_t(row);
+                    if (ry != 0 && ry != h - 1 && row >= 0 && last >= 1)
+                        for (uint64_t x = std::max<uint64_t>(uint64_t(first), 1); x < std::min<uint64_t>(uint64_t(last), w - 1); ++x)
+                            expected[ry * rowBytes + x / 8] |= uint8_t(0x80u >> (x % 8));
+                }
+                prev = pos;
+            }
+        }
+        for (auto pos = edges.GetHeadPosition(); pos; pos = edges.GetNext(pos)) delete *pos;
+        EXPECT_EQ(std::vector<uint8_t>(bmp->Pixels(), bmp->Pixels() + expected.size()), expected);
     }
 }

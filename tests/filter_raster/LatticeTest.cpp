@@ -586,6 +586,47 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
     }
 }
 
+// A graded hatch whose lines would lay more points than the limit (a comb of 1,000
+// teeth edges crossed by about 20,100 lines: 20,100,000 crossings, well within the edge
+// tests allowed) ends empty at once: the lines' points are counted from their positions
+// before the first is laid (it walked 20,000 lines of 1,003 edge tests before). Its
+// columns, which cross two edges each, are laid.
+TEST(Lattice, GradedHatchBeyondThePointLimitEndsBeforeTheFirstLine)
+{
+    const double half = 20100 * 500 / 2.0;
+    Ring comb{GPoint(-10, -half - 10)};
+    for (int i = 0; i < 500; ++i) {
+        comb.push_back(GPoint(20.0 * i, half + 5));
+        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
+    }
+    comb.push_back(GPoint(10000, -half - 10));
+    for (bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "columns" : "rows");
+        auto l = Lattice({comb}, 2);
+        l->urow_interval_base = l->drow_interval_base = l->lcolumn_interval_base = l->rcolumn_interval_base = 500;
+        l->urow_interval_grads = l->drow_interval_grads = l->lcolumn_interval_grads = l->rcolumn_interval_grads = 0;
+        l->row_mismatch = columns ? 0 : 1;
+        l->column_mismatch = columns ? 1 : 0;
+        GGroup t;
+        const auto started = std::chrono::steady_clock::now();
+        l->Explode(&t, nullptr, ExplodeMode::Lines);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const std::vector<GLine*> lines = Lines(t);
+        ASSERT_EQ(lines.size(), 1u);
+        if (columns) {
+            // 20 columns, each laid: the walk down, the count, then the lines' edge tests.
+            EXPECT_GT(lines[0]->GetPointCount(), 0u);
+            EXPECT_LE(l->WorkSteps(), 3u * 21 * 1004);
+        } else {
+            EXPECT_EQ(lines[0]->GetPointCount(), 0u);
+            // The walk down to the least side and the positions counted up: no line laid.
+            EXPECT_GE(l->WorkSteps(), 20001u);
+            EXPECT_LE(l->WorkSteps(), 3u * 20101);
+            EXPECT_LT(seconds, 0.1);
+        }
+    }
+}
+
 // Graded hatches that fit are laid whatever the centre line: above the box (the walk
 // goes down to the least side and back up only to the greatest), or so near its
 // greatest side that no line above the centre line is walked.

@@ -616,7 +616,9 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
 
 // A set of hatch lines holds at most the point limit, as the dot fields do: a comb of
 // 1,000 teeth edges crossed by 20,100 lines (20,100,000 crossings, well within the edge
-// tests allowed) ends empty instead of growing past it.
+// tests allowed) ends empty instead of growing past it, at once: its lines' points are
+// counted from their positions before the first is laid (it walked 20,000 lines of
+// 1,003 edge tests before).
 TEST(LightGuide, HatchLinesHoldAtMostThePointLimit)
 {
     const double half = 20100 * 500 / 2.0;
@@ -635,13 +637,16 @@ TEST(LightGuide, HatchLinesHoldAtMostThePointLimit)
     g->row_mismatch = 1;
     g->column_mismatch = 0;
     GGroup t;
+    const auto started = std::chrono::steady_clock::now();
     g->Explode(&t, nullptr, ExplodeMode::Lines);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::vector<GLine*> lines = Lines(t);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->GetPointCount(), 0u);
-    // Walked until the limit: about 20,000 lines of 1,003 edge tests.
-    EXPECT_GT(g->WorkSteps(), 19000u * 1003u);
-    EXPECT_LT(g->WorkSteps(), 20200u * 1004u);
+    // Counted up to the line past the limit: 20,001 positions, no line laid.
+    EXPECT_GE(g->WorkSteps(), 20001u);
+    EXPECT_LE(g->WorkSteps(), 20001u * (1 + 2));
+    EXPECT_LT(seconds, 0.1);
 }
 
 TEST(LightGuide, DegenerateCurvesEndAtOnce)
