@@ -80,6 +80,18 @@ Ring Ellipse(double rx, double ry, int n)
     return r;
 }
 
+Ring Comb(double height)
+{
+    const double half = height / 2;
+    Ring comb{GPoint(-10, -half - 10)};
+    for (int i = 0; i < 500; ++i) {
+        comb.push_back(GPoint(20.0 * i, half + 5));
+        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
+    }
+    comb.push_back(GPoint(10000, -half - 10));
+    return comb;
+}
+
 bool HaveShapely() { return rastertest::Run("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0; }
 
 namespace {

@@ -38,6 +38,9 @@ void ExpectWorkLimitKept(const std::vector<GLine*>& lines, uint64_t steps, bool 
 Ring Square(double x0, double y0, double x1, double y1);
 Ring Star(double cx, double cy, double outer, double inner, int tips);
 Ring Ellipse(double rx, double ry, int n);
+// A comb of 1,000 teeth edges, `height` tall, centred on the x axis: every hatch line
+// across it crosses all of them.
+Ring Comb(double height);
 
 // Writes the rings, the dot centres and 'C cell band' and runs dots_check.py;
 // returns its exit status, its output in out.

@@ -593,13 +593,7 @@ TEST(Lattice, GradedHatchesBeyondTheLimitEndBeforeTheFirstStep)
 // columns, which cross two edges each, are laid.
 TEST(Lattice, GradedHatchBeyondThePointLimitEndsBeforeTheFirstLine)
 {
-    const double half = 20100 * 500 / 2.0;
-    Ring comb{GPoint(-10, -half - 10)};
-    for (int i = 0; i < 500; ++i) {
-        comb.push_back(GPoint(20.0 * i, half + 5));
-        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
-    }
-    comb.push_back(GPoint(10000, -half - 10));
+    const Ring comb = Comb(20100 * 500);
     for (bool columns : {false, true}) {
         SCOPED_TRACE(columns ? "columns" : "rows");
         auto l = Lattice({comb}, 2);

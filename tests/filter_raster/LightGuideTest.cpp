@@ -621,13 +621,7 @@ TEST(LightGuide, HatchLinesBeyondTheLimitEndBeforeTheFirstStep)
 // 1,003 edge tests before).
 TEST(LightGuide, HatchLinesHoldAtMostThePointLimit)
 {
-    const double half = 20100 * 500 / 2.0;
-    Ring comb{GPoint(-10, -half - 10)};
-    for (int i = 0; i < 500; ++i) {
-        comb.push_back(GPoint(20.0 * i, half + 5));
-        comb.push_back(GPoint(20.0 * i + 10, -half - 5));
-    }
-    comb.push_back(GPoint(10000, -half - 10));
+    const Ring comb = Comb(20100 * 500);
     auto g = Plate({comb}, 2);
     LightGuideParams p;
     g->GetParams(p);
