@@ -1,6 +1,6 @@
 #include "nesting/NestingEngine.h"
 
-#include "nesting/LargePieceSwap.h"
+#include "nesting/LargeItemSwap.h"
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
@@ -534,7 +534,7 @@ void NestingEngine::Impl::compress(unsigned index)
         choices.push_back(std::move(shapes));
     }
     // Swapped when separating fails.
-    const LargePieceSwap swap(areas, kinds);
+    const LargeItemSwap swap(areas, kinds);
     SplitMix64 swapRng(rng());
     OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
                                extents, width, rng());

@@ -10,26 +10,26 @@
 
 namespace nesting {
 
-// Shakes a layout the separator got stuck in: two large pieces trade places
-// (their boxes' centres), each keeping its turn. Only pieces of different
-// kinds trade: equal pieces swapped would leave the layout as it was, and
+// Shakes a layout the separator got stuck in: two large items trade places
+// (their boxes' centres), each keeping its turn. Only items of different
+// kinds trade: equal items swapped would leave the layout as it was, and
 // where a few kinds come many times over, most draws would be such.
-class LargePieceSwap
+class LargeItemSwap
 {
 public:
-    // Per piece: its area and its kind (equal kinds, equal outlines).
+    // Per item: its area and its kind (equal kinds, equal outlines).
     // Large: of at least the median area.
-    LargePieceSwap(const std::vector<double> &areas, std::vector<int> kinds);
+    LargeItemSwap(const std::vector<double> &areas, std::vector<int> kinds);
 
-    // Swaps two large pieces of different kinds in the layout; extents are
+    // Swaps two large items of different kinds in the layout; extents are
     // per shape the boxes whose centres trade. False, the layout untouched,
-    // when no two large pieces differ in kind.
+    // when no two large items differ in kind.
     bool apply(std::vector<StripPlacer::Placed> &layout, const std::vector<ClipperLib::IntRect> &extents, SplitMix64 &rng) const;
 
 private:
     std::vector<int> kinds;
     std::vector<std::size_t> large;
-    bool mixed = false; // two kinds among the large pieces
+    bool mixed = false; // two kinds among the large items
 };
 
 } // namespace nesting

@@ -1,4 +1,4 @@
-#include "nesting/LargePieceSwap.h"
+#include "nesting/LargeItemSwap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 
 using ClipperLib::IntPoint;
 using ClipperLib::IntRect;
-using nesting::LargePieceSwap;
+using nesting::LargeItemSwap;
 using nesting::SplitMix64;
 using nesting::StripPlacer;
 
 namespace {
 
-// Per shape the box whose centre trades; shape i is piece i's.
+// Per shape the box whose centre trades; shape i is item i's.
 std::vector<IntRect> boxes(int n)
 {
     std::vector<IntRect> out;
@@ -37,18 +37,18 @@ IntPoint centre(const StripPlacer::Placed &p, const IntRect &e)
 
 } // namespace
 
-// Many equal large pieces and a few of another kind, as where a few kinds
-// come many times over: every swap trades the centres of two large pieces
+// Many equal large items and a few of another kind, as where a few kinds
+// come many times over: every swap trades the centres of two large items
 // of different kinds, each keeping its turn, and leaves the others in place;
 // every such pair comes up.
-TEST(LargePieceSwapTest, TradesTheCentresOfTwoLargePiecesOfDifferentKinds)
+TEST(LargeItemSwapTest, TradesTheCentresOfTwoLargeItemsOfDifferentKinds)
 {
-    // Pieces 0-5 of kind 0 and 6-7 of kind 1 are large (of at least the
+    // Items 0-5 of kind 0 and 6-7 of kind 1 are large (of at least the
     // median area); 8-15 small.
     const std::vector<double> areas{50, 50, 50, 50, 50, 50, 40, 40, 5, 5, 5, 5, 5, 5, 5, 5};
     const std::vector<int> kinds{0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3};
     const int n = int(areas.size());
-    const LargePieceSwap swap(areas, kinds);
+    const LargeItemSwap swap(areas, kinds);
     const std::vector<IntRect> extents = boxes(n);
     SplitMix64 rng(3);
     std::set<std::pair<int, int>> seen;
@@ -74,18 +74,18 @@ TEST(LargePieceSwapTest, TradesTheCentresOfTwoLargePiecesOfDifferentKinds)
     EXPECT_EQ(seen.size(), 12u); // 6 x 2 pairs, listed lower first
 }
 
-// Where the large pieces are all of one kind, no swap changes anything:
+// Where the large items are all of one kind, no swap changes anything:
 // none is made, and the layout stays as it was.
-TEST(LargePieceSwapTest, LeavesALayoutOfOneLargeKindAlone)
+TEST(LargeItemSwapTest, LeavesALayoutOfOneLargeKindAlone)
 {
     const std::vector<double> areas{50, 50, 50, 5, 5};
     const std::vector<int> kinds{4, 4, 4, 1, 2};
-    const LargePieceSwap swap(areas, kinds);
+    const LargeItemSwap swap(areas, kinds);
     std::vector<StripPlacer::Placed> layout = spread(5);
     const std::vector<StripPlacer::Placed> before = layout;
     SplitMix64 rng(1);
     EXPECT_FALSE(swap.apply(layout, boxes(5), rng));
     for (std::size_t i = 0; i < layout.size(); ++i)
         EXPECT_EQ(layout[i].at, before[i].at);
-    EXPECT_FALSE(LargePieceSwap({}, {}).apply(layout, boxes(5), rng));
+    EXPECT_FALSE(LargeItemSwap({}, {}).apply(layout, boxes(5), rng));
 }

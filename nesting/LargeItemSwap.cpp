@@ -1,10 +1,10 @@
-#include "nesting/LargePieceSwap.h"
+#include "nesting/LargeItemSwap.h"
 
 #include <algorithm>
 
 namespace nesting {
 
-LargePieceSwap::LargePieceSwap(const std::vector<double> &areas, std::vector<int> kinds)
+LargeItemSwap::LargeItemSwap(const std::vector<double> &areas, std::vector<int> kinds)
     : kinds(std::move(kinds))
 {
     if (areas.empty())
@@ -19,13 +19,13 @@ LargePieceSwap::LargePieceSwap(const std::vector<double> &areas, std::vector<int
         mixed = mixed || this->kinds[i] != this->kinds[large.front()];
 }
 
-bool LargePieceSwap::apply(std::vector<StripPlacer::Placed> &layout, const std::vector<ClipperLib::IntRect> &extents, SplitMix64 &rng) const
+bool LargeItemSwap::apply(std::vector<StripPlacer::Placed> &layout, const std::vector<ClipperLib::IntRect> &extents, SplitMix64 &rng) const
 {
     if (!mixed)
         return false;
     const std::size_t a = large[rng() % large.size()];
     // Drawn among the others until one differs: at least one does, and
-    // a kind's share of the large pieces bounds the expected draws.
+    // a kind's share of the large items bounds the expected draws.
     std::size_t b = a;
     while (kinds[b] == kinds[a])
         b = large[rng() % large.size()];
