@@ -362,6 +362,10 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     m_showingOthers.remove(item);
     if (!m_strayFollowers.isEmpty() && item->followedShape())
         m_strayFollowers.remove(item->followedShape(), item);
+    // The table reads the items it passes: one it still holds (an item removed for a
+    // shape its id led to, not the one it was made for) goes from it first.
+    if (m_items.value(item->madeFor()) == item)
+        m_items.take(item->madeFor());
     delete item;
 }
 
