@@ -62,6 +62,7 @@ public:
         bool isEmpty() const { return m_narrow ? m_bytes.isEmpty() : m_wide.isEmpty(); }
         QString value() const { return m_narrow ? QString::fromLatin1(m_bytes) : m_wide; }
         QLatin1String narrowValue() const { return QLatin1String(m_bytes.constData(), m_bytes.size()); }
+        const QByteArray &narrowBytes() const { return m_bytes; }
         const QString &wideValue() const { return m_wide; }
         QString &wide()
         {
@@ -175,6 +176,13 @@ public:
     {
         const auto it = lowerBound(key);
         return it != m_entries.end() && it->key == key ? it->value() : QString();
+    }
+
+    // The value of a key kept as bytes; null when missing or kept as wide text.
+    const QByteArray *narrowBytes(quint16 key) const
+    {
+        const auto it = lowerBound(key);
+        return it != m_entries.end() && it->key == key && it->isNarrow() ? &it->narrowBytes() : nullptr;
     }
 
     bool contains(quint16 key) const

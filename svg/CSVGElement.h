@@ -130,6 +130,8 @@ signals:
 
 protected:
     void setRendered(bool rendered);
+    // An attribute's value kept as bytes (long 7-bit text); null when missing or kept wide.
+    const QByteArray *narrowAttribute(quint16 key) const { return m_attributes.narrowBytes(key); }
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
     bool keepsMarkup() const;
     // Text elements and elements holding text runs: their content is written without the

@@ -58,6 +58,10 @@ public:
     void updateBounds() override;
 
 private:
+    // Path data kept as bytes (7-bit text), read without a wide copy.
+    void parsePathBytes(const QByteArray &bytes);
+    // The segments of the commands and numbers the last scan on this thread found.
+    void makeScannedSegments();
     // The "d" text is read into segments on first use: reading and writing a
     // drawing never needs them.
     void ensureSegments() const;
