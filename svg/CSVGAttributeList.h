@@ -172,6 +172,17 @@ public:
         insertAt(it, Entry(key, std::move(bytes)));
     }
 
+    // Enters 7-bit text already held as bytes, as insertCompact keeps it.
+    void insertBytes(quint16 key, QByteArray &&bytes)
+    {
+        auto it = lowerBound(key);
+        if (it != m_entries.end() && it->key == key) {
+            it->set(std::move(bytes));
+            return;
+        }
+        insertAt(it, Entry(key, std::move(bytes)));
+    }
+
     QString value(quint16 key) const
     {
         const auto it = lowerBound(key);
@@ -224,6 +235,9 @@ public:
             enter(key);
     }
 
+    // Values of 7-bit text this long or longer are kept as bytes.
+    static constexpr int kCompactLength = 24;
+
     void clear()
     {
         m_entries.clear();
@@ -234,7 +248,6 @@ private:
     // The arrays of a whole drawing come from the model's pool: one heap
     // chunk each would fault in a new page every few elements.
     using Entries = std::vector<Entry, SmallBlockAllocator<Entry>>;
-    static constexpr int kCompactLength = 24;
 
     static bool isSevenBit(const QString &value)
     {

@@ -453,6 +453,15 @@ bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString
     return true;
 }
 
+void CSVGElementPath::setPathDataBytes(QByteArray &&bytes, bool markModified)
+{
+    static const int dKey = CSVGContext::instance().attributeId(QStringLiteral("d"));
+    dropParsedSegments();
+    if (markModified)
+        markGeometryDirty();
+    setPlainAttributeBytes(quint16(dKey), std::move(bytes), markModified);
+}
+
 void CSVGElementPath::setAttribute(const QString &name, const QString &value, bool markModified)
 {
     if (handlePathDataAttribute(name, value, markModified)) {

@@ -40,6 +40,8 @@ public:
     QString pathDataText() const;
 
     bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
+    // As setAttribute("d", ...) for data of 7-bit text held as bytes, kept as they are.
+    void setPathDataBytes(QByteArray &&bytes, bool markModified);
     CSVGElement *clone(bool deep) override;
     void parsePathData(const QString &text);
     // Sampled on first use after a rebuild: the plot job never needs it.
