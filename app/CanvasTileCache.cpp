@@ -21,7 +21,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 namespace {
@@ -55,7 +54,8 @@ QRect tileRange(const QRect &pixels)
 }
 
 // The option's item fields, set on an option kept for many items: making one makes a
-// palette and font metrics, which cost more than painting a small shape.
+// palette and font metrics (the font through the application's lock), which cost more
+// than painting a small shape.
 void setOptionFor(QStyleOptionGraphicsItem &option, const QGraphicsItem *item)
 {
     option.exposedRect = item->boundingRect();
@@ -382,9 +382,6 @@ QRect pixelsOf(const QGraphicsItem *item, const QTransform &itemToPixels)
 // between runs, and a run of complex shapes on a busy machine takes long.
 constexpr int kAheadPerSlice = 32;
 
-// Images of one run painted ahead at most; a shape painted alone has at most 1 MB.
-constexpr qint64 kAheadRunBytes = 32 * 1024 * 1024;
-
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
 
@@ -449,9 +446,9 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const
 
 int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
-                                int aheadFrom, const QElapsedTimer *squareClock, qint64 squareBudgetMs,
-                                const std::function<void()> &meanwhile)
+                                const QElapsedTimer *squareClock, qint64 squareBudgetMs)
 {
+    ahead.assign(size_t(to - from), std::nullopt);
     // What each worker needs of an item is read here: the items keep caches of their
     // own that a first look fills.
     struct Job
@@ -463,7 +460,6 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     };
     QVector<Job> jobs;
     jobs.reserve(to - from);
-    qint64 bytes = 0;
     for (int i = from; i < to; ++i) {
         QGraphicsItem *item = items.at(i);
         if (!isTiledItem(item))
@@ -487,16 +483,8 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
             continue;
         if (!static_cast<CSVGGraphicsItem *>(item)->readyToPaintOnAnyThread())
             continue;
-        // Two runs' images are held at once: the rest waits for the next run.
-        bytes += qint64(reach.width()) * reach.height() * 4;
-        if (bytes > kAheadRunBytes && !jobs.isEmpty()) {
-            to = i;
-            break;
-        }
         jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
     }
-    // Sized before the run: what meanwhile takes from the earlier run stays in place.
-    ahead.resize(size_t(to - aheadFrom));
     const int slices = m_workers->sliceCount();
     // Too few to be worth waking the workers for.
     if (jobs.size() < 2 * slices)
@@ -507,13 +495,10 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     const qint64 budget = squareBudgetMs;
     // The shapes are taken in order, one at a time, by whichever thread is free: one
     // the kernel keeps waiting holds up a shape at most. Every shape before the first
-    // one left when the square's time ran out is painted. This thread does its own
-    // work first (meanwhile), while the workers paint.
+    // one left when the square's time ran out is painted.
     std::atomic<int> nextJob{0};
     std::atomic<int> firstLeftJob{int(jobs.size())};
     m_workers->run([&](int slice) {
-        if (slice == 0 && meanwhile)
-            meanwhile();
         ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
         for (;;) {
             const int j = nextJob.fetch_add(1, std::memory_order_relaxed);
@@ -533,25 +518,8 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     });
     const int firstLeft = firstLeftJob.load(std::memory_order_relaxed);
     for (int j = 0; j < firstLeft; ++j)
-        ahead[size_t(jobs[j].index - aheadFrom)] = std::move(jobs[j].image);
+        ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
     return firstLeft < jobs.size() ? jobs[firstLeft].index : to;
-}
-
-bool CanvasTileCache::paintsHere(QGraphicsItem *item, const QRect &reach, const QVector<QRect> &squares,
-                                 const std::optional<ItemImage> *ahead) const
-{
-    // As itemImageFor goes for the first square the shape meets; the others take the
-    // same image.
-    for (const QRect &square : squares) {
-        if (!reach.intersects(square))
-            continue;
-        if (!paintedAlone(reach))
-            return true;
-        if (ahead && *ahead)
-            return false;
-        return square.contains(reach) || !keptEdgeShape(item, item->sceneBoundingRect());
-    }
-    return false;
 }
 
 void CanvasTileCache::keepPaintedPart(ItemImage &image)
@@ -699,38 +667,10 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         aheadFrom = m_unfinished.aheadFrom;
         aheadTo = m_unfinished.aheadTo;
     }
-    const int start = resumed ? m_unfinished.next : 0;
-    auto outOfTime = [&](int next) {
-        return clock && next > start && tiles.size() == 1 && squareClock.elapsed() >= squareBudgetMs;
-    };
-    auto aheadOf = [&](int index) {
-        const size_t at = size_t(index - aheadFrom);
-        return index >= aheadFrom && at < ahead.size() ? &ahead[at] : nullptr;
-    };
-    // The shape blended into the squares it meets; false when it would be painted here
-    // and here may not paint (the workers paint meanwhile).
-    auto blend = [&](int index, bool mayPaint) {
-        QGraphicsItem *item = items.at(index);
-        if (!isTiledItem(item))
-            return true;
-        std::optional<ItemImage> *paintedAhead = aheadOf(index);
-        const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));
-        if (!mayPaint && paintsHere(item, reach, squares, paintedAhead))
-            return false;
-        std::optional<ItemImage> own;
-        for (int i = 0; i < squares.size(); ++i) {
-            if (!reach.intersects(squares.at(i)))
-                continue;
-            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
-            if (!image->image.isNull())
-                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
-        }
-        return true;
-    };
-    int next = start;
-    while (next < items.size()) {
+    for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
         // Out of time: the square waits for the next repaint with the shapes painted so far.
-        if (outOfTime(next)) {
+        if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
+            squareClock.elapsed() >= squareBudgetMs) {
             qDeleteAll(painters);
             m_unfinished.tile = tiles.first();
             m_unfinished.image = images.first();
@@ -741,36 +681,26 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             m_unfinished.aheadTo = aheadTo;
             return false;
         }
-        if (!isTiledItem(items.at(next))) {
-            ++next;
+        QGraphicsItem *item = items.at(next);
+        if (!isTiledItem(item))
             continue;
-        }
         if (workersHelp && next >= aheadTo) {
-            ahead.clear();
             aheadFrom = next;
+            aheadTo = std::min(int(items.size()), next + aheadRun);
             // Out of the square's time, the workers leave the rest for the next run.
-            aheadTo = paintAhead(items, next, std::min(int(items.size()), next + aheadRun), squares, ahead,
-                                 aheadFrom, clock ? &squareClock : nullptr, squareBudgetMs);
-        } else if (workersHelp && aheadTo < items.size() && aheadTo - next <= aheadRun) {
-            // The next run is painted while this thread blends the shapes painted before,
-            // up to one it would have to paint itself: it paints only with the workers idle.
-            ahead.erase(ahead.begin(), ahead.begin() + (next - aheadFrom));
-            aheadFrom = next;
-            const int painted = aheadTo;
-            int blended = next;
-            aheadTo = paintAhead(items, painted, std::min(int(items.size()), painted + aheadRun), squares, ahead,
-                                 aheadFrom, clock ? &squareClock : nullptr, squareBudgetMs, [&] {
-                                     while (blended < painted && !outOfTime(blended) && blend(blended, false))
-                                         ++blended;
-                                 });
-            // Nothing blended meanwhile: this one is painted here, the workers idle.
-            if (blended > next) {
-                next = blended;
-                continue;
-            }
+            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
+                                 squareBudgetMs);
         }
-        blend(next, true);
-        ++next;
+        std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
+        const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));
+        std::optional<ItemImage> own;
+        for (int i = 0; i < squares.size(); ++i) {
+            if (!reach.intersects(squares.at(i)))
+                continue;
+            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
+            if (!image->image.isNull())
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
+        }
     }
     qDeleteAll(painters);
     m_unfinished = Unfinished();

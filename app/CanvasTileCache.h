@@ -15,7 +15,6 @@
 
 #include "ShapeImagePool.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,18 +138,12 @@ private:
     static void paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const QTransform &itemToPixels,
                            QPainter::RenderHints hints, ItemImage &own);
     // The small shapes of items[from, to) that meet the squares, painted on the worker
-    // threads into images of their own, entered in ahead (whose first entry is item
-    // aheadFrom's); an entry stays empty for a shape left to paintItem. Given a clock,
-    // the workers stop once it passes the square's budget: the result is the first item
-    // they left (to when none), which a later run paints. This thread runs meanwhile
-    // first while the workers paint, then paints too.
+    // threads into images of their own; an entry stays empty for a shape left to paintItem.
+    // Given a clock, the workers stop once it passes the square's budget: the result is
+    // the first item they left (to when none), which a later run paints.
     int paintAhead(const QList<QGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
-                   std::vector<std::optional<ItemImage>> &ahead, int aheadFrom,
-                   const QElapsedTimer *squareClock = nullptr, qint64 squareBudgetMs = kSquareBudgetMs,
-                   const std::function<void()> &meanwhile = {});
-    // True when itemImageFor would paint the shape on this thread for these squares.
-    bool paintsHere(QGraphicsItem *item, const QRect &reach, const QVector<QRect> &squares,
-                    const std::optional<ItemImage> *ahead) const;
+                   std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr,
+                   qint64 squareBudgetMs = kSquareBudgetMs);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // A small shape across a square's edge painted since the last change, while the

@@ -489,12 +489,12 @@ QString starsAmongOthersDrawing(int count)
 
 } // namespace
 
-// The shapes the workers paint for the next run while this thread blends those of the
-// run before, stopping at each shape it must paint itself, make the squares this
-// thread alone makes: in one pass (a grab), and over repaints that stop when a
-// square's time runs out, at no time, at a millisecond and with time enough. Each
-// shape counts as painted once, as on this thread alone.
-TEST_F(CanvasFixture, ShapesPaintedWhileOthersAreBlendedPaintAsOnThisThread)
+// Overlapping shapes painted ahead by two and by four threads, with a shape this thread
+// must paint itself every few dozen, make the squares this thread alone makes: in one
+// pass (a grab), and over repaints that stop when a square's time runs out, at a
+// millisecond and with time enough. Each shape counts as painted once, as on this
+// thread alone.
+TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
 {
     const QString svg = starsAmongOthersDrawing(2400);
     SliceWorkers two(2), four(4);
