@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -331,7 +332,7 @@ void CSVGElementPath::ensureSegments() const
     // Long data of 7-bit text is kept as bytes: read as it is, unless it holds references.
     static const int dKey = CSVGContext::instance().attributeId(QStringLiteral("d"));
     if (const QByteArray *bytes = dKey >= 0 ? narrowAttribute(quint16(dKey)) : nullptr) {
-        if (!bytes->contains('&')) {
+        if (!std::memchr(bytes->constData(), '&', size_t(bytes->size()))) {
             const_cast<CSVGElementPath *>(this)->parsePathBytes(*bytes);
             return;
         }
