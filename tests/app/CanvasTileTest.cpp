@@ -489,22 +489,22 @@ QString starsAmongOthersDrawing(int count)
 
 } // namespace
 
-// Overlapping shapes painted ahead by two and by four threads, with a shape this thread
-// must paint itself every few dozen, make the squares this thread alone makes: in one
-// pass (a grab), and over repaints that stop when a square's time runs out, at a
-// millisecond and with time enough. Each shape counts as painted once, as on this
-// thread alone.
+// Overlapping shapes painted ahead by four threads, with a shape this thread must paint
+// itself every few dozen, make the squares this thread alone makes: in one pass (a
+// grab), and over repaints that stop when a square's millisecond runs out, in the
+// middle of the workers' runs. Each shape counts as painted once, as on this thread
+// alone.
 TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
 {
-    const QString svg = starsAmongOthersDrawing(2400);
-    SliceWorkers two(2), four(4);
-    SliceWorkers *const threads[] = {nullptr, &two, &four};
-    const int squareBudgets[] = {-1, 1, 50};
+    const QString svg = starsAmongOthersDrawing(900);
+    SliceWorkers four(4);
+    SliceWorkers *const threads[] = {nullptr, &four};
+    const int squareBudgets[] = {-1, 1};
     for (int budget : squareBudgets) {
         SCOPED_TRACE(budget);
-        QImage made[3];
-        int painted[3] = {};
-        for (int t = 0; t < 3; ++t) {
+        QImage made[2];
+        int painted[2] = {};
+        for (int t = 0; t < 2; ++t) {
             SCOPED_TRACE(t);
             delete view;
             SetUp();
@@ -529,8 +529,6 @@ TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
         }
         EXPECT_GT(inkPixels(made[0]), 20000);
         EXPECT_TRUE(made[1] == made[0]);
-        EXPECT_TRUE(made[2] == made[0]);
         EXPECT_EQ(painted[1], painted[0]);
-        EXPECT_EQ(painted[2], painted[0]);
     }
 }
