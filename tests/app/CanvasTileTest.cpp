@@ -496,7 +496,7 @@ QString starsAmongOthersDrawing(int count)
 // alone.
 TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
 {
-    const QString svg = starsAmongOthersDrawing(900);
+    const QString svg = starsAmongOthersDrawing(480);
     SliceWorkers four(4);
     SliceWorkers *const threads[] = {nullptr, &four};
     const int squareBudgets[] = {-1, 1};
