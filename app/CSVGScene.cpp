@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 QMutex &CSVGScene::canvasMutex()
 {
@@ -604,12 +605,24 @@ QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
                                    return !sceneRect.intersects(item->boundingRect());
                                }),
                 found.end());
-    std::sort(found.begin(), found.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
-        return a->zValue() != b->zValue() ? a->zValue() < b->zValue() : a->stackOrder() < b->stackOrder();
+    // Each item's place read once: asking an item for its z value is a call into Qt,
+    // and a sort asks many times.
+    struct Placed
+    {
+        qreal z;
+        quint64 order;
+        CSVGGraphicsItem *item;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(found.size()));
+    for (CSVGGraphicsItem *item : qAsConst(found))
+        placed.push_back({item->zValue(), item->stackOrder(), item});
+    std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
     QList<QGraphicsItem *> items;
-    items.reserve(found.size());
-    for (CSVGGraphicsItem *item : qAsConst(found))
-        items.append(item);
+    items.reserve(int(placed.size()));
+    for (const Placed &p : placed)
+        items.append(p.item);
     return items;
 }
