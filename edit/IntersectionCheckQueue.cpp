@@ -24,7 +24,7 @@ constexpr int kPiecesPerClockRead = 16;
 // the longest a turn goes on flipping; the clock is read after every few flips.
 constexpr int kPublishBatch = 2000;
 constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
-constexpr int kFlipsPerClockRead = 64;
+constexpr int kFlipsPerClockRead = 16;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 

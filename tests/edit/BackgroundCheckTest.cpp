@@ -221,8 +221,8 @@ TEST(BackgroundCheck, MarksArePublishedAFewAtATimeAndEachOnce)
         // Each flip the followers hear of is a few marks, read between two looks at
         // the clock; together they are every changed mark, once.
         ASSERT_FALSE(flipSizes.empty()) << s.what;
-        EXPECT_LE(*std::max_element(flipSizes.begin(), flipSizes.end()), 64) << s.what;
-        EXPECT_GE(flipSizes.size(), (s.on + s.off) / 64) << s.what;
+        EXPECT_LE(*std::max_element(flipSizes.begin(), flipSizes.end()), 16) << s.what;
+        EXPECT_GE(flipSizes.size(), (s.on + s.off) / 16) << s.what;
         EXPECT_EQ(flippedOn.size(), s.on) << s.what;
         EXPECT_EQ(flippedOff.size(), s.off) << s.what;
         EXPECT_EQ(flippedTwice, 0) << s.what;
