@@ -4,6 +4,7 @@
 #include "app/CSVGGraphicsItem.h"
 #include "app/ShapeItemTable.h"
 #include "svg/context/SmallBlockPool.h"
+#include "tests/support/SmallPathRows.h"
 
 #include <malloc.h>
 
@@ -14,22 +15,10 @@
 
 namespace {
 
-// Small closed paths in a grid, each inside one square of the document's index.
 QString gridOfPaths(int count)
 {
-    QString body = QStringLiteral("<svg width=\"400mm\" height=\"400mm\" viewBox=\"0 0 4000 4000\">");
-    for (int i = 0; i < count; ++i) {
-        const int x = (i % 200) * 15 + 2, y = (i / 200) * 15 + 2;
-        body += QStringLiteral("<path id=\"p%1\" d=\"M%2 %3L%4 %3C%5 %3 %5 %6 %4 %6L%2 %7Z\" fill=\"#FFFFFF\"/>")
-                    .arg(i)
-                    .arg(x)
-                    .arg(y)
-                    .arg(x + 7)
-                    .arg(x + 10)
-                    .arg(y + 5)
-                    .arg(y + 10);
-    }
-    return body + QStringLiteral("</svg>");
+    return QStringLiteral("<svg width=\"400mm\" height=\"400mm\" viewBox=\"0 0 4000 4000\">") +
+        smallPathRows(count, 200, QStringLiteral(" fill=\"#FFFFFF\"")) + QStringLiteral("</svg>");
 }
 
 std::size_t heapInUse()
