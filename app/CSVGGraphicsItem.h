@@ -1,11 +1,11 @@
 #pragma once
 
+#include "svg/CSVGDocument.h"
 #include "svg/context/SmallBlockPool.h"
 
 #include <QGraphicsItem>
 #include <QPointer>
 
-class CSVGDocument;
 class CSVGElement;
 class CSVGElementShape;
 class EditSession;

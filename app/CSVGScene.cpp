@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 QMutex &CSVGScene::canvasMutex()
 {
@@ -54,7 +55,7 @@ CSVGScene::~CSVGScene()
     // Qt's clear frees the items in the order they were added, each taken from the
     // front of its list of top-level items; freed in any other order (the map's),
     // each is searched for in that list of a million.
-    m_items.clear();
+    m_items.takeAll();
     m_strayFollowers.clear();
     m_showingOthers.clear();
     m_roundItems.clear();
@@ -173,9 +174,8 @@ void CSVGScene::onDocumentChanged()
     // A drawing read anew: its shapes may have taken the addresses of the last one's,
     // which the items are kept by.
     if (m_document->drawingGeneration() != m_listedDrawing) {
-        for (CSVGGraphicsItem *item : qAsConst(m_items))
+        for (CSVGGraphicsItem *item : m_items.takeAll())
             dropItem(item);
-        m_items.clear();
     }
 
     ++m_pass;
@@ -188,18 +188,16 @@ void CSVGScene::onDocumentChanged()
         if (!child->isShape())
             continue;
         CSVGElementShape *shape = child->toShape();
-        auto it = m_items.find(shape);
+        CSVGGraphicsItem *item = m_items.value(shape);
         // An item whose shape went and another took its address is made anew.
-        if (it != m_items.end() && repaint.contains(shape) && it.value()->element() != shape) {
-            dropItem(it.value());
-            m_items.erase(it);
-            it = m_items.end();
+        if (item && repaint.contains(shape) && item->element() != shape) {
+            dropItem(m_items.take(shape));
+            item = nullptr;
         }
-        if (it == m_items.end()) {
+        if (!item) {
             toCreate.append(shape);
             continue;
         }
-        CSVGGraphicsItem *item = it.value();
         item->setScenePass(m_pass);
         ++seen;
         if (!changes.everything && repaint.contains(shape)) {
@@ -211,14 +209,11 @@ void CSVGScene::onDocumentChanged()
         }
     }
     if (seen != m_items.size()) {
-        for (auto it = m_items.begin(); it != m_items.end();) {
-            if (it.value()->scenePass() == m_pass) {
-                ++it;
-                continue;
-            }
-            dropItem(it.value());
-            it = m_items.erase(it);
-        }
+        const quint32 pass = m_pass;
+        const QVector<CSVGGraphicsItem *> gone =
+            m_items.takeIf([pass](const CSVGGraphicsItem *item) { return item->scenePass() != pass; });
+        for (CSVGGraphicsItem *item : gone)
+            dropItem(item);
     }
     const bool detached = toCreate.size() >= kDetachedItems;
     QVector<CSVGGraphicsItem *> made;
@@ -236,14 +231,14 @@ void CSVGScene::onDocumentChanged()
     // Entered at the end, in one go: the map grows once, not step by step.
     m_items.reserve(m_items.size() + made.size());
     for (CSVGGraphicsItem *item : qAsConst(made))
-        m_items.insert(const_cast<CSVGElementShape *>(item->madeFor()), item);
+        m_items.insert(item);
     if (detached && !m_attachAsked) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
     }
     // A change of definitions or styles may reach any shape.
     if (changes.everything) {
-        for (CSVGGraphicsItem *item : qAsConst(m_items)) {
+        for (CSVGGraphicsItem *item : m_items) {
             item->refreshBounds();
             item->updateIfShown();
         }
@@ -368,6 +363,10 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     m_showingOthers.remove(item);
     if (!m_strayFollowers.isEmpty() && item->followedShape())
         m_strayFollowers.remove(item->followedShape(), item);
+    // The table reads the items it passes: one it still holds (an item removed for a
+    // shape its id led to, not the one it was made for) goes from it first.
+    if (m_items.value(item->madeFor()) == item)
+        m_items.take(item->madeFor());
     delete item;
 }
 
@@ -390,7 +389,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *
     return item;
 }
 
-const QHash<CSVGElementShape *, CSVGGraphicsItem *> &CSVGScene::itemMap()
+const ShapeItemTable &CSVGScene::itemMap()
 {
     attachItems();
     return m_items;
@@ -441,7 +440,7 @@ void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
 
 CSVGGraphicsItem *CSVGScene::followerInMap(const CSVGElementShape *shape) const
 {
-    CSVGGraphicsItem *item = m_items.value(const_cast<CSVGElementShape *>(shape));
+    CSVGGraphicsItem *item = m_items.value(shape);
     return item && item->followedShape() == shape ? item : nullptr;
 }
 
@@ -507,7 +506,7 @@ void CSVGScene::forceClearDeviceCache()
         attachItems();
     if (comments != m_commentsShown) {
         m_commentsShown = comments;
-        for (CSVGGraphicsItem *item : qAsConst(m_items))
+        for (CSVGGraphicsItem *item : m_items)
             item->refreshBounds();
     } else if (m_document) {
         for (CSVGElement *e : m_document->selectedElements()) {
@@ -529,8 +528,7 @@ void CSVGScene::onElementAdded(CSVGElementShape *shape)
     attachItems();
     if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
         // An item the map held for the shape stays in the scene, following it.
-        CSVGGraphicsItem *replaced = m_items.value(shape);
-        m_items.insert(shape, item);
+        CSVGGraphicsItem *replaced = m_items.insert(item);
         if (replaced && replaced->followedShape() == shape)
             m_strayFollowers.insert(shape, replaced);
     }
@@ -544,7 +542,7 @@ void CSVGScene::onElementRemoved(CSVGElementShape *shape)
         auto *canvasItem = item->type() == CSVGGraphicsItem::Type ? static_cast<CSVGGraphicsItem *>(item) : nullptr;
         if (!canvasItem || canvasItem->element() != shape)
             break;
-        m_items.remove(shape);
+        m_items.take(shape);
         removeItem(item);
         dropItem(canvasItem);
         break;
@@ -607,12 +605,24 @@ QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
                                    return !sceneRect.intersects(item->boundingRect());
                                }),
                 found.end());
-    std::sort(found.begin(), found.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
-        return a->zValue() != b->zValue() ? a->zValue() < b->zValue() : a->stackOrder() < b->stackOrder();
+    // Each item's place read once: asking an item for its z value is a call into Qt,
+    // and a sort asks many times.
+    struct Placed
+    {
+        qreal z;
+        quint64 order;
+        CSVGGraphicsItem *item;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(size_t(found.size()));
+    for (CSVGGraphicsItem *item : qAsConst(found))
+        placed.push_back({item->zValue(), item->stackOrder(), item});
+    std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
     QList<QGraphicsItem *> items;
-    items.reserve(found.size());
-    for (CSVGGraphicsItem *item : qAsConst(found))
-        items.append(item);
+    items.reserve(int(placed.size()));
+    for (const Placed &p : placed)
+        items.append(p.item);
     return items;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShapeItemTable.h"
 #include "geometry/ShapeIndex.h"
 #include "svg/context/CSVGRect.h"
 
@@ -37,7 +38,7 @@ public:
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }
     // Every item attached first: their users may look at the scene's own list.
-    const QHash<CSVGElementShape *, CSVGGraphicsItem *> &itemMap();
+    const ShapeItemTable &itemMap();
     // A pass that makes this many items makes them detached: the canvas paints them from
     // its squares at once, and they join the scene in batches from the event loop.
     static constexpr int kDetachedItems = 1000;
@@ -127,7 +128,7 @@ private:
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     ShapeLayerItem *m_shapeLayer = nullptr;
-    QHash<CSVGElementShape *, CSVGGraphicsItem *> m_items;
+    ShapeItemTable m_items;
     // Items that follow another shape than the one the map holds them for, by the shape
     // they follow.
     QMultiHash<const CSVGElementShape *, CSVGGraphicsItem *> m_strayFollowers;

@@ -53,9 +53,11 @@ QRect tileRange(const QRect &pixels)
                  QPoint(floorDiv(pixels.right(), t), floorDiv(pixels.bottom(), t)));
 }
 
-QStyleOptionGraphicsItem optionFor(const QGraphicsItem *item, QWidget *widget)
+// The option's item fields, set on an option kept for many items: making one makes a
+// palette and font metrics (the font through the application's lock), which cost more
+// than painting a small shape.
+void setOptionFor(QStyleOptionGraphicsItem &option, const QGraphicsItem *item)
 {
-    QStyleOptionGraphicsItem option;
     option.exposedRect = item->boundingRect();
     option.rect = option.exposedRect.toAlignedRect();
     option.state = QStyle::State_None;
@@ -63,6 +65,12 @@ QStyleOptionGraphicsItem optionFor(const QGraphicsItem *item, QWidget *widget)
         option.state |= QStyle::State_Enabled;
     if (item->isSelected())
         option.state |= QStyle::State_Selected;
+}
+
+QStyleOptionGraphicsItem optionFor(const QGraphicsItem *item, QWidget *widget)
+{
+    QStyleOptionGraphicsItem option;
+    setOptionFor(option, item);
     if (widget)
         option.palette = widget->palette();
     return option;
@@ -429,8 +437,8 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const
         painter.setRenderHints(painter.renderHints(), false);
         painter.setRenderHints(hints, true);
         painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
-        const QStyleOptionGraphicsItem option = optionFor(item, nullptr);
-        item->paint(&painter, &option, nullptr);
+        setOptionFor(canvas.option, item);
+        item->paint(&painter, &canvas.option, nullptr);
     }
     if (target != &own.image)
         own.image = *target;

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QVector>
 #include <QRectF>
+#include <QStyleOptionGraphicsItem>
 #include <QTransform>
 
 #include "ShapeImagePool.h"
@@ -104,6 +105,7 @@ private:
     {
         ShapeImagePool images;
         QVector<uchar> scratch;
+        QStyleOptionGraphicsItem option;
     };
     // A shape's image shared by squares: the item, and the block for a part of a large one.
     using SharedKey = QPair<quintptr, quint64>;

@@ -18,12 +18,13 @@ namespace {
 
 // The longest a slice of the outlines' copy holds the window.
 constexpr qint64 kSliceNs = 8 * 1000 * 1000;
-// Marks published in one turn of the loop at most: each repaints its piece. The
-// next turn takes fewer when a turn took longer than kPublishTurnNs (complex
-// pieces, a busy machine), never fewer than kPublishLeast.
+// Pieces taken between two reads of the clock: one piece may be slow to outline.
+constexpr int kPiecesPerClockRead = 16;
+// Marks published in one turn of the loop at most (each repaints its piece), and
+// the longest a turn goes on flipping; the clock is read after every few flips.
 constexpr int kPublishBatch = 2000;
-constexpr int kPublishLeast = 200;
 constexpr qint64 kPublishTurnNs = 8 * 1000 * 1000;
+constexpr int kFlipsPerClockRead = 16;
 // More changed pieces than this share of all: the whole drawing is checked anew.
 constexpr int kWholeCheckShare = 2;
 
@@ -37,33 +38,69 @@ QHash<const CSVGDocument *, IntersectionCheckQueue *> &queues()
 
 struct IntersectionCheckQueue::Job
 {
-    // Taken on the window's thread.
-    QVector<IntersectionPiece> pieces; // id, and the rectangle of an unchanged piece
+    // Made room for on the worker, so that the window's thread touches no fresh
+    // memory while it fills them in its slices.
+    QVector<QString> ids;
     std::vector<QPainterPath> sources; // the outlines as the document holds them
-    std::vector<int> changed;
     std::vector<char> isChanged;
+    int taken = 0; // pieces filled in
+    int next = 0; // the next child of the root to take
     std::shared_ptr<const SeenPieces> before;
     QRectF page;
     double threshold = 0;
-    int next = 0; // the next child of the root to take
     std::atomic<bool> cancelled{false};
 
-    // The document's marks when the outlines were taken.
+    // The document's marks when the outlines were taken, and their count of changes
+    // then; the worker lets go of its copy, so that the first flip copies no set.
     QSet<QString> baseline;
+    quint64 baselineChanges = 0;
 
-    // Made on the pooled thread: the marks to add and to take away.
+    // Made on the worker: the pieces, the marks to add and to take away.
+    QVector<IntersectionPiece> pieces; // id, and the rectangle of an unchanged piece
+    std::vector<int> changed;
     QSet<QString> marked;
     QVector<QString> added, removed;
+    // The baseline with room for the marks added, when they grow it: the window's
+    // thread takes it in place of the document's set, which makes no room itself.
+    QSet<QString> grown;
     std::shared_ptr<const SeenPieces> seen;
     // The outer outlines the check tests, flattened; gone when the check is.
     std::unique_ptr<FlattenedOutlines> flat;
 
+    void makeRoom(int count);
     // Reads the outlines and ids the window's thread shares with it, and frees
     // none of them: the window's thread may free them once it learns the check
     // is over, and not before.
     void run();
+    void check();
+    void takePieces();
     void prepare(int i);
 };
+
+void IntersectionCheckQueue::Job::makeRoom(int count)
+{
+    ids.resize(count);
+    sources.resize(size_t(count));
+    isChanged.resize(size_t(count), 0);
+}
+
+void IntersectionCheckQueue::Job::takePieces()
+{
+    ids.resize(taken);
+    sources.resize(size_t(taken));
+    isChanged.resize(size_t(taken));
+    pieces.resize(taken);
+    for (int i = 0; i < taken; ++i) {
+        IntersectionPiece &p = pieces[i];
+        p.id = ids[i];
+        if (isChanged[size_t(i)]) {
+            changed.push_back(i);
+            continue;
+        }
+        // The window's thread found it unchanged in what the last check saw.
+        p.rect = before->value(p.id).rect;
+    }
+}
 
 void IntersectionCheckQueue::Job::prepare(int i)
 {
@@ -79,8 +116,15 @@ void IntersectionCheckQueue::Job::prepare(int i)
 
 void IntersectionCheckQueue::Job::run()
 {
+    check();
+    baseline = QSet<QString>();
+}
+
+void IntersectionCheckQueue::Job::check()
+{
     if (cancelled.load(std::memory_order_relaxed))
         return;
+    takePieces();
     const int n = pieces.size();
     flat = std::make_unique<FlattenedOutlines>(n);
     const FlattenedOutlines &outlines = *flat;
@@ -150,6 +194,11 @@ void IntersectionCheckQueue::Job::run()
     for (const QString &id : qAsConst(baseline))
         if (!marked.contains(id))
             removed.append(id);
+    const int size = baseline.size() + added.size();
+    if (!added.isEmpty() && size > baseline.capacity()) {
+        grown = baseline;
+        grown.reserve(size);
+    }
 }
 
 IntersectionCheckQueue *IntersectionCheckQueue::of(CSVGDocument *document)
@@ -195,74 +244,90 @@ void IntersectionCheckQueue::post()
         m_running->cancelled = true;
     m_running.reset();
     m_publishing.reset();
-    auto job = std::make_shared<Job>();
-    job->before = m_seen;
-    m_snapshot = job;
-    if (!m_sliceQueued) {
-        m_sliceQueued = true;
-        QTimer::singleShot(0, this, &IntersectionCheckQueue::takeSlice);
-    }
-}
-
-void IntersectionCheckQueue::takeSlice()
-{
-    m_sliceQueued = false;
-    Job *job = m_snapshot.get();
-    if (!job)
-        return;
     CSVGElement *root = m_document->rootElement();
     if (!root) {
         m_snapshot.reset();
         return;
     }
+    auto job = std::make_shared<Job>();
+    job->before = m_seen;
+    m_snapshot = job;
+    // The worker makes the room; its reply takes the first slice.
+    const int count = root->childCount();
+    m_worker.post([this, job, count]() mutable -> BackgroundWorker::Reply {
+        job->makeRoom(count);
+        return [this, job = std::move(job)]() mutable {
+            takeSlice(job);
+            dropOnWorker(std::move(job));
+        };
+    });
+}
+
+void IntersectionCheckQueue::takeSlice(const std::shared_ptr<Job> &held)
+{
+    Job *job = held.get();
+    if (m_snapshot.get() != job) {
+        // What a later post left behind is freed away from the window.
+        dropOnWorker(held);
+        return;
+    }
+    CSVGElement *root = m_document->rootElement();
+    if (!root) {
+        m_snapshot.reset();
+        dropOnWorker(held);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
     if (job->next == 0) {
         // An edit that posts the check may leave the scene to follow on the next
         // turn of the loop, as it did when the check ran there.
         if (m_document->isSceneDirty())
             m_document->emitChanged();
-        if (m_snapshot.get() != job)
+        if (m_snapshot.get() != job) {
+            dropOnWorker(held);
             return;
+        }
         job->page = m_document->pageRect();
         job->baseline = qAsConst(*m_document).intersectingIds();
+        job->baselineChanges = m_document->intersectingChanges();
         job->threshold = CSVGContext::instance().value(QStringLiteral("BezierFlatteningThreshold")).toDouble();
         // Another page or flattening changes pieces whose outlines stayed: all anew.
         if (job->page != m_seenPage || job->threshold != m_seenThreshold)
             job->before.reset();
-        job->pieces.reserve(root->childCount());
-        job->sources.reserve(size_t(root->childCount()));
     }
     const QVector<CSVGElement *> &children = root->children();
     const SeenPieces *before = job->before.get();
-    QElapsedTimer timer;
-    timer.start();
-    for (; job->next < children.size(); ++job->next) {
-        if ((job->next & 255) == 255 && timer.nsecsElapsed() > kSliceNs) {
-            m_sliceQueued = true;
-            QTimer::singleShot(0, this, &IntersectionCheckQueue::takeSlice);
-            return;
+    for (int read = 0; job->next < children.size(); ++job->next) {
+        if (++read == kPiecesPerClockRead) {
+            read = 0;
+            if (timer.nsecsElapsed() > kSliceNs) {
+                QTimer::singleShot(0, this, [this, held]() { takeSlice(held); });
+                return;
+            }
         }
         CSVGElement *child = children[job->next];
         CSVGElementShape *shape = child->toShape();
         if (!shape || !child->isShape() || child->isTearLine())
             continue;
-        IntersectionPiece p;
-        p.id = child->getId();
+        QString id = child->getId();
         QPainterPath outline = shape->transformedPath();
         bool changed = true;
         if (before) {
-            auto it = before->constFind(p.id);
+            auto it = before->constFind(id);
             if (it != before->constEnd() && it->source == outline) {
                 changed = false;
-                p.rect = it->rect;
                 // The same outline: keep the one the check saw, shared.
                 outline = it->source;
             }
         }
-        if (changed)
-            job->changed.push_back(job->pieces.size());
-        job->isChanged.push_back(changed);
-        job->pieces.append(std::move(p));
-        job->sources.push_back(std::move(outline));
+        // More children than when the room was made (none posted since): rare.
+        if (job->taken == job->ids.size())
+            job->makeRoom(std::max(16, job->taken * 2));
+        const size_t k = size_t(job->taken++);
+        job->ids[int(k)] = std::move(id);
+        job->sources[k] = std::move(outline);
+        job->isChanged[k] = changed;
     }
     start();
 }
@@ -306,7 +371,7 @@ void IntersectionCheckQueue::finish(std::shared_ptr<Job> job)
     // Marks changed since the outlines were taken (a check run at once): the
     // difference is taken again here.
     const CSVGDocument &document = *m_document;
-    if (document.intersectingIds() != job->baseline) {
+    if (document.intersectingChanges() != job->baselineChanges) {
         const QSet<QString> &now = document.intersectingIds();
         for (const QString &id : qAsConst(job->marked))
             if (!now.contains(id))
@@ -317,46 +382,59 @@ void IntersectionCheckQueue::finish(std::shared_ptr<Job> job)
     } else {
         marks->added = std::move(job->added);
         marks->removed = std::move(job->removed);
+        // The same marks with their room made on the worker; the set they were in
+        // goes with the job.
+        if (job->grown.capacity() > document.intersectingIds().capacity())
+            job->grown = m_document->exchangeIntersectingIds(std::move(job->grown));
     }
     // The job's copies of the whole drawing (outlines, id sets) are freed away
     // from the window too.
     dropOnWorker(std::move(job));
-    // The marks' set takes its final size now, not in rehashes along the turns.
+    // The marks' set takes its final size now, not in rehashes along the turns (here
+    // only when the marks changed meanwhile).
     const int grown = document.intersectingIds().size() + marks->added.size();
     if (grown > document.intersectingIds().capacity())
         m_document->reserveIntersectingIds(grown);
+    // The first flips wait for the next turn: this one made the room.
     m_publishing = std::move(marks);
-    publish(m_publishing);
+    QTimer::singleShot(0, this, [this, marks = m_publishing]() { publish(marks); });
 }
 
 void IntersectionCheckQueue::publish(const std::shared_ptr<MarksToFlip> &marks)
 {
     if (marks != m_publishing)
         return;
-    // A few thousand marks a turn: each turn repaints the pieces it flips.
+    // Each flip repaints its piece: a turn flips a few at a time until its time or
+    // its share is used up, however slow the pieces or the machine.
     QElapsedTimer turn;
     turn.start();
-    QVector<QString> off, on;
-    const int batch = m_publishBatch;
-    const int takeOff = std::min(batch, int(marks->removed.size()));
-    off.reserve(takeOff);
-    for (int i = 0; i < takeOff; ++i)
-        off.append(marks->removed.takeLast());
-    const int putOn = std::min(batch - takeOff, int(marks->added.size()));
-    on.reserve(putOn);
-    for (int i = 0; i < putOn; ++i)
-        on.append(marks->added.takeLast());
-    const bool done = marks->added.isEmpty() && marks->removed.isEmpty();
-    if (done)
-        m_publishing.reset();
-    m_document->flipIntersectingIds(off, on);
-    // The next turn's share in proportion to this one's time.
-    const qint64 took = std::max<qint64>(1, turn.nsecsElapsed());
-    if (off.size() + on.size() == batch)
-        m_publishBatch = int(std::clamp<qint64>(qint64(batch) * kPublishTurnNs / took, kPublishLeast, kPublishBatch));
+    int flipped = 0;
+    bool done = false;
+    while (!done) {
+        QVector<QString> off, on;
+        const int takeOff = std::min(kFlipsPerClockRead, int(marks->removed.size()));
+        off.reserve(takeOff);
+        for (int i = 0; i < takeOff; ++i)
+            off.append(marks->removed.takeLast());
+        const int putOn = std::min(kFlipsPerClockRead - takeOff, int(marks->added.size()));
+        on.reserve(putOn);
+        for (int i = 0; i < putOn; ++i)
+            on.append(marks->added.takeLast());
+        done = marks->added.isEmpty() && marks->removed.isEmpty();
+        if (done)
+            m_publishing.reset();
+        m_document->flipIntersectingIds(off, on);
+        flipped += takeOff + putOn;
+        // A follower of the flips posted a check anew: this publish is over.
+        if (!done && marks != m_publishing)
+            return;
+        if (flipped >= kPublishBatch || turn.nsecsElapsed() > kPublishTurnNs)
+            break;
+    }
     // The document's other followers learn of the marks once, at the end.
-    if (done)
+    if (done) {
         m_document->emitChanged();
-    if (!done && marks == m_publishing)
-        QTimer::singleShot(0, this, [this, marks]() { publish(marks); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this, marks]() { publish(marks); });
 }

@@ -56,7 +56,7 @@ private:
     };
 
     explicit IntersectionCheckQueue(CSVGDocument *document);
-    void takeSlice();
+    void takeSlice(const std::shared_ptr<Job> &job);
     void start();
     // The check's reply, on the window's thread.
     void finish(std::shared_ptr<Job> job);
@@ -74,11 +74,7 @@ private:
     // The page and the flattening the last published check used.
     QRectF m_seenPage;
     double m_seenThreshold = -1;
-    bool m_sliceQueued = false;
     std::shared_ptr<MarksToFlip> m_publishing;
-    // Marks the next turn of a publish flips; the first turn, whose time per mark
-    // is not known yet, takes a few.
-    int m_publishBatch = 400;
     // Last, so that it goes first: its thread is joined before the rest goes.
     BackgroundWorker m_worker;
 };

@@ -1,5 +1,6 @@
 #include "nesting/StripPlacer.h"
 
+#include "nesting/BoxPairSweep.h"
 #include "nesting/DepthField.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PreparedOutline.h"
@@ -176,12 +177,11 @@ struct Candidate
     }
 };
 
-// An edge of an obstacle's no-fit polygon, placed.
+// An edge of an obstacle's no-fit polygon, placed (its box and obstacle
+// filed beside it for the sweep).
 struct Edge
 {
     IntPoint a, b;
-    Box box;
-    std::uint32_t obstacle;
 };
 
 // The obstacles whose boxes reach into each column of the strip, so that a
@@ -577,6 +577,8 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
     std::deque<Nfp> scratch;
     std::vector<Candidate> candidates, crossings;
     std::vector<Edge> edges;
+    std::vector<BoxPairSweep::Item> edgeBoxes;
+    BoxPairSweep sweep;
     ObstacleColumns columns;
     for (const std::vector<int> &turns : choices) {
         if (shouldStop())
@@ -688,6 +690,7 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
             Candidate crossingWinner{std::numeric_limits<double>::infinity(), IntPoint()};
             const double bound = winner ? winner->score : bestScore;
             edges.clear();
+            edgeBoxes.clear();
             for (std::size_t k = 0; k < obstacles.size(); ++k) {
                 const Obstacle &o = obstacles[k];
                 if (o.box.maxY < ylo || o.box.minY > yhi || o.box.maxX < xlo)
@@ -698,8 +701,10 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                         const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
                         const Box e{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
                         if (e.maxY >= ylo && e.minY <= yhi && e.maxX >= xlo &&
-                            score(IntPoint(std::max(e.minX, xlo), std::max(e.minY, ylo))) < bound)
-                            edges.push_back({a, b, e, std::uint32_t(k)});
+                            score(IntPoint(std::max(e.minX, xlo), std::max(e.minY, ylo))) < bound) {
+                            edges.push_back({a, b});
+                            edgeBoxes.push_back({e.minX, e.minY, e.maxX, e.maxY, std::uint32_t(k)});
+                        }
                         a = b;
                     }
                 };
@@ -707,36 +712,31 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
                 for (const Ring &h : o.nfp->holes)
                     ring(h);
             }
-            std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.box.minX < b.box.minX; });
             crossings.clear();
-            for (std::size_t i = 0; i < edges.size(); ++i) {
-                const Edge &e = edges[i];
-                for (std::size_t j = i + 1; j < edges.size() && edges[j].box.minX <= e.box.maxX; ++j) {
-                    const Edge &f = edges[j];
-                    if (f.obstacle == e.obstacle || f.box.minY > e.box.maxY || f.box.maxY < e.box.minY)
-                        continue;
-                    const Wide dx1 = Wide(e.b.X - e.a.X), dy1 = Wide(e.b.Y - e.a.Y);
-                    const Wide dx2 = Wide(f.b.X - f.a.X), dy2 = Wide(f.b.Y - f.a.Y);
-                    const Wide den = dx1 * dy2 - dy1 * dx2;
-                    if (den == 0)
-                        continue;
-                    const Wide ex = Wide(f.a.X - e.a.X), ey = Wide(f.a.Y - e.a.Y);
-                    const Wide t = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
-                    if (t < 0 || t > 1 || u < 0 || u > 1)
-                        continue;
-                    const double x = double(Wide(e.a.X) + t * dx1), y = double(Wide(e.a.Y) + t * dy1);
-                    // The crossing rounded every way: one of them lies on or
-                    // outside both polygons, to a unit.
-                    for (cInt cx : {cInt(std::floor(x)), cInt(std::ceil(x))})
-                        for (cInt cy : {cInt(std::floor(y)), cInt(std::ceil(y))})
-                            if (cx >= xlo && cy >= ylo && cy <= yhi) {
-                                const IntPoint at(cx, cy);
-                                const double sc = score(at);
-                                if (sc < bound)
-                                    crossings.push_back({sc, at});
-                            }
-                }
-            }
+            sweep.file(edgeBoxes, ylo, yhi);
+            sweep.forEachPair(edgeBoxes, [&](std::uint32_t i, std::uint32_t j) {
+                const Edge &e = edges[i], &f = edges[j];
+                const Wide dx1 = Wide(e.b.X - e.a.X), dy1 = Wide(e.b.Y - e.a.Y);
+                const Wide dx2 = Wide(f.b.X - f.a.X), dy2 = Wide(f.b.Y - f.a.Y);
+                const Wide den = dx1 * dy2 - dy1 * dx2;
+                if (den == 0)
+                    return;
+                const Wide ex = Wide(f.a.X - e.a.X), ey = Wide(f.a.Y - e.a.Y);
+                const Wide t = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
+                if (t < 0 || t > 1 || u < 0 || u > 1)
+                    return;
+                const double x = double(Wide(e.a.X) + t * dx1), y = double(Wide(e.a.Y) + t * dy1);
+                // The crossing rounded every way: one of them lies on or
+                // outside both polygons, to a unit.
+                for (cInt cx : {cInt(std::floor(x)), cInt(std::ceil(x))})
+                    for (cInt cy : {cInt(std::floor(y)), cInt(std::ceil(y))})
+                        if (cx >= xlo && cy >= ylo && cy <= yhi) {
+                            const IntPoint at(cx, cy);
+                            const double sc = score(at);
+                            if (sc < bound)
+                                crossings.push_back({sc, at});
+                        }
+            });
             std::sort(crossings.begin(), crossings.end());
             for (const Candidate &c : crossings) {
                 if ((++tested & 1023u) == 0 && shouldStop())

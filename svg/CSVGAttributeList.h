@@ -62,6 +62,7 @@ public:
         bool isEmpty() const { return m_narrow ? m_bytes.isEmpty() : m_wide.isEmpty(); }
         QString value() const { return m_narrow ? QString::fromLatin1(m_bytes) : m_wide; }
         QLatin1String narrowValue() const { return QLatin1String(m_bytes.constData(), m_bytes.size()); }
+        const QByteArray &narrowBytes() const { return m_bytes; }
         const QString &wideValue() const { return m_wide; }
         QString &wide()
         {
@@ -171,10 +172,28 @@ public:
         insertAt(it, Entry(key, std::move(bytes)));
     }
 
+    // Enters 7-bit text already held as bytes, as insertCompact keeps it.
+    void insertBytes(quint16 key, QByteArray &&bytes)
+    {
+        auto it = lowerBound(key);
+        if (it != m_entries.end() && it->key == key) {
+            it->set(std::move(bytes));
+            return;
+        }
+        insertAt(it, Entry(key, std::move(bytes)));
+    }
+
     QString value(quint16 key) const
     {
         const auto it = lowerBound(key);
         return it != m_entries.end() && it->key == key ? it->value() : QString();
+    }
+
+    // The value of a key kept as bytes; null when missing or kept as wide text.
+    const QByteArray *narrowBytes(quint16 key) const
+    {
+        const auto it = lowerBound(key);
+        return it != m_entries.end() && it->key == key && it->isNarrow() ? &it->narrowBytes() : nullptr;
     }
 
     bool contains(quint16 key) const
@@ -216,6 +235,9 @@ public:
             enter(key);
     }
 
+    // Values of 7-bit text this long or longer are kept as bytes.
+    static constexpr int kCompactLength = 24;
+
     void clear()
     {
         m_entries.clear();
@@ -226,7 +248,6 @@ private:
     // The arrays of a whole drawing come from the model's pool: one heap
     // chunk each would fault in a new page every few elements.
     using Entries = std::vector<Entry, SmallBlockAllocator<Entry>>;
-    static constexpr int kCompactLength = 24;
 
     static bool isSevenBit(const QString &value)
     {

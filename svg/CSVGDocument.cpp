@@ -343,6 +343,8 @@ void CSVGDocument::ungroupSelection()
 
 void CSVGDocument::flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on)
 {
+    if (!off.isEmpty() || !on.isEmpty())
+        ++m_intersectingFlips;
     for (const QString &id : off)
         m_intersectingIds.remove(id);
     for (const QString &id : on)

@@ -81,12 +81,23 @@ public:
     }
     const QSet<QString> &intersectingIds() const { return m_intersectingIds; }
     quint64 intersectingRevision() const { return m_intersectingRevision; }
+    // Moves on with every change of the marks, flips included: equal counts mean
+    // the same marks.
+    quint64 intersectingChanges() const { return m_intersectingRevision + m_intersectingFlips; }
     // Takes these ids out of the marks and puts those in, and tells the followers of
     // intersectionMarksFlipped, which keep up by the ids alone.
     void flipIntersectingIds(const QVector<QString> &off, const QVector<QString> &on);
     // Room for this many marks at once: a set grown flip by flip rehashes every
     // mark it holds each time it doubles. The revision stays.
     void reserveIntersectingIds(int count) { m_intersectingIds.reserve(count); }
+    // Takes the same marks in a set given its room elsewhere (off the window's
+    // thread) and hands back the one it held. The revision stays.
+    QSet<QString> exchangeIntersectingIds(QSet<QString> sameMarks)
+    {
+        Q_ASSERT(sameMarks.size() == m_intersectingIds.size());
+        m_intersectingIds.swap(sameMarks);
+        return sameMarks;
+    }
     CSVGElementShape *asShape(CSVGElement *element) const;
 
     // The selection, the picked element and the highlights; the members below hand
@@ -291,6 +302,7 @@ private:
     DocumentWriter *m_streamingWriter = nullptr;
     QSet<QString> m_intersectingIds;
     quint64 m_intersectingRevision = 0;
+    quint64 m_intersectingFlips = 0;
     QString m_baseFolder;
     QString m_defaultFontFamily = QStringLiteral("SIMSUN");
     QString m_defaultFontSize = QStringLiteral("24pt");

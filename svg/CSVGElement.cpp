@@ -123,6 +123,16 @@ void CSVGElement::setAttribute(const QString &name, const QString &value, bool m
     markModifiedAndDirty(markModified);
 }
 
+void CSVGElement::setPlainAttributeBytes(quint16 key, QByteArray &&bytes, bool markModified)
+{
+    if (m_namedAttributes)
+        m_namedAttributes->remove(CSVGContext::instance().attributeName(key));
+    m_attributes.insertBytes(key, std::move(bytes));
+    m_startTagCache.clear();
+    noteContentChange();
+    markModifiedAndDirty(markModified);
+}
+
 int CSVGElement::idKey()
 {
     static const int key = CSVGContext::instance().attributeId(QStringLiteral("id"));

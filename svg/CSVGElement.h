@@ -130,6 +130,11 @@ signals:
 
 protected:
     void setRendered(bool rendered);
+    // As setAttribute for an attribute of the vocabulary that is no id, transform or style
+    // property, given as 7-bit text in bytes: kept as they are.
+    void setPlainAttributeBytes(quint16 key, QByteArray &&bytes, bool markModified);
+    // An attribute's value kept as bytes (long 7-bit text); null when missing or kept wide.
+    const QByteArray *narrowAttribute(quint16 key) const { return m_attributes.narrowBytes(key); }
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
     bool keepsMarkup() const;
     // Text elements and elements holding text runs: their content is written without the

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -45,10 +46,23 @@ double tokenToNumber(QStringView token)
 // signed exponent belong to the token. The common token, a signed decimal without
 // exponent, is read here with exactly the arithmetic of CSVGContext::textToNumber (up to
 // five fraction digits, the rest ignored); anything else goes the general way.
-double readNumber(const char16_t *&p, const char16_t *end)
+double tokenToNumber(const char16_t *token, qsizetype length)
 {
-    const char16_t *const start = p;
-    const char16_t *q = p;
+    return tokenToNumber(QStringView(token, length));
+}
+
+double tokenToNumber(const uchar *token, qsizetype length)
+{
+    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(token), int(length));
+    return tokenToNumber(QStringView(text));
+}
+
+// Over UTF-16 text, or over the bytes of 7-bit text kept as bytes.
+template <typename Char>
+double readNumber(const Char *&p, const Char *end)
+{
+    const Char *const start = p;
+    const Char *q = p;
     double sign = 1.0;
     if (q < end && (*q == '-' || *q == '+')) {
         if (*q == '-')
@@ -105,7 +119,7 @@ double readNumber(const char16_t *&p, const char16_t *end)
         }
     }
     p = q;
-    return tokenToNumber(QStringView(start, q - start));
+    return tokenToNumber(start, q - start);
 }
 
 // Numbers of one command; more than an arc takes are dropped by the groups.
@@ -173,6 +187,41 @@ struct PathCommand
     int first;
     int count;
 };
+
+// The commands of path data and their numbers, in lists kept by the thread: a path's
+// parse fills them, then makes its segments from them.
+thread_local std::vector<double> tl_numbers;
+thread_local std::vector<PathCommand> tl_commands;
+
+template <typename Char>
+void scanPathData(const Char *p, const Char *const end)
+{
+    auto startsNumber = [](char16_t c) { return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.'; };
+    std::vector<double> &numbers = tl_numbers;
+    std::vector<PathCommand> &commands = tl_commands;
+    numbers.clear();
+    commands.clear();
+    while (true) {
+        while (p < end && !isAsciiLetter(*p))
+            ++p;
+        if (p >= end)
+            break;
+        PathCommand c{char16_t(*p++), int(numbers.size()), 0};
+        if (p < end && !isAsciiLetter(*p)) {
+            while (p < end && !startsNumber(*p))
+                ++p;
+            while (true) {
+                numbers.push_back(readNumber(p, end));
+                while (p < end && !startsNumber(*p))
+                    ++p;
+                if (p >= end || isAsciiLetter(*p))
+                    break;
+            }
+        }
+        c.count = int(numbers.size()) - c.first;
+        commands.push_back(c);
+    }
+}
 
 // The segments one command makes and the room they take, as runCommand
 // makes them.
@@ -280,6 +329,14 @@ void CSVGElementPath::ensureSegments() const
     if (m_segmentsParsed)
         return;
     m_segmentsParsed = true;
+    // Long data of 7-bit text is kept as bytes: read as it is, unless it holds references.
+    static const int dKey = CSVGContext::instance().attributeId(QStringLiteral("d"));
+    if (const QByteArray *bytes = dKey >= 0 ? narrowAttribute(quint16(dKey)) : nullptr) {
+        if (!std::memchr(bytes->constData(), '&', size_t(bytes->size()))) {
+            const_cast<CSVGElementPath *>(this)->parsePathBytes(*bytes);
+            return;
+        }
+    }
     QString text = getAttribute(QStringLiteral("d"));
     // Most data holds no reference at all: skip four searches of a long text.
     if (text.contains(QLatin1Char('&'))) {
@@ -397,6 +454,15 @@ bool CSVGElementPath::handlePathDataAttribute(const QString &name, const QString
     return true;
 }
 
+void CSVGElementPath::setPathDataBytes(QByteArray &&bytes, bool markModified)
+{
+    static const int dKey = CSVGContext::instance().attributeId(QStringLiteral("d"));
+    dropParsedSegments();
+    if (markModified)
+        markGeometryDirty();
+    setPlainAttributeBytes(quint16(dKey), std::move(bytes), markModified);
+}
+
 void CSVGElementPath::setAttribute(const QString &name, const QString &value, bool markModified)
 {
     if (handlePathDataAttribute(name, value, markModified)) {
@@ -419,35 +485,26 @@ void CSVGElementPath::parsePathData(const QString &input)
         return;
     const QString text = input;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const char16_t *const end = p + text.size();
-    auto startsNumber = [](char16_t c) { return isDigit(c) || isAsciiLetter(c) || c == '+' || c == '-' || c == '.'; };
+    scanPathData(p, p + text.size());
+    makeScannedSegments();
+}
+
+void CSVGElementPath::parsePathBytes(const QByteArray &bytes)
+{
+    clearSegments();
+    m_segmentsParsed = true;
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
+    scanPathData(p, p + bytes.size());
+    makeScannedSegments();
+}
+
+void CSVGElementPath::makeScannedSegments()
+{
     // First the commands and their numbers, then the segments: so the
     // segment list and the one block of segments are sized exactly, instead
     // of a second block and a regrowth per path.
-    thread_local std::vector<double> numbers;
-    thread_local std::vector<PathCommand> commands;
-    numbers.clear();
-    commands.clear();
-    while (true) {
-        while (p < end && !isAsciiLetter(*p))
-            ++p;
-        if (p >= end)
-            break;
-        PathCommand c{*p++, int(numbers.size()), 0};
-        if (p < end && !isAsciiLetter(*p)) {
-            while (p < end && !startsNumber(*p))
-                ++p;
-            while (true) {
-                numbers.push_back(readNumber(p, end));
-                while (p < end && !startsNumber(*p))
-                    ++p;
-                if (p >= end || isAsciiLetter(*p))
-                    break;
-            }
-        }
-        c.count = int(numbers.size()) - c.first;
-        commands.push_back(c);
-    }
+    const std::vector<double> &numbers = tl_numbers;
+    const std::vector<PathCommand> &commands = tl_commands;
     std::size_t bytes = 0;
     int segments = 0;
     for (const PathCommand &c : commands)

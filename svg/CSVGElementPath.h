@@ -40,6 +40,8 @@ public:
     QString pathDataText() const;
 
     bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
+    // As setAttribute("d", ...) for data of 7-bit text held as bytes, kept as they are.
+    void setPathDataBytes(QByteArray &&bytes, bool markModified);
     CSVGElement *clone(bool deep) override;
     void parsePathData(const QString &text);
     // Sampled on first use after a rebuild: the plot job never needs it.
@@ -58,6 +60,10 @@ public:
     void updateBounds() override;
 
 private:
+    // Path data kept as bytes (7-bit text), read without a wide copy.
+    void parsePathBytes(const QByteArray &bytes);
+    // The segments of the commands and numbers the last scan on this thread found.
+    void makeScannedSegments();
     // The "d" text is read into segments on first use: reading and writing a
     // drawing never needs them.
     void ensureSegments() const;

@@ -3,6 +3,7 @@
 #include "svg/context/FileErrorText.h"
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
+#include "CSVGElementPath.h"
 #include "CSVGElementTextNode.h"
 #include "ElementTreeCopy.h"
 #include "DocumentWriter.h"
@@ -320,6 +321,22 @@ void setReadAttribute(CSVGElement &element, const QString &name, const QString &
     element.setAttribute(name, value, false);
 }
 
+// Long path data read from a file of 7-bit text goes into the path as the bytes it is
+// kept as, without a wide copy between; false when the value goes the general way.
+template <class Source> bool takePathDataBytes(CSVGElement &, const QString &, const Source &, int, int)
+{
+    return false;
+}
+
+bool takePathDataBytes(CSVGElement &element, const QString &name, const AsciiSource &text, int from, int length)
+{
+    if (element.typeId() != CSVGElementType::Path || length < CSVGAttributeList::kCompactLength ||
+        name != QLatin1String("d") || std::memchr(text.data + from, '&', size_t(length)))
+        return false;
+    static_cast<CSVGElementPath &>(element).setPathDataBytes(QByteArray(text.data + from, length), false);
+    return true;
+}
+
 // Short attribute values repeat all over a drawing (colours, widths, "none"):
 // the elements share one string per value instead of holding one each.
 class ValueCache
@@ -542,7 +559,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
                 atEnd = true;
                 break;
             }
-            if (element && attributeNamed)
+            if (element && attributeNamed && !takePathDataBytes(*element, name, text, q + 1, close - q - 1))
                 setReadAttribute(*element, name, values.value(text, q + 1, close - q - 1));
             p = close + 1;
         }

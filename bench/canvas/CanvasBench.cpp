@@ -246,6 +246,12 @@ public:
             if (!receiver->objectName().isEmpty())
                 m_longestWhat += " (" + receiver->objectName().toStdString() + ")";
         }
+        // BENCH_CANVAS_LONG=ms: every event longer than that, to find what holds the window.
+        static const double longMs = qEnvironmentVariableIntValue("BENCH_CANVAS_LONG");
+        if (longMs > 0 && (end - start) / 1e6 > longMs)
+            std::fprintf(stderr, "event of %.1f ms (%.1f ms of the window's processor time): %s event %d\n",
+                         (end - start) / 1e6, threadCpuMs() - cpu, receiver->metaObject()->className(),
+                         int(event->type()));
         m_lastEnd = end;
         ++m_events;
         return done;

@@ -457,3 +457,78 @@ TEST_F(CanvasFixture, ShapesPaintedOnWorkerThreadsPaintAsOnThisThread)
         EXPECT_EQ(painted[1], painted[0]);
     }
 }
+
+namespace {
+
+// Overlapping small stars with, every so often, a shape this thread paints itself: one
+// with a position mark (its label) and one clipped.
+QString starsAmongOthersDrawing(int count)
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+                                 "<defs><clipPath id=\"cp\"><rect x=\"0\" y=\"0\" width=\"400\" height=\"200\"/>"
+                                 "</clipPath></defs>");
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 60) * 2.5 + 3, y = (i / 60) * 2.5 + 3;
+        if (i % 37 == 5) {
+            svg += QStringLiteral("<rect id=\"m%1\" x=\"%2\" y=\"%3\" width=\"3\" height=\"2\" position_id=\"2\" "
+                                  "fill=\"#FFFFFF\" stroke=\"#000000\"/>")
+                       .arg(i).arg(x).arg(y);
+        } else if (i % 53 == 7) {
+            svg += QStringLiteral("<ellipse id=\"c%1\" cx=\"%2\" cy=\"%3\" rx=\"2\" ry=\"1.5\" fill=\"#C04020\" "
+                                  "stroke=\"#000000\" clip-path=\"url(#cp)\"/>")
+                       .arg(i).arg(x).arg(y);
+        } else {
+            svg += QStringLiteral("<path id=\"p%1\" d=\"M%2 %3C%4 %5 %6 %7 %8 %9Q%10 %11 %2 %3Z\" fill=\"#FFFFFF\" "
+                                  "fill-opacity=\"0.7\" stroke=\"#000000\"/>")
+                       .arg(i).arg(x).arg(y).arg(x + 3).arg(y - 1).arg(x + 4).arg(y + 3).arg(x + 1).arg(y + 4)
+                       .arg(x - 2).arg(y + 1);
+        }
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+} // namespace
+
+// Overlapping shapes painted ahead by four threads, with a shape this thread must paint
+// itself every few dozen, make the squares this thread alone makes: in one pass (a
+// grab), and over repaints that stop when a square's millisecond runs out, in the
+// middle of the workers' runs. Each shape counts as painted once, as on this thread
+// alone.
+TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
+{
+    const QString svg = starsAmongOthersDrawing(480);
+    SliceWorkers four(4);
+    SliceWorkers *const threads[] = {nullptr, &four};
+    const int squareBudgets[] = {-1, 1};
+    for (int budget : squareBudgets) {
+        SCOPED_TRACE(budget);
+        QImage made[2];
+        int painted[2] = {};
+        for (int t = 0; t < 2; ++t) {
+            SCOPED_TRACE(t);
+            delete view;
+            SetUp();
+            CanvasTileCache *tiles = view->tileCache();
+            tiles->setWorkers(threads[t]);
+            ASSERT_TRUE(doc().loadFromText(svg, false));
+            doc().emitChanged();
+            view->setTransform(QTransform::fromScale(4.5, 4.5));
+            view->centerOn(60, 40);
+            const int before = tiles->shapesPainted();
+            if (budget < 0) {
+                made[t] = grabCanvas(view, true);
+            } else {
+                tiles->setPaintBudget(0);
+                tiles->setSquareBudget(budget);
+                for (int i = 0; i < 20000 && (i == 0 || tiles->pendingTiles() > 0); ++i)
+                    view->viewport()->repaint();
+                EXPECT_EQ(tiles->pendingTiles(), 0);
+                made[t] = grabCanvas(view, true);
+            }
+            painted[t] = tiles->shapesPainted() - before;
+        }
+        EXPECT_GT(inkPixels(made[0]), 20000);
+        EXPECT_TRUE(made[1] == made[0]);
+        EXPECT_EQ(painted[1], painted[0]);
+    }
+}

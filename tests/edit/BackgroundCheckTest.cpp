@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -158,4 +160,71 @@ TEST(BackgroundCheck, ACheckRunNowIsNotOverwrittenByOneUnderWay)
     while (!deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(doc.intersectingIds().isEmpty());
+}
+
+TEST(BackgroundCheck, MarksArePublishedAFewAtATimeAndEachOnce)
+{
+    // Enough marks for many turns: 900 overlapping pairs and 200 pieces alone.
+    CSVGDocument checked, reference;
+    newDrawing(checked, 2000, 2000);
+    newDrawing(reference, 2000, 2000);
+    std::vector<CSVGElement *> partners;
+    for (int i = 0; i < 1100; ++i) {
+        const double x = 10 + (i % 38) * 50, y = 10 + (i / 38) * 50;
+        const QString id = QStringLiteral("p%1").arg(i);
+        addSquare(checked, id, x, y);
+        addSquare(reference, id, x, y);
+        if (i < 900) {
+            partners.push_back(addSquare(checked, id + "b", x + 10, y + 10));
+            addSquare(reference, id + "b", x + 10, y + 10);
+        }
+    }
+    std::vector<int> flipSizes;
+    std::set<QString> flippedOn, flippedOff;
+    int flippedTwice = 0;
+    QObject::connect(&checked, &CSVGDocument::intersectionMarksFlipped, [&](const QVector<QString> &ids) {
+        flipSizes.push_back(ids.size());
+        for (const QString &id : ids) {
+            const bool on = qAsConst(checked).intersectingIds().contains(id);
+            if (!(on ? flippedOn : flippedOff).insert(id).second)
+                ++flippedTwice;
+        }
+    });
+    struct Step
+    {
+        const char *what;
+        std::function<void()> edit;
+        size_t on, off;
+    };
+    const Step steps[] = {
+        {"all marked anew", [] {}, 1800, 0},
+        // Every partner moved off its piece, into the gap of the grid: both lose
+        // their marks.
+        {"partners moved off",
+         [&] {
+             for (CSVGElement *e : partners) {
+                 move(checked, e, 15, 15);
+                 move(reference, reference.getElementById(e->getId()), 15, 15);
+             }
+         },
+         0, 1800},
+    };
+    for (const Step &s : steps) {
+        s.edit();
+        flipSizes.clear();
+        flippedOn.clear();
+        flippedOff.clear();
+        CSVGIntersectionCheck::postIntersectionCheck(&checked, false);
+        ASSERT_TRUE(waitForMarks(checked)) << s.what;
+        CSVGIntersectionCheck::checkIntersection(&reference, false);
+        EXPECT_EQ(marks(checked), marks(reference)) << s.what;
+        // Each flip the followers hear of is a few marks, read between two looks at
+        // the clock; together they are every changed mark, once.
+        ASSERT_FALSE(flipSizes.empty()) << s.what;
+        EXPECT_LE(*std::max_element(flipSizes.begin(), flipSizes.end()), 16) << s.what;
+        EXPECT_GE(flipSizes.size(), (s.on + s.off) / 16) << s.what;
+        EXPECT_EQ(flippedOn.size(), s.on) << s.what;
+        EXPECT_EQ(flippedOff.size(), s.off) << s.what;
+        EXPECT_EQ(flippedTwice, 0) << s.what;
+    }
 }

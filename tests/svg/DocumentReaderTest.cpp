@@ -2,6 +2,7 @@
 // markup read below a parent joins the drawing, a refused file leaves it as it was, and
 // only a lone top-level group is selected to be taken apart.
 #include "svg/CSVGDocument.h"
+#include "svg/CSVGElementShape.h"
 #include "svg/DocumentReader.h"
 #include "svg/DocumentWriter.h"
 
@@ -57,6 +58,47 @@ TEST(DocumentReader, EveryRoadGivesTheSameDrawing)
         EXPECT_EQ(fromFile.canvasHeight(), 200);
         EXPECT_TRUE(fromFile.getElementById(QStringLiteral("r1")));
         EXPECT_TRUE(fromFile.lastError().isEmpty());
+    }
+}
+
+// Path data of a file of plain bytes, which goes into the paths as the bytes the model
+// keeps, reads as the same text read through UTF-16: the written drawing, each path's
+// "d" and its outline, for data long and short, with references, under other names and
+// on elements other than paths.
+TEST(DocumentReader, PathDataOfAPlainFileIsTheTextRead)
+{
+    const QString text = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"
+        "<path id=\"long\" d=\"M10 10C20 0 30 0 40 10S60 20 70 10Q80 0 90 10L90 90Z\"/>"
+        "<path id=\"short\" d=\"M0 0L5 5Z\"/>"
+        "<path id=\"at23\" d=\"M1 1L2 2L3 3L4 4L5 5 6Z\"/>"
+        "<path id=\"at24\" d=\"M1 1L2 2L3 3L4 4L5 5 66Z\"/>"
+        "<path id=\"entity\" d=\"M0 0L10 0&#xA;L10 10L0 10L0 5L0 2Z\"/>"
+        "<path id=\"numbers\" d=\"M1e1 2E1L-3.5e-1 +4.25 .5.5 1e+2-1e-2M123456789012345.5 1L1 1z\"/>"
+        "<path id=\"upper\" D=\"M0 0L100 100L100 0L0 0L50 50Z\" d=\"M5 5L6 6L7 7L8 8L9 9Z\"/>"
+        "<g id=\"group\" d=\"M0 0L100 100L100 0L0 0L50 50Z\"><path id=\"inner\" "
+        "d=\"m5,5 l10,0 h5 v5 H2 V1 z m 3 3 l 1 1\"/></g>"
+        "</svg>");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, QStringLiteral("p.svg"), text.toUtf8());
+    CSVGDocument fromFile, fromText;
+    ASSERT_TRUE(DocumentReader(fromFile).openFile(path));
+    ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
+    EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    for (const char *id : {"long", "short", "at23", "at24", "entity", "numbers", "upper", "group", "inner"}) {
+        SCOPED_TRACE(id);
+        CSVGElement *a = fromFile.getElementById(QString::fromLatin1(id));
+        CSVGElement *b = fromText.getElementById(QString::fromLatin1(id));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->getAttribute(QStringLiteral("d")), b->getAttribute(QStringLiteral("d")));
+        if (a->typeId() != CSVGElementType::Path)
+            continue;
+        const QPainterPath &pa = a->toShape()->path(), &pb = b->toShape()->path();
+        ASSERT_EQ(pa.elementCount(), pb.elementCount());
+        EXPECT_GT(pa.elementCount(), 0);
+        for (int i = 0; i < pa.elementCount(); ++i)
+            EXPECT_TRUE(pa.elementAt(i) == pb.elementAt(i)) << i;
     }
 }
 

@@ -247,3 +247,35 @@ TEST(OutlineBuildAhead, SampledBoundsAreTheBoxOfTheSampledPoints)
     }
     EXPECT_GT(curved, 100);
 }
+
+// Long path data of 7-bit text, which the model keeps as bytes and reads as they are,
+// builds exactly the outline its text read as wide text builds: numbers with signs,
+// exponents and many digits, commands cut short, on every drawing.
+TEST(OutlineBuildAhead, PathDataKeptAsBytesReadsAsItsText)
+{
+    int compared = 0, long7Bit = 0;
+    for (const auto &drawing : drawings()) {
+        CSVGDocument asKept, asText;
+        asKept.loadFromText(drawing.second, false);
+        asText.loadFromText(drawing.second, false);
+        if (!asKept.rootElement())
+            continue;
+        std::vector<CSVGElementPath *> kept = pathsOf(asKept), text = pathsOf(asText);
+        ASSERT_EQ(kept.size(), text.size()) << drawing.first.toStdString();
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const QString d = text[i]->getAttribute(QStringLiteral("d"));
+            // References in the text are taken out first, on the wide text alone.
+            if (d.contains(QLatin1Char('&')))
+                continue;
+            kept[i]->buildPath();
+            text[i]->parsePathData(d);
+            text[i]->buildPath();
+            expectSame(builtOf(text[i]), builtOf(kept[i]), drawing.first + QStringLiteral(" path %1").arg(i));
+            EXPECT_EQ(kept[i]->pathDataText(), text[i]->pathDataText());
+            ++compared;
+            long7Bit += d.size() >= 24 && std::all_of(d.cbegin(), d.cend(), [](QChar c) { return c.unicode() < 128; });
+        }
+    }
+    EXPECT_GT(compared, 650);
+    EXPECT_GT(long7Bit, 300);
+}

@@ -1,6 +1,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPath.h"
 #include "ModelTestSupport.h"
+#include "tests/support/SmallPathRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@
 TEST(PathMemory, ABuiltPathKeepsItsOutlineAndLittleElse)
 {
     constexpr int kPaths = 2000;
-    QString body;
-    for (int i = 0; i < kPaths; ++i) {
-        // Each inside one 150-unit square of the index, as most paths of a drawing are.
-        const int x = (i % 100) * 15 + 2, y = (i / 100) * 15 + 2;
-        body += QStringLiteral("<path id=\"p%1\" d=\"M%2 %3L%4 %3C%5 %3 %5 %6 %4 %6L%2 %7Z\"/>")
-                    .arg(i)
-                    .arg(x)
-                    .arg(y)
-                    .arg(x + 7)
-                    .arg(x + 10)
-                    .arg(y + 5)
-                    .arg(y + 10);
-    }
+    const QString body = smallPathRows(kPaths, 100);
     CSVGDocument doc;
     ASSERT_TRUE(doc.loadFromText(svgText(body), false));
     doc.ensureIds();

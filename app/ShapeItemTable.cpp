@@ -1,0 +1,146 @@
+#include "ShapeItemTable.h"
+
+#include "CSVGGraphicsItem.h"
+
+namespace {
+const CSVGElementShape *keyOf(const CSVGGraphicsItem *item)
+{
+    return item->madeFor();
+}
+} // namespace
+
+CSVGElementShape *ShapeItemTable::const_iterator::key() const
+{
+    return const_cast<CSVGElementShape *>(keyOf(*m_slot));
+}
+
+std::size_t ShapeItemTable::home(const CSVGElementShape *shape) const
+{
+    // Fibonacci hashing: the high bits of the product spread addresses that differ
+    // only in their low bits (blocks of one pool) over the whole table.
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(shape)) * 0x9E3779B97F4A7C15ULL) >> m_shift);
+}
+
+std::size_t ShapeItemTable::find(const CSVGElementShape *shape) const
+{
+    const std::size_t mask = std::size_t(m_slots.size()) - 1;
+    std::size_t slot = home(shape);
+    while (m_slots.at(int(slot)) && keyOf(m_slots.at(int(slot))) != shape)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+CSVGGraphicsItem *ShapeItemTable::value(const CSVGElementShape *shape) const
+{
+    if (m_count == 0 || !shape)
+        return nullptr;
+    return m_slots.at(int(find(shape)));
+}
+
+std::size_t ShapeItemTable::slotsFor(std::size_t count)
+{
+    std::size_t room = 16;
+    while (count * 4 > room * 3)
+        room *= 2;
+    return room;
+}
+
+void ShapeItemTable::reserve(int count)
+{
+    const std::size_t room = slotsFor(std::size_t(count));
+    if (room > std::size_t(m_slots.size()))
+        rehash(room);
+}
+
+void ShapeItemTable::rehash(std::size_t room)
+{
+    QVector<CSVGGraphicsItem *> old;
+    old.swap(m_slots);
+    m_slots = QVector<CSVGGraphicsItem *>(int(room), nullptr);
+    m_shift = 64;
+    for (std::size_t s = room; s > 1; s /= 2)
+        --m_shift;
+    for (CSVGGraphicsItem *item : qAsConst(old)) {
+        if (item)
+            m_slots[int(find(keyOf(item)))] = item;
+    }
+}
+
+CSVGGraphicsItem *ShapeItemTable::insert(CSVGGraphicsItem *item)
+{
+    if (!item)
+        return nullptr;
+    reserve(m_count + 1);
+    const std::size_t slot = find(keyOf(item));
+    CSVGGraphicsItem *replaced = m_slots.at(int(slot));
+    m_slots[int(slot)] = item;
+    if (!replaced)
+        ++m_count;
+    return replaced;
+}
+
+void ShapeItemTable::removeAt(std::size_t slot)
+{
+    // Every item after the gap that may not lie between its home and its slot moves
+    // into the gap, so that a search never stops early at an empty slot.
+    const std::size_t mask = std::size_t(m_slots.size()) - 1;
+    std::size_t gap = slot;
+    std::size_t next = (gap + 1) & mask;
+    while (CSVGGraphicsItem *item = m_slots.at(int(next))) {
+        const std::size_t want = home(keyOf(item));
+        // Whether want lies cyclically in (gap, next]: then the item stays.
+        const bool stays = gap <= next ? (gap < want && want <= next) : (gap < want || want <= next);
+        if (!stays) {
+            m_slots[int(gap)] = item;
+            gap = next;
+        }
+        next = (next + 1) & mask;
+    }
+    m_slots[int(gap)] = nullptr;
+    --m_count;
+}
+
+CSVGGraphicsItem *ShapeItemTable::take(const CSVGElementShape *shape)
+{
+    if (m_count == 0 || !shape)
+        return nullptr;
+    const std::size_t slot = find(shape);
+    CSVGGraphicsItem *item = m_slots.at(int(slot));
+    if (item)
+        removeAt(slot);
+    return item;
+}
+
+QVector<CSVGGraphicsItem *> ShapeItemTable::takeIf(const std::function<bool(const CSVGGraphicsItem *)> &test)
+{
+    QVector<CSVGGraphicsItem *> taken;
+    QVector<CSVGGraphicsItem *> kept;
+    for (CSVGGraphicsItem *item : qAsConst(m_slots)) {
+        if (item)
+            (test(item) ? taken : kept).append(item);
+    }
+    if (taken.isEmpty())
+        return taken;
+    // Entered again from an empty table of the same room: the searches see no gaps.
+    m_slots.fill(nullptr);
+    m_count = 0;
+    for (CSVGGraphicsItem *item : qAsConst(kept)) {
+        m_slots[int(find(keyOf(item)))] = item;
+        ++m_count;
+    }
+    return taken;
+}
+
+QVector<CSVGGraphicsItem *> ShapeItemTable::takeAll()
+{
+    QVector<CSVGGraphicsItem *> all;
+    all.reserve(m_count);
+    for (CSVGGraphicsItem *item : qAsConst(m_slots)) {
+        if (item)
+            all.append(item);
+    }
+    m_slots = QVector<CSVGGraphicsItem *>();
+    m_count = 0;
+    m_shift = 64;
+    return all;
+}

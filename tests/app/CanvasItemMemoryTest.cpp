@@ -1,0 +1,133 @@
+// What the canvas scene holds per shape, and the table that finds a shape's item.
+#include "CanvasTestSupport.h"
+
+#include "app/CSVGGraphicsItem.h"
+#include "app/ShapeItemTable.h"
+#include "svg/context/SmallBlockPool.h"
+#include "tests/support/SmallPathRows.h"
+
+#include <malloc.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+QString gridOfPaths(int count)
+{
+    return QStringLiteral("<svg width=\"400mm\" height=\"400mm\" viewBox=\"0 0 4000 4000\">") +
+        smallPathRows(count, 200, QStringLiteral(" fill=\"#FFFFFF\"")) + QStringLiteral("</svg>");
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// The scene's share of a drawing read and readied for painting, per shape: Qt's data
+// of an item (a block of 352 bytes with the heap's word), the entries of the scene's
+// index of items, and the entry of the table from shape to item. Qt's hash took a
+// node and a bucket per item (56 bytes): 467 bytes a shape here, against 427 now.
+TEST(CanvasItemMemory, SceneHoldsLittleBeyondQtsItemPerShape)
+{
+    constexpr int kPaths = 4000;
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(gridOfPaths(kPaths), false));
+    doc.ensureIds();
+    doc.prepareForPainting();
+    std::size_t before = 0, after = 0;
+    {
+        CSVGScene scene(nullptr, nullptr);
+        before = heapInUse();
+        scene.setDocument(&doc);
+        ASSERT_EQ(scene.itemMap().size(), kPaths);
+        EXPECT_EQ(scene.detachedItems(), 0);
+        // Qt's list of items still to polish goes with the first turn of the event loop.
+        QApplication::processEvents();
+        after = heapInUse();
+        scene.setDocument(nullptr);
+    }
+    const double perShape = double(after - before) / kPaths;
+    RecordProperty("scene_heap_bytes_per_shape", int(perShape));
+    EXPECT_LT(perShape, 440.0);
+    // Our own item is a block of the model's pool, outside the C heap.
+    EXPECT_LE(SmallBlockPool::blockSize(sizeof(CSVGGraphicsItem)), std::size_t(144));
+}
+
+// Items entered, replaced and taken out in several orders: every shape finds its item
+// or none, the count and a walk over the table agree, across growth and removals
+// that close gaps over the table's end.
+TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
+{
+    constexpr int kShapes = 3000;
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(gridOfPaths(kShapes), false));
+    doc.ensureIds();
+    std::vector<CSVGElementShape *> shapes;
+    for (CSVGElement *e : doc.rootElement()->children())
+        shapes.push_back(e->toShape());
+    ASSERT_EQ(int(shapes.size()), kShapes);
+    std::vector<std::unique_ptr<CSVGGraphicsItem>> items;
+    for (CSVGElementShape *shape : shapes)
+        items.emplace_back(new CSVGGraphicsItem(shape, nullptr, nullptr, nullptr, true));
+
+    struct Step
+    {
+        const char *what;
+        bool (*touches)(int);
+        bool insert; // true: enter; false: take out
+    };
+    const Step steps[] = {
+        {"enter all", [](int) { return true; }, true},
+        {"take every third", [](int i) { return i % 3 == 0; }, false},
+        {"take every seventh", [](int i) { return i % 7 == 2; }, false},
+        {"enter every third again", [](int i) { return i % 3 == 0; }, true},
+        {"take all but every fifth", [](int i) { return i % 5 != 4; }, false},
+        {"enter every fifth", [](int i) { return i % 5 == 4; }, true},
+        {"enter all again", [](int) { return true; }, true},
+    };
+    ShapeItemTable table;
+    std::set<int> held;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < kShapes; ++i) {
+            if (!step.touches(i))
+                continue;
+            if (step.insert) {
+                CSVGGraphicsItem *replaced = table.insert(items[size_t(i)].get());
+                EXPECT_EQ(replaced != nullptr, held.count(i) == 1);
+                held.insert(i);
+            } else {
+                CSVGGraphicsItem *taken = table.take(shapes[size_t(i)]);
+                EXPECT_EQ(taken, held.count(i) ? items[size_t(i)].get() : nullptr);
+                held.erase(i);
+            }
+        }
+        ASSERT_EQ(table.size(), int(held.size()));
+        for (int i = 0; i < kShapes; ++i)
+            ASSERT_EQ(table.value(shapes[size_t(i)]), held.count(i) ? items[size_t(i)].get() : nullptr) << i;
+        int walked = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            EXPECT_EQ(it.key(), it.value()->madeFor());
+            ++walked;
+        }
+        EXPECT_EQ(walked, table.size());
+    }
+
+    std::map<const CSVGGraphicsItem *, int> indexOf;
+    for (int i = 0; i < kShapes; ++i)
+        indexOf[items[size_t(i)].get()] = i;
+    const QVector<CSVGGraphicsItem *> odd =
+        table.takeIf([&](const CSVGGraphicsItem *item) { return indexOf.at(item) % 2 != 0; });
+    EXPECT_EQ(odd.size(), kShapes / 2);
+    for (int i = 0; i < kShapes; ++i)
+        ASSERT_EQ(table.value(shapes[size_t(i)]), i % 2 ? nullptr : items[size_t(i)].get()) << i;
+    EXPECT_EQ(table.takeAll().size(), kShapes / 2);
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(table.value(shapes[0]), nullptr);
+}
