@@ -1,6 +1,7 @@
 #include "nesting/NestingEngine.h"
 
 #include "nesting/LargeItemSwap.h"
+#include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
@@ -87,6 +88,7 @@ struct Evaluated
     Candidate candidate;
     NestingResult result;
     std::vector<StripPlacer::Placed> layout; // per piece, in engine units
+    int shortenedBy = -1; // the shortening thread that made it; -1 the orders
 };
 
 } // namespace
@@ -171,7 +173,8 @@ struct NestingEngine::Impl
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
     Candidate candidateOf(const std::vector<StripPlacer::Placed> &layout) const;
     // True when the layout is the best so far.
-    bool offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout);
+    bool offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout,
+               int shortenedBy = -1);
     void compress(unsigned index);
     void work(unsigned index);
     void prepareExact();
@@ -399,11 +402,12 @@ Candidate NestingEngine::Impl::candidateOf(const std::vector<StripPlacer::Placed
     return c;
 }
 
-bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout)
+bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result, const std::vector<StripPlacer::Placed> &layout,
+                                int shortenedBy)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const bool better = elite.empty() || result.usedLength < elite.front().result.usedLength;
-    elite.push_back({c, result, layout});
+    elite.push_back({c, result, layout, shortenedBy});
     std::stable_sort(elite.begin(), elite.end(),
                      [](const Evaluated &a, const Evaluated &b) { return a.result.usedLength < b.result.usedLength; });
     if (elite.size() > 8)
@@ -457,9 +461,10 @@ void NestingEngine::Impl::work(unsigned index)
         Clock::time_point lastBetter = Clock::now();
         while (!stopping.load() && Clock::now() < deadline) {
             // Once the first order is laid out exactly, three threads in
-            // four shorten the best layout by moving pieces apart, each with
-            // its own seed; the others (the first among them) go on with
-            // orders and turns, whose better layouts the others take up.
+            // four shorten a layout by moving pieces apart, each from the best
+            // and then its own, with its own seed; the others (the first
+            // among them) go on with orders and turns, whose better layouts
+            // the others take up.
             // Alone, the one thread shortens.
             const bool ordersDone = Clock::now() - lastBetter > fruitless && shortenedAt.load() > lastBetter.time_since_epoch().count();
             if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
@@ -539,8 +544,10 @@ void NestingEngine::Impl::compress(unsigned index)
     OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
                                extents, width, rng());
     using Layout = OverlapSeparator::Layout;
-    auto bestLayout = [this] {
+    int bestBy = -1;
+    auto bestLayout = [this, &bestBy] {
         std::lock_guard<std::mutex> lock(mutex);
+        bestBy = elite.empty() ? -1 : elite.front().shortenedBy;
         return elite.empty() ? Layout() : elite.front().layout;
     };
     Layout current = bestLayout();
@@ -572,7 +579,7 @@ void NestingEngine::Impl::compress(unsigned index)
         if (!checked(trial, result))
             return false;
         ++shortenings;
-        if (offer(candidateOf(trial), result, trial))
+        if (offer(candidateOf(trial), result, trial, int(index)))
             shortenedAt = Clock::now().time_since_epoch().count();
         current = trial;
         length = separator.usedLength(trial);
@@ -584,6 +591,22 @@ void NestingEngine::Impl::compress(unsigned index)
             return false;
         current = std::move(best);
         length = separator.usedLength(current);
+        return true;
+    };
+    // While exploring, each thread keeps a layout of its own: better orders
+    // are taken up at once, another thread's shorter layout only once this
+    // one lags behind or is stuck.
+    LeadFollowing lead(0.01, 2);
+    auto followBest = [&] {
+        Layout best = bestLayout();
+        if (best.empty())
+            return false;
+        const ClipperLib::cInt bestLength = separator.usedLength(best);
+        if (bestLength >= length || (bestBy >= 0 && !lead.follows(length, bestLength)))
+            return false;
+        current = std::move(best);
+        length = bestLength;
+        lead.moved();
         return true;
     };
 
@@ -610,9 +633,10 @@ void NestingEngine::Impl::compress(unsigned index)
     while (!shouldStop() && Clock::now() < compressFrom) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
-            adoptBest();
+            lead.moved();
+            followBest();
             shrink = std::min(0.005, shrink * 1.25);
-        } else if (adoptBest()) {
+        } else if (followBest()) {
         } else if (++attempts < kAttemptsPerLength) {
             const double o = separator.overlap(trial) + separator.overhang(trial, target);
             if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
@@ -635,6 +659,7 @@ void NestingEngine::Impl::compress(unsigned index)
             // rearranged at its own length first (two large pieces swapped,
             // then moved apart): another layout to shorten from.
             if (shrink <= kLeastShrink) {
+                lead.stuck();
                 Layout sideways = current;
                 disrupt(sideways);
                 if (separate(sideways, length, 200)) {

@@ -1,0 +1,28 @@
+#include "nesting/LeadFollowing.h"
+
+namespace nesting {
+
+LeadFollowing::LeadFollowing(double margin, int patience)
+    : margin(margin)
+    , patience(patience)
+{
+}
+
+void LeadFollowing::moved()
+{
+    failures = 0;
+}
+
+void LeadFollowing::stuck()
+{
+    ++failures;
+}
+
+bool LeadFollowing::follows(ClipperLib::cInt own, ClipperLib::cInt best) const
+{
+    if (best >= own)
+        return false;
+    return failures >= patience || double(own) > double(best) * (1.0 + margin);
+}
+
+} // namespace nesting
