@@ -252,6 +252,13 @@ void IntersectionCheckQueue::post()
     auto job = std::make_shared<Job>();
     job->before = m_seen;
     m_snapshot = job;
+    // The edit's shapes reach the scene on the next turn, as they did when the first
+    // slice ran there, not once the worker, perhaps still ending a cancelled check,
+    // has made the room.
+    if (!m_sceneFollowQueued) {
+        m_sceneFollowQueued = true;
+        QTimer::singleShot(0, this, &IntersectionCheckQueue::followScene);
+    }
     // The worker makes the room; its reply takes the first slice.
     const int count = root->childCount();
     m_worker.post([this, job, count]() mutable -> BackgroundWorker::Reply {
@@ -261,6 +268,13 @@ void IntersectionCheckQueue::post()
             dropOnWorker(std::move(job));
         };
     });
+}
+
+void IntersectionCheckQueue::followScene()
+{
+    m_sceneFollowQueued = false;
+    if (m_document->isSceneDirty())
+        m_document->emitChanged();
 }
 
 void IntersectionCheckQueue::takeSlice(const std::shared_ptr<Job> &held)

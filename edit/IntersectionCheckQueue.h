@@ -57,6 +57,9 @@ private:
 
     explicit IntersectionCheckQueue(CSVGDocument *document);
     void takeSlice(const std::shared_ptr<Job> &job);
+    // The scene an edit left to follow on the next turn of the loop, whatever the
+    // worker is still busy with.
+    void followScene();
     void start();
     // The check's reply, on the window's thread.
     void finish(std::shared_ptr<Job> job);
@@ -75,6 +78,7 @@ private:
     QRectF m_seenPage;
     double m_seenThreshold = -1;
     std::shared_ptr<MarksToFlip> m_publishing;
+    bool m_sceneFollowQueued = false;
     // Last, so that it goes first: its thread is joined before the rest goes.
     BackgroundWorker m_worker;
 };

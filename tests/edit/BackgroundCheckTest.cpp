@@ -3,6 +3,7 @@
 #include "EditTestSupport.h"
 
 #include "edit/CSVGIntersectionCheck.h"
+#include "svg/EditSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -227,4 +228,32 @@ TEST(BackgroundCheck, MarksArePublishedAFewAtATimeAndEachOnce)
         EXPECT_EQ(flippedOff.size(), s.off) << s.what;
         EXPECT_EQ(flippedTwice, 0) << s.what;
     }
+}
+
+// An edit that leaves the scene to follow and posts the check: its shapes reach the
+// scene on the next turn of the loop, not once the worker (perhaps still ending a
+// cancelled check of a large drawing) has made the check's room.
+TEST(BackgroundCheck, AnEditLeftForTheSceneFollowsOnTheNextTurn)
+{
+    CSVGDocument doc;
+    newDrawing(doc, 2000, 2000);
+    EditSession session;
+    session.follow(&doc);
+    for (int i = 0; i < 3000; ++i)
+        addSquare(doc, QStringLiteral("s%1").arg(i), 10 + (i % 60) * 30, 10 + (i / 60) * 30, 40);
+    CSVGIntersectionCheck::postIntersectionCheck(&doc, false);
+    ASSERT_TRUE(waitForMarks(doc));
+    int changes = 0;
+    QObject::connect(&doc, &CSVGElement::changed, [&] { ++changes; });
+    for (int round = 0; round < 20; ++round) {
+        doc.setSceneDirty(true, false);
+        ASSERT_TRUE(doc.isSceneDirty());
+        // A check running on the worker when the next edit comes.
+        CSVGIntersectionCheck::postIntersectionCheck(&doc, false);
+        changes = 0;
+        QCoreApplication::sendPostedEvents();
+        EXPECT_GE(changes, 1) << "round " << round;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(waitForMarks(doc));
 }
