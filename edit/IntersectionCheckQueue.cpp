@@ -257,7 +257,10 @@ void IntersectionCheckQueue::post()
     // has made the room.
     if (!m_sceneFollowQueued) {
         m_sceneFollowQueued = true;
-        QTimer::singleShot(0, this, &IntersectionCheckQueue::followScene);
+        QTimer::singleShot(0, this, [this] {
+            m_sceneFollowQueued = false;
+            followScene();
+        });
     }
     // The worker makes the room; its reply takes the first slice.
     const int count = root->childCount();
@@ -272,7 +275,6 @@ void IntersectionCheckQueue::post()
 
 void IntersectionCheckQueue::followScene()
 {
-    m_sceneFollowQueued = false;
     if (m_document->isSceneDirty())
         m_document->emitChanged();
 }
@@ -294,10 +296,8 @@ void IntersectionCheckQueue::takeSlice(const std::shared_ptr<Job> &held)
     QElapsedTimer timer;
     timer.start();
     if (job->next == 0) {
-        // An edit that posts the check may leave the scene to follow on the next
-        // turn of the loop, as it did when the check ran there.
-        if (m_document->isSceneDirty())
-            m_document->emitChanged();
+        // The check reads the scene an edit made since the post followed.
+        followScene();
         if (m_snapshot.get() != job) {
             dropOnWorker(held);
             return;
