@@ -36,11 +36,6 @@ CSVGScene::CSVGScene(CanvasHost *frame, EditSession *session)
     addItem(m_shapeLayer);
 }
 
-QGraphicsItem *CSVGScene::shapeLayer() const
-{
-    return m_shapeLayer;
-}
-
 CSVGScene::~CSVGScene()
 {
     if (m_document)

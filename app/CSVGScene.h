@@ -54,9 +54,6 @@ public:
     // Qt's painting it with Qt's cache in device pixels, which the canvas's squares paint
     // as. While the canvas paints them from its squares Qt's scene holds none.
     void setShapeItemsCached(bool cached);
-    bool shapeItemsShown() const { return m_shapeItemsCached; }
-    // The parent of the items of Qt's that paint the records.
-    QGraphicsItem *shapeLayer() const;
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The records whose rectangles meet a scene rectangle, lowest first, as the scene
     // stacks them; found through the scene's ShapeIndex of its records.
@@ -132,6 +129,7 @@ private:
     QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
+    // The parent of the items of Qt's that paint the records.
     ShapeLayerItem *m_shapeLayer = nullptr;
     ShapeItemTable m_items;
     // Items that follow another shape than the one the map holds them for, by the shape
