@@ -6,14 +6,15 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/EditSession.h"
 
-#include <QGraphicsScene>
 #include <QPainter>
 
 #include <algorithm>
 
-CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, const EditSession *session, QGraphicsItem *parent,
-                                   QGraphicsScene *scene, bool detached)
-    : QGraphicsItem(parent), m_session(session), m_madeFor(shape)
+// Allocated for every shape of the drawing: kept within one block of the pool's.
+static_assert(sizeof(CSVGGraphicsItem) <= 128, "a shape's record grew beyond its pool block");
+
+CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, CSVGScene *scene, bool detached)
+    : m_scene(scene), m_madeFor(shape)
 {
     m_elementId = shape->getId();
     m_document = shape->ownerDocument();
@@ -25,41 +26,28 @@ CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, const EditSession *s
         m_found = true;
     }
     m_bounds = computeBounds();
-    if (shape->tagName() == QLatin1String("image"))
-        setZValue(-100);
+    m_behind = shape->tagName() == QLatin1String("image");
     if (!detached)
-        join(parent ? nullptr : scene, shape);
+        join(shape);
 }
 
-void CSVGGraphicsItem::attach(QGraphicsScene *scene)
+void CSVGGraphicsItem::attach()
 {
-    // Found again by id: a shape deleted since the item was made is not followed.
+    // Found again by id: a shape deleted since the record was made is not followed.
     if (!m_attached)
-        join(scene, element());
+        join(element());
 }
 
-void CSVGGraphicsItem::join(QGraphicsScene *scene, CSVGElementShape *shape)
+void CSVGGraphicsItem::join(CSVGElementShape *shape)
 {
     m_attached = true;
     // The scene hands over the changes and the end of this shape from now on.
     m_followed = shape;
-    if (scene && !parentItem()) {
-        if (auto *canvas = qobject_cast<CSVGScene *>(scene)) {
-            // Hidden before it joins, so that joining marks nothing for Qt's pass over
-            // changed items either.
-            setVisible(canvas->shapeItemsShown());
-            setParentItem(canvas->shapeLayer());
-        } else {
-            scene->addItem(this);
-        }
-    }
-    setFlag(ItemIsSelectable, false);
-    setFlag(ItemIsMovable, false);
-    setFlag(ItemSendsGeometryChanges, true);
-    // No item data: Qt keeps it in a map of its own, a node and a map per item, which a
-    // million items fill with a few hundred megabytes. The scene sets the cache mode.
-    setAcceptDrops(false);
-    setAcceptHoverEvents(false);
+}
+
+const EditSession *CSVGGraphicsItem::session() const
+{
+    return m_scene ? m_scene->session() : nullptr;
 }
 
 CSVGElementShape *CSVGGraphicsItem::shapeOf(CSVGElement *element)
@@ -94,6 +82,7 @@ QRectF CSVGGraphicsItem::computeBounds() const
     const CSVGRect b = shape->bounds();
     QRectF r(b.x, b.y, b.width, b.height);
     const int tool = m_document->currentTool();
+    const EditSession *editing = session();
     if (tool == 27) {
         for (ElementHighlight *h : m_document->selection().highlights().highlights()) {
             if (h->element() != shape)
@@ -104,44 +93,37 @@ QRectF CSVGGraphicsItem::computeBounds() const
             for (const HighlightNode &node : h->nodes())
                 r = r.united(QRectF(node.position.x, node.position.y, 0, 0));
         }
-    } else if (tool != 10 && m_session && m_session->isCommentShown()) {
+    } else if (tool != 10 && editing && editing->isCommentShown()) {
         r = r.united(shape->labelRect());
     }
     const double grow = std::max(0.01 * std::max(r.width(), r.height()), 25.4);
     return r.adjusted(-grow, -grow, grow, grow);
 }
 
-QRectF CSVGGraphicsItem::boundingRect() const
-{
-    // Qt asks for the rectangle many times per paint; it is recomputed when the
-    // shape changes (onElementChanged) or the tool or display flags do (refreshBounds).
-    return m_bounds;
-}
-
 void CSVGGraphicsItem::refreshBounds()
 {
     const QRectF bounds = computeBounds();
     if (bounds != m_bounds) {
-        // Hidden from Qt's scene (the squares paint it) Qt is not told: it would mark the
-        // shape layer changed, and its next pass would walk every shape under it. Shown
-        // again, the item is taken afresh.
-        if (isVisible())
-            prepareGeometryChange();
+        CSVGScene *canvas = joinedScene();
+        // An item of Qt's painting the record, if any, is told first (Qt's scene keeps
+        // its old rectangle to repaint).
+        if (canvas)
+            canvas->noteItemMoving(this);
         const QRectF old = m_bounds;
         m_bounds = bounds;
-        if (auto *canvas = qobject_cast<CSVGScene *>(scene()))
+        if (canvas)
             canvas->noteItemMoved(this, old);
     }
 }
 
-void CSVGGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void CSVGGraphicsItem::paint(QPainter *painter) const
 {
     CSVGElementShape *shape = element();
     if (!shape)
         return;
     const bool selected = m_document->selection().contains(shape);
     const bool intersected = m_document->isIntersected(shape);
-    ShapePainter(m_session).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
+    ShapePainter(session()).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
 }
 
 void CSVGGraphicsItem::onElementChanged()
@@ -152,7 +134,7 @@ void CSVGGraphicsItem::onElementChanged()
 void CSVGGraphicsItem::followChange(bool noteRound)
 {
     // The canvas's cached squares under the old and the new painting go.
-    auto *canvas = qobject_cast<CSVGScene *>(scene());
+    CSVGScene *canvas = joinedScene();
     const QRectF old = m_bounds;
     if (canvas) {
         m_refreshedRound = canvas->changeRound();
@@ -176,8 +158,8 @@ void CSVGGraphicsItem::followChange(bool noteRound)
 void CSVGGraphicsItem::updateIfShown()
 {
     // The canvas's view repaints the areas the scene notes itself.
-    if (isVisible())
-        update();
+    if (CSVGScene *canvas = joinedScene())
+        canvas->updateItemShown(this);
 }
 
 void CSVGGraphicsItem::onElementDestroyed()

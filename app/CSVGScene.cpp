@@ -4,6 +4,7 @@
 #include "CanvasHost.h"
 #include "SVGGraphicsSelectionItem.h"
 #include "ShapeLayerItem.h"
+#include "ShapeProxyItem.h"
 #include "svg/CSVGDocument.h"
 #include "svg/DocumentToolState.h"
 #include "svg/CSVGElementShape.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 QMutex &CSVGScene::canvasMutex()
@@ -28,15 +30,10 @@ CSVGScene::CSVGScene(CanvasHost *frame, EditSession *session)
 {
     setSceneRect(-500000, -100000, 1000000, 200000);
     // Qt's index of 100,000 items takes seconds to build and is built again in parts
-    // after each move of many; the canvas finds its shape items through its ShapeIndex.
+    // after each move of many; the canvas finds its records through its ShapeIndex.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     m_shapeLayer = new ShapeLayerItem;
     addItem(m_shapeLayer);
-}
-
-QGraphicsItem *CSVGScene::shapeLayer() const
-{
-    return m_shapeLayer;
 }
 
 CSVGScene::~CSVGScene()
@@ -47,15 +44,14 @@ CSVGScene::~CSVGScene()
     // by the event loop after they were added) by a scan from the front: emptied first,
     // a scene closed before the event loop ran frees n shapes in n steps, not n * n.
     QMetaObject::invokeMethod(this, "_q_polishItems", Qt::DirectConnection);
-    // Items not yet attached are not Qt's to free.
-    for (int i = m_attachedUpTo; i < m_detached.size(); ++i)
-        delete m_detached.at(i);
     m_detached.clear();
     m_attachedUpTo = 0;
-    // Qt's clear frees the items in the order they were added, each taken from the
-    // front of its list of top-level items; freed in any other order (the map's),
-    // each is searched for in that list of a million.
-    m_items.takeAll();
+    // The records are the scene's; Qt's items painting them go with Qt's clear, before them.
+    QVector<CSVGGraphicsItem *> records = m_items.takeAll();
+    for (CSVGGraphicsItem *item : qAsConst(m_unmapped))
+        records.append(item);
+    m_unmapped.clear();
+    m_proxies.clear();
     m_strayFollowers.clear();
     m_showingOthers.clear();
     m_roundItems.clear();
@@ -63,6 +59,7 @@ CSVGScene::~CSVGScene()
     m_selectionFrame = nullptr;
     m_shapeLayer = nullptr;
     clear();
+    qDeleteAll(records);
 }
 
 void CSVGScene::setDocument(CSVGDocument *document)
@@ -221,7 +218,7 @@ void CSVGScene::onDocumentChanged()
     if (detached)
         m_detached.reserve(m_detached.size() + toCreate.size());
     for (CSVGElementShape *shape : qAsConst(toCreate)) {
-        if (CSVGGraphicsItem *item = createItem(shape, nullptr, detached)) {
+        if (CSVGGraphicsItem *item = createItem(shape, detached)) {
             item->setScenePass(m_pass);
             made.append(item);
             if (detached)
@@ -230,8 +227,10 @@ void CSVGScene::onDocumentChanged()
     }
     // Entered at the end, in one go: the map grows once, not step by step.
     m_items.reserve(m_items.size() + made.size());
-    for (CSVGGraphicsItem *item : qAsConst(made))
-        m_items.insert(item);
+    for (CSVGGraphicsItem *item : qAsConst(made)) {
+        if (CSVGGraphicsItem *replaced = m_items.insert(item))
+            m_unmapped.insert(replaced);
+    }
     if (detached && !m_attachAsked) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);
@@ -367,19 +366,21 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     // shape its id led to, not the one it was made for) goes from it first.
     if (m_items.value(item->madeFor()) == item)
         m_items.take(item->madeFor());
+    m_unmapped.remove(item);
+    if (!m_proxies.isEmpty())
+        delete m_proxies.take(item);
     delete item;
 }
 
-CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, QGraphicsItem *parent, bool detached)
+CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
 {
     if (!shape || !shape->isShape())
         return nullptr;
-    auto *item = new CSVGGraphicsItem(shape, m_session, parent, parent ? nullptr : this, detached && !parent);
+    auto *item = new CSVGGraphicsItem(shape, this, detached);
+    item->setStackOrder(++m_made);
     if (item->isAttached())
         itemJoined(item);
-    item->setStackOrder(++m_made);
-    if (!parent)
-        m_itemIndex.insert(item, item->boundingRect());
+    m_itemIndex.insert(item, item->boundingRect());
     noteShapeArea(item->boundingRect());
     if (showsOtherElements(shape))
         m_showingOthers.insert(item);
@@ -404,7 +405,7 @@ void CSVGScene::attachItems()
 
 void CSVGScene::attachItem(CSVGGraphicsItem *item)
 {
-    item->attach(this);
+    item->attach();
     itemJoined(item);
     noteIfStray(item);
 }
@@ -413,7 +414,14 @@ void CSVGScene::itemJoined(CSVGGraphicsItem *item)
 {
     followShapesFor(item);
     if (m_shapeItemsCached)
-        item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        addProxy(item);
+}
+
+void CSVGScene::addProxy(const CSVGGraphicsItem *item)
+{
+    auto *proxy = new ShapeProxyItem(item);
+    proxy->setParentItem(m_shapeLayer);
+    m_proxies.insert(item, proxy);
 }
 
 void CSVGScene::setShapeItemsCached(bool cached)
@@ -421,14 +429,36 @@ void CSVGScene::setShapeItemsCached(bool cached)
     if (cached == m_shapeItemsCached)
         return;
     m_shapeItemsCached = cached;
-    // Detached items take it when they join.
-    const QGraphicsItem::CacheMode mode = cached ? QGraphicsItem::DeviceCoordinateCache : QGraphicsItem::NoCache;
-    for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
-        if (item->type() == CSVGGraphicsItem::Type) {
-            item->setCacheMode(mode);
-            item->setVisible(cached);
-        }
+    if (!cached) {
+        // Freed in the order they joined: Qt looks for each in its lists from the front.
+        const QHash<const CSVGGraphicsItem *, ShapeProxyItem *> proxies = std::exchange(m_proxies, {});
+        std::vector<std::pair<quint64, ShapeProxyItem *>> byOrder;
+        byOrder.reserve(size_t(proxies.size()));
+        for (auto it = proxies.cbegin(); it != proxies.cend(); ++it)
+            byOrder.emplace_back(it.key()->stackOrder(), it.value());
+        std::sort(byOrder.begin(), byOrder.end());
+        for (const auto &entry : byOrder)
+            delete entry.second;
+        return;
     }
+    // Attached records only: detached ones are given theirs when they join. Qt stacks
+    // items of one height in the order they joined their parent: the records' order.
+    std::vector<const CSVGGraphicsItem *> shown;
+    shown.reserve(size_t(m_items.size() + m_unmapped.size()));
+    for (const CSVGGraphicsItem *item : m_items) {
+        if (item->isAttached())
+            shown.push_back(item);
+    }
+    for (const CSVGGraphicsItem *item : qAsConst(m_unmapped)) {
+        if (item->isAttached())
+            shown.push_back(item);
+    }
+    std::sort(shown.begin(), shown.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
+        return a->stackOrder() < b->stackOrder();
+    });
+    m_proxies.reserve(int(shown.size()));
+    for (const CSVGGraphicsItem *item : shown)
+        addProxy(item);
 }
 
 void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
@@ -514,21 +544,19 @@ void CSVGScene::forceClearDeviceCache()
                 item->refreshBounds();
         }
     }
-    if (m_shapeItemsCached) {
-        for (QGraphicsItem *item : items(Qt::SortOrder(-1))) {
-            if (item->type() == CSVGGraphicsItem::Type)
-                item->update();
-        }
-    }
+    for (ShapeProxyItem *proxy : qAsConst(m_proxies))
+        proxy->update();
     emit allShapesChanged();
 }
 
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
 {
     attachItems();
-    if (CSVGGraphicsItem *item = createItem(shape, nullptr)) {
+    if (CSVGGraphicsItem *item = createItem(shape)) {
         // An item the map held for the shape stays in the scene, following it.
         CSVGGraphicsItem *replaced = m_items.insert(item);
+        if (replaced)
+            m_unmapped.insert(replaced);
         if (replaced && replaced->followedShape() == shape)
             m_strayFollowers.insert(shape, replaced);
     }
@@ -537,16 +565,11 @@ void CSVGScene::onElementAdded(CSVGElementShape *shape)
 void CSVGScene::onElementRemoved(CSVGElementShape *shape)
 {
     attachItems();
-    for (QGraphicsItem *item : items(Qt::DescendingOrder)) {
-        // Shape items are made by the scene alone.
-        auto *canvasItem = item->type() == CSVGGraphicsItem::Type ? static_cast<CSVGGraphicsItem *>(item) : nullptr;
-        if (!canvasItem || canvasItem->element() != shape)
-            break;
-        m_items.take(shape);
-        removeItem(item);
-        dropItem(canvasItem);
-        break;
-    }
+    CSVGGraphicsItem *item = m_items.value(shape);
+    if (!item || item->element() != shape)
+        return;
+    m_items.take(shape);
+    dropItem(item);
 }
 
 QRectF CSVGScene::canvasSceneRect() const
@@ -589,15 +612,30 @@ void CSVGScene::noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *sha
         m_roundItems.insert(shape, item);
 }
 
+void CSVGScene::noteItemMoving(const CSVGGraphicsItem *item)
+{
+    // Qt's scene keeps the rectangle it last painted the item in for its next repaint.
+    if (!m_proxies.isEmpty()) {
+        if (ShapeProxyItem *proxy = m_proxies.value(item))
+            proxy->aboutToMove();
+    }
+}
+
+void CSVGScene::updateItemShown(const CSVGGraphicsItem *item)
+{
+    if (!m_proxies.isEmpty()) {
+        if (ShapeProxyItem *proxy = m_proxies.value(item))
+            proxy->update();
+    }
+}
+
 void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)
 {
-    if (item->parentItem() && item->parentItem() != m_shapeLayer)
-        return;
     m_itemIndex.remove(item, old);
     m_itemIndex.insert(item, item->boundingRect());
 }
 
-QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
+QList<CSVGGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
 {
     QVector<CSVGGraphicsItem *> found = m_itemIndex.candidates(sceneRect);
     found.erase(std::remove_if(found.begin(), found.end(),
@@ -605,8 +643,7 @@ QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
                                    return !sceneRect.intersects(item->boundingRect());
                                }),
                 found.end());
-    // Each item's place read once: asking an item for its z value is a call into Qt,
-    // and a sort asks many times.
+    // Each item's place read once: a sort asks many times.
     struct Placed
     {
         qreal z;
@@ -620,7 +657,7 @@ QList<QGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
         return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
-    QList<QGraphicsItem *> items;
+    QList<CSVGGraphicsItem *> items;
     items.reserve(int(placed.size()));
     for (const Placed &p : placed)
         items.append(p.item);

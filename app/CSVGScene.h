@@ -17,10 +17,12 @@ class CSVGElementShape;
 class CSVGGraphicsItem;
 class EditSession;
 class ShapeLayerItem;
+class ShapeProxyItem;
 class SVGGraphicsSelectionItem;
 
-// The canvas scene of one document: one item per top-level shape, the page
-// background and the selection frame; rebuilt inside the document's changed().
+// The canvas scene of one document: a record per top-level shape (the canvas paints
+// them from its squares), the page background and the selection frame; rebuilt inside
+// the document's changed(). Qt's scene holds an item per shape only while it paints them.
 class CSVGScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
     void setDocument(CSVGDocument *document);
     CSVGDocument *document() const { return m_document; }
     EditSession *session() const { return m_session; }
-    CSVGGraphicsItem *createItem(CSVGElementShape *shape, QGraphicsItem *parent, bool detached = false);
+    CSVGGraphicsItem *createItem(CSVGElementShape *shape, bool detached = false);
     QRectF canvasSceneRect() const;
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }
@@ -48,24 +50,22 @@ public:
     int detachedItems() const { return m_detached.size() - m_attachedUpTo; }
     // Attaches every detached item, in the order they were made.
     void attachItems();
-    // Whether the shape items keep Qt's cache of their painting in device pixels, which
-    // the canvas's squares paint as: only while a view paints them through Qt. A cache
-    // is an object of its own per item.
+    // Whether Qt's scene paints the shapes: each attached record then has an item of
+    // Qt's painting it with Qt's cache in device pixels, which the canvas's squares paint
+    // as. While the canvas paints them from its squares Qt's scene holds none.
     void setShapeItemsCached(bool cached);
-    // Whether Qt's scene paints the shape items: while the canvas paints them from its
-    // squares they are hidden from it, and Qt keeps no account of their changes.
-    bool shapeItemsShown() const { return m_shapeItemsCached; }
-    // The parent of every shape item that joined the scene.
-    QGraphicsItem *shapeLayer() const;
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
-    // The shape items whose rectangles meet a scene rectangle, lowest first, as the
-    // scene stacks them; found through the scene's ShapeIndex of its items (Qt's index is off).
-    QList<QGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
+    // The records whose rectangles meet a scene rectangle, lowest first, as the scene
+    // stacks them; found through the scene's ShapeIndex of its records.
+    QList<CSVGGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
     // Counts the document changes the scene has handled: an item that took its shape's
     // change within the present one is up to date.
     quint64 changeRound() const { return m_changeRound; }
-    // An item's rectangle changed from old to its present one.
+    // An item's rectangle is about to change; then changed from old to its present one.
+    void noteItemMoving(const CSVGGraphicsItem *item);
     void noteItemMoved(CSVGGraphicsItem *item, const QRectF &old);
+    // Repaints the item of Qt's painting the record, if any.
+    void updateItemShown(const CSVGGraphicsItem *item);
     // An item took its shape's change within the present round: the round's own map
     // finds it again without a search of all items.
     void noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *shape);
@@ -105,8 +105,10 @@ private:
     void attachItem(CSVGGraphicsItem *item);
     // Every detached item joined: the list goes.
     void releaseDetachedList();
-    // An item that joined the scene follows its shape and takes the scene's cache mode.
+    // An item that joined the scene follows its shape, and is painted by Qt's scene
+    // while that paints the shapes.
     void itemJoined(CSVGGraphicsItem *item);
+    void addProxy(const CSVGGraphicsItem *item);
     // The scene takes the shape signals of the document of an item that joined (also after
     // it was bound to another, until a pass drops the item): not before, so that the first
     // pass over a drawing, whose shapes all change before they have items, emits to no one.
@@ -127,11 +129,17 @@ private:
     QPointer<CSVGDocument> m_shapesFollowed;
     QRectF m_itemBounds;
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
+    // The parent of the items of Qt's that paint the records.
     ShapeLayerItem *m_shapeLayer = nullptr;
     ShapeItemTable m_items;
     // Items that follow another shape than the one the map holds them for, by the shape
     // they follow.
     QMultiHash<const CSVGElementShape *, CSVGGraphicsItem *> m_strayFollowers;
+    // Records the map no longer holds (replaced by a record made for the same shape),
+    // painted and freed by the scene as the others are.
+    QSet<CSVGGraphicsItem *> m_unmapped;
+    // The items of Qt's painting the records, while Qt's scene paints the shapes.
+    QHash<const CSVGGraphicsItem *, ShapeProxyItem *> m_proxies;
     bool m_commentsShown = false;
     // The rebuild's count, stamped on the items it found.
     quint32 m_pass = 0;

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QStyleOptionGraphicsItem>
 
 void CanvasDragLayer::prepare(bool onKeptSelection)
 {
@@ -85,7 +84,6 @@ void CanvasDragLayer::paintShapes(int budgetMs)
     const QRectF inView = m_viewTransform.inverted().mapRect(QRectF(m_view->viewport()->rect()));
     QPainter painter(&m_image);
     painter.setRenderHints(m_view->renderHints());
-    QStyleOptionGraphicsItem option;
     const auto &items = scene->itemMap();
     // At least one shape each time, so that the image is finished whatever the machine.
     do {
@@ -93,8 +91,8 @@ void CanvasDragLayer::paintShapes(int budgetMs)
         CSVGGraphicsItem *item = e->isShape() ? items.value(e->toShape()) : nullptr;
         if (!item || !item->sceneBoundingRect().intersects(inView))
             continue;
-        painter.setWorldTransform(item->deviceTransform(m_viewTransform));
-        option.exposedRect = item->boundingRect();
-        item->paint(&painter, &option, nullptr);
+        // The records lie in scene coordinates.
+        painter.setWorldTransform(m_viewTransform);
+        item->paint(&painter);
     } while (m_next < m_selection.size() && (budgetMs < 0 || clock.elapsed() < budgetMs));
 }

@@ -5,6 +5,7 @@
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "ShapeLayerItem.h"
+#include "ShapeProxyItem.h"
 #include "svg/context/SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
 
@@ -107,7 +108,7 @@ CanvasTileCache::CanvasTileCache(CSVGView *view) : m_view(view), m_workers(&Slic
 
 bool CanvasTileCache::isTiledItem(const QGraphicsItem *item)
 {
-    return item && item->type() == CSVGGraphicsItem::Type;
+    return item && item->type() == ShapeProxyItem::Type;
 }
 
 bool CanvasTileCache::useLevel(const QTransform &zoom, QPainter::RenderHints hints)
@@ -373,7 +374,7 @@ QRect paintedPart(const QImage &image)
 
 // The pixels of the zoomed drawing an item's painting may reach: its rectangle mapped,
 // with a pixel about it for antialiased edges.
-QRect pixelsOf(const QGraphicsItem *item, const QTransform &itemToPixels)
+QRect pixelsOf(const CSVGGraphicsItem *item, const QTransform &itemToPixels)
 {
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
@@ -400,9 +401,10 @@ bool CanvasTileCache::paintedAlone(const QRect &pixels) const
     return paintedWhole(pixels) && qint64(pixels.width()) * pixels.height() < kSharedShapeArea;
 }
 
-CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const QRect &square)
+CanvasTileCache::ItemImage CanvasTileCache::paintItem(CSVGGraphicsItem *item, const QRect &square)
 {
-    const QTransform itemToPixels = item->deviceTransform(m_zoom);
+    // A record lies in scene coordinates: the zoom alone places it.
+    const QTransform itemToPixels = m_zoom;
     ItemImage own;
     own.scene = item->sceneBoundingRect();
     own.pixels = pixelsOf(item, itemToPixels);
@@ -415,7 +417,7 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(QGraphicsItem *item, const
     return own;
 }
 
-void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const QTransform &itemToPixels,
+void CanvasTileCache::paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, const QTransform &itemToPixels,
                                  QPainter::RenderHints hints, ItemImage &own)
 {
     // On transparent memory kept from the last shape: a fresh image of a large shape
@@ -437,14 +439,13 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, QGraphicsItem *item, const
         painter.setRenderHints(painter.renderHints(), false);
         painter.setRenderHints(hints, true);
         painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
-        setOptionFor(canvas.option, item);
-        item->paint(&painter, &canvas.option, nullptr);
+        item->paint(&painter);
     }
     if (target != &own.image)
         own.image = *target;
 }
 
-int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, int to,
+int CanvasTileCache::paintAhead(const QList<CSVGGraphicsItem *> &items, int from, int to,
                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
                                 const QElapsedTimer *squareClock, qint64 squareBudgetMs)
 {
@@ -454,17 +455,15 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
     struct Job
     {
         int index;
-        QGraphicsItem *item;
+        CSVGGraphicsItem *item;
         QTransform itemToPixels;
         ItemImage image;
     };
     QVector<Job> jobs;
     jobs.reserve(to - from);
     for (int i = from; i < to; ++i) {
-        QGraphicsItem *item = items.at(i);
-        if (!isTiledItem(item))
-            continue;
-        const QTransform itemToPixels = item->deviceTransform(m_zoom);
+        CSVGGraphicsItem *item = items.at(i);
+        const QTransform itemToPixels = m_zoom;
         const QRect reach = pixelsOf(item, itemToPixels);
         if (reach.isEmpty() || !paintedAlone(reach))
             continue;
@@ -481,7 +480,7 @@ int CanvasTileCache::paintAhead(const QList<QGraphicsItem *> &items, int from, i
         const QRectF scene = item->sceneBoundingRect();
         if (!first->contains(reach) && keptEdgeShape(item, scene))
             continue;
-        if (!static_cast<CSVGGraphicsItem *>(item)->readyToPaintOnAnyThread())
+        if (!item->readyToPaintOnAnyThread())
             continue;
         jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
     }
@@ -531,14 +530,14 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
     image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
 }
 
-const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const QGraphicsItem *item,
+const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const CSVGGraphicsItem *item,
                                                                   const QRectF &scene) const
 {
     auto kept = m_edgeShapes.constFind(item);
     return kept != m_edgeShapes.cend() && kept->scene == scene ? &kept.value() : nullptr;
 }
 
-const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(QGraphicsItem *item, const QRect &reach,
+const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CSVGGraphicsItem *item, const QRect &reach,
                                                                  const QRect &square,
                                                                  std::optional<ItemImage> &own,
                                                                  std::optional<ItemImage> *ahead)
@@ -654,7 +653,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QPainter *> painters;
     for (QImage &image : images)
         painters.append(new QPainter(&image));
-    const QList<QGraphicsItem *> items =
+    const QList<CSVGGraphicsItem *> items =
         resumed ? m_unfinished.items
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
     // Shapes painted on the worker threads, a run of them at a time, ahead of the loop.
@@ -681,9 +680,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             m_unfinished.aheadTo = aheadTo;
             return false;
         }
-        QGraphicsItem *item = items.at(next);
-        if (!isTiledItem(item))
-            continue;
+        CSVGGraphicsItem *item = items.at(next);
         if (workersHelp && next >= aheadTo) {
             aheadFrom = next;
             aheadTo = std::min(int(items.size()), next + aheadRun);
@@ -692,7 +689,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
                                  squareBudgetMs);
         }
         std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
-        const QRect reach = pixelsOf(item, item->deviceTransform(m_zoom));
+        const QRect reach = pixelsOf(item, m_zoom);
         std::optional<ItemImage> own;
         for (int i = 0; i < squares.size(); ++i) {
             if (!reach.intersects(squares.at(i)))
@@ -715,9 +712,9 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
 
 void CanvasTileCache::paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene)
 {
-    // The scene's list without its ordering pass. Looking at each of many thousand items
-    // costs more than the rest of a repaint: the overlays found are kept until an item
-    // comes or goes, which changes the count or the hash of the addresses.
+    // The scene's list without its ordering pass: while the squares paint the shapes
+    // Qt's scene holds no item for them, only these few. The overlays found are kept
+    // until an item comes or goes, which changes the count or the hash of the addresses.
     const QList<QGraphicsItem *> all = m_view->scene()->items(Qt::SortOrder(-1));
     quint64 hash = 0;
     for (const QGraphicsItem *item : all) {

@@ -3,6 +3,7 @@
 
 #include "app/CSVGGraphicsItem.h"
 #include "app/CanvasTileCache.h"
+#include "app/ShapeProxyItem.h"
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGUndoCommands.h"
 
@@ -46,12 +47,19 @@ QImage grabCanvas(CSVGView *view, bool tiled)
     return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Qt's items painting the shapes.
 int shapeItemsInScene(CSVGView *view)
 {
     int n = 0;
     for (const QGraphicsItem *item : view->svgScene()->items())
         n += CanvasTileCache::isTiledItem(item);
     return n;
+}
+
+// The records that joined the scene, looked at without attaching the others.
+int joinedRecords(CSVGScene *scene)
+{
+    return scene->detachedItems() == 0 ? scene->itemMap().size() : -1;
 }
 
 } // namespace
@@ -88,10 +96,11 @@ TEST_F(DetachedItemsTest, SquaresOfDetachedItemsPaintAsTheScenePaintsThem)
     EXPECT_TRUE(grabCanvas(view, true) == tiled);
 }
 
-// Qt's cache of an item's painting is a memory of its own per item: the items hold it
-// only while the view paints them through Qt, which the squares are compared with;
-// items that join then take it too, whether they waited detached or came back by undo.
-TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
+// An item of Qt's, and Qt's cache of its painting, are a memory of their own per shape:
+// the scene makes them only while the view paints through Qt, which the squares are
+// compared with; records that join then take one too, whether they waited detached or
+// came back by undo. Back to the squares, they all go.
+TEST_F(DetachedItemsTest, ItemsOfQtsAndTheirCacheOnlyWhileTheViewPaintsThroughQt)
 {
     auto cachedItems = [&] {
         int n = 0;
@@ -107,7 +116,7 @@ TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
         CSVGSelectionCommands::deleteSelection(&doc());
         CSVGUndoCommands::undo(&doc(), view->session());
         QApplication::processEvents();
-        EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+        EXPECT_EQ(joinedRecords(view->svgScene()), kColumns * kRows);
     };
     grabCanvas(view, false);
     EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
@@ -116,9 +125,15 @@ TEST_F(DetachedItemsTest, ItemsHoldQtsCacheOnlyWhileTheViewPaintsThroughQt)
     EXPECT_EQ(cachedItems(), kColumns * kRows);
 
     grabCanvas(view, true);
-    EXPECT_EQ(cachedItems(), 0);
+    EXPECT_EQ(shapeItemsInScene(view), 0);
     deleteAndUndo();
-    EXPECT_EQ(cachedItems(), 0);
+    EXPECT_EQ(shapeItemsInScene(view), 0);
+
+    // Undone while Qt paints: the record made anew has its item at its place in the stack.
+    grabCanvas(view, false);
+    deleteAndUndo();
+    EXPECT_EQ(cachedItems(), kColumns * kRows);
+    EXPECT_TRUE(grabCanvas(view, false) == grabCanvas(view, true));
 }
 
 // The event loop attaches them all, in batches, in the order they were made; the
@@ -129,14 +144,20 @@ TEST_F(DetachedItemsTest, EventLoopAttachesThemAll)
     for (int i = 0; i < 100 && scene->detachedItems() > 0; ++i)
         QApplication::processEvents();
     EXPECT_EQ(scene->detachedItems(), 0);
+    EXPECT_EQ(joinedRecords(scene), kColumns * kRows);
+    for (const CSVGGraphicsItem *item : scene->itemMap())
+        EXPECT_TRUE(item->isAttached());
+    // Painted from the squares: Qt's scene holds no item per shape.
+    EXPECT_EQ(shapeItemsInScene(view), 0);
+    // Qt stacks its items as the canvas does its records: the order they were made.
+    grabCanvas(view, false);
     EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
-    // Qt stacks the items as the canvas does: the order they were made.
     const QList<QGraphicsItem *> stacked = scene->items(Qt::AscendingOrder);
     quint64 last = 0;
     for (const QGraphicsItem *item : stacked) {
         if (!CanvasTileCache::isTiledItem(item))
             continue;
-        const quint64 order = dynamic_cast<const CSVGGraphicsItem *>(item)->stackOrder();
+        const quint64 order = static_cast<const ShapeProxyItem *>(item)->record()->stackOrder();
         EXPECT_GT(order, last);
         last = order;
     }
@@ -148,7 +169,8 @@ TEST_F(DetachedItemsTest, ItemListHandsOutAttachedItems)
     ASSERT_GT(scene->detachedItems(), 0);
     EXPECT_EQ(scene->itemMap().size(), kColumns * kRows);
     EXPECT_EQ(scene->detachedItems(), 0);
-    EXPECT_EQ(shapeItemsInScene(view), kColumns * kRows);
+    for (const CSVGGraphicsItem *item : scene->itemMap())
+        EXPECT_TRUE(item->isAttached());
 }
 
 // An edit before the event loop ran: the items join first and follow it; undo too

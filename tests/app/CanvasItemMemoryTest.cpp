@@ -29,11 +29,12 @@ std::size_t heapInUse()
 
 } // namespace
 
-// The scene's share of a drawing read and readied for painting, per shape: Qt's data
-// of an item (a block of 352 bytes with the heap's word), the entries of the scene's
-// index of items, and the entry of the table from shape to item. Qt's hash took a
-// node and a bucket per item (56 bytes): 467 bytes a shape here, against 427 now.
-TEST(CanvasItemMemory, SceneHoldsLittleBeyondQtsItemPerShape)
+// The scene's share of a drawing read and readied for painting, per shape: a record in
+// the model's pool, the entries of the scene's index of records and the entry of the
+// table from shape to record. An item of Qt's per shape took a block of 352 bytes of
+// the C heap besides (427 bytes a shape here, and our item's 144 in the pool); the
+// records take 49 bytes of the heap and 128 in the pool.
+TEST(CanvasItemMemory, SceneHoldsARecordAndLittleElsePerShape)
 {
     constexpr int kPaths = 4000;
     CSVGDocument doc;
@@ -52,11 +53,13 @@ TEST(CanvasItemMemory, SceneHoldsLittleBeyondQtsItemPerShape)
         after = heapInUse();
         scene.setDocument(nullptr);
     }
-    const double perShape = double(after - before) / kPaths;
-    RecordProperty("scene_heap_bytes_per_shape", int(perShape));
-    EXPECT_LT(perShape, 440.0);
-    // Our own item is a block of the model's pool, outside the C heap.
-    EXPECT_LE(SmallBlockPool::blockSize(sizeof(CSVGGraphicsItem)), std::size_t(144));
+    const double heapPerShape = double(after - before) / kPaths;
+    const std::size_t record = SmallBlockPool::blockSize(sizeof(CSVGGraphicsItem));
+    RecordProperty("scene_heap_bytes_per_shape", int(heapPerShape));
+    RecordProperty("record_pool_bytes", int(record));
+    EXPECT_LT(heapPerShape, 80.0);
+    EXPECT_LE(record, std::size_t(128));
+    EXPECT_LT(heapPerShape + double(record), 200.0);
 }
 
 // Items entered, replaced and taken out in several orders: every shape finds its item
@@ -74,7 +77,7 @@ TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
     ASSERT_EQ(int(shapes.size()), kShapes);
     std::vector<std::unique_ptr<CSVGGraphicsItem>> items;
     for (CSVGElementShape *shape : shapes)
-        items.emplace_back(new CSVGGraphicsItem(shape, nullptr, nullptr, nullptr, true));
+        items.emplace_back(new CSVGGraphicsItem(shape, nullptr, true));
 
     struct Step
     {

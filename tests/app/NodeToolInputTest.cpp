@@ -3,6 +3,7 @@
 #include "CanvasTestSupport.h"
 
 #include "app/CSVGGraphicsItem.h"
+#include "app/CanvasTileCache.h"
 #include "app/CSVGRulerItem.h"
 #include "app/PastePreview.h"
 #include "app/SVGGraphicsSelectionItem.h"
@@ -429,7 +430,7 @@ TEST_F(NodeToolInput, ASwitchOrHidingEndsTheGestureAndLeavesNoTransientItem)
     auto transientItems = [&] {
         int n = 0;
         for (QGraphicsItem *item : view->svgScene()->items())
-            n += !dynamic_cast<CSVGGraphicsItem *>(item) && !dynamic_cast<QGraphicsRectItem *>(item);
+            n += !CanvasTileCache::isTiledItem(item) && !dynamic_cast<QGraphicsRectItem *>(item);
         return n;
     };
     const int idle = transientItems();
