@@ -349,7 +349,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
         ownPen.setColor(colour);
         ownPen.setWidthF(width);
     }
-    const QPen &pen = pass ? pass->penOf(painter->pen(), colour, width) : ownPen;
+    const QPen pen = pass ? pass->penOf(painter->pen(), colour, width) : ownPen;
 
     if (positionShown) {
         // The position colour is filled at a lower opacity.
