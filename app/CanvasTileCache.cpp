@@ -5,6 +5,7 @@
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "ShapeLayerItem.h"
+#include "ShapePaintPass.h"
 #include "ShapeProxyItem.h"
 #include "svg/context/SliceWorkers.h"
 #include "svg/context/SettingsFileHold.h"
@@ -423,8 +424,11 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, co
     // On transparent memory kept from the last shape: a fresh image of a large shape
     // costs more in new memory than in painting. A small shape is painted on the pool's
     // own image, not on a copy sharing it: painting copies a shared image, engine and all.
-    QImage *target = canvas.images.clearedImage(own.pixels.size());
-    if (!target) {
+    // Its painter stays open from shape to shape, each shape leaving its state as it found it.
+    const ShapeImagePool::Canvas kept = canvas.images.clearedCanvas(own.pixels.size());
+    std::optional<QPainter> ownPainter;
+    QPainter *painter = kept.painter;
+    if (!painter) {
         const qsizetype stride = qsizetype(own.pixels.width()) * 4;
         const qsizetype bytes = stride * own.pixels.height();
         if (canvas.scratch.size() < bytes || canvas.scratch.size() > kScratchKeptBytes)
@@ -432,17 +436,16 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, co
         std::memset(canvas.scratch.data(), 0, size_t(bytes));
         own.image = QImage(canvas.scratch.data(), own.pixels.width(), own.pixels.height(), stride,
                            QImage::Format_ARGB32_Premultiplied);
-        target = &own.image;
+        painter = &ownPainter.emplace(&own.image);
     }
-    {
-        QPainter painter(target);
-        painter.setRenderHints(painter.renderHints(), false);
-        painter.setRenderHints(hints, true);
-        painter.setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
-        item->paint(&painter);
+    if (painter->renderHints() != hints) {
+        painter->setRenderHints(painter->renderHints(), false);
+        painter->setRenderHints(hints, true);
     }
-    if (target != &own.image)
-        own.image = *target;
+    painter->setWorldTransform(itemToPixels * QTransform::fromTranslate(-own.pixels.left(), -own.pixels.top()));
+    item->paint(painter);
+    if (kept.image)
+        own.image = *kept.image;
 }
 
 int CanvasTileCache::paintAhead(const QList<CSVGGraphicsItem *> &items, int from, int to,
@@ -497,7 +500,9 @@ int CanvasTileCache::paintAhead(const QList<CSVGGraphicsItem *> &items, int from
     // one left when the square's time ran out is painted.
     std::atomic<int> nextJob{0};
     std::atomic<int> firstLeftJob{int(jobs.size())};
+    const ShapePaintPass *windowPass = ShapePaintPass::current();
     m_workers->run([&](int slice) {
+        ShapePaintPass paintPass(windowPass);
         ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
         for (;;) {
             const int j = nextJob.fetch_add(1, std::memory_order_relaxed);
@@ -608,8 +613,10 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         // The shapes just let go are not painted again and again: this pass ends.
         clock = nullptr;
     }
-    // Every shape reads the line width: one look at the settings file for all of them.
+    // Every shape reads the line width: one look at the settings file for all of them,
+    // and the width read once for the pass.
     SettingsFileHold settingsHold;
+    ShapePaintPass paintPass;
     const int t = kTileSize;
     QVector<QRect> squares;
     QVector<QImage> images;

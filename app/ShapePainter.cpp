@@ -1,5 +1,7 @@
 #include "ShapePainter.h"
 
+#include "ShapePaintPass.h"
+
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementImage.h"
 #include "svg/CSVGElementShape.h"
@@ -68,9 +70,8 @@ void fillMarkSquare(QPainter *painter, const QPointF &q, double s, const QColor 
 // cost of stroking the curve flattened at the device's resolution, which covers the
 // same pixels. Taken where the pen's width is the same in every direction on the
 // device (the canvas's zoom) and a solid line over a plain or no fill.
-bool strokesFlattened(const QPainter *painter, const QPainterPath &path)
+bool strokesFlattened(const QPainter *painter, const QPen &pen, const QPainterPath &path)
 {
-    const QPen &pen = painter->pen();
     const QTransform &t = painter->transform();
     if (pen.style() != Qt::SolidLine || pen.isCosmetic() || t.type() > QTransform::TxScale ||
         std::fabs(t.m11()) != std::fabs(t.m22()) || pen.widthF() * std::fabs(t.m11()) <= 1)
@@ -84,19 +85,36 @@ bool strokesFlattened(const QPainter *painter, const QPainterPath &path)
     return false;
 }
 
-void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &mapping)
+// pen with its width set, through the pass's pens when one lives.
+QPen penWithWidth(const QPen &pen, qreal width)
 {
-    if (!strokesFlattened(painter, path)) {
-        drawMappedPath(path, painter, mapping, QRectF());
+    if (ShapePaintPass *pass = ShapePaintPass::current())
+        return pass->widened(pen, width);
+    QPen widened = pen;
+    widened.setWidthF(width);
+    return widened;
+}
+
+// The outline drawn with pen, the painter's own pen set back after: the stroke built
+// here as a filled area never sets the pen at all.
+void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &mapping, const QPen &outlinePen)
+{
+    const QPen previousPen = painter->pen();
+    if (!strokesFlattened(painter, outlinePen, path)) {
+        if (previousPen == outlinePen) {
+            drawMappedPath(path, painter, mapping, QRectF());
+        } else {
+            painter->setPen(outlinePen);
+            drawMappedPath(path, painter, mapping, QRectF());
+            painter->setPen(previousPen);
+        }
         return;
     }
     const QTransform toDevice = QTransform(mapping) * painter->transform();
     const QList<QPolygonF> polygons = path.toSubpathPolygons(toDevice);
     // Pen, brush and transform set back by hand: a saved state would cost more than the stroke.
-    const QPen previousPen = painter->pen();
     const QTransform previousTransform = painter->transform();
-    QPen pen = previousPen;
-    pen.setWidthF(pen.widthF() * std::fabs(previousTransform.m11()));
+    const QPen pen = penWithWidth(outlinePen, outlinePen.widthF() * std::fabs(previousTransform.m11()));
     // One outline (most shapes): the pen's area built here, filled after the shape's
     // inside as drawing the path fills and strokes it.
     const std::optional<QPolygonF> area = polygons.size() == 1 && pen.joinStyle() == Qt::BevelJoin
@@ -104,7 +122,8 @@ void drawOutline(QPainter *painter, const QPainterPath &path, const QMatrix &map
         : std::nullopt;
     painter->setTransform(QTransform());
     if (area) {
-        painter->setPen(Qt::NoPen);
+        if (previousPen.style() != Qt::NoPen)
+            painter->setPen(Qt::NoPen);
         if (painter->brush().style() != Qt::NoBrush)
             painter->drawPolygon(polygons.first(), path.fillRule());
         const QBrush previousBrush = painter->brush();
@@ -151,6 +170,12 @@ private:
 };
 
 } // namespace
+
+int ShapePainter::lineWidth()
+{
+    const ShapePaintPass *pass = ShapePaintPass::current();
+    return pass ? pass->lineWidth() : ShapePaintPass::lineWidthSetting();
+}
 
 int ShapePainter::tool() const
 {
@@ -216,7 +241,7 @@ bool ShapePainter::drawsNothingHere(QPainter *painter, CSVGElementUse *use, cons
     // the outline; antialiasing reaches a pixel further.
     double margin = 2.0;
     if (interactive)
-        margin += std::max(0, CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt()) + 8.0;
+        margin += std::max(0, lineWidth()) + 8.0;
     // Comparisons that fail on values that are not numbers keep the instance painted.
     return drawn.right() + margin < area.left() || drawn.left() - margin > area.right() ||
            drawn.bottom() + margin < area.top() || drawn.top() - margin > area.bottom();
@@ -279,7 +304,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     full.multiply(shape->matrix());
     const QTransform M = CSVGElementShape::toTransform(full);
 
-    const QPainterPath ownOutline = shape->path();
+    const QPainterPath &ownOutline = shape->path();
     // The outline in the painter's coordinates serves the position colour, the label and the
     // marks only: a plain drawing does not map it, and the marks of most shapes need only
     // its ends.
@@ -302,7 +327,6 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     }
     const bool mapped = type == CSVGElementType::Image || positionShown;
 
-    QPen pen = painter->pen();
     QColor colour = Qt::black;
     if (shape->isTearLine())
         colour = QColor(Qt::gray);
@@ -311,14 +335,21 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
         colour = QColor(255, 0, 0);
     else if (selected)
         colour = QColor(128, 0, 255);
-    pen.setColor(colour);
+    qreal width = 0;
     if (interactive) {
-        const int lineWidth = CSVGContext::instance().value(QStringLiteral("LineWidth")).toInt();
+        const int lineWidth = this->lineWidth();
         const QTransform inv = painter->transform().inverted();
-        pen.setWidthF(std::fabs(inv.map(QPointF(lineWidth, 0)).x() - inv.map(QPointF(0, 0)).x()));
-    } else {
-        pen.setWidthF(0);
+        width = std::fabs(inv.map(QPointF(lineWidth, 0)).x() - inv.map(QPointF(0, 0)).x());
     }
+    // The painter's pen in the colour and width: the same pen for the shapes of a pass.
+    ShapePaintPass *pass = ShapePaintPass::current();
+    QPen ownPen;
+    if (!pass) {
+        ownPen = painter->pen();
+        ownPen.setColor(colour);
+        ownPen.setWidthF(width);
+    }
+    const QPen pen = pass ? pass->penOf(painter->pen(), colour, width) : ownPen;
 
     if (positionShown) {
         // The position colour is filled at a lower opacity.
@@ -330,15 +361,7 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     const QPainterPath &drawn = shape->pathCache().path();
     if (!drawn.isEmpty()) {
         const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
-        if (painter->pen() == pen) {
-            drawOutline(painter, drawn, mapping);
-        } else {
-            // Only the pen changes: set back by hand, it spares the painter a saved state.
-            const QPen previous = painter->pen();
-            painter->setPen(pen);
-            drawOutline(painter, drawn, mapping);
-            painter->setPen(previous);
-        }
+        drawOutline(painter, drawn, mapping, pen);
     }
 
     if (marked)

@@ -49,6 +49,8 @@ private:
     // outline: the shape's outline, which outlineToPainter takes to the painter's coordinates.
     void paintMarkers(QPainter *painter, CSVGElementShape *shape, const CSVGMatrix &matrix,
                       const QPainterPath &outline, const QTransform &outlineToPainter, bool selected) const;
+    // The canvas's line width: the pass's on this thread, else the setting's now.
+    static int lineWidth();
     int tool() const;
     bool isMarkingTool() const;
 

@@ -1,5 +1,6 @@
 #include "CSVGElement.h"
 #include "svg/context/CSVGContext.h"
+#include "svg/context/KnownAttributeKey.h"
 #include "CSVGDocument.h"
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
@@ -482,14 +483,19 @@ bool CSVGElement::isTearLine(quint16 key) const
 
 bool CSVGElement::isTearLine() const
 {
-    const QString tearLine = QStringLiteral("tear_line");
-    if (m_typeId == CSVGElementType::G || m_tag == QLatin1String("g")) {
-        for (CSVGElement *child : m_children) {
-            if (child->getAttribute(tearLine) == QLatin1String("true"))
-                return true;
-        }
-    }
-    return getAttribute(tearLine) == QLatin1String("true");
+    // Entered in the vocabulary at start, so no element holds it by name, and no
+    // override of getAttribute answers it: the walk by key gives the same answer.
+    static const quint16 key = static_cast<quint16>(CSVGContext::instance().attributeId(QStringLiteral("tear_line")));
+    return isTearLine(key);
+}
+
+QString CSVGElement::plainAttribute(const KnownAttributeKey &key) const
+{
+    const int id = key.id();
+    if (id >= 0 && m_attributes.contains(static_cast<quint16>(id)))
+        return m_attributes.value(static_cast<quint16>(id));
+    const QString *named = namedValue(key.name());
+    return named ? *named : QString();
 }
 
 void CSVGElement::emitChanged()

@@ -20,6 +20,7 @@
 
 class CSVGDocument;
 class CSVGElementShape;
+class KnownAttributeKey;
 
 // Base of every node of a drawing: tree structure, attributes keyed by attribute id,
 // text, accumulated transform, change flags and writing of one element as SVG text.
@@ -61,6 +62,9 @@ public:
     virtual bool isTearLine() const;
     // The same with the key of "tear_line" looked up already.
     bool isTearLine(quint16 key) const;
+    // getAttribute's answer for a name no override answers on its own (none of the
+    // style properties, nor a stop's offset), with the name's id looked up once.
+    QString plainAttribute(const KnownAttributeKey &key) const;
     virtual void emitChanged();
     virtual void finishParsing();
     // The drawable-element view of this element; null for elements that are not shapes.

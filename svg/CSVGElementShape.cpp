@@ -1,6 +1,7 @@
 #include "CSVGElementShape.h"
 
 #include "svg/context/CSVGContext.h"
+#include "svg/context/KnownAttributeKey.h"
 #include "CSVGDocument.h"
 #include "CSVGElementImage.h"
 #include "CSVGElementUse.h"
@@ -466,7 +467,10 @@ bool CSVGElementShape::readyToPaintOnAnyThread()
 
 QString CSVGElementShape::positionMark() const
 {
-    const QString positionId = getAttribute(QStringLiteral("position_id"));
+    // Asked for each shape painted: without the vocabulary's lock (a name of the
+    // program's own, but entered as a file holds it: by name when the vocabulary lacks it).
+    static const KnownAttributeKey key(QStringLiteral("position_id"));
+    const QString positionId = plainAttribute(key);
     return positionId == QLatin1String("-1") ? QString() : positionId;
 }
 

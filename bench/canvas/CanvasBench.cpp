@@ -20,6 +20,8 @@
 //   painted the whole drawing at fit-to-contents (Qt: load the file and render it
 //   into an image of the canvas's size), with each process's processor time beside;
 //   "usable" is when the first repaint returned;
+// - the child "ours-paint" alone (not in the tables): the whole view painted anew on
+//   one thread after the open, the processor time per shape;
 // - read and scene build apart: the drawing read with no scene bound, then the scene
 //   built from it on its own;
 // - zoomed in on a tenth of the drawing: 30 wheel notches in and out, each repaint
@@ -436,6 +438,44 @@ int ourOpen(const QString &path, int count)
     return 0;
 }
 
+// The whole view painted again on this thread alone, every square and shape anew, a
+// few times after the open, by repaints as on the screen: the processor time per shape
+// painted, the paint's own cost without the read or the helpers' waits (the median of
+// the rounds).
+int ourPaint(const QString &path, int count)
+{
+    BenchHost host(count);
+    auto view = std::make_unique<CSVGView>(&host);
+    view->resize(kViewWidth, kViewHeight);
+    view->show();
+    QApplication::processEvents();
+    if (!view->openFile(path))
+        return 2;
+    view->viewport()->repaint();
+    sharpen(*view);
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setWorkers(nullptr);
+    std::vector<double> perShape, wall;
+    int shapes = 0;
+    for (int r = 0; r < 5; ++r) {
+        tiles->invalidateAll();
+        const int before = tiles->shapesPainted();
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        view->viewport()->repaint();
+        sharpen(*view);
+        const double spent = threadCpuMs() - cpu;
+        wall.push_back(ms(t));
+        shapes = tiles->shapesPainted() - before;
+        perShape.push_back(shapes > 0 ? spent * 1000 / shapes : 0);
+    }
+    put("paint_shapes", shapes);
+    put("paint_us_per_shape", median(perShape));
+    put("paint_whole_ms", median(wall));
+    return 0;
+}
+
 int qtOpen(const QString &path)
 {
     QElapsedTimer t;
@@ -727,6 +767,8 @@ int runChild(const std::string &what, const QString &path, int count)
         return qtSteps(path, count);
     if (what == "ours-read")
         return ourRead(path, count);
+    if (what == "ours-paint")
+        return ourPaint(path, count);
     return 3;
 }
 

@@ -92,6 +92,7 @@ void CSVGContext::initAttributes()
         m_attributeNames.append(QString::fromLatin1(name));
     for (int i = 0; i < m_attributeNames.size(); ++i)
         m_attributeTable.add(m_attributeNames.at(i), static_cast<quint16>(i));
+    m_attributeCountNow.store(m_attributeNames.size(), std::memory_order_release);
     initStyleProperties();
 }
 
@@ -135,6 +136,7 @@ int CSVGContext::attributeId(const QString &name)
     const quint16 id = m_attributeTable.nextId();
     m_attributeTable.add(name, id);
     m_attributeNames.append(name);
+    m_attributeCountNow.store(m_attributeNames.size(), std::memory_order_release);
     return id;
 }
 

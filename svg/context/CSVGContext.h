@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 class QSettings;
@@ -43,6 +44,9 @@ public:
     int knownAttributeId(const QString &name) const;
     QString attributeName(int id) const;
     int attributeCount() const;
+    // The same without the vocabulary's lock: a name entered is counted once it can be
+    // looked up.
+    int attributeCountNow() const { return m_attributeCountNow.load(std::memory_order_acquire); }
     bool isStyleProperty(quint32 id) const;
     bool isWhitespace(quint32 ch) const { return ch < 256 && m_whitespace[ch] != 0; }
 
@@ -124,6 +128,7 @@ private:
     CSVGNameTable m_attributeTable;
     QStringList m_tagNames;
     QStringList m_attributeNames;
+    std::atomic<int> m_attributeCountNow{0};
     QMutex m_timeStampLock;
     int m_timeStampCounter = 0;
     double m_pointsToPixels = 1.0;

@@ -397,6 +397,68 @@ TEST_F(CanvasFixture, ManySmallShapesOfFewSizesPaintLikeTheScene)
     }
 }
 
+// Shapes of the same size painted one after the other on one kept image and painter,
+// each kind changing the painter's state in its own way (a clip, the position colour at
+// a lower opacity and its label's font, the tear line's and the selection's pens, a
+// group's children, a use's placed target, a curve stroked as an area), paint as the
+// scene paints every item on a painter of its own.
+TEST_F(CanvasFixture, ShapesOfEveryKindOneAfterTheOtherPaintLikeTheScene)
+{
+    QString svg = QStringLiteral(
+        "<svg width=\"2000mm\" height=\"2000mm\" viewBox=\"0 0 2000 2000\">"
+        "<defs><clipPath id=\"cp\"><rect x=\"0\" y=\"0\" width=\"2000\" height=\"2000\"/></clipPath>"
+        "<rect id=\"base\" x=\"0\" y=\"0\" width=\"6\" height=\"4\" fill=\"#20A0A0\" stroke=\"#000000\"/></defs>");
+    const QString rect = QStringLiteral("<rect id=\"%1\" x=\"%2\" y=\"%3\" width=\"6\" height=\"4\" fill=\"#FFFFFF\" "
+                                        "stroke=\"#000000\" %4/>");
+    for (int i = 0; i < 48; ++i) {
+        const double x = 1000 + (i % 8) * 10, y = 1000 + (i / 8) * 10;
+        const QString id = QStringLiteral("k%1").arg(i);
+        switch (i % 8) {
+        case 0:
+            svg += rect.arg(id).arg(x).arg(y).arg(QString());
+            break;
+        case 1:
+            svg += rect.arg(id).arg(x).arg(y).arg(QStringLiteral("clip-path=\"url(#cp)\""));
+            break;
+        case 2:
+            svg += rect.arg(id).arg(x).arg(y).arg(QStringLiteral("position_id=\"2\""));
+            break;
+        case 3:
+            svg += rect.arg(id).arg(x).arg(y).arg(QStringLiteral("tear_line=\"true\""));
+            break;
+        case 4:
+            svg += QStringLiteral("<use id=\"%1\" xlink:href=\"#base\" x=\"%2\" y=\"%3\"/>").arg(id).arg(x).arg(y);
+            break;
+        case 5:
+            svg += QStringLiteral("<g id=\"%1\">").arg(id) + rect.arg(id + "a").arg(x).arg(y).arg(QString()) +
+                rect.arg(id + "b").arg(x + 1).arg(y + 1).arg(QStringLiteral("position_id=\"3\"")) + "</g>";
+            break;
+        case 6:
+            svg += QStringLiteral("<path id=\"%1\" d=\"M%2 %3C%4 %3 %4 %5 %2 %5Z\" fill=\"#C04020\" stroke=\"#000000\"/>")
+                       .arg(id).arg(x).arg(y).arg(x + 6).arg(y + 4);
+            break;
+        default:
+            svg += rect.arg(id).arg(x).arg(y).arg(QStringLiteral("stroke-width=\"2\" fill-opacity=\"0.4\""));
+            break;
+        }
+    }
+    ASSERT_TRUE(doc().loadFromText(svg + QStringLiteral("</svg>"), false));
+    doc().emitChanged();
+    view->session().setShowPositionColor(true);
+    view->session().setShowComment(true);
+    // Small enough that every shape's image is one the painting threads keep; the
+    // page's edges out of view.
+    view->setTransform(QTransform::fromScale(1.0, 1.0));
+    view->centerOn(1040, 1030);
+    click({1012, 1002});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    EXPECT_GT(inkPixels(grabCanvas(view, true)), 300);
+    EXPECT_EQ(differingPixels(view, "every-kind"), 0);
+    view->setTransform(QTransform::fromScale(0.7, 0.7));
+    view->centerOn(1040, 1030);
+    EXPECT_EQ(differingPixels(view, "every-kind-smaller"), 0);
+}
+
 // Small shapes painted ahead on worker threads, between shapes painted on this thread
 // (a clipped one, text, a group, a marked one), paint as on this thread alone: in one
 // pass over the squares of a grab, and over repaints that each stop after one shape,

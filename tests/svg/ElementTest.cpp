@@ -1,4 +1,6 @@
 #include "svg/context/CSVGContext.h"
+#include "svg/context/KnownAttributeKey.h"
+#include "svg/CSVGElementShape.h"
 #include "svg/CSVGDocument.h"
 #include "QtPrinters.h"
 #include "tests/support/TempSettings.h"
@@ -322,4 +324,47 @@ TEST(Element, RemovedKeepingIdsStaysFoundAndGoesBackWithoutEntering)
     EXPECT_EQ(doc.getElementById(QStringLiteral("inner")), nullptr);
     EXPECT_EQ(doc.getElementById(QStringLiteral("leaf")), nullptr);
     delete inner;
+}
+
+// A name looked up by a kept key answers as getAttribute does by name: held by name
+// while the vocabulary lacks it, by id on elements set after it was entered, the key
+// finding the id once the vocabulary grew.
+TEST(Element, AttributeByKeptKeyAnswersAsByName)
+{
+    const QString name = QStringLiteral("kept_key_probe_name");
+    const KnownAttributeKey key(name);
+    EXPECT_EQ(key.id(), -1);
+    CSVGDocument doc;
+    CSVGElement *byName = doc.createElement("path");
+    byName->setAttribute(name, "held by name", false);
+    CSVGElement *without = doc.createElement("rect");
+    EXPECT_EQ(byName->plainAttribute(key), "held by name");
+    EXPECT_EQ(without->plainAttribute(key), QString());
+
+    const int id = CSVGContext::instance().attributeId(name);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(key.id(), id);
+    CSVGElement *byId = doc.createElement("circle");
+    byId->setAttribute(name, "held by id", false);
+    byName->setAttribute("fill", "red", false);
+    for (CSVGElement *e : {byName, byId, without})
+        EXPECT_EQ(e->plainAttribute(key), e->getAttribute(name)) << e->tagName().toStdString();
+    EXPECT_EQ(byId->plainAttribute(key), "held by id");
+    EXPECT_EQ(byName->plainAttribute(key), "held by name");
+}
+
+// The position mark read through its kept key: the value as written, "-1" for none.
+TEST(Element, PositionMarkIsThePositionIdAsWritten)
+{
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(QStringLiteral("<svg><rect id=\"a\" width=\"3\" height=\"2\" position_id=\"7\"/>"
+                                                "<rect id=\"b\" width=\"3\" height=\"2\" position_id=\"-1\"/>"
+                                                "<rect id=\"c\" width=\"3\" height=\"2\"/></svg>"),
+                                 false));
+    auto mark = [&doc](const char *id) { return doc.getElementById(id)->toShape()->positionMark(); };
+    EXPECT_EQ(mark("a"), "7");
+    EXPECT_EQ(mark("b"), QString());
+    EXPECT_EQ(mark("c"), QString());
+    doc.getElementById("c")->setAttribute("position_id", "12", false);
+    EXPECT_EQ(mark("c"), "12");
 }
