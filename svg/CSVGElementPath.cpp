@@ -329,7 +329,7 @@ template <class T> T *CSVGElementPath::makeSeg(double x, double y)
 
 // A drawing holds a path object per path: one more word takes every path into the
 // model's next block size.
-static_assert(sizeof(CSVGElementPath) <= 512, "a path fits the model's 512-byte blocks");
+static_assert(sizeof(CSVGElementPath) <= 448, "a path fits the model's 448-byte blocks");
 
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("path"), CSVGElementType::Path)
@@ -953,13 +953,12 @@ void CSVGElementPath::buildPath()
     thread_local std::vector<CSVGPoint> scratch;
     SampleBox box{scratch};
     walkSamples(box);
-    if (!box.any) {
-        m_sampledBounds = CSVGRect();
-        m_sampledAny = false;
-    } else {
-        m_sampledBounds = CSVGRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-        m_sampledAny = true;
-    }
+    // They are the path's bounds at once: nothing else changes them before the
+    // build finishes.
+    if (!box.any)
+        setNoBounds();
+    else
+        setBoundsRect(CSVGRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
     if (readForThisBuild)
@@ -1009,10 +1008,8 @@ void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
 
 void CSVGElementPath::updateBounds()
 {
-    if (m_sampledAny)
-        setBoundsRect(m_sampledBounds);
-    else
-        setNoBounds();
+    // buildPath set the bounds of the sampled points already; the base would take the
+    // outline's.
 }
 
 bool CSVGElementPath::hitTestOutline(double x, int y, QString &, QString &elementId)

@@ -102,10 +102,8 @@ private:
     SegmentStore &store();
 
     mutable QVector<CSVGPoint> m_points;
-    CSVGRect m_sampledBounds; // of the sampled points at the last rebuild
     // The flags together: apart, each took a word of its own, and a path took the
     // model's next larger block.
     mutable bool m_segmentsParsed = true;
     mutable bool m_pointsValid = false;
-    bool m_sampledAny = false; // whether that rebuild sampled any point
 };
