@@ -260,21 +260,57 @@ std::size_t commandBytes(char16_t command, int total, bool afterOthers, int &seg
 
 } // namespace
 
+struct CSVGElementPath::SegmentStore {
+    static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
+    static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
+
+    ~SegmentStore()
+    {
+        for (CSVGPathSeg *segment : qAsConst(segments))
+            segment->~CSVGPathSeg();
+    }
+
+    QVector<CSVGPathSeg *> segments;
+    std::vector<SegmentBlock, SmallBlockAllocator<SegmentBlock>> blocks;
+    std::size_t blockSize = 0;
+    std::size_t blockUsed = 0;
+    std::size_t nextBlockSize = 0; // size of the first block when known ahead
+};
+
+void CSVGElementPath::StoreRelease::operator()(SegmentStore *store) const noexcept
+{
+    delete store;
+}
+
+const QVector<CSVGPathSeg *> &CSVGElementPath::segmentList() const
+{
+    static const QVector<CSVGPathSeg *> none;
+    return m_store ? m_store->segments : none;
+}
+
+CSVGElementPath::SegmentStore &CSVGElementPath::store()
+{
+    if (!m_store)
+        m_store.reset(new SegmentStore);
+    return *m_store;
+}
+
 void *CSVGElementPath::allocateSegment(std::size_t size)
 {
     constexpr std::size_t align = alignof(std::max_align_t);
     size = (size + align - 1) / align * align;
-    if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
-        const std::size_t next = !m_blocks.empty() ? std::min(2 * m_blockSize, kLargestBlock)
-            : m_nextBlockSize > 0                  ? m_nextBlockSize
+    SegmentStore &s = store();
+    if (s.blocks.empty() || s.blockUsed + size > s.blockSize) {
+        const std::size_t next = !s.blocks.empty() ? std::min(2 * s.blockSize, kLargestBlock)
+            : s.nextBlockSize > 0                  ? s.nextBlockSize
                                                    : kFirstBlock;
-        m_blockSize = std::max(size, next);
-        m_blocks.emplace_back(static_cast<unsigned char *>(SmallBlockPool::take(m_blockSize)),
-                              BlockRelease{m_blockSize});
-        m_blockUsed = 0;
+        s.blockSize = std::max(size, next);
+        s.blocks.emplace_back(static_cast<unsigned char *>(SmallBlockPool::take(s.blockSize)),
+                              BlockRelease{s.blockSize});
+        s.blockUsed = 0;
     }
-    void *at = m_blocks.back().get() + m_blockUsed;
-    m_blockUsed += size;
+    void *at = s.blocks.back().get() + s.blockUsed;
+    s.blockUsed += size;
     return at;
 }
 
@@ -293,7 +329,7 @@ template <class T> T *CSVGElementPath::makeSeg(double x, double y)
 
 // A drawing holds a path object per path: one more word takes every path into the
 // model's next block size.
-static_assert(sizeof(CSVGElementPath) <= 576, "a path fits the model's 576-byte blocks");
+static_assert(sizeof(CSVGElementPath) <= 448, "a path fits the model's 448-byte blocks");
 
 CSVGElementPath::CSVGElementPath(CSVGDocument *document)
     : CSVGElementShape(document, QStringLiteral("path"), CSVGElementType::Path)
@@ -307,15 +343,9 @@ CSVGElementPath::~CSVGElementPath()
 
 void CSVGElementPath::clearSegments()
 {
-    for (CSVGPathSeg *segment : qAsConst(m_segments))
-        segment->~CSVGPathSeg();
-    // Their lists go too, not only the segments: clear() keeps the room, which a
-    // drawing built once and shown would hold for every path.
-    m_segments = QVector<CSVGPathSeg *>();
-    decltype(m_blocks)().swap(m_blocks);
-    m_blockSize = 0;
-    m_blockUsed = 0;
-    m_nextBlockSize = 0;
+    // Their lists go too, not only the segments: a drawing built once and shown
+    // would hold their room for every path.
+    m_store.reset();
 }
 
 void CSVGElementPath::dropParsedSegments()
@@ -358,14 +388,14 @@ CSVGElement *CSVGElementPath::clone(bool deep)
 int CSVGElementPath::segmentCount() const
 {
     ensureSegments();
-    return m_segments.size();
+    return segmentList().size();
 }
 
 CSVGPathSegMoveto *CSVGElementPath::appendMoveto(double x, double y)
 {
     ensureSegments();
     auto *s = makeSeg<CSVGPathSegMoveto>(x, y);
-    m_segments.append(s);
+    store().segments.append(s);
     return s;
 }
 
@@ -373,7 +403,7 @@ CSVGPathSegLineto *CSVGElementPath::appendLineto(double x, double y)
 {
     ensureSegments();
     auto *s = makeSeg<CSVGPathSegLineto>(x, y);
-    m_segments.append(s);
+    store().segments.append(s);
     return s;
 }
 
@@ -386,38 +416,38 @@ CSVGPathSegCurvetoCubic *CSVGElementPath::appendCurvetoCubic(double x1, double y
     s->y1 = y1;
     s->x2 = x2;
     s->y2 = y2;
-    m_segments.append(s);
+    store().segments.append(s);
     return s;
 }
 
 void CSVGElementPath::appendClosePath()
 {
     ensureSegments();
-    m_segments.append(newSegment<CSVGPathSegClosePath>());
+    store().segments.append(newSegment<CSVGPathSegClosePath>());
     buildPath();
 }
 
 CSVGPathSeg *CSVGElementPath::segmentAt(int index) const
 {
     ensureSegments();
-    if (index < 0 || index >= m_segments.size())
+    if (index < 0 || index >= segmentList().size())
         return nullptr;
-    return m_segments.at(index);
+    return segmentList().at(index);
 }
 
 CSVGPathSeg *CSVGElementPath::segmentFromEnd(int index) const
 {
     ensureSegments();
-    if (index < 0 || index >= m_segments.size())
+    if (index < 0 || index >= segmentList().size())
         return nullptr;
-    return m_segments.at(m_segments.size() - 1 - index);
+    return segmentList().at(segmentList().size() - 1 - index);
 }
 
 void CSVGElementPath::removeSegment(CSVGPathSeg *segment)
 {
     ensureSegments();
     // Its memory goes with the path's blocks.
-    if (m_segments.removeOne(segment))
+    if (m_store && m_store->segments.removeOne(segment))
         segment->~CSVGPathSeg();
 }
 
@@ -427,7 +457,7 @@ QString CSVGElementPath::pathDataText() const
     QString out;
     std::vector<char16_t> buffer(256);
     const CSVGPathSeg *previous = nullptr;
-    for (const CSVGPathSeg *seg : m_segments) {
+    for (const CSVGPathSeg *seg : segmentList()) {
         if (previous && previous->segType() == CSVGPathSeg::ClosePath && seg->segType() == CSVGPathSeg::ClosePath)
             continue;
         int n = seg->write(buffer.data(), static_cast<int>(buffer.size()) - 1);
@@ -509,8 +539,8 @@ void CSVGElementPath::makeScannedSegments()
     int segments = 0;
     for (const PathCommand &c : commands)
         bytes += commandBytes(c.command, c.count, segments > 0, segments);
-    m_segments.reserve(segments);
-    m_nextBlockSize = bytes;
+    store().segments.reserve(segments);
+    store().nextBlockSize = bytes;
 
     CSVGPoint current;
     CSVGPoint subpathStart;
@@ -541,8 +571,8 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
     };
     switch (upper) {
     case 'M': {
-        if (!m_segments.isEmpty())
-            m_segments.append(newSegment<CSVGPathSegClosePath>());
+        if (!segmentList().isEmpty())
+            store().segments.append(newSegment<CSVGPathSegClosePath>());
         NumberGroup g = take(0, 2);
         double x = g[0] + (rel ? cur.x : 0.0), y = g[1] + (rel ? cur.y : 0.0);
         appendMoveto(x, y);
@@ -597,7 +627,7 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
             auto *s = makeSeg<CSVGPathSegCurvetoCubicSmooth>(g[2] + dx, g[3] + dy);
             s->x2 = g[0] + dx;
             s->y2 = g[1] + dy;
-            m_segments.append(s);
+            store().segments.append(s);
             cur = CSVGPoint(s->x, s->y);
         });
         break;
@@ -607,14 +637,14 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
             auto *s = makeSeg<CSVGPathSegCurvetoQuadratic>(g[2] + dx, g[3] + dy);
             s->x1 = g[0] + dx;
             s->y1 = g[1] + dy;
-            m_segments.append(s);
+            store().segments.append(s);
             cur = CSVGPoint(s->x, s->y);
         });
         break;
     case 'T':
         groups(2, [&](const NumberGroup &g) {
             const double dx = rel ? cur.x : 0.0, dy = rel ? cur.y : 0.0;
-            m_segments.append(makeSeg<CSVGPathSegCurvetoQuadraticSmooth>(g[0] + dx, g[1] + dy));
+            store().segments.append(makeSeg<CSVGPathSegCurvetoQuadraticSmooth>(g[0] + dx, g[1] + dy));
             cur = CSVGPoint(g[0] + dx, g[1] + dy);
         });
         break;
@@ -632,12 +662,12 @@ void CSVGElementPath::runCommand(char16_t command, std::vector<double> &nums, CS
             auto flag = [](double v) { return std::isfinite(v) && std::trunc(v) != 0.0; };
             s->largeArcFlag = flag(g[3]);
             s->sweepFlag = flag(g[4]);
-            m_segments.append(s);
+            store().segments.append(s);
             cur = CSVGPoint(s->x, s->y);
         });
         break;
     case 'Z':
-        m_segments.append(newSegment<CSVGPathSegClosePath>());
+        store().segments.append(newSegment<CSVGPathSegClosePath>());
         cur = start;
         break;
     default:
@@ -714,7 +744,7 @@ template <class Sink> void CSVGElementPath::walkSamples(Sink &out) const
     ensureSegments();
     CSVGPoint cur, start, refl;
     bool open = false;
-    for (const CSVGPathSeg *seg : m_segments) {
+    for (const CSVGPathSeg *seg : segmentList()) {
         switch (seg->segType()) {
         case CSVGPathSeg::Moveto: {
             auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
@@ -849,14 +879,14 @@ void CSVGElementPath::buildPath()
     ensureSegments();
     // Room up front only when the first segment adds an element anyway: the
     // room comes with the path's first element.
-    const bool startsWithPoint = !m_segments.isEmpty() && (m_segments.first()->segType() == CSVGPathSeg::Moveto ||
-                                                           m_segments.first()->segType() == CSVGPathSeg::Lineto);
+    const bool startsWithPoint = !segmentList().isEmpty() && (segmentList().first()->segType() == CSVGPathSeg::Moveto ||
+                                                           segmentList().first()->segType() == CSVGPathSeg::Lineto);
     QPainterPath &p = painterPath();
-    p = startsWithPoint ? outlineWithRoomFor(outlineElementsNeeded(m_segments)) : QPainterPath();
+    p = startsWithPoint ? outlineWithRoomFor(outlineElementsNeeded(segmentList())) : QPainterPath();
     CSVGPoint cur;
     CSVGPoint refl;
     bool open = false;
-    for (const CSVGPathSeg *seg : m_segments) {
+    for (const CSVGPathSeg *seg : segmentList()) {
         switch (seg->segType()) {
         case CSVGPathSeg::Moveto: {
             auto *s = static_cast<const CSVGPathSegMoveto *>(seg);
@@ -923,13 +953,12 @@ void CSVGElementPath::buildPath()
     thread_local std::vector<CSVGPoint> scratch;
     SampleBox box{scratch};
     walkSamples(box);
-    if (!box.any) {
-        m_sampledBounds = CSVGRect();
-        m_sampledAny = false;
-    } else {
-        m_sampledBounds = CSVGRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-        m_sampledAny = true;
-    }
+    // They are the path's bounds at once: nothing else changes them before the
+    // build finishes.
+    if (!box.any)
+        setNoBounds();
+    else
+        setBoundsRect(CSVGRect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
     if (readForThisBuild)
@@ -972,17 +1001,15 @@ void CSVGElementPath::flattenSegments(std::vector<CSVGPoint> &out) const
     out.clear();
     // Two points per line and per close: exact for outlines made of lines.
     ensureSegments();
-    out.reserve(2 * static_cast<size_t>(m_segments.size()));
+    out.reserve(2 * static_cast<size_t>(segmentList().size()));
     SampleList list{out};
     walkSamples(list);
 }
 
 void CSVGElementPath::updateBounds()
 {
-    if (m_sampledAny)
-        setBoundsRect(m_sampledBounds);
-    else
-        setNoBounds();
+    // buildPath set the bounds of the sampled points already; the base would take the
+    // outline's.
 }
 
 bool CSVGElementPath::hitTestOutline(double x, int y, QString &, QString &elementId)

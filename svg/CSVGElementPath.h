@@ -80,7 +80,6 @@ private:
     template <class T> T *makeSeg(double x, double y);
     void *allocateSegment(std::size_t size);
 
-    QVector<CSVGPathSeg *> m_segments;
     // Gives a segment block back to the model's pool, which needs its size.
     struct BlockRelease {
         std::size_t size = 0;
@@ -89,16 +88,22 @@ private:
     using SegmentBlock = std::unique_ptr<unsigned char[], BlockRelease>;
 
     // The segments live in blocks owned by the path, not one heap object each:
-    // long outlines have hundreds of thousands of them.
-    std::vector<SegmentBlock, SmallBlockAllocator<SegmentBlock>> m_blocks;
-    std::size_t m_blockSize = 0;
-    std::size_t m_blockUsed = 0;
-    std::size_t m_nextBlockSize = 0; // size of the first block when known ahead
+    // long outlines have hundreds of thousands of them. The segments and their
+    // blocks are kept in a store made when the "d" data is read into
+    // segments and freed again when they go: a drawing read and shown holds none, and
+    // a path object without their room takes the model's next smaller block.
+    struct SegmentStore;
+    struct StoreRelease {
+        void operator()(SegmentStore *store) const noexcept;
+    };
+    std::unique_ptr<SegmentStore, StoreRelease> m_store;
+    // The segments; an empty list while no store is made.
+    const QVector<CSVGPathSeg *> &segmentList() const;
+    SegmentStore &store();
+
     mutable QVector<CSVGPoint> m_points;
-    CSVGRect m_sampledBounds; // of the sampled points at the last rebuild
     // The flags together: apart, each took a word of its own, and a path took the
-    // model's next larger block (640 bytes, not 576).
+    // model's next larger block.
     mutable bool m_segmentsParsed = true;
     mutable bool m_pointsValid = false;
-    bool m_sampledAny = false; // whether that rebuild sampled any point
 };

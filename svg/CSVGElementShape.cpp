@@ -1,5 +1,6 @@
 #include "CSVGElementShape.h"
 
+#include "svg/context/SmallBlockPool.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/KnownAttributeKey.h"
 #include "CSVGDocument.h"
@@ -36,6 +37,44 @@ CSVGElementShape::CSVGElementShape(CSVGDocument *document, const QString &tag, q
 {
 }
 
+struct CSVGElementShape::EditMarks {
+    static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
+    static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
+
+    QVector<int> vertices;
+    QPainterPath area;
+    QRectF labelRect;
+};
+
+void CSVGElementShape::MarksRelease::operator()(EditMarks *marks) const noexcept
+{
+    delete marks;
+}
+
+CSVGElementShape::EditMarks &CSVGElementShape::marks()
+{
+    if (!m_marks)
+        m_marks.reset(new EditMarks);
+    return *m_marks;
+}
+
+const QVector<int> &CSVGElementShape::markedVertices() const
+{
+    static const QVector<int> none;
+    return m_marks ? m_marks->vertices : none;
+}
+
+QRectF CSVGElementShape::labelRect() const
+{
+    return m_marks ? m_marks->labelRect : QRectF();
+}
+
+void CSVGElementShape::setLabelRect(const QRectF &rect)
+{
+    if (m_marks || rect != QRectF())
+        marks().labelRect = rect;
+}
+
 CSVGElementShape::~CSVGElementShape()
 {
     if (CSVGDocument *document = ownerDocument())
@@ -56,8 +95,11 @@ void CSVGElementShape::invalidateCache()
         }
         return;
     }
-    m_markedVertices.clear();
-    m_markedArea = QPainterPath();
+    // Emptied, not freed: a caller may hold the list of marks.
+    if (m_marks) {
+        m_marks->vertices.clear();
+        m_marks->area = QPainterPath();
+    }
 }
 
 std::set<QString> CSVGElementShape::attributeNames() const
@@ -381,10 +423,11 @@ QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
         return QPainterPath();
     QPainterPath r;
     r.addRect(rect.toQRectF());
-    m_markedArea = m_markedArea.united(r);
+    EditMarks &m = marks();
+    m.area = m.area.united(r);
     for (int i = 0; i < poly.size(); ++i) {
-        if (rect.contains(CSVGPoint(poly.at(i).x(), poly.at(i).y())) && !m_markedVertices.contains(i))
-            m_markedVertices.append(i);
+        if (rect.contains(CSVGPoint(poly.at(i).x(), poly.at(i).y())) && !m.vertices.contains(i))
+            m.vertices.append(i);
     }
     emitChanged();
     return QPainterPath();
@@ -392,7 +435,7 @@ QPainterPath CSVGElementShape::markVerticesInRect(const CSVGRect &rect)
 
 QPainterPath CSVGElementShape::markedArea() const
 {
-    QPainterPath out = m_markedArea;
+    QPainterPath out = m_marks ? m_marks->area : QPainterPath();
     for (CSVGElement *child : children()) {
         if (CSVGElementShape *shape = child->toShape())
             out.addPath(shape->markedArea());

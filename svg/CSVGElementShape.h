@@ -13,6 +13,8 @@
 #include <QRectF>
 #include <QVector>
 
+#include <memory>
+
 #include <polyclipping/clipper.hpp>
 
 // Base of every drawable element: its outline as a painter path in element coordinates
@@ -60,13 +62,13 @@ public:
     QPolygonF outlinePolygon(bool *closed = nullptr);
     QPainterPath markVerticesInRect(const CSVGRect &rect);
     QPainterPath markedArea() const;
-    const QVector<int> &markedVertices() const { return m_markedVertices; }
+    const QVector<int> &markedVertices() const;
     void scaleAboutCentre(double sx, double sy);
     void resizeTo(int width, int height);
     QString styleValue(const QString &name);
     // Where painting last drew the shape's position label, in document coordinates.
-    QRectF labelRect() const { return m_labelRect; }
-    void setLabelRect(const QRectF &rect) { m_labelRect = rect; }
+    QRectF labelRect() const;
+    void setLabelRect(const QRectF &rect);
     // The shape's position id; empty when it has none ("-1" is none).
     QString positionMark() const;
     // Computes what painting computes on first use and tells whether painting then
@@ -125,9 +127,14 @@ protected:
 private:
     CSVGRect m_bounds;
     QPainterPath m_path;
-    QVector<int> m_markedVertices;
-    QPainterPath m_markedArea;
-    QRectF m_labelRect;
+    // What the vertex tools marked and where a position label was drawn: few shapes
+    // ever have either, so they live apart, made on first use.
+    struct EditMarks;
+    struct MarksRelease {
+        void operator()(EditMarks *marks) const noexcept;
+    };
+    EditMarks &marks();
+    std::unique_ptr<EditMarks, MarksRelease> m_marks;
     ShapePathCache m_pathCache;
     // The document's geometry generation at the last build.
     quint64 m_builtAt = 0;

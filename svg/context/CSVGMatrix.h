@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Affine transform in SVG "matrix(a b c d e f)" order.
+// Affine transform in SVG "matrix(a b c d e f)" order. A plain value with no
+// table of virtual functions: every element keeps two of them.
 class CSVGMatrix
 {
 public:
@@ -12,7 +13,6 @@ public:
     CSVGMatrix(double a, double b, double c, double d, double e, double f);
     CSVGMatrix(const CSVGMatrix &) = default;
     CSVGMatrix &operator=(const CSVGMatrix &) = default;
-    virtual ~CSVGMatrix() = default;
 
     void multiply(const CSVGMatrix &other);
     // A singular or non-finite matrix has no inverse; it becomes the identity.

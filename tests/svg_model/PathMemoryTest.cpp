@@ -1,5 +1,6 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPath.h"
+#include "svg/context/SmallBlockPool.h"
 #include "ModelTestSupport.h"
 #include "tests/support/SmallPathRows.h"
 
@@ -29,4 +30,38 @@ TEST(PathMemory, ABuiltPathKeepsItsOutlineAndLittleElse)
     const double perPath = double(after - before) / kPaths;
     EXPECT_LT(perPath, 370.0);
     RecordProperty("heap_bytes_per_path", int(perPath));
+}
+
+// The path object itself, one per path in the model's pool: the segments' room, the
+// vertex marks and a copy of the bounds it kept beside its outline took it into the
+// 576-byte blocks (57.6 MB of a million paths); they are made when used now. A path
+// read, built, marked and built again keeps its bounds and marks as before.
+TEST(PathMemory, APathObjectTakesA448ByteBlockAndKeepsWhatItWasGiven)
+{
+    const std::size_t block = SmallBlockPool::blockSize(sizeof(CSVGElementPath));
+    RecordProperty("path_pool_bytes", int(block));
+    EXPECT_LE(block, std::size_t(448));
+
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svgText(QStringLiteral("<path id=\"a\" d=\"M 10 20 L 40 20 L 40 60 Z\"/>")), false));
+    CSVGElementShape *shape = doc.rootElement()->children().at(0)->toShape();
+    ASSERT_TRUE(shape);
+    const CSVGRect bounds = shape->localBounds();
+    EXPECT_EQ(bounds.toQRectF(), QRectF(10, 20, 30, 40));
+    EXPECT_TRUE(shape->markedVertices().isEmpty());
+    EXPECT_EQ(shape->labelRect(), QRectF());
+    shape->markVerticesInRect(CSVGRect(35, 15, 10, 10));
+    EXPECT_EQ(shape->markedVertices(), QVector<int>({1}));
+    EXPECT_FALSE(shape->markedArea().isEmpty());
+    shape->setLabelRect(QRectF(1, 2, 3, 4));
+    shape->invalidateCache();
+    EXPECT_TRUE(shape->markedVertices().isEmpty());
+    EXPECT_TRUE(shape->markedArea().isEmpty());
+    EXPECT_EQ(shape->labelRect(), QRectF(1, 2, 3, 4));
+    // The segments read for an edit and dropped again by the next build.
+    auto *path = static_cast<CSVGElementPath *>(shape);
+    EXPECT_EQ(path->segmentCount(), 4);
+    path->setAttribute(QStringLiteral("d"), QStringLiteral("M 0 0 L 5 0 L 5 7"), true);
+    EXPECT_EQ(path->segmentCount(), 3);
+    EXPECT_EQ(shape->localBounds().toQRectF(), QRectF(0, 0, 5, 7));
 }
