@@ -615,7 +615,10 @@ void NestingEngine::Impl::compress(unsigned index)
     // length that failed. A failed separation goes to a pool of the least
     // overlapping layouts at that length; the attempts that follow start from
     // a new cut of the shortest layout, then from one of the pool (the better
-    // ones likelier) with two large pieces swapped.
+    // ones likelier) with two large pieces swapped. Where even the least step
+    // fails, the thread stays at that length and restarts from the pool: new
+    // cuts of one layout at one length mostly fail the same way, while a
+    // pooled layout shaken is another start each time.
     const Clock::time_point compressFrom = begun + (deadline - begun) * 4 / 5;
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
@@ -627,9 +630,25 @@ void NestingEngine::Impl::compress(unsigned index)
     std::vector<Pooled> pool;
     constexpr std::size_t kPoolSize = 6;
     constexpr int kAttemptsPerLength = 3;
+    auto pooled = [&](const Layout &failed, ClipperLib::cInt at) {
+        const double o = separator.overlap(failed) + separator.overhang(failed, at);
+        if (std::any_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; }))
+            return;
+        pool.push_back({o, failed});
+        std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
+        if (pool.size() > kPoolSize)
+            pool.pop_back();
+    };
+    auto restart = [&] {
+        const double u = unit(rng);
+        Layout from = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
+        disrupt(from);
+        return from;
+    };
     ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
     Layout trial = shortened(current, length - target);
     int attempts = 0;
+    bool restarting = false;
     while (!shouldStop() && Clock::now() < compressFrom) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
@@ -637,43 +656,26 @@ void NestingEngine::Impl::compress(unsigned index)
             followBest();
             shrink = std::min(0.005, shrink * 1.25);
         } else if (followBest()) {
-        } else if (++attempts < kAttemptsPerLength) {
-            const double o = separator.overlap(trial) + separator.overhang(trial, target);
-            if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
-                pool.push_back({o, trial});
-                std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
-                if (pool.size() > kPoolSize)
-                    pool.pop_back();
-            }
-            if (attempts % 2 == 1) {
-                trial = shortened(current, length - target);
-            } else {
-                const double u = unit(rng);
-                trial = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
-                disrupt(trial);
-            }
-            continue;
         } else {
-            // Too short for now: a smaller step from the shortest layout.
-            // Where even the least step fails, the shortest layout is
-            // rearranged at its own length first (two large pieces swapped,
-            // then moved apart): another layout to shorten from.
-            if (shrink <= kLeastShrink) {
-                lead.stuck();
-                Layout sideways = current;
-                disrupt(sideways);
-                if (separate(sideways, length, 200)) {
-                    NestingResult result;
-                    if (checked(sideways, result)) {
-                        current = sideways;
-                        if (separator.usedLength(sideways) < length)
-                            accept(sideways);
-                    }
-                }
+            pooled(trial, target);
+            if (++attempts < kAttemptsPerLength) {
+                trial = attempts % 2 == 1 && !restarting ? shortened(current, length - target) : restart();
+                continue;
             }
+            if (shrink <= kLeastShrink) {
+                // Stuck: the pool is kept, and another thread's shorter
+                // layout taken up once this one has been stuck a while.
+                lead.stuck();
+                restarting = true;
+                attempts = 0;
+                trial = restart();
+                continue;
+            }
+            // Too short for now: a smaller step from the shortest layout.
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
+        restarting = false;
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);
