@@ -585,15 +585,7 @@ void NestingEngine::Impl::compress(unsigned index)
         length = separator.usedLength(trial);
         return true;
     };
-    auto adoptBest = [&] {
-        Layout best = bestLayout();
-        if (best.empty() || separator.usedLength(best) >= length)
-            return false;
-        current = std::move(best);
-        length = separator.usedLength(current);
-        return true;
-    };
-    // While exploring, each thread keeps a layout of its own: better orders
+    // Each thread keeps a layout of its own: better orders
     // are taken up at once, another thread's shorter layout only once this
     // one lags behind or is stuck.
     LeadFollowing lead(0.01, 2);
@@ -610,16 +602,16 @@ void NestingEngine::Impl::compress(unsigned index)
         return true;
     };
 
-    // Exploring until the last fifth of the time: the strip shortened after
-    // every success, by a step that grows after a success and halves after a
-    // length that failed. A failed separation goes to a pool of the least
-    // overlapping layouts at that length; the attempts that follow start from
-    // a new cut of the shortest layout, then from one of the pool (the better
-    // ones likelier) with two large pieces swapped. Where even the least step
-    // fails, the thread stays at that length and restarts from the pool: new
-    // cuts of one layout at one length mostly fail the same way, while a
-    // pooled layout shaken is another start each time.
-    const Clock::time_point compressFrom = begun + (deadline - begun) * 4 / 5;
+    // Until the deadline, the strip shortened after every success, by a step
+    // that grows after a success and halves after a length that failed. A
+    // failed separation goes to a pool of the least overlapping layouts at
+    // that length; the attempts that follow start from a new cut of the
+    // shortest layout, then from one of the pool (the better ones likelier)
+    // with two large pieces swapped. Where even the least step fails, the
+    // thread stays at that length and restarts from the pool: new cuts of one
+    // layout at one length mostly fail the same way, while a pooled layout
+    // shaken is another start each time. No time is set aside to compress the
+    // best layout by finer steps at the end: that gained hundredths of a point.
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
     struct Pooled
@@ -649,7 +641,7 @@ void NestingEngine::Impl::compress(unsigned index)
     Layout trial = shortened(current, length - target);
     int attempts = 0;
     bool restarting = false;
-    while (!shouldStop() && Clock::now() < compressFrom) {
+    while (!shouldStop()) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
             lead.moved();
@@ -679,24 +671,6 @@ void NestingEngine::Impl::compress(unsigned index)
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);
-    }
-
-    // The last fifth: the best layout of all threads compressed by ever
-    // smaller steps, each tried a few times.
-    adoptBest();
-    double step = 0.0005;
-    int failures = 0;
-    while (!shouldStop()) {
-        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
-        Layout trial = shortened(current, cut);
-        const bool separated = separate(trial, length - cut, 100);
-        if (separated && accept(trial)) {
-            failures = 0;
-        } else if (++failures >= 3) {
-            failures = 0;
-            step = std::max(0.00002, step * 0.5);
-        }
-        adoptBest();
     }
 }
 
