@@ -1,5 +1,6 @@
 #include "nesting/NestingEngine.h"
 
+#include "nesting/FailedLayoutPool.h"
 #include "nesting/LargeItemSwap.h"
 #include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
@@ -614,26 +615,13 @@ void NestingEngine::Impl::compress(unsigned index)
     // best layout by finer steps at the end: that gained hundredths of a point.
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
-    struct Pooled
-    {
-        double overlap;
-        Layout layout;
-    };
-    std::vector<Pooled> pool;
-    constexpr std::size_t kPoolSize = 6;
     constexpr int kAttemptsPerLength = 3;
+    FailedLayoutPool pool(6);
     auto pooled = [&](const Layout &failed, ClipperLib::cInt at) {
-        const double o = separator.overlap(failed) + separator.overhang(failed, at);
-        if (std::any_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; }))
-            return;
-        pool.push_back({o, failed});
-        std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
-        if (pool.size() > kPoolSize)
-            pool.pop_back();
+        pool.add(separator.overlap(failed) + separator.overhang(failed, at), failed);
     };
     auto restart = [&] {
-        const double u = unit(rng);
-        Layout from = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
+        Layout from = pool.pick(unit(rng));
         disrupt(from);
         return from;
     };
