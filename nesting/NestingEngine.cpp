@@ -1,5 +1,6 @@
 #include "nesting/NestingEngine.h"
 
+#include "nesting/FailedLayoutPool.h"
 #include "nesting/LargeItemSwap.h"
 #include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
@@ -585,15 +586,7 @@ void NestingEngine::Impl::compress(unsigned index)
         length = separator.usedLength(trial);
         return true;
     };
-    auto adoptBest = [&] {
-        Layout best = bestLayout();
-        if (best.empty() || separator.usedLength(best) >= length)
-            return false;
-        current = std::move(best);
-        length = separator.usedLength(current);
-        return true;
-    };
-    // While exploring, each thread keeps a layout of its own: better orders
+    // Each thread keeps a layout of its own: better orders
     // are taken up at once, another thread's shorter layout only once this
     // one lags behind or is stuck.
     LeadFollowing lead(0.01, 2);
@@ -610,91 +603,62 @@ void NestingEngine::Impl::compress(unsigned index)
         return true;
     };
 
-    // Exploring until the last fifth of the time: the strip shortened after
-    // every success, by a step that grows after a success and halves after a
-    // length that failed. A failed separation goes to a pool of the least
-    // overlapping layouts at that length; the attempts that follow start from
-    // a new cut of the shortest layout, then from one of the pool (the better
-    // ones likelier) with two large pieces swapped.
-    const Clock::time_point compressFrom = begun + (deadline - begun) * 4 / 5;
+    // Until the deadline, the strip shortened after every success, by a step
+    // that grows after a success and halves after a length that failed. A
+    // failed separation goes to a pool of the least overlapping layouts at
+    // that length; the attempts that follow start from a new cut of the
+    // shortest layout, then from one of the pool (the better ones likelier)
+    // with two large pieces swapped. Where even the least step fails, the
+    // thread stays at that length and restarts from the pool: new cuts of one
+    // layout at one length mostly fail the same way, while a pooled layout
+    // shaken is another start each time. No time is set aside to compress the
+    // best layout by finer steps at the end: that gained hundredths of a point.
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
-    struct Pooled
-    {
-        double overlap;
-        Layout layout;
-    };
-    std::vector<Pooled> pool;
-    constexpr std::size_t kPoolSize = 6;
     constexpr int kAttemptsPerLength = 3;
+    FailedLayoutPool pool(6);
+    auto pooled = [&](const Layout &failed, ClipperLib::cInt at) {
+        pool.add(separator.overlap(failed) + separator.overhang(failed, at), failed);
+    };
+    auto restart = [&] {
+        Layout from = pool.pick(unit(rng));
+        disrupt(from);
+        return from;
+    };
     ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
     Layout trial = shortened(current, length - target);
     int attempts = 0;
-    while (!shouldStop() && Clock::now() < compressFrom) {
+    bool restarting = false;
+    while (!shouldStop()) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
             lead.moved();
             followBest();
             shrink = std::min(0.005, shrink * 1.25);
         } else if (followBest()) {
-        } else if (++attempts < kAttemptsPerLength) {
-            const double o = separator.overlap(trial) + separator.overhang(trial, target);
-            if (std::none_of(pool.begin(), pool.end(), [o](const Pooled &p) { return p.overlap == o; })) {
-                pool.push_back({o, trial});
-                std::sort(pool.begin(), pool.end(), [](const Pooled &a, const Pooled &b) { return a.overlap < b.overlap; });
-                if (pool.size() > kPoolSize)
-                    pool.pop_back();
-            }
-            if (attempts % 2 == 1) {
-                trial = shortened(current, length - target);
-            } else {
-                const double u = unit(rng);
-                trial = pool[std::min(pool.size() - 1, std::size_t(u * u * double(pool.size())))].layout;
-                disrupt(trial);
-            }
-            continue;
         } else {
-            // Too short for now: a smaller step from the shortest layout.
-            // Where even the least step fails, the shortest layout is
-            // rearranged at its own length first (two large pieces swapped,
-            // then moved apart): another layout to shorten from.
-            if (shrink <= kLeastShrink) {
-                lead.stuck();
-                Layout sideways = current;
-                disrupt(sideways);
-                if (separate(sideways, length, 200)) {
-                    NestingResult result;
-                    if (checked(sideways, result)) {
-                        current = sideways;
-                        if (separator.usedLength(sideways) < length)
-                            accept(sideways);
-                    }
-                }
+            pooled(trial, target);
+            if (++attempts < kAttemptsPerLength) {
+                trial = attempts % 2 == 1 && !restarting ? shortened(current, length - target) : restart();
+                continue;
             }
+            if (shrink <= kLeastShrink) {
+                // Stuck: the pool is kept, and another thread's shorter
+                // layout taken up once this one has been stuck a while.
+                lead.stuck();
+                restarting = true;
+                attempts = 0;
+                trial = restart();
+                continue;
+            }
+            // Too short for now: a smaller step from the shortest layout.
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
+        restarting = false;
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);
-    }
-
-    // The last fifth: the best layout of all threads compressed by ever
-    // smaller steps, each tried a few times.
-    adoptBest();
-    double step = 0.0005;
-    int failures = 0;
-    while (!shouldStop()) {
-        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
-        Layout trial = shortened(current, cut);
-        const bool separated = separate(trial, length - cut, 100);
-        if (separated && accept(trial)) {
-            failures = 0;
-        } else if (++failures >= 3) {
-            failures = 0;
-            step = std::max(0.00002, step * 0.5);
-        }
-        adoptBest();
     }
 }
 
