@@ -603,16 +603,19 @@ void NestingEngine::Impl::compress(unsigned index)
         return true;
     };
 
-    // Until the deadline, the strip shortened after every success, by a step
-    // that grows after a success and halves after a length that failed. A
-    // failed separation goes to a pool of the least overlapping layouts at
-    // that length; the attempts that follow start from a new cut of the
-    // shortest layout, then from one of the pool (the better ones likelier)
-    // with two large pieces swapped. Where even the least step fails, the
-    // thread stays at that length and restarts from the pool: new cuts of one
-    // layout at one length mostly fail the same way, while a pooled layout
-    // shaken is another start each time. No time is set aside to compress the
-    // best layout by finer steps at the end: that gained hundredths of a point.
+    // Exploring: the strip shortened after every success, by a step that
+    // grows after a success and halves after a length that failed. A failed
+    // separation goes to a pool of the least overlapping layouts at that
+    // length; the attempts that follow start from a new cut of the shortest
+    // layout, then from one of the pool (the better ones likelier) with two
+    // large pieces swapped. Where even the least step fails, the thread stays
+    // at that length and restarts from the pool: new cuts of one layout at one
+    // length mostly fail the same way, while a pooled layout shaken is another
+    // start each time. Every other thread (or a thread alone) keeps the last
+    // fifth to compress the best layout; the others explore to the deadline,
+    // which gained more than compressing did on every thread.
+    const bool compressesLast = index % 2 == 1 || threadCount == 1;
+    const Clock::time_point exploreUntil = compressesLast ? begun + (deadline - begun) * 4 / 5 : deadline;
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
     constexpr int kAttemptsPerLength = 3;
@@ -629,7 +632,7 @@ void NestingEngine::Impl::compress(unsigned index)
     Layout trial = shortened(current, length - target);
     int attempts = 0;
     bool restarting = false;
-    while (!shouldStop()) {
+    while (!shouldStop() && Clock::now() < exploreUntil) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
             lead.moved();
@@ -659,6 +662,33 @@ void NestingEngine::Impl::compress(unsigned index)
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);
+    }
+    if (!compressesLast)
+        return;
+
+    // The last fifth: the best layout of all threads compressed by ever
+    // smaller steps, each tried a few times.
+    auto adoptBest = [&] {
+        Layout best = bestLayout();
+        if (best.empty() || separator.usedLength(best) >= length)
+            return;
+        current = std::move(best);
+        length = separator.usedLength(current);
+    };
+    adoptBest();
+    double step = 0.0005;
+    int failures = 0;
+    while (!shouldStop()) {
+        const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
+        Layout shorter = shortened(current, cut);
+        const bool separated = separate(shorter, length - cut, 100);
+        if (separated && accept(shorter)) {
+            failures = 0;
+        } else if (++failures >= 3) {
+            failures = 0;
+            step = std::max(0.00002, step * 0.5);
+        }
+        adoptBest();
     }
 }
 
