@@ -1,6 +1,6 @@
 #include "CSVGScene.h"
 
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 #include "CanvasHost.h"
 #include "SVGGraphicsSelectionItem.h"
 #include "ShapeLayerItem.h"
@@ -47,8 +47,8 @@ CSVGScene::~CSVGScene()
     m_detached.clear();
     m_attachedUpTo = 0;
     // The records are the scene's; Qt's items painting them go with Qt's clear, before them.
-    QVector<CSVGGraphicsItem *> records = m_items.takeAll();
-    for (CSVGGraphicsItem *item : qAsConst(m_unmapped))
+    QVector<CanvasShapeRecord *> records = m_items.takeAll();
+    for (CanvasShapeRecord *item : qAsConst(m_unmapped))
         records.append(item);
     m_unmapped.clear();
     m_proxies.clear();
@@ -92,7 +92,7 @@ void CSVGScene::setDocument(CSVGDocument *document)
     m_selectionFrame->onItemChanged();
 }
 
-void CSVGScene::followShapesFor(const CSVGGraphicsItem *item)
+void CSVGScene::followShapesFor(const CanvasShapeRecord *item)
 {
     CSVGDocument *document = item->document();
     if (document && document != m_shapesFollowed)
@@ -153,7 +153,7 @@ void CSVGScene::onDocumentChanged()
         m_intersecting = marked;
     }
     if (!repaint.isEmpty()) {
-        for (const CSVGGraphicsItem *item : qAsConst(m_showingOthers)) {
+        for (const CanvasShapeRecord *item : qAsConst(m_showingOthers)) {
             if (const CSVGElement *e = item->element())
                 repaint.insert(e);
         }
@@ -171,7 +171,7 @@ void CSVGScene::onDocumentChanged()
     // A drawing read anew: its shapes may have taken the addresses of the last one's,
     // which the items are kept by.
     if (m_document->drawingGeneration() != m_listedDrawing) {
-        for (CSVGGraphicsItem *item : m_items.takeAll())
+        for (CanvasShapeRecord *item : m_items.takeAll())
             dropItem(item);
     }
 
@@ -185,7 +185,7 @@ void CSVGScene::onDocumentChanged()
         if (!child->isShape())
             continue;
         CSVGElementShape *shape = child->toShape();
-        CSVGGraphicsItem *item = m_items.value(shape);
+        CanvasShapeRecord *item = m_items.value(shape);
         // An item whose shape went and another took its address is made anew.
         if (item && repaint.contains(shape) && item->element() != shape) {
             dropItem(m_items.take(shape));
@@ -207,18 +207,18 @@ void CSVGScene::onDocumentChanged()
     }
     if (seen != m_items.size()) {
         const quint32 pass = m_pass;
-        const QVector<CSVGGraphicsItem *> gone =
-            m_items.takeIf([pass](const CSVGGraphicsItem *item) { return item->scenePass() != pass; });
-        for (CSVGGraphicsItem *item : gone)
+        const QVector<CanvasShapeRecord *> gone =
+            m_items.takeIf([pass](const CanvasShapeRecord *item) { return item->scenePass() != pass; });
+        for (CanvasShapeRecord *item : gone)
             dropItem(item);
     }
     const bool detached = toCreate.size() >= kDetachedItems;
-    QVector<CSVGGraphicsItem *> made;
+    QVector<CanvasShapeRecord *> made;
     made.reserve(toCreate.size());
     if (detached)
         m_detached.reserve(m_detached.size() + toCreate.size());
     for (CSVGElementShape *shape : qAsConst(toCreate)) {
-        if (CSVGGraphicsItem *item = createItem(shape, detached)) {
+        if (CanvasShapeRecord *item = createItem(shape, detached)) {
             item->setScenePass(m_pass);
             made.append(item);
             if (detached)
@@ -227,8 +227,8 @@ void CSVGScene::onDocumentChanged()
     }
     // Entered at the end, in one go: the map grows once, not step by step.
     m_items.reserve(m_items.size() + made.size());
-    for (CSVGGraphicsItem *item : qAsConst(made)) {
-        if (CSVGGraphicsItem *replaced = m_items.insert(item))
+    for (CanvasShapeRecord *item : qAsConst(made)) {
+        if (CanvasShapeRecord *replaced = m_items.insert(item))
             m_unmapped.insert(replaced);
     }
     if (detached && !m_attachAsked) {
@@ -237,7 +237,7 @@ void CSVGScene::onDocumentChanged()
     }
     // A change of definitions or styles may reach any shape.
     if (changes.everything) {
-        for (CSVGGraphicsItem *item : m_items) {
+        for (CanvasShapeRecord *item : m_items) {
             item->refreshBounds();
             item->updateIfShown();
         }
@@ -295,14 +295,14 @@ void CSVGScene::onShapesMoved(const QVector<CSVGElement *> &shapes)
     attachItems();
     for (CSVGElement *e : shapes) {
         CSVGElementShape *shape = e->toShape();
-        CSVGGraphicsItem *item = shape ? m_items.value(shape) : nullptr;
+        CanvasShapeRecord *item = shape ? m_items.value(shape) : nullptr;
         // A shape without its item yet is made at its new place by the next pass.
         if (!item || item->element() != shape)
             continue;
         item->followChange(false);
     }
     // Shapes showing others ("use") may show one of the moved shapes.
-    for (CSVGGraphicsItem *item : qAsConst(m_showingOthers))
+    for (CanvasShapeRecord *item : qAsConst(m_showingOthers))
         item->onElementChanged();
 }
 
@@ -312,14 +312,14 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
     if (root != m_listedRoot || m_document->drawingGeneration() != m_listedDrawing ||
         root->children().size() != m_listedChildren || m_items.size() != m_listedItems)
         return false;
-    QVector<CSVGGraphicsItem *> items;
+    QVector<CanvasShapeRecord *> items;
     const bool roundKnown = m_roundItemsAt == m_changeRound;
     for (const CSVGElement *e : changed) {
         // The pass looks at the top-level shapes only.
         if (e->parent() != root || !e->isShape())
             continue;
         CSVGElementShape *shape = const_cast<CSVGElement *>(e)->toShape();
-        CSVGGraphicsItem *item = roundKnown ? m_roundItems.value(e) : nullptr;
+        CanvasShapeRecord *item = roundKnown ? m_roundItems.value(e) : nullptr;
         if (!item)
             item = m_items.value(shape);
         // A new shape, or one that took the address of a shape gone.
@@ -334,10 +334,10 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         items.append(item);
     }
     // In stacking order, the order the items were made and lie in memory.
-    std::sort(items.begin(), items.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
+    std::sort(items.begin(), items.end(), [](const CanvasShapeRecord *a, const CanvasShapeRecord *b) {
         return a->stackOrder() < b->stackOrder();
     });
-    for (CSVGGraphicsItem *item : qAsConst(items)) {
+    for (CanvasShapeRecord *item : qAsConst(items)) {
         // The shape index's pass announced most of them already; a shape showing others may
         // have been announced before those moved.
         const bool showsOthers = showsOtherElements(item->element());
@@ -352,7 +352,7 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
     return true;
 }
 
-void CSVGScene::dropItem(CSVGGraphicsItem *item)
+void CSVGScene::dropItem(CanvasShapeRecord *item)
 {
     // The round's map may hold it: the items still found there are noted afresh.
     m_roundItemsAt = 0;
@@ -372,11 +372,11 @@ void CSVGScene::dropItem(CSVGGraphicsItem *item)
     delete item;
 }
 
-CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
+CanvasShapeRecord *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
 {
     if (!shape || !shape->isShape())
         return nullptr;
-    auto *item = new CSVGGraphicsItem(shape, this, detached);
+    auto *item = new CanvasShapeRecord(shape, this, detached);
     item->setStackOrder(++m_made);
     if (item->isAttached())
         itemJoined(item);
@@ -390,7 +390,7 @@ CSVGGraphicsItem *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
     return item;
 }
 
-const ShapeItemTable &CSVGScene::itemMap()
+const ShapeRecordTable &CSVGScene::itemMap()
 {
     attachItems();
     return m_items;
@@ -403,21 +403,21 @@ void CSVGScene::attachItems()
     releaseDetachedList();
 }
 
-void CSVGScene::attachItem(CSVGGraphicsItem *item)
+void CSVGScene::attachItem(CanvasShapeRecord *item)
 {
     item->attach();
     itemJoined(item);
     noteIfStray(item);
 }
 
-void CSVGScene::itemJoined(CSVGGraphicsItem *item)
+void CSVGScene::itemJoined(CanvasShapeRecord *item)
 {
     followShapesFor(item);
     if (m_shapeItemsCached)
         addProxy(item);
 }
 
-void CSVGScene::addProxy(const CSVGGraphicsItem *item)
+void CSVGScene::addProxy(const CanvasShapeRecord *item)
 {
     auto *proxy = new ShapeProxyItem(item);
     proxy->setParentItem(m_shapeLayer);
@@ -431,7 +431,7 @@ void CSVGScene::setShapeItemsCached(bool cached)
     m_shapeItemsCached = cached;
     if (!cached) {
         // Freed in the order they joined: Qt looks for each in its lists from the front.
-        const QHash<const CSVGGraphicsItem *, ShapeProxyItem *> proxies = std::exchange(m_proxies, {});
+        const QHash<const CanvasShapeRecord *, ShapeProxyItem *> proxies = std::exchange(m_proxies, {});
         std::vector<std::pair<quint64, ShapeProxyItem *>> byOrder;
         byOrder.reserve(size_t(proxies.size()));
         for (auto it = proxies.cbegin(); it != proxies.cend(); ++it)
@@ -443,57 +443,57 @@ void CSVGScene::setShapeItemsCached(bool cached)
     }
     // Attached records only: detached ones are given theirs when they join. Qt stacks
     // items of one height in the order they joined their parent: the records' order.
-    std::vector<const CSVGGraphicsItem *> shown;
+    std::vector<const CanvasShapeRecord *> shown;
     shown.reserve(size_t(m_items.size() + m_unmapped.size()));
-    for (const CSVGGraphicsItem *item : m_items) {
+    for (const CanvasShapeRecord *item : m_items) {
         if (item->isAttached())
             shown.push_back(item);
     }
-    for (const CSVGGraphicsItem *item : qAsConst(m_unmapped)) {
+    for (const CanvasShapeRecord *item : qAsConst(m_unmapped)) {
         if (item->isAttached())
             shown.push_back(item);
     }
-    std::sort(shown.begin(), shown.end(), [](const CSVGGraphicsItem *a, const CSVGGraphicsItem *b) {
+    std::sort(shown.begin(), shown.end(), [](const CanvasShapeRecord *a, const CanvasShapeRecord *b) {
         return a->stackOrder() < b->stackOrder();
     });
     m_proxies.reserve(int(shown.size()));
-    for (const CSVGGraphicsItem *item : shown)
+    for (const CanvasShapeRecord *item : shown)
         addProxy(item);
 }
 
-void CSVGScene::noteIfStray(CSVGGraphicsItem *item)
+void CSVGScene::noteIfStray(CanvasShapeRecord *item)
 {
     // Its shape's id went to another shape before it joined.
     if (item->followedShape() && item->followedShape() != item->madeFor())
         m_strayFollowers.insert(item->followedShape(), item);
 }
 
-CSVGGraphicsItem *CSVGScene::followerInMap(const CSVGElementShape *shape) const
+CanvasShapeRecord *CSVGScene::followerInMap(const CSVGElementShape *shape) const
 {
-    CSVGGraphicsItem *item = m_items.value(shape);
+    CanvasShapeRecord *item = m_items.value(shape);
     return item && item->followedShape() == shape ? item : nullptr;
 }
 
 void CSVGScene::onShapeChanged(CSVGElementShape *shape)
 {
     if (!m_strayFollowers.isEmpty()) {
-        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
-        for (CSVGGraphicsItem *item : strays)
+        const QList<CanvasShapeRecord *> strays = m_strayFollowers.values(shape);
+        for (CanvasShapeRecord *item : strays)
             item->onElementChanged();
     }
-    if (CSVGGraphicsItem *item = followerInMap(shape))
+    if (CanvasShapeRecord *item = followerInMap(shape))
         item->onElementChanged();
 }
 
 void CSVGScene::onShapeDeleted(CSVGElementShape *shape)
 {
     if (!m_strayFollowers.isEmpty()) {
-        const QList<CSVGGraphicsItem *> strays = m_strayFollowers.values(shape);
+        const QList<CanvasShapeRecord *> strays = m_strayFollowers.values(shape);
         m_strayFollowers.remove(shape);
-        for (CSVGGraphicsItem *item : strays)
+        for (CanvasShapeRecord *item : strays)
             item->onElementDestroyed();
     }
-    if (CSVGGraphicsItem *item = followerInMap(shape))
+    if (CanvasShapeRecord *item = followerInMap(shape))
         item->onElementDestroyed();
 }
 
@@ -522,7 +522,7 @@ void CSVGScene::attachSomeItems()
 void CSVGScene::releaseDetachedList()
 {
     // Its room too (clear() keeps it): a word per item of the drawing, held for nothing.
-    m_detached = QVector<CSVGGraphicsItem *>();
+    m_detached = QVector<CanvasShapeRecord *>();
     m_attachedUpTo = 0;
 }
 
@@ -536,11 +536,11 @@ void CSVGScene::forceClearDeviceCache()
         attachItems();
     if (comments != m_commentsShown) {
         m_commentsShown = comments;
-        for (CSVGGraphicsItem *item : m_items)
+        for (CanvasShapeRecord *item : m_items)
             item->refreshBounds();
     } else if (m_document) {
         for (CSVGElement *e : m_document->selectedElements()) {
-            if (CSVGGraphicsItem *item = m_items.value(e->isShape() ? e->toShape() : nullptr))
+            if (CanvasShapeRecord *item = m_items.value(e->isShape() ? e->toShape() : nullptr))
                 item->refreshBounds();
         }
     }
@@ -552,9 +552,9 @@ void CSVGScene::forceClearDeviceCache()
 void CSVGScene::onElementAdded(CSVGElementShape *shape)
 {
     attachItems();
-    if (CSVGGraphicsItem *item = createItem(shape)) {
+    if (CanvasShapeRecord *item = createItem(shape)) {
         // An item the map held for the shape stays in the scene, following it.
-        CSVGGraphicsItem *replaced = m_items.insert(item);
+        CanvasShapeRecord *replaced = m_items.insert(item);
         if (replaced)
             m_unmapped.insert(replaced);
         if (replaced && replaced->followedShape() == shape)
@@ -565,7 +565,7 @@ void CSVGScene::onElementAdded(CSVGElementShape *shape)
 void CSVGScene::onElementRemoved(CSVGElementShape *shape)
 {
     attachItems();
-    CSVGGraphicsItem *item = m_items.value(shape);
+    CanvasShapeRecord *item = m_items.value(shape);
     if (!item || item->element() != shape)
         return;
     m_items.take(shape);
@@ -602,7 +602,7 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->restore();
 }
 
-void CSVGScene::noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *shape)
+void CSVGScene::noteItemRefreshed(CanvasShapeRecord *item, const CSVGElement *shape)
 {
     if (m_roundItemsAt != m_changeRound) {
         m_roundItems.clear();
@@ -612,7 +612,7 @@ void CSVGScene::noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *sha
         m_roundItems.insert(shape, item);
 }
 
-void CSVGScene::noteItemMoving(const CSVGGraphicsItem *item)
+void CSVGScene::noteItemMoving(const CanvasShapeRecord *item)
 {
     // Qt's scene keeps the rectangle it last painted the item in for its next repaint.
     if (!m_proxies.isEmpty()) {
@@ -621,7 +621,7 @@ void CSVGScene::noteItemMoving(const CSVGGraphicsItem *item)
     }
 }
 
-void CSVGScene::updateItemShown(const CSVGGraphicsItem *item)
+void CSVGScene::updateItemShown(const CanvasShapeRecord *item)
 {
     if (!m_proxies.isEmpty()) {
         if (ShapeProxyItem *proxy = m_proxies.value(item))
@@ -629,17 +629,17 @@ void CSVGScene::updateItemShown(const CSVGGraphicsItem *item)
     }
 }
 
-void CSVGScene::noteItemMoved(CSVGGraphicsItem *item, const QRectF &old)
+void CSVGScene::noteItemMoved(CanvasShapeRecord *item, const QRectF &old)
 {
     m_itemIndex.remove(item, old);
     m_itemIndex.insert(item, item->boundingRect());
 }
 
-QList<CSVGGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
+QList<CanvasShapeRecord *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
 {
-    QVector<CSVGGraphicsItem *> found = m_itemIndex.candidates(sceneRect);
+    QVector<CanvasShapeRecord *> found = m_itemIndex.candidates(sceneRect);
     found.erase(std::remove_if(found.begin(), found.end(),
-                               [&sceneRect](const CSVGGraphicsItem *item) {
+                               [&sceneRect](const CanvasShapeRecord *item) {
                                    return !sceneRect.intersects(item->boundingRect());
                                }),
                 found.end());
@@ -648,16 +648,16 @@ QList<CSVGGraphicsItem *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
     {
         qreal z;
         quint64 order;
-        CSVGGraphicsItem *item;
+        CanvasShapeRecord *item;
     };
     std::vector<Placed> placed;
     placed.reserve(size_t(found.size()));
-    for (CSVGGraphicsItem *item : qAsConst(found))
+    for (CanvasShapeRecord *item : qAsConst(found))
         placed.push_back({item->zValue(), item->stackOrder(), item});
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
         return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
-    QList<CSVGGraphicsItem *> items;
+    QList<CanvasShapeRecord *> items;
     items.reserve(int(placed.size()));
     for (const Placed &p : placed)
         items.append(p.item);

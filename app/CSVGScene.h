@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeItemTable.h"
+#include "ShapeRecordTable.h"
 #include "geometry/ShapeIndex.h"
 #include "svg/context/CSVGRect.h"
 
@@ -14,7 +14,7 @@ class CanvasHost;
 class CSVGDocument;
 class CSVGElement;
 class CSVGElementShape;
-class CSVGGraphicsItem;
+class CanvasShapeRecord;
 class EditSession;
 class ShapeLayerItem;
 class ShapeProxyItem;
@@ -35,12 +35,12 @@ public:
     void setDocument(CSVGDocument *document);
     CSVGDocument *document() const { return m_document; }
     EditSession *session() const { return m_session; }
-    CSVGGraphicsItem *createItem(CSVGElementShape *shape, bool detached = false);
+    CanvasShapeRecord *createItem(CSVGElementShape *shape, bool detached = false);
     QRectF canvasSceneRect() const;
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }
     // Every item attached first: their users may look at the scene's own list.
-    const ShapeItemTable &itemMap();
+    const ShapeRecordTable &itemMap();
     // A pass that makes this many items makes them detached: the canvas paints them from
     // its squares at once, and they join the scene in batches from the event loop.
     static constexpr int kDetachedItems = 1000;
@@ -57,18 +57,18 @@ public:
     SVGGraphicsSelectionItem *selectionFrame() const { return m_selectionFrame; }
     // The records whose rectangles meet a scene rectangle, lowest first, as the scene
     // stacks them; found through the scene's ShapeIndex of its records.
-    QList<CSVGGraphicsItem *> shapeItemsIn(const QRectF &sceneRect) const;
+    QList<CanvasShapeRecord *> shapeItemsIn(const QRectF &sceneRect) const;
     // Counts the document changes the scene has handled: an item that took its shape's
     // change within the present one is up to date.
     quint64 changeRound() const { return m_changeRound; }
     // An item's rectangle is about to change; then changed from old to its present one.
-    void noteItemMoving(const CSVGGraphicsItem *item);
-    void noteItemMoved(CSVGGraphicsItem *item, const QRectF &old);
+    void noteItemMoving(const CanvasShapeRecord *item);
+    void noteItemMoved(CanvasShapeRecord *item, const QRectF &old);
     // Repaints the item of Qt's painting the record, if any.
-    void updateItemShown(const CSVGGraphicsItem *item);
+    void updateItemShown(const CanvasShapeRecord *item);
     // An item took its shape's change within the present round: the round's own map
     // finds it again without a search of all items.
-    void noteItemRefreshed(CSVGGraphicsItem *item, const CSVGElement *shape);
+    void noteItemRefreshed(CanvasShapeRecord *item, const CSVGElement *shape);
 
     // The process-wide lock of the rebuild and of the view's painting.
     static QMutex &canvasMutex();
@@ -101,23 +101,23 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &exposed) override;
 
 private:
-    void dropItem(CSVGGraphicsItem *item);
-    void attachItem(CSVGGraphicsItem *item);
+    void dropItem(CanvasShapeRecord *item);
+    void attachItem(CanvasShapeRecord *item);
     // Every detached item joined: the list goes.
     void releaseDetachedList();
     // An item that joined the scene follows its shape, and is painted by Qt's scene
     // while that paints the shapes.
-    void itemJoined(CSVGGraphicsItem *item);
-    void addProxy(const CSVGGraphicsItem *item);
+    void itemJoined(CanvasShapeRecord *item);
+    void addProxy(const CanvasShapeRecord *item);
     // The scene takes the shape signals of the document of an item that joined (also after
     // it was bound to another, until a pass drops the item): not before, so that the first
     // pass over a drawing, whose shapes all change before they have items, emits to no one.
-    void followShapesFor(const CSVGGraphicsItem *item);
+    void followShapesFor(const CanvasShapeRecord *item);
     void followShapesOf(CSVGDocument *document);
     // An item that joined following another shape than the one it was made for is kept apart.
-    void noteIfStray(CSVGGraphicsItem *item);
+    void noteIfStray(CanvasShapeRecord *item);
     // The item, if any, that the map holds for the shape and that follows it.
-    CSVGGraphicsItem *followerInMap(const CSVGElementShape *shape) const;
+    CanvasShapeRecord *followerInMap(const CSVGElementShape *shape) const;
     // Updates the items of the changed shapes alone, when the drawing's top-level list
     // is the one the last pass over it saw; false when that pass must run.
     bool updateChangedItems(const QSet<const CSVGElement *> &changed);
@@ -131,15 +131,15 @@ private:
     SVGGraphicsSelectionItem *m_selectionFrame = nullptr;
     // The parent of the items of Qt's that paint the records.
     ShapeLayerItem *m_shapeLayer = nullptr;
-    ShapeItemTable m_items;
+    ShapeRecordTable m_items;
     // Items that follow another shape than the one the map holds them for, by the shape
     // they follow.
-    QMultiHash<const CSVGElementShape *, CSVGGraphicsItem *> m_strayFollowers;
+    QMultiHash<const CSVGElementShape *, CanvasShapeRecord *> m_strayFollowers;
     // Records the map no longer holds (replaced by a record made for the same shape),
     // painted and freed by the scene as the others are.
-    QSet<CSVGGraphicsItem *> m_unmapped;
+    QSet<CanvasShapeRecord *> m_unmapped;
     // The items of Qt's painting the records, while Qt's scene paints the shapes.
-    QHash<const CSVGGraphicsItem *, ShapeProxyItem *> m_proxies;
+    QHash<const CanvasShapeRecord *, ShapeProxyItem *> m_proxies;
     bool m_commentsShown = false;
     // The rebuild's count, stamped on the items it found.
     quint32 m_pass = 0;
@@ -147,15 +147,15 @@ private:
     QSet<QString> m_intersecting;
     // The document's marks' revision when m_intersecting was last compared with them.
     quint64 m_marksRevision = ~quint64(0);
-    QSet<CSVGGraphicsItem *> m_showingOthers;
+    QSet<CanvasShapeRecord *> m_showingOthers;
     // The items refreshed in round m_roundItemsAt, by their shapes.
-    QHash<const CSVGElement *, CSVGGraphicsItem *> m_roundItems;
+    QHash<const CSVGElement *, CanvasShapeRecord *> m_roundItems;
     quint64 m_roundItemsAt = 0;
     // The top-level items by their rectangles, which the tool and the display flags widen
     // beyond their shapes' (Qt's own index is off). Squares of 128 units, which the
     // canvas's squares of painting were measured with; an item over more than 4096 of
     // them is looked at by every search.
-    ShapeIndex<CSVGGraphicsItem *> m_itemIndex{128.0, 4096};
+    ShapeIndex<CanvasShapeRecord *> m_itemIndex{128.0, 4096};
     // Items are stacked in the order they were made (at one height).
     quint64 m_made = 0;
     // What the last pass over the top-level list found: a change of the list that
@@ -165,7 +165,7 @@ private:
     int m_listedChildren = -1;
     int m_listedItems = -1;
     // Items made detached, attached from the front.
-    QVector<CSVGGraphicsItem *> m_detached;
+    QVector<CanvasShapeRecord *> m_detached;
     int m_attachedUpTo = 0;
     bool m_attachAsked = false;
     bool m_shapeItemsCached = false;

@@ -1,6 +1,6 @@
 #include "CanvasDragLayer.h"
 
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "svg/EditSession.h"
@@ -88,7 +88,7 @@ void CanvasDragLayer::paintShapes(int budgetMs)
     // At least one shape each time, so that the image is finished whatever the machine.
     do {
         CSVGElement *e = m_selection.at(m_next++);
-        CSVGGraphicsItem *item = e->isShape() ? items.value(e->toShape()) : nullptr;
+        CanvasShapeRecord *item = e->isShape() ? items.value(e->toShape()) : nullptr;
         if (!item || !item->sceneBoundingRect().intersects(inView))
             continue;
         // The records lie in scene coordinates.

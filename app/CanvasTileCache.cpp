@@ -1,7 +1,7 @@
 #include "CanvasTileCache.h"
 
 #include "CanvasDragLayer.h"
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 #include "CSVGScene.h"
 #include "CSVGView.h"
 #include "ShapeLayerItem.h"
@@ -375,7 +375,7 @@ QRect paintedPart(const QImage &image)
 
 // The pixels of the zoomed drawing an item's painting may reach: its rectangle mapped,
 // with a pixel about it for antialiased edges.
-QRect pixelsOf(const CSVGGraphicsItem *item, const QTransform &itemToPixels)
+QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
 {
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
@@ -402,7 +402,7 @@ bool CanvasTileCache::paintedAlone(const QRect &pixels) const
     return paintedWhole(pixels) && qint64(pixels.width()) * pixels.height() < kSharedShapeArea;
 }
 
-CanvasTileCache::ItemImage CanvasTileCache::paintItem(CSVGGraphicsItem *item, const QRect &square)
+CanvasTileCache::ItemImage CanvasTileCache::paintItem(CanvasShapeRecord *item, const QRect &square)
 {
     // A record lies in scene coordinates: the zoom alone places it.
     const QTransform itemToPixels = m_zoom;
@@ -418,7 +418,7 @@ CanvasTileCache::ItemImage CanvasTileCache::paintItem(CSVGGraphicsItem *item, co
     return own;
 }
 
-void CanvasTileCache::paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, const QTransform &itemToPixels,
+void CanvasTileCache::paintShape(ShapeCanvas &canvas, CanvasShapeRecord *item, const QTransform &itemToPixels,
                                  QPainter::RenderHints hints, ItemImage &own)
 {
     // On transparent memory kept from the last shape: a fresh image of a large shape
@@ -448,7 +448,7 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, co
         own.image = *kept.image;
 }
 
-int CanvasTileCache::paintAhead(const QList<CSVGGraphicsItem *> &items, int from, int to,
+int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int from, int to,
                                 const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
                                 const QElapsedTimer *squareClock, qint64 squareBudgetMs)
 {
@@ -458,14 +458,14 @@ int CanvasTileCache::paintAhead(const QList<CSVGGraphicsItem *> &items, int from
     struct Job
     {
         int index;
-        CSVGGraphicsItem *item;
+        CanvasShapeRecord *item;
         QTransform itemToPixels;
         ItemImage image;
     };
     QVector<Job> jobs;
     jobs.reserve(to - from);
     for (int i = from; i < to; ++i) {
-        CSVGGraphicsItem *item = items.at(i);
+        CanvasShapeRecord *item = items.at(i);
         const QTransform itemToPixels = m_zoom;
         const QRect reach = pixelsOf(item, itemToPixels);
         if (reach.isEmpty() || !paintedAlone(reach))
@@ -535,14 +535,14 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
     image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
 }
 
-const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const CSVGGraphicsItem *item,
+const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const CanvasShapeRecord *item,
                                                                   const QRectF &scene) const
 {
     auto kept = m_edgeShapes.constFind(item);
     return kept != m_edgeShapes.cend() && kept->scene == scene ? &kept.value() : nullptr;
 }
 
-const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CSVGGraphicsItem *item, const QRect &reach,
+const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecord *item, const QRect &reach,
                                                                  const QRect &square,
                                                                  std::optional<ItemImage> &own,
                                                                  std::optional<ItemImage> *ahead)
@@ -660,7 +660,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QPainter *> painters;
     for (QImage &image : images)
         painters.append(new QPainter(&image));
-    const QList<CSVGGraphicsItem *> items =
+    const QList<CanvasShapeRecord *> items =
         resumed ? m_unfinished.items
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
     // Shapes painted on the worker threads, a run of them at a time, ahead of the loop.
@@ -687,7 +687,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             m_unfinished.aheadTo = aheadTo;
             return false;
         }
-        CSVGGraphicsItem *item = items.at(next);
+        CanvasShapeRecord *item = items.at(next);
         if (workersHelp && next >= aheadTo) {
             aheadFrom = next;
             aheadTo = std::min(int(items.size()), next + aheadRun);

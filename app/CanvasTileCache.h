@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-class CSVGGraphicsItem;
+class CanvasShapeRecord;
 class CSVGView;
 class QGraphicsItem;
 class SliceWorkers;
@@ -132,25 +132,25 @@ private:
     // instead of once for the zoom.
     bool paintedAlone(const QRect &pixels) const;
     // The image refers to memory kept for the next shape: valid until then.
-    ItemImage paintItem(CSVGGraphicsItem *item, const QRect &square);
+    ItemImage paintItem(CanvasShapeRecord *item, const QRect &square);
     // The shape painted at the pixels given, on the canvas's memory.
-    static void paintShape(ShapeCanvas &canvas, CSVGGraphicsItem *item, const QTransform &itemToPixels,
+    static void paintShape(ShapeCanvas &canvas, CanvasShapeRecord *item, const QTransform &itemToPixels,
                            QPainter::RenderHints hints, ItemImage &own);
     // The small shapes of items[from, to) that meet the squares, painted on the worker
     // threads into images of their own; an entry stays empty for a shape left to paintItem.
     // Given a clock, the workers stop once it passes the square's budget: the result is
     // the first item they left (to when none), which a later run paints.
-    int paintAhead(const QList<CSVGGraphicsItem *> &items, int from, int to, const QVector<QRect> &squares,
+    int paintAhead(const QList<CanvasShapeRecord *> &items, int from, int to, const QVector<QRect> &squares,
                    std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr,
                    qint64 squareBudgetMs = kSquareBudgetMs);
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // A small shape across a square's edge painted since the last change, while the
     // item is where it was painted (one made anew at a freed address is not).
-    const ItemImage *keptEdgeShape(const CSVGGraphicsItem *item, const QRectF &scene) const;
+    const ItemImage *keptEdgeShape(const CanvasShapeRecord *item, const QRectF &scene) const;
     // The shape's image for a square, from the shared ones when it reaches several.
     // A shape painted ahead is taken from ahead instead of painted here.
-    const ItemImage *itemImageFor(CSVGGraphicsItem *item, const QRect &reach, const QRect &square,
+    const ItemImage *itemImageFor(CanvasShapeRecord *item, const QRect &reach, const QRect &square,
                                   std::optional<ItemImage> &own, std::optional<ItemImage> *ahead);
     static void dropSharedShapes(Level &level, const QRectF &sceneRect);
     void paintStandIns(QPainter *painter, const QRegion &targets, const QPoint &offset);
@@ -181,7 +181,7 @@ private:
     {
         QPoint tile;
         QImage image;
-        QList<CSVGGraphicsItem *> items;
+        QList<CanvasShapeRecord *> items;
         int next = 0;
         // The shapes of items[aheadFrom, aheadTo) painted ahead, those not yet used.
         std::vector<std::optional<ItemImage>> ahead;
@@ -191,7 +191,7 @@ private:
     Unfinished m_unfinished;
     // Small shapes across the edge of a square painted since the last change, kept for
     // the squares next to it: each is painted once, not once for every square it reaches.
-    QHash<const CSVGGraphicsItem *, ItemImage> m_edgeShapes;
+    QHash<const CanvasShapeRecord *, ItemImage> m_edgeShapes;
     qint64 m_edgeShapeBytes = 0;
     // Kept between shape paintings: this thread's, and each worker slice's.
     ShapeCanvas m_canvas;

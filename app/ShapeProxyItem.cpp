@@ -1,8 +1,8 @@
 #include "ShapeProxyItem.h"
 
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 
-ShapeProxyItem::ShapeProxyItem(const CSVGGraphicsItem *record) : m_record(record)
+ShapeProxyItem::ShapeProxyItem(const CanvasShapeRecord *record) : m_record(record)
 {
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);

@@ -2,7 +2,7 @@
 
 #include <QGraphicsItem>
 
-class CSVGGraphicsItem;
+class CanvasShapeRecord;
 
 // The item of Qt's that paints a shape's record while Qt's scene paints the shapes
 // (the canvas's squares off), with Qt's cache of its painting in device pixels. The
@@ -10,11 +10,11 @@ class CSVGGraphicsItem;
 class ShapeProxyItem : public QGraphicsItem
 {
 public:
-    explicit ShapeProxyItem(const CSVGGraphicsItem *record);
+    explicit ShapeProxyItem(const CanvasShapeRecord *record);
 
     enum { Type = UserType + 1 };
     int type() const override { return Type; }
-    const CSVGGraphicsItem *record() const { return m_record; }
+    const CanvasShapeRecord *record() const { return m_record; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -22,5 +22,5 @@ public:
     void aboutToMove() { prepareGeometryChange(); }
 
 private:
-    const CSVGGraphicsItem *m_record;
+    const CanvasShapeRecord *m_record;
 };

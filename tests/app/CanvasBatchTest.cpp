@@ -3,7 +3,7 @@
 // step-by-step road leaves them.
 #include "CanvasTestSupport.h"
 
-#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasShapeRecord.h"
 #include "edit/CSVGDrawingTools.h"
 #include "edit/CSVGPointQueries.h"
 #include "edit/CSVGUndoCommands.h"
@@ -72,7 +72,7 @@ protected:
     {
         std::map<CSVGElement *, Placed> placed;
         for (CSVGElement *e : shapes) {
-            CSVGGraphicsItem *item = view->svgScene()->itemMap().value(e->toShape());
+            CanvasShapeRecord *item = view->svgScene()->itemMap().value(e->toShape());
             placed[e] = {e->getAttribute(QStringLiteral("transform")), item ? item->boundingRect() : QRectF()};
         }
         return placed;
@@ -81,7 +81,7 @@ protected:
     void expectPlacement(const std::map<CSVGElement *, Placed> &expected, const char *when)
     {
         for (CSVGElement *e : shapes) {
-            CSVGGraphicsItem *item = view->svgScene()->itemMap().value(e->toShape());
+            CanvasShapeRecord *item = view->svgScene()->itemMap().value(e->toShape());
             ASSERT_NE(item, nullptr) << when;
             EXPECT_EQ(e->getAttribute(QStringLiteral("transform")), expected.at(e).transform) << when;
             expectSameRect(item->boundingRect(), expected.at(e).itemRect);
@@ -171,7 +171,7 @@ TEST_F(CanvasBatchFixture, AShapeReplacedByAnotherGetsItsOwnItem)
 TEST_F(CanvasBatchFixture, AnItemFollowsTheIdOfItsShape)
 {
     CSVGElement *a = addRect(10, 20, 8, 8);
-    CSVGGraphicsItem *item = view->svgScene()->itemMap().value(a->toShape());
+    CanvasShapeRecord *item = view->svgScene()->itemMap().value(a->toShape());
     ASSERT_NE(item, nullptr);
     const QString id = item->elementId();
     ASSERT_EQ(item->element(), a->toShape());
@@ -262,7 +262,7 @@ TEST_F(CanvasBatchFixture, ADroppedUseMovesItsItemAndLeavesItsTarget)
     CSVGElement *rect = doc().getElementById(QStringLiteral("r1"));
     CSVGElement *use = doc().getElementById(QStringLiteral("u1"));
     const auto itemRect = [this](CSVGElement *e) {
-        CSVGGraphicsItem *item = view->svgScene()->itemMap().value(e->toShape());
+        CanvasShapeRecord *item = view->svgScene()->itemMap().value(e->toShape());
         return item ? item->boundingRect() : QRectF();
     };
     const QRectF rectBefore = itemRect(rect), useBefore = itemRect(use);

@@ -1,7 +1,7 @@
 // A drawing of many shapes: the canvas paints them before their items join the scene.
 #include "CanvasTestSupport.h"
 
-#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasShapeRecord.h"
 #include "app/CanvasTileCache.h"
 #include "app/ShapeProxyItem.h"
 #include "edit/CSVGSelectionCommands.h"
@@ -145,7 +145,7 @@ TEST_F(DetachedItemsTest, EventLoopAttachesThemAll)
         QApplication::processEvents();
     EXPECT_EQ(scene->detachedItems(), 0);
     EXPECT_EQ(joinedRecords(scene), kColumns * kRows);
-    for (const CSVGGraphicsItem *item : scene->itemMap())
+    for (const CanvasShapeRecord *item : scene->itemMap())
         EXPECT_TRUE(item->isAttached());
     // Painted from the squares: Qt's scene holds no item per shape.
     EXPECT_EQ(shapeItemsInScene(view), 0);
@@ -169,7 +169,7 @@ TEST_F(DetachedItemsTest, ItemListHandsOutAttachedItems)
     ASSERT_GT(scene->detachedItems(), 0);
     EXPECT_EQ(scene->itemMap().size(), kColumns * kRows);
     EXPECT_EQ(scene->detachedItems(), 0);
-    for (const CSVGGraphicsItem *item : scene->itemMap())
+    for (const CanvasShapeRecord *item : scene->itemMap())
         EXPECT_TRUE(item->isAttached());
 }
 

@@ -1,7 +1,7 @@
 // The canvas items follow the changes and the end of their shapes through the scene.
 #include "CanvasTestSupport.h"
 
-#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasShapeRecord.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void moveBy(CSVGElement *e, double dx)
 class CanvasItemFollowTest : public CanvasFixture
 {
 protected:
-    CSVGGraphicsItem *itemOf(CSVGElement *e) { return view->svgScene()->itemMap().value(e->toShape()); }
+    CanvasShapeRecord *itemOf(CSVGElement *e) { return view->svgScene()->itemMap().value(e->toShape()); }
 };
 
 // A shape's change reaches its item at once, before the document's own change signal.
@@ -25,7 +25,7 @@ TEST_F(CanvasItemFollowTest, ItemTakesItsShapesChangeAtOnce)
 {
     CSVGElement *a = addRect(10, 20, 8, 8);
     CSVGElement *b = addRect(40, 20, 8, 8);
-    CSVGGraphicsItem *itemA = itemOf(a), *itemB = itemOf(b);
+    CanvasShapeRecord *itemA = itemOf(a), *itemB = itemOf(b);
     ASSERT_TRUE(itemA && itemB);
     const QRectF before = itemA->boundingRect(), other = itemB->boundingRect();
     moveBy(a, 50);
@@ -38,7 +38,7 @@ TEST_F(CanvasItemFollowTest, ItemTakesItsShapesChangeAtOnce)
 TEST_F(CanvasItemFollowTest, ItemOfADeletedShapeStaysBlank)
 {
     CSVGElement *a = addRect(10, 20, 8, 8);
-    CSVGGraphicsItem *item = itemOf(a);
+    CanvasShapeRecord *item = itemOf(a);
     ASSERT_NE(item, nullptr);
     const QString id = a->getId();
     CSVGElement *b = addElement(doc(), "path", {{"d", "M0 0L5 5"}});
@@ -68,7 +68,7 @@ TEST_F(CanvasItemFollowTest, DetachedItemFollowsTheShapeItsIdLeadsTo)
     second->setAttribute(QStringLiteral("id"), QStringLiteral("s0"), true);
     ASSERT_EQ(scene->detachedItems(), CSVGScene::kDetachedItems);
 
-    CSVGGraphicsItem *item = itemOf(first);
+    CanvasShapeRecord *item = itemOf(first);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->followedShape(), second->toShape());
     // The item made for the second shape holds that shape's first place.

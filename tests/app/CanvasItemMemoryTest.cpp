@@ -1,8 +1,8 @@
 // What the canvas scene holds per shape, and the table that finds a shape's item.
 #include "CanvasTestSupport.h"
 
-#include "app/CSVGGraphicsItem.h"
-#include "app/ShapeItemTable.h"
+#include "app/CanvasShapeRecord.h"
+#include "app/ShapeRecordTable.h"
 #include "svg/context/SmallBlockPool.h"
 #include "tests/support/SmallPathRows.h"
 
@@ -54,7 +54,7 @@ TEST(CanvasItemMemory, SceneHoldsARecordAndLittleElsePerShape)
         scene.setDocument(nullptr);
     }
     const double heapPerShape = double(after - before) / kPaths;
-    const std::size_t record = SmallBlockPool::blockSize(sizeof(CSVGGraphicsItem));
+    const std::size_t record = SmallBlockPool::blockSize(sizeof(CanvasShapeRecord));
     RecordProperty("scene_heap_bytes_per_shape", int(heapPerShape));
     RecordProperty("record_pool_bytes", int(record));
     EXPECT_LT(heapPerShape, 80.0);
@@ -65,7 +65,7 @@ TEST(CanvasItemMemory, SceneHoldsARecordAndLittleElsePerShape)
 // Items entered, replaced and taken out in several orders: every shape finds its item
 // or none, the count and a walk over the table agree, across growth and removals
 // that close gaps over the table's end.
-TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
+TEST(ShapeRecordTable, FindsEveryItemAcrossInsertsAndRemovals)
 {
     constexpr int kShapes = 3000;
     CSVGDocument doc;
@@ -75,9 +75,9 @@ TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
     for (CSVGElement *e : doc.rootElement()->children())
         shapes.push_back(e->toShape());
     ASSERT_EQ(int(shapes.size()), kShapes);
-    std::vector<std::unique_ptr<CSVGGraphicsItem>> items;
+    std::vector<std::unique_ptr<CanvasShapeRecord>> items;
     for (CSVGElementShape *shape : shapes)
-        items.emplace_back(new CSVGGraphicsItem(shape, nullptr, true));
+        items.emplace_back(new CanvasShapeRecord(shape, nullptr, true));
 
     struct Step
     {
@@ -94,7 +94,7 @@ TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
         {"enter every fifth", [](int i) { return i % 5 == 4; }, true},
         {"enter all again", [](int) { return true; }, true},
     };
-    ShapeItemTable table;
+    ShapeRecordTable table;
     std::set<int> held;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -102,11 +102,11 @@ TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
             if (!step.touches(i))
                 continue;
             if (step.insert) {
-                CSVGGraphicsItem *replaced = table.insert(items[size_t(i)].get());
+                CanvasShapeRecord *replaced = table.insert(items[size_t(i)].get());
                 EXPECT_EQ(replaced != nullptr, held.count(i) == 1);
                 held.insert(i);
             } else {
-                CSVGGraphicsItem *taken = table.take(shapes[size_t(i)]);
+                CanvasShapeRecord *taken = table.take(shapes[size_t(i)]);
                 EXPECT_EQ(taken, held.count(i) ? items[size_t(i)].get() : nullptr);
                 held.erase(i);
             }
@@ -122,11 +122,11 @@ TEST(ShapeItemTable, FindsEveryItemAcrossInsertsAndRemovals)
         EXPECT_EQ(walked, table.size());
     }
 
-    std::map<const CSVGGraphicsItem *, int> indexOf;
+    std::map<const CanvasShapeRecord *, int> indexOf;
     for (int i = 0; i < kShapes; ++i)
         indexOf[items[size_t(i)].get()] = i;
-    const QVector<CSVGGraphicsItem *> odd =
-        table.takeIf([&](const CSVGGraphicsItem *item) { return indexOf.at(item) % 2 != 0; });
+    const QVector<CanvasShapeRecord *> odd =
+        table.takeIf([&](const CanvasShapeRecord *item) { return indexOf.at(item) % 2 != 0; });
     EXPECT_EQ(odd.size(), kShapes / 2);
     for (int i = 0; i < kShapes; ++i)
         ASSERT_EQ(table.value(shapes[size_t(i)]), i % 2 ? nullptr : items[size_t(i)].get()) << i;

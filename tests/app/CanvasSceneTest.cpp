@@ -2,7 +2,7 @@
 #include "CanvasTestSupport.h"
 
 #include "app/AutoSaveStore.h"
-#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasShapeRecord.h"
 #include "app/CSVGRulerItem.h"
 #include "app/SVGCurveItem.h"
 #include "app/SVGGraphicsSelectionItem.h"

@@ -2,7 +2,7 @@
 // row per gesture, each undone and redone exactly.
 #include "CanvasTestSupport.h"
 
-#include "app/CSVGGraphicsItem.h"
+#include "app/CanvasShapeRecord.h"
 #include "app/CanvasTileCache.h"
 #include "app/CSVGRulerItem.h"
 #include "app/PastePreview.h"

@@ -1,4 +1,4 @@
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 
 #include "CSVGScene.h"
 #include "ShapePainter.h"
@@ -11,9 +11,9 @@
 #include <algorithm>
 
 // Allocated for every shape of the drawing: kept within one block of the pool's.
-static_assert(sizeof(CSVGGraphicsItem) <= 128, "a shape's record grew beyond its pool block");
+static_assert(sizeof(CanvasShapeRecord) <= 128, "a shape's record grew beyond its pool block");
 
-CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, CSVGScene *scene, bool detached)
+CanvasShapeRecord::CanvasShapeRecord(CSVGElementShape *shape, CSVGScene *scene, bool detached)
     : m_scene(scene), m_madeFor(shape)
 {
     m_elementId = shape->getId();
@@ -31,31 +31,31 @@ CSVGGraphicsItem::CSVGGraphicsItem(CSVGElementShape *shape, CSVGScene *scene, bo
         join(shape);
 }
 
-void CSVGGraphicsItem::attach()
+void CanvasShapeRecord::attach()
 {
     // Found again by id: a shape deleted since the record was made is not followed.
     if (!m_attached)
         join(element());
 }
 
-void CSVGGraphicsItem::join(CSVGElementShape *shape)
+void CanvasShapeRecord::join(CSVGElementShape *shape)
 {
     m_attached = true;
     // The scene hands over the changes and the end of this shape from now on.
     m_followed = shape;
 }
 
-const EditSession *CSVGGraphicsItem::session() const
+const EditSession *CanvasShapeRecord::session() const
 {
     return m_scene ? m_scene->session() : nullptr;
 }
 
-CSVGElementShape *CSVGGraphicsItem::shapeOf(CSVGElement *element)
+CSVGElementShape *CanvasShapeRecord::shapeOf(CSVGElement *element)
 {
     return (element && element->isShape()) ? element->toShape() : nullptr;
 }
 
-CSVGElementShape *CSVGGraphicsItem::element() const
+CSVGElementShape *CanvasShapeRecord::element() const
 {
     if (!m_document)
         return nullptr;
@@ -68,13 +68,13 @@ CSVGElementShape *CSVGGraphicsItem::element() const
     return m_foundShape;
 }
 
-bool CSVGGraphicsItem::readyToPaintOnAnyThread() const
+bool CanvasShapeRecord::readyToPaintOnAnyThread() const
 {
     CSVGElementShape *shape = element();
     return shape && shape->readyToPaintOnAnyThread();
 }
 
-QRectF CSVGGraphicsItem::computeBounds() const
+QRectF CanvasShapeRecord::computeBounds() const
 {
     CSVGElementShape *shape = element();
     if (!shape)
@@ -100,7 +100,7 @@ QRectF CSVGGraphicsItem::computeBounds() const
     return r.adjusted(-grow, -grow, grow, grow);
 }
 
-void CSVGGraphicsItem::refreshBounds()
+void CanvasShapeRecord::refreshBounds()
 {
     const QRectF bounds = computeBounds();
     if (bounds != m_bounds) {
@@ -116,7 +116,7 @@ void CSVGGraphicsItem::refreshBounds()
     }
 }
 
-void CSVGGraphicsItem::paint(QPainter *painter) const
+void CanvasShapeRecord::paint(QPainter *painter) const
 {
     CSVGElementShape *shape = element();
     if (!shape)
@@ -126,12 +126,12 @@ void CSVGGraphicsItem::paint(QPainter *painter) const
     ShapePainter(session()).paint(painter, shape, CSVGMatrix(), selected, intersected, true, false);
 }
 
-void CSVGGraphicsItem::onElementChanged()
+void CanvasShapeRecord::onElementChanged()
 {
     followChange(true);
 }
 
-void CSVGGraphicsItem::followChange(bool noteRound)
+void CanvasShapeRecord::followChange(bool noteRound)
 {
     // The canvas's cached squares under the old and the new painting go.
     CSVGScene *canvas = joinedScene();
@@ -155,14 +155,14 @@ void CSVGGraphicsItem::followChange(bool noteRound)
     updateIfShown();
 }
 
-void CSVGGraphicsItem::updateIfShown()
+void CanvasShapeRecord::updateIfShown()
 {
     // The canvas's view repaints the areas the scene notes itself.
     if (CSVGScene *canvas = joinedScene())
         canvas->updateItemShown(this);
 }
 
-void CSVGGraphicsItem::onElementDestroyed()
+void CanvasShapeRecord::onElementDestroyed()
 {
     m_document = nullptr;
     m_followed = nullptr;

@@ -1,27 +1,27 @@
-#include "ShapeItemTable.h"
+#include "ShapeRecordTable.h"
 
-#include "CSVGGraphicsItem.h"
+#include "CanvasShapeRecord.h"
 
 namespace {
-const CSVGElementShape *keyOf(const CSVGGraphicsItem *item)
+const CSVGElementShape *keyOf(const CanvasShapeRecord *item)
 {
     return item->madeFor();
 }
 } // namespace
 
-CSVGElementShape *ShapeItemTable::const_iterator::key() const
+CSVGElementShape *ShapeRecordTable::const_iterator::key() const
 {
     return const_cast<CSVGElementShape *>(keyOf(*m_slot));
 }
 
-std::size_t ShapeItemTable::home(const CSVGElementShape *shape) const
+std::size_t ShapeRecordTable::home(const CSVGElementShape *shape) const
 {
     // Fibonacci hashing: the high bits of the product spread addresses that differ
     // only in their low bits (blocks of one pool) over the whole table.
     return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(shape)) * 0x9E3779B97F4A7C15ULL) >> m_shift);
 }
 
-std::size_t ShapeItemTable::find(const CSVGElementShape *shape) const
+std::size_t ShapeRecordTable::find(const CSVGElementShape *shape) const
 {
     const std::size_t mask = std::size_t(m_slots.size()) - 1;
     std::size_t slot = home(shape);
@@ -30,14 +30,14 @@ std::size_t ShapeItemTable::find(const CSVGElementShape *shape) const
     return slot;
 }
 
-CSVGGraphicsItem *ShapeItemTable::value(const CSVGElementShape *shape) const
+CanvasShapeRecord *ShapeRecordTable::value(const CSVGElementShape *shape) const
 {
     if (m_count == 0 || !shape)
         return nullptr;
     return m_slots.at(int(find(shape)));
 }
 
-std::size_t ShapeItemTable::slotsFor(std::size_t count)
+std::size_t ShapeRecordTable::slotsFor(std::size_t count)
 {
     std::size_t room = 16;
     while (count * 4 > room * 3)
@@ -45,48 +45,48 @@ std::size_t ShapeItemTable::slotsFor(std::size_t count)
     return room;
 }
 
-void ShapeItemTable::reserve(int count)
+void ShapeRecordTable::reserve(int count)
 {
     const std::size_t room = slotsFor(std::size_t(count));
     if (room > std::size_t(m_slots.size()))
         rehash(room);
 }
 
-void ShapeItemTable::rehash(std::size_t room)
+void ShapeRecordTable::rehash(std::size_t room)
 {
-    QVector<CSVGGraphicsItem *> old;
+    QVector<CanvasShapeRecord *> old;
     old.swap(m_slots);
-    m_slots = QVector<CSVGGraphicsItem *>(int(room), nullptr);
+    m_slots = QVector<CanvasShapeRecord *>(int(room), nullptr);
     m_shift = 64;
     for (std::size_t s = room; s > 1; s /= 2)
         --m_shift;
-    for (CSVGGraphicsItem *item : qAsConst(old)) {
+    for (CanvasShapeRecord *item : qAsConst(old)) {
         if (item)
             m_slots[int(find(keyOf(item)))] = item;
     }
 }
 
-CSVGGraphicsItem *ShapeItemTable::insert(CSVGGraphicsItem *item)
+CanvasShapeRecord *ShapeRecordTable::insert(CanvasShapeRecord *item)
 {
     if (!item)
         return nullptr;
     reserve(m_count + 1);
     const std::size_t slot = find(keyOf(item));
-    CSVGGraphicsItem *replaced = m_slots.at(int(slot));
+    CanvasShapeRecord *replaced = m_slots.at(int(slot));
     m_slots[int(slot)] = item;
     if (!replaced)
         ++m_count;
     return replaced;
 }
 
-void ShapeItemTable::removeAt(std::size_t slot)
+void ShapeRecordTable::removeAt(std::size_t slot)
 {
     // Every item after the gap that may not lie between its home and its slot moves
     // into the gap, so that a search never stops early at an empty slot.
     const std::size_t mask = std::size_t(m_slots.size()) - 1;
     std::size_t gap = slot;
     std::size_t next = (gap + 1) & mask;
-    while (CSVGGraphicsItem *item = m_slots.at(int(next))) {
+    while (CanvasShapeRecord *item = m_slots.at(int(next))) {
         const std::size_t want = home(keyOf(item));
         // Whether want lies cyclically in (gap, next]: then the item stays.
         const bool stays = gap <= next ? (gap < want && want <= next) : (gap < want || want <= next);
@@ -100,22 +100,22 @@ void ShapeItemTable::removeAt(std::size_t slot)
     --m_count;
 }
 
-CSVGGraphicsItem *ShapeItemTable::take(const CSVGElementShape *shape)
+CanvasShapeRecord *ShapeRecordTable::take(const CSVGElementShape *shape)
 {
     if (m_count == 0 || !shape)
         return nullptr;
     const std::size_t slot = find(shape);
-    CSVGGraphicsItem *item = m_slots.at(int(slot));
+    CanvasShapeRecord *item = m_slots.at(int(slot));
     if (item)
         removeAt(slot);
     return item;
 }
 
-QVector<CSVGGraphicsItem *> ShapeItemTable::takeIf(const std::function<bool(const CSVGGraphicsItem *)> &test)
+QVector<CanvasShapeRecord *> ShapeRecordTable::takeIf(const std::function<bool(const CanvasShapeRecord *)> &test)
 {
-    QVector<CSVGGraphicsItem *> taken;
-    QVector<CSVGGraphicsItem *> kept;
-    for (CSVGGraphicsItem *item : qAsConst(m_slots)) {
+    QVector<CanvasShapeRecord *> taken;
+    QVector<CanvasShapeRecord *> kept;
+    for (CanvasShapeRecord *item : qAsConst(m_slots)) {
         if (item)
             (test(item) ? taken : kept).append(item);
     }
@@ -124,22 +124,22 @@ QVector<CSVGGraphicsItem *> ShapeItemTable::takeIf(const std::function<bool(cons
     // Entered again from an empty table of the same room: the searches see no gaps.
     m_slots.fill(nullptr);
     m_count = 0;
-    for (CSVGGraphicsItem *item : qAsConst(kept)) {
+    for (CanvasShapeRecord *item : qAsConst(kept)) {
         m_slots[int(find(keyOf(item)))] = item;
         ++m_count;
     }
     return taken;
 }
 
-QVector<CSVGGraphicsItem *> ShapeItemTable::takeAll()
+QVector<CanvasShapeRecord *> ShapeRecordTable::takeAll()
 {
-    QVector<CSVGGraphicsItem *> all;
+    QVector<CanvasShapeRecord *> all;
     all.reserve(m_count);
-    for (CSVGGraphicsItem *item : qAsConst(m_slots)) {
+    for (CanvasShapeRecord *item : qAsConst(m_slots)) {
         if (item)
             all.append(item);
     }
-    m_slots = QVector<CSVGGraphicsItem *>();
+    m_slots = QVector<CanvasShapeRecord *>();
     m_count = 0;
     m_shift = 64;
     return all;

@@ -18,15 +18,15 @@ class QPainter;
 // the canvas paints it from its squares, and its scene hands it the changes and the end
 // of the shape it follows. Only while Qt's scene paints the shapes does the scene give
 // each record an item of Qt's that paints it (ShapeProxyItem).
-class CSVGGraphicsItem
+class CanvasShapeRecord
 {
 public:
     // A record made detached paints as the others do but follows no change until
     // attach(). The scene's session, if any, is the canvas's: its tool and display
     // flags decide the painting.
-    CSVGGraphicsItem(CSVGElementShape *shape, CSVGScene *scene, bool detached = false);
-    CSVGGraphicsItem(const CSVGGraphicsItem &) = delete;
-    CSVGGraphicsItem &operator=(const CSVGGraphicsItem &) = delete;
+    CanvasShapeRecord(CSVGElementShape *shape, CSVGScene *scene, bool detached = false);
+    CanvasShapeRecord(const CanvasShapeRecord &) = delete;
+    CanvasShapeRecord &operator=(const CanvasShapeRecord &) = delete;
     // One record per top-level shape: taken from the model's pool as the shapes are.
     static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
     static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }

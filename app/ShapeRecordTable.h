@@ -7,47 +7,47 @@
 #include <functional>
 
 class CSVGElementShape;
-class CSVGGraphicsItem;
+class CanvasShapeRecord;
 
-// The scene's items by the shape each was made for, one word a slot: the item
+// The scene's records by the shape each was made for, one word a slot: the record
 // itself, whose madeFor() is the key. Open addressing, linear probing, at most
-// three quarters full; a removal shifts the items after it back (no markers).
-// Qt's hash took a node of its own per item and a bucket, 56 bytes a shape; this
-// takes 11 to 21. A lookup reads the items it passes, so an item must stay alive
+// three quarters full; a removal shifts the records after it back (no markers).
+// Qt's hash took a node of its own per entry and a bucket, 56 bytes a shape; this
+// takes 11 to 21. A lookup reads the records it passes, so a record must stay alive
 // while the table holds it: take it out before it is freed.
-class ShapeItemTable
+class ShapeRecordTable
 {
 public:
-    ShapeItemTable() = default;
-    ShapeItemTable(const ShapeItemTable &) = delete;
-    ShapeItemTable &operator=(const ShapeItemTable &) = delete;
+    ShapeRecordTable() = default;
+    ShapeRecordTable(const ShapeRecordTable &) = delete;
+    ShapeRecordTable &operator=(const ShapeRecordTable &) = delete;
 
     int size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    CSVGGraphicsItem *value(const CSVGElementShape *shape) const;
+    CanvasShapeRecord *value(const CSVGElementShape *shape) const;
     bool contains(const CSVGElementShape *shape) const { return value(shape) != nullptr; }
     // Enters the item under the shape it was made for; returns the item held for that
     // shape before, which the table no longer holds.
-    CSVGGraphicsItem *insert(CSVGGraphicsItem *item);
+    CanvasShapeRecord *insert(CanvasShapeRecord *item);
     // Takes out the item held for the shape and returns it.
-    CSVGGraphicsItem *take(const CSVGElementShape *shape);
+    CanvasShapeRecord *take(const CSVGElementShape *shape);
     // Takes out every item the test holds for, in table order.
-    QVector<CSVGGraphicsItem *> takeIf(const std::function<bool(const CSVGGraphicsItem *)> &test);
+    QVector<CanvasShapeRecord *> takeIf(const std::function<bool(const CanvasShapeRecord *)> &test);
     // Every item, in table order; the table is left empty with its room freed.
-    QVector<CSVGGraphicsItem *> takeAll();
+    QVector<CanvasShapeRecord *> takeAll();
     // Room for this many items without growing.
     void reserve(int count);
 
     class const_iterator
     {
     public:
-        const_iterator(CSVGGraphicsItem *const *slot, CSVGGraphicsItem *const *end) : m_slot(slot), m_end(end)
+        const_iterator(CanvasShapeRecord *const *slot, CanvasShapeRecord *const *end) : m_slot(slot), m_end(end)
         {
             skipEmpty();
         }
-        CSVGGraphicsItem *value() const { return *m_slot; }
+        CanvasShapeRecord *value() const { return *m_slot; }
         CSVGElementShape *key() const;
-        CSVGGraphicsItem *operator*() const { return *m_slot; }
+        CanvasShapeRecord *operator*() const { return *m_slot; }
         const_iterator &operator++()
         {
             ++m_slot;
@@ -63,8 +63,8 @@ public:
             while (m_slot != m_end && !*m_slot)
                 ++m_slot;
         }
-        CSVGGraphicsItem *const *m_slot;
-        CSVGGraphicsItem *const *m_end;
+        CanvasShapeRecord *const *m_slot;
+        CanvasShapeRecord *const *m_end;
     };
     const_iterator begin() const { return const_iterator(m_slots.data(), m_slots.data() + m_slots.size()); }
     const_iterator end() const { return const_iterator(m_slots.data() + m_slots.size(), m_slots.data() + m_slots.size()); }
@@ -79,7 +79,7 @@ private:
     void rehash(std::size_t room);
     static std::size_t slotsFor(std::size_t count);
 
-    QVector<CSVGGraphicsItem *> m_slots;
+    QVector<CanvasShapeRecord *> m_slots;
     int m_count = 0;
     int m_shift = 64;
 };
