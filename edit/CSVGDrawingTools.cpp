@@ -290,7 +290,7 @@ int CSVGDrawingTools::drawToolMove(CSVGDocument *document, EditSession &session,
     return code;
 }
 
-void CSVGDrawingTools::zoomAbout(CSVGDocument *document, EditSession &session, const QPointF &r, double s)
+void CSVGDrawingTools::zoomAbout(CSVGDocument *, EditSession &session, const QPointF &r, double s)
 {
     // The current view matrix applies first, then the scaling about r.
     CSVGMatrix m = session.viewMatrix();

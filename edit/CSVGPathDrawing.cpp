@@ -164,7 +164,7 @@ void CSVGPathDrawing::rememberPress(CSVGElement *path)
         path->setProperty(kLastPressData, path->getAttribute(QStringLiteral("d")));
 }
 
-bool CSVGPathDrawing::snapToStart(CSVGDocument *document, EditSession &session, CSVGElement *element, QPointF &point)
+bool CSVGPathDrawing::snapToStart(CSVGDocument *, EditSession &session, CSVGElement *element, QPointF &point)
 {
     CSVGElementPath *path = asPath(element);
     if (!path)

@@ -220,19 +220,19 @@ void CSVGSelectionCommands::moveSelectionBy(CSVGDocument *document, EditSession 
     document->setSceneDirty(true, true);
 }
 
-void CSVGSelectionCommands::setCanvasColor(CSVGDocument *document, EditSession &session, const QColor &colour)
+void CSVGSelectionCommands::setCanvasColor(CSVGDocument *, EditSession &session, const QColor &colour)
 {
     session.toolState().canvasColour = colour;
 }
 
-void CSVGSelectionCommands::setCanvasBackground(CSVGDocument *document, EditSession &session, bool on)
+void CSVGSelectionCommands::setCanvasBackground(CSVGDocument *, EditSession &session, bool on)
 {
     session.toolState().canvasBackground = on;
     if (!on)
         session.toolState().canvasColour = QColor(Qt::white);
 }
 
-void CSVGSelectionCommands::setViewportSize(CSVGDocument *document, EditSession &session, double width, double height)
+void CSVGSelectionCommands::setViewportSize(CSVGDocument *, EditSession &session, double width, double height)
 {
     session.toolState().viewportWidth = int(width);
     session.toolState().viewportHeight = int(height);
@@ -243,12 +243,12 @@ bool CSVGSelectionCommands::hasCaret(CSVGDocument *document)
     return document->textCursor() >= 0;
 }
 
-bool CSVGSelectionCommands::isCaretShown(CSVGDocument *document, EditSession &session)
+bool CSVGSelectionCommands::isCaretShown(CSVGDocument *, EditSession &session)
 {
     return session.toolState().caretShown;
 }
 
-void CSVGSelectionCommands::setCaretShown(CSVGDocument *document, EditSession &session, bool shown)
+void CSVGSelectionCommands::setCaretShown(CSVGDocument *, EditSession &session, bool shown)
 {
     session.toolState().caretShown = shown;
 }

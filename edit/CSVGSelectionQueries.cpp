@@ -84,7 +84,7 @@ QPointF CSVGSelectionQueries::constrainToAxis(const QPointF &a, const QPointF &p
     return q;
 }
 
-QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *document, EditSession &session, int x, int y)
+QPoint CSVGSelectionQueries::mapToDocument(CSVGDocument *, EditSession &session, int x, int y)
 {
     CSVGMatrix inverse = session.viewMatrix();
     inverse.invert();
@@ -117,12 +117,12 @@ QString CSVGSelectionQueries::selectionHeightText(CSVGDocument *document)
     return ok ? CSVGContext::numberToText(b.height) : QString();
 }
 
-QString CSVGSelectionQueries::filePath(CSVGDocument *document, EditSession &session)
+QString CSVGSelectionQueries::filePath(CSVGDocument *, EditSession &session)
 {
     return session.toolState().filePath;
 }
 
-void CSVGSelectionQueries::setFileFolder(CSVGDocument *document, EditSession &session, const QString &folder)
+void CSVGSelectionQueries::setFileFolder(CSVGDocument *, EditSession &session, const QString &folder)
 {
     session.toolState().fileFolder = folder;
 }

@@ -42,14 +42,14 @@ int CSVGTools::startHandler(CSVGDocument *document, EditSession &session, QPoint
     return code;
 }
 
-int CSVGTools::beginPan(CSVGDocument *document, EditSession &session, const QPointF &point)
+int CSVGTools::beginPan(CSVGDocument *, EditSession &session, const QPointF &point)
 {
     session.toolState().panning = true;
     session.toolState().panAnchor = point;
     return ArrowCursor;
 }
 
-int CSVGTools::endPan(CSVGDocument *document, EditSession &session, const QPointF &)
+int CSVGTools::endPan(CSVGDocument *, EditSession &session, const QPointF &)
 {
     session.toolState().panning = false;
     nudgeOffset() = QPointF();

@@ -19,7 +19,7 @@ struct BuiltIns {
 } g_builtIns;
 
 GraphKindHooks g_hooks = {nullptr, nullptr, nullptr};
-PolylineHooks g_lineHooks = {nullptr, nullptr, nullptr, nullptr};
+PolylineHooks g_lineHooks = {};
 } // namespace
 
 void RegisterGraphFromFlat(uint32_t type, GraphFromFlatFn creator)

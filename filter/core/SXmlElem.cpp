@@ -1,5 +1,6 @@
 #include "SXmlElem.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -434,7 +435,7 @@ SXmlAttr* SXmlElem::NextAttribute(const SXmlAttr* attr) const
     if (!attr || !m_attrs) return nullptr;
     SXmlAttr* const first = m_attrs->Entries();
     const auto next = (attr - first) + 1;   // an entry of the same block, stepped by index
-    return next < decltype(next)(m_attrs->count) ? first + next : nullptr;
+    return next < std::ptrdiff_t(m_attrs->count) ? first + next : nullptr;
 }
 
 const SString& SXmlElem::AttributeName(const SXmlAttr* attr) const { return m_store->Name(attr->name); }

@@ -65,8 +65,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasMarks, OnlyTheOverlappingPiecesTurnRedAndTheMovedOneClears)
 {
     CSVGElement *a = addRect(60, 30, 20, 20);
@@ -277,3 +275,5 @@ TEST_F(CanvasMarks, ChangedMarksAndPlacesAreRepaintedOnTheScreen)
         last = shown;
     }
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     RecordingFactory factory;
 };
 
-} // namespace
-
 TEST_F(CanvasNestingTest, PiecesWithoutAnOutlineAreShownInsteadOfNested)
 {
     CSVGElement *good = addElement(doc(), "rect", {{"x", "0"}, {"y", "0"}, {"width", "20"}, {"height", "10"}});
@@ -142,3 +140,5 @@ TEST_F(CanvasNestingTest, ARejectedDialogThatMovedPiecesShowsThemWithTheirSize)
     EXPECT_TRUE(view->mapToScene(view->viewport()->rect()).boundingRect().contains(moved))
         << "the view goes to where the pieces lie";
 }
+
+} // namespace

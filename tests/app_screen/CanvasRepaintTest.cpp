@@ -59,7 +59,7 @@ protected:
     static int differingOnScreen(const QImage &base, const QRect &area, const std::function<bool(int)> &expected)
     {
         int count = -1;
-        QTest::qWaitFor([&] { return expected(count = differingPixels(base, shot(), area)); }, 30000);
+        (void)QTest::qWaitFor([&] { return expected(count = differingPixels(base, shot(), area)); }, 30000);
         return count;
     }
 

@@ -142,8 +142,6 @@ protected:
     ModalAnswerer boxes{{}};
 };
 
-} // namespace
-
 TEST_F(AccountBridgeFixture, UserRightsShowOnlyTheActionsTheyName)
 {
     server.answer("/api/user/index", R"({"code":1,"msg":"","data":{"userinfo":{"username":"ann","report_auth":1,)"
@@ -425,5 +423,7 @@ TEST_F(MainFrameFixture, LogInAgainstTheStandInGrantsTheDemoRights)
     EXPECT_FALSE(tutorial->isHidden());
     CSVGContext::instance().setUserInfo(QJsonObject());
 }
+
+} // namespace
 
 #include "AccountBridgeTest.moc"

@@ -67,8 +67,6 @@ protected:
     RecordingPlotDialogs plot;
 };
 
-} // namespace
-
 TEST_F(DialogCommandsTest, NestKitAsksForTheUserRecordOfTheCurrentCanvasWithSelectedPieces)
 {
     CSVGElement *piece = addRect(doc(), 10, 10, 40, 20);
@@ -125,3 +123,5 @@ TEST_F(DialogCommandsTest, FilePlotRunsThePlotDialogOnlyForPiecesThatMayBeCut)
     frame->filePlot();
     EXPECT_EQ(plot.documents.size(), 1);
 }
+
+} // namespace

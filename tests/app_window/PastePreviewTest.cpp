@@ -58,8 +58,6 @@ protected:
     CSVGElement *original = nullptr;
 };
 
-} // namespace
-
 TEST_F(PastePreviewFixture, CopyInOneTabIsPlacedByAClickInAnother)
 {
     frame->copy();
@@ -177,3 +175,5 @@ TEST(PastePreview, AnItemDeletedWithItsSceneLeavesThePreviewEmpty)
     preview.drop(&doc, QPointF(100, 100));
     EXPECT_EQ(doc.rootElement()->childCount(), 2);
 }
+
+} // namespace

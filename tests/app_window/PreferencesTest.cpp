@@ -45,8 +45,6 @@ protected:
     QStringList languages;
 };
 
-} // namespace
-
 TEST_F(PreferencesFixture, OkWithNothingStoredWritesTheDefaults)
 {
     auto dialog = make();
@@ -138,3 +136,5 @@ TEST_F(PreferencesFixture, EdgeCases)
     third->findChild<QPushButton *>("pushButton_settingsClear")->click();
     EXPECT_EQ(CSVGContext::openSettings()->allKeys(), QStringList{"dialogsettings/geometry"});
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     SquareWithHole factory;
 };
 
-} // namespace
-
 TEST_F(TraceCommandsTest, BothCommandsTraceIntoTheCurrentCanvas)
 {
     ASSERT_TRUE(frame->currentView);
@@ -85,3 +83,5 @@ TEST_F(TraceCommandsTest, BothCommandsTraceIntoTheCurrentCanvas)
     EXPECT_FALSE(root->children().at(before + 1)->children().first()->getAttribute(QStringLiteral("d")).contains(
         QLatin1Char('C'), Qt::CaseInsensitive));
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     StandIn standIn;
 };
 
-} // namespace
-
 TEST_F(CloudSaveFixture, SavedDesignIsStoredListedSharedAndReopened)
 {
     CloudTestHost host;
@@ -202,8 +200,6 @@ TEST_F(CloudSaveFixture, OverwriteReplacesTheDesignOfTheSameName)
     EXPECT_EQ(answerer.texts, QStringList(QVector<QString>(4, QStringLiteral("Submitted successfully")).toList()));
 }
 
-namespace {
-
 // Runs the window's save command; when the cloud dialog opens, types the
 // name and presses "Save". A failed save leaves the dialog open: it is
 // closed then, as the user would.
@@ -229,8 +225,6 @@ QString saveFromWindow(CMainFrame &frame, const QString &name)
     frame.fileSave();
     return outcome;
 }
-
-} // namespace
 
 // A save the storage and the back end confirmed leaves the drawing as a save
 // to a file does: unmodified, and closing its tab asks nothing. A failed one
@@ -273,3 +267,5 @@ TEST(CloudSaveNames, BaseNamesAreTimeAndTenLetters)
     EXPECT_TRUE(QRegularExpression("^\\d{10}[a-z]{10}$").match(cover).hasMatch()) << cover.toStdString();
     EXPECT_NE(SaveFile::baseName(true).right(10), SaveFile::baseName(true).right(10));
 }
+
+} // namespace

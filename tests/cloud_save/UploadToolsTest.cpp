@@ -52,8 +52,6 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-} // namespace
-
 TEST(DesignTable, RecordsAndCodes)
 {
     const QJsonObject a12 = DesignPackage::record("A12,car");
@@ -211,3 +209,5 @@ TEST_F(ToolsFixture, RegionalUploadsReportEachFile)
     ASSERT_TRUE(waitUntil([&] { return answerer.texts.size() > seen; }, 45000));
     EXPECT_TRUE(answerer.texts.last().contains("p1.pdb")) << answerer.texts.last().toStdString();
 }
+
+} // namespace

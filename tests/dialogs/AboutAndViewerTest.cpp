@@ -45,8 +45,6 @@ QByteArray png(const QSize &size, const QColor &colour)
     return data;
 }
 
-} // namespace
-
 TEST(AboutBoxTest, ShowsTheLinkOnlyForAWebAddressAndOpensOnlyThose)
 {
     UrlRecorder recorder;
@@ -84,8 +82,6 @@ TEST(AboutBoxTest, ShowsTheLinkOnlyForAWebAddressAndOpensOnlyThose)
     setSupportUrl(QString());
 }
 
-namespace {
-
 class ImageViewerTest : public ::testing::Test
 {
 protected:
@@ -98,8 +94,6 @@ protected:
     QSize shownSize() const { return viewer.currentItem()->pixmap().size(); }
     ImageViewer viewer;
 };
-
-} // namespace
 
 TEST_F(ImageViewerTest, OneImageHidesTheCounterAndCannotMove)
 {
@@ -169,5 +163,7 @@ TEST_F(ImageViewerTest, ButtonsFadeInNearTheirEdgeAndOutInTheMiddle)
     EXPECT_DOUBLE_EQ(viewer.previousEffect()->opacity(), 0.0);
     EXPECT_DOUBLE_EQ(viewer.nextEffect()->opacity(), 0.0);
 }
+
+} // namespace
 
 #include "AboutAndViewerTest.moc"

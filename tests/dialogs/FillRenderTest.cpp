@@ -62,8 +62,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FillRenderTest, GradientRunsYellowBlueRedAcrossTheRectangle)
 {
     CDlgGradient dialog;
@@ -98,3 +96,5 @@ TEST_F(FillRenderTest, PatternGridDrawsForegroundLinesOnTheBackgroundEveryTenMil
     for (const QPointF &mm : {QPointF(10.2, 5), QPointF(20.2, 25), QPointF(35, 30.2)})
         EXPECT_TRUE(near(image.pixel(int(mm.x() * px), int(mm.y() * px)), QColor(200, 0, 0))) << mm.x() << "," << mm.y();
 }
+
+} // namespace

@@ -49,8 +49,6 @@ protected:
     QSlider *slider = nullptr;
 };
 
-} // namespace
-
 TEST_F(GradientDialogTest, ConfirmedAtOnceWritesTheFirstPresetLeftToRightByteForByte)
 {
     QTest::mouseClick(child<QPushButton>(&dialog, "pushButtonOK"), Qt::LeftButton);
@@ -186,3 +184,5 @@ TEST_F(GradientDialogTest, CancelRejects)
     QTest::mouseClick(child<QPushButton>(&dialog, "pushButtonCancel"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
+
+} // namespace

@@ -19,8 +19,6 @@ protected:
     CDlgPattern dialog;
 };
 
-} // namespace
-
 TEST_F(PatternDialogTest, ConfirmedAtOnceWritesBlackDotsOnWhiteByteForByte)
 {
     dialog.show();
@@ -91,3 +89,5 @@ TEST_F(PatternDialogTest, TransparentChoiceStaysTransparent)
     emit dialog.foreMenu()->colorSelected(QColor(Qt::transparent));
     EXPECT_TRUE(dialog.applyPattern().contains("stroke-opacity=\"0\""));
 }
+
+} // namespace

@@ -45,8 +45,6 @@ protected:
     CSVGDocument doc;
 };
 
-} // namespace
-
 TEST_F(PositionTest, CustomTableKeepsReadIdsAndNumbersNewRowsFromTheFirstFreeId)
 {
     DlgCustomPosition dialog;
@@ -164,3 +162,5 @@ TEST(RotateSliderTest, SliderAndSpinBoxStayInStepAndAnEqualValueEmitsNothing)
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).toInt(), -45);
 }
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CanvasDialogTest, OpensOnTheStoredPresetOrItsCustomText)
 {
     {
@@ -150,8 +148,6 @@ TEST_F(ChooserFixture, OffsetDialogGivesSignedMillimetres)
     EXPECT_DOUBLE_EQ(dialog.result(), 12.7);
 }
 
-namespace {
-
 class ResizeDialogTest : public ChooserFixture
 {
 protected:
@@ -175,8 +171,6 @@ protected:
     }
     std::unique_ptr<DlgSizeModify> dialog;
 };
-
-} // namespace
 
 TEST_F(ResizeDialogTest, OpensOnTheSelectionsSizeAndScalesBothSidesTogether)
 {
@@ -228,3 +222,5 @@ TEST_F(ResizeDialogTest, InchesAndAZeroStartingSide)
     EXPECT_EQ(text("leResultSizeY"), "40.00 ");
     EXPECT_EQ(dialog->resultSize(), QSizeF(30, 40));
 }
+
+} // namespace

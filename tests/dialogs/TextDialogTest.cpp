@@ -41,8 +41,6 @@ protected:
     DlgText *text = nullptr;
 };
 
-} // namespace
-
 TEST_F(TextDialogTest, TheTextToolShowsTheDialogAtTheOrigin)
 {
     EXPECT_TRUE(text->isVisible());
@@ -129,3 +127,5 @@ TEST_F(TextDialogTest, SizeAndSpacingStayInTheirRanges)
     spacing->setValue(0);
     EXPECT_EQ(spacing->value(), 1);
 }
+
+} // namespace

@@ -60,7 +60,7 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         // In a sanitizer build a report ends the program with a code of its
         // own, never the program's refusal code.
-        for (const QString name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
+        for (const QString &name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")}) {
             const QString options = environment.value(name);
             environment.insert(name, options + (options.isEmpty() ? "" : ":") + QStringLiteral("exitcode=%1").arg(kSanitizerExit));
         }

@@ -444,8 +444,9 @@ TEST(SelectionDrag, HeldStepsAreWrittenOnceAsTheStepsWouldHaveBeen)
             CSVGDrawingTools::drawToolPress(&doc, *doc.session(), path[0], false, false);
             for (const QPointF &p : path)
                 CSVGDrawingTools::drawToolMove(&doc, *doc.session(), p, ctrl, false);
-            if (held)
+            if (held) {
                 EXPECT_TRUE(r->getAttribute(QStringLiteral("transform")).isEmpty()) << ctrl;
+            }
             CSVGDrawingTools::drawToolRelease(&doc, *doc.session(), path[4], ctrl);
             written[held] = r->getAttribute(QStringLiteral("transform"));
             EXPECT_EQ(doc.history().size(), before + 1) << ctrl << held;

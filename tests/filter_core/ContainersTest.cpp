@@ -331,12 +331,18 @@ TEST(SPackedPoints, CopiesShareUntilOneIsWritten)
                 EXPECT_EQ(written.Count(), w.count);
                 EXPECT_TRUE(holds(writeCopy ? first : copy, 100, weak));
                 EXPECT_TRUE(holds(assigned, 100, weak));
-                if (w.count >= 101) EXPECT_EQ(written.At(100).x, -1);
-                if (std::string(w.name) == "data") EXPECT_EQ(written.X(0), -5);
+                if (w.count >= 101) {
+                    EXPECT_EQ(written.At(100).x, -1);
+                }
+                if (std::string(w.name) == "data") {
+                    EXPECT_EQ(written.X(0), -5);
+                }
                 // The store written holds its own points: released copies leave it whole.
                 copy.Release();
                 assigned.Release();
-                if (writeCopy) EXPECT_TRUE(holds(first, 100, weak));
+                if (writeCopy) {
+                    EXPECT_TRUE(holds(first, 100, weak));
+                }
             }
 }
 

@@ -273,7 +273,7 @@ TEST(Hatch, HatchesBeyondTheLimitEndBeforeTheFirstLine)
         std::vector<Ring> rings;
         uint32_t dir;
         bool beyond;
-        bool open;   // the ring's edges not closed
+        bool open = false;   // the ring's edges not closed
     } cases[] = {
         {"rows of a tall square", {Square(0, 0, 1000, 7.5e8)}, 1, true},
         {"rows one way, far from the origin", {Square(0, 1e15, 1000, 1e15 + 7.5e8)}, 2, true},

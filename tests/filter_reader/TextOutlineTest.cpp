@@ -58,8 +58,6 @@ uint32_t CountLines(GGroup& g)
     return n;
 }
 
-} // namespace
-
 TEST_F(TextOutlineTest, WIsTextHeightTall)
 {
     TextOutlineInput in;
@@ -227,3 +225,5 @@ TEST(TextOutlineFrame, Decompose)
     EXPECT_NEAR(2.0, f.sx, 1e-12);
     EXPECT_NEAR(0.0, f.angle, 1e-12);
 }
+
+} // namespace

@@ -155,8 +155,9 @@ TEST(ScanCompensation, PackedRowsShiftAsListedOnes)
         GLine* row = PackedRows(forward);
         ASSERT_TRUE(row->IsPacked());
         EXPECT_EQ(ShiftsAfterScanExplode(row, d.domain, inDrawing), (std::vector<double>{0, 0, 2, 2, 0, 0})) << inDrawing;
-        if (inDrawing)
+        if (inDrawing) {
             EXPECT_TRUE(row->IsPacked());
+        }
     }
     ScanDomain d;
     EXPECT_EQ(ShiftsAfterScanExplode(PackedRows(backward), d.domain, true), (std::vector<double>{2, 2, 0, 0}));

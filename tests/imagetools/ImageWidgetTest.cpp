@@ -48,8 +48,6 @@ protected:
     ImageWidget widget;
 };
 
-} // namespace
-
 TEST_F(ImageWidgetTest, CornerDragsKeepTheRegionAtLeastTenPixels)
 {
     struct Case
@@ -145,3 +143,5 @@ TEST_F(ImageWidgetTest, PanningStepsAreReported)
     mouse(QEvent::MouseMove, QPoint(62, 40), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(steps, QList<QPoint>({QPoint(10, -5), QPoint(2, -5)}));
 }
+
+} // namespace

@@ -36,8 +36,6 @@ QImage halfBlack(int width, int height, int dotsPerMeter)
     return image;
 }
 
-} // namespace
-
 TEST_F(PerspectiveDialogTest, MarksGiveTheSizesInMillimetres)
 {
     ImagePerspectiveDialog dialog(false);
@@ -154,3 +152,5 @@ TEST_F(PerspectiveDialogTest, UnreadablePicturesAreRefusedAndNotTraced)
     EXPECT_FALSE(form.ok->isEnabled());
     EXPECT_FALSE(dialog.resultNote().isEmpty());
 }
+
+} // namespace

@@ -62,8 +62,6 @@ QByteArray pngOf(const QImage &image)
     return bytes;
 }
 
-} // namespace
-
 TEST_F(RemovalTest, RefusalsShowTheServicesTextAndKeepTheFile)
 {
     struct Case
@@ -153,3 +151,5 @@ TEST_F(RemovalTest, APictureAnswerReplacesTheFileAndIsTraced)
     EXPECT_TRUE(body.contains("Content-Type: application/files"));
     EXPECT_TRUE(body.contains("form-data; name=\"image\"; filename=\"" + straightFile(file).toUtf8() + "\""));
 }
+
+} // namespace

@@ -123,8 +123,6 @@ CSVGElement *withChild(const QVector<CSVGElement *> &elements)
     return nullptr;
 }
 
-} // namespace
-
 TEST_F(TraceCommandTest, AcceptedOutlinesEnterAsPathsWithHolesInOneUndoStep)
 {
     for (bool vectorize : {false, true}) {
@@ -180,3 +178,5 @@ TEST_F(TraceCommandTest, RejectedUnreadableOrCancelledChangeNothing)
     EXPECT_EQ(factory.runs, 1);
     EXPECT_EQ(topCount(), 0);
 }
+
+} // namespace

@@ -43,8 +43,9 @@ TEST(BoxGridTest, FindsEveryBoxAQueryMeetsOnce)
         });
         for (std::size_t i = 0; i < kBoxes; ++i) {
             EXPECT_LE(seen[i], 1) << "round " << round << ", box " << i;
-            if (meet(q, boxes[i]))
+            if (meet(q, boxes[i])) {
                 EXPECT_EQ(seen[i], 1) << "round " << round << ", box " << i;
+            }
         }
         const std::size_t moved = std::uniform_int_distribution<std::size_t>(0, kBoxes - 1)(rng);
         grid.place(moved, boxes[moved] = randomBox());

@@ -117,8 +117,6 @@ protected:
     Warnings warnings;
 };
 
-} // namespace
-
 TEST(NestKitTextTest, RemainingTimeAsTheDialogShowsIt)
 {
     EXPECT_EQ(NestKitDialog::timeText(3725), QStringLiteral("Time Remaining: 1 Hr 2 Min "));
@@ -370,3 +368,5 @@ TEST(NestKitOpenCurves, OpenCurvesLandBesideThePiecesOnTheMaterial)
     EXPECT_EQ(v.outside, 0);
     WarningPrompter::install(nullptr);
 }
+
+} // namespace

@@ -99,8 +99,9 @@ TEST(OverlapSeparatorTest, PairPenetrationAgreesWithClipperIntersection)
                 ++overlapping;
                 // Capped: the cap when the depth is beyond it, else the depth.
                 EXPECT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x, y), nullptr, pen + 5.0), pen);
-                if (pen > 4.0)
+                if (pen > 4.0) {
                     EXPECT_EQ(placer.penetration(p.stationary, p.orbiter, IntPoint(x, y), nullptr, pen / 2), pen / 2);
+                }
                 // The way out it gives is as long as the depth and a unit,
                 // and ends clear of the stationary shape.
                 IntPoint exit;

@@ -48,8 +48,6 @@ protected:
     std::unique_ptr<NestingServerProcess> m_server;
 };
 
-} // namespace
-
 TEST_F(ClientServerTest, JobSentNestedAndPickedUpWithTheKeyAgreementAndSmallPieces)
 {
     NestingServiceOptions options;
@@ -148,3 +146,5 @@ TEST_F(ClientServerTest, RawSocketPeerSpeaksTheProtocolByteForByte)
     EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardOutput().toStdString()
                                     << script.readAllStandardError().toStdString();
 }
+
+} // namespace

@@ -176,8 +176,6 @@ protected:
     std::unique_ptr<NestingServerProcess> m_server;
 };
 
-} // namespace
-
 TEST_F(OnlineDialogTest, TableFollowsTheListOfTheOwnUser)
 {
     RecordingPrompters prompters;
@@ -512,3 +510,5 @@ TEST_F(OnlineDialogTest, ScreenshotsOfOnlineNesting)
     const QImage after = DrawingImages::renderSvgTextToImage(document.toSvgText(), QStringLiteral("png"));
     after.save(folder + QStringLiteral("/drawing-after.png"));
 }
+
+} // namespace

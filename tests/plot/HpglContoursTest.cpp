@@ -176,8 +176,9 @@ TEST_P(HpglContours, EveryContourIsCutAtItsPlaceInnerBeforeOuter)
     // A contour inside another is cut first, so the piece holds still for it.
     for (int i = 0; i < expected.size(); ++i) {
         for (int j = 0; j < expected.size(); ++j) {
-            if (i != j && inside(expected.at(i), expected.at(j)))
+            if (i != j && inside(expected.at(i), expected.at(j))) {
                 EXPECT_LT(runOf[i], runOf[j]) << "contour " << i << " lies in " << j;
+            }
         }
     }
 }

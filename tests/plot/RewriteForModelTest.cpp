@@ -17,8 +17,6 @@ struct RewriteCase
 
 const char *const kJob = "IN;PU;SP1;PU400,3600;PD800,3600,800,3200;SP0;PU0,0;IN; ";
 
-} // namespace
-
 class RewriteForModelTable : public ::testing::TestWithParam<RewriteCase>
 {
 };
@@ -52,3 +50,5 @@ INSTANTIATE_TEST_SUITE_P(
         // An odd count of coordinates is left with its last comma.
         RewriteCase{R"({"id":3})", "IN;PU;SP1;PD1,2,3", "PD1,2;PD3;"},
         RewriteCase{R"({"id":14})", "IN;SP1;PU1,1;SP1;", "IN;SP3;PU;PA1,1;SP3;"}));
+
+} // namespace

@@ -37,11 +37,11 @@ public:
 struct JobCase
 {
     const char *name;
-    QString shapes;
+    QString shapes{};
     double pageWidth = 300;
     double pageHeight = 200;
-    QJsonObject record;     // on top of the serial line machine
-    QJsonObject settings;   // the settings store's values
+    QJsonObject record{};    // on top of the serial line machine
+    QJsonObject settings{};  // the settings store's values
     int endPosition = 0;    // 0 End Directly, 1 Forward 1cm, 2 Automatically Cut-off
     bool segmented = false;
     double frame = 100;

@@ -97,8 +97,9 @@ TEST(MachineList, IdsMatchTheVidAndPidFieldsExactly)
     for (const auto &c : cases) {
         const auto items = machineItemsFromReply(reply({record}), {device("d", c.hardwareId)}, c.extra);
         EXPECT_EQ(items.size(), c.listed ? 1 : 0) << c.hardwareId << " extra " << c.extra;
-        if (c.listed && !items.isEmpty())
+        if (c.listed && !items.isEmpty()) {
             EXPECT_EQ(items[0].record["vid"].toString(), QStringLiteral("0483"));
+        }
     }
 }
 

@@ -105,8 +105,6 @@ std::string gzipOfZeros(size_t size)
     return out;
 }
 
-} // namespace
-
 // More clients than the library's default worker count send their headers
 // one byte a second: the others are still served, and each slow client is
 // cut once its request overruns the deadline.
@@ -163,8 +161,6 @@ TEST_P(BadClientTest, OversizedAndCompressedBodiesAreRefusedUnread)
     EXPECT_EQ(goodRequestStatus(), "HTTP/1.1 200 OK");
 }
 
-namespace {
-
 const qint64 kMiB = 1 << 20;
 // The largest legal body of both servers, and what any attack may add to the peak.
 const qint64 kLargestBody = 64 * kMiB + 64 * 1024;
@@ -192,8 +188,6 @@ qint64 sendUntilRefused(RawConnection &connection, const std::string &head, cons
     }
     return sent;
 }
-
-} // namespace
 
 // A server reads no more than a legal request holds: a refused body, a
 // request line or header that never ends and a chunked body that never ends
@@ -349,8 +343,6 @@ TEST(BackendBadRequests, MultipartSettingsAreAClientError)
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 415") << answer.substr(0, 200);
 }
 
-namespace {
-
 // A log-in sent from the loopback address the source names; the reply's body.
 std::string rawLogIn(int port, const char *source, const std::string &account, const std::string &password)
 {
@@ -411,8 +403,6 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<BackendProcess> m_backend;
 };
-
-} // namespace
 
 // A wrong password costs as much work for an unknown account as for a known
 // one (no account enumeration by timing). The back end's own processor time is
@@ -490,3 +480,5 @@ TEST_F(LogInAttackTest, WrongPasswordsDoNotSlowSignedInRequests)
         attacker.join();
     EXPECT_LT(median(times), 0.1) << median(times) * 1000 << " ms";
 }
+
+} // namespace

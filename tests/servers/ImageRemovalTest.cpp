@@ -122,8 +122,6 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
 }
 
-} // namespace
-
 // Pictures whose header promises more pixels than the service takes are
 // refused from the header alone; a decoder would have had to unpack them first.
 TEST_F(ImageRemovalTest, RefusesPicturesTooLargeFromTheirHeader)
@@ -181,3 +179,5 @@ TEST_F(ImageRemovalTest, ClearsTheBackgroundAndTheCountersOfALoggedInUsersLogo)
     EXPECT_EQ(junk.status, 200);
     EXPECT_EQ(QJsonDocument::fromJson(junk.body)["code"].toInt(-1), 0);
 }
+
+} // namespace

@@ -184,7 +184,8 @@ TEST(DocumentReader, OnlyALoneGroupIsSelectedToBeTakenApart)
         EXPECT_EQ(int(doc.history().size()), c.historySteps) << c.body;
         EXPECT_TRUE(doc.selectedElements().isEmpty()) << c.body;
         // Without a lone group only the closing clearing of the selection signals.
-        if (c.historySteps == 0)
+        if (c.historySteps == 0) {
             EXPECT_EQ(selectionChanges.count(), 1) << c.body;
+        }
     }
 }

@@ -105,7 +105,6 @@ QString renderWithRsvg(const QString &svg, const QTemporaryDir &dir, const QStri
     *error = QString::fromUtf8(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? out : QString();
 }
-} // namespace
 
 TEST_P(Fidelity, TwoSavesAgreeAndEveryTextKeepsItsCharacters)
 {
@@ -175,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Fidelity, ::testing::ValuesIn(kFixtures),
                              }
                              return name;
                          });
+
+} // namespace

@@ -177,8 +177,9 @@ TEST(UseBounds, InstancesOutsideThePaintedAreaAreLeftOutWithTheSamePixels)
             const QImage expected = useBoundsPaint(lines, QSize(100, 100), view);
             EXPECT_FALSE(useBoundsInk(expected).isNull());
             EXPECT_EQ(shown, expected);
-            if (c.someLeftOut)
+            if (c.someLeftOut) {
                 EXPECT_GT(culled, 0u);
+            }
         }
     }
 }

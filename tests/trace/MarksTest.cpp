@@ -70,8 +70,6 @@ double worstDotError(const QString &straight)
     return worst;
 }
 
-} // namespace
-
 TEST_F(MarksTest, FindsTheMarkedAreaAndItsSizeInAPhotograph)
 {
     double width = 0, height = 0;
@@ -147,3 +145,5 @@ TEST(QuadProblemTest, RefusesQuadrilateralsWithoutAWarp)
     for (const Case &c : cases)
         EXPECT_EQ(OpenCVTrace::quadProblem(c.quad).isEmpty(), c.usable) << c.name;
 }
+
+} // namespace
