@@ -334,9 +334,7 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
         items.append(item);
     }
     // In stacking order, the order the items were made and lie in memory.
-    std::sort(items.begin(), items.end(), [](const CanvasShapeRecord *a, const CanvasShapeRecord *b) {
-        return a->stackOrder() < b->stackOrder();
-    });
+    std::sort(items.begin(), items.end(), CanvasShapeRecord::stacksBelow);
     for (CanvasShapeRecord *item : qAsConst(items)) {
         // The shape index's pass announced most of them already; a shape showing others may
         // have been announced before those moved.
@@ -432,13 +430,10 @@ void CSVGScene::setShapeItemsCached(bool cached)
     if (!cached) {
         // Freed in the order they joined: Qt looks for each in its lists from the front.
         const QHash<const CanvasShapeRecord *, ShapeProxyItem *> proxies = std::exchange(m_proxies, {});
-        std::vector<std::pair<quint64, ShapeProxyItem *>> byOrder;
-        byOrder.reserve(size_t(proxies.size()));
-        for (auto it = proxies.cbegin(); it != proxies.cend(); ++it)
-            byOrder.emplace_back(it.key()->stackOrder(), it.value());
-        std::sort(byOrder.begin(), byOrder.end());
-        for (const auto &entry : byOrder)
-            delete entry.second;
+        std::vector<const CanvasShapeRecord *> joined(proxies.keyBegin(), proxies.keyEnd());
+        std::sort(joined.begin(), joined.end(), CanvasShapeRecord::stacksBelow);
+        for (const CanvasShapeRecord *item : joined)
+            delete proxies.value(item);
         return;
     }
     // Attached records only: detached ones are given theirs when they join. Qt stacks
@@ -453,9 +448,7 @@ void CSVGScene::setShapeItemsCached(bool cached)
         if (item->isAttached())
             shown.push_back(item);
     }
-    std::sort(shown.begin(), shown.end(), [](const CanvasShapeRecord *a, const CanvasShapeRecord *b) {
-        return a->stackOrder() < b->stackOrder();
-    });
+    std::sort(shown.begin(), shown.end(), CanvasShapeRecord::stacksBelow);
     m_proxies.reserve(int(shown.size()));
     for (const CanvasShapeRecord *item : shown)
         addProxy(item);

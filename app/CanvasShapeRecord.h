@@ -60,6 +60,11 @@ public:
     // The place among the records of one height: the order they were made in.
     quint64 stackOrder() const { return m_stackOrder; }
     void setStackOrder(quint64 order) { m_stackOrder = order; }
+    // For sorting records into the order they stack in.
+    static bool stacksBelow(const CanvasShapeRecord *a, const CanvasShapeRecord *b)
+    {
+        return a->m_stackOrder < b->m_stackOrder;
+    }
     // The scene's round of change handling in which the record last took its shape's change.
     quint64 refreshedRound() const { return m_refreshedRound; }
     // Takes the shape's change as onElementChanged does; noteRound enters the record in

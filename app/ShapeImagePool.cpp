@@ -4,12 +4,10 @@
 
 #include <cstring>
 
-namespace {
-
 // What a painter's state holds that painting a shape may change and set back: its
 // values just after the painter began on the image. The world transform (and whether
 // it is on) and the render hints are set for each shape.
-struct PainterState
+struct ShapeImagePool::PainterState
 {
     explicit PainterState(const QPainter &painter)
         : pen(painter.pen()), brush(painter.brush()), background(painter.background()), font(painter.font()),
@@ -44,8 +42,6 @@ struct PainterState
     bool clipping;
     bool viewTransform;
 };
-
-} // namespace
 
 // The image handed out owns the pixels; the painter paints on another image over the
 // same pixels, as a copy of an image being painted on is a deep copy. Members go in

@@ -43,6 +43,7 @@ public:
     int paintersBegun() const { return m_paintersBegun; }
 
 private:
+    struct PainterState;
     struct Kept;
 
     std::unordered_map<quint64, std::unique_ptr<Kept>> m_kept;

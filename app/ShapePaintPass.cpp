@@ -31,33 +31,29 @@ int ShapePaintPass::lineWidthSetting()
 
 const QPen &ShapePaintPass::penOf(const QPen &base, const QColor &colour, qreal width)
 {
-    MadePen &m = m_coloured;
-    // Pens of custom dashes compare their offsets loosely: made each time.
-    if (base.style() == Qt::CustomDashLine)
-        m.valid = false;
-    if (!m.valid || m.width != width || m.colour != colour || !(m.base == base)) {
-        m.base = base;
-        m.colour = colour;
-        m.width = width;
-        m.made = base;
-        m.made.setColor(colour);
-        m.made.setWidthF(width);
-        m.valid = true;
-    }
-    return m.made;
+    return m_coloured.of(base, &colour, width);
 }
 
 const QPen &ShapePaintPass::widened(const QPen &pen, qreal width)
 {
-    MadePen &m = m_widened;
-    if (pen.style() == Qt::CustomDashLine)
-        m.valid = false;
-    if (!m.valid || m.width != width || !(m.base == pen)) {
-        m.base = pen;
-        m.width = width;
-        m.made = pen;
-        m.made.setWidthF(width);
-        m.valid = true;
+    return m_widened.of(pen, nullptr, width);
+}
+
+const QPen &ShapePaintPass::MadePen::of(const QPen &from, const QColor *withColour, qreal withWidth)
+{
+    // Pens of custom dashes compare their offsets loosely: made each time.
+    if (from.style() == Qt::CustomDashLine)
+        valid = false;
+    const QColor wanted = withColour ? *withColour : QColor();
+    if (!valid || width != withWidth || colour != wanted || !(base == from)) {
+        base = from;
+        colour = wanted;
+        width = withWidth;
+        made = from;
+        if (withColour)
+            made.setColor(*withColour);
+        made.setWidthF(withWidth);
+        valid = true;
     }
-    return m.made;
+    return made;
 }

@@ -38,6 +38,10 @@ private:
         qreal width = -1;
         QPen made;
         bool valid = false;
+
+        // from with the colour (if given) and then the width set: the pen made last
+        // time when asked for the same.
+        const QPen &of(const QPen &from, const QColor *withColour, qreal withWidth);
     };
 
     int m_lineWidth;

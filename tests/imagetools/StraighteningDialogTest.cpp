@@ -8,7 +8,7 @@
 
 namespace {
 
-class PerspectiveDialogTest : public ::testing::Test
+class StraighteningDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -36,7 +36,7 @@ QImage halfBlack(int width, int height, int dotsPerMeter)
     return image;
 }
 
-TEST_F(PerspectiveDialogTest, MarksGiveTheSizesInMillimetres)
+TEST_F(StraighteningDialogTest, MarksGiveTheSizesInMillimetres)
 {
     ImagePerspectiveDialog dialog(false);
     ASSERT_TRUE(dialog.loadImage(save(markedSheet(150, 100), "sheet.png")));
@@ -55,7 +55,7 @@ TEST_F(PerspectiveDialogTest, MarksGiveTheSizesInMillimetres)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Image Perpective"));
 }
 
-TEST_F(PerspectiveDialogTest, StartStraightensToTheResolutionsPixelsAndTraces)
+TEST_F(StraighteningDialogTest, StartStraightensToTheResolutionsPixelsAndTraces)
 {
     ImagePerspectiveDialog dialog(true);
     const QString file = save(halfBlack(2000, 1000, 3780), "half.png");
@@ -79,7 +79,7 @@ TEST_F(PerspectiveDialogTest, StartStraightensToTheResolutionsPixelsAndTraces)
     EXPECT_NEAR(box.height(), 25.0, 0.5);
 }
 
-TEST_F(PerspectiveDialogTest, QualityButtonsSetTheSliderAndTheSizes)
+TEST_F(StraighteningDialogTest, QualityButtonsSetTheSliderAndTheSizes)
 {
     ImagePerspectiveDialog dialog(true);
     ASSERT_TRUE(dialog.loadImage(save(halfBlack(400, 200, 4000), "q.png")));
@@ -103,7 +103,7 @@ TEST_F(PerspectiveDialogTest, QualityButtonsSetTheSliderAndTheSizes)
 }
 
 // Refusals say why in the result pane and leave OK as it was.
-TEST_F(PerspectiveDialogTest, StartRefusesDegenerateAreasAndHugeTargets)
+TEST_F(StraighteningDialogTest, StartRefusesDegenerateAreasAndHugeTargets)
 {
     ImagePerspectiveDialog dialog(true);
     const QString file = save(halfBlack(300, 200, 23622), "refuse.png");
@@ -136,7 +136,7 @@ TEST_F(PerspectiveDialogTest, StartRefusesDegenerateAreasAndHugeTargets)
     EXPECT_FALSE(QFile::exists(straightFile(file)));
 }
 
-TEST_F(PerspectiveDialogTest, UnreadablePicturesAreRefusedAndNotTraced)
+TEST_F(StraighteningDialogTest, UnreadablePicturesAreRefusedAndNotTraced)
 {
     ImagePerspectiveDialog dialog(true);
     QFile junk(folder.filePath(QStringLiteral("junk.jpg")));
