@@ -23,36 +23,77 @@ bool finite(const QPainterPath::Element &e)
 
 } // namespace
 
-void PackedOutline::Release::operator()(Header *block) const noexcept
-{
-    std::free(block);
-}
-
 std::size_t PackedOutline::blockBytes(std::uint32_t count)
 {
     return sizeof(Header) + std::size_t(count) * 2 * sizeof(double) + (count + kKindsPerByte - 1) / kKindsPerByte;
 }
 
-PackedOutline::PackedOutline(const PackedOutline &other)
+PackedOutline::PackedOutline(const PackedOutline &other) noexcept : m_block(other.m_block)
 {
-    *this = other;
+    if (m_block)
+        m_block->references.fetch_add(1, std::memory_order_relaxed);
 }
 
-PackedOutline &PackedOutline::operator=(const PackedOutline &other)
+PackedOutline &PackedOutline::operator=(const PackedOutline &other) noexcept
 {
-    if (this == &other)
-        return *this;
-    if (!other.m_block) {
-        m_block.reset();
-        return *this;
-    }
-    const std::size_t size = other.bytes();
-    void *copy = std::malloc(size);
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, other.m_block.get(), size);
-    m_block.reset(static_cast<Header *>(copy));
+    if (other.m_block)
+        other.m_block->references.fetch_add(1, std::memory_order_relaxed);
+    release();
+    m_block = other.m_block;
     return *this;
+}
+
+PackedOutline::PackedOutline(PackedOutline &&other) noexcept : m_block(other.m_block)
+{
+    other.m_block = nullptr;
+}
+
+PackedOutline &PackedOutline::operator=(PackedOutline &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_block = other.m_block;
+        other.m_block = nullptr;
+    }
+    return *this;
+}
+
+PackedOutline::~PackedOutline()
+{
+    release();
+}
+
+void PackedOutline::release() noexcept
+{
+    if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_block->~Header();
+        std::free(m_block);
+    }
+    m_block = nullptr;
+}
+
+PackedOutline PackedOutline::copiedHere() const
+{
+    PackedOutline copy;
+    if (!m_block)
+        return copy;
+    const std::size_t size = bytes();
+    void *memory = std::malloc(size);
+    if (!memory)
+        throw std::bad_alloc();
+    std::memcpy(memory, m_block, size);
+    copy.m_block = static_cast<Header *>(memory);
+    new (&copy.m_block->references) std::atomic<std::uint32_t>(1);
+    return copy;
+}
+
+bool PackedOutline::operator==(const PackedOutline &other) const
+{
+    if (m_block == other.m_block)
+        return true;
+    if (!m_block || !other.m_block || m_block->countAndRule != other.m_block->countAndRule)
+        return false;
+    return std::memcmp(m_block + 1, other.m_block + 1, bytes() - sizeof(Header)) == 0;
 }
 
 bool PackedOutline::canPack(const QPainterPath &path)
@@ -109,9 +150,9 @@ PackedOutline PackedOutline::of(const QPainterPath &path)
         throw std::bad_alloc();
     std::memset(memory, 0, size);
     auto *block = static_cast<Header *>(memory);
-    block->count = count;
-    block->fillRule = static_cast<std::uint8_t>(path.fillRule());
-    packed.m_block.reset(block);
+    new (&block->references) std::atomic<std::uint32_t>(1);
+    block->countAndRule = count | (path.fillRule() == Qt::WindingFill ? kWindingBit : 0u);
+    packed.m_block = block;
     auto *xy = reinterpret_cast<double *>(block + 1);
     auto *kinds = reinterpret_cast<std::uint8_t *>(xy + 2 * std::size_t(count));
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -125,22 +166,22 @@ PackedOutline PackedOutline::of(const QPainterPath &path)
 
 const double *PackedOutline::coordinates() const
 {
-    return reinterpret_cast<const double *>(m_block.get() + 1);
+    return reinterpret_cast<const double *>(m_block + 1);
 }
 
 const std::uint8_t *PackedOutline::kinds() const
 {
-    return reinterpret_cast<const std::uint8_t *>(coordinates() + 2 * std::size_t(m_block->count));
+    return reinterpret_cast<const std::uint8_t *>(coordinates() + 2 * std::size_t(count()));
 }
 
 int PackedOutline::elementCount() const
 {
-    return m_block ? static_cast<int>(m_block->count) : 0;
+    return m_block ? static_cast<int>(count()) : 0;
 }
 
 std::size_t PackedOutline::bytes() const
 {
-    return m_block ? blockBytes(m_block->count) : 0;
+    return m_block ? blockBytes(count()) : 0;
 }
 
 template <typename Map>
@@ -148,15 +189,15 @@ QPainterPath PackedOutline::build(const Map &map) const
 {
     if (!m_block)
         return QPainterPath();
-    const std::uint32_t count = m_block->count;
+    const std::uint32_t count = this->count();
     const double *xy = coordinates();
     const std::uint8_t *kind = kinds();
     // The first element is a move (packing checked): a path begun at a point has room
     // for that one only, where an empty path takes room for sixteen.
     QPainterPath out(map(xy[0], xy[1]));
     out.reserve(static_cast<int>(count));
-    if (m_block->fillRule != Qt::OddEvenFill)
-        out.setFillRule(static_cast<Qt::FillRule>(m_block->fillRule));
+    if (m_block->countAndRule & kWindingBit)
+        out.setFillRule(Qt::WindingFill);
     for (std::uint32_t i = 1; i < count; ++i) {
         const QPointF p = map(xy[2 * i], xy[2 * i + 1]);
         switch ((kind[i / kKindsPerByte] >> (2 * (i % kKindsPerByte))) & 3) {

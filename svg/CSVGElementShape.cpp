@@ -231,8 +231,7 @@ void CSVGElementShape::finishBuildPath()
 void CSVGElementShape::copyOutlineHere()
 {
     if (!outlineUnpacked()) {
-        PackedOutline own(m_outline);
-        m_outline = std::move(own);
+        m_outline = m_outline.copiedHere();
         return;
     }
     if (m_path.elementCount() == 0)
@@ -306,6 +305,14 @@ QPainterPath CSVGElementShape::transformedPath()
             result.addPath(shape->transformedPath());
     }
     return result;
+}
+
+HeldOutline CSVGElementShape::transformedOutline()
+{
+    buildPath();
+    if (children().isEmpty() && !outlineUnpacked() && toTransform(matrix()).type() == QTransform::TxNone)
+        return HeldOutline(m_outline);
+    return HeldOutline(transformedPath());
 }
 
 bool CSVGElementShape::keptBoundsHold() const

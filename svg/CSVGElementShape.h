@@ -5,6 +5,7 @@
 #include "CSVGElementStyleable.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
+#include "geometry/HeldOutline.h"
 #include "geometry/PackedOutline.h"
 
 #include <QList>
@@ -54,6 +55,9 @@ public:
     // The bounds in the shape's own coordinates as last built.
     CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath transformedPath();
+    // transformedPath as a check beside the drawing holds it: the kept outline, shared,
+    // where the shape stands as drawn and has no children.
+    HeldOutline transformedOutline();
     CSVGRect bounds();
     static QPolygonF largestPolygon(const QPainterPath &path);
     // As above with a flattening threshold the caller read once for a whole run of shapes.

@@ -225,3 +225,29 @@ TEST(PackedOutline, TakesSixteenBytesAPointAndAQuarterOfAByteAKind)
     const PackedOutline packed = PackedOutline::of(star);
     EXPECT_EQ(packed.bytes(), 8u + 49u * 16u + 13u);
 }
+
+// Copies share the block; a copy made here has its own with the same outline; two
+// packings of one path are equal, of another path not.
+TEST(PackedOutline, CopiesShareTheBlockAndCompareByTheirPoints)
+{
+    for (const OutlineCase &c : packableOutlines()) {
+        const QPainterPath original = c.make();
+        PackedOutline packed = PackedOutline::of(original);
+        const PackedOutline shared = packed;
+        const PackedOutline own = packed.copiedHere();
+        EXPECT_EQ(shared, packed) << c.name;
+        EXPECT_EQ(own, packed) << c.name;
+        EXPECT_EQ(PackedOutline::of(original), packed) << c.name;
+        QPainterPath moved = original;
+        moved.setElementPositionAt(0, original.elementAt(0).x + 0.5, original.elementAt(0).y);
+        EXPECT_NE(PackedOutline::of(moved), packed) << c.name;
+        QPainterPath otherRule = original;
+        otherRule.setFillRule(original.fillRule() == Qt::WindingFill ? Qt::OddEvenFill : Qt::WindingFill);
+        EXPECT_NE(PackedOutline::of(otherRule), packed) << c.name;
+        // The copies outlive the one they came from.
+        packed = PackedOutline();
+        expectSameOutline(shared.path(), original, std::string(c.name) + " shared");
+        expectSameOutline(own.path(), original, std::string(c.name) + " own");
+    }
+    EXPECT_EQ(PackedOutline(), PackedOutline());
+}
