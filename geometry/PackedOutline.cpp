@@ -1,9 +1,11 @@
 #include "PackedOutline.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,39 @@ bool finite(const QPainterPath::Element &e)
 {
     return std::isfinite(e.x) && std::isfinite(e.y);
 }
+
+// Painter paths of the element kinds of outlines built lately on this thread. An
+// outline of the same kinds is built as a copy of one, its points written in place:
+// building element by element costs several times as much (each line and curve
+// checks, compares and grows the path), which painting pays for every shape.
+struct KindsTemplate {
+    std::uint32_t countAndRule = 0;
+    std::vector<std::uint8_t> kinds;
+    QPainterPath path;
+};
+struct TemplateShelf {
+    std::array<KindsTemplate, 8> templates;
+    std::size_t next = 0;
+
+    const QPainterPath *find(std::uint32_t countAndRule, const std::uint8_t *kinds, std::size_t bytes) const
+    {
+        for (const KindsTemplate &t : templates)
+            if (t.countAndRule == countAndRule && t.kinds.size() == bytes && std::memcmp(t.kinds.data(), kinds, bytes) == 0)
+                return &t.path;
+        return nullptr;
+    }
+    void keep(std::uint32_t countAndRule, const std::uint8_t *kinds, std::size_t bytes, const QPainterPath &path)
+    {
+        KindsTemplate &t = templates[next];
+        next = (next + 1) % templates.size();
+        t.countAndRule = countAndRule;
+        t.kinds.assign(kinds, kinds + bytes);
+        t.path = path;
+    }
+};
+thread_local TemplateShelf tl_shelf;
+// Larger outlines are few and costly to paint anyway: they are not kept as templates.
+constexpr std::uint32_t kLargestTemplate = 1024;
 
 } // namespace
 
@@ -192,6 +227,15 @@ QPainterPath PackedOutline::build(const Map &map) const
     const std::uint32_t count = this->count();
     const double *xy = coordinates();
     const std::uint8_t *kind = kinds();
+    const std::size_t kindBytes = (count + kKindsPerByte - 1) / kKindsPerByte;
+    if (const QPainterPath *shaped = tl_shelf.find(m_block->countAndRule, kind, kindBytes)) {
+        QPainterPath out = *shaped;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const QPointF p = map(xy[2 * i], xy[2 * i + 1]);
+            out.setElementPositionAt(static_cast<int>(i), p.x(), p.y());
+        }
+        return out;
+    }
     // The first element is a move (packing checked): a path begun at a point has room
     // for that one only, where an empty path takes room for sixteen.
     QPainterPath out(map(xy[0], xy[1]));
@@ -213,6 +257,12 @@ QPainterPath PackedOutline::build(const Map &map) const
             i += 2;
             break;
         }
+    }
+    if (count <= kLargestTemplate && out.elementCount() == static_cast<int>(count)) {
+        tl_shelf.keep(m_block->countAndRule, kind, kindBytes, out);
+        // The template is never handed out: what the caller does with its path,
+        // the paint engine's converted copy included, stays with the caller's.
+        out.setElementPositionAt(0, out.elementAt(0).x, out.elementAt(0).y);
     }
     return out;
 }

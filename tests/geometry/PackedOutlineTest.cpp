@@ -251,3 +251,38 @@ TEST(PackedOutline, CopiesShareTheBlockAndCompareByTheirPoints)
     }
     EXPECT_EQ(PackedOutline(), PackedOutline());
 }
+
+// Outlines of the same kinds are built from one another's shape, their own points
+// written in: interleaved, more kinds than are kept, each still builds its own.
+TEST(PackedOutline, OutlinesOfTheSameKindsBuildTheirOwnPoints)
+{
+    std::vector<QPainterPath> originals;
+    for (int n = 0; n < 24; ++n) {
+        QPainterPath p(QPointF(n, -n));
+        for (int k = 0; k <= n % 12; ++k) {
+            if ((k + n) % 3 == 0)
+                p.cubicTo(k + 0.5, n + 1, k + 1.5, n - 1, k + 2, n * 0.5);
+            else
+                p.lineTo(k * 3 + n * 0.25, k - n);
+        }
+        if (n % 2)
+            p.closeSubpath();
+        originals.push_back(p);
+        originals.push_back(p.translated(0.125 * n, 7)); // the same kinds, other points
+    }
+    std::vector<PackedOutline> packed;
+    for (const QPainterPath &p : originals)
+        packed.push_back(PackedOutline::of(p));
+    const QTransform turn = QTransform().rotate(17).scale(2, 3);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < packed.size(); ++i) {
+            const std::string what = "outline " + std::to_string(i) + " round " + std::to_string(round);
+            const QPainterPath back = packed[i].path();
+            expectSameOutline(back, originals[i], what);
+            EXPECT_EQ(back.capacity(), originals[i].elementCount()) << what;
+            expectSameOutline(packed[i].mapped(turn), turn.map(originals[i]), what + " mapped");
+            expectSameOutline(packed[i].mapped(QTransform::fromScale(0, 0)), QTransform::fromScale(0, 0).map(originals[i]),
+                              what + " collapsed");
+        }
+    }
+}
