@@ -286,3 +286,29 @@ TEST(PackedOutline, OutlinesOfTheSameKindsBuildTheirOwnPoints)
         }
     }
 }
+
+// A path built from a template of the same kinds is its own: what one caller does with
+// its path reaches neither the template nor the next path built.
+TEST(PackedOutline, APathBuiltFromATemplateIsItsOwn)
+{
+    QPainterPath a(QPointF(1, 1));
+    a.lineTo(5, 1);
+    a.cubicTo(6, 2, 6, 4, 5, 5);
+    a.closeSubpath();
+    const QPainterPath b = a.translated(100, 50);
+    const PackedOutline packedA = PackedOutline::of(a), packedB = PackedOutline::of(b);
+    QPainterPath first = packedA.path(); // kept as the template of these kinds
+    QPainterPath second = packedB.path(); // built from it
+    QPainterPath third = packedA.path();
+    expectSameOutline(second, b, "second");
+    expectSameOutline(third, a, "third");
+    // Written after: the others keep their points, and the next build its own.
+    first.setElementPositionAt(1, -7, -7);
+    second.setElementPositionAt(2, -8, -8);
+    expectSameOutline(third, a, "third after the writes");
+    expectSameOutline(packedB.path(), b, "built after the writes");
+    expectSameOutline(packedA.path(), a, "built again after the writes");
+    // Bounds measured on the built path are its own points'.
+    EXPECT_EQ(packedB.path().boundingRect(), b.boundingRect());
+    EXPECT_EQ(packedB.path().controlPointRect(), b.controlPointRect());
+}
