@@ -380,9 +380,10 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
 
-// Shapes painted ahead by each worker in one run: the square's time is looked at
-// between runs, and a run of complex shapes on a busy machine takes long.
-constexpr int kAheadPerSlice = 32;
+// Shapes painted ahead by each worker in one run. Each run costs a wake-up and a wait
+// of the threads, worth more than a small shape's painting; the workers look at the
+// square's time before every shape, so a long run still ends with the square's time.
+constexpr int kAheadPerSlice = 128;
 
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
