@@ -380,9 +380,10 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
 
-// Shapes painted ahead by each worker in one run: the square's time is looked at
-// between runs, and a run of complex shapes on a busy machine takes long.
-constexpr int kAheadPerSlice = 32;
+// Shapes painted ahead by each worker in one run. Each run costs a wake-up and a wait
+// of the threads, worth more than a small shape's painting; the workers look at the
+// square's time before every shape, so a long run still ends with the square's time.
+constexpr int kAheadPerSlice = 128;
 
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
@@ -448,22 +449,13 @@ void CanvasTileCache::paintShape(ShapeCanvas &canvas, CanvasShapeRecord *item, c
         own.image = *kept.image;
 }
 
-int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int from, int to,
-                                const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
-                                const QElapsedTimer *squareClock, qint64 squareBudgetMs)
+CanvasTileCache::AheadJobs CanvasTileCache::aheadJobs(const QList<CanvasShapeRecord *> &items, int from, int to,
+                                                      const QVector<QRect> &squares)
 {
-    ahead.assign(size_t(to - from), std::nullopt);
-    // What each worker needs of an item is read here: the items keep caches of their
-    // own that a first look fills.
-    struct Job
-    {
-        int index;
-        CanvasShapeRecord *item;
-        QTransform itemToPixels;
-        ItemImage image;
-    };
-    QVector<Job> jobs;
-    jobs.reserve(to - from);
+    AheadJobs made;
+    made.from = from;
+    made.to = to;
+    made.jobs.reserve(to - from);
     for (int i = from; i < to; ++i) {
         CanvasShapeRecord *item = items.at(i);
         const QTransform itemToPixels = m_zoom;
@@ -485,8 +477,24 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
             continue;
         if (!item->readyToPaintOnAnyThread())
             continue;
-        jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
+        made.jobs.append({i, item, itemToPixels, ItemImage{reach, QImage(), scene}});
     }
+    return made;
+}
+
+int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int from, int to,
+                                const QVector<QRect> &squares, std::vector<std::optional<ItemImage>> &ahead,
+                                const QElapsedTimer *squareClock, qint64 squareBudgetMs,
+                                const std::function<void()> &meanwhile, AheadJobs *prepared)
+{
+    ahead.assign(size_t(to - from), std::nullopt);
+    QVector<AheadJob> jobs;
+    if (prepared && prepared->from == from && prepared->to == to)
+        jobs = std::move(prepared->jobs);
+    else
+        jobs = aheadJobs(items, from, to, squares).jobs;
+    if (prepared)
+        *prepared = AheadJobs();
     const int slices = m_workers->sliceCount();
     // Too few to be worth waking the workers for.
     if (jobs.size() < 2 * slices)
@@ -502,6 +510,9 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
     std::atomic<int> firstLeftJob{int(jobs.size())};
     const ShapePaintPass *windowPass = ShapePaintPass::current();
     m_workers->run([&](int slice) {
+        // The calling thread takes the first slice, before any other.
+        if (slice == 0 && meanwhile)
+            meanwhile();
         ShapePaintPass paintPass(windowPass);
         ShapeCanvas &canvas = *m_sliceCanvases[size_t(slice)];
         for (;;) {
@@ -514,7 +525,7 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
                 }
                 break;
             }
-            Job &job = jobs[j];
+            AheadJob &job = jobs[j];
             paintShape(canvas, job.item, job.itemToPixels, hints, job.image);
             // Off the slice's memory, which its next shape is painted on.
             keepPaintedPart(job.image);
@@ -524,6 +535,24 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
     for (int j = 0; j < firstLeft; ++j)
         ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
     return firstLeft < jobs.size() ? jobs[firstLeft].index : to;
+}
+
+bool CanvasTileCache::blendsWithoutPainting(const CanvasShapeRecord *item, const QVector<QRect> &squares,
+                                            const std::optional<ItemImage> *ahead) const
+{
+    if (ahead && *ahead)
+        return true;
+    const QRect reach = pixelsOf(item, m_zoom);
+    const QRect *first = nullptr;
+    for (const QRect &square : squares) {
+        if (reach.intersects(square)) {
+            first = &square;
+            break;
+        }
+    }
+    // As itemImageFor takes it: across the edge of the first square it meets, kept.
+    return !first || (paintedAlone(reach) && !first->contains(reach) &&
+                      keptEdgeShape(item, item->sceneBoundingRect()) != nullptr);
 }
 
 void CanvasTileCache::keepPaintedPart(ItemImage &image)
@@ -673,10 +702,36 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         aheadFrom = m_unfinished.aheadFrom;
         aheadTo = m_unfinished.aheadTo;
     }
-    for (int next = resumed ? m_unfinished.next : 0; next < items.size(); ++next) {
+    const int start = resumed ? m_unfinished.next : 0;
+    int next = start;
+    auto outOfTime = [&]() {
+        return clock && next > start && tiles.size() == 1 && squareClock.elapsed() >= squareBudgetMs;
+    };
+    auto aheadOf = [&](int index) -> std::optional<ItemImage> * {
+        const int at = index - aheadFrom;
+        return workersHelp && at >= 0 && at < int(ahead.size()) ? &ahead[size_t(at)] : nullptr;
+    };
+    // Blends the shape into the squares it meets, in stacking order.
+    auto blend = [&](int index) {
+        CanvasShapeRecord *item = items.at(index);
+        std::optional<ItemImage> *paintedAhead = aheadOf(index);
+        const QRect reach = pixelsOf(item, m_zoom);
+        std::optional<ItemImage> own;
+        for (int i = 0; i < squares.size(); ++i) {
+            if (!reach.intersects(squares.at(i)))
+                continue;
+            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
+            if (!image->image.isNull())
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
+        }
+    };
+    // A run of the workers that painted nothing (out of time) starts no other while blending.
+    bool aheadStopped = false;
+    // The shapes of the next run, made ready while the workers painted the last.
+    AheadJobs ready;
+    while (next < items.size()) {
         // Out of time: the square waits for the next repaint with the shapes painted so far.
-        if (clock && next > (resumed ? m_unfinished.next : 0) && tiles.size() == 1 &&
-            squareClock.elapsed() >= squareBudgetMs) {
+        if (outOfTime()) {
             qDeleteAll(painters);
             m_unfinished.tile = tiles.first();
             m_unfinished.image = images.first();
@@ -687,24 +742,47 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             m_unfinished.aheadTo = aheadTo;
             return false;
         }
-        CanvasShapeRecord *item = items.at(next);
         if (workersHelp && next >= aheadTo) {
             aheadFrom = next;
             aheadTo = std::min(int(items.size()), next + aheadRun);
             // Out of the square's time, the workers leave the rest for the next run.
             aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
-                                 squareBudgetMs);
+                                 squareBudgetMs, {}, &ready);
+        } else if (workersHelp && !aheadStopped && aheadTo < items.size() && aheadTo - next <= aheadRun) {
+            // The workers paint the next run while this thread blends the shapes painted
+            // ahead of it, in order, up to the first it would have to paint itself.
+            ahead.erase(ahead.begin(), ahead.begin() + (next - aheadFrom));
+            ahead.resize(size_t(aheadTo - next));
+            aheadFrom = next;
+            const int blendTo = aheadTo;
+            auto blendPainted = [&]() {
+                while (next < blendTo && !outOfTime() &&
+                       blendsWithoutPainting(items.at(next), squares, aheadOf(next))) {
+                    blend(next);
+                    ++next;
+                }
+            };
+            // Then it makes the shapes of the run after this one ready for the workers.
+            const int runEnd = std::min(int(items.size()), aheadTo + aheadRun);
+            const int afterEnd = std::min(int(items.size()), runEnd + aheadRun);
+            AheadJobs readyAfter;
+            auto meanwhile = [&]() {
+                blendPainted();
+                if (runEnd < afterEnd && !outOfTime())
+                    readyAfter = aheadJobs(items, runEnd, afterEnd, squares);
+            };
+            std::vector<std::optional<ItemImage>> more;
+            const int runTo = paintAhead(items, aheadTo, runEnd, squares, more, clock ? &squareClock : nullptr,
+                                         squareBudgetMs, meanwhile, &ready);
+            ready = std::move(readyAfter);
+            aheadStopped = runTo == aheadTo;
+            for (int i = 0; i < runTo - aheadTo; ++i)
+                ahead.push_back(std::move(more[size_t(i)]));
+            aheadTo = runTo;
+            continue;
         }
-        std::optional<ItemImage> *paintedAhead = workersHelp ? &ahead[size_t(next - aheadFrom)] : nullptr;
-        const QRect reach = pixelsOf(item, m_zoom);
-        std::optional<ItemImage> own;
-        for (int i = 0; i < squares.size(); ++i) {
-            if (!reach.intersects(squares.at(i)))
-                continue;
-            const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
-            if (!image->image.isNull())
-                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
-        }
+        blend(next);
+        ++next;
     }
     qDeleteAll(painters);
     m_unfinished = Unfinished();

@@ -15,6 +15,7 @@
 
 #include "ShapeImagePool.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,6 +101,21 @@ private:
         // The item's rectangle when painted; an item made anew at a freed address differs.
         QRectF scene;
     };
+    // A shape for the workers to paint ahead, with what they need of it read on this thread.
+    struct AheadJob
+    {
+        int index;
+        CanvasShapeRecord *item;
+        QTransform itemToPixels;
+        ItemImage image;
+    };
+    // The shapes of items[from, to) the workers may paint.
+    struct AheadJobs
+    {
+        int from = -1;
+        int to = -1;
+        QVector<AheadJob> jobs;
+    };
     // Memory a thread paints one shape after the other on.
     struct ShapeCanvas
     {
@@ -139,10 +155,20 @@ private:
     // The small shapes of items[from, to) that meet the squares, painted on the worker
     // threads into images of their own; an entry stays empty for a shape left to paintItem.
     // Given a clock, the workers stop once it passes the square's budget: the result is
-    // the first item they left (to when none), which a later run paints.
+    // the first item they left (to when none), which a later run paints. When the
+    // workers run, this thread first does meanwhile (if given), then paints with them.
+    // The jobs prepared are taken when made for the same items.
     int paintAhead(const QList<CanvasShapeRecord *> &items, int from, int to, const QVector<QRect> &squares,
                    std::vector<std::optional<ItemImage>> &ahead, const QElapsedTimer *squareClock = nullptr,
-                   qint64 squareBudgetMs = kSquareBudgetMs);
+                   qint64 squareBudgetMs = kSquareBudgetMs, const std::function<void()> &meanwhile = {},
+                   AheadJobs *prepared = nullptr);
+    // The small shapes of items[from, to) that meet the squares and that a worker may
+    // paint: the items keep caches of their own that this first look fills.
+    AheadJobs aheadJobs(const QList<CanvasShapeRecord *> &items, int from, int to, const QVector<QRect> &squares);
+    // Whether blending the item into the squares takes no painting on this thread: its
+    // image was painted ahead or kept from a square next to it, or it meets no square.
+    bool blendsWithoutPainting(const CanvasShapeRecord *item, const QVector<QRect> &squares,
+                               const std::optional<ItemImage> *ahead) const;
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
     // A small shape across a square's edge painted since the last change, while the

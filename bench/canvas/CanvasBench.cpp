@@ -46,6 +46,7 @@
 #include "app/CanvasTileCache.h"
 #include "edit/CSVGIntersectionCheck.h"
 #include "nesting/online/BlowfishCtr.h"
+#include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/HeapHugePages.h"
 
@@ -53,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -404,6 +406,44 @@ std::vector<QRectF> notchViews(int count)
     return views;
 }
 
+// BENCH_CANVAS_TIMELINE=1: the open's moments on stderr, each with every thread's
+// processor time so far (ms), to see which parts keep one core busy and the other idle.
+class OpenTimeline
+{
+public:
+    OpenTimeline() : m_on(qEnvironmentVariableIsSet("BENCH_CANVAS_TIMELINE")) { m_clock.start(); }
+    bool on() const { return m_on; }
+    void mark(const char *what)
+    {
+        if (!m_on)
+            return;
+        std::string line;
+        char buf[96];
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        // The monotonic clock too, to cut a profile (perf record -k CLOCK_MONOTONIC) at these moments.
+        std::snprintf(buf, sizeof buf, "timeline %8.1f ms  %-22s (%ld.%06ld)", ms(m_clock), what, long(now.tv_sec),
+                      long(now.tv_nsec / 1000));
+        line += buf;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(tasks.filePath(tid + QStringLiteral("/schedstat")));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const double cpu = f.readAll().split(' ').value(0).toDouble() / 1e6;
+            if (cpu < 1)
+                continue;
+            std::snprintf(buf, sizeof buf, " %s:%.0f", tid.toLatin1().constData(), cpu);
+            line += buf;
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
+private:
+    bool m_on;
+    QElapsedTimer m_clock;
+};
+
 int ourOpen(const QString &path, int count)
 {
     BenchHost host(count);
@@ -411,17 +451,32 @@ int ourOpen(const QString &path, int count)
     view->resize(kViewWidth, kViewHeight);
     view->show();
     QApplication::processEvents();
+    OpenTimeline timeline;
+    if (timeline.on()) {
+        CSVGDocument *doc = &view->document();
+        QObject::connect(doc, &CSVGDocument::readingStarted, [&timeline] { timeline.mark("read starts"); });
+        // The last selection change of a read is just before its change, which builds the scene.
+        QObject::connect(doc, &CSVGDocument::selectionChanged, [&timeline] { timeline.mark("selection (read end)"); });
+        QObject::connect(doc, &CSVGElement::changed, [&timeline] { timeline.mark("scene built"); });
+    }
     QElapsedTimer t;
     t.start();
     const qint64 stepStart = timing()->now();
     const double cpu = processCpuMs();
+    timeline.mark("open starts");
     if (!view->openFile(path))
         return 2;
     const double opened = ms(t);
+    timeline.mark("open returned");
     view->viewport()->repaint();
     const double usable = ms(t);
-    sharpen(*view);
+    timeline.mark("first repaint");
+    while (view->tileCache()->pendingTiles() > 0) {
+        view->viewport()->repaint();
+        timeline.mark("repaint");
+    }
     const double complete = ms(t);
+    timeline.mark("last square");
     put("complete_cpu_ms", processCpuMs() - cpu);
     put("open_ms", opened);
     put("usable_ms", usable);

@@ -594,3 +594,50 @@ TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
         EXPECT_EQ(painted[1], painted[0]);
     }
 }
+
+// Squares of a thousand overlapping shapes and more, each square many runs of the
+// workers: this thread blends one run while they paint the next, and readies the one
+// after, then paints with them. The squares come out as this thread alone makes them,
+// in one pass and over repaints that stop after every shape or in the middle of runs,
+// with two and four threads; each shape counts as painted once.
+TEST_F(CanvasFixture, SquaresBlendedWhileTheWorkersPaintTheNextShapesPaintAsOnThisThread)
+{
+    const QString svg = starsAmongOthersDrawing(2400);
+    SliceWorkers two(2), four(4);
+    SliceWorkers *const threads[] = {nullptr, &two, &four};
+    const int squareBudgets[] = {-1, 0, 2};
+    for (int budget : squareBudgets) {
+        SCOPED_TRACE(budget);
+        QImage made[3];
+        int painted[3] = {};
+        for (int t = 0; t < 3; ++t) {
+            SCOPED_TRACE(t);
+            delete view;
+            SetUp();
+            CanvasTileCache *tiles = view->tileCache();
+            tiles->setWorkers(threads[t]);
+            ASSERT_TRUE(doc().loadFromText(svg, false));
+            doc().emitChanged();
+            view->setTransform(QTransform::fromScale(1.5, 1.5));
+            view->centerOn(75, 50);
+            const int before = tiles->shapesPainted();
+            if (budget < 0) {
+                made[t] = grabCanvas(view, true);
+            } else {
+                tiles->setPaintBudget(0);
+                tiles->setSquareBudget(budget);
+                for (int i = 0; i < 100000 && (i == 0 || tiles->pendingTiles() > 0); ++i)
+                    view->viewport()->repaint();
+                EXPECT_EQ(tiles->pendingTiles(), 0);
+                made[t] = grabCanvas(view, true);
+            }
+            painted[t] = tiles->shapesPainted() - before;
+        }
+        EXPECT_GT(inkPixels(made[0]), 20000);
+        EXPECT_GE(painted[0], 2400);
+        for (int t = 1; t < 3; ++t) {
+            EXPECT_TRUE(made[t] == made[0]) << t;
+            EXPECT_EQ(painted[t], painted[0]) << t;
+        }
+    }
+}
