@@ -12,8 +12,9 @@
 // overlapping stars with curved points. Each is measured twice, both sides on the
 // same heap: the C library's heap on huge pages, then on ordinary pages.
 // growth: the read, scene build, attach and close alone at the three sizes, in turn, rounds
-// times (default 5), the smallest processor time of each kept, and of its parts
-// outside and inside the kernel (the kernel's is mostly fresh pages).
+// times (default 5), the median processor time of each kept (every round's printed
+// too), and of its parts outside and inside the kernel (the kernel's is mostly
+// fresh pages).
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -376,12 +377,14 @@ void wheel(CSVGView &view, int notches)
     QApplication::sendEvent(view.viewport(), &e);
 }
 
+// An even count's median is the mean of the two middle values.
 double median(std::vector<double> v)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
 double worst(const std::vector<double> &v)
@@ -811,12 +814,27 @@ bool runOnce(const QString &self, const char *what, const QString &path, int cou
 Figures medians(const Samples &samples)
 {
     Figures out;
-    for (const auto &s : samples) {
-        std::vector<double> v = s.second;
-        std::sort(v.begin(), v.end());
-        out[s.first] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    for (const auto &s : samples)
+        out[s.first] = median(s.second);
+    return out;
+}
+
+std::string joined(const std::vector<double> &values)
+{
+    std::string out;
+    char buf[32];
+    for (double v : values) {
+        std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : " ", v);
+        out += buf;
     }
     return out;
+}
+
+const std::vector<double> &runsOf(const Samples &samples, const char *key)
+{
+    static const std::vector<double> none;
+    auto it = samples.find(key);
+    return it == samples.end() ? none : it->second;
 }
 
 double loadAverage()
@@ -917,6 +935,8 @@ bool measure(const QString &self, int count, int runs, const std::string &kind, 
     row("open to the first complete paint", complete, qtComplete, "<= Qt", complete <= qtComplete);
     row("  its processor time (the process's)", value(ours, "complete_cpu_ms"), value(qt, "complete_cpu_ms"),
         "(shown)", true);
+    std::printf("  %-44s ours %s; Qt %s\n", "  every run", joined(runsOf(oursRuns, "complete_ms")).c_str(),
+                joined(runsOf(qtRuns, "complete_ms")).c_str());
     row("  usable (first repaint returned)", value(ours, "usable_ms"), qtComplete, "< complete",
         value(ours, "usable_ms") < complete);
     row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);
@@ -969,7 +989,7 @@ bool measure(const QString &self, int count, int runs, const std::string &kind, 
 }
 
 // How the read, the scene build and the close grow from 10,000 to 1,000,000
-// paths: the sizes in turn, rounds times, each part's smallest processor time.
+// paths: the sizes in turn, rounds times, each part's median processor time.
 bool measureGrowth(const QString &self, int rounds)
 {
     const int counts[] = {10000, 100000, 1000000};
@@ -989,12 +1009,11 @@ bool measureGrowth(const QString &self, int rounds)
                 return false;
         }
     }
-    // The smallest of each figure: the growth compares the work, not the waits.
+    // The median of each figure's rounds.
     std::map<int, Figures> figures;
     for (const auto &c : samples)
-        for (const auto &s : c.second)
-            figures[c.first][s.first] = *std::min_element(s.second.begin(), s.second.end());
-    std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
+        figures[c.first] = medians(c.second);
+    std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, median", "10,000", "100,000", "1,000,000",
                 "x first", "x second");
     for (const char *key : {"read_cpu_ms", "read_user_ms", "read_kernel_ms", "scene_cpu_ms", "scene_user_ms",
                             "scene_kernel_ms", "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms",
@@ -1004,18 +1023,22 @@ bool measureGrowth(const QString &self, int rounds)
     }
     // What the kernel's part is made of: the scene build's new memory, and what each
     // megabyte of it cost; then the joining's new memory.
-    double fresh[3], perMegabyte[3], joined[3];
+    double fresh[3], perMegabyte[3], attached[3];
     for (int i = 0; i < 3; ++i) {
         const Figures &f = figures[counts[i]];
         fresh[i] = (value(f, "scene_peak_kb") - value(f, "read_peak_kb")) / 1024.0;
         perMegabyte[i] = fresh[i] > 0 ? value(f, "scene_kernel_ms") / fresh[i] : -1;
-        joined[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
+        attached[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
     }
     std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", "scene build's new memory (MB)", fresh[0], fresh[1],
                 fresh[2], fresh[1] / fresh[0], fresh[2] / fresh[1]);
     std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  its kernel ms per MB", perMegabyte[0], perMegabyte[1],
                 perMegabyte[2]);
-    std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", joined[0], joined[1], joined[2]);
+    std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", attached[0], attached[1], attached[2]);
+    std::printf("  every round, processor ms:\n");
+    for (const char *key : {"read_cpu_ms", "scene_cpu_ms", "scene_kernel_ms", "attach_cpu_ms", "close_cpu_ms"})
+        for (int count : counts)
+            std::printf("    %-16s %9d: %s\n", key, count, joined(runsOf(samples[count], key)).c_str());
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
 }
