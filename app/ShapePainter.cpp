@@ -304,7 +304,8 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     full.multiply(shape->matrix());
     const QTransform M = CSVGElementShape::toTransform(full);
 
-    const QPainterPath &ownOutline = shape->path();
+    // Built from the kept outline once for all that follows.
+    const QPainterPath ownOutline = shape->path();
     // The outline in the painter's coordinates serves the position colour, the label and the
     // marks only: a plain drawing does not map it, and the marks of most shapes need only
     // its ends.
@@ -358,10 +359,9 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     }
 
     // An empty outline (a container's or a reference's own) draws nothing.
-    const QPainterPath &drawn = shape->pathCache().path();
-    if (!drawn.isEmpty()) {
+    if (!ownOutline.isEmpty()) {
         const QMatrix mapping(full.a, full.b, full.c, full.d, full.e, full.f);
-        drawOutline(painter, drawn, mapping, pen);
+        drawOutline(painter, ownOutline, mapping, pen);
     }
 
     if (marked)

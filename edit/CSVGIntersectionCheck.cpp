@@ -11,6 +11,8 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <vector>
 #include <QPointer>
 
 std::atomic<bool> &CSVGIntersectionCheck::stopFlag()
@@ -64,20 +66,25 @@ void CSVGIntersectionCheck::checkIntersection(CSVGDocument *document, bool optim
 
     QVector<IntersectionPiece> pieces;
     pieces.reserve(root->childCount());
+    // The outlines the optimized check tests pair by pair, as the drawing holds them:
+    // built when tested, not held built for every piece of the drawing at once.
+    std::vector<HeldOutline> held;
     for (CSVGElement *child : root->children()) {
         CSVGElementShape *shape = child->toShape();
         if (!shape || !child->isShape() || child->isTearLine())
             continue;
         IntersectionPiece p;
         p.id = child->getId();
-        const QPainterPath outline = shape->transformedPath();
+        HeldOutline kept = shape->transformedOutline();
+        const QPainterPath outline = kept.path();
         p.outer = CSVGElementShape::largestPolygon(outline);
         if (optimized) {
-            p.outline = outline;
+            p.rect = outline.boundingRect();
+            held.push_back(std::move(kept));
         } else {
             p.outline.addPolygon(p.outer);
+            p.rect = p.outline.boundingRect();
         }
-        p.rect = p.outline.boundingRect();
         pieces.append(p);
     }
     stopFlag() = false;
@@ -90,7 +97,9 @@ void CSVGIntersectionCheck::checkIntersection(CSVGDocument *document, bool optim
     else if (!pieces.isEmpty())
         qDebug("begin CheckIntersection (optimized)");
     const std::set<QString> found =
-        CSVGUtils::findIntersectingPieces(pieces, document->pageRect(), optimized, &stopFlag());
+        CSVGUtils::findIntersectingPieces(pieces, document->pageRect(), optimized, &stopFlag(),
+                                          optimized ? CSVGUtils::OutlineOf([&held](int i) { return held[size_t(i)].path(); })
+                                                    : CSVGUtils::OutlineOf());
     for (const QString &id : found)
         document->intersectingIds().insert(id);
     if (!optimized || !pieces.isEmpty())

@@ -41,7 +41,7 @@ struct IntersectionCheckQueue::Job
     // Made room for on the worker, so that the window's thread touches no fresh
     // memory while it fills them in its slices.
     QVector<QString> ids;
-    std::vector<QPainterPath> sources; // the outlines as the document holds them
+    std::vector<HeldOutline> sources; // the outlines as the document holds them
     std::vector<char> isChanged;
     int taken = 0; // pieces filled in
     int next = 0; // the next child of the root to take
@@ -106,7 +106,7 @@ void IntersectionCheckQueue::Job::prepare(int i)
 {
     IntersectionPiece &p = pieces[i];
     // Only the outer outline counts: a hole is never a piece on a piece.
-    const QPolygonF outer = CSVGElementShape::largestPolygon(sources[size_t(i)], threshold);
+    const QPolygonF outer = CSVGElementShape::largestPolygon(sources[size_t(i)].path(), threshold);
     QPainterPath outline;
     outline.addPolygon(outer);
     p.rect = outline.boundingRect();
@@ -325,7 +325,7 @@ void IntersectionCheckQueue::takeSlice(const std::shared_ptr<Job> &held)
         if (!shape || !child->isShape() || child->isTearLine())
             continue;
         QString id = child->getId();
-        QPainterPath outline = shape->transformedPath();
+        HeldOutline outline = shape->transformedOutline();
         bool changed = true;
         if (before) {
             auto it = before->constFind(id);

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include "BackgroundWorker.h"
+#include "geometry/HeldOutline.h"
 
 #include <memory>
 
@@ -41,7 +42,7 @@ public:
     // its outer polygon's rectangle and whether it was marked.
     struct Seen
     {
-        QPainterPath source;
+        HeldOutline source;
         QRectF rect;
         bool marked = false;
     };

@@ -215,7 +215,13 @@ void CSVGElementShape::finishBuildPath()
         }
     }
     if (isGeometryDirty()) {
-        m_pathCache.setPath(m_path);
+        // A shape whose build wrote no outline (a group, a reference) keeps the one it had.
+        if (m_outlineWritten) {
+            m_outlineWritten = false;
+            m_outline = PackedOutline::of(m_path);
+            if (!m_outline.isNull())
+                m_path = QPainterPath();
+        }
         setGeometryDirty(false);
     }
     if (const CSVGDocument *document = ownerDocument())
@@ -224,6 +230,10 @@ void CSVGElementShape::finishBuildPath()
 
 void CSVGElementShape::copyOutlineHere()
 {
+    if (!outlineUnpacked()) {
+        m_outline = m_outline.copiedHere();
+        return;
+    }
     if (m_path.elementCount() == 0)
         return;
     QPainterPath own(m_path);
@@ -231,7 +241,6 @@ void CSVGElementShape::copyOutlineHere()
     const QPainterPath::Element first = own.elementAt(0);
     own.setElementPositionAt(0, first.x, first.y);
     m_path = own;
-    m_pathCache.setPath(m_path);
 }
 
 void CSVGElementShape::normalize()
@@ -268,10 +277,10 @@ void CSVGElementShape::updateBounds()
     }
 }
 
-const QPainterPath &CSVGElementShape::path()
+QPainterPath CSVGElementShape::path()
 {
     buildPath();
-    return m_path;
+    return outlineUnpacked() ? m_path : m_outline.path();
 }
 
 CSVGRect CSVGElementShape::localBounds()
@@ -289,12 +298,21 @@ bool CSVGElementShape::hasBounds()
 QPainterPath CSVGElementShape::transformedPath()
 {
     buildPath();
-    QPainterPath result = toTransform(matrix()).map(m_path);
+    const QTransform toParent = toTransform(matrix());
+    QPainterPath result = outlineUnpacked() ? toParent.map(m_path) : m_outline.mapped(toParent);
     for (CSVGElement *child : children()) {
         if (CSVGElementShape *shape = shapeOf(child))
             result.addPath(shape->transformedPath());
     }
     return result;
+}
+
+HeldOutline CSVGElementShape::transformedOutline()
+{
+    buildPath();
+    if (children().isEmpty() && !outlineUnpacked() && toTransform(matrix()).type() == QTransform::TxNone)
+        return HeldOutline(m_outline);
+    return HeldOutline(transformedPath());
 }
 
 bool CSVGElementShape::keptBoundsHold() const

@@ -5,7 +5,8 @@
 #include "CSVGElementStyleable.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
-#include "geometry/ShapePathCache.h"
+#include "geometry/HeldOutline.h"
+#include "geometry/PackedOutline.h"
 
 #include <QList>
 #include <QPainterPath>
@@ -17,8 +18,9 @@
 
 #include <polyclipping/clipper.hpp>
 
-// Base of every drawable element: its outline as a painter path in element coordinates
-// with its bounds, rebuilt by buildPath while the geometry is dirty; hit and rectangle
+// Base of every drawable element: its outline in element coordinates with its bounds,
+// rebuilt by buildPath while the geometry is dirty and kept packed, built into a painter
+// path when asked; hit and rectangle
 // tests; offsetting; vertex marks of the editing tools. The canvas's painter draws it.
 class CSVGElementShape : public CSVGElementStyleable
 {
@@ -43,7 +45,9 @@ public:
                                            ClipperLib::EndType endType);
     virtual void updateBounds();
 
-    const QPainterPath &path();
+    // The outline as a painter path, built from the kept one on each call: a caller that
+    // reads it many times keeps the copy.
+    QPainterPath path();
     CSVGRect localBounds();
     // Whether the local bounds enclose something drawn (false for an empty group, a
     // reference to nothing, an empty path).
@@ -51,6 +55,9 @@ public:
     // The bounds in the shape's own coordinates as last built.
     CSVGRect boundsRect() const { return m_bounds; }
     QPainterPath transformedPath();
+    // transformedPath as a check beside the drawing holds it: the kept outline, shared,
+    // where the shape stands as drawn and has no children.
+    HeldOutline transformedOutline();
     CSVGRect bounds();
     static QPolygonF largestPolygon(const QPainterPath &path);
     // As above with a flattening threshold the caller read once for a whole run of shapes.
@@ -80,7 +87,6 @@ public:
     // another: a worker thread's heap is on small pages, each one a fault when fresh,
     // and holds what it built for as long as the drawing stays open.
     void copyOutlineHere();
-    const ShapePathCache &pathCache() const { return m_pathCache; }
 
     // The accumulated matrix as a Qt transform.
     static QTransform toTransform(const CSVGMatrix &m);
@@ -102,6 +108,8 @@ protected:
     // The outline and bounds built last still hold: the geometry is clean and, when the
     // subtree shows other elements through "use", nothing in the drawing changed since.
     bool outlineCurrent() const;
+    // Whether the outline is the painter path as built rather than the packed one.
+    bool outlineUnpacked() const { return m_outlineWritten || m_outline.isNull(); }
     // Bounds of something drawn; a zero width or height (a straight line) is still
     // something, unlike a shape with nothing to draw, which sets no bounds.
     void setBoundsRect(const CSVGRect &r)
@@ -114,7 +122,12 @@ protected:
         m_bounds = at;
         m_boundsHold = false;
     }
-    QPainterPath &painterPath() { return m_path; }
+    // The outline being built: buildPath writes it anew and finishBuildPath packs it.
+    QPainterPath &painterPath()
+    {
+        m_outlineWritten = true;
+        return m_path;
+    }
     // An outline to build with room for the given number of elements and no
     // more; an emptied path takes room for sixteen, twice what a small outline
     // has. Its first element is a move to the origin, as an emptied path's
@@ -126,6 +139,9 @@ protected:
 
 private:
     CSVGRect m_bounds;
+    // The outline as kept; the painter path only while it is built, or when packing
+    // would not give it back (see PackedOutline::canPack) or it has no elements.
+    PackedOutline m_outline;
     QPainterPath m_path;
     // What the vertex tools marked and where a position label was drawn: few shapes
     // ever have either, so they live apart, made on first use.
@@ -135,7 +151,6 @@ private:
     };
     EditMarks &marks();
     std::unique_ptr<EditMarks, MarksRelease> m_marks;
-    ShapePathCache m_pathCache;
     // The document's geometry generation at the last build.
     quint64 m_builtAt = 0;
     // The last answer of bounds() for a shape without children, with the build and the
@@ -155,4 +170,6 @@ private:
     bool m_boundsHold = false;
     // Whether the subtree holds a "use", whose bounds follow elements elsewhere in the drawing.
     bool m_followsReferences = false;
+    // Whether painterPath was handed out since the outline was last packed.
+    bool m_outlineWritten = false;
 };

@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -256,4 +258,33 @@ TEST(BackgroundCheck, AnEditLeftForTheSceneFollowsOnTheNextTurn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     ASSERT_TRUE(waitForMarks(doc));
+}
+
+// The check keeps what it saw of every piece until the next edit: the outlines the
+// drawing holds, shared, not copies of them (a million stars would hold 1.3 GB more).
+TEST(BackgroundCheck, HoldsThePiecesOutlinesAsTheDrawingHoldsThem)
+{
+    constexpr int kPieces = 1000;
+    CSVGDocument doc;
+    newDrawing(doc, 2000, 2000);
+    for (int i = 0; i < kPieces; ++i) {
+        // A zigzag of 40 lines, 10 units wide, overlapping its neighbour to the right.
+        const double x = (i % 50) * 8.0 + 5, y = (i / 50) * 15.0 + 5;
+        QString d = QStringLiteral("M%1 %2").arg(x).arg(y);
+        for (int k = 1; k <= 40; ++k)
+            d += QStringLiteral("L%1 %2").arg(x + k * 0.25).arg(y + (k % 2) * 10);
+        addPath(doc, d + QLatin1Char('Z'))->setAttribute(QStringLiteral("id"), QStringLiteral("z%1").arg(i), true);
+    }
+    for (CSVGElement *e : doc.rootElement()->children())
+        ASSERT_EQ(e->toShape()->path().elementCount(), 42);
+    const std::size_t before = mallinfo2().uordblks;
+    CSVGIntersectionCheck::postIntersectionCheck(&doc, false);
+    ASSERT_TRUE(waitForMarks(doc));
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_EQ(marks(doc).size(), std::size_t(kPieces));
+    // The marks and, per piece, its id, rectangle and outline as seen: a copy of the
+    // outline alone would take 1.1 kB.
+    const double held = (double(after) - double(before)) / kPieces;
+    RecordProperty("heap_bytes_held_per_piece", int(held));
+    EXPECT_LT(held, 400.0);
 }
