@@ -12,8 +12,10 @@
 // overlapping stars with curved points. Each is measured twice, both sides on the
 // same heap: the C library's heap on huge pages, then on ordinary pages.
 // growth: the read, scene build, attach and close alone at the three sizes, in turn, rounds
-// times (default 5), the smallest processor time of each kept, and of its parts
-// outside and inside the kernel (the kernel's is mostly fresh pages).
+// times (default 5), the median processor time of each kept (every round's printed
+// too), and of its parts outside and inside the kernel (the kernel's is mostly
+// fresh pages); each round ours as the program starts, ours with its memory
+// pre-touched, and Qt's load pre-touched the same way.
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -39,6 +41,7 @@
 //   while the drop and the undo settle, and its cost shows as their longest event.
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
+#include "bench/support/PretouchedHeap.h"
 #include "app/CSVGScene.h"
 #include "app/AutoSaveStore.h"
 #include "app/CSVGView.h"
@@ -74,6 +77,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -378,12 +382,14 @@ void wheel(CSVGView &view, int notches)
     QApplication::sendEvent(view.viewport(), &e);
 }
 
+// An even count's median is the mean of the two middle values.
 double median(std::vector<double> v)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const std::size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
 double worst(const std::vector<double> &v)
@@ -810,8 +816,31 @@ int qtSteps(const QString &path, int count)
     return 0;
 }
 
+// Qt's side of the growth: QSvgRenderer loading the file, then letting it go.
+int qtRead(const QString &path)
+{
+    PartTimes times;
+    auto renderer = std::make_unique<QSvgRenderer>(path);
+    if (!renderer->isValid())
+        return 2;
+    times.put("load");
+    put("load_peak_kb", peakKilobytes());
+    times.restart();
+    renderer.reset();
+    times.put("unload");
+    return 0;
+}
+
+// The memory a growth child pre-touches: more than either side's peak takes
+// from the C library's heap (Qt's load about 1.6 kB a path) and from mapped
+// memory of its own (the model's pool about 0.8 kB a path).
+constexpr std::size_t kPretouchHeapPerPath = 2048, kPretouchMappedPerPath = 1024, kPretouchBase = 64 << 20;
+
 int runChild(const std::string &what, const QString &path, int count)
 {
+    if (qEnvironmentVariableIsSet("BENCH_CANVAS_PRETOUCH"))
+        pretouchMemory(kPretouchBase + kPretouchHeapPerPath * std::size_t(count),
+                       kPretouchBase + kPretouchMappedPerPath * std::size_t(count));
     if (what == "ours-open")
         return ourOpen(path, count);
     if (what == "qt-open")
@@ -822,6 +851,8 @@ int runChild(const std::string &what, const QString &path, int count)
         return qtSteps(path, count);
     if (what == "ours-read")
         return ourRead(path, count);
+    if (what == "qt-read")
+        return qtRead(path);
     if (what == "ours-paint")
         return ourPaint(path, count);
     return 3;
@@ -839,14 +870,20 @@ const char *heapName(Heap heap)
     return heap == Heap::Huge ? "huge pages" : "ordinary pages";
 }
 
-// One child run; its "key value" lines added to the samples.
-bool runOnce(const QString &self, const char *what, const QString &path, int count, Heap heap, Samples &into)
+// One child run; its "key value" lines added to the samples. pretouched: the
+// child makes its memory its own before the timed work (PretouchedHeap.h).
+bool runOnce(const QString &self, const char *what, const QString &path, int count, Heap heap, Samples &into,
+             bool pretouched = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GLIBC_TUNABLES"),
                heap == Heap::Huge ? QStringLiteral("glibc.malloc.hugetlb=1") : QStringLiteral("glibc.malloc.hugetlb=0"));
+    if (pretouched)
+        env.insert(QStringLiteral("BENCH_CANVAS_PRETOUCH"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("BENCH_CANVAS_PRETOUCH"));
     child.setProcessEnvironment(env);
     child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path, QString::number(count)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
@@ -866,12 +903,27 @@ bool runOnce(const QString &self, const char *what, const QString &path, int cou
 Figures medians(const Samples &samples)
 {
     Figures out;
-    for (const auto &s : samples) {
-        std::vector<double> v = s.second;
-        std::sort(v.begin(), v.end());
-        out[s.first] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    for (const auto &s : samples)
+        out[s.first] = median(s.second);
+    return out;
+}
+
+std::string joined(const std::vector<double> &values)
+{
+    std::string out;
+    char buf[32];
+    for (double v : values) {
+        std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : " ", v);
+        out += buf;
     }
     return out;
+}
+
+const std::vector<double> &runsOf(const Samples &samples, const char *key)
+{
+    static const std::vector<double> none;
+    auto it = samples.find(key);
+    return it == samples.end() ? none : it->second;
 }
 
 double loadAverage()
@@ -972,6 +1024,8 @@ bool measure(const QString &self, int count, int runs, const std::string &kind, 
     row("open to the first complete paint", complete, qtComplete, "<= Qt", complete <= qtComplete);
     row("  its processor time (the process's)", value(ours, "complete_cpu_ms"), value(qt, "complete_cpu_ms"),
         "(shown)", true);
+    std::printf("  %-44s ours %s; Qt %s\n", "  every run", joined(runsOf(oursRuns, "complete_ms")).c_str(),
+                joined(runsOf(qtRuns, "complete_ms")).c_str());
     row("  usable (first repaint returned)", value(ours, "usable_ms"), qtComplete, "< complete",
         value(ours, "usable_ms") < complete);
     row("  peak memory of the open", value(ours, "open_peak_kb"), value(qt, "open_peak_kb"), "(shown)", true);
@@ -1023,54 +1077,93 @@ bool measure(const QString &self, int count, int runs, const std::string &kind, 
     return true;
 }
 
+// The growth's sizes.
+constexpr int kGrowthCounts[] = {10000, 100000, 1000000};
+
+// Each key's median at the three sizes and its growth from size to size.
+void growthRows(std::map<int, Figures> &figures, std::initializer_list<const char *> keys)
+{
+    std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, median", "10,000", "100,000", "1,000,000",
+                "x first", "x second");
+    for (const char *key : keys) {
+        const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
+        std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
+    }
+}
+
+void everyRound(std::map<int, Samples> &samples, std::initializer_list<const char *> keys)
+{
+    std::printf("  every round, processor ms:\n");
+    for (const char *key : keys)
+        for (int count : kGrowthCounts)
+            std::printf("    %-16s %9d: %s\n", key, count, joined(runsOf(samples[count], key)).c_str());
+}
+
 // How the read, the scene build and the close grow from 10,000 to 1,000,000
-// paths: the sizes in turn, rounds times, each part's smallest processor time.
+// paths: the sizes in turn, rounds times, each part's median processor time.
+// Every round runs three children at each size: ours as the program starts
+// (its heap on huge pages), ours with its memory pre-touched, and Qt's load with
+// its memory pre-touched the same way, so that the kernel handing out fresh
+// pages is shown apart from the work that grows with the drawing.
 bool measureGrowth(const QString &self, int rounds)
 {
-    const int counts[] = {10000, 100000, 1000000};
     QTemporaryDir dir;
     std::map<int, QString> paths;
-    for (int count : counts) {
+    for (int count : kGrowthCounts) {
         paths[count] = dir.filePath(QStringLiteral("drawing-%1.svg").arg(count));
         if (!writeDrawing(paths[count], count))
             return false;
     }
     std::printf("growth: %d rounds, %d cores, load %.1f at the start\n", rounds, cores(), loadAverage());
     printMemoryReporting();
-    std::map<int, Samples> samples;
+    std::map<int, Samples> plain, pretouched, qt;
     for (int r = 0; r < rounds; ++r) {
-        for (int count : counts) {
-            if (!runOnce(self, "ours-read", paths[count], count, Heap::Huge, samples[count]))
+        for (int count : kGrowthCounts) {
+            if (!runOnce(self, "ours-read", paths[count], count, Heap::Huge, plain[count]) ||
+                !runOnce(self, "ours-read", paths[count], count, Heap::Huge, pretouched[count], true) ||
+                !runOnce(self, "qt-read", paths[count], count, Heap::Huge, qt[count], true))
                 return false;
         }
+        std::printf("  round %d done, load %.1f\n", r + 1, loadAverage());
     }
-    // The smallest of each figure: the growth compares the work, not the waits.
-    std::map<int, Figures> figures;
-    for (const auto &c : samples)
-        for (const auto &s : c.second)
-            figures[c.first][s.first] = *std::min_element(s.second.begin(), s.second.end());
-    std::printf("  %-30s %10s %10s %10s %8s %8s\n", "processor ms, smallest", "10,000", "100,000", "1,000,000",
-                "x first", "x second");
-    for (const char *key : {"read_cpu_ms", "read_user_ms", "read_kernel_ms", "scene_cpu_ms", "scene_user_ms",
-                            "scene_kernel_ms", "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms",
-                            "close_user_ms", "close_kernel_ms"}) {
-        const double a = value(figures[10000], key), b = value(figures[100000], key), c = value(figures[1000000], key);
-        std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", key, a, b, c, b / a, c / b);
+    const std::initializer_list<const char *> keys = {
+        "read_cpu_ms",   "read_user_ms",   "read_kernel_ms",   "scene_cpu_ms", "scene_user_ms", "scene_kernel_ms",
+        "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms", "close_user_ms", "close_kernel_ms"};
+    const std::initializer_list<const char *> roundKeys = {"read_cpu_ms", "scene_cpu_ms", "scene_kernel_ms",
+                                                           "attach_cpu_ms", "close_cpu_ms"};
+    std::map<int, Figures> figures, touched, qtFigures;
+    for (int count : kGrowthCounts) {
+        figures[count] = medians(plain[count]);
+        touched[count] = medians(pretouched[count]);
+        qtFigures[count] = medians(qt[count]);
     }
+    std::printf("ours as the program starts, heap on huge pages:\n");
+    growthRows(figures, keys);
     // What the kernel's part is made of: the scene build's new memory, and what each
     // megabyte of it cost; then the joining's new memory.
-    double fresh[3], perMegabyte[3], joined[3];
+    double fresh[3], perMegabyte[3], touchedPerMegabyte[3], attached[3];
     for (int i = 0; i < 3; ++i) {
-        const Figures &f = figures[counts[i]];
+        const Figures &f = figures[kGrowthCounts[i]];
         fresh[i] = (value(f, "scene_peak_kb") - value(f, "read_peak_kb")) / 1024.0;
         perMegabyte[i] = fresh[i] > 0 ? value(f, "scene_kernel_ms") / fresh[i] : -1;
-        joined[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
+        touchedPerMegabyte[i] = fresh[i] > 0 ? value(touched[kGrowthCounts[i]], "scene_kernel_ms") / fresh[i] : -1;
+        attached[i] = (value(f, "attach_peak_kb") - value(f, "scene_peak_kb")) / 1024.0;
     }
     std::printf("  %-30s %10.1f %10.1f %10.1f %8.1f %8.1f\n", "scene build's new memory (MB)", fresh[0], fresh[1],
                 fresh[2], fresh[1] / fresh[0], fresh[2] / fresh[1]);
     std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  its kernel ms per MB", perMegabyte[0], perMegabyte[1],
                 perMegabyte[2]);
-    std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", joined[0], joined[1], joined[2]);
+    std::printf("  %-30s %10.1f %10.1f %10.1f\n", "the attach's new memory (MB)", attached[0], attached[1], attached[2]);
+    everyRound(plain, roundKeys);
+    // Pre-touched, the peaks are the pre-touch's: the new memory is the one above.
+    std::printf("ours, heap on huge pages, memory pre-touched:\n");
+    growthRows(touched, keys);
+    std::printf("  %-30s %10.3f %10.3f %10.3f\n", "  scene build's kernel ms per MB", touchedPerMegabyte[0],
+                touchedPerMegabyte[1], touchedPerMegabyte[2]);
+    everyRound(pretouched, roundKeys);
+    std::printf("Qt's load, heap on huge pages, memory pre-touched:\n");
+    growthRows(qtFigures, {"load_cpu_ms", "load_user_ms", "load_kernel_ms", "unload_cpu_ms"});
+    everyRound(qt, {"load_cpu_ms", "load_kernel_ms"});
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;
 }

@@ -318,10 +318,16 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
         for (std::size_t i = 0; i < idx.size(); ++i)
             idx[i] = i;
         std::sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return utils[a] < utils[b]; });
-        const std::size_t median = idx[idx.size() / 2];
-        std::printf("%s\n", rows[median].c_str());
-        gapSum += record - utils[median];
-        worstGap = std::max(worstGap, record - utils[median]);
+        // The row is one layout: with an even number of runs the lower middle one,
+        // and the median utilisation (the mean of the two middle runs) beside it.
+        const std::size_t lower = idx[(idx.size() - 1) / 2];
+        const double median = idx.size() % 2 ? utils[lower] : (utils[lower] + utils[idx[idx.size() / 2]]) / 2;
+        std::printf("%s\n", rows[lower].c_str());
+        if (idx.size() % 2 == 0)
+            std::printf("  (the lower middle of %zu runs; median utilisation %.2f, the mean of the two middle runs)\n",
+                        idx.size(), median);
+        gapSum += record - median;
+        worstGap = std::max(worstGap, record - median);
         ++counted;
     }
     if (counted > 0)

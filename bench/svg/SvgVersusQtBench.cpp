@@ -2,9 +2,12 @@
 // saving it again as the program's Save does, and Qt's QSvgRenderer only loading it. Each run
 // is a child process of its own, so that its peak resident size is its own.
 // Arguments: [path count, default 100000] [runs, default 3]; a count of
-// "scale" measures 10,000, 100,000 and 1,000,000 paths. The model's children
-// start as the program does, with the C library's heap on huge pages where the
-// system gives them; Qt's run on the heap as it comes.
+// "scale" measures 10,000, 100,000 and 1,000,000 paths. Each side's time is the
+// median of its runs (an even count: the mean of the two middle ones), every
+// run's time printed beside; its peak the largest of them. Each size is measured
+// twice, both sides' children on the same heap: the C library's heap on huge
+// pages (as the program starts itself where the system gives them), then on
+// ordinary pages.
 #include "bench/support/PathCounts.h"
 #include "svg/DocumentWriter.h"
 #include "bench/support/PeakMemory.h"
@@ -27,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,17 +97,43 @@ int runChild(const char *what, const QString &path)
     return 0;
 }
 
+// Every run of one side: its time and its peak.
 struct Figure
 {
-    qint64 ms = -1;
-    long kilobytes = 0;
+    std::vector<qint64> ms;
+    std::vector<long> kilobytes;
+
+    // The median run's time (an even count: the mean of the two middle runs).
+    double medianMs() const
+    {
+        if (ms.empty())
+            return -1;
+        std::vector<qint64> v = ms;
+        std::sort(v.begin(), v.end());
+        const std::size_t mid = v.size() / 2;
+        return v.size() % 2 ? double(v[mid]) : (v[mid - 1] + v[mid]) / 2.0;
+    }
+    long largestKilobytes() const { return kilobytes.empty() ? 0 : *std::max_element(kilobytes.begin(), kilobytes.end()); }
 };
 
+// Both sides' children run on the same heap: the C library's on huge pages, or
+// on ordinary pages.
+enum class Heap { Huge, Ordinary };
+
+const char *heapName(Heap heap)
+{
+    return heap == Heap::Huge ? "huge" : "ordinary";
+}
+
 // One run of one side; false when it failed.
-bool runOnce(const QString &self, const char *what, const QString &path, Figure &best)
+bool runOnce(const QString &self, const char *what, const QString &path, Heap heap, Figure &runs)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GLIBC_TUNABLES"),
+               heap == Heap::Huge ? QStringLiteral("glibc.malloc.hugetlb=1") : QStringLiteral("glibc.malloc.hugetlb=0"));
+    child.setProcessEnvironment(env);
     child.start(self, {QStringLiteral("--child"), QString::fromLatin1(what), path});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s run failed\n", what);
@@ -111,22 +142,35 @@ bool runOnce(const QString &self, const char *what, const QString &path, Figure 
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
     if (f.size() < 2)
         return false;
-    const qint64 ms = f[0].toLongLong();
-    if (best.ms < 0 || ms < best.ms)
-        best.ms = ms;
-    best.kilobytes = std::max(best.kilobytes, f[1].toLong());
+    runs.ms.push_back(f[0].toLongLong());
+    runs.kilobytes.push_back(f[1].toLong());
     return true;
 }
 
-// The model and Qt in turn, so that both meet the same load of the machine;
-// for each the fastest of the runs and the largest peak of them.
-bool measure(const QString &self, const QString &path, int runs, Figure &model, Figure &qt)
+// The model and Qt in turn, so that both meet the same load of the machine.
+bool measure(const QString &self, const QString &path, int runs, Heap heap, Figure &model, Figure &qt)
 {
     for (int r = 0; r < runs; ++r) {
-        if (!runOnce(self, "model", path, model) || !runOnce(self, "qt", path, qt))
+        if (!runOnce(self, "model", path, heap, model) || !runOnce(self, "qt", path, heap, qt))
             return false;
     }
     return true;
+}
+
+std::string joined(const std::vector<qint64> &values)
+{
+    std::string out;
+    for (qint64 v : values)
+        out += (out.empty() ? "" : " ") + std::to_string(v);
+    return out;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble();
 }
 
 } // namespace
@@ -134,8 +178,8 @@ bool measure(const QString &self, const QString &path, int runs, Figure &model, 
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        if (std::strcmp(argv[2], "model") == 0)
-            HeapHugePages::restartWithHugePageHeap(argv);
+        // Both sides run on the heap the parent chose for them (the tunable set).
+        HeapHugePages::restartWithHugePageHeap(argv);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return runChild(argv[2], QString::fromLocal8Bit(argv[3]));
@@ -146,9 +190,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
-    std::printf("%10s %9s | %12s %10s | %12s %10s | %6s %6s\n", "paths", "MB", "model ms", "model MB", "Qt load ms",
-                "Qt MB", "time", "memory");
-    Figure firstModel, firstQt;
+    std::printf("%10s %9s %-9s | %12s %10s | %12s %10s | %6s %6s\n", "paths", "MB", "heap", "model ms", "model MB",
+                "Qt load ms", "Qt MB", "time", "memory");
+    std::map<Heap, Figure> firstModel, firstQt;
     int firstCount = 0;
     for (int count : counts) {
         const QString path = dir.filePath(QStringLiteral("bench_%1.svg").arg(count));
@@ -161,26 +205,32 @@ int main(int argc, char **argv)
             }
         }
         const double megabytes = QFile(path).size() / 1e6;
-        Figure model, qt;
-        const bool measured = measure(self, path, runs, model, qt);
-        QFile::remove(path);
-        if (!measured)
-            return 1;
-        std::printf("%10d %9.1f | %12lld %10.1f | %12lld %10.1f | %6.2f %6.2f\n", count, megabytes,
-                    static_cast<long long>(model.ms), model.kilobytes / 1024.0, static_cast<long long>(qt.ms),
-                    qt.kilobytes / 1024.0, double(model.ms) / std::max<qint64>(1, qt.ms),
-                    double(model.kilobytes) / std::max(1L, qt.kilobytes));
-        if (firstCount == 0) {
-            firstCount = count;
-            firstModel = model;
-            firstQt = qt;
-        } else {
-            const double factor = double(count) / firstCount;
-            std::printf("%10s growth for %.0fx the paths: model %.1fx, Qt %.1fx\n", "", factor,
-                        double(model.ms) / std::max<qint64>(1, firstModel.ms),
-                        double(qt.ms) / std::max<qint64>(1, firstQt.ms));
+        for (Heap heap : {Heap::Huge, Heap::Ordinary}) {
+            Figure model, qt;
+            if (!measure(self, path, runs, heap, model, qt)) {
+                QFile::remove(path);
+                return 1;
+            }
+            std::printf("%10d %9.1f %-9s | %12.1f %10.1f | %12.1f %10.1f | %6.2f %6.2f\n", count, megabytes,
+                        heapName(heap), model.medianMs(), model.largestKilobytes() / 1024.0, qt.medianMs(),
+                        qt.largestKilobytes() / 1024.0, model.medianMs() / std::max(1.0, qt.medianMs()),
+                        double(model.largestKilobytes()) / std::max(1L, qt.largestKilobytes()));
+            std::printf("%10s every run (ms): model %s, Qt %s; load %.1f\n", "", joined(model.ms).c_str(),
+                        joined(qt.ms).c_str(), loadAverage());
+            if (firstCount == 0) {
+                firstModel[heap] = model;
+                firstQt[heap] = qt;
+            } else {
+                const double factor = double(count) / firstCount;
+                std::printf("%10s growth for %.0fx the paths: model %.1fx, Qt %.1fx\n", "", factor,
+                            model.medianMs() / std::max(1.0, firstModel[heap].medianMs()),
+                            qt.medianMs() / std::max(1.0, firstQt[heap].medianMs()));
+            }
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
+        QFile::remove(path);
+        if (firstCount == 0)
+            firstCount = count;
     }
     std::printf("time and memory columns: model / Qt (below 1: the model is faster or smaller)\n");
     return 0;
