@@ -9,6 +9,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,48 @@ const char *const kDrawing =
     "<g id=\"g\"><circle id=\"c\" cx=\"150\" cy=\"30\" r=\"12\" fill=\"#FFFFFF\" stroke=\"#000000\"/>"
     "<rect id=\"s\" x=\"160\" y=\"35\" width=\"20\" height=\"14\" fill=\"#20A0A0\" fill-opacity=\"0.4\"/></g>"
     "</svg>";
+
+// Paints one drawing into fresh views, on this thread alone and with each set of workers,
+// in one pass (a grab) and over repaints under each square budget, and expects the same
+// squares and the same count of shapes painted every time.
+void expectWorkersPaintAsThisThread(const std::function<CSVGView *()> &freshView, const QString &svg,
+                                    const std::vector<SliceWorkers *> &workers, const std::vector<int> &squareBudgets,
+                                    double scale, QPointF centre, int maxRepaints, int leastPainted)
+{
+    for (int budget : squareBudgets) {
+        SCOPED_TRACE(budget);
+        std::vector<QImage> made(workers.size() + 1);
+        std::vector<int> painted(workers.size() + 1);
+        for (size_t t = 0; t < made.size(); ++t) {
+            SCOPED_TRACE(t);
+            CSVGView *view = freshView();
+            CanvasTileCache *tiles = view->tileCache();
+            tiles->setWorkers(t == 0 ? nullptr : workers[t - 1]);
+            ASSERT_TRUE(view->document().loadFromText(svg, false));
+            view->document().emitChanged();
+            view->setTransform(QTransform::fromScale(scale, scale));
+            view->centerOn(centre);
+            const int before = tiles->shapesPainted();
+            if (budget < 0) {
+                made[t] = grabCanvas(view, true);
+            } else {
+                tiles->setPaintBudget(0);
+                tiles->setSquareBudget(budget);
+                for (int i = 0; i < maxRepaints && (i == 0 || tiles->pendingTiles() > 0); ++i)
+                    view->viewport()->repaint();
+                EXPECT_EQ(tiles->pendingTiles(), 0);
+                made[t] = grabCanvas(view, true);
+            }
+            painted[t] = tiles->shapesPainted() - before;
+        }
+        EXPECT_GT(inkPixels(made[0]), 20000);
+        EXPECT_GE(painted[0], leastPainted);
+        for (size_t t = 1; t < made.size(); ++t) {
+            EXPECT_TRUE(made[t] == made[0]) << t;
+            EXPECT_EQ(painted[t], painted[0]) << t;
+        }
+    }
+}
 
 } // namespace
 
@@ -558,41 +602,9 @@ QString starsAmongOthersDrawing(int count)
 // alone.
 TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
 {
-    const QString svg = starsAmongOthersDrawing(480);
     SliceWorkers four(4);
-    SliceWorkers *const threads[] = {nullptr, &four};
-    const int squareBudgets[] = {-1, 1};
-    for (int budget : squareBudgets) {
-        SCOPED_TRACE(budget);
-        QImage made[2];
-        int painted[2] = {};
-        for (int t = 0; t < 2; ++t) {
-            SCOPED_TRACE(t);
-            delete view;
-            SetUp();
-            CanvasTileCache *tiles = view->tileCache();
-            tiles->setWorkers(threads[t]);
-            ASSERT_TRUE(doc().loadFromText(svg, false));
-            doc().emitChanged();
-            view->setTransform(QTransform::fromScale(4.5, 4.5));
-            view->centerOn(60, 40);
-            const int before = tiles->shapesPainted();
-            if (budget < 0) {
-                made[t] = grabCanvas(view, true);
-            } else {
-                tiles->setPaintBudget(0);
-                tiles->setSquareBudget(budget);
-                for (int i = 0; i < 20000 && (i == 0 || tiles->pendingTiles() > 0); ++i)
-                    view->viewport()->repaint();
-                EXPECT_EQ(tiles->pendingTiles(), 0);
-                made[t] = grabCanvas(view, true);
-            }
-            painted[t] = tiles->shapesPainted() - before;
-        }
-        EXPECT_GT(inkPixels(made[0]), 20000);
-        EXPECT_TRUE(made[1] == made[0]);
-        EXPECT_EQ(painted[1], painted[0]);
-    }
+    expectWorkersPaintAsThisThread([this] { delete view; SetUp(); return view; }, starsAmongOthersDrawing(480),
+                                   {&four}, {-1, 1}, 4.5, QPointF(60, 40), 20000, 1);
 }
 
 // Squares of a thousand overlapping shapes and more, each square many runs of the
@@ -602,42 +614,7 @@ TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
 // with two and four threads; each shape counts as painted once.
 TEST_F(CanvasFixture, SquaresBlendedWhileTheWorkersPaintTheNextShapesPaintAsOnThisThread)
 {
-    const QString svg = starsAmongOthersDrawing(2400);
     SliceWorkers two(2), four(4);
-    SliceWorkers *const threads[] = {nullptr, &two, &four};
-    const int squareBudgets[] = {-1, 0, 2};
-    for (int budget : squareBudgets) {
-        SCOPED_TRACE(budget);
-        QImage made[3];
-        int painted[3] = {};
-        for (int t = 0; t < 3; ++t) {
-            SCOPED_TRACE(t);
-            delete view;
-            SetUp();
-            CanvasTileCache *tiles = view->tileCache();
-            tiles->setWorkers(threads[t]);
-            ASSERT_TRUE(doc().loadFromText(svg, false));
-            doc().emitChanged();
-            view->setTransform(QTransform::fromScale(1.5, 1.5));
-            view->centerOn(75, 50);
-            const int before = tiles->shapesPainted();
-            if (budget < 0) {
-                made[t] = grabCanvas(view, true);
-            } else {
-                tiles->setPaintBudget(0);
-                tiles->setSquareBudget(budget);
-                for (int i = 0; i < 100000 && (i == 0 || tiles->pendingTiles() > 0); ++i)
-                    view->viewport()->repaint();
-                EXPECT_EQ(tiles->pendingTiles(), 0);
-                made[t] = grabCanvas(view, true);
-            }
-            painted[t] = tiles->shapesPainted() - before;
-        }
-        EXPECT_GT(inkPixels(made[0]), 20000);
-        EXPECT_GE(painted[0], 2400);
-        for (int t = 1; t < 3; ++t) {
-            EXPECT_TRUE(made[t] == made[0]) << t;
-            EXPECT_EQ(painted[t], painted[0]) << t;
-        }
-    }
+    expectWorkersPaintAsThisThread([this] { delete view; SetUp(); return view; }, starsAmongOthersDrawing(2400),
+                                   {&two, &four}, {-1, 0, 2}, 1.5, QPointF(75, 50), 100000, 2400);
 }

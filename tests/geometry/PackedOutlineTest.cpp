@@ -1,7 +1,6 @@
 #include "geometry/PackedOutline.h"
+#include "tests/support/PathOfElements.h"
 
-#include <QDataStream>
-#include <QIODevice>
 
 #include <gtest/gtest.h>
 
@@ -126,22 +125,6 @@ std::vector<OutlineCase> packableOutlines()
     };
 }
 
-// A path read from the stream takes its elements as they come, unchecked.
-QPainterPath pathOfElements(const std::vector<QPainterPath::Element> &elements)
-{
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << int(elements.size());
-        for (const QPainterPath::Element &e : elements)
-            out << int(e.type) << double(e.x) << double(e.y);
-        out << int(0) << int(Qt::OddEvenFill);
-    }
-    QDataStream in(bytes);
-    QPainterPath path;
-    in >> path;
-    return path;
-}
 
 std::vector<QTransform> mappings()
 {

@@ -7,9 +7,8 @@
 #include "svg/CSVGElementRect.h"
 #include "svg/CSVGElementText.h"
 #include "ModelTestSupport.h"
+#include "tests/support/PathOfElements.h"
 
-#include <QDataStream>
-#include <QIODevice>
 
 #include <cstring>
 #include <functional>
@@ -104,22 +103,6 @@ std::vector<ShapeCase> shapeCases()
     };
 }
 
-// The path's elements as given, unchecked: read back from Qt's stream.
-QPainterPath pathOfElements(const std::vector<QPainterPath::Element> &elements)
-{
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << int(elements.size());
-        for (const QPainterPath::Element &e : elements)
-            out << int(e.type) << double(e.x) << double(e.y);
-        out << int(0) << int(Qt::WindingFill);
-    }
-    QDataStream in(bytes);
-    QPainterPath path;
-    in >> path;
-    return path;
-}
 
 // An outline the packed form cannot give back: a move after a move.
 class TwoMoves : public CSVGElementShape
@@ -132,7 +115,8 @@ public:
             return;
         using E = QPainterPath::Element;
         painterPath() = pathOfElements({E{0, 0, QPainterPath::MoveToElement}, E{3, 4, QPainterPath::MoveToElement},
-                                        E{9, 4, QPainterPath::LineToElement}, E{9, 9, QPainterPath::LineToElement}});
+                                        E{9, 4, QPainterPath::LineToElement}, E{9, 9, QPainterPath::LineToElement}},
+                                        Qt::WindingFill);
         finishBuildPath();
     }
 };
@@ -189,7 +173,8 @@ TEST(KeptOutline, AnOutlineThatCannotBePackedIsKeptAsBuilt)
     shape->markGeometryDirty();
     using E = QPainterPath::Element;
     const QPainterPath expected = pathOfElements({E{0, 0, QPainterPath::MoveToElement}, E{3, 4, QPainterPath::MoveToElement},
-                                                  E{9, 4, QPainterPath::LineToElement}, E{9, 9, QPainterPath::LineToElement}});
+                                                  E{9, 4, QPainterPath::LineToElement}, E{9, 9, QPainterPath::LineToElement}},
+                                                  Qt::WindingFill);
     ASSERT_EQ(expected.elementCount(), 4);
     expectSameOutline(shape->path(), expected, "two moves");
     expectSameOutline(shape->transformedPath(), CSVGElementShape::toTransform(shape->matrix()).map(expected),
