@@ -6,6 +6,7 @@
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
+#include "nesting/SplitMix64.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
 #include "svg/context/Angles.h"
@@ -168,6 +169,12 @@ struct NestingEngine::Impl
     std::string error;
 
     bool prepare(const NestingRequest &r);
+    // A thread's start of its random numbers: as given without a seed,
+    // otherwise mixed with the request's seed.
+    std::uint32_t seeded(std::uint32_t own) const
+    {
+        return request.seed == 0 ? own : std::uint32_t(SplitMix64(request.seed * 0x100000001b3ull + own)() >> 32);
+    }
     Candidate firstCandidate() const;
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
@@ -426,7 +433,7 @@ void NestingEngine::Impl::prepareExact()
 
 void NestingEngine::Impl::work(unsigned index)
 {
-    std::mt19937 rng(12345u + index);
+    std::mt19937 rng(seeded(12345u + index));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
@@ -529,7 +536,7 @@ void NestingEngine::Impl::work(unsigned index)
 
 void NestingEngine::Impl::compress(unsigned index)
 {
-    std::mt19937 rng(7919u * (index + 1));
+    std::mt19937 rng(seeded(7919u * (index + 1)));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
     std::vector<std::vector<int>> choices;
