@@ -616,9 +616,12 @@ void NestingEngine::Impl::compress(unsigned index)
     // length; the attempts that follow start from a new cut of the shortest
     // layout, then from one of the pool (the better ones likelier) with two
     // large pieces swapped. Where even the least step fails, the thread stays
-    // at that length and restarts from the pool: new cuts of one layout at one
-    // length mostly fail the same way, while a pooled layout shaken is another
-    // start each time. Every other thread (or a thread alone) keeps the last
+    // at that length, its pool kept, and goes on the same way (two new cuts,
+    // then a pooled layout shaken). Counted there on shirts, new cuts
+    // succeeded about as seldom as pooled layouts shaken (2-3 %), but a
+    // failing cut costs a third of the time: four times the successes a
+    // second of separating.
+    // Every other thread (or a thread alone) keeps the last
     // fifth to compress the best layout; the others explore to the deadline,
     // which gained more than compressing did on every thread.
     const bool compressesLast = index % 2 == 1 || threadCount == 1;
@@ -638,7 +641,6 @@ void NestingEngine::Impl::compress(unsigned index)
     ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
     Layout trial = shortened(current, length - target);
     int attempts = 0;
-    bool restarting = false;
     while (!shouldStop() && Clock::now() < exploreUntil) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
@@ -649,23 +651,21 @@ void NestingEngine::Impl::compress(unsigned index)
         } else {
             pooled(trial, target);
             if (++attempts < kAttemptsPerLength) {
-                trial = attempts % 2 == 1 && !restarting ? shortened(current, length - target) : restart();
+                trial = attempts % 2 == 1 ? shortened(current, length - target) : restart();
                 continue;
             }
             if (shrink <= kLeastShrink) {
                 // Stuck: the pool is kept, and another thread's shorter
                 // layout taken up once this one has been stuck a while.
                 lead.stuck();
-                restarting = true;
                 attempts = 0;
-                trial = restart();
+                trial = shortened(current, length - target);
                 continue;
             }
             // Too short for now: a smaller step from the shortest layout.
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
-        restarting = false;
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);
