@@ -6,6 +6,7 @@
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
+#include "nesting/SplitMix64.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
 #include "svg/context/Angles.h"
@@ -168,6 +169,12 @@ struct NestingEngine::Impl
     std::string error;
 
     bool prepare(const NestingRequest &r);
+    // A thread's start of its random numbers: as given without a seed,
+    // otherwise mixed with the request's seed.
+    std::uint32_t seeded(std::uint32_t own) const
+    {
+        return request.seed == 0 ? own : std::uint32_t(SplitMix64(request.seed * 0x100000001b3ull + own)() >> 32);
+    }
     Candidate firstCandidate() const;
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
@@ -426,7 +433,7 @@ void NestingEngine::Impl::prepareExact()
 
 void NestingEngine::Impl::work(unsigned index)
 {
-    std::mt19937 rng(12345u + index);
+    std::mt19937 rng(seeded(12345u + index));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
         const Candidate first = firstCandidate();
@@ -529,7 +536,7 @@ void NestingEngine::Impl::work(unsigned index)
 
 void NestingEngine::Impl::compress(unsigned index)
 {
-    std::mt19937 rng(7919u * (index + 1));
+    std::mt19937 rng(seeded(7919u * (index + 1)));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
     std::vector<std::vector<int>> choices;
@@ -609,9 +616,12 @@ void NestingEngine::Impl::compress(unsigned index)
     // length; the attempts that follow start from a new cut of the shortest
     // layout, then from one of the pool (the better ones likelier) with two
     // large pieces swapped. Where even the least step fails, the thread stays
-    // at that length and restarts from the pool: new cuts of one layout at one
-    // length mostly fail the same way, while a pooled layout shaken is another
-    // start each time. Every other thread (or a thread alone) keeps the last
+    // at that length, its pool kept, and goes on the same way (two new cuts,
+    // then a pooled layout shaken). Counted there on shirts, new cuts
+    // succeeded about as seldom as pooled layouts shaken (2-3 %), but a
+    // failing cut costs a third of the time: four times the successes a
+    // second of separating.
+    // Every other thread (or a thread alone) keeps the last
     // fifth to compress the best layout; the others explore to the deadline,
     // which gained more than compressing did on every thread.
     const bool compressesLast = index % 2 == 1 || threadCount == 1;
@@ -631,7 +641,6 @@ void NestingEngine::Impl::compress(unsigned index)
     ClipperLib::cInt target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
     Layout trial = shortened(current, length - target);
     int attempts = 0;
-    bool restarting = false;
     while (!shouldStop() && Clock::now() < exploreUntil) {
         const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
@@ -642,23 +651,21 @@ void NestingEngine::Impl::compress(unsigned index)
         } else {
             pooled(trial, target);
             if (++attempts < kAttemptsPerLength) {
-                trial = attempts % 2 == 1 && !restarting ? shortened(current, length - target) : restart();
+                trial = attempts % 2 == 1 ? shortened(current, length - target) : restart();
                 continue;
             }
             if (shrink <= kLeastShrink) {
                 // Stuck: the pool is kept, and another thread's shorter
                 // layout taken up once this one has been stuck a while.
                 lead.stuck();
-                restarting = true;
                 attempts = 0;
-                trial = restart();
+                trial = shortened(current, length - target);
                 continue;
             }
             // Too short for now: a smaller step from the shortest layout.
             shrink = std::max(kLeastShrink, shrink * 0.5);
         }
         pool.clear();
-        restarting = false;
         attempts = 0;
         target = length - std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * shrink));
         trial = shortened(current, length - target);

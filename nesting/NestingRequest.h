@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace nesting {
@@ -33,6 +34,9 @@ struct NestingRequest
     // written layout does not overlap either.
     int writtenDigits = 0;
     int threads = 0;     // 0: one per core
+    // Where the search's random numbers start (0: the engine's own start).
+    // Runs that differ only by it show how much a result owes to its path.
+    std::uint64_t seed = 0;
 };
 
 // Quarter turns for 90, half turns for 180, none otherwise.

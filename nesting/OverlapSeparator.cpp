@@ -142,7 +142,14 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
         IntRect r;
         if (!strip.range(shape, length, r))
             continue;
-        if (k < kGlobalSamples) {
+        if (k < kGlobalSamples && k % 2 == 1 && layout.size() > 1) {
+            // Touching another piece anywhere: where a dense layout has room
+            // at all, it lies beside a piece, seldom at a random point.
+            std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
+            j += j >= i ? 1 : 0;
+            const IntPoint c = placer.contact(layout[j].shape, shape, unit(rng));
+            tryAt(shape, IntPoint(layout[j].at.X + c.X, layout[j].at.Y + c.Y), r);
+        } else if (k < kGlobalSamples) {
             tryAt(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r);
         } else {
             const double spread = size * (k % 2 ? 0.25 : 0.03);

@@ -19,9 +19,10 @@ namespace nesting {
 // (exact, from their no-fit polygon), weighted per pair; a pair that keeps
 // colliding weighs more each round, so that the search leaves the places
 // where the same pieces keep meeting. A piece moves to the place and turn of
-// least weighted overlap among random places in the strip and near it, then
-// by steps that shrink, and by the least translations that take it out of a
-// neighbour (to touching it exactly). A piece may stick out of the strip
+// least weighted overlap among random places in the strip, places touching
+// another piece and places near it, then by steps that shrink, and by the
+// least translations that take it out of a neighbour (to touching it
+// exactly). A piece may stick out of the strip
 // (shortened under it): that counts as an overlap with the strip, weighted
 // per piece as pairs are, instead of the piece being pushed into its
 // neighbours at once.

@@ -568,6 +568,23 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, In
     return distance;
 }
 
+IntPoint StripPlacer::contact(int stationary, int orbiter, double u) const
+{
+    thread_local std::deque<Nfp> scratch;
+    if (d->convex)
+        scratch.clear();
+    const Impl::Turned t = d->nfp(stationary, orbiter, scratch);
+    const Ring &r = t.nfp->outer;
+    if (r.empty())
+        return IntPoint(0, 0);
+    const double along = std::min(std::max(u, 0.0), 1.0) * double(r.size());
+    const std::size_t k = std::min(r.size() - 1, std::size_t(along));
+    const IntPoint &a = r[k], &b = r[k + 1 == r.size() ? 0 : k + 1];
+    const double f = along - double(k);
+    const IntPoint at(a.X + cInt(std::llround(f * double(b.X - a.X))), a.Y + cInt(std::llround(f * double(b.Y - a.Y))));
+    return quarterTurned(at, t.quarters);
+}
+
 bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                         const std::function<bool()> &shouldStop) const
 {

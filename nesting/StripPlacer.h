@@ -77,6 +77,12 @@ public:
     double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset, ClipperLib::IntPoint *exit = nullptr,
                        double cap = std::numeric_limits<double>::infinity()) const;
 
+    // A place of the orbiter, as its origin's offset from the stationary
+    // shape's, where it touches the stationary one from outside: the point
+    // at the fraction u (0 to 1) of their no-fit polygon's outer boundary,
+    // counted by edges, rounded to the unit. Thread-safe.
+    ClipperLib::IntPoint contact(int stationary, int orbiter, double u) const;
+
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);
 

@@ -1,5 +1,7 @@
 #include "EsicupBench.h"
 
+#include "BenchSeed.h"
+
 #include "nesting/NestingEngine.h"
 
 #include <polyclipping/clipper.hpp>
@@ -246,6 +248,7 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
     std::printf("%-9s %6s %8s %8s %7s %10s %9s %8s %7s %9s %9s %8s %8s %7s %7s %9s %11s\n", "instance", "items", "util %", "record", "gap",
                 "length", "overlaps", "outside", "placed", "first s", "last s", "tries", "refused", "sep/s", "short", "moves/s",
                 "load");
+    std::printf("seed %llu (NEST_SEED)\n", (unsigned long long)benchSeed());
     double gapSum = 0.0, worstGap = 0.0;
     int counted = 0;
     for (const QString &file : files) {
@@ -262,6 +265,7 @@ int runEsicup(const std::string &dir, double seconds, int runs, const std::strin
             nesting::NestingRequest request = in.request;
             request.budgetSeconds = seconds;
             request.threads = threads;
+            request.seed = benchSeed();
             const std::string loadBefore = loadAverage();
             nesting::NestingEngine engine;
             const auto t0 = Clock::now();

@@ -9,6 +9,7 @@
 // bench_nesting --esicup DIR SECONDS [RUNS [OUTDIR [THREADS]]]: the public
 // strip-packing instances instead (EsicupBench.h).
 #include "EsicupBench.h"
+#include "BenchSeed.h"
 #include "FilmPanels.h"
 
 #include "nesting/NestingEngine.h"
@@ -67,9 +68,11 @@ int main(int argc, char **argv)
     std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u usable cores of %u; load %s\n", count,
                 svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, std::thread::hardware_concurrency(),
                 loadAverage().c_str());
+    std::printf("seed %llu (NEST_SEED)\n", (unsigned long long)benchSeed());
     std::printf("%-22s %8s %12s %8s %8s %9s %7s %9s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed", "stop ms");
     for (double budget : budgets) {
-        const nesting::NestingRequest request = FilmPanels::request(pieces, budget);
+        nesting::NestingRequest request = FilmPanels::request(pieces, budget);
+        request.seed = benchSeed();
         nesting::NestingEngine engine;
         const auto t0 = Clock::now();
         if (!engine.start(request)) {

@@ -222,3 +222,35 @@ TEST(NestingEngineTest, WrittenClearanceFollowsTheRounding)
         EXPECT_EQ(writtenClearance(request, 9, bound), c.expected) << c.what;
     }
 }
+
+// A seed moves every thread's random numbers elsewhere (benchmarks compare
+// builds over several); whatever it is, what the search offers passes the
+// check, every piece placed, and shortening still finds shorter layouts.
+TEST(NestingEngineTest, SeededSearchesOfferCheckedLayouts)
+{
+    for (const std::uint64_t seed : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(0xfeedface12345ull)}) {
+        NestingRequest request;
+        request.width = 200;
+        request.budgetSeconds = 1.5;
+        request.threads = 2;
+        request.seed = seed;
+        for (int i = 0; i < 14; ++i) {
+            NestPiece piece;
+            piece.id = i + 1;
+            piece.outline = i % 2 ? lOutline(40 + 3 * i, 15) : uOutline(50 + 2 * i, 35 + i, 20, 18);
+            piece.rotations = rotationsForStep(90);
+            request.pieces.push_back(piece);
+        }
+        NestingEngine engine;
+        ASSERT_TRUE(engine.start(request)) << seed;
+        while (engine.running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine.stop();
+        const NestingResult result = engine.best();
+        ASSERT_TRUE(result.valid) << seed;
+        EXPECT_EQ(result.placements.size(), request.pieces.size()) << seed;
+        EXPECT_TRUE(checkPlacement(request, result).sound()) << seed;
+        EXPECT_GT(engine.separations(), 0u) << seed;
+        EXPECT_EQ(engine.refusedLayouts(), 0u) << seed;
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using nesting::StripPlacer;
 
 namespace {
@@ -130,4 +132,66 @@ TEST(StripPlacerTest, EqualPiecesShareTheirNoFitPolygons)
     EXPECT_EQ(shared.storedNoFitPolygons(), 3u);
     // Every ordered pair of shapes placed before another: 28 pairs, each its own.
     EXPECT_EQ(apart.storedNoFitPolygons(), 28u);
+}
+
+// A contact place lies on the pair's no-fit polygon: the orbiter there does
+// not overlap the stationary shape (beyond the unit of rounding) and comes
+// within two units of it, all round concave, holed and turned pairs.
+TEST(StripPlacerTest, ContactPlacesTouchWithoutOverlapping)
+{
+    using ClipperLib::cInt;
+    using ClipperLib::IntPoint;
+    using ClipperLib::Path;
+    const Path l{{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}};
+    const Path c{{0, 0}, {70, 0}, {70, 70}, {45, 70}, {45, 60}, {60, 60}, {60, 10}, {10, 10}, {10, 60}, {25, 60}, {25, 70}, {0, 70}};
+    const Path slant{{0, 0}, {50, 7}, {38, 31}, {9, 22}};
+    auto turned = [](Path ring, int quarters) {
+        for (IntPoint &v : ring)
+            for (int q = 0; q < quarters; ++q)
+                v = IntPoint(-v.Y, v.X);
+        return ring;
+    };
+    std::vector<Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    const std::vector<Path> pieces{l, c, slant, square(30)};
+    for (int p = 0; p < int(pieces.size()); ++p)
+        for (int q = 0; q < 4; ++q) {
+            shapes.push_back(turned(pieces[std::size_t(p)], q));
+            turns.push_back({p, q});
+        }
+    const StripPlacer placer(shapes, false, 1000, turns);
+    auto moved = [](Path ring, const IntPoint &by) {
+        for (IntPoint &v : ring)
+            v = IntPoint(v.X + by.X, v.Y + by.Y);
+        return ring;
+    };
+    auto shared = [](const Path &a, const Path &b) {
+        ClipperLib::Clipper clip;
+        clip.AddPath(a, ClipperLib::ptSubject, true);
+        clip.AddPath(b, ClipperLib::ptClip, true);
+        ClipperLib::Paths common;
+        clip.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        double area = 0.0;
+        for (const Path &r : common)
+            area += std::fabs(ClipperLib::Area(r));
+        return area;
+    };
+    auto offset = [](const Path &ring, double by) {
+        ClipperLib::ClipperOffset o;
+        o.AddPath(ring, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths out;
+        o.Execute(out, by);
+        return out.empty() ? Path() : out.front();
+    };
+    const int pairs[][2] = {{0, 1}, {4, 12}, {5, 13}, {8, 6}, {3, 10}, {12, 4}, {9, 9}};
+    for (const auto &pair : pairs) {
+        const Path &a = shapes[std::size_t(pair[0])], &b = shapes[std::size_t(pair[1])];
+        const Path deep = offset(a, -2.0);
+        for (int k = 0; k <= 40; ++k) {
+            const IntPoint at = placer.contact(pair[0], pair[1], k / 40.0);
+            EXPECT_EQ(placer.penetration(pair[0], pair[1], at), 0.0) << pair[0] << "," << pair[1] << " at " << k;
+            EXPECT_EQ(shared(deep, moved(b, at)), 0.0) << pair[0] << "," << pair[1] << " at " << k;
+            EXPECT_GT(shared(a, moved(offset(b, 2.0), at)), 0.0) << pair[0] << "," << pair[1] << " at " << k;
+        }
+    }
 }
