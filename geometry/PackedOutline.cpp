@@ -272,6 +272,37 @@ QPainterPath PackedOutline::path() const
     return build([](double x, double y) { return QPointF(x, y); });
 }
 
+bool PackedOutline::sameKindsAs(const QPainterPath &path) const
+{
+    const std::uint32_t count = this->count();
+    if (path.elementCount() != static_cast<int>(count) ||
+        (path.fillRule() == Qt::WindingFill) != bool(m_block->countAndRule & kWindingBit))
+        return false;
+    const std::uint8_t *kind = kinds();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int k = (kind[i / kKindsPerByte] >> (2 * (i % kKindsPerByte))) & 3;
+        if (path.elementAt(static_cast<int>(i)).type != k)
+            return false;
+    }
+    return true;
+}
+
+void PackedOutline::writeInto(QPainterPath &into) const
+{
+    if (!m_block) {
+        into = QPainterPath();
+        return;
+    }
+    if (!sameKindsAs(into)) {
+        into = path();
+        return;
+    }
+    const std::uint32_t count = this->count();
+    const double *xy = coordinates();
+    for (std::uint32_t i = 0; i < count; ++i)
+        into.setElementPositionAt(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
+}
+
 QPainterPath PackedOutline::mapped(const QTransform &transform) const
 {
     const QTransform::TransformationType type = transform.type();

@@ -283,6 +283,15 @@ QPainterPath CSVGElementShape::path()
     return outlineUnpacked() ? m_path : m_outline.path();
 }
 
+void CSVGElementShape::pathInto(QPainterPath &into)
+{
+    buildPath();
+    if (outlineUnpacked())
+        into = m_path;
+    else
+        m_outline.writeInto(into);
+}
+
 CSVGRect CSVGElementShape::localBounds()
 {
     buildPath();

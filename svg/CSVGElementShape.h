@@ -48,6 +48,9 @@ public:
     // The outline as a painter path, built from the kept one on each call: a caller that
     // reads it many times keeps the copy.
     QPainterPath path();
+    // path() written into a painter path the caller keeps for it: a painter that
+    // builds one outline after another into the same path reuses its memory.
+    void pathInto(QPainterPath &into);
     CSVGRect localBounds();
     // Whether the local bounds enclose something drawn (false for an empty group, a
     // reference to nothing, an empty path).

@@ -312,3 +312,54 @@ TEST(PackedOutline, APathBuiltFromATemplateIsItsOwn)
     EXPECT_EQ(packedB.path().boundingRect(), b.boundingRect());
     EXPECT_EQ(packedB.path().controlPointRect(), b.controlPointRect());
 }
+
+// Written into a path of the same kinds and fill rule, the outline lands over that
+// path's points in its memory; into any other path, as path() builds it. Either way
+// the path is the outline's to the bit, bounds included, and a copy taken of the path
+// before keeps its own points.
+TEST(PackedOutline, WritesIntoAPathOverItsPointsOrAnew)
+{
+    const std::vector<OutlineCase> cases = packableOutlines();
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const QPainterPath original = cases[n].make();
+        const PackedOutline packed = PackedOutline::of(original);
+        QPainterPath sameKinds = original.translated(3.5, -2.25);
+        sameKinds.reserve(original.elementCount() + 50);
+        QPainterPath otherRule = sameKinds;
+        otherRule.setFillRule(original.fillRule() == Qt::WindingFill ? Qt::OddEvenFill : Qt::WindingFill);
+        const std::vector<std::pair<std::string, QPainterPath>> targets = {
+            {"empty", QPainterPath()},
+            {"other kinds", cases[(n + 1) % cases.size()].make()},
+            {"same kinds", sameKinds},
+            {"same kinds, other fill rule", otherRule},
+        };
+        for (const auto &target : targets) {
+            const std::string what = std::string(cases[n].name) + " into " + target.first;
+            QPainterPath into = target.second;
+            const QPainterPath before = into;
+            into.boundingRect(); // bounds measured before the write are measured again
+            packed.writeInto(into);
+            expectSameOutline(into, original, what);
+            EXPECT_EQ(into.boundingRect(), packed.path().boundingRect()) << what;
+            EXPECT_EQ(into.controlPointRect(), packed.path().controlPointRect()) << what;
+            expectSameOutline(before, target.second, what + ", the copy taken before");
+            if (target.first == "same kinds") {
+                EXPECT_EQ(into.capacity(), original.elementCount() + 50) << what << ": written in its own memory";
+            }
+        }
+    }
+    // Written over again and again, as a painter paints one shape after another.
+    QPainterPath scratch;
+    for (int round = 0; round < 2; ++round) {
+        for (const OutlineCase &c : cases) {
+            PackedOutline::of(c.make()).writeInto(scratch);
+            expectSameOutline(scratch, c.make(), std::string(c.name) + " in the scratch path");
+            PackedOutline::of(c.make().translated(1, 1)).writeInto(scratch);
+            expectSameOutline(scratch, c.make().translated(1, 1), std::string(c.name) + " moved, in the scratch path");
+        }
+    }
+    // Nothing to write: the path is emptied.
+    PackedOutline().writeInto(scratch);
+    EXPECT_TRUE(scratch.isEmpty());
+    EXPECT_EQ(scratch.elementCount(), 0);
+}
