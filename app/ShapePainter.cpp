@@ -9,6 +9,7 @@
 #include "svg/EditSession.h"
 #include "svg/context/CSVGContext.h"
 #include "geometry/BevelStroke.h"
+#include "geometry/OutlineScratch.h"
 #include "geometry/ShapePathCache.h"
 
 #include <QFontMetrics>
@@ -169,12 +170,12 @@ private:
     bool m_saved = false;
 };
 
-thread_local QPainterPath tl_scratchOutline;
+thread_local OutlineScratch tl_scratchOutline;
 thread_local bool tl_scratchOutlineTaken = false;
 
-// The shape's outline written into the painter path this thread keeps for it: an
-// outline of the same element kinds as the last one painted takes no memory of its
-// own. A paint nested in another builds its own; a long outline is let go after it.
+// The shape's outline written into the scratch path this thread keeps: an outline of
+// the same element kinds as the last one painted builds no path of its own. A paint
+// nested in another builds its own; a long outline is let go after it.
 class ScratchOutline
 {
 public:
@@ -187,15 +188,14 @@ public:
         }
         tl_scratchOutlineTaken = true;
         m_taken = true;
-        shape->pathInto(tl_scratchOutline);
-        m_path = &tl_scratchOutline;
+        m_path = &shape->pathInto(tl_scratchOutline);
     }
     ~ScratchOutline()
     {
         if (!m_taken)
             return;
-        if (tl_scratchOutline.elementCount() > kLongestKept)
-            tl_scratchOutline = QPainterPath();
+        if (tl_scratchOutline.path().elementCount() > kLongestKept)
+            tl_scratchOutline = OutlineScratch();
         tl_scratchOutlineTaken = false;
     }
     ScratchOutline(const ScratchOutline &) = delete;

@@ -272,28 +272,25 @@ QPainterPath PackedOutline::path() const
     return build([](double x, double y) { return QPointF(x, y); });
 }
 
-bool PackedOutline::sameKindsAs(const QPainterPath &path) const
+bool PackedOutline::sameKindsAs(const PackedOutline &other) const
 {
-    const std::uint32_t count = this->count();
-    if (path.elementCount() != static_cast<int>(count) ||
-        (path.fillRule() == Qt::WindingFill) != bool(m_block->countAndRule & kWindingBit))
+    if (!m_block || !other.m_block)
         return false;
-    const std::uint8_t *kind = kinds();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const int k = (kind[i / kKindsPerByte] >> (2 * (i % kKindsPerByte))) & 3;
-        if (path.elementAt(static_cast<int>(i)).type != k)
-            return false;
-    }
-    return true;
+    if (m_block == other.m_block)
+        return true;
+    if (m_block->countAndRule != other.m_block->countAndRule)
+        return false;
+    const std::size_t kindBytes = (count() + kKindsPerByte - 1) / kKindsPerByte;
+    return std::memcmp(kinds(), other.kinds(), kindBytes) == 0;
 }
 
-void PackedOutline::writeInto(QPainterPath &into) const
+void PackedOutline::writeInto(QPainterPath &into, const PackedOutline &held) const
 {
     if (!m_block) {
         into = QPainterPath();
         return;
     }
-    if (!sameKindsAs(into)) {
+    if (!sameKindsAs(held) || into.elementCount() != static_cast<int>(count())) {
         into = path();
         return;
     }

@@ -283,13 +283,10 @@ QPainterPath CSVGElementShape::path()
     return outlineUnpacked() ? m_path : m_outline.path();
 }
 
-void CSVGElementShape::pathInto(QPainterPath &into)
+const QPainterPath &CSVGElementShape::pathInto(OutlineScratch &scratch)
 {
     buildPath();
-    if (outlineUnpacked())
-        into = m_path;
-    else
-        m_outline.writeInto(into);
+    return outlineUnpacked() ? scratch.hold(m_path) : scratch.write(m_outline);
 }
 
 CSVGRect CSVGElementShape::localBounds()

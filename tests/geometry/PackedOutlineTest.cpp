@@ -1,3 +1,4 @@
+#include "geometry/OutlineScratch.h"
 #include "geometry/PackedOutline.h"
 
 #include <QDataStream>
@@ -313,10 +314,11 @@ TEST(PackedOutline, APathBuiltFromATemplateIsItsOwn)
     EXPECT_EQ(packedB.path().controlPointRect(), b.controlPointRect());
 }
 
-// Written into a path of the same kinds and fill rule, the outline lands over that
-// path's points in its memory; into any other path, as path() builds it. Either way
-// the path is the outline's to the bit, bounds included, and a copy taken of the path
-// before keeps its own points.
+// Written into a path that holds an outline of the same kinds and fill rule, the
+// outline lands over that path's points in its memory; into any other path, as path()
+// builds it. Either way the path is the outline's to the bit, bounds included, and a
+// copy taken of the path before keeps its own points. (Bounds are compared with the
+// built path's: Qt's path begun at a point reports empty bounds until a point is written.)
 TEST(PackedOutline, WritesIntoAPathOverItsPointsOrAnew)
 {
     const std::vector<OutlineCase> cases = packableOutlines();
@@ -327,39 +329,61 @@ TEST(PackedOutline, WritesIntoAPathOverItsPointsOrAnew)
         sameKinds.reserve(original.elementCount() + 50);
         QPainterPath otherRule = sameKinds;
         otherRule.setFillRule(original.fillRule() == Qt::WindingFill ? Qt::OddEvenFill : Qt::WindingFill);
-        const std::vector<std::pair<std::string, QPainterPath>> targets = {
-            {"empty", QPainterPath()},
-            {"other kinds", cases[(n + 1) % cases.size()].make()},
-            {"same kinds", sameKinds},
-            {"same kinds, other fill rule", otherRule},
+        const QPainterPath otherKinds = cases[(n + 1) % cases.size()].make();
+        struct Target {
+            std::string name;
+            QPainterPath path;
+            PackedOutline held;
         };
-        for (const auto &target : targets) {
-            const std::string what = std::string(cases[n].name) + " into " + target.first;
-            QPainterPath into = target.second;
+        const std::vector<Target> targets = {
+            {"empty", QPainterPath(), PackedOutline()},
+            {"other kinds", otherKinds, PackedOutline::of(otherKinds)},
+            {"same kinds", sameKinds, PackedOutline::of(sameKinds)},
+            {"the same outline", sameKinds, packed},
+            {"same kinds, other fill rule", otherRule, PackedOutline::of(otherRule)},
+            {"same kinds, held unknown", sameKinds, PackedOutline()},
+        };
+        for (const Target &target : targets) {
+            const std::string what = std::string(cases[n].name) + " into " + target.name;
+            QPainterPath into = target.path;
             const QPainterPath before = into;
             into.boundingRect(); // bounds measured before the write are measured again
-            packed.writeInto(into);
+            packed.writeInto(into, target.held);
             expectSameOutline(into, original, what);
             EXPECT_EQ(into.boundingRect(), packed.path().boundingRect()) << what;
             EXPECT_EQ(into.controlPointRect(), packed.path().controlPointRect()) << what;
-            expectSameOutline(before, target.second, what + ", the copy taken before");
-            if (target.first == "same kinds") {
+            expectSameOutline(before, target.path, what + ", the copy taken before");
+            if (target.name == "same kinds" || target.name == "the same outline") {
                 EXPECT_EQ(into.capacity(), original.elementCount() + 50) << what << ": written in its own memory";
             }
         }
     }
-    // Written over again and again, as a painter paints one shape after another.
-    QPainterPath scratch;
+}
+
+// A painter's scratch path, written one outline after another, packed or not: each
+// time the outline's own, to the bit.
+TEST(OutlineScratch, HoldsEachOutlineWrittenInIt)
+{
+    const std::vector<OutlineCase> cases = packableOutlines();
+    OutlineScratch scratch;
     for (int round = 0; round < 2; ++round) {
         for (const OutlineCase &c : cases) {
-            PackedOutline::of(c.make()).writeInto(scratch);
-            expectSameOutline(scratch, c.make(), std::string(c.name) + " in the scratch path");
-            PackedOutline::of(c.make().translated(1, 1)).writeInto(scratch);
-            expectSameOutline(scratch, c.make().translated(1, 1), std::string(c.name) + " moved, in the scratch path");
+            const QPainterPath original = c.make();
+            expectSameOutline(scratch.write(PackedOutline::of(original)), original, std::string(c.name) + " in the scratch");
+            const QPainterPath moved = original.translated(1, 1);
+            expectSameOutline(scratch.write(PackedOutline::of(moved)), moved, std::string(c.name) + " moved");
+            const QPainterPath kept = scratch.path(); // a caller's copy
+            QPainterPath unpacked = original;
+            unpacked.lineTo(-5, -5);
+            expectSameOutline(scratch.hold(unpacked), unpacked, std::string(c.name) + " held unpacked");
+            expectSameOutline(kept, moved, std::string(c.name) + " the caller's copy");
+            // Written after a held path of the same kinds: not over the caller's path.
+            expectSameOutline(scratch.write(PackedOutline::of(unpacked)), unpacked, std::string(c.name) + " after held");
+            expectSameOutline(unpacked, [&] { QPainterPath p = original; p.lineTo(-5, -5); return p; }(),
+                              std::string(c.name) + " the held path untouched");
         }
     }
     // Nothing to write: the path is emptied.
-    PackedOutline().writeInto(scratch);
-    EXPECT_TRUE(scratch.isEmpty());
-    EXPECT_EQ(scratch.elementCount(), 0);
+    EXPECT_TRUE(scratch.write(PackedOutline()).isEmpty());
+    EXPECT_EQ(scratch.path().elementCount(), 0);
 }

@@ -162,12 +162,12 @@ TEST(KeptOutline, EveryKindOfShapeGivesBackTheOutlineItsBuildWrote)
         expectSameOutline(shape->path(), built, c.name + " again");
         // Written into a path kept for it, over an outline of other kinds and then over
         // its own: the same.
-        QPainterPath into(QPointF(-1, -1));
-        into.cubicTo(1, 2, 3, 4, 5, 6);
-        shape->pathInto(into);
-        expectSameOutline(into, built, c.name + " written into a path");
-        shape->pathInto(into);
-        expectSameOutline(into, built, c.name + " written into its own");
+        OutlineScratch scratch;
+        QPainterPath other(QPointF(-1, -1));
+        other.cubicTo(1, 2, 3, 4, 5, 6);
+        scratch.write(PackedOutline::of(other));
+        expectSameOutline(shape->pathInto(scratch), built, c.name + " written into a scratch path");
+        expectSameOutline(shape->pathInto(scratch), built, c.name + " written over its own");
         shape->copyOutlineHere();
         expectSameOutline(shape->path(), built, c.name + " copied here");
         EXPECT_EQ(c.builds(shape), builds) << c.name;
@@ -200,9 +200,8 @@ TEST(KeptOutline, AnOutlineThatCannotBePackedIsKeptAsBuilt)
                                                   E{9, 4, QPainterPath::LineToElement}, E{9, 9, QPainterPath::LineToElement}});
     ASSERT_EQ(expected.elementCount(), 4);
     expectSameOutline(shape->path(), expected, "two moves");
-    QPainterPath into(QPointF(5, 5));
-    shape->pathInto(into);
-    expectSameOutline(into, expected, "two moves written into a path");
+    OutlineScratch scratch;
+    expectSameOutline(shape->pathInto(scratch), expected, "two moves written into a scratch path");
     expectSameOutline(shape->transformedPath(), CSVGElementShape::toTransform(shape->matrix()).map(expected),
                       "two moves transformed");
     // Copied into this thread's memory, still the same.
