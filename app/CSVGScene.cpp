@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -631,6 +630,12 @@ void CSVGScene::noteItemMoved(CanvasShapeRecord *item, const QRectF &old)
 
 QList<CanvasShapeRecord *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
 {
+    QVector<CanvasShapeRecord *> found = m_itemIndex.candidates(sceneRect);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&sceneRect](const CanvasShapeRecord *item) {
+                                   return !sceneRect.intersects(item->boundingRect());
+                               }),
+                found.end());
     // Each item's place read once: a sort asks many times.
     struct Placed
     {
@@ -639,23 +644,15 @@ QList<CanvasShapeRecord *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) cons
         CanvasShapeRecord *item;
     };
     std::vector<Placed> placed;
-    m_itemIndex.forRect(sceneRect, [&placed, &sceneRect](CanvasShapeRecord *item) {
-        if (sceneRect.intersects(item->boundingRect()))
-            placed.push_back({item->zValue(), item->stackOrder(), item});
-    });
-    // One sort stacks them and brings an item met in several squares next to itself.
+    placed.reserve(size_t(found.size()));
+    for (CanvasShapeRecord *item : qAsConst(found))
+        placed.push_back({item->zValue(), item->stackOrder(), item});
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
-        if (a.z != b.z)
-            return a.z < b.z;
-        if (a.order != b.order)
-            return a.order < b.order;
-        return std::less<CanvasShapeRecord *>()(a.item, b.item);
+        return a.z != b.z ? a.z < b.z : a.order < b.order;
     });
     QList<CanvasShapeRecord *> items;
     items.reserve(int(placed.size()));
-    for (size_t i = 0; i < placed.size(); ++i) {
-        if (i == 0 || placed[i].item != placed[i - 1].item)
-            items.append(placed[i].item);
-    }
+    for (const Placed &p : placed)
+        items.append(p.item);
     return items;
 }
