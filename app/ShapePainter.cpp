@@ -9,6 +9,7 @@
 #include "svg/EditSession.h"
 #include "svg/context/CSVGContext.h"
 #include "geometry/BevelStroke.h"
+#include "geometry/OutlineScratch.h"
 #include "geometry/ShapePathCache.h"
 
 #include <QFontMetrics>
@@ -169,6 +170,45 @@ private:
     bool m_saved = false;
 };
 
+thread_local OutlineScratch tl_scratchOutline;
+thread_local bool tl_scratchOutlineTaken = false;
+
+// The shape's outline written into the scratch path this thread keeps: an outline of
+// the same element kinds as the last one painted builds no path of its own. A paint
+// nested in another builds its own; a long outline is let go after it.
+class ScratchOutline
+{
+public:
+    explicit ScratchOutline(CSVGElementShape *shape)
+    {
+        if (tl_scratchOutlineTaken) {
+            m_own = shape->path();
+            m_path = &m_own;
+            return;
+        }
+        tl_scratchOutlineTaken = true;
+        m_taken = true;
+        m_path = &shape->pathInto(tl_scratchOutline);
+    }
+    ~ScratchOutline()
+    {
+        if (!m_taken)
+            return;
+        if (tl_scratchOutline.path().elementCount() > kLongestKept)
+            tl_scratchOutline = OutlineScratch();
+        tl_scratchOutlineTaken = false;
+    }
+    ScratchOutline(const ScratchOutline &) = delete;
+    ScratchOutline &operator=(const ScratchOutline &) = delete;
+    const QPainterPath &path() const { return *m_path; }
+
+private:
+    static constexpr int kLongestKept = 1024;
+    QPainterPath m_own;
+    const QPainterPath *m_path = nullptr;
+    bool m_taken = false;
+};
+
 } // namespace
 
 int ShapePainter::lineWidth()
@@ -305,7 +345,8 @@ void ShapePainter::paintOwn(QPainter *painter, CSVGElementShape *shape, const CS
     const QTransform M = CSVGElementShape::toTransform(full);
 
     // Built from the kept outline once for all that follows.
-    const QPainterPath ownOutline = shape->path();
+    const ScratchOutline scratch(shape);
+    const QPainterPath &ownOutline = scratch.path();
     // The outline in the painter's coordinates serves the position colour, the label and the
     // marks only: a plain drawing does not map it, and the marks of most shapes need only
     // its ends.

@@ -272,6 +272,34 @@ QPainterPath PackedOutline::path() const
     return build([](double x, double y) { return QPointF(x, y); });
 }
 
+bool PackedOutline::sameKindsAs(const PackedOutline &other) const
+{
+    if (!m_block || !other.m_block)
+        return false;
+    if (m_block == other.m_block)
+        return true;
+    if (m_block->countAndRule != other.m_block->countAndRule)
+        return false;
+    const std::size_t kindBytes = (count() + kKindsPerByte - 1) / kKindsPerByte;
+    return std::memcmp(kinds(), other.kinds(), kindBytes) == 0;
+}
+
+void PackedOutline::writeInto(QPainterPath &into, const PackedOutline &held) const
+{
+    if (!m_block) {
+        into = QPainterPath();
+        return;
+    }
+    if (!sameKindsAs(held) || into.elementCount() != static_cast<int>(count())) {
+        into = path();
+        return;
+    }
+    const std::uint32_t count = this->count();
+    const double *xy = coordinates();
+    for (std::uint32_t i = 0; i < count; ++i)
+        into.setElementPositionAt(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
+}
+
 QPainterPath PackedOutline::mapped(const QTransform &transform) const
 {
     const QTransform::TransformationType type = transform.type();

@@ -40,6 +40,10 @@ public:
     bool operator!=(const PackedOutline &other) const { return !(*this == other); }
     // The outline as a painter path of exactly its elements (an empty path when null).
     QPainterPath path() const;
+    // path() written into into, which holds held's path (held null: anything else): over
+    // its points when held has the same kinds and fill rule, so that a caller writing one
+    // outline after another into the same path allocates nothing; else path() assigned.
+    void writeInto(QPainterPath &into, const PackedOutline &held) const;
     // transform.map(path()), built mapped in one pass where the elements allow it.
     QPainterPath mapped(const QTransform &transform) const;
     // The bytes of the block, 0 when null.
@@ -57,6 +61,7 @@ private:
     std::uint32_t count() const { return m_block->countAndRule & ~kWindingBit; }
     const double *coordinates() const;
     const std::uint8_t *kinds() const;
+    bool sameKindsAs(const PackedOutline &other) const;
     void release() noexcept;
     template <typename Map>
     QPainterPath build(const Map &map) const;

@@ -283,6 +283,12 @@ QPainterPath CSVGElementShape::path()
     return outlineUnpacked() ? m_path : m_outline.path();
 }
 
+const QPainterPath &CSVGElementShape::pathInto(OutlineScratch &scratch)
+{
+    buildPath();
+    return outlineUnpacked() ? scratch.hold(m_path) : scratch.write(m_outline);
+}
+
 CSVGRect CSVGElementShape::localBounds()
 {
     buildPath();

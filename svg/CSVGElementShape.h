@@ -6,6 +6,7 @@
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/CSVGRect.h"
 #include "geometry/HeldOutline.h"
+#include "geometry/OutlineScratch.h"
 #include "geometry/PackedOutline.h"
 
 #include <QList>
@@ -48,6 +49,8 @@ public:
     // The outline as a painter path, built from the kept one on each call: a caller that
     // reads it many times keeps the copy.
     QPainterPath path();
+    // path() written into the scratch path a painter keeps for one outline after another.
+    const QPainterPath &pathInto(OutlineScratch &scratch);
     CSVGRect localBounds();
     // Whether the local bounds enclose something drawn (false for an empty group, a
     // reference to nothing, an empty path).

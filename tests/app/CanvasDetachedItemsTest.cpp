@@ -213,3 +213,45 @@ TEST(DetachedItems, CanvasClosedBeforeTheyJoined)
     QApplication::processEvents();
     SUCCEED();
 }
+
+// The records over a rectangle, for the squares that paint it: each once, however many
+// squares of the index it reaches, only those whose bounds meet the rectangle, images
+// behind the others and the rest in the order they stack.
+TEST_F(DetachedItemsTest, RecordsInARectangleComeOnceEachInStackingOrder)
+{
+    QString svg = manyShapes();
+    svg.replace(QStringLiteral("</svg>"),
+                QStringLiteral("<image id=\"i1\" x=\"100\" y=\"20\" width=\"60\" height=\"40\"/>"
+                               "<image id=\"i2\" x=\"250\" y=\"120\" width=\"30\" height=\"30\"/></svg>"));
+    ASSERT_TRUE(doc().loadFromText(svg, false));
+    CSVGScene *scene = view->svgScene();
+    std::vector<CanvasShapeRecord *> all;
+    for (CanvasShapeRecord *record : scene->itemMap())
+        all.push_back(record);
+    ASSERT_EQ(all.size(), size_t(kColumns * kRows + 2));
+    const auto stacksBefore = [](const CanvasShapeRecord *a, const CanvasShapeRecord *b) {
+        return a->zValue() != b->zValue() ? a->zValue() < b->zValue() : a->stackOrder() < b->stackOrder();
+    };
+    std::sort(all.begin(), all.end(), stacksBefore);
+    const QRectF rects[] = {
+        QRectF(0, 0, 400, 200),      // the page: every square
+        QRectF(120, 10, 20, 60),     // across the first squares' edge, over an image
+        QRectF(250.5, 120.5, 6, 4),  // inside the second image and a few shapes
+        QRectF(127, -5, 3, 210),     // a thin strip over the squares' edge, top to bottom
+        QRectF(500, 500, 10, 10),    // nothing there
+    };
+    for (const QRectF &rect : rects) {
+        std::vector<CanvasShapeRecord *> expected;
+        for (CanvasShapeRecord *record : all) {
+            if (rect.intersects(record->boundingRect()))
+                expected.push_back(record);
+        }
+        const QList<CanvasShapeRecord *> found = scene->shapeItemsIn(rect);
+        EXPECT_EQ(std::vector<CanvasShapeRecord *>(found.begin(), found.end()), expected)
+            << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+    }
+    // Two records of one stack place would make the order above ambiguous.
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_TRUE(stacksBefore(all[i - 1], all[i])) << i;
+    EXPECT_LT(all.front()->zValue(), all.back()->zValue()) << "the images come first";
+}

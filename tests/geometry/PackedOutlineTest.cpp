@@ -1,3 +1,4 @@
+#include "geometry/OutlineScratch.h"
 #include "geometry/PackedOutline.h"
 #include "tests/support/PathOfElements.h"
 
@@ -294,4 +295,78 @@ TEST(PackedOutline, APathBuiltFromATemplateIsItsOwn)
     // Bounds measured on the built path are its own points'.
     EXPECT_EQ(packedB.path().boundingRect(), b.boundingRect());
     EXPECT_EQ(packedB.path().controlPointRect(), b.controlPointRect());
+}
+
+// Written into a path that holds an outline of the same kinds and fill rule, the
+// outline lands over that path's points in its memory; into any other path, as path()
+// builds it. Either way the path is the outline's to the bit, bounds included, and a
+// copy taken of the path before keeps its own points. (Bounds are compared with the
+// built path's: Qt's path begun at a point reports empty bounds until a point is written.)
+TEST(PackedOutline, WritesIntoAPathOverItsPointsOrAnew)
+{
+    const std::vector<OutlineCase> cases = packableOutlines();
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const QPainterPath original = cases[n].make();
+        const PackedOutline packed = PackedOutline::of(original);
+        QPainterPath sameKinds = original.translated(3.5, -2.25);
+        sameKinds.reserve(original.elementCount() + 50);
+        QPainterPath otherRule = sameKinds;
+        otherRule.setFillRule(original.fillRule() == Qt::WindingFill ? Qt::OddEvenFill : Qt::WindingFill);
+        const QPainterPath otherKinds = cases[(n + 1) % cases.size()].make();
+        struct Target {
+            std::string name;
+            QPainterPath path;
+            PackedOutline held;
+        };
+        const std::vector<Target> targets = {
+            {"empty", QPainterPath(), PackedOutline()},
+            {"other kinds", otherKinds, PackedOutline::of(otherKinds)},
+            {"same kinds", sameKinds, PackedOutline::of(sameKinds)},
+            {"the same outline", sameKinds, packed},
+            {"same kinds, other fill rule", otherRule, PackedOutline::of(otherRule)},
+            {"same kinds, held unknown", sameKinds, PackedOutline()},
+        };
+        for (const Target &target : targets) {
+            const std::string what = std::string(cases[n].name) + " into " + target.name;
+            QPainterPath into = target.path;
+            const QPainterPath before = into;
+            into.boundingRect(); // bounds measured before the write are measured again
+            packed.writeInto(into, target.held);
+            expectSameOutline(into, original, what);
+            EXPECT_EQ(into.boundingRect(), packed.path().boundingRect()) << what;
+            EXPECT_EQ(into.controlPointRect(), packed.path().controlPointRect()) << what;
+            expectSameOutline(before, target.path, what + ", the copy taken before");
+            if (target.name == "same kinds" || target.name == "the same outline") {
+                EXPECT_EQ(into.capacity(), original.elementCount() + 50) << what << ": written in its own memory";
+            }
+        }
+    }
+}
+
+// A painter's scratch path, written one outline after another, packed or not: each
+// time the outline's own, to the bit.
+TEST(OutlineScratch, HoldsEachOutlineWrittenInIt)
+{
+    const std::vector<OutlineCase> cases = packableOutlines();
+    OutlineScratch scratch;
+    for (int round = 0; round < 2; ++round) {
+        for (const OutlineCase &c : cases) {
+            const QPainterPath original = c.make();
+            expectSameOutline(scratch.write(PackedOutline::of(original)), original, std::string(c.name) + " in the scratch");
+            const QPainterPath moved = original.translated(1, 1);
+            expectSameOutline(scratch.write(PackedOutline::of(moved)), moved, std::string(c.name) + " moved");
+            const QPainterPath kept = scratch.path(); // a caller's copy
+            QPainterPath unpacked = original;
+            unpacked.lineTo(-5, -5);
+            expectSameOutline(scratch.hold(unpacked), unpacked, std::string(c.name) + " held unpacked");
+            expectSameOutline(kept, moved, std::string(c.name) + " the caller's copy");
+            // Written after a held path of the same kinds: not over the caller's path.
+            expectSameOutline(scratch.write(PackedOutline::of(unpacked)), unpacked, std::string(c.name) + " after held");
+            expectSameOutline(unpacked, [&] { QPainterPath p = original; p.lineTo(-5, -5); return p; }(),
+                              std::string(c.name) + " the held path untouched");
+        }
+    }
+    // Nothing to write: the path is emptied.
+    EXPECT_TRUE(scratch.write(PackedOutline()).isEmpty());
+    EXPECT_EQ(scratch.path().elementCount(), 0);
 }

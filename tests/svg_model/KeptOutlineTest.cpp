@@ -144,6 +144,14 @@ TEST(KeptOutline, EveryKindOfShapeGivesBackTheOutlineItsBuildWrote)
         // memory, the same.
         const int builds = c.builds(shape);
         expectSameOutline(shape->path(), built, c.name + " again");
+        // Written into a path kept for it, over an outline of other kinds and then over
+        // its own: the same.
+        OutlineScratch scratch;
+        QPainterPath other(QPointF(-1, -1));
+        other.cubicTo(1, 2, 3, 4, 5, 6);
+        scratch.write(PackedOutline::of(other));
+        expectSameOutline(shape->pathInto(scratch), built, c.name + " written into a scratch path");
+        expectSameOutline(shape->pathInto(scratch), built, c.name + " written over its own");
         shape->copyOutlineHere();
         expectSameOutline(shape->path(), built, c.name + " copied here");
         EXPECT_EQ(c.builds(shape), builds) << c.name;
@@ -177,6 +185,8 @@ TEST(KeptOutline, AnOutlineThatCannotBePackedIsKeptAsBuilt)
                                                   Qt::WindingFill);
     ASSERT_EQ(expected.elementCount(), 4);
     expectSameOutline(shape->path(), expected, "two moves");
+    OutlineScratch scratch;
+    expectSameOutline(shape->pathInto(scratch), expected, "two moves written into a scratch path");
     expectSameOutline(shape->transformedPath(), CSVGElementShape::toTransform(shape->matrix()).map(expected),
                       "two moves transformed");
     // Copied into this thread's memory, still the same.
