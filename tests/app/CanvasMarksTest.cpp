@@ -43,12 +43,15 @@ protected:
     // The event loop run until the canvas's squares are all painted and shown.
     void settleScreen()
     {
+        // Until nothing is pending for a while: a repaint the canvas posts with a timer may
+        // come some milliseconds after the squares are done on a loaded machine.
         QDeadlineTimer deadline(10000);
-        do
-            QApplication::processEvents();
-        while (view->tileCache()->pendingTiles() > 0 && !deadline.hasExpired());
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
+        QDeadlineTimer quiet(250);
+        while (!quiet.hasExpired() && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (view->tileCache()->pendingTiles() > 0)
+                quiet.setRemainingTime(250);
+        }
     }
     // What the window shows: what the viewport's own repaints left in the window's
     // backing store, unlike a grab, which paints the canvas anew.
