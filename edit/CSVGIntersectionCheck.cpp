@@ -11,9 +11,9 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 
 #include <vector>
-#include <QPointer>
 
 std::atomic<bool> &CSVGIntersectionCheck::stopFlag()
 {
