@@ -217,14 +217,19 @@ void CSVGScene::onDocumentChanged()
     made.reserve(toCreate.size());
     if (detached)
         m_detached.reserve(m_detached.size() + toCreate.size());
+    // A pass making many items notes their area once: the view keeps only a few
+    // rectangles apart and takes one over all of them beyond.
+    QRectF madeArea;
     for (CSVGElementShape *shape : qAsConst(toCreate)) {
-        if (CanvasShapeRecord *item = createItem(shape, detached)) {
+        if (CanvasShapeRecord *item = createItem(shape, detached, detached ? &madeArea : nullptr)) {
             item->setScenePass(m_pass);
             made.append(item);
             if (detached)
                 m_detached.append(item);
         }
     }
+    if (!madeArea.isNull())
+        noteShapeArea(madeArea);
     // Entered at the end, in one go: the map grows once, not step by step.
     m_items.reserve(m_items.size() + made.size());
     for (CanvasShapeRecord *item : qAsConst(made)) {
@@ -370,7 +375,7 @@ void CSVGScene::dropItem(CanvasShapeRecord *item)
     delete item;
 }
 
-CanvasShapeRecord *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
+CanvasShapeRecord *CSVGScene::createItem(CSVGElementShape *shape, bool detached, QRectF *area)
 {
     if (!shape || !shape->isShape())
         return nullptr;
@@ -378,8 +383,12 @@ CanvasShapeRecord *CSVGScene::createItem(CSVGElementShape *shape, bool detached)
     item->setStackOrder(++m_made);
     if (item->isAttached())
         itemJoined(item);
-    m_itemIndex.insert(item, item->boundingRect());
-    noteShapeArea(item->boundingRect());
+    const QRectF itemRect = item->boundingRect();
+    m_itemIndex.insert(item, itemRect);
+    if (area)
+        *area |= itemRect;
+    else
+        noteShapeArea(itemRect);
     if (showsOtherElements(shape))
         m_showingOthers.insert(item);
     const CSVGRect b = shape->bounds();

@@ -35,7 +35,9 @@ public:
     void setDocument(CSVGDocument *document);
     CSVGDocument *document() const { return m_document; }
     EditSession *session() const { return m_session; }
-    CanvasShapeRecord *createItem(CSVGElementShape *shape, bool detached = false);
+    // area: when given, the item's rectangle is united into it for the caller to note
+    // once, not noted here.
+    CanvasShapeRecord *createItem(CSVGElementShape *shape, bool detached = false, QRectF *area = nullptr);
     QRectF canvasSceneRect() const;
     // Union of the item rectangles made since the document was bound.
     QRectF itemBounds() const { return m_itemBounds; }

@@ -218,6 +218,7 @@ void CSVGElementShape::finishBuildPath()
         // A shape whose build wrote no outline (a group, a reference) keeps the one it had.
         if (m_outlineWritten) {
             m_outlineWritten = false;
+            keepBoundsOfBuiltOutline();
             m_outline = PackedOutline::of(m_path);
             if (!m_outline.isNull())
                 m_path = QPainterPath();
@@ -319,6 +320,23 @@ HeldOutline CSVGElementShape::transformedOutline()
     if (children().isEmpty() && !outlineUnpacked() && toTransform(matrix()).type() == QTransform::TxNone)
         return HeldOutline(m_outline);
     return HeldOutline(transformedPath());
+}
+
+void CSVGElementShape::keepBoundsOfBuiltOutline()
+{
+    // What bounds() answers for a shape of its own outline alone in place, taken from the
+    // outline as built: asked later, the outline would be built again from its packed
+    // form, the same elements, for its box alone. Built ahead, this runs on the workers.
+    const CSVGMatrix now = matrix();
+    if (!children().isEmpty() || m_followsReferences || toTransform(now).type() != QTransform::TxNone)
+        return;
+    CSVGRect out = m_bounds.transformed(now);
+    if (!m_path.isEmpty())
+        out.fromQRectF(m_path.boundingRect());
+    m_keptBounds.matrix = now;
+    m_keptBounds.bounds = out;
+    m_keptBounds.build = m_builds;
+    m_keptBounds.valid = true;
 }
 
 bool CSVGElementShape::keptBoundsHold() const

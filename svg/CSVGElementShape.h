@@ -166,6 +166,8 @@ private:
         bool valid = false;
     };
     bool keptBoundsHold() const;
+    // Keeps bounds()'s answer from the outline just built, when it stands for it.
+    void keepBoundsOfBuiltOutline();
     KeptBounds m_keptBounds;
     quint32 m_builds = 0;
     // The flags beside the count: apart, each took a word of its own.

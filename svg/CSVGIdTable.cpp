@@ -106,9 +106,26 @@ void CSVGIdTable::eraseAt(std::size_t at)
 
 void CSVGIdTable::grow()
 {
+    rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+}
+
+void CSVGIdTable::reserve(std::size_t count)
+{
+    if (count == 0)
+        return;
+    // The size insert would have grown to by then: at most seven tenths full.
+    std::size_t wanted = m_slots.empty() ? 16 : m_slots.size();
+    while (count * 10 > wanted * 7)
+        wanted *= 2;
+    if (wanted > m_slots.size())
+        rehash(wanted);
+}
+
+void CSVGIdTable::rehash(std::size_t size)
+{
     std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
+    m_slots.assign(size, Slot());
     const std::size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
         if (!slot.element)

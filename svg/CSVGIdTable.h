@@ -33,6 +33,8 @@ public:
     // Removes the entry of id only when element holds it; true when it did.
     bool remove(const QString &id, const CSVGElement *element);
     void clear();
+    // Room for count entries in all, so that entering them never grows the table.
+    void reserve(std::size_t count);
     std::size_t size() const { return m_count; }
     // True when element is entered (under its registered id).
     bool holds(const CSVGElement *element) const;
@@ -55,6 +57,7 @@ private:
     // The slot holding id, or the empty slot where it would go.
     std::size_t find(const QString &id, quint32 hash) const;
     void grow();
+    void rehash(std::size_t size);
     void eraseAt(std::size_t at);
     static quint32 nextRound();
 

@@ -83,6 +83,13 @@ void DocumentIds::clear()
     m_pendingElement = nullptr;
 }
 
+void DocumentIds::expect(std::size_t elements, std::size_t withId)
+{
+    // Every element read enters the table, under its own id or one generated for it.
+    m_table.reserve(m_table.size() + elements);
+    m_supersededIds.reserve(m_supersededIds.size() + withId);
+}
+
 void DocumentIds::restart(const QSet<QString> &used)
 {
     m_usedIds = used;

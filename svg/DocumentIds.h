@@ -40,6 +40,9 @@ public:
     void forget(CSVGElement *element);
     // Empties the table and forgets every used id.
     void clear();
+    // Room for a drawing of this many elements, withId of them with an id of their own,
+    // about to be read: the table and the ids superseded are sized once.
+    void expect(std::size_t elements, std::size_t withId);
     // Empties the table and takes used as the ids used so far (an import renaming
     // its ids against another drawing's).
     void restart(const QSet<QString> &used);

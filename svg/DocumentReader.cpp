@@ -594,9 +594,15 @@ bool DocumentReader::parseXml(const QString &text, CSVGElement *parent)
 
 bool DocumentReader::loadFromText(const QString &text, bool ungroupSingleGroup)
 {
+    return loadExpected(text, ungroupSingleGroup, 0, 0);
+}
+
+bool DocumentReader::loadExpected(const QString &text, bool ungroupSingleGroup, int elements, int withId)
+{
     CSVGDocument &d = m_document;
     d.clear();
     d.m_readTextLength = text.size();
+    d.m_ids.expect(std::size_t(elements), std::size_t(withId));
     if (!parseXml(text, &d))
         return refuseTooDeep();
     return finishLoading(ungroupSingleGroup);
@@ -788,8 +794,9 @@ bool DocumentReader::openFile(const QString &path)
     }
     // A file that is not well-formed is refused before the open drawing is touched.
     XmlWellFormedness::Problem problem;
+    XmlWellFormedness::Tally tally;
     if (XmlWellFormedness::widenUtf16(bytes, problem))
-        problem = XmlWellFormedness::check(bytes.constData(), bytes.size(), kDeepestNesting);
+        problem = XmlWellFormedness::check(bytes.constData(), bytes.size(), kDeepestNesting, &tally);
     if (problem.found()) {
         d.m_lastError = problem.describe();
         return false;
@@ -825,6 +832,7 @@ bool DocumentReader::openFile(const QString &path)
         // twice, in fresh memory, for the length of the parse.
         d.clear();
         d.m_readTextLength = length;
+        d.m_ids.expect(std::size_t(tally.elements), std::size_t(tally.withId));
         const bool whole = parseMarkup(d, AsciiSource{data, length}, &d);
         release();
         if (!whole)
@@ -840,5 +848,5 @@ bool DocumentReader::openFile(const QString &path)
     QString text = QString::fromUtf8(data, length);
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
     release();
-    return loadFromText(text, ungroup);
+    return loadExpected(text, ungroup, tally.elements, tally.withId);
 }

@@ -27,6 +27,8 @@ class Checker
 public:
     Checker(const char *data, int length, int deepest) : m_data(data), m_n(length), m_deepest(deepest) {}
 
+    const XmlWellFormedness::Tally &tally() const { return m_tally; }
+
     XmlWellFormedness::Problem run()
     {
         if (const void *zero = std::memchr(m_data, '\0', static_cast<size_t>(m_n)))
@@ -192,6 +194,7 @@ private:
             m_sawRoot = true;
         }
         int p = end;
+        bool tagHasId = false;
         for (;;) {
             const int before = p;
             while (p < m_n && isBlank(m_data[p]))
@@ -203,12 +206,14 @@ private:
                     return problemAt(at, QCoreApplication::translate("XmlWellFormedness", "elements nested more than %1 levels deep").arg(m_deepest));
                 m_open.push_back(Open{at, from, end - from});
                 pos = p + 1;
+                ++m_tally.elements;
                 return XmlWellFormedness::Problem();
             }
             if (m_data[p] == '/') {
                 if (p + 1 >= m_n || m_data[p + 1] != '>')
                     return problemAt(p, QCoreApplication::translate("XmlWellFormedness", "a \"/\" inside the tag <%1>").arg(name(from, end - from)));
                 pos = p + 2;
+                ++m_tally.elements;
                 return XmlWellFormedness::Problem();
             }
             // An attribute: a name, "=" and a quoted value without "<".
@@ -216,6 +221,10 @@ private:
             if (p == before || !startsName(static_cast<unsigned char>(m_data[p])))
                 return problemAt(p, QCoreApplication::translate("XmlWellFormedness", "a malformed attribute in the tag <%1>").arg(name(from, end - from)));
             p = nameEnd(p);
+            if (p - attribute == 2 && m_data[attribute] == 'i' && m_data[attribute + 1] == 'd' && !tagHasId) {
+                tagHasId = true;
+                ++m_tally.withId;
+            }
             while (p < m_n && isBlank(m_data[p]))
                 ++p;
             if (p >= m_n)
@@ -275,6 +284,7 @@ private:
     int m_n;
     int m_deepest;
     bool m_sawRoot = false;
+    XmlWellFormedness::Tally m_tally;
     std::vector<Open> m_open;
 };
 
@@ -285,9 +295,13 @@ QString XmlWellFormedness::Problem::describe() const
     return QCoreApplication::translate("XmlWellFormedness", "The file is no well-formed drawing: %1 (line %2, column %3).").arg(what).arg(line).arg(column);
 }
 
-XmlWellFormedness::Problem XmlWellFormedness::check(const char *data, int length, int deepest)
+XmlWellFormedness::Problem XmlWellFormedness::check(const char *data, int length, int deepest, Tally *tally)
 {
-    return Checker(data, length, deepest).run();
+    Checker checker(data, length, deepest);
+    Problem problem = checker.run();
+    if (tally)
+        *tally = checker.tally();
+    return problem;
 }
 
 bool XmlWellFormedness::widenUtf16(QByteArray &bytes, Problem &problem)

@@ -18,10 +18,17 @@ public:
         QString describe() const;
     };
 
+    // What the check saw on its way, for the reader to size its tables before it reads.
+    struct Tally {
+        int elements = 0; // start tags, the root's among them
+        int withId = 0;   // start tags with an "id" attribute
+    };
+
     // The first fault of the UTF-8 text (a byte order mark first is allowed): empty, a zero
     // byte, text outside the root, a tag, comment or section left open, an end tag that
     // closes another element, a root other than svg, or nesting deeper than deepest.
-    static Problem check(const char *data, int length, int deepest);
+    // tally, when given, counts the text's elements.
+    static Problem check(const char *data, int length, int deepest, Tally *tally = nullptr);
 
     // A file that starts with the UTF-16 byte order mark becomes UTF-8; false, with
     // problem set, when it holds a lone surrogate or an odd number of bytes.

@@ -200,6 +200,26 @@ TEST_F(DetachedItemsTest, EditBeforeTheyJoinedIsPaintedAndUndone)
     EXPECT_EQ(first->getAttribute(QStringLiteral("d")) + first->getAttribute(QStringLiteral("transform")), outline);
 }
 
+// Every shape deleted once the squares were painted, then brought back by undo: the
+// pass makes all their records anew at once, and the squares under them show them again.
+TEST_F(DetachedItemsTest, AllShapesBroughtBackAtOnceShowAgainInTheSquares)
+{
+    const QImage before = grabCanvas(view, true);
+    doc().selectAll();
+    ASSERT_EQ(doc().selectedElements().size(), kColumns * kRows);
+    CSVGSelectionCommands::deleteSelection(&doc());
+    QApplication::processEvents();
+    const QImage empty = grabCanvas(view, true);
+    EXPECT_FALSE(empty == before);
+
+    CSVGUndoCommands::undo(&doc(), view->session());
+    doc().clearSelection();
+    ASSERT_EQ(view->svgScene()->detachedItems(), kColumns * kRows);
+    QApplication::processEvents();
+    EXPECT_TRUE(grabCanvas(view, true) == before);
+    EXPECT_TRUE(grabCanvas(view, false) == before);
+}
+
 // A canvas closed with its items still detached frees them all.
 TEST(DetachedItems, CanvasClosedBeforeTheyJoined)
 {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <vector>
 
 namespace {
 CSVGElement *addRect(CSVGDocument &doc, const QString &id = QString())
@@ -145,4 +149,64 @@ TEST(DocumentIds, ANewDrawingStartsWithNoIds)
     EXPECT_EQ(doc.ids().element(QStringLiteral("a")), nullptr);
     EXPECT_FALSE(doc.ids().isUsed(QStringLiteral("a")));
     EXPECT_TRUE(doc.ids().isUsed(QStringLiteral("b")));
+}
+
+// A table sized ahead for a drawing keeps what it held and finds every element entered
+// after, whether the room asked for was too little, enough or far too much.
+TEST(DocumentIds, TableSizedAheadKeepsAndFindsEveryElement)
+{
+    for (const std::size_t expected : {std::size_t(0), std::size_t(100), std::size_t(3000), std::size_t(40000)}) {
+        CSVGDocument doc;
+        std::vector<CSVGElement *> made;
+        for (int i = 0; i < 50; ++i)
+            made.push_back(addRect(doc, QStringLiteral("before%1").arg(i)));
+        doc.ids().expect(expected, expected / 2);
+        for (int i = 0; i < 3000; ++i)
+            made.push_back(addRect(doc, i % 2 ? QStringLiteral("after%1").arg(i) : QString()));
+        for (CSVGElement *e : made) {
+            ASSERT_FALSE(e->getId().isEmpty());
+            EXPECT_EQ(doc.getElementById(e->getId()), e) << expected << " " << e->getId().toStdString();
+        }
+        EXPECT_EQ(doc.getElementById(QStringLiteral("after0")), nullptr);
+    }
+}
+
+// A file opened enters each element under the id it gives, or under one made for it that
+// no id the file gives repeats; the ids made and replaced by the file's own stay used.
+TEST(DocumentIds, FileOpenedEntersEveryElement)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ids.svg"));
+    QByteArray text = "<svg width=\"100\" height=\"100\">\n";
+    for (int i = 0; i < 2000; ++i)
+        text += i % 3 ? "<rect id=\"r" + QByteArray::number(i) + "\" width=\"1\" height=\"1\"/>\n"
+                      : QByteArray("<rect width=\"1\" height=\"1\"/>\n");
+    text += "</svg>\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.openFile(path)) << doc.lastError().toStdString();
+    const QVector<CSVGElement *> &rects = doc.rootElement()->children();
+    ASSERT_EQ(rects.size(), 2000);
+    QSet<QString> seen;
+    for (int i = 0; i < rects.size(); ++i) {
+        const QString id = rects.at(i)->getId();
+        if (i % 3) {
+            EXPECT_EQ(id, QStringLiteral("r%1").arg(i));
+        }
+        EXPECT_EQ(doc.getElementById(id), rects.at(i)) << id.toStdString();
+        EXPECT_FALSE(seen.contains(id));
+        seen.insert(id);
+    }
+    // The ids held, and those made for the 1,333 shapes with their own, which they replaced.
+    const QSet<QString> used = doc.ids().usedIds();
+    EXPECT_TRUE(used.contains(seen));
+    EXPECT_TRUE(used.contains(doc.rootElement()->getId()));
+    int replaced = 0;
+    for (const QString &id : used)
+        replaced += id.startsWith(QLatin1String("rect_")) && !seen.contains(id);
+    EXPECT_EQ(replaced, 1333);
 }

@@ -2,6 +2,7 @@
 // root, empty, UTF-16 that does not decode) are refused with where reading stopped, and
 // the open drawing stays as it was.
 #include "svg/CSVGDocument.h"
+#include "svg/XmlWellFormedness.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -119,4 +120,36 @@ TEST(WellFormedness, WholeFilesOpenInEveryEncodingTheyMayCome)
         EXPECT_EQ(countElements(doc.rootElement()), 101);
         EXPECT_NE(doc.getElementById(QStringLiteral("r99")), nullptr);
     }
+}
+
+// The check counts the elements it saw and those of them with an id, for the reader to
+// size its tables: tags inside comments, sections and values are none, nor are
+// attributes that only start with "id".
+TEST(WellFormedness, CountsTheElementsAndThoseWithAnId)
+{
+    struct Case {
+        const char *text;
+        int elements, withId;
+    };
+    const Case cases[] = {
+        {"<svg/>", 1, 0},
+        {"<svg id=\"s\"></svg>", 1, 1},
+        {"<svg><g id='g'><rect id=\"a\" x=\"1\"/><rect x=\"2\"/></g></svg>", 4, 2},
+        {"<svg><!-- <rect id=\"c\"/> --><![CDATA[<rect id=\"d\"/>]]><rect title=\"&lt;rect id=&quot;f&quot;/&gt;\" id=\"e\"/></svg>", 2, 1},
+        {"<svg><rect idx=\"1\" xml:id=\"x\" ID=\"y\" data-id=\"z\"/></svg>", 2, 0},
+        {"<svg><rect id=\"a\" id=\"b\"/></svg>", 2, 1},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n<svg>\n<path\n id=\"p\"\n d=\"M0 0\"/>\n</svg>\n", 2, 1},
+    };
+    for (const Case &c : cases) {
+        XmlWellFormedness::Tally tally;
+        const QByteArray text(c.text);
+        EXPECT_FALSE(XmlWellFormedness::check(text.constData(), text.size(), 64, &tally).found()) << c.text;
+        EXPECT_EQ(tally.elements, c.elements) << c.text;
+        EXPECT_EQ(tally.withId, c.withId) << c.text;
+    }
+    XmlWellFormedness::Tally tally;
+    const QByteArray whole = wholeDrawing();
+    ASSERT_FALSE(XmlWellFormedness::check(whole.constData(), whole.size(), 64, &tally).found());
+    EXPECT_EQ(tally.elements, 101);
+    EXPECT_EQ(tally.withId, 100);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -173,6 +174,63 @@ TEST(OutlineBuildAhead, PathsBuiltOnWorkersEqualThoseBuiltInOrder)
     }
     // The corpus holds few paths; the drawing of every command most of them.
     EXPECT_GT(compared, 650);
+}
+
+// Every shape's bounds, kept from its outline as built (on the workers or in order), are
+// those of the outline it hands out: its box in place, or its bounds alone when it has none.
+TEST(OutlineBuildAhead, BoundsKeptAtTheBuildAreThoseOfTheOutlineHandedOut)
+{
+    SliceWorkers workers(4);
+    int compared = 0;
+    std::function<void(CSVGElement *)> check = [&](CSVGElement *element) {
+        for (CSVGElement *child : element->children())
+            check(child);
+        CSVGElementShape *shape = element->isShape() ? element->toShape() : nullptr;
+        if (!shape)
+            return;
+        const CSVGRect kept = shape->bounds();
+        const QPainterPath outline = shape->transformedPath();
+        CSVGRect expected = shape->boundsRect().transformed(shape->matrix());
+        if (!outline.isEmpty())
+            expected.fromQRectF(outline.boundingRect());
+        EXPECT_TRUE(same(kept, expected)) << shape->getId().toStdString();
+        ++compared;
+    };
+    // Curves whose handles stand out of their box, some moved or in a group.
+    QString curves = QStringLiteral("<svg width=\"300\" height=\"300\">");
+    for (int i = 0; i < int(OutlineBuildAhead::kLeastPaths); ++i) {
+        const QString d = QStringLiteral("M%1 %2C%1 %3 %4 %3 %4 %2Q%5 %6 %1 %2Z")
+                              .arg(i % 20 * 10)
+                              .arg(i / 20 * 10)
+                              .arg(i / 20 * 10 + 9 + i % 7)
+                              .arg(i % 20 * 10 + 8)
+                              .arg(i % 20 * 10 + 4)
+                              .arg(i / 20 * 10 - 6);
+        if (i % 5 == 1)
+            curves += QStringLiteral("<path id=\"c%1\" transform=\"translate(3 1)\" d=\"%2\"/>").arg(i).arg(d);
+        else if (i % 5 == 2)
+            curves += QStringLiteral("<g id=\"g%1\"><path id=\"c%1\" d=\"%2\"/></g>").arg(i).arg(d);
+        else
+            curves += QStringLiteral("<path id=\"c%1\" d=\"%2\"/>").arg(i).arg(d);
+    }
+    std::vector<std::pair<QString, QString>> all = drawings();
+    all.emplace_back(QStringLiteral("curves"), curves + QStringLiteral("</svg>"));
+    for (const auto &drawing : all) {
+        for (const bool ahead : {false, true}) {
+            CSVGDocument doc;
+            doc.loadFromText(drawing.second, false);
+            if (!doc.rootElement())
+                continue;
+            SCOPED_TRACE(drawing.first.toStdString() + (ahead ? " built ahead" : " built in order"));
+            std::vector<CSVGElementPath *> paths = pathsOf(doc);
+            if (ahead)
+                OutlineBuildAhead::build(paths, workers);
+            else
+                doc.prepareForPainting();
+            check(doc.rootElement());
+        }
+    }
+    EXPECT_GT(compared, 2300);
 }
 
 // A whole drawing readied for painting with its outlines built ahead on the workers
