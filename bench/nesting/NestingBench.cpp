@@ -5,7 +5,8 @@
 // threads are the cores this process may use (taskset). The baselines run in
 // bench_nesting_baselines.
 //
-// bench_nesting [count [svg [budgets]]]: budgets as "10,60" (the default).
+// bench_nesting [count [svg [budgets [threads]]]]: budgets as "10,60" (the
+// default); threads 0 (the default) for one per usable core.
 // bench_nesting --esicup DIR SECONDS [RUNS [OUTDIR [THREADS]]]: the public
 // strip-packing instances instead (EsicupBench.h).
 #include "EsicupBench.h"
@@ -15,6 +16,7 @@
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -62,16 +64,17 @@ int main(int argc, char **argv)
             budgets.push_back(v);
         b = *end == ',' ? end + 1 : end;
     }
+    const int threads = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
     const auto pieces = FilmPanels::make(count);
     FilmPanels::writeSvg(pieces, svg);
-    const unsigned cores = nesting::NestingEngine::usableCores();
-    std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u usable cores of %u; load %s\n", count,
-                svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, std::thread::hardware_concurrency(),
+    const unsigned cores = threads > 0 ? unsigned(threads) : nesting::NestingEngine::usableCores();
+    std::printf("%d pieces written to %s; W %.0f mm, spacing %.0f mm, quarter turns, %u threads, %u usable cores of %u; load %s\n", count,
+                svg.c_str(), FilmPanels::kWidth, FilmPanels::kSpacing, cores, nesting::NestingEngine::usableCores(), std::thread::hardware_concurrency(),
                 loadAverage().c_str());
     std::printf("seed %llu (NEST_SEED)\n", (unsigned long long)benchSeed());
     std::printf("%-22s %8s %12s %8s %8s %9s %7s %9s\n", "run", "util %", "length mm", "wall s", "threads", "overlaps", "placed", "stop ms");
     for (double budget : budgets) {
-        nesting::NestingRequest request = FilmPanels::request(pieces, budget);
+        nesting::NestingRequest request = FilmPanels::request(pieces, budget, threads);
         request.seed = benchSeed();
         nesting::NestingEngine engine;
         const auto t0 = Clock::now();
