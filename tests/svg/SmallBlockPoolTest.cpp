@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,4 +263,60 @@ TEST(SmallBlockPool, ChunksPreparedAheadAreTakenWhole)
     for (int i = 0; i < 4 * int(SmallBlockPool::kChunkSize / kSize); ++i)
         take(plain, kSize);
     EXPECT_EQ(plain.preparedCount(), 0u);
+}
+
+namespace {
+
+// The process's resident anonymous memory, in kilobytes.
+long residentAnonKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stol(line.substr(8));
+    }
+    return -1;
+}
+
+} // namespace
+
+// Chunks reserved ahead are resident at once, taken by the classes wanting new
+// chunks before any is mapped (each only once, blocks keeping their contents, a
+// class's first chunk too), and given back to the system with the pool, taken
+// or not.
+TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
+{
+    constexpr std::size_t kChunks = 6;
+    constexpr long kChunkKb = SmallBlockPool::kChunkSize / 1024;
+    const long before = residentAnonKb();
+    ASSERT_GT(before, 0);
+    {
+        SmallBlockPool pool;
+        pool.prepareAhead();
+        pool.reserve(kChunks * SmallBlockPool::kChunkSize - 100);
+        EXPECT_EQ(pool.reservedCount(), kChunks);
+        EXPECT_GE(residentAnonKb() - before, long(kChunks) * kChunkKb * 9 / 10);
+
+        // Two classes take four chunks: all of them reserved ones.
+        std::set<unsigned char *> seen;
+        std::vector<Block> blocks;
+        for (std::size_t size : {64u, 1024u}) {
+            const std::size_t perChunk = SmallBlockPool::kChunkSize / size;
+            for (std::size_t i = 0; i < perChunk + 10; ++i) {
+                blocks.push_back(take(pool, size));
+                ASSERT_TRUE(seen.insert(blocks.back().memory).second);
+            }
+        }
+        EXPECT_EQ(pool.chunkCount(), 4u);
+        EXPECT_EQ(pool.reservedCount(), kChunks - 4);
+        // Nothing prepared ahead while reserved chunks last.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(pool.preparedCount(), 0u);
+        for (const Block &b : blocks) {
+            ASSERT_TRUE(intact(b));
+            pool.deallocate(b.memory, b.size);
+        }
+    }
+    EXPECT_LT(residentAnonKb() - before, kChunkKb);
 }
