@@ -1,7 +1,6 @@
 #pragma once
 
 #include <malloc.h>
-#include <sys/sysinfo.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -25,31 +24,30 @@
 // between the program and the kernel by sampling at its ticks, scaled to the
 // thread's whole time since it started: seconds of page zeroing on the caller's
 // thread would be read, for a long while after, as the kernel's share of every
-// timed part. The thread works on the main heap, the caller's: while it starts,
-// the heap has one arena, then the C library's usual limit again (eight a core).
+// timed part. The blocks are taken and freed on the caller's thread, so that
+// they are of its heap (another thread's would come from an arena of its own).
 inline void pretouchMemory(std::size_t heapBytes, const std::function<void()> &alsoTouch = {})
 {
     mallopt(M_TRIM_THRESHOLD, -1); // taken as the largest size: never trimmed
     mallopt(M_TOP_PAD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_MMAP_MAX, 0); // nor the larger ones
-    mallopt(M_ARENA_MAX, 1);
-    std::thread toucher([heapBytes, &alsoTouch] {
-        constexpr std::size_t kBlock = 16 << 20;
-        std::vector<void *> blocks;
-        blocks.reserve(heapBytes / kBlock + 1);
-        for (std::size_t taken = 0; taken < heapBytes; taken += kBlock) {
-            void *block = std::malloc(kBlock);
-            if (!block)
-                break;
-            std::memset(block, 0, kBlock);
-            blocks.push_back(block);
-        }
+    constexpr std::size_t kBlock = 16 << 20;
+    std::vector<void *> blocks;
+    blocks.reserve(heapBytes / kBlock + 1);
+    for (std::size_t taken = 0; taken < heapBytes; taken += kBlock) {
+        void *block = std::malloc(kBlock);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    std::thread toucher([&blocks, &alsoTouch] {
         for (void *block : blocks)
-            std::free(block);
+            std::memset(block, 0, kBlock);
         if (alsoTouch)
             alsoTouch();
     });
     toucher.join();
-    mallopt(M_ARENA_MAX, 8 * get_nprocs());
+    for (void *block : blocks)
+        std::free(block);
 }
