@@ -220,7 +220,7 @@ void *SmallBlockPool::allocate(std::size_t size)
         return ::operator new(size);
     const std::size_t index = classIndex(size);
     SizeClass &sizeClass = m_classes[index];
-    std::lock_guard<std::mutex> hold(sizeClass.lock);
+    std::lock_guard<BriefLock> hold(sizeClass.lock);
     Chunk *chunk = sizeClass.withRoom;
     if (!chunk) {
         if (sizeClass.spare) {
@@ -258,7 +258,7 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
     Chunk *gone = nullptr;
     void *unprepared = nullptr;
     {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         *static_cast<void **>(block) = chunk->freeList;
         chunk->freeList = block;
         --chunk->used;
@@ -301,7 +301,7 @@ std::size_t SmallBlockPool::preparedCount() const
 {
     std::size_t count = 0;
     for (const SizeClass &sizeClass : m_classes) {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         count += sizeClass.prepared ? 1 : 0;
     }
     return count;
@@ -348,7 +348,7 @@ void SmallBlockPool::prepareLoop()
         SizeClass &sizeClass = m_classes[index];
         void *unused = nullptr;
         {
-            std::lock_guard<std::mutex> hold(sizeClass.lock);
+            std::lock_guard<BriefLock> hold(sizeClass.lock);
             sizeClass.preparing = false;
             if (sizeClass.prepared)
                 unused = memory;
@@ -365,7 +365,7 @@ std::size_t SmallBlockPool::chunkCount() const
 {
     std::size_t count = 0;
     for (const SizeClass &sizeClass : m_classes) {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         count += sizeClass.chunks;
     }
     return count;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BriefLock.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -69,7 +71,7 @@ public:
 private:
     struct Chunk;
     struct SizeClass {
-        mutable std::mutex lock;
+        mutable BriefLock lock;
         Chunk *withRoom = nullptr; // chunks with a free or never used block
         Chunk *spare = nullptr;    // an empty chunk kept for reuse
         Chunk *newest = nullptr;   // head of the list of all chunks
