@@ -1,3 +1,4 @@
+#include "svg/context/BriefLock.h"
 #include "svg/context/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -319,4 +321,31 @@ TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
         }
     }
     EXPECT_LT(residentAnonKb() - before, kChunkKb);
+}
+
+// Threads counting by turns under the lock lose no count.
+TEST(BriefLock, LetsOneThreadInAtATime)
+{
+    BriefLock lock;
+    long counted = 0;
+    constexpr int kThreads = 4, kTurns = 50000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kTurns; ++i) {
+                std::lock_guard<BriefLock> hold(lock);
+                const long seen = counted;
+                counted = seen + 1;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(counted, long(kThreads) * kTurns);
+    // Held, it keeps another thread out.
+    ASSERT_TRUE(lock.try_lock());
+    bool otherGotIn = true;
+    std::thread([&] { otherGotIn = lock.try_lock(); }).join();
+    EXPECT_FALSE(otherGotIn);
+    lock.unlock();
 }
