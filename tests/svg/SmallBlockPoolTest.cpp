@@ -293,6 +293,8 @@ TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
     constexpr long kChunkKb = SmallBlockPool::kChunkSize / 1024;
     const long before = residentAnonKb();
     ASSERT_GT(before, 0);
+    long held = 0;
+    std::size_t kept = 0;
     {
         SmallBlockPool pool;
         pool.prepareAhead();
@@ -319,8 +321,14 @@ TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
             ASSERT_TRUE(intact(b));
             pool.deallocate(b.memory, b.size);
         }
+        blocks.clear();
+        // A spare kept for each class, and the two never taken.
+        kept = pool.chunkCount() + pool.reservedCount();
+        EXPECT_EQ(kept, 4u);
+        held = residentAnonKb();
     }
-    EXPECT_LT(residentAnonKb() - before, kChunkKb);
+    // Measured across the pool's end alone: the test's own heap stays as it was.
+    EXPECT_GE(held - residentAnonKb(), long(kept) * kChunkKb * 9 / 10);
 }
 
 // Threads counting by turns under the lock lose no count.
