@@ -59,7 +59,19 @@ CSVGScene::~CSVGScene()
     m_selectionFrame = nullptr;
     m_shapeLayer = nullptr;
     clear();
-    qDeleteAll(records);
+    // The records come in the table's hashed order, each dropping a count on its id's
+    // text: at a million shapes nearly every record and every text is out of the caches,
+    // and each locked count waits for the one before it. Asked for ahead, they arrive
+    // together.
+    constexpr int kAhead = 8;
+    const int count = records.size();
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(records[i + 2 * kAhead], 1);
+        if (i + kAhead < count)
+            records[i + kAhead]->prefetchForDelete();
+        delete records[i];
+    }
 }
 
 void CSVGScene::setDocument(CSVGDocument *document)

@@ -52,6 +52,12 @@ public:
     // record may then be painted on another thread while the drawing stays still.
     bool readyToPaintOnAnyThread() const;
     QString elementId() const { return m_elementId; }
+    // Asks the processor ahead for what deleting the record writes besides the record:
+    // its id's count (see CSVGScene's end).
+    void prefetchForDelete() const
+    {
+        __builtin_prefetch(const_cast<QString &>(m_elementId).data_ptr(), 1);
+    }
     // Recomputes the cached rectangle from the shape, the tool and the display flags.
     void refreshBounds();
     // The scene's last rebuild that found this record's shape in the drawing.

@@ -14,8 +14,9 @@
 // growth: the read, scene build, attach and close alone at the three sizes, in turn, rounds
 // times (default 5), the median processor time of each kept (every round's printed
 // too), and of its parts outside and inside the kernel (the kernel's is mostly
-// fresh pages); each round ours as the program starts, ours with its memory
-// pre-touched, and Qt's load pre-touched the same way.
+// fresh pages; the page faults of each part are counted beside); each round ours as
+// the program starts, ours with its memory pre-touched (the C library's heap, and
+// the chunks of the model's pool reserved), and Qt's load pre-touched the same way.
 //
 // Figures:
 // - open to the first complete paint: from the file's bytes until the canvas has
@@ -52,6 +53,7 @@
 #include "svg/CSVGDocument.h"
 #include "svg/context/CSVGContext.h"
 #include "svg/context/HeapHugePages.h"
+#include "svg/context/SmallBlockPool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -721,6 +723,13 @@ void putHeld(const char *prefix)
                 (heap.uordblks + heap.hblkhd) / 1024);
 }
 
+// The model's pool: its chunks in use, and those reserved and not yet taken.
+void putPool(const char *prefix)
+{
+    std::printf("%s_pool_chunks %zu\n%s_pool_reserved %zu\n", prefix, SmallBlockPool::modelPool().chunkCount(), prefix,
+                SmallBlockPool::modelPool().reservedCount());
+}
+
 void putFaults(const char *prefix)
 {
     rusage usage{};
@@ -728,8 +737,17 @@ void putFaults(const char *prefix)
     std::printf("%s_minor_faults %ld\n%s_major_faults %ld\n", prefix, usage.ru_minflt, prefix, usage.ru_majflt);
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // One part of a child's work: its wall time, its processor time and that
-// time's split between the program and the kernel, from the part's start on.
+// time's split between the program and the kernel, from the part's start on;
+// and the page faults of the whole process meanwhile (the split is sampled at
+// the clock's ticks, the faults are counted).
 class PartTimes
 {
 public:
@@ -739,6 +757,7 @@ public:
         m_wall.start();
         m_cpu = threadCpuMs();
         m_kernel = threadKernelMs();
+        m_faults = minorFaults();
     }
     void put(const std::string &part) const
     {
@@ -747,12 +766,14 @@ public:
         ::put((part + "_cpu_ms").c_str(), cpu);
         ::put((part + "_kernel_ms").c_str(), kernel);
         ::put((part + "_user_ms").c_str(), cpu - kernel);
+        ::put((part + "_faults").c_str(), double(minorFaults() - m_faults));
     }
 
 private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
     double m_kernel = 0;
+    long m_faults = 0;
 };
 
 // The read with no scene bound, the scene build alone, the items joining the scene
@@ -772,12 +793,14 @@ int ourRead(const QString &path, int count)
     times.put("read");
     put("read_peak_kb", peakKilobytes());
     putHeld("read");
+    putPool("read");
     putFaults("read");
     times.restart();
     view->svgScene()->setDocument(&view->document());
     times.put("scene");
     put("scene_peak_kb", peakKilobytes());
     putHeld("scene");
+    putPool("scene");
     putFaults("scene");
     times.restart();
     // The items of a large drawing join the scene from the event loop after the first
@@ -786,6 +809,7 @@ int ourRead(const QString &path, int count)
     times.put("attach");
     put("attach_peak_kb", peakKilobytes());
     putHeld("attach");
+    putPool("attach");
     times.restart();
     view.reset();
     times.put("close");
@@ -832,15 +856,22 @@ int qtRead(const QString &path)
 }
 
 // The memory a growth child pre-touches: more than either side's peak takes
-// from the C library's heap (Qt's load about 1.6 kB a path) and from mapped
-// memory of its own (the model's pool about 0.8 kB a path).
-constexpr std::size_t kPretouchHeapPerPath = 2048, kPretouchMappedPerPath = 1024, kPretouchBase = 64 << 20;
+// from the C library's heap (Qt's load about 1.6 kB a path), and for ours more
+// than the model's pool holds with the scene built (0.7 kB a path at 1,000,000 paths).
+constexpr std::size_t kPretouchHeapPerPath = 2048, kPretouchPoolPerPath = 1024, kPretouchBase = 64 << 20;
 
 int runChild(const std::string &what, const QString &path, int count)
 {
-    if (qEnvironmentVariableIsSet("BENCH_CANVAS_PRETOUCH"))
-        pretouchMemory(kPretouchBase + kPretouchHeapPerPath * std::size_t(count),
-                       kPretouchBase + kPretouchMappedPerPath * std::size_t(count));
+    if (qEnvironmentVariableIsSet("BENCH_CANVAS_PRETOUCH")) {
+        // The pool's chunks are its own mappings, out of the heap's reach: the pool
+        // maps and touches them itself, and takes them before mapping new ones.
+        const std::size_t poolBytes =
+            what.rfind("ours", 0) == 0 ? kPretouchBase + kPretouchPoolPerPath * std::size_t(count) : 0;
+        pretouchMemory(kPretouchBase + kPretouchHeapPerPath * std::size_t(count), [poolBytes] {
+            if (poolBytes > 0)
+                SmallBlockPool::reserveForModel(poolBytes);
+        });
+    }
     if (what == "ours-open")
         return ourOpen(path, count);
     if (what == "qt-open")
@@ -1128,9 +1159,11 @@ bool measureGrowth(const QString &self, int rounds)
     }
     const std::initializer_list<const char *> keys = {
         "read_cpu_ms",   "read_user_ms",   "read_kernel_ms",   "scene_cpu_ms", "scene_user_ms", "scene_kernel_ms",
-        "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms", "close_user_ms", "close_kernel_ms"};
-    const std::initializer_list<const char *> roundKeys = {"read_cpu_ms", "scene_cpu_ms", "scene_kernel_ms",
-                                                           "attach_cpu_ms", "close_cpu_ms"};
+        "attach_cpu_ms", "attach_user_ms", "attach_kernel_ms", "close_cpu_ms", "close_user_ms", "close_kernel_ms",
+        "read_faults",   "scene_faults",   "close_faults"};
+    const std::initializer_list<const char *> roundKeys = {"read_cpu_ms",   "read_faults",  "scene_cpu_ms",
+                                                           "scene_kernel_ms", "scene_faults", "attach_cpu_ms",
+                                                           "close_cpu_ms",  "close_kernel_ms"};
     std::map<int, Figures> figures, touched, qtFigures;
     for (int count : kGrowthCounts) {
         figures[count] = medians(plain[count]);
@@ -1162,7 +1195,7 @@ bool measureGrowth(const QString &self, int rounds)
                 touchedPerMegabyte[1], touchedPerMegabyte[2]);
     everyRound(pretouched, roundKeys);
     std::printf("Qt's load, heap on huge pages, memory pre-touched:\n");
-    growthRows(qtFigures, {"load_cpu_ms", "load_user_ms", "load_kernel_ms", "unload_cpu_ms"});
+    growthRows(qtFigures, {"load_cpu_ms", "load_user_ms", "load_kernel_ms", "unload_cpu_ms", "load_faults"});
     everyRound(qt, {"load_cpu_ms", "load_kernel_ms"});
     std::printf("load %.1f at the end\n\n", loadAverage());
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 // Memory made the process's before a timed part, so that the part pays for its
@@ -14,11 +16,17 @@
 // more, and that only beyond what the kernel holds back.
 //
 // heapBytes: the C library's heap keeps all it takes from now on (no trimming,
-// every block from the heap rather than mapped apart), and this much of
-// it is taken, touched and freed. mappedBytes: then so much memory is mapped,
-// touched and unmapped, so that the kernel holds it ready for the memory a
-// program maps itself (the model's pool of small blocks) right after.
-inline void pretouchMemory(std::size_t heapBytes, std::size_t mappedBytes)
+// every block from the heap rather than mapped apart), and this much of it is
+// taken, touched and freed. alsoTouch: more memory of the program's own made
+// ready the same way (the model's pool reserving its chunks).
+//
+// The touching runs on a thread of its own. This kernel splits a thread's time
+// between the program and the kernel by sampling at its ticks, scaled to the
+// thread's whole time since it started: seconds of page zeroing on the caller's
+// thread would be read, for a long while after, as the kernel's share of every
+// timed part. The blocks are taken and freed on the caller's thread, so that
+// they are of its heap (another thread's would come from an arena of its own).
+inline void pretouchMemory(std::size_t heapBytes, const std::function<void()> &alsoTouch = {})
 {
     mallopt(M_TRIM_THRESHOLD, -1); // taken as the largest size: never trimmed
     mallopt(M_TOP_PAD, 64 << 20);
@@ -31,17 +39,15 @@ inline void pretouchMemory(std::size_t heapBytes, std::size_t mappedBytes)
         void *block = std::malloc(kBlock);
         if (!block)
             break;
-        std::memset(block, 0, kBlock);
         blocks.push_back(block);
     }
+    std::thread toucher([&blocks, &alsoTouch] {
+        for (void *block : blocks)
+            std::memset(block, 0, kBlock);
+        if (alsoTouch)
+            alsoTouch();
+    });
+    toucher.join();
     for (void *block : blocks)
         std::free(block);
-    if (mappedBytes == 0)
-        return;
-    void *mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return;
-    madvise(mapped, mappedBytes, MADV_HUGEPAGE);
-    std::memset(mapped, 0, mappedBytes);
-    munmap(mapped, mappedBytes);
 }

@@ -45,6 +45,8 @@ SmallBlockPool::~SmallBlockPool()
     m_prepareWake.notify_all();
     if (m_preparer.joinable())
         m_preparer.join();
+    for (void *memory : m_reserved)
+        munmap(memory, kChunkSize);
     for (SizeClass &sizeClass : m_classes) {
         if (sizeClass.prepared)
             munmap(sizeClass.prepared, kChunkSize);
@@ -110,16 +112,65 @@ void *SmallBlockPool::mapChunk(bool huge)
     return memory;
 }
 
+// One write a small page: with a huge page behind the range the first write
+// brings all of it, and a range on small pages takes each.
+void SmallBlockPool::touchChunk(void *memory)
+{
+    auto *bytes = static_cast<volatile char *>(memory);
+    for (std::size_t at = 0; at < kChunkSize; at += 4096)
+        bytes[at] = 0;
+}
+
+void SmallBlockPool::reserve(std::size_t bytes)
+{
+    const std::size_t chunks = (bytes + kChunkSize - 1) / kChunkSize;
+    std::vector<void *> made;
+    made.reserve(chunks);
+    try {
+        for (std::size_t i = 0; i < chunks; ++i) {
+            made.push_back(mapChunk(true));
+            touchChunk(made.back());
+        }
+    } catch (const std::bad_alloc &) {
+        // As many as the system gave.
+    }
+    std::lock_guard<std::mutex> hold(m_reserveLock);
+    m_reserved.insert(m_reserved.end(), made.begin(), made.end());
+}
+
+std::size_t SmallBlockPool::reservedCount() const
+{
+    std::lock_guard<std::mutex> hold(m_reserveLock);
+    return m_reserved.size();
+}
+
+// Called under a class's lock.
+void *SmallBlockPool::takeReserved()
+{
+    std::lock_guard<std::mutex> hold(m_reserveLock);
+    if (m_reserved.empty())
+        return nullptr;
+    void *memory = m_reserved.back();
+    m_reserved.pop_back();
+    return memory;
+}
+
 SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
 {
     SizeClass &sizeClass = m_classes[index];
     void *memory = sizeClass.prepared;
     sizeClass.prepared = nullptr;
+    // Reserved memory is resident already: nothing to prepare while it lasts.
+    bool reserved = false;
+    if (!memory) {
+        memory = takeReserved();
+        reserved = memory != nullptr;
+    }
     // A huge page is resident whole from its first touch: a class's first chunk,
     // often the only one and mostly empty, stays on small pages.
     if (!memory)
         memory = mapChunk(sizeClass.chunks > 0);
-    if (sizeClass.chunks + 1 >= kChunksBeforeAhead && !sizeClass.preparing)
+    if (!reserved && sizeClass.chunks + 1 >= kChunksBeforeAhead && !sizeClass.preparing)
         askToPrepare(index);
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
@@ -169,7 +220,7 @@ void *SmallBlockPool::allocate(std::size_t size)
         return ::operator new(size);
     const std::size_t index = classIndex(size);
     SizeClass &sizeClass = m_classes[index];
-    std::lock_guard<std::mutex> hold(sizeClass.lock);
+    std::lock_guard<BriefLock> hold(sizeClass.lock);
     Chunk *chunk = sizeClass.withRoom;
     if (!chunk) {
         if (sizeClass.spare) {
@@ -207,7 +258,7 @@ void SmallBlockPool::deallocate(void *block, std::size_t size) noexcept
     Chunk *gone = nullptr;
     void *unprepared = nullptr;
     {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         *static_cast<void **>(block) = chunk->freeList;
         chunk->freeList = block;
         --chunk->used;
@@ -250,7 +301,7 @@ std::size_t SmallBlockPool::preparedCount() const
 {
     std::size_t count = 0;
     for (const SizeClass &sizeClass : m_classes) {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         count += sizeClass.prepared ? 1 : 0;
     }
     return count;
@@ -290,18 +341,14 @@ void SmallBlockPool::prepareLoop()
         void *memory = nullptr;
         try {
             memory = mapChunk(true);
-            // One write a small page: with a huge page behind the range the first
-            // write brings all of it, and a range on small pages takes each.
-            auto *bytes = static_cast<volatile char *>(memory);
-            for (std::size_t at = 0; at < kChunkSize; at += 4096)
-                bytes[at] = 0;
+            touchChunk(memory);
         } catch (const std::bad_alloc &) {
             memory = nullptr;
         }
         SizeClass &sizeClass = m_classes[index];
         void *unused = nullptr;
         {
-            std::lock_guard<std::mutex> hold(sizeClass.lock);
+            std::lock_guard<BriefLock> hold(sizeClass.lock);
             sizeClass.preparing = false;
             if (sizeClass.prepared)
                 unused = memory;
@@ -318,7 +365,7 @@ std::size_t SmallBlockPool::chunkCount() const
 {
     std::size_t count = 0;
     for (const SizeClass &sizeClass : m_classes) {
-        std::lock_guard<std::mutex> hold(sizeClass.lock);
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
         count += sizeClass.chunks;
     }
     return count;
@@ -341,6 +388,15 @@ void *SmallBlockPool::take(std::size_t size)
     return ::operator new(size);
 #else
     return model().allocate(size);
+#endif
+}
+
+void SmallBlockPool::reserveForModel(std::size_t bytes)
+{
+#ifdef DRAVO_PLAIN_NEW
+    (void)bytes;
+#else
+    model().reserve(bytes);
 #endif
 }
 

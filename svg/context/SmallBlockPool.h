@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BriefLock.h"
+
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -48,17 +50,28 @@ public:
     std::size_t preparedCount() const;
     // The size of the blocks that a request of size bytes is served with.
     static std::size_t blockSize(std::size_t size);
+    // Maps and touches chunks for at least bytes of blocks now, ahead of the
+    // classes that will want new chunks: a measurement that sets the process's
+    // memory up before its timed part reaches the pool's memory this way. Kept
+    // until taken or the pool ends; a class takes one before mapping any.
+    void reserve(std::size_t bytes);
+    // Chunks reserved and not yet taken.
+    std::size_t reservedCount() const;
 
     // The pool of the drawing model, kept until the process ends. In sanitizer
     // builds these two take the global operator new and delete instead, so
     // every object stays visible to the sanitizer.
     static void *take(std::size_t size);
     static void giveBack(void *block, std::size_t size) noexcept;
+    // reserve() on the model's pool (nothing in sanitizer builds).
+    static void reserveForModel(std::size_t bytes);
+    // The model's pool, to look at (its counts).
+    static const SmallBlockPool &modelPool() { return model(); }
 
 private:
     struct Chunk;
     struct SizeClass {
-        mutable std::mutex lock;
+        mutable BriefLock lock;
         Chunk *withRoom = nullptr; // chunks with a free or never used block
         Chunk *spare = nullptr;    // an empty chunk kept for reuse
         Chunk *newest = nullptr;   // head of the list of all chunks
@@ -76,6 +89,8 @@ private:
     Chunk *newChunk(std::size_t index);
     // A chunk's memory on a chunk boundary; huge: marked for huge pages.
     static void *mapChunk(bool huge);
+    static void touchChunk(void *memory);
+    void *takeReserved();
     void askToPrepare(std::size_t index);
     void prepareLoop();
     static void releaseChunk(Chunk *chunk);
@@ -90,4 +105,6 @@ private:
     bool m_preparesAhead = false;
     bool m_stopping = false;
     std::thread m_preparer;
+    mutable std::mutex m_reserveLock;
+    std::vector<void *> m_reserved;
 };

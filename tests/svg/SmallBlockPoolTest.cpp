@@ -1,3 +1,4 @@
+#include "svg/context/BriefLock.h"
 #include "svg/context/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,4 +265,95 @@ TEST(SmallBlockPool, ChunksPreparedAheadAreTakenWhole)
     for (int i = 0; i < 4 * int(SmallBlockPool::kChunkSize / kSize); ++i)
         take(plain, kSize);
     EXPECT_EQ(plain.preparedCount(), 0u);
+}
+
+namespace {
+
+// The process's resident anonymous memory, in kilobytes.
+long residentAnonKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stol(line.substr(8));
+    }
+    return -1;
+}
+
+} // namespace
+
+// Chunks reserved ahead are resident at once, taken by the classes wanting new
+// chunks before any is mapped (each only once, blocks keeping their contents, a
+// class's first chunk too), and given back to the system with the pool, taken
+// or not.
+TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
+{
+    constexpr std::size_t kChunks = 6;
+    constexpr long kChunkKb = SmallBlockPool::kChunkSize / 1024;
+    const long before = residentAnonKb();
+    ASSERT_GT(before, 0);
+    long held = 0;
+    std::size_t kept = 0;
+    {
+        SmallBlockPool pool;
+        pool.prepareAhead();
+        pool.reserve(kChunks * SmallBlockPool::kChunkSize - 100);
+        EXPECT_EQ(pool.reservedCount(), kChunks);
+        EXPECT_GE(residentAnonKb() - before, long(kChunks) * kChunkKb * 9 / 10);
+
+        // Two classes take four chunks: all of them reserved ones.
+        std::set<unsigned char *> seen;
+        std::vector<Block> blocks;
+        for (std::size_t size : {64u, 1024u}) {
+            const std::size_t perChunk = SmallBlockPool::kChunkSize / size;
+            for (std::size_t i = 0; i < perChunk + 10; ++i) {
+                blocks.push_back(take(pool, size));
+                ASSERT_TRUE(seen.insert(blocks.back().memory).second);
+            }
+        }
+        EXPECT_EQ(pool.chunkCount(), 4u);
+        EXPECT_EQ(pool.reservedCount(), kChunks - 4);
+        // Nothing prepared ahead while reserved chunks last.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(pool.preparedCount(), 0u);
+        for (const Block &b : blocks) {
+            ASSERT_TRUE(intact(b));
+            pool.deallocate(b.memory, b.size);
+        }
+        blocks.clear();
+        // A spare kept for each class, and the two never taken.
+        kept = pool.chunkCount() + pool.reservedCount();
+        EXPECT_EQ(kept, 4u);
+        held = residentAnonKb();
+    }
+    // Measured across the pool's end alone: the test's own heap stays as it was.
+    EXPECT_GE(held - residentAnonKb(), long(kept) * kChunkKb * 9 / 10);
+}
+
+// Threads counting by turns under the lock lose no count.
+TEST(BriefLock, LetsOneThreadInAtATime)
+{
+    BriefLock lock;
+    long counted = 0;
+    constexpr int kThreads = 4, kTurns = 50000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kTurns; ++i) {
+                std::lock_guard<BriefLock> hold(lock);
+                const long seen = counted;
+                counted = seen + 1;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(counted, long(kThreads) * kTurns);
+    // Held, it keeps another thread out.
+    ASSERT_TRUE(lock.try_lock());
+    bool otherGotIn = true;
+    std::thread([&] { otherGotIn = lock.try_lock(); }).join();
+    EXPECT_FALSE(otherGotIn);
+    lock.unlock();
 }
