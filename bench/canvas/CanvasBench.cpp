@@ -415,7 +415,8 @@ std::vector<QRectF> notchViews(int count)
 }
 
 // BENCH_CANVAS_TIMELINE=1: the open's moments on stderr, each with every thread's
-// processor time so far (ms), to see which parts keep one core busy and the other idle.
+// processor time so far (ms) and its page faults so far, to see which parts keep one
+// core busy and the other idle, and which thread pays for fresh pages.
 class OpenTimeline
 {
 public:
@@ -441,7 +442,15 @@ public:
             const double cpu = f.readAll().split(' ').value(0).toDouble() / 1e6;
             if (cpu < 1)
                 continue;
-            std::snprintf(buf, sizeof buf, " %s:%.0f", tid.toLatin1().constData(), cpu);
+            // The thread's minor page faults so far: field 10 of its stat, after the name's ')'.
+            long faults = 0;
+            QFile st(tasks.filePath(tid + QStringLiteral("/stat")));
+            if (st.open(QIODevice::ReadOnly)) {
+                const QByteArray text = st.readAll();
+                const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                faults = fields.value(7).toLong();
+            }
+            std::snprintf(buf, sizeof buf, " %s:%.0f/%ldf", tid.toLatin1().constData(), cpu, faults);
             line += buf;
         }
         std::fprintf(stderr, "%s\n", line.c_str());
