@@ -650,6 +650,12 @@ int ourSteps(const QString &path, int count)
         mouse(view, QEvent::MouseButtonRelease, shape, Qt::NoButton);
         clicks.push_back(ms(t));
         clicksCpu.push_back(threadCpuMs() - cpu);
+        if (qEnvironmentVariableIsSet("BENCH_CANVAS_CLICKS")) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "click %2d %.3f ms cpu %.3f ms (ends %ld.%06ld)\n", i, clicks.back(), clicksCpu.back(),
+                         long(now.tv_sec), long(now.tv_nsec / 1000));
+        }
         // What the event loop does between two clicks: the repaint of the change.
         view.viewport()->repaint();
     }
