@@ -330,11 +330,22 @@ void CSVGElementShape::keepBoundsOfBuiltOutline()
     const CSVGMatrix now = matrix();
     if (!children().isEmpty() || m_followsReferences || toTransform(now).type() != QTransform::TxNone)
         return;
-    CSVGRect out = m_bounds.transformed(now);
-    if (!m_path.isEmpty())
-        out.fromQRectF(m_path.boundingRect());
-    m_keptBounds.matrix = now;
-    m_keptBounds.bounds = out;
+    keepBounds(now, boxOf(m_bounds.transformed(now), m_path));
+}
+
+// The outline's box where it has one, else the declared bounds in place.
+CSVGRect CSVGElementShape::boxOf(const CSVGRect &declared, const QPainterPath &outline)
+{
+    CSVGRect out = declared;
+    if (!outline.isEmpty())
+        out.fromQRectF(outline.boundingRect());
+    return out;
+}
+
+void CSVGElementShape::keepBounds(const CSVGMatrix &at, const CSVGRect &box)
+{
+    m_keptBounds.matrix = at;
+    m_keptBounds.bounds = box;
     m_keptBounds.build = m_builds;
     m_keptBounds.valid = true;
 }
@@ -355,17 +366,9 @@ CSVGRect CSVGElementShape::bounds()
     const bool keepable = children().isEmpty() && !isGeometryDirty() && !m_followsReferences;
     if (keepable && keptBoundsHold())
         return m_keptBounds.bounds;
-    const CSVGRect r = m_bounds.transformed(matrix());
-    const QPainterPath p = transformedPath();
-    CSVGRect out = r;
-    if (!p.isEmpty())
-        out.fromQRectF(p.boundingRect());
-    if (keepable) {
-        m_keptBounds.matrix = matrix();
-        m_keptBounds.bounds = out;
-        m_keptBounds.build = m_builds;
-        m_keptBounds.valid = true;
-    }
+    const CSVGRect out = boxOf(m_bounds.transformed(matrix()), transformedPath());
+    if (keepable)
+        keepBounds(matrix(), out);
     return out;
 }
 

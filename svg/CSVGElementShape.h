@@ -166,6 +166,8 @@ private:
         bool valid = false;
     };
     bool keptBoundsHold() const;
+    void keepBounds(const CSVGMatrix &at, const CSVGRect &box);
+    static CSVGRect boxOf(const CSVGRect &declared, const QPainterPath &outline);
     // Keeps bounds()'s answer from the outline just built, when it stands for it.
     void keepBoundsOfBuiltOutline();
     KeptBounds m_keptBounds;

@@ -745,18 +745,22 @@ void putPool(const char *prefix)
                 SmallBlockPool::modelPool().reservedCount());
 }
 
-void putFaults(const char *prefix)
+rusage processUsage()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    return usage;
+}
+
+void putFaults(const char *prefix)
+{
+    const rusage usage = processUsage();
     std::printf("%s_minor_faults %ld\n%s_major_faults %ld\n", prefix, usage.ru_minflt, prefix, usage.ru_majflt);
 }
 
 long minorFaults()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    return processUsage().ru_minflt;
 }
 
 // One part of a child's work: its wall time, its processor time and that
