@@ -16,17 +16,19 @@
 #include "nesting/online/TcpRequestImpl.h"
 
 namespace {
+// Made once, before the peer's thread starts: two threads making it at the same
+// time would leave the peer waiting on a socket nobody connects to.
 int listener()
 {
-    static int fd = -1;
-    if (fd < 0) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    static const int fd = [] {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(fd, 4);
-    }
+        ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(s, 4);
+        return s;
+    }();
     return fd;
 }
 
@@ -42,6 +44,7 @@ QByteArray port()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    const QByteArray listening = port();
     std::thread peer([&bytes] {
         // A client that gave up before connecting must not leave the peer
         // waiting for ever: accept and read each within a deadline.
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     deadlines.maxFrame = 1u << 16;
     {
         Vennor::TcpRequestImpl transport(deadlines);
-        const QByteArray result = transport.connect("127.0.0.1", port());
+        const QByteArray result = transport.connect("127.0.0.1", listening);
         if (!result.isEmpty() && !result.startsWith("_err://vnr/") && result.size() > (1 << 16))
             abort();
         transport.disconnect();
