@@ -142,6 +142,14 @@ struct Utf16Source {
     {
         return other.size() == length && QStringView(text.constData() + from, length) == QStringView(other);
     }
+    int tagId(int from, int length) const
+    {
+        return CSVGContext::instance().tagId(QStringView(text.constData() + from, length));
+    }
+    int attributeId(int from, int length) const
+    {
+        return CSVGContext::instance().knownAttributeId(QStringView(text.constData() + from, length));
+    }
 };
 
 struct AsciiSource {
@@ -183,6 +191,11 @@ struct AsciiSource {
     bool equals(int from, int length, const QString &other) const
     {
         return other.size() == length && QLatin1String(data + from, length) == other;
+    }
+    int tagId(int from, int length) const { return CSVGContext::instance().tagId(QLatin1String(data + from, length)); }
+    int attributeId(int from, int length) const
+    {
+        return CSVGContext::instance().knownAttributeId(QLatin1String(data + from, length));
     }
     QString decode(int from, int length) const
     {
@@ -287,30 +300,64 @@ bool isXmlName(const QString &name)
     return !partStart;
 }
 
-// The vocabulary's own string for a tag or attribute name of the markup: no
-// string of its own for each of a million elements and their attributes. A name
-// the vocabulary lacks is shared through madeUp, which lasts for one reading.
-template <class Source>
-QString sharedName(const Source &text, int from, int length, QString &scratch, bool tag, QSet<QString> &madeUp)
+// A tag or attribute name of the markup as the drawing keeps it: the vocabulary's
+// own string, no string of its own for each of a million elements and their
+// attributes. A name the vocabulary lacks is shared through the made-up names,
+// which last for one reading. Whether a name is an XML name is worked out once
+// for each name of the vocabulary.
+class MarkupNames
 {
-    text.copyTo(scratch, from, length);
-    CSVGContext &ctx = CSVGContext::instance();
-    if (tag) {
-        const int id = ctx.tagId(scratch);
-        return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
+public:
+    struct Name {
+        QString text;
+        bool isXml;
+    };
+
+    template <class Source> Name tag(const Source &source, int from, int length)
+    {
+        CSVGContext &ctx = CSVGContext::instance();
+        const int id = source.tagId(from, length);
+        if (id >= 0)
+            return Name{ctx.tagName(id), knownIsXml(m_tagIsXml, id, ctx.tagName(id))};
+        source.copyTo(m_scratch, from, length);
+        return Name{QString(m_scratch.constData(), m_scratch.size()), isXmlName(m_scratch)};
     }
-    // A name that is no XML name is left out of the drawing.
-    if (!isXmlName(scratch))
-        return QString(scratch.constData(), scratch.size());
-    const int id = ctx.knownAttributeId(scratch);
-    if (id >= 0)
-        return ctx.attributeName(id);
-    // Made-up names take no vocabulary id, which would last as long as the process.
-    const auto known = madeUp.constFind(scratch);
-    if (known != madeUp.constEnd())
-        return *known;
-    return *madeUp.insert(QString(scratch.constData(), scratch.size()));
-}
+
+    template <class Source> Name attribute(const Source &source, int from, int length)
+    {
+        CSVGContext &ctx = CSVGContext::instance();
+        const int id = source.attributeId(from, length);
+        if (id >= 0) {
+            const QString &name = ctx.attributeName(id);
+            return Name{name, knownIsXml(m_attributeIsXml, id, name)};
+        }
+        source.copyTo(m_scratch, from, length);
+        // A name that is no XML name is left out of the drawing.
+        if (!isXmlName(m_scratch))
+            return Name{QString(m_scratch.constData(), m_scratch.size()), false};
+        // Made-up names take no vocabulary id, which would last as long as the process.
+        const auto known = m_madeUp.constFind(m_scratch);
+        if (known != m_madeUp.constEnd())
+            return Name{*known, true};
+        return Name{*m_madeUp.insert(QString(m_scratch.constData(), m_scratch.size())), true};
+    }
+
+private:
+    static bool knownIsXml(std::vector<signed char> &known, int id, const QString &name)
+    {
+        if (std::size_t(id) >= known.size())
+            known.resize(std::size_t(id) + 1, -1);
+        signed char &is = known[std::size_t(id)];
+        if (is < 0)
+            is = isXmlName(name) ? 1 : 0;
+        return is == 1;
+    }
+
+    QString m_scratch;
+    QSet<QString> m_madeUp;
+    std::vector<signed char> m_tagIsXml;
+    std::vector<signed char> m_attributeIsXml;
+};
 
 // An empty value read does not clear one the element is made with (a text's font
 // size): empty values are not written, so the drawing read back would differ.
@@ -380,8 +427,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
     int namesLeftOut = 0;
     ValueCache values;
     DocumentReadingIds ids(document);
-    QString scratch;
-    QSet<QString> madeUpNames;
+    MarkupNames names;
     const int n = text.size();
     int pos = 0;
     QVector<CSVGElement *> stack{parent};
@@ -501,8 +547,9 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
                text.at(nameEnd) != u'>')
             ++nameEnd;
-        const QString tag = sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true, madeUpNames);
-        const bool named = isXmlName(tag);
+        const MarkupNames::Name tagName = names.tag(text, pos + 1, nameEnd - pos - 1);
+        const QString &tag = tagName.text;
+        const bool named = tagName.isXml;
         if (!named)
             ++namesLeftOut;
         CSVGElement *element = named ? document.createElement(tag) : nullptr;
@@ -545,8 +592,9 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             int nameEnd = eq; // blanks may stand before the "="
             while (nameEnd > p && isBlank(text.at(nameEnd - 1)))
                 --nameEnd;
-            const QString name = sharedName(text, p, nameEnd - p, scratch, false, madeUpNames);
-            const bool attributeNamed = isXmlName(name);
+            const MarkupNames::Name attributeName = names.attribute(text, p, nameEnd - p);
+            const QString &name = attributeName.text;
+            const bool attributeNamed = attributeName.isXml;
             if (element && !attributeNamed)
                 ++namesLeftOut;
             int q = eq + 1;
