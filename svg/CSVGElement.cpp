@@ -5,6 +5,8 @@
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -251,12 +253,20 @@ void appendRun(QString &out, const char *from, const char *to)
     out.append(QLatin1String(from, int(to - from)));
 }
 // UTF-16 text or 7-bit bytes, escaped alike.
+// Whether a character below 128 is one of the four: one look-up for each character of
+// the long values (path data) that hold none of them.
+struct MarkupCharacters {
+    bool is[128] = {};
+    constexpr MarkupCharacters() { is['&'] = is['<'] = is['>'] = is['"'] = true; }
+};
+constexpr MarkupCharacters kMarkupCharacters;
+
 template <class Char> void appendEscapedRange(QString &out, const Char *begin, const Char *end)
 {
     const Char *run = begin;
     for (const Char *p = begin; p != end; ++p) {
         const ushort u = codeOf(*p);
-        if (u != '&' && u != '<' && u != '>' && u != '"')
+        if (u >= 128 || !kMarkupCharacters.is[u])
             continue;
         appendRun(out, run, p);
         switch (u) {
@@ -578,7 +588,17 @@ bool CSVGElement::isStyleAttribute(const QString &name)
 CSVGMatrix CSVGElement::transformMatrix() const
 {
     CSVGMatrix m;
-    const QString t = m_attributes.value(static_cast<quint16>(transformKey()));
+    const quint16 key = static_cast<quint16>(transformKey());
+    if (const QByteArray *bytes = m_attributes.narrowBytes(key)) {
+        // Widened on the stack: a wide copy on the heap for each of a million shapes
+        // read cost as much as the reading of the transform.
+        QVarLengthArray<QChar, 128> wide(bytes->size());
+        for (int i = 0; i < bytes->size(); ++i)
+            wide[i] = QLatin1Char(bytes->at(i));
+        m.setFromTransformList(QStringView(wide.constData(), wide.size()));
+        return m;
+    }
+    const QString t = m_attributes.value(key);
     if (!t.isEmpty())
         m.setFromTransformList(t);
     return m;

@@ -137,6 +137,8 @@ protected:
     // As setAttribute for an attribute of the vocabulary that is no id, transform or style
     // property, given as 7-bit text in bytes: kept as they are.
     void setPlainAttributeBytes(quint16 key, QByteArray &&bytes, bool markModified);
+    static int transformKey();
+    void transformChanged();
     // An attribute's value kept as bytes (long 7-bit text); null when missing or kept wide.
     const QByteArray *narrowAttribute(quint16 key) const { return m_attributes.narrowBytes(key); }
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
@@ -152,9 +154,7 @@ private:
     void markModifiedAndDirty(bool markModified);
     // Tells the document its text would differ now.
     void noteContentChange();
-    static int transformKey();
     static int idKey();
-    void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;
     const QString *namedValue(const QString &name) const;

@@ -368,19 +368,26 @@ void setReadAttribute(CSVGElement &element, const QString &name, const QString &
     element.setAttribute(name, value, false);
 }
 
-// Long path data read from a file of 7-bit text goes into the path as the bytes it is
-// kept as, without a wide copy between; false when the value goes the general way.
-template <class Source> bool takePathDataBytes(CSVGElement &, const QString &, const Source &, int, int)
+// Long path data and transforms of a path read from a file of 7-bit text go into the
+// path as the bytes they are kept as, without a wide copy between; false when the
+// value goes the general way.
+template <class Source> bool takePathBytes(CSVGElement &, const QString &, const Source &, int, int)
 {
     return false;
 }
 
-bool takePathDataBytes(CSVGElement &element, const QString &name, const AsciiSource &text, int from, int length)
+bool takePathBytes(CSVGElement &element, const QString &name, const AsciiSource &text, int from, int length)
 {
     if (element.typeId() != CSVGElementType::Path || length < CSVGAttributeList::kCompactLength ||
-        name != QLatin1String("d") || std::memchr(text.data + from, '&', size_t(length)))
+        std::memchr(text.data + from, '&', size_t(length)))
         return false;
-    static_cast<CSVGElementPath &>(element).setPathDataBytes(QByteArray(text.data + from, length), false);
+    auto &path = static_cast<CSVGElementPath &>(element);
+    if (name == QLatin1String("d"))
+        path.setPathDataBytes(QByteArray(text.data + from, length), false);
+    else if (name == QLatin1String("transform"))
+        path.setTransformBytes(QByteArray(text.data + from, length), false);
+    else
+        return false;
     return true;
 }
 
@@ -607,7 +614,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
                 atEnd = true;
                 break;
             }
-            if (element && attributeNamed && !takePathDataBytes(*element, name, text, q + 1, close - q - 1))
+            if (element && attributeNamed && !takePathBytes(*element, name, text, q + 1, close - q - 1))
                 setReadAttribute(*element, name, values.value(text, q + 1, close - q - 1));
             p = close + 1;
         }

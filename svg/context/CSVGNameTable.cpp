@@ -1,5 +1,7 @@
 #include "CSVGNameTable.h"
 
+#include <cstring>
+
 namespace {
 
 template <class Chars> quint32 hashOf(const Chars *chars, int length)
@@ -12,7 +14,7 @@ template <class Chars> quint32 hashOf(const Chars *chars, int length)
 
 bool sameChars(const QString &name, const char16_t *chars, int length)
 {
-    return name.size() == length && QStringView(name) == QStringView(chars, length);
+    return name.size() == length && std::memcmp(name.utf16(), chars, sizeof(char16_t) * std::size_t(length)) == 0;
 }
 
 bool sameChars(const QString &name, const unsigned char *chars, int length)
