@@ -644,25 +644,28 @@ void CSVGElement::setRendered(bool rendered)
     m_rendered = rendered;
 }
 
-void CSVGElement::collectNames(QSet<QString> &names) const
+void CSVGElement::collectPrefixedNames(QSet<QString> &names) const
 {
-    collectOwnNames(names);
+    collectOwnPrefixedNames(names);
     for (CSVGElement *child : m_children)
-        child->collectNames(names);
+        child->collectPrefixedNames(names);
 }
 
-void CSVGElement::collectOwnNames(QSet<QString> &names) const
+void CSVGElement::collectOwnPrefixedNames(QSet<QString> &names) const
 {
-    names.insert(m_tag);
-    const CSVGContext &ctx = CSVGContext::instance();
-    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
-        const QString name = ctx.attributeName(it.key());
-        if (!name.isEmpty())
+    // Only a prefixed name is entered: hashing every name of every element into the
+    // set cost a save of a large drawing more than the look at each name for a colon.
+    const auto enterPrefixed = [&names](const QString &name) {
+        if (name.contains(QLatin1Char(':')))
             names.insert(name);
-    }
+    };
+    enterPrefixed(m_tag);
+    const CSVGContext &ctx = CSVGContext::instance();
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it)
+        enterPrefixed(ctx.attributeName(it.key()));
     if (m_namedAttributes) {
         for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries())
-            names.insert(entry.name);
+            enterPrefixed(entry.name);
     }
 }
 

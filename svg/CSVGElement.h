@@ -100,9 +100,11 @@ public:
     bool isRendered() const { return m_rendered; }
     int orderNumber() const { return m_orderNumber; }
     void setOrderNumber(int n) { m_orderNumber = n; }
-    void collectNames(QSet<QString> &names) const;
-    // The element's own tag and attribute names, without its children's.
-    void collectOwnNames(QSet<QString> &names) const;
+    // The tag and attribute names with a prefix ("xlink:href") in the subtree: the
+    // names whose namespaces the root declares.
+    void collectPrefixedNames(QSet<QString> &names) const;
+    // The same for the element's own names, without its children's.
+    void collectOwnPrefixedNames(QSet<QString> &names) const;
     void collectDescendants(QVector<CSVGElement *> &list, bool includeSelf);
 
     bool addChild(CSVGElement *child, bool registerIds, bool markModified);
