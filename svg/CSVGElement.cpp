@@ -89,7 +89,11 @@ void CSVGElement::invalidateCache()
 
 void CSVGElement::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    const int key = CSVGContext::instance().knownAttributeId(name);
+    setAttributeWithKey(CSVGContext::instance().knownAttributeId(name), name, value, markModified);
+}
+
+void CSVGElement::setAttributeWithKey(int key, const QString &name, const QString &value, bool markModified)
+{
     if (key < 0) {
         // A name the vocabulary does not hold is kept by name on this element alone.
         if (name.isEmpty())
@@ -656,7 +660,9 @@ void CSVGElement::collectOwnPrefixedNames(QSet<QString> &names) const
     // Only a prefixed name is entered: hashing every name of every element into the
     // set cost a save of a large drawing more than the look at each name for a colon.
     const auto enterPrefixed = [&names](const QString &name) {
-        if (name.contains(QLatin1Char(':')))
+        const QChar *begin = name.constData();
+        const QChar *end = begin + name.size();
+        if (std::find(begin, end, QLatin1Char(':')) != end)
             names.insert(name);
     };
     enterPrefixed(m_tag);

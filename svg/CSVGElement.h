@@ -139,6 +139,8 @@ protected:
     // As setAttribute for an attribute of the vocabulary that is no id, transform or style
     // property, given as 7-bit text in bytes: kept as they are.
     void setPlainAttributeBytes(quint16 key, QByteArray &&bytes, bool markModified);
+    // CSVGElement::setAttribute with the name's vocabulary id (knownAttributeId) found already.
+    void setAttributeWithKey(int key, const QString &name, const QString &value, bool markModified);
     static int transformKey();
     void transformChanged();
     // An attribute's value kept as bytes (long 7-bit text); null when missing or kept wide.
