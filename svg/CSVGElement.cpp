@@ -304,7 +304,9 @@ void CSVGElement::appendStartTag(QString &out) const
         const CSVGAttributeList::Entry &entry = it.entry();
         if (entry.isEmpty())
             continue;
-        const QString name = ctx.attributeName(it.key());
+        // By reference: the save writes from several threads, and a copy would count
+        // the vocabulary's shared string up and down from all of them.
+        const QString &name = ctx.attributeName(it.key());
         if (name.isEmpty())
             continue;
         out += QLatin1Char(' ');
