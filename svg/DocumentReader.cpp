@@ -1,6 +1,7 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "svg/context/FileErrorText.h"
+#include "svg/context/SliceWorkers.h"
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
 #include "CSVGElementPath.h"
@@ -16,6 +17,9 @@
 #include <QSet>
 #include <QSettings>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -205,6 +209,58 @@ struct AsciiSource {
         return decodeReferences(run, 0, run.size());
     }
 };
+
+// Files this large are read in slices on several cores: the fresh pages of each slice
+// are taken, and the file's cached pages copied into them, at once.
+constexpr qint64 kShortestFileReadInSlices = qint64(8) << 20;
+
+struct SliceRead {
+    qint64 bytes = 0;   // read in a row from the start
+    int error = 0;      // errno of a read that failed
+    bool grown = false; // a byte past the size the file had
+};
+
+// Reads size bytes of the file into bytes, which it sizes.
+SliceRead readInSlices(int handle, qint64 size, QByteArray &bytes)
+{
+    bytes = QByteArray(int(size), Qt::Uninitialized);
+    char *const into = bytes.data();
+    SliceWorkers &workers = SliceWorkers::shared();
+    const int slices = workers.sliceCount();
+    const qint64 perSlice = (size + slices - 1) / slices;
+    std::vector<qint64> got(std::size_t(slices), 0);
+    std::vector<int> errors(std::size_t(slices), 0);
+    workers.run([&](int slice) {
+        const qint64 from = std::min(size, slice * perSlice);
+        const qint64 to = std::min(size, from + perSlice);
+        qint64 at = from;
+        while (at < to) {
+            const ssize_t n = ::pread(handle, into + at, std::size_t(to - at), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                errors[std::size_t(slice)] = errno;
+            if (n <= 0)
+                break;
+            at += n;
+        }
+        got[std::size_t(slice)] = at - from;
+    });
+    SliceRead read;
+    for (int slice = 0; slice < slices; ++slice) {
+        if (errors[std::size_t(slice)] != 0 && read.error == 0)
+            read.error = errors[std::size_t(slice)];
+    }
+    // The bytes in a row from the start: a slice cut short ends them.
+    for (int slice = 0; slice < slices; ++slice) {
+        read.bytes += got[std::size_t(slice)];
+        if (got[std::size_t(slice)] < std::min(size, (slice + 1) * perSlice) - std::min(size, slice * perSlice))
+            break;
+    }
+    char past = 0;
+    read.grown = read.bytes == size && ::pread(handle, &past, 1, off_t(size)) == 1;
+    return read;
+}
 
 } // namespace
 
@@ -837,7 +893,22 @@ bool DocumentReader::openFile(const QString &path)
     }
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (size >= kShortestFileReadInSlices) {
+        const SliceRead read = readInSlices(file.handle(), size, bytes);
+        if (read.error != 0) {
+            d.m_lastError = FileErrorText::fromErrno(read.error, QString::fromLocal8Bit(std::strerror(read.error)));
+            return false;
+        }
+        // Cut short while read: as many bytes as came; grown: read again the usual way,
+        // which reads to the end and finds the size changed.
+        if (read.bytes < size)
+            bytes.truncate(int(read.bytes));
+        else if (read.grown)
+            bytes = file.readAll();
+    } else {
+        bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
         d.m_lastError = FileErrorText::fromErrno(EIO, file.errorString());
         return false;

@@ -154,6 +154,28 @@ TEST(DocumentReader, TransformsOfAPlainFileAreTheTextRead)
     EXPECT_NEAR(std::atan2(m.b, m.a) * 180 / M_PI, 123.0, 1e-4);
 }
 
+// A file large enough to be read in slices on several cores reads as its text does,
+// whichever byte a slice begins at: plain and with characters past ASCII.
+TEST(DocumentReader, ALargeFileReadInSlicesIsTheFileRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &words : {QStringLiteral("plain"), QStringLiteral("Gr\u00fc\u00dfe")}) {
+        SCOPED_TRACE(words.toStdString());
+        QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">");
+        // Paths of lengths that do not repeat in step with any slice size.
+        for (int i = 0; text.size() < (8 << 20) + 4096; ++i)
+            text += QStringLiteral("<path id=\"p%1\" d=\"M%1 0L%2 5%3Z\"/>\n").arg(i).arg(i % 7).arg(QString(i % 13, QLatin1Char('0')));
+        text += QStringLiteral("<text x=\"5\" y=\"150\">%1</text></svg>").arg(words);
+        const QString path = writeFile(dir, QStringLiteral("large.svg"), text.toUtf8());
+        CSVGDocument fromFile, fromText;
+        ASSERT_TRUE(DocumentReader(fromFile).openFile(path)) << fromFile.lastError().toStdString();
+        ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
+        EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
+        EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    }
+}
+
 // Markup read below a parent joins the open drawing: its ids enter the document's
 // table, and elements without one get fresh generated ids.
 TEST(DocumentReader, MarkupBelowAParentJoinsTheDrawing)
