@@ -765,6 +765,52 @@ void DocumentReader::copyDrawing(const CSVGDocument &source)
     d.emitChanged();
 }
 
+namespace {
+// Top-level shapes whose transforms are read on several cores at a time.
+constexpr int kShapesPlacedAtOnce = 4096;
+} // namespace
+
+void DocumentReader::placeTopLevelShapes(const QVector<CSVGElement *> &top)
+{
+    SliceWorkers &workers = SliceWorkers::shared();
+    const int slices = workers.sliceCount();
+    if (slices < 2 || top.size() < kShapesPlacedAtOnce) {
+        for (CSVGElement *child : top) {
+            if (child->isShape())
+                child->updateMatrix(nullptr, true);
+        }
+        return;
+    }
+    // Reading a transform reads its element alone: the transforms of a batch are read
+    // on several cores, then each shape is placed with its own as updateMatrix would
+    // place it. A shape with children is placed the usual way, with them.
+    std::vector<CSVGMatrix> own(static_cast<std::size_t>(kShapesPlacedAtOnce));
+    for (int batch = 0; batch < top.size(); batch += kShapesPlacedAtOnce) {
+        const int batchEnd = std::min(top.size(), batch + kShapesPlacedAtOnce);
+        const int perSlice = (batchEnd - batch + slices - 1) / slices;
+        workers.run([&](int slice) {
+            const int first = batch + slice * perSlice;
+            const int last = std::min(batchEnd, first + perSlice);
+            for (int i = first; i < last; ++i) {
+                const CSVGElement *child = top.at(i);
+                if (child->isShape() && child->childCount() == 0)
+                    own[std::size_t(i - batch)] = child->transformMatrix();
+            }
+        });
+        for (int i = batch; i < batchEnd; ++i) {
+            CSVGElement *child = top.at(i);
+            if (!child->isShape())
+                continue;
+            if (child->childCount() == 0) {
+                child->placeWithTransform(own[std::size_t(i - batch)]);
+                child->emitChanged();
+            } else {
+                child->updateMatrix(nullptr, true);
+            }
+        }
+    }
+}
+
 void DocumentReader::settleRootAndPage()
 {
     CSVGDocument &d = m_document;
@@ -826,10 +872,7 @@ void DocumentReader::settleRootAndPage()
     if (h > 0)
         d.m_canvasHeight = h;
 
-    for (CSVGElement *child : d.m_root->children()) {
-        if (child->isShape())
-            child->updateMatrix(nullptr, true);
-    }
+    placeTopLevelShapes(d.m_root->children());
 }
 
 bool DocumentReader::finishLoading(bool ungroupSingleGroup)

@@ -154,6 +154,49 @@ TEST(DocumentReader, TransformsOfAPlainFileAreTheTextRead)
     EXPECT_NEAR(std::atan2(m.b, m.a) * 180 / M_PI, 123.0, 1e-4);
 }
 
+// The top-level shapes of a large drawing (their transforms read on several cores) are
+// placed as one by one: each shape's matrix is its parent's times its own transform,
+// in groups and beside elements that are no shapes too.
+TEST(DocumentReader, ManyTopLevelShapesArePlacedByTheirTransforms)
+{
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" "
+                                  "viewBox=\"0 0 300 200\">");
+    for (int i = 0; i < 9000; ++i) {
+        if (i % 1000 == 7)
+            text += QStringLiteral("<g id=\"g%1\" transform=\"translate(%1,1) rotate(%1)\"><path id=\"in%1\" "
+                                   "transform=\"scale(%2)\" d=\"M0 0L1 1Z\"/></g>").arg(i).arg(1 + i % 5);
+        else if (i % 1000 == 11)
+            text += QStringLiteral("<title>t%1</title>").arg(i);
+        else
+            text += QStringLiteral("<path id=\"p%1\" transform=\"translate(%1.125,%2) rotate(%3 1 2) scale(1.5)\" "
+                                   "d=\"M0 0L5 5Z\"/>").arg(i).arg(i % 300).arg(i % 360);
+    }
+    text += QStringLiteral("</svg>");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CSVGDocument doc;
+    ASSERT_TRUE(DocumentReader(doc).openFile(writeFile(dir, QStringLiteral("many.svg"), text.toUtf8())));
+    int placed = 0;
+    const auto expectPlaced = [&placed](CSVGElement *e) {
+        CSVGMatrix expected = e->parent()->matrix();
+        expected.multiply(e->transformMatrix());
+        const CSVGMatrix m = e->matrix();
+        EXPECT_TRUE(m.a == expected.a && m.b == expected.b && m.c == expected.c && m.d == expected.d &&
+                    m.e == expected.e && m.f == expected.f) << e->getId().toStdString();
+        ++placed;
+    };
+    for (CSVGElement *top : doc.rootElement()->children()) {
+        if (!top->isShape())
+            continue;
+        expectPlaced(top);
+        for (CSVGElement *child : top->children())
+            expectPlaced(child);
+    }
+    // 8,982 paths, 9 groups and the path in each.
+    EXPECT_EQ(placed, 8982 + 2 * 9);
+    EXPECT_FALSE(doc.getElementById(QStringLiteral("p8999"))->matrix().isIdentity());
+}
+
 // A file large enough to be read in slices on several cores reads as its text does,
 // whichever byte a slice begins at: plain and with characters past ASCII.
 TEST(DocumentReader, ALargeFileReadInSlicesIsTheFileRead)
