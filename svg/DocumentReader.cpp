@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -220,41 +221,44 @@ struct SliceRead {
     bool grown = false; // a byte past the size the file had
 };
 
-// Reads size bytes of the file into bytes, which it sizes.
+// Reads size bytes of the file into bytes, which it sizes. The threads take a piece
+// at a time: one the kernel keeps waiting holds up no more than its piece.
 SliceRead readInSlices(int handle, qint64 size, QByteArray &bytes)
 {
+    constexpr qint64 kPiece = qint64(2) << 20;
     bytes = QByteArray(int(size), Qt::Uninitialized);
     char *const into = bytes.data();
-    SliceWorkers &workers = SliceWorkers::shared();
-    const int slices = workers.sliceCount();
-    const qint64 perSlice = (size + slices - 1) / slices;
-    std::vector<qint64> got(std::size_t(slices), 0);
-    std::vector<int> errors(std::size_t(slices), 0);
-    workers.run([&](int slice) {
-        const qint64 from = std::min(size, slice * perSlice);
-        const qint64 to = std::min(size, from + perSlice);
-        qint64 at = from;
-        while (at < to) {
-            const ssize_t n = ::pread(handle, into + at, std::size_t(to - at), off_t(at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                errors[std::size_t(slice)] = errno;
-            if (n <= 0)
-                break;
-            at += n;
+    const std::size_t pieces = std::size_t((size + kPiece - 1) / kPiece);
+    std::vector<qint64> got(pieces, 0);
+    std::vector<int> errors(pieces, 0);
+    std::atomic<std::size_t> nextPiece{0};
+    SliceWorkers::shared().run([&](int) {
+        for (std::size_t piece = nextPiece++; piece < pieces; piece = nextPiece++) {
+            const qint64 from = qint64(piece) * kPiece;
+            const qint64 to = std::min(size, from + kPiece);
+            qint64 at = from;
+            while (at < to) {
+                const ssize_t n = ::pread(handle, into + at, std::size_t(to - at), off_t(at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    errors[piece] = errno;
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            got[piece] = at - from;
         }
-        got[std::size_t(slice)] = at - from;
     });
     SliceRead read;
-    for (int slice = 0; slice < slices; ++slice) {
-        if (errors[std::size_t(slice)] != 0 && read.error == 0)
-            read.error = errors[std::size_t(slice)];
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (errors[piece] != 0 && read.error == 0)
+            read.error = errors[piece];
     }
-    // The bytes in a row from the start: a slice cut short ends them.
-    for (int slice = 0; slice < slices; ++slice) {
-        read.bytes += got[std::size_t(slice)];
-        if (got[std::size_t(slice)] < std::min(size, (slice + 1) * perSlice) - std::min(size, slice * perSlice))
+    // The bytes in a row from the start: a piece cut short ends them.
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        read.bytes += got[piece];
+        if (got[piece] < std::min(kPiece, size - qint64(piece) * kPiece))
             break;
     }
     char past = 0;
@@ -766,47 +770,46 @@ void DocumentReader::copyDrawing(const CSVGDocument &source)
 }
 
 namespace {
-// Top-level shapes whose transforms are read on several cores at a time.
-constexpr int kShapesPlacedAtOnce = 4096;
+// Top-level shapes worth reading the transforms of on several cores, and how many a
+// thread takes at a time: a thread the kernel keeps waiting holds up no more than that.
+constexpr int kShortestSharedPlacing = 4096;
+constexpr int kShapesPerTake = 512;
 } // namespace
 
 void DocumentReader::placeTopLevelShapes(const QVector<CSVGElement *> &top)
 {
     SliceWorkers &workers = SliceWorkers::shared();
-    const int slices = workers.sliceCount();
-    if (slices < 2 || top.size() < kShapesPlacedAtOnce) {
+    if (workers.sliceCount() < 2 || top.size() < kShortestSharedPlacing) {
         for (CSVGElement *child : top) {
             if (child->isShape())
                 child->updateMatrix(nullptr, true);
         }
         return;
     }
-    // Reading a transform reads its element alone: the transforms of a batch are read
-    // on several cores, then each shape is placed with its own as updateMatrix would
-    // place it. A shape with children is placed the usual way, with them.
-    std::vector<CSVGMatrix> own(static_cast<std::size_t>(kShapesPlacedAtOnce));
-    for (int batch = 0; batch < top.size(); batch += kShapesPlacedAtOnce) {
-        const int batchEnd = std::min(top.size(), batch + kShapesPlacedAtOnce);
-        const int perSlice = (batchEnd - batch + slices - 1) / slices;
-        workers.run([&](int slice) {
-            const int first = batch + slice * perSlice;
-            const int last = std::min(batchEnd, first + perSlice);
-            for (int i = first; i < last; ++i) {
+    // Reading a transform reads its element alone: the transforms are read on several
+    // cores, then each shape is placed with its own as updateMatrix would place it, in
+    // order. A shape with children is placed the usual way, with them.
+    std::vector<CSVGMatrix> own(static_cast<std::size_t>(top.size()));
+    std::atomic<int> nextTake{0};
+    workers.run([&](int) {
+        for (int from = nextTake.fetch_add(kShapesPerTake); from < top.size(); from = nextTake.fetch_add(kShapesPerTake)) {
+            const int to = std::min(top.size(), from + kShapesPerTake);
+            for (int i = from; i < to; ++i) {
                 const CSVGElement *child = top.at(i);
                 if (child->isShape() && child->childCount() == 0)
-                    own[std::size_t(i - batch)] = child->transformMatrix();
+                    own[static_cast<std::size_t>(i)] = child->transformMatrix();
             }
-        });
-        for (int i = batch; i < batchEnd; ++i) {
-            CSVGElement *child = top.at(i);
-            if (!child->isShape())
-                continue;
-            if (child->childCount() == 0) {
-                child->placeWithTransform(own[std::size_t(i - batch)]);
-                child->emitChanged();
-            } else {
-                child->updateMatrix(nullptr, true);
-            }
+        }
+    });
+    for (int i = 0; i < top.size(); ++i) {
+        CSVGElement *child = top.at(i);
+        if (!child->isShape())
+            continue;
+        if (child->childCount() == 0) {
+            child->placeWithTransform(own[static_cast<std::size_t>(i)]);
+            child->emitChanged();
+        } else {
+            child->updateMatrix(nullptr, true);
         }
     }
 }

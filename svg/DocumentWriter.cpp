@@ -1,6 +1,5 @@
 // Writing a whole drawing as SVG text.
 #include "svg/context/CSVGContext.h"
-#include "svg/context/SliceWorkers.h"
 #include "DocumentWriter.h"
 #include "CSVGDocument.h"
 
@@ -9,7 +8,6 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <vector>
 
 namespace documentwriter_detail {
 const char *const kSvgNamespace = "http://www.w3.org/2000/svg";
@@ -165,7 +163,7 @@ bool DocumentWriter::writeUtf8(QIODevice &device, bool declarationLine)
     m_outputFailed = false;
     DocumentWriter *const outer = m_document.m_streamingWriter;
     m_document.m_streamingWriter = this;
-    writeStreamed(m_document.rootElement(), piece, 0);
+    m_document.rootElement()->writeXml(piece, 0, CSVGRect());
     writePiece(piece);
     m_document.m_streamingWriter = outer;
     const bool written = !m_outputFailed;
@@ -173,68 +171,6 @@ bool DocumentWriter::writeUtf8(QIODevice &device, bool declarationLine)
     m_document.ids().setRegistrationOn(true);
     m_document.setModified(wasModified);
     return written;
-}
-
-namespace {
-// Childless elements in a row worth handing to the other cores, and how many each
-// slice writes at a time: enough to outweigh waking the workers, few enough that the
-// text waiting to be written stays small.
-constexpr int kShortestSharedRun = 512;
-constexpr int kElementsPerSlice = 2048;
-} // namespace
-
-void DocumentWriter::writeStreamed(CSVGElement *element, QString &out, int indent)
-{
-    int childIndent = indent;
-    if (!element->writeOpening(out, indent, childIndent))
-        return;
-    const QVector<CSVGElement *> &children = element->children();
-    int at = 0;
-    while (at < children.size()) {
-        int runEnd = at;
-        while (runEnd < children.size() && children.at(runEnd)->childCount() == 0)
-            ++runEnd;
-        if (runEnd - at >= kShortestSharedRun) {
-            writeChildlessRun(children, at, runEnd, out, childIndent);
-            at = runEnd;
-            continue;
-        }
-        // As writeXml: each child, then what has grown is handed on.
-        const int end = std::max(runEnd, at + 1);
-        for (; at < end; ++at) {
-            writeStreamed(children.at(at), out, childIndent);
-            flush(out);
-        }
-    }
-    element->writeClosing(out, indent, childIndent);
-}
-
-void DocumentWriter::writeChildlessRun(const QVector<CSVGElement *> &children, int from, int to, QString &out,
-                                       int indent)
-{
-    // What precedes goes first: the slices' bytes follow it.
-    writePiece(out);
-    SliceWorkers &workers = SliceWorkers::shared();
-    const int slices = workers.sliceCount();
-    std::vector<QByteArray> pieces(static_cast<std::size_t>(slices));
-    for (int batch = from; batch < to && !m_outputFailed; batch += slices * kElementsPerSlice) {
-        const int batchEnd = std::min(to, batch + slices * kElementsPerSlice);
-        const int perSlice = (batchEnd - batch + slices - 1) / slices;
-        // Writing an element without children reads it and nothing else.
-        workers.run([&](int slice) {
-            const int first = batch + slice * perSlice;
-            const int last = std::min(batchEnd, first + perSlice);
-            QString text;
-            for (int i = first; i < last; ++i)
-                children.at(i)->writeXml(text, indent, CSVGRect());
-            pieces[static_cast<std::size_t>(slice)] = text.toUtf8();
-        });
-        for (QByteArray &piece : pieces) {
-            if (!m_outputFailed && m_output->write(piece) != piece.size())
-                m_outputFailed = true;
-            piece = QByteArray();
-        }
-    }
 }
 
 QByteArray DocumentWriter::utf8(bool declarationLine)

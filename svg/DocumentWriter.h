@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
-#include <QVector>
 
 class CSVGDocument;
 class CSVGElement;
@@ -54,10 +53,6 @@ private:
     // Root attributes set for writing; false without a root.
     bool prepareRoot();
     void writePiece(QString &out);
-    // writeXml's walk for writeUtf8: the same text, long runs of elements without
-    // children written on several cores, each slice into bytes of its own.
-    void writeStreamed(CSVGElement *element, QString &out, int indent);
-    void writeChildlessRun(const QVector<CSVGElement *> &children, int from, int to, QString &out, int indent);
 
     CSVGDocument &m_document;
     QIODevice *m_output = nullptr;
