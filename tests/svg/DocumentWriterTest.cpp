@@ -43,7 +43,7 @@ TEST(DocumentWriter, EveryOutputFormGivesTheSameBytes)
 
 // Runs of elements without children, long and short, around groups that hold such runs
 // themselves, with text, characters past ASCII and prefixed names: the bytes streamed
-// (long runs written on several cores) are the text written in one piece.
+// piece by piece are the text written in one piece.
 QString drawingOfRuns()
 {
     QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"x\" width=\"100\" "
@@ -71,7 +71,7 @@ QString drawingOfRuns()
     return text + QStringLiteral("</svg>");
 }
 
-TEST(DocumentWriter, RunsWrittenOnSeveralCoresGiveTheBytesOfOnePiece)
+TEST(DocumentWriter, StreamedPiecesGiveTheBytesOfOnePiece)
 {
     CSVGDocument doc;
     ASSERT_TRUE(doc.loadFromText(drawingOfRuns(), false));
