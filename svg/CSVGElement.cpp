@@ -5,6 +5,8 @@
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -87,7 +89,11 @@ void CSVGElement::invalidateCache()
 
 void CSVGElement::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    const int key = CSVGContext::instance().knownAttributeId(name);
+    setAttributeWithKey(CSVGContext::instance().knownAttributeId(name), name, value, markModified);
+}
+
+void CSVGElement::setAttributeWithKey(int key, const QString &name, const QString &value, bool markModified)
+{
     if (key < 0) {
         // A name the vocabulary does not hold is kept by name on this element alone.
         if (name.isEmpty())
@@ -251,12 +257,20 @@ void appendRun(QString &out, const char *from, const char *to)
     out.append(QLatin1String(from, int(to - from)));
 }
 // UTF-16 text or 7-bit bytes, escaped alike.
+// Whether a character below 128 is one of the four: one look-up for each character of
+// the long values (path data) that hold none of them.
+struct MarkupCharacters {
+    bool is[128] = {};
+    constexpr MarkupCharacters() { is['&'] = is['<'] = is['>'] = is['"'] = true; }
+};
+constexpr MarkupCharacters kMarkupCharacters;
+
 template <class Char> void appendEscapedRange(QString &out, const Char *begin, const Char *end)
 {
     const Char *run = begin;
     for (const Char *p = begin; p != end; ++p) {
         const ushort u = codeOf(*p);
-        if (u != '&' && u != '<' && u != '>' && u != '"')
+        if (u >= 128 || !kMarkupCharacters.is[u])
             continue;
         appendRun(out, run, p);
         switch (u) {
@@ -290,7 +304,9 @@ void CSVGElement::appendStartTag(QString &out) const
         const CSVGAttributeList::Entry &entry = it.entry();
         if (entry.isEmpty())
             continue;
-        const QString name = ctx.attributeName(it.key());
+        // By reference: the save writes from several threads, and a copy would count
+        // the vocabulary's shared string up and down from all of them.
+        const QString &name = ctx.attributeName(it.key());
         if (name.isEmpty())
             continue;
         out += QLatin1Char(' ');
@@ -578,7 +594,17 @@ bool CSVGElement::isStyleAttribute(const QString &name)
 CSVGMatrix CSVGElement::transformMatrix() const
 {
     CSVGMatrix m;
-    const QString t = m_attributes.value(static_cast<quint16>(transformKey()));
+    const quint16 key = static_cast<quint16>(transformKey());
+    if (const QByteArray *bytes = m_attributes.narrowBytes(key)) {
+        // Widened on the stack: a wide copy on the heap for each of a million shapes
+        // read cost as much as the reading of the transform.
+        QVarLengthArray<QChar, 128> wide(bytes->size());
+        for (int i = 0; i < bytes->size(); ++i)
+            wide[i] = QLatin1Char(bytes->at(i));
+        m.setFromTransformList(QStringView(wide.constData(), wide.size()));
+        return m;
+    }
+    const QString t = m_attributes.value(key);
     if (!t.isEmpty())
         m.setFromTransformList(t);
     return m;
@@ -624,25 +650,30 @@ void CSVGElement::setRendered(bool rendered)
     m_rendered = rendered;
 }
 
-void CSVGElement::collectNames(QSet<QString> &names) const
+void CSVGElement::collectPrefixedNames(QSet<QString> &names) const
 {
-    collectOwnNames(names);
+    collectOwnPrefixedNames(names);
     for (CSVGElement *child : m_children)
-        child->collectNames(names);
+        child->collectPrefixedNames(names);
 }
 
-void CSVGElement::collectOwnNames(QSet<QString> &names) const
+void CSVGElement::collectOwnPrefixedNames(QSet<QString> &names) const
 {
-    names.insert(m_tag);
-    const CSVGContext &ctx = CSVGContext::instance();
-    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it) {
-        const QString name = ctx.attributeName(it.key());
-        if (!name.isEmpty())
+    // Only a prefixed name is entered: hashing every name of every element into the
+    // set cost a save of a large drawing more than the look at each name for a colon.
+    const auto enterPrefixed = [&names](const QString &name) {
+        const QChar *begin = name.constData();
+        const QChar *end = begin + name.size();
+        if (std::find(begin, end, QLatin1Char(':')) != end)
             names.insert(name);
-    }
+    };
+    enterPrefixed(m_tag);
+    const CSVGContext &ctx = CSVGContext::instance();
+    for (auto it = m_attributes.constBegin(); it != m_attributes.constEnd(); ++it)
+        enterPrefixed(ctx.attributeName(it.key()));
     if (m_namedAttributes) {
         for (const NamedAttributeList::Entry &entry : m_namedAttributes->entries())
-            names.insert(entry.name);
+            enterPrefixed(entry.name);
     }
 }
 

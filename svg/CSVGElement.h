@@ -100,9 +100,11 @@ public:
     bool isRendered() const { return m_rendered; }
     int orderNumber() const { return m_orderNumber; }
     void setOrderNumber(int n) { m_orderNumber = n; }
-    void collectNames(QSet<QString> &names) const;
-    // The element's own tag and attribute names, without its children's.
-    void collectOwnNames(QSet<QString> &names) const;
+    // The tag and attribute names with a prefix ("xlink:href") in the subtree: the
+    // names whose namespaces the root declares.
+    void collectPrefixedNames(QSet<QString> &names) const;
+    // The same for the element's own names, without its children's.
+    void collectOwnPrefixedNames(QSet<QString> &names) const;
     void collectDescendants(QVector<CSVGElement *> &list, bool includeSelf);
 
     bool addChild(CSVGElement *child, bool registerIds, bool markModified);
@@ -137,6 +139,10 @@ protected:
     // As setAttribute for an attribute of the vocabulary that is no id, transform or style
     // property, given as 7-bit text in bytes: kept as they are.
     void setPlainAttributeBytes(quint16 key, QByteArray &&bytes, bool markModified);
+    // CSVGElement::setAttribute with the name's vocabulary id (knownAttributeId) found already.
+    void setAttributeWithKey(int key, const QString &name, const QString &value, bool markModified);
+    static int transformKey();
+    void transformChanged();
     // An attribute's value kept as bytes (long 7-bit text); null when missing or kept wide.
     const QByteArray *narrowAttribute(quint16 key) const { return m_attributes.narrowBytes(key); }
     // Text of nodes that keep their own markup (comments, CDATA, DOCTYPE) is written as is.
@@ -152,9 +158,7 @@ private:
     void markModifiedAndDirty(bool markModified);
     // Tells the document its text would differ now.
     void noteContentChange();
-    static int transformKey();
     static int idKey();
-    void transformChanged();
     int indexOfChild(const CSVGElement *child) const;
     void appendStartTag(QString &out) const;
     const QString *namedValue(const QString &name) const;

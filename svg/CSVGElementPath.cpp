@@ -493,6 +493,12 @@ void CSVGElementPath::setPathDataBytes(QByteArray &&bytes, bool markModified)
     setPlainAttributeBytes(quint16(dKey), std::move(bytes), markModified);
 }
 
+void CSVGElementPath::setTransformBytes(QByteArray &&bytes, bool markModified)
+{
+    setPlainAttributeBytes(quint16(transformKey()), std::move(bytes), markModified);
+    transformChanged();
+}
+
 void CSVGElementPath::setAttribute(const QString &name, const QString &value, bool markModified)
 {
     if (handlePathDataAttribute(name, value, markModified)) {

@@ -42,6 +42,8 @@ public:
     bool handlePathDataAttribute(const QString &name, const QString &value, bool markModified);
     // As setAttribute("d", ...) for data of 7-bit text held as bytes, kept as they are.
     void setPathDataBytes(QByteArray &&bytes, bool markModified);
+    // As setAttribute("transform", ...) for a transform of 7-bit text held as bytes.
+    void setTransformBytes(QByteArray &&bytes, bool markModified);
     CSVGElement *clone(bool deep) override;
     void parsePathData(const QString &text);
     // Sampled on first use after a rebuild: the plot job never needs it.

@@ -47,12 +47,16 @@ CSVGElement *CSVGElementStyleable::clone(bool deep)
 
 void CSVGElementStyleable::setAttribute(const QString &name, const QString &value, bool markModified)
 {
-    if (!isStyleName(name)) {
-        CSVGElement::setAttribute(name, value, markModified);
+    // The name is looked up once: a drawing read sets every attribute of every shape here.
+    const CSVGContext &ctx = CSVGContext::instance();
+    const int key = ctx.knownAttributeId(name);
+    if (key < 0 || !ctx.isStyleProperty(static_cast<quint32>(key))) {
+        setAttributeWithKey(key, name, value, markModified);
         return;
     }
-    const quint16 id = idOf(name);
+    const quint16 id = static_cast<quint16>(key);
     m_specified[id] = value;
+    int outKey = key;
     QString outName = name;
     QString outValue = value;
     if (markModified) {
@@ -67,12 +71,13 @@ void CSVGElementStyleable::setAttribute(const QString &name, const QString &valu
                 m_specified[id] = QString();
                 fresh[id] = value;
                 outName = QStringLiteral("style");
+                outKey = ctx.knownAttributeId(outName);
                 outValue = buildStyleText(fresh, unknown);
                 m_specified[StyleId] = outValue;
             }
         }
     }
-    CSVGElement::setAttribute(outName, outValue, markModified);
+    setAttributeWithKey(outKey, outName, outValue, markModified);
 }
 
 QString CSVGElementStyleable::getAttribute(const QString &name) const

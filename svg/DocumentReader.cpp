@@ -1,6 +1,7 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "svg/context/FileErrorText.h"
+#include "svg/context/SliceWorkers.h"
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
 #include "CSVGElementPath.h"
@@ -16,6 +17,10 @@
 #include <QSet>
 #include <QSettings>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -142,6 +147,14 @@ struct Utf16Source {
     {
         return other.size() == length && QStringView(text.constData() + from, length) == QStringView(other);
     }
+    int tagId(int from, int length) const
+    {
+        return CSVGContext::instance().tagId(QStringView(text.constData() + from, length));
+    }
+    int attributeId(int from, int length) const
+    {
+        return CSVGContext::instance().knownAttributeId(QStringView(text.constData() + from, length));
+    }
 };
 
 struct AsciiSource {
@@ -184,6 +197,11 @@ struct AsciiSource {
     {
         return other.size() == length && QLatin1String(data + from, length) == other;
     }
+    int tagId(int from, int length) const { return CSVGContext::instance().tagId(QLatin1String(data + from, length)); }
+    int attributeId(int from, int length) const
+    {
+        return CSVGContext::instance().knownAttributeId(QLatin1String(data + from, length));
+    }
     QString decode(int from, int length) const
     {
         if (!std::memchr(data + from, '&', static_cast<size_t>(length)))
@@ -192,6 +210,61 @@ struct AsciiSource {
         return decodeReferences(run, 0, run.size());
     }
 };
+
+// Files this large are read in slices on several cores: the fresh pages of each slice
+// are taken, and the file's cached pages copied into them, at once.
+constexpr qint64 kShortestFileReadInSlices = qint64(8) << 20;
+
+struct SliceRead {
+    qint64 bytes = 0;   // read in a row from the start
+    int error = 0;      // errno of a read that failed
+    bool grown = false; // a byte past the size the file had
+};
+
+// Reads size bytes of the file into bytes, which it sizes. The threads take a piece
+// at a time: one the kernel keeps waiting holds up no more than its piece.
+SliceRead readInSlices(int handle, qint64 size, QByteArray &bytes)
+{
+    constexpr qint64 kPiece = qint64(2) << 20;
+    bytes = QByteArray(int(size), Qt::Uninitialized);
+    char *const into = bytes.data();
+    const std::size_t pieces = std::size_t((size + kPiece - 1) / kPiece);
+    std::vector<qint64> got(pieces, 0);
+    std::vector<int> errors(pieces, 0);
+    std::atomic<std::size_t> nextPiece{0};
+    SliceWorkers::shared().run([&](int) {
+        for (std::size_t piece = nextPiece++; piece < pieces; piece = nextPiece++) {
+            const qint64 from = qint64(piece) * kPiece;
+            const qint64 to = std::min(size, from + kPiece);
+            qint64 at = from;
+            while (at < to) {
+                const ssize_t n = ::pread(handle, into + at, std::size_t(to - at), off_t(at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    errors[piece] = errno;
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            got[piece] = at - from;
+        }
+    });
+    SliceRead read;
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (errors[piece] != 0 && read.error == 0)
+            read.error = errors[piece];
+    }
+    // The bytes in a row from the start: a piece cut short ends them.
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        read.bytes += got[piece];
+        if (got[piece] < std::min(kPiece, size - qint64(piece) * kPiece))
+            break;
+    }
+    char past = 0;
+    read.grown = read.bytes == size && ::pread(handle, &past, 1, off_t(size)) == 1;
+    return read;
+}
 
 } // namespace
 
@@ -287,30 +360,64 @@ bool isXmlName(const QString &name)
     return !partStart;
 }
 
-// The vocabulary's own string for a tag or attribute name of the markup: no
-// string of its own for each of a million elements and their attributes. A name
-// the vocabulary lacks is shared through madeUp, which lasts for one reading.
-template <class Source>
-QString sharedName(const Source &text, int from, int length, QString &scratch, bool tag, QSet<QString> &madeUp)
+// A tag or attribute name of the markup as the drawing keeps it: the vocabulary's
+// own string, no string of its own for each of a million elements and their
+// attributes. A name the vocabulary lacks is shared through the made-up names,
+// which last for one reading. Whether a name is an XML name is worked out once
+// for each name of the vocabulary.
+class MarkupNames
 {
-    text.copyTo(scratch, from, length);
-    CSVGContext &ctx = CSVGContext::instance();
-    if (tag) {
-        const int id = ctx.tagId(scratch);
-        return id >= 0 ? ctx.tagName(id) : QString(scratch.constData(), scratch.size());
+public:
+    struct Name {
+        QString text;
+        bool isXml;
+    };
+
+    template <class Source> Name tag(const Source &source, int from, int length)
+    {
+        CSVGContext &ctx = CSVGContext::instance();
+        const int id = source.tagId(from, length);
+        if (id >= 0)
+            return Name{ctx.tagName(id), knownIsXml(m_tagIsXml, id, ctx.tagName(id))};
+        source.copyTo(m_scratch, from, length);
+        return Name{QString(m_scratch.constData(), m_scratch.size()), isXmlName(m_scratch)};
     }
-    // A name that is no XML name is left out of the drawing.
-    if (!isXmlName(scratch))
-        return QString(scratch.constData(), scratch.size());
-    const int id = ctx.knownAttributeId(scratch);
-    if (id >= 0)
-        return ctx.attributeName(id);
-    // Made-up names take no vocabulary id, which would last as long as the process.
-    const auto known = madeUp.constFind(scratch);
-    if (known != madeUp.constEnd())
-        return *known;
-    return *madeUp.insert(QString(scratch.constData(), scratch.size()));
-}
+
+    template <class Source> Name attribute(const Source &source, int from, int length)
+    {
+        CSVGContext &ctx = CSVGContext::instance();
+        const int id = source.attributeId(from, length);
+        if (id >= 0) {
+            const QString &name = ctx.attributeName(id);
+            return Name{name, knownIsXml(m_attributeIsXml, id, name)};
+        }
+        source.copyTo(m_scratch, from, length);
+        // A name that is no XML name is left out of the drawing.
+        if (!isXmlName(m_scratch))
+            return Name{QString(m_scratch.constData(), m_scratch.size()), false};
+        // Made-up names take no vocabulary id, which would last as long as the process.
+        const auto known = m_madeUp.constFind(m_scratch);
+        if (known != m_madeUp.constEnd())
+            return Name{*known, true};
+        return Name{*m_madeUp.insert(QString(m_scratch.constData(), m_scratch.size())), true};
+    }
+
+private:
+    static bool knownIsXml(std::vector<signed char> &known, int id, const QString &name)
+    {
+        if (std::size_t(id) >= known.size())
+            known.resize(std::size_t(id) + 1, -1);
+        signed char &is = known[std::size_t(id)];
+        if (is < 0)
+            is = isXmlName(name) ? 1 : 0;
+        return is == 1;
+    }
+
+    QString m_scratch;
+    QSet<QString> m_madeUp;
+    std::vector<signed char> m_tagIsXml;
+    std::vector<signed char> m_attributeIsXml;
+};
 
 // An empty value read does not clear one the element is made with (a text's font
 // size): empty values are not written, so the drawing read back would differ.
@@ -321,19 +428,26 @@ void setReadAttribute(CSVGElement &element, const QString &name, const QString &
     element.setAttribute(name, value, false);
 }
 
-// Long path data read from a file of 7-bit text goes into the path as the bytes it is
-// kept as, without a wide copy between; false when the value goes the general way.
-template <class Source> bool takePathDataBytes(CSVGElement &, const QString &, const Source &, int, int)
+// Long path data and transforms of a path read from a file of 7-bit text go into the
+// path as the bytes they are kept as, without a wide copy between; false when the
+// value goes the general way.
+template <class Source> bool takePathBytes(CSVGElement &, const QString &, const Source &, int, int)
 {
     return false;
 }
 
-bool takePathDataBytes(CSVGElement &element, const QString &name, const AsciiSource &text, int from, int length)
+bool takePathBytes(CSVGElement &element, const QString &name, const AsciiSource &text, int from, int length)
 {
     if (element.typeId() != CSVGElementType::Path || length < CSVGAttributeList::kCompactLength ||
-        name != QLatin1String("d") || std::memchr(text.data + from, '&', size_t(length)))
+        std::memchr(text.data + from, '&', size_t(length)))
         return false;
-    static_cast<CSVGElementPath &>(element).setPathDataBytes(QByteArray(text.data + from, length), false);
+    auto &path = static_cast<CSVGElementPath &>(element);
+    if (name == QLatin1String("d"))
+        path.setPathDataBytes(QByteArray(text.data + from, length), false);
+    else if (name == QLatin1String("transform"))
+        path.setTransformBytes(QByteArray(text.data + from, length), false);
+    else
+        return false;
     return true;
 }
 
@@ -380,8 +494,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
     int namesLeftOut = 0;
     ValueCache values;
     DocumentReadingIds ids(document);
-    QString scratch;
-    QSet<QString> madeUpNames;
+    MarkupNames names;
     const int n = text.size();
     int pos = 0;
     QVector<CSVGElement *> stack{parent};
@@ -501,8 +614,9 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         while (nameEnd < n && !isBlank(text.at(nameEnd)) && text.at(nameEnd) != u'/' &&
                text.at(nameEnd) != u'>')
             ++nameEnd;
-        const QString tag = sharedName(text, pos + 1, nameEnd - pos - 1, scratch, true, madeUpNames);
-        const bool named = isXmlName(tag);
+        const MarkupNames::Name tagName = names.tag(text, pos + 1, nameEnd - pos - 1);
+        const QString &tag = tagName.text;
+        const bool named = tagName.isXml;
         if (!named)
             ++namesLeftOut;
         CSVGElement *element = named ? document.createElement(tag) : nullptr;
@@ -545,8 +659,9 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             int nameEnd = eq; // blanks may stand before the "="
             while (nameEnd > p && isBlank(text.at(nameEnd - 1)))
                 --nameEnd;
-            const QString name = sharedName(text, p, nameEnd - p, scratch, false, madeUpNames);
-            const bool attributeNamed = isXmlName(name);
+            const MarkupNames::Name attributeName = names.attribute(text, p, nameEnd - p);
+            const QString &name = attributeName.text;
+            const bool attributeNamed = attributeName.isXml;
             if (element && !attributeNamed)
                 ++namesLeftOut;
             int q = eq + 1;
@@ -559,7 +674,7 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
                 atEnd = true;
                 break;
             }
-            if (element && attributeNamed && !takePathDataBytes(*element, name, text, q + 1, close - q - 1))
+            if (element && attributeNamed && !takePathBytes(*element, name, text, q + 1, close - q - 1))
                 setReadAttribute(*element, name, values.value(text, q + 1, close - q - 1));
             p = close + 1;
         }
@@ -654,6 +769,51 @@ void DocumentReader::copyDrawing(const CSVGDocument &source)
     d.emitChanged();
 }
 
+namespace {
+// Top-level shapes worth reading the transforms of on several cores, and how many a
+// thread takes at a time: a thread the kernel keeps waiting holds up no more than that.
+constexpr int kShortestSharedPlacing = 4096;
+constexpr int kShapesPerTake = 512;
+} // namespace
+
+void DocumentReader::placeTopLevelShapes(const QVector<CSVGElement *> &top)
+{
+    SliceWorkers &workers = SliceWorkers::shared();
+    if (workers.sliceCount() < 2 || top.size() < kShortestSharedPlacing) {
+        for (CSVGElement *child : top) {
+            if (child->isShape())
+                child->updateMatrix(nullptr, true);
+        }
+        return;
+    }
+    // Reading a transform reads its element alone: the transforms are read on several
+    // cores, then each shape is placed with its own as updateMatrix would place it, in
+    // order. A shape with children is placed the usual way, with them.
+    std::vector<CSVGMatrix> own(static_cast<std::size_t>(top.size()));
+    std::atomic<int> nextTake{0};
+    workers.run([&](int) {
+        for (int from = nextTake.fetch_add(kShapesPerTake); from < top.size(); from = nextTake.fetch_add(kShapesPerTake)) {
+            const int to = std::min(top.size(), from + kShapesPerTake);
+            for (int i = from; i < to; ++i) {
+                const CSVGElement *child = top.at(i);
+                if (child->isShape() && child->childCount() == 0)
+                    own[static_cast<std::size_t>(i)] = child->transformMatrix();
+            }
+        }
+    });
+    for (int i = 0; i < top.size(); ++i) {
+        CSVGElement *child = top.at(i);
+        if (!child->isShape())
+            continue;
+        if (child->childCount() == 0) {
+            child->placeWithTransform(own[static_cast<std::size_t>(i)]);
+            child->emitChanged();
+        } else {
+            child->updateMatrix(nullptr, true);
+        }
+    }
+}
+
 void DocumentReader::settleRootAndPage()
 {
     CSVGDocument &d = m_document;
@@ -715,10 +875,7 @@ void DocumentReader::settleRootAndPage()
     if (h > 0)
         d.m_canvasHeight = h;
 
-    for (CSVGElement *child : d.m_root->children()) {
-        if (child->isShape())
-            child->updateMatrix(nullptr, true);
-    }
+    placeTopLevelShapes(d.m_root->children());
 }
 
 bool DocumentReader::finishLoading(bool ungroupSingleGroup)
@@ -782,7 +939,22 @@ bool DocumentReader::openFile(const QString &path)
     }
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (size >= kShortestFileReadInSlices) {
+        const SliceRead read = readInSlices(file.handle(), size, bytes);
+        if (read.error != 0) {
+            d.m_lastError = FileErrorText::fromErrno(read.error, QString::fromLocal8Bit(std::strerror(read.error)));
+            return false;
+        }
+        // Cut short while read: as many bytes as came; grown: read again the usual way,
+        // which reads to the end and finds the size changed.
+        if (read.bytes < size)
+            bytes.truncate(int(read.bytes));
+        else if (read.grown)
+            bytes = file.readAll();
+    } else {
+        bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
         d.m_lastError = FileErrorText::fromErrno(EIO, file.errorString());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class CSVGDocument;
 class CSVGElement;
@@ -36,6 +37,8 @@ private:
     // The root found or made, the references limited, the page size, custom positions
     // and the top-level shapes' matrices taken from it.
     void settleRootAndPage();
+    // Each top-level shape's matrix as updateMatrix(nullptr, true) sets it, signal and all.
+    void placeTopLevelShapes(const QVector<CSVGElement *> &top);
     // Leaves an empty drawing and says why the text was refused.
     bool refuseTooDeep();
     // Leaves out the references that would show too much; what was left out, for the user.

@@ -58,7 +58,7 @@ void DocumentWriter::writeRootNamespaces(CSVGElement *root)
     if (!root)
         return;
     QSet<QString> names;
-    root->collectNames(names);
+    root->collectPrefixedNames(names);
     writeRootNamespaces(root, names, true);
 }
 
@@ -95,7 +95,7 @@ bool DocumentWriter::prepareRoot()
     if (!root)
         return false;
     QSet<QString> names;
-    root->collectNames(names);
+    root->collectPrefixedNames(names);
     prepareRootFor(m_document, names);
     return true;
 }

@@ -24,11 +24,11 @@ public:
     // Sets "xmlns", "xmlns:xlink", "version" and a declaration for every prefix in use
     // that the root does not declare yet.
     static void writeRootNamespaces(CSVGElement *root);
-    // The same with the names of the tree's tags and attributes gathered already;
+    // The same with the prefixed names of the tree gathered already (collectPrefixedNames);
     // markModified as CSVGElement::setAttribute takes it.
     static void writeRootNamespaces(CSVGElement *root, const QSet<QString> &names, bool markModified);
     // Sets the root's attributes that the text carries (namespaces, custom positions)
-    // from names gathered over the tree; the drawing's modified flag and content
+    // from the prefixed names gathered over the tree; the drawing's modified flag and content
     // revision stay: these attributes follow from the drawing.
     static void prepareRootFor(CSVGDocument &document, const QSet<QString> &names);
     // The root's "custom_positions" as written: the positions as Qt's binary JSON in base64.

@@ -48,7 +48,7 @@ bool SlicedDocumentWriter::stepNames()
     while (!m_stack.empty()) {
         Frame &top = m_stack.back();
         if (top.next < 0) {
-            top.element->collectOwnNames(m_names);
+            top.element->collectOwnPrefixedNames(m_names);
             top.next = 0;
             return true;
         }

@@ -143,6 +143,16 @@ private:
         return false;
     }
 
+    // The closing quote or the first "<" from from on, whichever comes first; m_n for neither.
+    // Found with memchr: values (path data above all) are most of a drawing's bytes.
+    int valueEnd(int from, char quote) const
+    {
+        const auto *at = static_cast<const char *>(std::memchr(m_data + from, quote, static_cast<size_t>(m_n - from)));
+        const int end = at ? static_cast<int>(at - m_data) : m_n;
+        const auto *lt = static_cast<const char *>(std::memchr(m_data + from, '<', static_cast<size_t>(end - from)));
+        return lt ? static_cast<int>(lt - m_data) : end;
+    }
+
     int nameEnd(int from) const
     {
         int end = from;
@@ -239,9 +249,7 @@ private:
             if (m_data[p] != '"' && m_data[p] != '\'')
                 return problemAt(attribute, QCoreApplication::translate("XmlWellFormedness", "an attribute value without quotes in the tag <%1>").arg(name(from, end - from)));
             const char quote = m_data[p];
-            int close = p + 1;
-            while (close < m_n && m_data[close] != quote && m_data[close] != '<')
-                ++close;
+            const int close = valueEnd(p + 1, quote);
             if (close >= m_n)
                 return problemAt(m_n, QCoreApplication::translate("XmlWellFormedness", "the file ends inside an attribute value of the tag <%1>").arg(name(from, end - from)));
             if (m_data[close] == '<')

@@ -74,6 +74,12 @@ CSVGContext::CSVGContext()
     m_pointsToPixels = 1.0;
 }
 
+CSVGContext::~CSVGContext()
+{
+    for (std::atomic<QString *> &block : m_enteredNames)
+        delete[] block.load(std::memory_order_relaxed);
+}
+
 void CSVGContext::initTags()
 {
     m_tagNames.clear();
@@ -92,7 +98,8 @@ void CSVGContext::initAttributes()
         m_attributeNames.append(QString::fromLatin1(name));
     for (int i = 0; i < m_attributeNames.size(); ++i)
         m_attributeTable.add(m_attributeNames.at(i), static_cast<quint16>(i));
-    m_attributeCountNow.store(m_attributeNames.size(), std::memory_order_release);
+    m_builtInAttributeCount = m_attributeNames.size();
+    m_attributeCountNow.store(m_builtInAttributeCount, std::memory_order_release);
     initStyleProperties();
 }
 
@@ -107,9 +114,20 @@ void CSVGContext::initStyleProperties()
     }
 }
 
+// The tag table never grows: no lock needed.
 int CSVGContext::tagId(const QString &name) const
 {
-    return m_tagTable.find(name); // the tag table never grows: no lock needed
+    return m_tagTable.find(name);
+}
+
+int CSVGContext::tagId(QStringView name) const
+{
+    return m_tagTable.find(name);
+}
+
+int CSVGContext::tagId(QLatin1String name) const
+{
+    return m_tagTable.find(name);
 }
 
 QString CSVGContext::tagName(int id) const
@@ -119,43 +137,72 @@ QString CSVGContext::tagName(int id) const
 
 int CSVGContext::attributeId(const QString &name)
 {
+    const int builtIn = m_attributeTable.find(name);
+    if (builtIn >= 0)
+        return builtIn;
     {
         QReadLocker reader(&m_vocabularyLock);
-        const int id = m_attributeTable.find(name);
+        const int id = m_enteredAttributeTable.find(name);
         if (id >= 0)
             return id;
     }
     QWriteLocker writer(&m_vocabularyLock);
-    const int existing = m_attributeTable.find(name);
+    const int existing = m_enteredAttributeTable.find(name);
     if (existing >= 0)
         return existing;
     // Ids are 16-bit: once every id is taken the name cannot be stored. Answer -1 so
     // callers drop it instead of overwriting another attribute.
-    if (m_attributeNames.size() >= 65536)
+    const int id = m_attributeCountNow.load(std::memory_order_relaxed);
+    if (id >= 65536)
         return -1;
-    const quint16 id = m_attributeTable.nextId();
-    m_attributeTable.add(name, id);
-    m_attributeNames.append(name);
-    m_attributeCountNow.store(m_attributeNames.size(), std::memory_order_release);
+    const int entered = id - m_builtInAttributeCount;
+    std::atomic<QString *> &block = m_enteredNames[entered / kEnteredBlockSize];
+    if (!block.load(std::memory_order_relaxed))
+        block.store(new QString[kEnteredBlockSize], std::memory_order_relaxed);
+    block.load(std::memory_order_relaxed)[entered % kEnteredBlockSize] = name;
+    m_enteredAttributeTable.add(name, static_cast<quint16>(id));
+    // Counted once its text is in place: attributeName reads it without the lock.
+    m_attributeCountNow.store(id + 1, std::memory_order_release);
     return id;
 }
 
 int CSVGContext::knownAttributeId(const QString &name) const
 {
-    QReadLocker reader(&m_vocabularyLock);
-    return m_attributeTable.find(name);
+    return knownAttributeId(QStringView(name));
 }
 
-QString CSVGContext::attributeName(int id) const
+int CSVGContext::knownAttributeId(QStringView name) const
 {
+    const int builtIn = m_attributeTable.find(name);
+    if (builtIn >= 0 || m_attributeCountNow.load(std::memory_order_acquire) == m_builtInAttributeCount)
+        return builtIn;
     QReadLocker reader(&m_vocabularyLock);
-    return (id >= 0 && id < m_attributeNames.size()) ? m_attributeNames.at(id) : QString();
+    return m_enteredAttributeTable.find(name);
+}
+
+int CSVGContext::knownAttributeId(QLatin1String name) const
+{
+    const int builtIn = m_attributeTable.find(name);
+    if (builtIn >= 0 || m_attributeCountNow.load(std::memory_order_acquire) == m_builtInAttributeCount)
+        return builtIn;
+    QReadLocker reader(&m_vocabularyLock);
+    return m_enteredAttributeTable.find(name);
+}
+
+const QString &CSVGContext::attributeName(int id) const
+{
+    static const QString none;
+    if (id >= 0 && id < m_builtInAttributeCount)
+        return m_attributeNames.at(id);
+    if (id < 0 || id >= m_attributeCountNow.load(std::memory_order_acquire))
+        return none;
+    const int entered = id - m_builtInAttributeCount;
+    return m_enteredNames[entered / kEnteredBlockSize].load(std::memory_order_relaxed)[entered % kEnteredBlockSize];
 }
 
 int CSVGContext::attributeCount() const
 {
-    QReadLocker reader(&m_vocabularyLock);
-    return m_attributeNames.size();
+    return m_attributeCountNow.load(std::memory_order_acquire);
 }
 
 bool CSVGContext::isStyleProperty(quint32 id) const

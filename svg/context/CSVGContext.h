@@ -35,6 +35,8 @@ public:
 
     // --- vocabulary ---
     int tagId(const QString &name) const;
+    int tagId(QStringView name) const;
+    int tagId(QLatin1String name) const;
     QString tagName(int id) const;
     // Enters a name not yet known: for the program's own names. Names read from a file
     // that the vocabulary lacks stay with their elements (CSVGElement::setAttribute).
@@ -42,7 +44,11 @@ public:
     // The id of a name already in the vocabulary, or -1: enters nothing, so a lookup of
     // a name read from a file takes no id for the process's life.
     int knownAttributeId(const QString &name) const;
-    QString attributeName(int id) const;
+    // The same for a name held as bytes of 7-bit text.
+    int knownAttributeId(QStringView name) const;
+    int knownAttributeId(QLatin1String name) const;
+    // The name of an id; empty for none. Names never change or move once entered.
+    const QString &attributeName(int id) const;
     int attributeCount() const;
     // The same without the vocabulary's lock: a name entered is counted once it can be
     // looked up.
@@ -114,20 +120,28 @@ public:
 
 private:
     CSVGContext();
+    ~CSVGContext();
     void initTags();
     void initAttributes();
     void initStyleProperties();
     QJsonObject buildPositionColors() const;
     void refreshFileValues() const;
 
-    // Vocabulary. Reads take the shared lock; only attributeId's growth writes.
+    // Vocabulary. The names it starts with are read without a lock: they never
+    // change. Names entered later (attributeId's growth) are looked up under the
+    // lock; their texts are kept in blocks that never move, so that a name of an
+    // id once counted is read without it.
     mutable QReadWriteLock m_vocabularyLock;
     quint16 m_whitespace[256];
     quint16 m_styleProperties[256];
     CSVGNameTable m_tagTable;
     CSVGNameTable m_attributeTable;
+    CSVGNameTable m_enteredAttributeTable;
     QStringList m_tagNames;
     QStringList m_attributeNames;
+    int m_builtInAttributeCount = 0;
+    static constexpr int kEnteredBlockSize = 256;
+    std::atomic<QString *> m_enteredNames[65536 / kEnteredBlockSize] = {};
     std::atomic<int> m_attributeCountNow{0};
     QMutex m_timeStampLock;
     int m_timeStampCounter = 0;

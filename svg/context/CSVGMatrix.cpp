@@ -102,6 +102,11 @@ bool CSVGMatrix::isIdentity() const
 
 void CSVGMatrix::setFromTransformList(const QString &text)
 {
+    setFromTransformList(QStringView(text));
+}
+
+void CSVGMatrix::setFromTransformList(QStringView text)
+{
     *this = CSVGMatrix();
     const CSVGContext &ctx = CSVGContext::instance();
     const int n = text.size();

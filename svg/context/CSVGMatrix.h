@@ -3,6 +3,7 @@
 #include "CSVGPoint.h"
 
 #include <QString>
+#include <QStringView>
 
 // Affine transform in SVG "matrix(a b c d e f)" order. A plain value with no
 // table of virtual functions: every element keeps two of them.
@@ -28,6 +29,7 @@ public:
     CSVGPoint map(const CSVGPoint &p) const;
 
     void setFromTransformList(const QString &text);
+    void setFromTransformList(QStringView text);
     void applyTransformFunction(QStringView item);
     QString toString() const;
     // The matrix that reading toString() back gives.

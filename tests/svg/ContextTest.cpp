@@ -2,10 +2,12 @@
 #include "QtPrinters.h"
 #include "svg/context/CSVGElementType.h"
 #include "svg/context/CSVGMatrix.h"
+#include "svg/context/CSVGNameTable.h"
 #include "svg/context/CSVGRect.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -77,6 +79,82 @@ TEST(Vocabulary, AttributeGrowthIsStableAndThreadSafe)
     for (int t = 1; t < 8; ++t)
         EXPECT_EQ(ids[t], ids[0]);
     EXPECT_EQ(ctx.attributeCount(), before + 1 + 200);
+}
+
+// A name is found alike held as UTF-16 or as Latin-1 bytes (the reader of a 7-bit file
+// looks its names up in place): every name of both vocabularies, and names that differ
+// from one only by a character, its case or its length are found in neither form.
+TEST(Vocabulary, NamesAreFoundAlikeHeldWideOrAsBytes)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    for (int id = 0; id < CSVGElementType::Count; ++id) {
+        const QString name = ctx.tagName(id);
+        const QByteArray bytes = name.toLatin1();
+        EXPECT_EQ(ctx.tagId(name), id) << bytes.constData();
+        EXPECT_EQ(ctx.tagId(QStringView(name)), id) << bytes.constData();
+        EXPECT_EQ(ctx.tagId(QLatin1String(bytes)), id) << bytes.constData();
+    }
+    const int entered = ctx.attributeId(QStringLiteral("entered-by-the-test"));
+    ASSERT_GE(entered, 0);
+    for (int id = 0; id < ctx.attributeCount(); ++id) {
+        const QString name = ctx.attributeName(id);
+        const QByteArray bytes = name.toLatin1();
+        EXPECT_EQ(ctx.knownAttributeId(name), id) << bytes.constData();
+        EXPECT_EQ(ctx.knownAttributeId(QLatin1String(bytes)), id) << bytes.constData();
+    }
+    for (const char *miss : {"", "d ", "D", "fil", "filll", "Fill", "strokewidth", "xlink:hreF", "entered-by-the-tes"}) {
+        EXPECT_EQ(ctx.knownAttributeId(QString::fromLatin1(miss)), -1) << miss;
+        EXPECT_EQ(ctx.knownAttributeId(QLatin1String(miss)), -1) << miss;
+        EXPECT_EQ(ctx.tagId(QLatin1String(miss)), -1) << miss;
+    }
+    // A name read past Latin-1 is no name of the vocabulary.
+    EXPECT_EQ(ctx.knownAttributeId(QStringLiteral("f\u0169ll")), -1);
+}
+
+// The name of an id, once given, is read without the lock from where it was put: more
+// names entered meanwhile (several blocks of them) neither move nor change it.
+TEST(Vocabulary, AnEnteredNameStaysWhereItIsWhileMoreAreEntered)
+{
+    CSVGContext &ctx = CSVGContext::instance();
+    const int first = ctx.attributeId(QStringLiteral("stays-put-0"));
+    const QString *where = &ctx.attributeName(first);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const int count = ctx.attributeCount();
+            const QString &last = ctx.attributeName(count - 1);
+            EXPECT_FALSE(last.isEmpty());
+            EXPECT_EQ(ctx.knownAttributeId(last), count - 1);
+        }
+    });
+    for (int i = 1; i < 600; ++i)
+        ctx.attributeId(QStringLiteral("stays-put-%1").arg(i));
+    done = true;
+    reader.join();
+    EXPECT_EQ(&ctx.attributeName(first), where);
+    EXPECT_EQ(*where, QStringLiteral("stays-put-0"));
+    EXPECT_EQ(ctx.knownAttributeId(QLatin1String("stays-put-599")), ctx.knownAttributeId(QStringLiteral("stays-put-599")));
+    EXPECT_EQ(ctx.attributeName(ctx.knownAttributeId(QLatin1String("stays-put-321"))), QStringLiteral("stays-put-321"));
+}
+
+// The table itself: grown past its first size every name is found, and a name entered
+// again takes its new id, as the program's names did in a hash.
+TEST(Vocabulary, NameTableFindsEveryNameItGrewTo)
+{
+    CSVGNameTable table;
+    for (int i = 0; i < 3000; ++i)
+        table.add(QStringLiteral("name-%1").arg(i), quint16(i));
+    EXPECT_EQ(table.size(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = QStringLiteral("name-%1").arg(i);
+        EXPECT_EQ(table.find(name), i);
+        EXPECT_EQ(table.find(QLatin1String(name.toLatin1())), i);
+    }
+    EXPECT_EQ(table.find(QStringLiteral("name-3000")), -1);
+    table.add(QStringLiteral("name-7"), 4000);
+    EXPECT_EQ(table.find(QStringLiteral("name-7")), 4000);
+    EXPECT_EQ(table.size(), 3000);
+    EXPECT_EQ(CSVGNameTable().find(QStringLiteral("any")), -1);
 }
 
 TEST(ValueText, NumberToText)

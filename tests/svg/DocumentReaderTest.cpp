@@ -5,6 +5,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/DocumentReader.h"
 #include "svg/DocumentWriter.h"
+#include "svg/context/CSVGMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 const char *const kDrawing =
@@ -99,6 +102,120 @@ TEST(DocumentReader, PathDataOfAPlainFileIsTheTextRead)
         EXPECT_GT(pa.elementCount(), 0);
         for (int i = 0; i < pa.elementCount(); ++i)
             EXPECT_TRUE(pa.elementAt(i) == pb.elementAt(i)) << i;
+    }
+}
+
+// A path's transform in a file of plain bytes, which goes into the path as bytes, reads
+// as the same text read through UTF-16: the written drawing, the attribute and the
+// matrix it places the path with, for transforms long and short, with references,
+// nested in groups and on elements other than paths.
+TEST(DocumentReader, TransformsOfAPlainFileAreTheTextRead)
+{
+    const QString text = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"
+        "<path id=\"long\" transform=\"translate(1990.875,990.000) rotate(123)\" d=\"M0 0L5 5Z\"/>"
+        "<path id=\"short\" transform=\"scale(2)\" d=\"M0 0L5 5Z\"/>"
+        "<path id=\"at24\" transform=\"translate(10,20) scale(3)\" d=\"M0 0L5 5Z\"/>"
+        "<path id=\"spaced\" transform=\"  matrix(1 0.5 -0.5 1 7 8)   skewX(10) rotate(30 5 5)\" d=\"M0 0L5 5Z\"/>"
+        "<path id=\"entity\" transform=\"translate(1,2)&#32;rotate(45)&#32;scale(1.5)\" d=\"M0 0L5 5Z\"/>"
+        "<g id=\"group\" transform=\"translate(100,50) rotate(10) scale(0.5)\"><path id=\"inner\" "
+        "transform=\"translate(3.25,4.5) skewY(15) rotate(-20)\" d=\"M0 0L5 5Z\"/></g>"
+        "<rect id=\"rect\" transform=\"translate(40,30) rotate(90 10 10)\" width=\"5\" height=\"5\"/>"
+        "</svg>");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, QStringLiteral("t.svg"), text.toUtf8());
+    CSVGDocument fromFile, fromText;
+    ASSERT_TRUE(DocumentReader(fromFile).openFile(path));
+    ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
+    EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    for (const char *id : {"long", "short", "at24", "spaced", "entity", "group", "inner", "rect"}) {
+        SCOPED_TRACE(id);
+        CSVGElement *a = fromFile.getElementById(QString::fromLatin1(id));
+        CSVGElement *b = fromText.getElementById(QString::fromLatin1(id));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->getAttribute(QStringLiteral("transform")), b->getAttribute(QStringLiteral("transform")));
+        const CSVGMatrix ma = a->matrix(), mb = b->matrix();
+        EXPECT_FALSE(ma.isIdentity());
+        for (const auto &pair : {std::make_pair(ma.a, mb.a), std::make_pair(ma.b, mb.b), std::make_pair(ma.c, mb.c),
+                                 std::make_pair(ma.d, mb.d), std::make_pair(ma.e, mb.e), std::make_pair(ma.f, mb.f)})
+            EXPECT_EQ(pair.first, pair.second);
+        // What the matrix is read from: the transform set anew as text gives the same.
+        CSVGMatrix fromAttribute;
+        fromAttribute.setFromTransformList(b->getAttribute(QStringLiteral("transform")));
+        const CSVGMatrix own = a->transformMatrix();
+        EXPECT_TRUE(own.a == fromAttribute.a && own.b == fromAttribute.b && own.c == fromAttribute.c &&
+                    own.d == fromAttribute.d && own.e == fromAttribute.e && own.f == fromAttribute.f);
+    }
+    // The long transform reads as the translation and turn it says.
+    const CSVGMatrix m = fromFile.getElementById(QStringLiteral("long"))->matrix();
+    EXPECT_NEAR(m.e, 1990.875, 1e-9);
+    EXPECT_NEAR(m.f, 990.0, 1e-9);
+    EXPECT_NEAR(std::atan2(m.b, m.a) * 180 / M_PI, 123.0, 1e-4);
+}
+
+// The top-level shapes of a large drawing (their transforms read on several cores) are
+// placed as one by one: each shape's matrix is its parent's times its own transform,
+// in groups and beside elements that are no shapes too.
+TEST(DocumentReader, ManyTopLevelShapesArePlacedByTheirTransforms)
+{
+    QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" "
+                                  "viewBox=\"0 0 300 200\">");
+    for (int i = 0; i < 9000; ++i) {
+        if (i % 1000 == 7)
+            text += QStringLiteral("<g id=\"g%1\" transform=\"translate(%1,1) rotate(%1)\"><path id=\"in%1\" "
+                                   "transform=\"scale(%2)\" d=\"M0 0L1 1Z\"/></g>").arg(i).arg(1 + i % 5);
+        else if (i % 1000 == 11)
+            text += QStringLiteral("<title>t%1</title>").arg(i);
+        else
+            text += QStringLiteral("<path id=\"p%1\" transform=\"translate(%1.125,%2) rotate(%3 1 2) scale(1.5)\" "
+                                   "d=\"M0 0L5 5Z\"/>").arg(i).arg(i % 300).arg(i % 360);
+    }
+    text += QStringLiteral("</svg>");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CSVGDocument doc;
+    ASSERT_TRUE(DocumentReader(doc).openFile(writeFile(dir, QStringLiteral("many.svg"), text.toUtf8())));
+    int placed = 0;
+    const auto expectPlaced = [&placed](CSVGElement *e) {
+        CSVGMatrix expected = e->parent()->matrix();
+        expected.multiply(e->transformMatrix());
+        const CSVGMatrix m = e->matrix();
+        EXPECT_TRUE(m.a == expected.a && m.b == expected.b && m.c == expected.c && m.d == expected.d &&
+                    m.e == expected.e && m.f == expected.f) << e->getId().toStdString();
+        ++placed;
+    };
+    for (CSVGElement *top : doc.rootElement()->children()) {
+        if (!top->isShape())
+            continue;
+        expectPlaced(top);
+        for (CSVGElement *child : top->children())
+            expectPlaced(child);
+    }
+    // 8,982 paths, 9 groups and the path in each.
+    EXPECT_EQ(placed, 8982 + 2 * 9);
+    EXPECT_FALSE(doc.getElementById(QStringLiteral("p8999"))->matrix().isIdentity());
+}
+
+// A file large enough to be read in slices on several cores reads as its text does,
+// whichever byte a slice begins at: plain and with characters past ASCII.
+TEST(DocumentReader, ALargeFileReadInSlicesIsTheFileRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &words : {QStringLiteral("plain"), QStringLiteral("Gr\u00fc\u00dfe")}) {
+        SCOPED_TRACE(words.toStdString());
+        QString text = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">");
+        // Paths of lengths that do not repeat in step with any slice size.
+        for (int i = 0; text.size() < (8 << 20) + 4096; ++i)
+            text += QStringLiteral("<path id=\"p%1\" d=\"M%1 0L%2 5%3Z\"/>\n").arg(i).arg(i % 7).arg(QString(i % 13, QLatin1Char('0')));
+        text += QStringLiteral("<text x=\"5\" y=\"150\">%1</text></svg>").arg(words);
+        const QString path = writeFile(dir, QStringLiteral("large.svg"), text.toUtf8());
+        CSVGDocument fromFile, fromText;
+        ASSERT_TRUE(DocumentReader(fromFile).openFile(path)) << fromFile.lastError().toStdString();
+        ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
+        EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
+        EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
     }
 }
 

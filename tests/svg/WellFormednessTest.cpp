@@ -75,6 +75,10 @@ TEST(WellFormedness, BrokenFilesAreRefusedWithWhereReadingStopped)
         {"two roots", QByteArray("<svg/><svg/>"), "a second element", 1, 7},
         {"comment left open", QByteArray("<svg><!-- x </svg>"), "a comment left open", 1, 6},
         {"unquoted value", QByteArray("<svg width=10/>"), "without quotes", 1, 6},
+        // A value is read to its closing quote; a "<" before that quote is where reading stops.
+        {"a < inside a value", QByteArray("<svg><rect x=\"1<2\"/></svg>"), "a \"<\" inside an attribute value of the tag <rect>", 1, 16},
+        {"a value whose quote never comes before the next tag", QByteArray("<svg>\n<rect x='1\"/></svg>"), "a \"<\" inside an attribute value of the tag <rect>", 2, 14},
+        {"a value of the other quote left open", QByteArray("<svg><rect x='1\">"), "ends inside an attribute value of the tag <rect>", 1, 18},
         {"utf-16 with a lone surrogate", QByteArray("\xFF\xFE<\0s\0v\0g\0/\0>\0\x00\xD8", 16), "lone surrogate", 1, 7},
         {"utf-16 without a byte order mark", utf16(whole, true).mid(2), "a zero byte", 1, 2},
     };
