@@ -288,11 +288,46 @@ const QVector<CSVGPathSeg *> &CSVGElementPath::segmentList() const
     return m_store ? m_store->segments : none;
 }
 
+namespace {
+// Set while this thread reads a path's data for one build only.
+thread_local bool tl_readingForBuild = false;
+// A kept store's room beyond which it goes back to the pool instead.
+constexpr int kSpareSegments = 4096;
+} // namespace
+
 CSVGElementPath::SegmentStore &CSVGElementPath::store()
 {
-    if (!m_store)
-        m_store.reset(new SegmentStore);
+    if (!m_store) {
+        if (tl_readingForBuild && spareStore())
+            m_store = std::move(spareStore());
+        else
+            m_store.reset(new SegmentStore);
+    }
     return *m_store;
+}
+
+std::unique_ptr<CSVGElementPath::SegmentStore, CSVGElementPath::StoreRelease> &CSVGElementPath::spareStore()
+{
+    // A thread building many paths in a row (the workers behind a reading) takes nothing
+    // from the model's pool for their segments, whose lock the reading takes meanwhile.
+    thread_local std::unique_ptr<SegmentStore, StoreRelease> spare;
+    return spare;
+}
+
+void CSVGElementPath::keepStoreForNextBuild()
+{
+    std::unique_ptr<SegmentStore, StoreRelease> kept = std::move(m_store);
+    m_segmentsParsed = false;
+    if (!kept || kept->blocks.empty() || kept->segments.capacity() > kSpareSegments)
+        return;
+    for (CSVGPathSeg *segment : qAsConst(kept->segments))
+        segment->~CSVGPathSeg();
+    kept->segments.clear();
+    // The largest block alone, the last one made.
+    kept->blocks.erase(kept->blocks.begin(), kept->blocks.end() - 1);
+    kept->blockUsed = 0;
+    kept->nextBlockSize = 0;
+    spareStore() = std::move(kept);
 }
 
 void *CSVGElementPath::allocateSegment(std::size_t size)
@@ -882,7 +917,13 @@ void CSVGElementPath::buildPath()
     // and shown whole would otherwise hold every outline a second time.
     // Nothing can hold a segment of them; they are read again when asked for.
     const bool readForThisBuild = !m_segmentsParsed;
-    ensureSegments();
+    {
+        struct ReadingForBuild {
+            explicit ReadingForBuild(bool on) { tl_readingForBuild = on; }
+            ~ReadingForBuild() { tl_readingForBuild = false; }
+        } reading(readForThisBuild);
+        ensureSegments();
+    }
     // Room up front only when the first segment adds an element anyway: the
     // room comes with the path's first element.
     const bool startsWithPoint = !segmentList().isEmpty() && (segmentList().first()->segType() == CSVGPathSeg::Moveto ||
@@ -968,7 +1009,7 @@ void CSVGElementPath::buildPath()
     m_points = QVector<CSVGPoint>();
     m_pointsValid = false;
     if (readForThisBuild)
-        dropParsedSegments();
+        keepStoreForNextBuild();
     finishBuildPath();
 }
 

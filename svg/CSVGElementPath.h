@@ -102,6 +102,10 @@ private:
     // The segments; an empty list while no store is made.
     const QVector<CSVGPathSeg *> &segmentList() const;
     SegmentStore &store();
+    // The store of segments read for one build only, emptied and kept for the next such
+    // build on this thread.
+    static std::unique_ptr<SegmentStore, StoreRelease> &spareStore();
+    void keepStoreForNextBuild();
 
     mutable QVector<CSVGPoint> m_points;
     // The flags together: apart, each took a word of its own, and a path took the

@@ -225,8 +225,12 @@ void CSVGElementShape::finishBuildPath()
         }
         setGeometryDirty(false);
     }
-    if (const CSVGDocument *document = ownerDocument())
-        m_builtAt = document->geometryGeneration();
+    // Read only where it counts: a path built while the drawing is still being read
+    // must not look at the count the reading moves on.
+    if (m_followsReferences) {
+        if (const CSVGDocument *document = ownerDocument())
+            m_builtAt = document->geometryGeneration();
+    }
 }
 
 void CSVGElementShape::copyOutlineHere()

@@ -8,6 +8,7 @@
 #include "CSVGElementTextNode.h"
 #include "ElementTreeCopy.h"
 #include "DocumentWriter.h"
+#include "OutlineBuildWhileReading.h"
 #include "ReferenceExpansion.h"
 #include "XmlWellFormedness.h"
 
@@ -489,7 +490,11 @@ constexpr quint64 kMostShownAgain = 100000;
 
 // False when the markup nests deeper than the program keeps; the parse stops there.
 // Elements and attributes whose names are not XML names are left out and counted.
-template <class Source> bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent)
+// Given builds, each element finished directly below an svg element directly below
+// parent is handed over to it.
+template <class Source>
+bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent,
+                 OutlineBuildWhileReading *builds = nullptr)
 {
     int namesLeftOut = 0;
     ValueCache values;
@@ -555,6 +560,8 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
             }
             if (!leftOut && closed && closed == preserving)
                 preserving = nullptr;
+            if (builds && !leftOut && closed && stack.size() == 2 && current->typeId() == CSVGElementType::Svg)
+                builds->handOver(closed);
             pos = gt + 1;
             continue;
         }
@@ -682,6 +689,8 @@ template <class Source> bool parseMarkup(CSVGDocument &document, const Source &t
         if (atEnd)
             break;
         pos = p;
+        if (builds && element && !opened && stack.size() == 2 && current->typeId() == CSVGElementType::Svg)
+            builds->handOver(element);
         if (opened && !named) {
             if (stack.size() > kDeepestNesting)
                 return false;
@@ -712,13 +721,18 @@ bool DocumentReader::loadFromText(const QString &text, bool ungroupSingleGroup)
     return loadExpected(text, ungroupSingleGroup, 0, 0);
 }
 
-bool DocumentReader::loadExpected(const QString &text, bool ungroupSingleGroup, int elements, int withId)
+bool DocumentReader::loadExpected(const QString &text, bool ungroupSingleGroup, int elements, int withId,
+                                  bool buildWhileReading)
 {
     CSVGDocument &d = m_document;
     d.clear();
     d.m_readTextLength = text.size();
     d.m_ids.expect(std::size_t(elements), std::size_t(withId));
-    if (!parseXml(text, &d))
+    OutlineBuildWhileReading builds(d.shapeIndex().workers());
+    const bool whole = buildWhileReading
+                           ? builds.run([&] { return parseMarkup(d, Utf16Source{text}, &d, &builds); })
+                           : parseXml(text, &d);
+    if (!whole)
         return refuseTooDeep();
     return finishLoading(ungroupSingleGroup);
 }
@@ -1005,7 +1019,9 @@ bool DocumentReader::openFile(const QString &path)
         d.clear();
         d.m_readTextLength = length;
         d.m_ids.expect(std::size_t(tally.elements), std::size_t(tally.withId));
-        const bool whole = parseMarkup(d, AsciiSource{data, length}, &d);
+        // The paths' outlines are built on the workers behind the reading.
+        OutlineBuildWhileReading builds(d.shapeIndex().workers());
+        const bool whole = builds.run([&] { return parseMarkup(d, AsciiSource{data, length}, &d, &builds); });
         release();
         if (!whole)
             return refuseTooDeep();
@@ -1020,5 +1036,5 @@ bool DocumentReader::openFile(const QString &path)
     QString text = QString::fromUtf8(data, length);
     // The bytes are no longer needed: do not hold the file twice while it is parsed.
     release();
-    return loadExpected(text, ungroup, tally.elements, tally.withId);
+    return loadExpected(text, ungroup, tally.elements, tally.withId, true);
 }

@@ -30,8 +30,10 @@ public:
     void copyDrawing(const CSVGDocument &source);
 
 private:
-    // As loadFromText, the document's ids sized for elements (withId with an id) first.
-    bool loadExpected(const QString &text, bool ungroupSingleGroup, int elements, int withId);
+    // As loadFromText, the document's ids sized for elements (withId with an id) first;
+    // the paths' outlines built behind the reading when asked.
+    bool loadExpected(const QString &text, bool ungroupSingleGroup, int elements, int withId,
+                      bool buildWhileReading = false);
     // Everything of a load after the markup has been read into the document.
     bool finishLoading(bool ungroupSingleGroup);
     // The root found or made, the references limited, the page size, custom positions

@@ -87,6 +87,11 @@ void DocumentShapeIndex::refresh()
     m_current = true;
 }
 
+SliceWorkers &DocumentShapeIndex::workers() const
+{
+    return m_workers ? *m_workers : SliceWorkers::shared();
+}
+
 void DocumentShapeIndex::buildOutlinesAhead(bool all)
 {
     CSVGElement *root = m_document.rootElement();
@@ -101,7 +106,7 @@ void DocumentShapeIndex::buildOutlinesAhead(bool all)
         }
     }
     if (paths.size() >= OutlineBuildAhead::kLeastPaths)
-        OutlineBuildAhead::build(paths, m_workers ? *m_workers : SliceWorkers::shared());
+        OutlineBuildAhead::build(paths, workers());
 }
 
 void DocumentShapeIndex::markStale(const CSVGElement *changed)

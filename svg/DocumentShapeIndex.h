@@ -48,6 +48,7 @@ public:
     void refresh();
     // The threads that build outlines ahead; SliceWorkers::shared() unless set.
     void setWorkers(SliceWorkers *workers) { m_workers = workers; }
+    SliceWorkers &workers() const;
     void markStale()
     {
         m_current = false;

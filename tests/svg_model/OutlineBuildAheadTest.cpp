@@ -1,10 +1,12 @@
 #include "svg/CSVGDocument.h"
 #include "svg/CSVGElementPath.h"
 #include "svg/OutlineBuildAhead.h"
+#include "svg/OutlineBuildWhileReading.h"
 #include "svg/context/SliceWorkers.h"
 #include "ModelTestSupport.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -336,4 +338,119 @@ TEST(OutlineBuildAhead, PathDataKeptAsBytesReadsAsItsText)
     }
     EXPECT_GT(compared, 650);
     EXPECT_GT(long7Bit, 300);
+}
+
+namespace {
+
+// The drawing written to a file of the folder, as UTF-8.
+QString fileOf(const QTemporaryDir &folder, const QString &name, const QString &text)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    return path;
+}
+
+// Every path of the drawing down through its shapes, built or not.
+std::vector<CSVGElementPath *> everyPathOf(CSVGDocument &doc)
+{
+    std::vector<CSVGElementPath *> paths;
+    std::function<void(CSVGElement *)> walk = [&](CSVGElement *e) {
+        if (e->typeId() == CSVGElementType::Path)
+            paths.push_back(static_cast<CSVGElementPath *>(e));
+        for (CSVGElement *child : e->children()) {
+            if (child->isShape())
+                walk(child);
+        }
+    };
+    for (CSVGElement *child : doc.rootElement()->children()) {
+        if (child->isShape())
+            walk(child);
+    }
+    return paths;
+}
+
+} // namespace
+
+// A drawing opened from its file, its paths built on the workers while the reading goes
+// on, holds exactly the outlines, bounds and sampled points of the same text read and
+// built one by one in order afterwards; with no worker the paths are left to be built
+// as before. The file of 7-bit text is read in place; the other one is widened first.
+TEST(OutlineBuildWhileReading, OutlinesBuiltBehindTheReadingEqualThoseBuiltAfter)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<std::pair<QString, QString>> all = drawings();
+    const QString mixed = mixedDrawing(1500);
+    all.emplace_back(QStringLiteral("7-bit, many batches"), mixed);
+    QString wide = mixed;
+    wide.replace(QLatin1String("<title>t</title>"), QStringLiteral("<title>\u4e2d\u6587 \u00e9</title>"));
+    all.emplace_back(QStringLiteral("wide, many batches"), wide);
+    for (const int slices : {1, 2, 4}) {
+        SliceWorkers workers(slices);
+        int compared = 0;
+        for (const auto &drawing : all) {
+            SCOPED_TRACE(drawing.first.toStdString() + " on " + std::to_string(slices) + " threads");
+            const QString path = fileOf(folder, QStringLiteral("drawing.svg"), drawing.second);
+            CSVGDocument opened, inOrder;
+            opened.shapeIndex().setWorkers(&workers);
+            const bool read = opened.openFile(path);
+            inOrder.loadFromText(drawing.second, false);
+            if (!read || !inOrder.rootElement())
+                continue;
+            std::vector<CSVGElementPath *> expected = pathsOf(inOrder);
+            for (CSVGElementPath *p : expected)
+                p->buildPath();
+            // The paths still to be built after the reading: none when workers helped.
+            const std::size_t left = pathsOf(opened).size();
+            if (drawing.first.contains(QLatin1String("batches")))
+                EXPECT_EQ(left, slices > 1 ? 0u : expected.size());
+            // Whatever neither built (paths with shapes below them) is built the same way on both.
+            opened.prepareForPainting();
+            inOrder.prepareForPainting();
+            const std::vector<CSVGElementPath *> built = everyPathOf(opened), inOrderAll = everyPathOf(inOrder);
+            ASSERT_EQ(built.size(), inOrderAll.size());
+            for (std::size_t i = 0; i < built.size(); ++i)
+                expectSame(builtOf(inOrderAll[i]), builtOf(built[i]), QStringLiteral("path %1").arg(i));
+            compared += int(built.size());
+        }
+        EXPECT_GT(compared, 2900);
+    }
+}
+
+// The drawing's origin moves every top-level shape once the reading is done, after the
+// workers built their outlines: the bounds they kept for the place they were built at
+// are not taken for the new one. Each shape's bounds and outline in place are those of
+// the same drawing built in order after the move.
+TEST(OutlineBuildWhileReading, ShapesMovedAfterTheReadingKeepNoBoundsOfTheirOldPlace)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SliceWorkers workers(3);
+    QString text = mixedDrawing(1200);
+    text.replace(QLatin1String("viewBox=\"0 0 200 200\""),
+                 QLatin1String("viewBox=\"0 0 200 200\" originx=\"13.5\" originy=\"-7\""));
+    CSVGDocument opened, inOrder;
+    opened.shapeIndex().setWorkers(&workers);
+    ASSERT_TRUE(opened.openFile(fileOf(folder, QStringLiteral("moved.svg"), text)));
+    ASSERT_TRUE(inOrder.loadFromText(text, false));
+    for (CSVGElementPath *p : pathsOf(inOrder))
+        p->buildPath();
+    // The same shapes where they stand without the origin.
+    CSVGDocument unmoved;
+    ASSERT_TRUE(unmoved.loadFromText(mixedDrawing(1200), false));
+    const std::vector<CSVGElementPath *> built = everyPathOf(opened), expected = everyPathOf(inOrder),
+                                         before = everyPathOf(unmoved);
+    ASSERT_EQ(built.size(), expected.size());
+    ASSERT_EQ(built.size(), before.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CSVGRect box = built[i]->bounds();
+        EXPECT_TRUE(same(box, expected[i]->bounds()));
+        EXPECT_EQ(built[i]->transformedPath(), expected[i]->transformedPath());
+        moved += std::fabs(box.x - before[i]->bounds().x - (0.1 - 13.5)) < 1e-6;
+    }
+    EXPECT_GT(moved, 900);
 }
