@@ -15,6 +15,15 @@ int usableCores()
     return int(std::thread::hardware_concurrency());
 }
 
+// The workers whose job this thread runs now, if any.
+thread_local const SliceWorkers *tl_runningFor = nullptr;
+
+struct RunningFor {
+    explicit RunningFor(const SliceWorkers *workers) : before(tl_runningFor) { tl_runningFor = workers; }
+    ~RunningFor() { tl_runningFor = before; }
+    const SliceWorkers *before;
+};
+
 } // namespace
 
 SliceWorkers &SliceWorkers::shared()
@@ -38,11 +47,24 @@ SliceWorkers::~SliceWorkers()
 
 void SliceWorkers::run(const std::function<void(int)> &job)
 {
-    if (m_slices == 1) {
-        job(0);
+    // A job that runs another on the same workers gets its slices on this thread:
+    // waiting for the workers, one of which is this thread, would never end.
+    if (m_slices == 1 || tl_runningFor == this) {
+        std::exception_ptr thrown;
+        for (int slice = 0; slice < m_slices; ++slice) {
+            try {
+                job(slice);
+            } catch (...) {
+                if (!thrown)
+                    thrown = std::current_exception();
+            }
+        }
+        if (thrown)
+            std::rethrow_exception(thrown);
         return;
     }
     std::lock_guard<std::mutex> oneRun(m_runLock);
+    const RunningFor running(this);
     int slice = 0;
     {
         std::lock_guard<std::mutex> locked(m_lock);
@@ -92,6 +114,7 @@ void SliceWorkers::serve()
         locked.unlock();
         std::exception_ptr thrown;
         try {
+            const RunningFor running(this);
             (*job)(slice);
         } catch (...) {
             thrown = std::current_exception();

@@ -176,3 +176,21 @@ TEST(SliceWorkers, TheCallerTakesTheSlicesOfWorkersThatDoNotRun)
     workers.run([&](int slice) { again[size_t(slice)] = 1; });
     EXPECT_EQ(again, std::vector<int>(4, 1));
 }
+
+// A job that runs another on the same workers, from the caller's slice and from the
+// workers' slices alike, gets every inner slice done and returns: before, the inner
+// run waited for the outer one's lock and never came back.
+TEST(SliceWorkers, ARunInsideARunCallsEverySliceAndReturns)
+{
+    SliceWorkers workers(4);
+    std::vector<std::atomic<int>> inner(16);
+    workers.run([&](int outer) {
+        workers.run([&](int slice) { ++inner[size_t(outer * 4 + slice)]; });
+    });
+    for (const std::atomic<int> &calls : inner)
+        EXPECT_EQ(calls.load(), 1);
+    // The workers are still there for the next run.
+    std::atomic<int> after{0};
+    workers.run([&](int) { ++after; });
+    EXPECT_EQ(after.load(), 4);
+}
