@@ -4,9 +4,11 @@
 #include "nesting/LargeItemSwap.h"
 #include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
+#include "nesting/OverlapRepair.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
 #include "nesting/SplitMix64.h"
+#include "nesting/StripEndTrim.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
 #include "svg/context/Angles.h"
@@ -42,6 +44,13 @@ using Clock = std::chrono::steady_clock;
 
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
+
+// Pieces a failed separation may put back elsewhere, at most: beyond, the
+// layout is too far from one without overlap for a few moves to end it.
+constexpr std::size_t kMostRepaired = 12;
+
+// Pieces at the strip's end put back elsewhere at once, at most.
+constexpr std::size_t kMostTrimmed = 4;
 
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
@@ -176,6 +185,10 @@ struct NestingEngine::Impl
         return request.seed == 0 ? own : std::uint32_t(SplitMix64(request.seed * 0x100000001b3ull + own)() >> 32);
     }
     Candidate firstCandidate() const;
+    // Per piece, the shapes of all its turns.
+    std::vector<std::vector<int>> allTurns() const;
+    // The placer the separator and the reinsertion of pieces work with.
+    const StripPlacer &movingPlacer() const { return separatorPlacer ? *separatorPlacer : *exactPlacer; }
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
@@ -310,6 +323,18 @@ Candidate NestingEngine::Impl::firstCandidate() const
     return c;
 }
 
+std::vector<std::vector<int>> NestingEngine::Impl::allTurns() const
+{
+    std::vector<std::vector<int>> choices;
+    for (const std::vector<Turn> &fit : turns) {
+        std::vector<int> shapes;
+        for (const Turn &t : fit)
+            shapes.push_back(t.shape);
+        choices.push_back(std::move(shapes));
+    }
+    return choices;
+}
+
 Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng) const
 {
     Candidate c = parent;
@@ -436,6 +461,9 @@ void NestingEngine::Impl::work(unsigned index)
     std::mt19937 rng(seeded(12345u + index));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
+        const OverlapRepair reinsertion(movingPlacer(), allTurns(), areas);
+        const StripEndTrim trimmer(reinsertion, extents, kMostTrimmed);
+        const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
         const Candidate first = firstCandidate();
         // The first order laid out exactly is the result that counts on any
         // machine, so it comes first: the first thread lays it out at once,
@@ -505,11 +533,24 @@ void NestingEngine::Impl::work(unsigned index)
             NestingResult result;
             std::vector<StripPlacer::Placed> layout;
             bool sound = false;
+            // The pieces at the layout's end into holes further left.
+            auto trimmed = [&] {
+                std::vector<StripPlacer::Placed> shorter = layout;
+                NestingResult checkedShorter;
+                if (trimmer.trim(shorter, shouldStop) && checked(shorter, checkedShorter)) {
+                    layout = std::move(shorter);
+                    result = std::move(checkedShorter);
+                }
+            };
             if (gated && exact) {
                 ExactTurn turn(exactBusy);
                 sound = evaluate(c, true, result, layout);
+                if (sound)
+                    trimmed();
             } else if (exact) {
                 sound = evaluate(c, true, result, layout);
+                if (sound)
+                    trimmed();
             } else {
                 sound = evaluate(c, false, result, layout);
             }
@@ -539,18 +580,14 @@ void NestingEngine::Impl::compress(unsigned index)
     std::mt19937 rng(seeded(7919u * (index + 1)));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
-    std::vector<std::vector<int>> choices;
-    for (const std::vector<Turn> &fit : turns) {
-        std::vector<int> shapes;
-        for (const Turn &t : fit)
-            shapes.push_back(t.shape);
-        choices.push_back(std::move(shapes));
-    }
+    const std::vector<std::vector<int>> choices = allTurns();
     // Swapped when separating fails.
     const LargeItemSwap swap(areas, kinds);
     SplitMix64 swapRng(rng());
     OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
                                extents, width, rng());
+    const OverlapRepair repairer(movingPlacer(), choices, areas);
+    const StripEndTrim trimmer(repairer, extents, kMostTrimmed);
     using Layout = OverlapSeparator::Layout;
     int bestBy = -1;
     auto bestLayout = [this, &bestBy] {
@@ -582,9 +619,27 @@ void NestingEngine::Impl::compress(unsigned index)
         pieceMoves += separator.moves() - movedBefore;
         return separated;
     };
-    auto accept = [&](const Layout &trial) {
+    // A separation that failed: the pieces still overlapping put back
+    // elsewhere, where few are.
+    std::vector<std::pair<std::size_t, std::size_t>> overlapping;
+    std::vector<std::size_t> outside;
+    auto repaired = [&](Layout &layout, ClipperLib::cInt at) {
+        separator.collisions(layout, at, overlapping, outside);
+        const std::vector<std::size_t> out = repairer.takenOut(overlapping, outside);
+        if (out.size() > kMostRepaired)
+            return false;
+        Layout trial = layout;
+        if (!repairer.repair(trial, out, at, shouldStop))
+            return false;
+        layout = std::move(trial);
+        return true;
+    };
+    auto accept = [&](Layout &trial) {
         NestingResult result;
-        if (!checked(trial, result))
+        Layout trimmed = trial;
+        if (trimmer.trim(trimmed, shouldStop) && checked(trimmed, result))
+            trial = std::move(trimmed);
+        else if (!checked(trial, result))
             return false;
         ++shortenings;
         if (offer(candidateOf(trial), result, trial, int(index)))
@@ -642,7 +697,7 @@ void NestingEngine::Impl::compress(unsigned index)
     Layout trial = shortened(current, length - target);
     int attempts = 0;
     while (!shouldStop() && Clock::now() < exploreUntil) {
-        const bool separated = separate(trial, target, 200);
+        const bool separated = separate(trial, target, 200) || repaired(trial, target);
         if (separated && accept(trial)) {
             lead.moved();
             followBest();
@@ -688,7 +743,7 @@ void NestingEngine::Impl::compress(unsigned index)
     while (!shouldStop()) {
         const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
         Layout shorter = shortened(current, cut);
-        const bool separated = separate(shorter, length - cut, 100);
+        const bool separated = separate(shorter, length - cut, 100) || repaired(shorter, length - cut);
         if (separated && accept(shorter)) {
             failures = 0;
         } else if (++failures >= 3) {
