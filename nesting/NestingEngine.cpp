@@ -45,9 +45,14 @@ using Clock = std::chrono::steady_clock;
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
 
-// Pieces a failed separation may put back elsewhere, at most: beyond, the
-// layout is too far from one without overlap for a few moves to end it.
-constexpr std::size_t kMostRepaired = 12;
+// Pieces a failed separation may put back elsewhere, at most: counted on
+// 200 film pieces, one piece put back succeeded 8 times in 22, two or more
+// never in some 250 tries.
+constexpr std::size_t kMostRepaired = 1;
+
+// Layouts trimmed, at most this much longer than the best: a trim gains
+// some tenths of a percent.
+constexpr double kTrimmedWithin = 1.01;
 
 // Pieces at the strip's end put back elsewhere at once, at most.
 constexpr std::size_t kMostTrimmed = 4;
@@ -533,8 +538,15 @@ void NestingEngine::Impl::work(unsigned index)
             NestingResult result;
             std::vector<StripPlacer::Placed> layout;
             bool sound = false;
-            // The pieces at the layout's end into holes further left.
+            // The pieces at the layout's end into holes further left, where
+            // that could make it the best: on few pieces a trim costs about
+            // as much as the layout.
             auto trimmed = [&] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (!elite.empty() && result.usedLength > elite.front().result.usedLength * kTrimmedWithin)
+                        return;
+                }
                 std::vector<StripPlacer::Placed> shorter = layout;
                 NestingResult checkedShorter;
                 if (trimmer.trim(shorter, shouldStop) && checked(shorter, checkedShorter)) {
