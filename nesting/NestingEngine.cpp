@@ -4,7 +4,7 @@
 #include "nesting/LargeItemSwap.h"
 #include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
-#include "nesting/OverlapRepair.h"
+#include "nesting/LayoutReinsertion.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
 #include "nesting/SplitMix64.h"
@@ -45,17 +45,15 @@ using Clock = std::chrono::steady_clock;
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
 
-// Pieces a failed separation may put back elsewhere, at most: counted on
-// 200 film pieces, one piece put back succeeded 8 times in 22, two or more
-// never in some 250 tries.
-constexpr std::size_t kMostRepaired = 1;
-
-// Layouts trimmed, at most this much longer than the best: a trim gains
-// some tenths of a percent.
-constexpr double kTrimmedWithin = 1.01;
-
 // Pieces at the strip's end put back elsewhere at once, at most.
 constexpr std::size_t kMostTrimmed = 4;
+
+// Layouts are trimmed where the first exact one took more than this share of
+// the budget (on a few dozen pieces a trim costs about as much as a layout,
+// and the separator shortens their ends anyway), and only those at most
+// kTrimmedWithin times as long as the best.
+constexpr int kSlowLayoutShare = 20;
+constexpr double kTrimmedWithin = 1.01;
 
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
@@ -211,6 +209,7 @@ struct NestingEngine::Impl
     std::atomic<std::size_t> nextPair{0};
     std::atomic<bool> firstDone{false}; // the first layout on hulls has ended
     std::atomic<bool> exactFirstDone{false}; // the first order laid out exactly has ended
+    std::atomic<bool> slowLayouts{false}; // it took more than a share of the budget
     unsigned threadCount = 1;
 };
 
@@ -466,9 +465,9 @@ void NestingEngine::Impl::work(unsigned index)
     std::mt19937 rng(seeded(12345u + index));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
-        const OverlapRepair reinsertion(movingPlacer(), allTurns(), areas);
-        const StripEndTrim trimmer(reinsertion, extents, kMostTrimmed);
         const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
+        const LayoutReinsertion reinsertion(movingPlacer(), allTurns(), areas);
+        const StripEndTrim trimmer(reinsertion, extents, kMostTrimmed);
         const Candidate first = firstCandidate();
         // The first order laid out exactly is the result that counts on any
         // machine, so it comes first: the first thread lays it out at once,
@@ -538,33 +537,32 @@ void NestingEngine::Impl::work(unsigned index)
             NestingResult result;
             std::vector<StripPlacer::Placed> layout;
             bool sound = false;
-            // The pieces at the layout's end into holes further left, where
-            // that could make it the best: on few pieces a trim costs about
-            // as much as the layout.
-            auto trimmed = [&] {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (!elite.empty() && result.usedLength > elite.front().result.usedLength * kTrimmedWithin)
-                        return;
-                }
-                std::vector<StripPlacer::Placed> shorter = layout;
-                NestingResult checkedShorter;
-                if (trimmer.trim(shorter, shouldStop) && checked(shorter, checkedShorter)) {
-                    layout = std::move(shorter);
-                    result = std::move(checkedShorter);
-                }
-            };
             if (gated && exact) {
                 ExactTurn turn(exactBusy);
                 sound = evaluate(c, true, result, layout);
-                if (sound)
-                    trimmed();
             } else if (exact) {
                 sound = evaluate(c, true, result, layout);
-                if (sound)
-                    trimmed();
             } else {
                 sound = evaluate(c, false, result, layout);
+            }
+            if (index == 0 && exact && !exactFirstDone.load())
+                slowLayouts = Clock::now() - begun > (deadline - begun) / kSlowLayoutShare;
+            if (sound && exact && !gated && slowLayouts.load()) {
+                // Where a layout takes long (many pieces of many shapes), the
+                // orders lay out few, each ending ragged: the pieces at its
+                // end into holes further left, where that could make it the
+                // best (a trim gains some tenths of a percent).
+                bool nearBest = true;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    nearBest = elite.empty() || result.usedLength <= elite.front().result.usedLength * kTrimmedWithin;
+                }
+                std::vector<StripPlacer::Placed> trimmed = layout;
+                NestingResult shorter;
+                if (nearBest && trimmer.trim(trimmed, shouldStop) && checked(trimmed, shorter)) {
+                    layout = std::move(trimmed);
+                    result = std::move(shorter);
+                }
             }
             ++evaluations;
             if (sound && offer(c, result, layout))
@@ -598,8 +596,6 @@ void NestingEngine::Impl::compress(unsigned index)
     SplitMix64 swapRng(rng());
     OverlapSeparator separator(separatorPlacer ? *separatorPlacer : *exactPlacer, choices, separatorPlacer ? separatorBoxes : shapeBoxes,
                                extents, width, rng());
-    const OverlapRepair repairer(movingPlacer(), choices, areas);
-    const StripEndTrim trimmer(repairer, extents, kMostTrimmed);
     using Layout = OverlapSeparator::Layout;
     int bestBy = -1;
     auto bestLayout = [this, &bestBy] {
@@ -631,27 +627,9 @@ void NestingEngine::Impl::compress(unsigned index)
         pieceMoves += separator.moves() - movedBefore;
         return separated;
     };
-    // A separation that failed: the pieces still overlapping put back
-    // elsewhere, where few are.
-    std::vector<std::pair<std::size_t, std::size_t>> overlapping;
-    std::vector<std::size_t> outside;
-    auto repaired = [&](Layout &layout, ClipperLib::cInt at) {
-        separator.collisions(layout, at, overlapping, outside);
-        const std::vector<std::size_t> out = repairer.takenOut(overlapping, outside);
-        if (out.size() > kMostRepaired)
-            return false;
-        Layout trial = layout;
-        if (!repairer.repair(trial, out, at, shouldStop))
-            return false;
-        layout = std::move(trial);
-        return true;
-    };
-    auto accept = [&](Layout &trial) {
+    auto accept = [&](const Layout &trial) {
         NestingResult result;
-        Layout trimmed = trial;
-        if (trimmer.trim(trimmed, shouldStop) && checked(trimmed, result))
-            trial = std::move(trimmed);
-        else if (!checked(trial, result))
+        if (!checked(trial, result))
             return false;
         ++shortenings;
         if (offer(candidateOf(trial), result, trial, int(index)))
@@ -709,7 +687,7 @@ void NestingEngine::Impl::compress(unsigned index)
     Layout trial = shortened(current, length - target);
     int attempts = 0;
     while (!shouldStop() && Clock::now() < exploreUntil) {
-        const bool separated = separate(trial, target, 200) || repaired(trial, target);
+        const bool separated = separate(trial, target, 200);
         if (separated && accept(trial)) {
             lead.moved();
             followBest();
@@ -755,7 +733,7 @@ void NestingEngine::Impl::compress(unsigned index)
     while (!shouldStop()) {
         const ClipperLib::cInt cut = std::max<ClipperLib::cInt>(1, ClipperLib::cInt(double(length) * step));
         Layout shorter = shortened(current, cut);
-        const bool separated = separate(shorter, length - cut, 100) || repaired(shorter, length - cut);
+        const bool separated = separate(shorter, length - cut, 100);
         if (separated && accept(shorter)) {
             failures = 0;
         } else if (++failures >= 3) {

@@ -105,21 +105,6 @@ double OverlapSeparator::overhang(const Layout &layout, cInt length) const
     return sum;
 }
 
-void OverlapSeparator::collisions(const Layout &layout, cInt length, std::vector<std::pair<std::size_t, std::size_t>> &pairs,
-                                  std::vector<std::size_t> &outside)
-{
-    pairs.clear();
-    outside.clear();
-    tracker.reset(layout, length);
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-        if (tracker.overhang(i) > 0.0)
-            outside.push_back(i);
-        for (std::size_t j = i + 1; j < layout.size(); ++j)
-            if (tracker.pairOverlap(i, j) > 0.0)
-                pairs.emplace_back(i, j);
-    }
-}
-
 cInt OverlapSeparator::usedLength(const Layout &layout) const
 {
     cInt right = 0;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <random>
-#include <utility>
 #include <vector>
 
 namespace nesting {
@@ -51,11 +50,6 @@ public:
     // or sticks out of the strip; true then. Otherwise the layout is the
     // least overlapping one met. shouldStop is polled before every move.
     bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
-
-    // The pairs of pieces that overlap as the layout lies, and the pieces
-    // that stick out of a strip of that length.
-    void collisions(const Layout &layout, ClipperLib::cInt length, std::vector<std::pair<std::size_t, std::size_t>> &pairs,
-                    std::vector<std::size_t> &outside);
 
     // Where the right end of the rightmost piece lies.
     ClipperLib::cInt usedLength(const Layout &layout) const;

@@ -5,7 +5,7 @@
 
 namespace nesting {
 
-StripEndTrim::StripEndTrim(const OverlapRepair &reinsertion, std::vector<ClipperLib::IntRect> extents, std::size_t most)
+StripEndTrim::StripEndTrim(const LayoutReinsertion &reinsertion, std::vector<ClipperLib::IntRect> extents, std::size_t most)
     : reinsertion(reinsertion)
     , extents(std::move(extents))
     , most(most)
@@ -30,7 +30,7 @@ bool StripEndTrim::trim(Layout &layout, const std::function<bool()> &shouldStop)
                     continue;
                 Layout trial = layout;
                 const std::vector<std::size_t> out(byRight.begin(), byRight.begin() + std::ptrdiff_t(k));
-                if (reinsertion.repair(trial, out, end, shouldStop)) {
+                if (reinsertion.reinsert(trial, out, end, shouldStop)) {
                     layout = std::move(trial);
                     shorter = again = true;
                     break;

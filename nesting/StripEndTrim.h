@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nesting/OverlapRepair.h"
+#include "nesting/LayoutReinsertion.h"
 #include "nesting/StripPlacer.h"
 
 #include <polyclipping/clipper.hpp>
@@ -24,14 +24,14 @@ public:
 
     // extents: per shape, the box measured along the strip; most: pieces
     // taken out at once, at most.
-    StripEndTrim(const OverlapRepair &reinsertion, std::vector<ClipperLib::IntRect> extents, std::size_t most);
+    StripEndTrim(const LayoutReinsertion &reinsertion, std::vector<ClipperLib::IntRect> extents, std::size_t most);
 
     // True when the layout is shorter; otherwise it stays as it was. Once
     // shouldStop is true, it ends with what it has (no exception).
     bool trim(Layout &layout, const std::function<bool()> &shouldStop) const;
 
 private:
-    const OverlapRepair &reinsertion;
+    const LayoutReinsertion &reinsertion;
     std::vector<ClipperLib::IntRect> extents;
     std::size_t most;
 };

@@ -1,4 +1,4 @@
-#include "nesting/OverlapRepair.h"
+#include "nesting/LayoutReinsertion.h"
 #include "nesting/ShapeTurns.h"
 #include "nesting/StripEndTrim.h"
 #include "nesting/StripPlacer.h"
@@ -8,7 +8,7 @@
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
-using nesting::OverlapRepair;
+using nesting::LayoutReinsertion;
 using nesting::StripEndTrim;
 using nesting::StripPlacer;
 
@@ -47,7 +47,7 @@ cInt usedLength(const StripEndTrim::Layout &layout)
 TEST(StripEndTrimTest, ThePieceAtTheEndMovesIntoAHole)
 {
     const StripPlacer placer(kTrimShapes, false, 30);
-    const OverlapRepair reinsertion(placer, {{0}, {1}, {2}}, {700.0, 900.0, 64.0});
+    const LayoutReinsertion reinsertion(placer, {{0}, {1}, {2}}, {700.0, 900.0, 64.0});
     const StripEndTrim trim(reinsertion, trimExtents(), 4);
     StripEndTrim::Layout layout{{0, {0, 0}}, {1, {30, 0}}, {2, {60, 0}}};
     ASSERT_TRUE(trim.trim(layout, [] { return false; }));
@@ -60,7 +60,7 @@ TEST(StripEndTrimTest, ThePieceAtTheEndMovesIntoAHole)
 TEST(StripEndTrimTest, NoRoomFurtherLeftLeavesTheLayout)
 {
     const StripPlacer placer(kTrimShapes, false, 30);
-    const OverlapRepair reinsertion(placer, {{0}, {1}, {3}}, {700.0, 900.0, 144.0});
+    const LayoutReinsertion reinsertion(placer, {{0}, {1}, {3}}, {700.0, 900.0, 144.0});
     const StripEndTrim trim(reinsertion, trimExtents(), 4);
     const StripEndTrim::Layout before{{0, {0, 0}}, {1, {30, 0}}, {3, {60, 0}}};
     StripEndTrim::Layout layout = before;
@@ -73,7 +73,7 @@ TEST(StripEndTrimTest, NoRoomFurtherLeftLeavesTheLayout)
 TEST(StripEndTrimTest, AStopLeavesTheLayoutAsItWas)
 {
     const StripPlacer placer(kTrimShapes, false, 30);
-    const OverlapRepair reinsertion(placer, {{0}, {1}, {2}}, {700.0, 900.0, 64.0});
+    const LayoutReinsertion reinsertion(placer, {{0}, {1}, {2}}, {700.0, 900.0, 64.0});
     const StripEndTrim trim(reinsertion, trimExtents(), 4);
     StripEndTrim::Layout layout{{0, {0, 0}}, {1, {30, 0}}, {2, {60, 0}}};
     EXPECT_FALSE(trim.trim(layout, [] { return true; }));

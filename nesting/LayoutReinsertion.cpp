@@ -1,31 +1,18 @@
-#include "nesting/OverlapRepair.h"
+#include "nesting/LayoutReinsertion.h"
 
 #include <algorithm>
 
 namespace nesting {
 
-OverlapRepair::OverlapRepair(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<double> areas)
+LayoutReinsertion::LayoutReinsertion(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<double> areas)
     : placer(placer)
     , choices(std::move(choices))
     , areas(std::move(areas))
 {
 }
 
-std::vector<std::size_t> OverlapRepair::takenOut(const std::vector<Pair> &overlapping, const std::vector<std::size_t> &outside) const
-{
-    std::vector<std::size_t> out = outside;
-    for (const Pair &p : overlapping) {
-        const std::size_t a = std::min(p.first, p.second), b = std::max(p.first, p.second);
-        out.push_back(areas[a] < areas[b] ? a : b);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    std::stable_sort(out.begin(), out.end(), [this](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
-    return out;
-}
-
-bool OverlapRepair::repair(Layout &layout, const std::vector<std::size_t> &out, ClipperLib::cInt length,
-                           const std::function<bool()> &shouldStop) const
+bool LayoutReinsertion::reinsert(Layout &layout, const std::vector<std::size_t> &out, ClipperLib::cInt length,
+                                 const std::function<bool()> &shouldStop) const
 {
     if (out.empty())
         return true;
