@@ -4,9 +4,11 @@
 #include "nesting/LargeItemSwap.h"
 #include "nesting/LeadFollowing.h"
 #include "nesting/NestingUnits.h"
+#include "nesting/LayoutReinsertion.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
 #include "nesting/SplitMix64.h"
+#include "nesting/StripEndTrim.h"
 #include "nesting/PlacementCheck.h"
 #include "nesting/StripPlacer.h"
 #include "svg/context/Angles.h"
@@ -42,6 +44,16 @@ using Clock = std::chrono::steady_clock;
 
 // A few kilobytes each for curved pieces: some hundred pieces in all turns.
 constexpr std::size_t kMostPreparedPairs = 200000;
+
+// Pieces at the strip's end put back elsewhere at once, at most.
+constexpr std::size_t kMostTrimmed = 4;
+
+// Layouts are trimmed where the first exact one took more than this share of
+// the budget (on a few dozen pieces a trim costs about as much as a layout,
+// and the separator shortens their ends anyway), and only those at most
+// kTrimmedWithin times as long as the best.
+constexpr int kSlowLayoutShare = 20;
+constexpr double kTrimmedWithin = 1.01;
 
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
@@ -176,6 +188,10 @@ struct NestingEngine::Impl
         return request.seed == 0 ? own : std::uint32_t(SplitMix64(request.seed * 0x100000001b3ull + own)() >> 32);
     }
     Candidate firstCandidate() const;
+    // Per piece, the shapes of all its turns.
+    std::vector<std::vector<int>> allTurns() const;
+    // The placer the separator and the reinsertion of pieces work with.
+    const StripPlacer &movingPlacer() const { return separatorPlacer ? *separatorPlacer : *exactPlacer; }
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
@@ -193,6 +209,7 @@ struct NestingEngine::Impl
     std::atomic<std::size_t> nextPair{0};
     std::atomic<bool> firstDone{false}; // the first layout on hulls has ended
     std::atomic<bool> exactFirstDone{false}; // the first order laid out exactly has ended
+    std::atomic<bool> slowLayouts{false}; // it took more than a share of the budget
     unsigned threadCount = 1;
 };
 
@@ -308,6 +325,18 @@ Candidate NestingEngine::Impl::firstCandidate() const
     std::stable_sort(c.order.begin(), c.order.end(), [this](int a, int b) { return areas[a] > areas[b]; });
     c.rotation.assign(turns.size(), -1);
     return c;
+}
+
+std::vector<std::vector<int>> NestingEngine::Impl::allTurns() const
+{
+    std::vector<std::vector<int>> choices;
+    for (const std::vector<Turn> &fit : turns) {
+        std::vector<int> shapes;
+        for (const Turn &t : fit)
+            shapes.push_back(t.shape);
+        choices.push_back(std::move(shapes));
+    }
+    return choices;
 }
 
 Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng) const
@@ -436,6 +465,9 @@ void NestingEngine::Impl::work(unsigned index)
     std::mt19937 rng(seeded(12345u + index));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     try {
+        const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
+        const LayoutReinsertion reinsertion(movingPlacer(), allTurns(), areas);
+        const StripEndTrim trimmer(reinsertion, extents, kMostTrimmed);
         const Candidate first = firstCandidate();
         // The first order laid out exactly is the result that counts on any
         // machine, so it comes first: the first thread lays it out at once,
@@ -513,6 +545,25 @@ void NestingEngine::Impl::work(unsigned index)
             } else {
                 sound = evaluate(c, false, result, layout);
             }
+            if (index == 0 && exact && !exactFirstDone.load())
+                slowLayouts = Clock::now() - begun > (deadline - begun) / kSlowLayoutShare;
+            if (sound && exact && !gated && slowLayouts.load()) {
+                // Where a layout takes long (many pieces of many shapes), the
+                // orders lay out few, each ending ragged: the pieces at its
+                // end into holes further left, where that could make it the
+                // best (a trim gains some tenths of a percent).
+                bool nearBest = true;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    nearBest = elite.empty() || result.usedLength <= elite.front().result.usedLength * kTrimmedWithin;
+                }
+                std::vector<StripPlacer::Placed> trimmed = layout;
+                NestingResult shorter;
+                if (nearBest && trimmer.trim(trimmed, shouldStop) && checked(trimmed, shorter)) {
+                    layout = std::move(trimmed);
+                    result = std::move(shorter);
+                }
+            }
             ++evaluations;
             if (sound && offer(c, result, layout))
                 lastBetter = Clock::now();
@@ -539,13 +590,7 @@ void NestingEngine::Impl::compress(unsigned index)
     std::mt19937 rng(seeded(7919u * (index + 1)));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto shouldStop = [this] { return stopping.load() || Clock::now() >= deadline; };
-    std::vector<std::vector<int>> choices;
-    for (const std::vector<Turn> &fit : turns) {
-        std::vector<int> shapes;
-        for (const Turn &t : fit)
-            shapes.push_back(t.shape);
-        choices.push_back(std::move(shapes));
-    }
+    const std::vector<std::vector<int>> choices = allTurns();
     // Swapped when separating fails.
     const LargeItemSwap swap(areas, kinds);
     SplitMix64 swapRng(rng());

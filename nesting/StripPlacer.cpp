@@ -294,6 +294,13 @@ struct StripPlacer::Impl
     const DepthField *fieldOf(const Nfp &n) const;
     mutable std::atomic<std::size_t> fieldBytes{0};
     const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
+
+    struct Workspace;
+    // The best place and shape among turns for one more piece beside those
+    // placed, scored against the pile's right end; within length when above 0.
+    // No shape (-1) where it fits nowhere.
+    Placed bestPlace(const std::vector<Placed> &placed, const std::vector<int> &turns, cInt pileRight, cInt length,
+                     Workspace &w, const std::function<bool()> &shouldStop) const;
 };
 
 StripPlacer::StripPlacer(std::vector<Path> shapes, bool convex, cInt width, std::vector<ShapeTurn> turns,
@@ -585,11 +592,9 @@ IntPoint StripPlacer::contact(int stationary, int orbiter, double u) const
     return quarterTurned(at, t.quarters);
 }
 
-bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
-                        const std::function<bool()> &shouldStop) const
+// What placing one piece needs, kept from piece to piece.
+struct StripPlacer::Impl::Workspace
 {
-    out.clear();
-    cInt pileRight = 0;
     std::vector<Obstacle> obstacles;
     std::deque<Nfp> scratch;
     std::vector<Candidate> candidates, crossings;
@@ -597,186 +602,228 @@ bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vecto
     std::vector<BoxPairSweep::Item> edgeBoxes;
     BoxPairSweep sweep;
     ObstacleColumns columns;
+};
+
+StripPlacer::Placed StripPlacer::Impl::bestPlace(const std::vector<Placed> &out, const std::vector<int> &turns, cInt pileRight,
+                                                 cInt length, Workspace &w, const std::function<bool()> &shouldStop) const
+{
+    std::vector<Obstacle> &obstacles = w.obstacles;
+    std::deque<Nfp> &scratch = w.scratch;
+    std::vector<Candidate> &candidates = w.candidates, &crossings = w.crossings;
+    std::vector<Edge> &edges = w.edges;
+    std::vector<BoxPairSweep::Item> &edgeBoxes = w.edgeBoxes;
+    BoxPairSweep &sweep = w.sweep;
+    ObstacleColumns &columns = w.columns;
+    const Impl *d = this;
+    Placed best;
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (int shape : turns) {
+        const Box &sb = d->boxes[shape];
+        const cInt xlo = -sb.minX, ylo = -sb.minY, yhi = d->width - sb.maxY;
+        // Within the length when one is given.
+        const cInt xhi = length > 0 ? length - sb.maxX : std::numeric_limits<cInt>::max();
+        if (yhi < ylo || xhi < xlo)
+            continue;
+        obstacles.clear();
+        scratch.clear();
+        for (const Placed &p : out) {
+            const Impl::Turned t = d->nfp(p.shape, shape, scratch);
+            const Box b = quarterTurned(t.nfp->box, t.quarters);
+            obstacles.push_back({t.nfp, t.quarters, p.at, {b.minX + p.at.X, b.minY + p.at.Y, b.maxX + p.at.X, b.maxY + p.at.Y}});
+            if (shouldStop())
+                throw Stopped();
+        }
+        const double cx = 0.5 * double(sb.minX + sb.maxX), cy = 0.5 * double(sb.minY + sb.maxY);
+        auto score = [&](const IntPoint &t) {
+            const double right = double(std::max(pileRight, t.X + sb.maxX));
+            return right + 0.25 * (double(t.X) + cx) + 0.05 * (double(t.Y) + cy);
+        };
+        candidates.clear();
+        auto consider = [&](cInt x, cInt y) {
+            if (x >= xlo && x <= xhi && y >= ylo && y <= yhi) {
+                const IntPoint t(x, y);
+                const double s = score(t);
+                if (s < bestScore)
+                    candidates.push_back({s, t});
+            }
+        };
+        consider(xlo, ylo);
+        consider(xlo, yhi);
+        if (length > 0) {
+            consider(xhi, ylo);
+            consider(xhi, yhi);
+        }
+        for (const Obstacle &o : obstacles) {
+            auto ring = [&](const Ring &r) {
+                IntPoint a = turnedAndMoved(r.front(), o);
+                for (std::size_t i = 0; i < r.size(); ++i) {
+                    const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
+                    consider(a.X, a.Y);
+                    // Crossings of the strip's edges and the left end.
+                    for (cInt line : {ylo, yhi}) {
+                        if ((a.Y < line && b.Y > line) || (a.Y > line && b.Y < line)) {
+                            const double x = double(a.X) + double(b.X - a.X) * double(line - a.Y) / double(b.Y - a.Y);
+                            consider(cInt(std::floor(x)), line);
+                            consider(cInt(std::ceil(x)), line);
+                        }
+                    }
+                    for (cInt line : {xlo, xhi}) {
+                        if ((a.X < line && b.X > line) || (a.X > line && b.X < line)) {
+                            const double y = double(a.Y) + double(b.Y - a.Y) * double(line - a.X) / double(b.X - a.X);
+                            consider(line, cInt(std::floor(y)));
+                            consider(line, cInt(std::ceil(y)));
+                        }
+                    }
+                    a = b;
+                }
+            };
+            ring(o.nfp->outer);
+            for (const Ring &h : o.nfp->holes)
+                ring(h);
+        }
+        columns.build(obstacles);
+        std::size_t lastBlocker = obstacles.size();
+        auto blockedBy = [&](std::size_t k, const IntPoint &t) {
+            const Obstacle &o = obstacles[k];
+            if (t.X <= o.box.minX || t.X >= o.box.maxX || t.Y <= o.box.minY || t.Y >= o.box.maxY)
+                return false;
+            const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
+            if (d->convex)
+                return insideConvex(o.nfp->outer, rel);
+            if (o.nfp->bands[0].pointIn(o.nfp->outer.data(), o.nfp->outer.size(), rel) != 1)
+                return false;
+            for (std::size_t h = 0; h < o.nfp->holes.size(); ++h)
+                if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h].data(), o.nfp->holes[h].size(), rel) != 0)
+                    return false;
+            return true;
+        };
+        auto blocked = [&](const IntPoint &t) {
+            // Neighbouring candidates are mostly blocked by the same piece.
+            if (lastBlocker < obstacles.size() && blockedBy(lastBlocker, t))
+                return true;
+            for (const std::uint32_t *k = columns.begin(t.X), *end = columns.end(t.X); k != end; ++k) {
+                if (*k != lastBlocker && blockedBy(*k, t)) {
+                    lastBlocker = *k;
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The free candidate scoring lowest (then left, then low) wins.
+        // Every candidate scoring lower must be shown blocked anyway, so
+        // they are tested as they came, no sorting: the newest pieces'
+        // candidates (at the pile's front) come last, and tested first
+        // they bound the rest early.
+        const Candidate *winner = nullptr;
+        std::size_t tested = 0;
+        for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
+            if (winner && !(*c < *winner))
+                continue;
+            if ((++tested & 1023u) == 0 && shouldStop())
+                throw Stopped();
+            if (!blocked(c->at))
+                winner = &*c;
+        }
+        // Where the shape touches two placed pieces at once: crossings of
+        // their no-fit polygons' edges, tried only where they would score
+        // below the winner so far (the lowest first).
+        Candidate crossingWinner{std::numeric_limits<double>::infinity(), IntPoint()};
+        const double bound = winner ? winner->score : bestScore;
+        edges.clear();
+        edgeBoxes.clear();
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+            const Obstacle &o = obstacles[k];
+            if (o.box.maxY < ylo || o.box.minY > yhi || o.box.maxX < xlo || o.box.minX > xhi)
+                continue;
+            auto ring = [&](const Ring &r) {
+                IntPoint a = turnedAndMoved(r.front(), o);
+                for (std::size_t i = 0; i < r.size(); ++i) {
+                    const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
+                    const Box e{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+                    if (e.maxY >= ylo && e.minY <= yhi && e.maxX >= xlo && e.minX <= xhi &&
+                        score(IntPoint(std::max(e.minX, xlo), std::max(e.minY, ylo))) < bound) {
+                        edges.push_back({a, b});
+                        edgeBoxes.push_back({e.minX, e.minY, e.maxX, e.maxY, std::uint32_t(k)});
+                    }
+                    a = b;
+                }
+            };
+            ring(o.nfp->outer);
+            for (const Ring &h : o.nfp->holes)
+                ring(h);
+        }
+        crossings.clear();
+        sweep.file(edgeBoxes, ylo, yhi);
+        sweep.forEachPair(edgeBoxes, [&](std::uint32_t i, std::uint32_t j) {
+            const Edge &e = edges[i], &f = edges[j];
+            const Wide dx1 = Wide(e.b.X - e.a.X), dy1 = Wide(e.b.Y - e.a.Y);
+            const Wide dx2 = Wide(f.b.X - f.a.X), dy2 = Wide(f.b.Y - f.a.Y);
+            const Wide den = dx1 * dy2 - dy1 * dx2;
+            if (den == 0)
+                return;
+            const Wide ex = Wide(f.a.X - e.a.X), ey = Wide(f.a.Y - e.a.Y);
+            const Wide t = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
+            if (t < 0 || t > 1 || u < 0 || u > 1)
+                return;
+            const double x = double(Wide(e.a.X) + t * dx1), y = double(Wide(e.a.Y) + t * dy1);
+            // The crossing rounded every way: one of them lies on or
+            // outside both polygons, to a unit.
+            for (cInt cx : {cInt(std::floor(x)), cInt(std::ceil(x))})
+                for (cInt cy : {cInt(std::floor(y)), cInt(std::ceil(y))})
+                    if (cx >= xlo && cx <= xhi && cy >= ylo && cy <= yhi) {
+                        const IntPoint at(cx, cy);
+                        const double sc = score(at);
+                        if (sc < bound)
+                            crossings.push_back({sc, at});
+                    }
+        });
+        std::sort(crossings.begin(), crossings.end());
+        for (const Candidate &c : crossings) {
+            if ((++tested & 1023u) == 0 && shouldStop())
+                throw Stopped();
+            if (!blocked(c.at)) {
+                crossingWinner = c;
+                break;
+            }
+        }
+        if (crossingWinner.score < bound) {
+            bestScore = crossingWinner.score;
+            best = {shape, crossingWinner.at};
+        } else if (winner) {
+            bestScore = winner->score;
+            best = {shape, winner->at};
+        }
+    }
+    return best;
+}
+
+bool StripPlacer::place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
+                        const std::function<bool()> &shouldStop) const
+{
+    out.clear();
+    cInt pileRight = 0;
+    Impl::Workspace workspace;
     for (const std::vector<int> &turns : choices) {
         if (shouldStop())
             throw Stopped();
-        Placed best;
-        double bestScore = std::numeric_limits<double>::infinity();
-        for (int shape : turns) {
-            const Box &sb = d->boxes[shape];
-            const cInt xlo = -sb.minX, ylo = -sb.minY, yhi = d->width - sb.maxY;
-            if (yhi < ylo)
-                continue;
-            obstacles.clear();
-            scratch.clear();
-            for (const Placed &p : out) {
-                const Impl::Turned t = d->nfp(p.shape, shape, scratch);
-                const Box b = quarterTurned(t.nfp->box, t.quarters);
-                obstacles.push_back({t.nfp, t.quarters, p.at, {b.minX + p.at.X, b.minY + p.at.Y, b.maxX + p.at.X, b.maxY + p.at.Y}});
-                if (shouldStop())
-                    throw Stopped();
-            }
-            const double cx = 0.5 * double(sb.minX + sb.maxX), cy = 0.5 * double(sb.minY + sb.maxY);
-            auto score = [&](const IntPoint &t) {
-                const double right = double(std::max(pileRight, t.X + sb.maxX));
-                return right + 0.25 * (double(t.X) + cx) + 0.05 * (double(t.Y) + cy);
-            };
-            candidates.clear();
-            auto consider = [&](cInt x, cInt y) {
-                if (x >= xlo && y >= ylo && y <= yhi) {
-                    const IntPoint t(x, y);
-                    const double s = score(t);
-                    if (s < bestScore)
-                        candidates.push_back({s, t});
-                }
-            };
-            consider(xlo, ylo);
-            consider(xlo, yhi);
-            for (const Obstacle &o : obstacles) {
-                auto ring = [&](const Ring &r) {
-                    IntPoint a = turnedAndMoved(r.front(), o);
-                    for (std::size_t i = 0; i < r.size(); ++i) {
-                        const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
-                        consider(a.X, a.Y);
-                        // Crossings of the strip's edges and the left end.
-                        for (cInt line : {ylo, yhi}) {
-                            if ((a.Y < line && b.Y > line) || (a.Y > line && b.Y < line)) {
-                                const double x = double(a.X) + double(b.X - a.X) * double(line - a.Y) / double(b.Y - a.Y);
-                                consider(cInt(std::floor(x)), line);
-                                consider(cInt(std::ceil(x)), line);
-                            }
-                        }
-                        if ((a.X < xlo && b.X > xlo) || (a.X > xlo && b.X < xlo)) {
-                            const double y = double(a.Y) + double(b.Y - a.Y) * double(xlo - a.X) / double(b.X - a.X);
-                            consider(xlo, cInt(std::floor(y)));
-                            consider(xlo, cInt(std::ceil(y)));
-                        }
-                        a = b;
-                    }
-                };
-                ring(o.nfp->outer);
-                for (const Ring &h : o.nfp->holes)
-                    ring(h);
-            }
-            columns.build(obstacles);
-            std::size_t lastBlocker = obstacles.size();
-            auto blockedBy = [&](std::size_t k, const IntPoint &t) {
-                const Obstacle &o = obstacles[k];
-                if (t.X <= o.box.minX || t.X >= o.box.maxX || t.Y <= o.box.minY || t.Y >= o.box.maxY)
-                    return false;
-                const IntPoint rel = quarterTurned(IntPoint(t.X - o.at.X, t.Y - o.at.Y), -o.quarters);
-                if (d->convex)
-                    return insideConvex(o.nfp->outer, rel);
-                if (o.nfp->bands[0].pointIn(o.nfp->outer.data(), o.nfp->outer.size(), rel) != 1)
-                    return false;
-                for (std::size_t h = 0; h < o.nfp->holes.size(); ++h)
-                    if (o.nfp->bands[h + 1].pointIn(o.nfp->holes[h].data(), o.nfp->holes[h].size(), rel) != 0)
-                        return false;
-                return true;
-            };
-            auto blocked = [&](const IntPoint &t) {
-                // Neighbouring candidates are mostly blocked by the same piece.
-                if (lastBlocker < obstacles.size() && blockedBy(lastBlocker, t))
-                    return true;
-                for (const std::uint32_t *k = columns.begin(t.X), *end = columns.end(t.X); k != end; ++k) {
-                    if (*k != lastBlocker && blockedBy(*k, t)) {
-                        lastBlocker = *k;
-                        return true;
-                    }
-                }
-                return false;
-            };
-            // The free candidate scoring lowest (then left, then low) wins.
-            // Every candidate scoring lower must be shown blocked anyway, so
-            // they are tested as they came, no sorting: the newest pieces'
-            // candidates (at the pile's front) come last, and tested first
-            // they bound the rest early.
-            const Candidate *winner = nullptr;
-            std::size_t tested = 0;
-            for (auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
-                if (winner && !(*c < *winner))
-                    continue;
-                if ((++tested & 1023u) == 0 && shouldStop())
-                    throw Stopped();
-                if (!blocked(c->at))
-                    winner = &*c;
-            }
-            // Where the shape touches two placed pieces at once: crossings of
-            // their no-fit polygons' edges, tried only where they would score
-            // below the winner so far (the lowest first).
-            Candidate crossingWinner{std::numeric_limits<double>::infinity(), IntPoint()};
-            const double bound = winner ? winner->score : bestScore;
-            edges.clear();
-            edgeBoxes.clear();
-            for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                const Obstacle &o = obstacles[k];
-                if (o.box.maxY < ylo || o.box.minY > yhi || o.box.maxX < xlo)
-                    continue;
-                auto ring = [&](const Ring &r) {
-                    IntPoint a = turnedAndMoved(r.front(), o);
-                    for (std::size_t i = 0; i < r.size(); ++i) {
-                        const IntPoint b = turnedAndMoved(r[i + 1 == r.size() ? 0 : i + 1], o);
-                        const Box e{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
-                        if (e.maxY >= ylo && e.minY <= yhi && e.maxX >= xlo &&
-                            score(IntPoint(std::max(e.minX, xlo), std::max(e.minY, ylo))) < bound) {
-                            edges.push_back({a, b});
-                            edgeBoxes.push_back({e.minX, e.minY, e.maxX, e.maxY, std::uint32_t(k)});
-                        }
-                        a = b;
-                    }
-                };
-                ring(o.nfp->outer);
-                for (const Ring &h : o.nfp->holes)
-                    ring(h);
-            }
-            crossings.clear();
-            sweep.file(edgeBoxes, ylo, yhi);
-            sweep.forEachPair(edgeBoxes, [&](std::uint32_t i, std::uint32_t j) {
-                const Edge &e = edges[i], &f = edges[j];
-                const Wide dx1 = Wide(e.b.X - e.a.X), dy1 = Wide(e.b.Y - e.a.Y);
-                const Wide dx2 = Wide(f.b.X - f.a.X), dy2 = Wide(f.b.Y - f.a.Y);
-                const Wide den = dx1 * dy2 - dy1 * dx2;
-                if (den == 0)
-                    return;
-                const Wide ex = Wide(f.a.X - e.a.X), ey = Wide(f.a.Y - e.a.Y);
-                const Wide t = (ex * dy2 - ey * dx2) / den, u = (ex * dy1 - ey * dx1) / den;
-                if (t < 0 || t > 1 || u < 0 || u > 1)
-                    return;
-                const double x = double(Wide(e.a.X) + t * dx1), y = double(Wide(e.a.Y) + t * dy1);
-                // The crossing rounded every way: one of them lies on or
-                // outside both polygons, to a unit.
-                for (cInt cx : {cInt(std::floor(x)), cInt(std::ceil(x))})
-                    for (cInt cy : {cInt(std::floor(y)), cInt(std::ceil(y))})
-                        if (cx >= xlo && cy >= ylo && cy <= yhi) {
-                            const IntPoint at(cx, cy);
-                            const double sc = score(at);
-                            if (sc < bound)
-                                crossings.push_back({sc, at});
-                        }
-            });
-            std::sort(crossings.begin(), crossings.end());
-            for (const Candidate &c : crossings) {
-                if ((++tested & 1023u) == 0 && shouldStop())
-                    throw Stopped();
-                if (!blocked(c.at)) {
-                    crossingWinner = c;
-                    break;
-                }
-            }
-            if (crossingWinner.score < bound) {
-                bestScore = crossingWinner.score;
-                best = {shape, crossingWinner.at};
-            } else if (winner) {
-                bestScore = winner->score;
-                best = {shape, winner->at};
-            }
-        }
+        const Placed best = d->bestPlace(out, turns, pileRight, 0, workspace, shouldStop);
         if (best.shape < 0)
             return false;
         pileRight = std::max(pileRight, best.at.X + d->boxes[best.shape].maxX);
         out.push_back(best);
     }
     return true;
+}
+
+bool StripPlacer::insert(const std::vector<Placed> &placed, const std::vector<int> &shapes, cInt length, Placed &where,
+                         const std::function<bool()> &shouldStop) const
+{
+    if (shouldStop())
+        throw Stopped();
+    Impl::Workspace workspace;
+    // Scored as if the pile already reached the length: the leftmost free place, then the lowest.
+    where = d->bestPlace(placed, shapes, length, length, workspace, shouldStop);
+    return where.shape >= 0;
 }
 
 } // namespace nesting

@@ -57,6 +57,13 @@ public:
     bool place(const std::vector<std::vector<int>> &choices, std::vector<Placed> &out,
                const std::function<bool()> &shouldStop) const;
 
+    // Places one more piece among those placed (left as they lie), inside
+    // the width and the length, as the best of its shapes: the leftmost free
+    // place, then the lowest. False when it fits nowhere. shouldStop as for
+    // place.
+    bool insert(const std::vector<Placed> &placed, const std::vector<int> &shapes, ClipperLib::cInt length, Placed &where,
+                const std::function<bool()> &shouldStop) const;
+
     // Computes the no-fit polygon of a pair now unless it is known (the
     // placer computes them as it needs them; convex ones are not kept); its
     // vertices. Thread-safe.

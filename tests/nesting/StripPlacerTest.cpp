@@ -195,3 +195,39 @@ TEST(StripPlacerTest, ContactPlacesTouchWithoutOverlapping)
         }
     }
 }
+
+// One more piece among pieces as they lie: the leftmost free place within
+// the length in the best of its shapes (a bar fits the U's hollow only
+// upright); none when the length leaves no room.
+TEST(StripPlacerTest, InsertFindsTheLeftmostRoomWithinTheLength)
+{
+    const ClipperLib::Path u{{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
+    const ClipperLib::Path lying{{0, 0}, {20, 0}, {20, 8}, {0, 8}}, upright{{0, 0}, {8, 0}, {8, 20}, {0, 20}};
+    const StripPlacer placer({u, square(30), lying, upright, square(12)}, false, 30);
+    const std::vector<StripPlacer::Placed> pile{{0, {0, 0}}, {1, {30, 0}}};
+    const auto never = [] { return false; };
+    struct Case
+    {
+        const char *what;
+        std::vector<int> shapes;
+        ClipperLib::cInt length;
+        bool fits;
+        int shape;
+        ClipperLib::IntPoint at;
+    };
+    const Case cases[] = {
+        {"the bar upright in the hollow", {2, 3}, 60, true, 3, {10, 10}},
+        {"the bar lying beyond the pile", {2}, 80, true, 2, {60, 0}},
+        {"the lying bar, no room within the length", {2}, 79, false, -1, {}},
+        {"a square wider than the hollow", {4}, 60, false, -1, {}},
+        {"the square just within the length", {4}, 72, true, 4, {60, 0}},
+    };
+    for (const Case &c : cases) {
+        StripPlacer::Placed where;
+        EXPECT_EQ(placer.insert(pile, c.shapes, c.length, where, never), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(where.shape, c.shape) << c.what;
+            EXPECT_EQ(where.at, c.at) << c.what;
+        }
+    }
+}
