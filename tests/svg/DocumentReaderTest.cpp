@@ -38,6 +38,17 @@ QString writtenWithoutGeneratedIds(CSVGDocument &doc)
     text.replace(QRegularExpression(QStringLiteral(" id=\"[a-z]+_[0-9]+\"")), QString());
     return text;
 }
+// The text opened as a file of plain bytes and read as text: both give the same
+// written drawing.
+void readBothWays(const QString &text, CSVGDocument &fromFile, CSVGDocument &fromText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, QStringLiteral("plain.svg"), text.toUtf8());
+    ASSERT_TRUE(DocumentReader(fromFile).openFile(path));
+    ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
+    EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+}
 } // namespace
 
 // A file of plain bytes is read in place, one with other characters through UTF-16, a
@@ -82,13 +93,8 @@ TEST(DocumentReader, PathDataOfAPlainFileIsTheTextRead)
         "<g id=\"group\" d=\"M0 0L100 100L100 0L0 0L50 50Z\"><path id=\"inner\" "
         "d=\"m5,5 l10,0 h5 v5 H2 V1 z m 3 3 l 1 1\"/></g>"
         "</svg>");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = writeFile(dir, QStringLiteral("p.svg"), text.toUtf8());
     CSVGDocument fromFile, fromText;
-    ASSERT_TRUE(DocumentReader(fromFile).openFile(path));
-    ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
-    EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    ASSERT_NO_FATAL_FAILURE(readBothWays(text, fromFile, fromText));
     for (const char *id : {"long", "short", "at23", "at24", "entity", "numbers", "upper", "group", "inner"}) {
         SCOPED_TRACE(id);
         CSVGElement *a = fromFile.getElementById(QString::fromLatin1(id));
@@ -122,13 +128,8 @@ TEST(DocumentReader, TransformsOfAPlainFileAreTheTextRead)
         "transform=\"translate(3.25,4.5) skewY(15) rotate(-20)\" d=\"M0 0L5 5Z\"/></g>"
         "<rect id=\"rect\" transform=\"translate(40,30) rotate(90 10 10)\" width=\"5\" height=\"5\"/>"
         "</svg>");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = writeFile(dir, QStringLiteral("t.svg"), text.toUtf8());
     CSVGDocument fromFile, fromText;
-    ASSERT_TRUE(DocumentReader(fromFile).openFile(path));
-    ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
-    EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    ASSERT_NO_FATAL_FAILURE(readBothWays(text, fromFile, fromText));
     for (const char *id : {"long", "short", "at24", "spaced", "entity", "group", "inner", "rect"}) {
         SCOPED_TRACE(id);
         CSVGElement *a = fromFile.getElementById(QString::fromLatin1(id));
