@@ -488,6 +488,13 @@ constexpr int kDeepestNesting = 1024;
 // Elements a drawing may show again through its references: each is measured and painted.
 constexpr quint64 kMostShownAgain = 100000;
 
+// Only a drawing a canvas follows has its outlines built behind the reading: one
+// opened to be saved, cut or sent elsewhere would hold them for nothing.
+bool outlinesWanted(const CSVGDocument &document)
+{
+    return document.paintChangeListener() != nullptr;
+}
+
 // False when the markup nests deeper than the program keeps; the parse stops there.
 // Elements and attributes whose names are not XML names are left out and counted.
 // Given builds, each element finished directly below an svg element directly below
@@ -729,7 +736,7 @@ bool DocumentReader::loadExpected(const QString &text, bool ungroupSingleGroup, 
     d.m_readTextLength = text.size();
     d.m_ids.expect(std::size_t(elements), std::size_t(withId));
     OutlineBuildWhileReading builds(d.shapeIndex().workers());
-    const bool whole = buildWhileReading
+    const bool whole = buildWhileReading && outlinesWanted(d)
                            ? builds.run([&] { return parseMarkup(d, Utf16Source{text}, &d, &builds); })
                            : parseXml(text, &d);
     if (!whole)
@@ -1021,7 +1028,9 @@ bool DocumentReader::openFile(const QString &path)
         d.m_ids.expect(std::size_t(tally.elements), std::size_t(tally.withId));
         // The paths' outlines are built on the workers behind the reading.
         OutlineBuildWhileReading builds(d.shapeIndex().workers());
-        const bool whole = builds.run([&] { return parseMarkup(d, AsciiSource{data, length}, &d, &builds); });
+        const bool whole = outlinesWanted(d)
+                               ? builds.run([&] { return parseMarkup(d, AsciiSource{data, length}, &d, &builds); })
+                               : parseMarkup(d, AsciiSource{data, length}, &d);
         release();
         if (!whole)
             return refuseTooDeep();

@@ -373,6 +373,14 @@ std::vector<CSVGElementPath *> everyPathOf(CSVGDocument &doc)
 
 } // namespace
 
+// Stands for the canvas that follows a drawing: only then are outlines built behind
+// the reading.
+struct FollowingCanvas : PaintChangeListener {
+    void notePaintedShape(const CSVGElement *) override {}
+    void notePaintEverything() override {}
+    void forgetPaintedShape(const CSVGElement *) override {}
+};
+
 // A drawing opened from its file, its paths built on the workers while the reading goes
 // on, holds exactly the outlines, bounds and sampled points of the same text read and
 // built one by one in order afterwards; with no worker the paths are left to be built
@@ -394,6 +402,8 @@ TEST(OutlineBuildWhileReading, OutlinesBuiltBehindTheReadingEqualThoseBuiltAfter
             SCOPED_TRACE(drawing.first.toStdString() + " on " + std::to_string(slices) + " threads");
             const QString path = fileOf(folder, QStringLiteral("drawing.svg"), drawing.second);
             CSVGDocument opened, inOrder;
+            FollowingCanvas canvas;
+            opened.setPaintChangeListener(&canvas);
             opened.shapeIndex().setWorkers(&workers);
             const bool read = opened.openFile(path);
             inOrder.loadFromText(drawing.second, false);
@@ -432,6 +442,8 @@ TEST(OutlineBuildWhileReading, ShapesMovedAfterTheReadingKeepNoBoundsOfTheirOldP
     text.replace(QLatin1String("viewBox=\"0 0 200 200\""),
                  QLatin1String("viewBox=\"0 0 200 200\" originx=\"13.5\" originy=\"-7\""));
     CSVGDocument opened, inOrder;
+    FollowingCanvas canvas;
+    opened.setPaintChangeListener(&canvas);
     opened.shapeIndex().setWorkers(&workers);
     ASSERT_TRUE(opened.openFile(fileOf(folder, QStringLiteral("moved.svg"), text)));
     ASSERT_TRUE(inOrder.loadFromText(text, false));
@@ -453,4 +465,26 @@ TEST(OutlineBuildWhileReading, ShapesMovedAfterTheReadingKeepNoBoundsOfTheirOldP
         moved += std::fabs(box.x - before[i]->bounds().x - (0.1 - 13.5)) < 1e-6;
     }
     EXPECT_GT(moved, 900);
+}
+
+// A drawing no canvas follows (opened to be saved, cut or sent) builds no outline while
+// it is read, on workers or not: every path is left to be built when asked for.
+TEST(OutlineBuildWhileReading, ADrawingNoCanvasFollowsBuildsNothingWhileRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SliceWorkers workers(4);
+    const QString text = mixedDrawing(600);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "7-bit");
+        QString drawing = text;
+        if (wide)
+            drawing.replace(QLatin1String("<title>t</title>"), QStringLiteral("<title>\u00e9</title>"));
+        CSVGDocument opened, inOrder;
+        opened.shapeIndex().setWorkers(&workers);
+        ASSERT_TRUE(opened.openFile(fileOf(folder, QStringLiteral("unseen.svg"), drawing)));
+        ASSERT_TRUE(inOrder.loadFromText(drawing, false));
+        EXPECT_EQ(pathsOf(opened).size(), pathsOf(inOrder).size());
+        EXPECT_GT(pathsOf(opened).size(), 500u);
+    }
 }
