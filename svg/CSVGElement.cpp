@@ -304,8 +304,8 @@ void CSVGElement::appendStartTag(QString &out) const
         const CSVGAttributeList::Entry &entry = it.entry();
         if (entry.isEmpty())
             continue;
-        // By reference: the save writes from several threads, and a copy would count
-        // the vocabulary's shared string up and down from all of them.
+        // By reference: a copy would count the vocabulary's shared string up and down
+        // for every attribute written.
         const QString &name = ctx.attributeName(it.key());
         if (name.isEmpty())
             continue;
@@ -455,12 +455,7 @@ std::set<QString> CSVGElement::attributeNames() const
 
 void CSVGElement::updateMatrix(CSVGElement *parentElement, bool emitSignal)
 {
-    m_matrix = CSVGMatrix();
-    if (parentElement)
-        m_matrix = parentElement->m_matrix;
-    else if (m_parent)
-        m_matrix = m_parent->m_matrix;
-    m_matrix.multiply(transformMatrix());
+    placeUnder(parentElement ? parentElement : m_parent, transformMatrix());
     for (CSVGElement *child : m_children)
         child->updateMatrix(nullptr, true);
     if (emitSignal)
@@ -469,7 +464,12 @@ void CSVGElement::updateMatrix(CSVGElement *parentElement, bool emitSignal)
 
 void CSVGElement::placeWithTransform(const CSVGMatrix &own)
 {
-    m_matrix = m_parent ? m_parent->m_matrix : CSVGMatrix();
+    placeUnder(m_parent, own);
+}
+
+void CSVGElement::placeUnder(const CSVGElement *parent, const CSVGMatrix &own)
+{
+    m_matrix = parent ? parent->m_matrix : CSVGMatrix();
     m_matrix.multiply(own);
 }
 

@@ -152,6 +152,8 @@ protected:
     bool holdsCharacterData() const;
 
 private:
+    // The parent's matrix (none: the identity) times the element's own transform.
+    void placeUnder(const CSVGElement *parent, const CSVGMatrix &own);
     void placeChild(CSVGElement *child);
     bool takeOutChild(CSVGElement *child, bool markModified, bool retireIds);
     void adoptSubtree(CSVGDocument *document);

@@ -264,7 +264,18 @@ struct CSVGElementPath::SegmentStore {
     static void *operator new(std::size_t size) { return SmallBlockPool::take(size); }
     static void operator delete(void *block, std::size_t size) noexcept { SmallBlockPool::giveBack(block, size); }
 
-    ~SegmentStore()
+    ~SegmentStore() { destroySegments(); }
+
+    // No segment left, the largest block (the last one made) kept for the next ones.
+    void emptyKeepingLastBlock()
+    {
+        destroySegments();
+        segments.clear();
+        blocks.erase(blocks.begin(), blocks.end() - 1);
+        blockUsed = 0;
+        nextBlockSize = 0;
+    }
+    void destroySegments()
     {
         for (CSVGPathSeg *segment : qAsConst(segments))
             segment->~CSVGPathSeg();
@@ -320,13 +331,7 @@ void CSVGElementPath::keepStoreForNextBuild()
     m_segmentsParsed = false;
     if (!kept || kept->blocks.empty() || kept->segments.capacity() > kSpareSegments)
         return;
-    for (CSVGPathSeg *segment : qAsConst(kept->segments))
-        segment->~CSVGPathSeg();
-    kept->segments.clear();
-    // The largest block alone, the last one made.
-    kept->blocks.erase(kept->blocks.begin(), kept->blocks.end() - 1);
-    kept->blockUsed = 0;
-    kept->nextBlockSize = 0;
+    kept->emptyKeepingLastBlock();
     spareStore() = std::move(kept);
 }
 

@@ -507,6 +507,11 @@ bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent
     ValueCache values;
     DocumentReadingIds ids(document);
     MarkupNames names;
+    // An element finished directly below the drawing's svg element goes to the builds.
+    const auto handOverTopLevel = [&builds](const QVector<CSVGElement *> &open, CSVGElement *finished) {
+        if (builds && finished && open.size() == 2 && open.back()->typeId() == CSVGElementType::Svg)
+            builds->handOver(finished);
+    };
     const int n = text.size();
     int pos = 0;
     QVector<CSVGElement *> stack{parent};
@@ -567,8 +572,8 @@ bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent
             }
             if (!leftOut && closed && closed == preserving)
                 preserving = nullptr;
-            if (builds && !leftOut && closed && stack.size() == 2 && current->typeId() == CSVGElementType::Svg)
-                builds->handOver(closed);
+            if (!leftOut)
+                handOverTopLevel(stack, closed);
             pos = gt + 1;
             continue;
         }
@@ -696,8 +701,8 @@ bool parseMarkup(CSVGDocument &document, const Source &text, CSVGElement *parent
         if (atEnd)
             break;
         pos = p;
-        if (builds && element && !opened && stack.size() == 2 && current->typeId() == CSVGElementType::Svg)
-            builds->handOver(element);
+        if (!opened)
+            handOverTopLevel(stack, element);
         if (opened && !named) {
             if (stack.size() > kDeepestNesting)
                 return false;
