@@ -62,6 +62,13 @@ private:
     // strip; stops adding once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                 double bound) const;
+    // The same from the placer's rough depths: cheap, to rank the samples
+    // of a move by before the best few are measured exactly.
+    double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                     double bound) const;
+    template <typename Depth>
+    double weighed(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                   double bound, const Depth &depth) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
     // Per piece that piece i, as given, overlaps, and for the strip when it
     // sticks out: the least translation of piece i that clears it.
@@ -75,6 +82,14 @@ private:
     SplitMix64 rng;
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
+    // A move's samples: where, and their rough loss.
+    struct Sample
+    {
+        double rough;
+        int shape;
+        ClipperLib::IntPoint at;
+    };
+    std::vector<Sample> samples;
     // The layout being separated: its overlaps kept up to date move by move.
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;
