@@ -57,6 +57,21 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
             k.free = std::min(k.free, std::sqrt(dx * dx + dy * dy) - c.radius);
         }
     }
+    cover();
+}
+
+void InscribedCircles::cover()
+{
+    left = top = 0;
+    right = bottom = -1;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Circle &c = list[k];
+        const cInt r = cInt(std::ceil(c.radius));
+        left = k == 0 ? c.centre.X - r : std::min(left, c.centre.X - r);
+        top = k == 0 ? c.centre.Y - r : std::min(top, c.centre.Y - r);
+        right = k == 0 ? c.centre.X + r : std::max(right, c.centre.X + r);
+        bottom = k == 0 ? c.centre.Y + r : std::max(bottom, c.centre.Y + r);
+    }
 }
 
 InscribedCircles InscribedCircles::turned(int quarters) const
@@ -74,23 +89,38 @@ InscribedCircles InscribedCircles::turned(int quarters) const
         }
         out.list.push_back({t, c.radius});
     }
+    out.cover();
     return out;
 }
 
 double InscribedCircles::overlapDepth(const InscribedCircles &other, const IntPoint &offset) const
 {
+    if (list.empty() || other.list.empty())
+        return 0.0;
+    // Only circles that reach into the box the other's cover are paired:
+    // where two pieces' boxes just overlap, most are not.
+    const double oLeft = double(other.left + offset.X), oRight = double(other.right + offset.X);
+    const double oTop = double(other.top + offset.Y), oBottom = double(other.bottom + offset.Y);
+    const double largest = other.list.front().radius;
     double deepest = 0.0;
-    for (const Circle &a : list)
+    for (const Circle &a : list) {
+        // Largest first: once no pair can be deeper, none after is.
+        if (a.radius + largest <= deepest)
+            break;
+        const double ax = double(a.centre.X), ay = double(a.centre.Y);
+        const double gx = std::max({oLeft - ax, ax - oRight, 0.0}), gy = std::max({oTop - ay, ay - oBottom, 0.0});
+        if (gx * gx + gy * gy >= a.radius * a.radius)
+            continue;
         for (const Circle &b : other.list) {
-            const double reach = a.radius + b.radius - deepest;
-            if (reach <= 0.0)
-                continue;
-            const double dx = double(b.centre.X + offset.X - a.centre.X), dy = double(b.centre.Y + offset.Y - a.centre.Y);
-            const double d2 = dx * dx + dy * dy, sum = a.radius + b.radius;
-            if (d2 >= sum * sum)
-                continue;
-            deepest = std::max(deepest, sum - std::sqrt(d2));
+            const double sum = a.radius + b.radius;
+            if (sum <= deepest)
+                break;
+            const double dx = double(b.centre.X + offset.X) - ax, dy = double(b.centre.Y + offset.Y) - ay;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < sum * sum)
+                deepest = std::max(deepest, sum - std::sqrt(d2));
         }
+    }
     return deepest;
 }
 

@@ -40,6 +40,9 @@ public:
 
 private:
     std::vector<Circle> list;
+    // The box the circles cover (empty without circles).
+    ClipperLib::cInt left = 0, top = 0, right = -1, bottom = -1;
+    void cover();
 };
 
 } // namespace nesting
