@@ -11,6 +11,12 @@ namespace nesting {
 using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 
+namespace {
+
+constexpr double kMostEdgeDistances = 4e6;
+
+} // namespace
+
 InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, double smallest, int grid)
 {
     const std::size_t n = ring.size();
@@ -30,16 +36,18 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
         IntPoint at;
         double edges, free;
     };
+    // A long ring gets fewer grid points: some million edge distances at most.
+    grid = std::min(grid, std::max(8, int(std::sqrt(kMostEdgeDistances / double(n)))));
     std::vector<Candidate> candidates;
+    // Banded: a ring of many thousand vertices costs a few edges a point.
+    const RingBands bands(ring);
     const double w = double(maxX - minX), h = double(maxY - minY);
     for (int j = 0; j <= grid; ++j)
         for (int i = 0; i <= grid; ++i) {
             const IntPoint p(minX + cInt(std::llround(w * i / grid)), minY + cInt(std::llround(h * j / grid)));
-            if (ClipperLib::PointInPolygon(p, ring) != 1)
+            if (bands.pointIn(ring, p) != 1)
                 continue;
-            double nearest = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < n; ++k)
-                nearest = nearerSquared(ring[k], ring[k + 1 == n ? 0 : k + 1], double(p.X), double(p.Y), nearest);
+            const double nearest = bands.nearestSquared(ring.data(), n, p, std::numeric_limits<double>::infinity());
             // Rounded down a unit: the circle stays inside the ring.
             const double d = std::sqrt(nearest) - 1.0;
             if (d > 0.0)

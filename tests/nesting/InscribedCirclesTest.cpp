@@ -103,3 +103,18 @@ TEST(InscribedCirclesTest, DegenerateRingsHaveNoCircles)
         EXPECT_EQ(circles.overlapDepth(InscribedCircles(kSquare, 8, 20.0), IntPoint(0, 0)), 0.0);
     }
 }
+
+TEST(InscribedCirclesTest, ALongRingGetsItsCirclesToo)
+{
+    // A round piece of 40,000 vertices: the largest circle is nearly its own.
+    Path ring;
+    const int n = 40000;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        ring.emplace_back(ClipperLib::cInt(std::llround(1e6 * std::cos(a))), ClipperLib::cInt(std::llround(1e6 * std::sin(a))));
+    }
+    const InscribedCircles circles(ring, 8, 1e4);
+    ASSERT_FALSE(circles.circles().empty());
+    EXPECT_GT(circles.circles()[0].radius, 0.8e6);
+    expectInsideAndApart(circles, ring);
+}
