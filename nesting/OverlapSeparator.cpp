@@ -24,6 +24,11 @@ constexpr std::size_t kConfirmedLocal = 3;
 constexpr int kMostDescentSteps = 400;
 constexpr int kMostStaleRounds = 40;
 constexpr int kStrikes = 3;
+// A separation that ends overlapping by less than this share of the pieces'
+// mean size in all is pushed apart, its pieces out of their neighbours, for
+// at most so many rounds.
+constexpr double kSliverShare = 1e-4;
+constexpr int kMostPushRounds = 30;
 constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
@@ -43,6 +48,10 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     , stripWeights(this->choices.size(), 1.0f)
     , tracker(placer, boxes, strip)
 {
+    double sizes = 0.0;
+    for (const IntRect &e : this->extents)
+        sizes += double(std::max(e.right - e.left, e.bottom - e.top));
+    sliver = this->extents.empty() ? 0.0 : kSliverShare * sizes / double(this->extents.size());
 }
 
 template <typename Depth>
@@ -305,7 +314,38 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;
     layout = best;
+    if (bestOverlap > 0.0 && bestOverlap < sliver && !shouldStop()) {
+        tracker.reset(layout, length);
+        Layout pushed = layout;
+        if (pushApart(pushed, length))
+            layout = std::move(pushed);
+        return overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0;
+    }
     return bestOverlap <= 0.0;
+}
+
+bool OverlapSeparator::pushApart(Layout &layout, cInt length)
+{
+    // A piece wedged between two neighbours stays (their exits cancel) while
+    // they move away from it, and theirs from them in turn: the slack the
+    // layout has elsewhere travels along the chain.
+    std::vector<IntPoint> exits;
+    for (int round = 0; round < kMostPushRounds && !tracker.clear(); ++round)
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            if (!tracker.colliding(i))
+                continue;
+            StripPlacer::Placed &p = layout[i];
+            exitsOf(layout, i, p.shape, p.at, length, exits);
+            IntPoint all(0, 0);
+            for (const IntPoint &e : exits)
+                all = IntPoint(all.X + e.X, all.Y + e.Y);
+            IntRect r;
+            if ((all.X == 0 && all.Y == 0) || !strip.range(p.shape, length, r))
+                continue;
+            p.at = IntPoint(std::min(std::max(p.at.X + all.X, r.left), r.right), std::min(std::max(p.at.Y + all.Y, r.top), r.bottom));
+            tracker.moved(layout, i);
+        }
+    return tracker.clear();
 }
 
 } // namespace nesting

@@ -70,6 +70,9 @@ private:
     double weighed(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                    double bound, const Depth &depth) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    // Every overlapping piece moved out of all it overlaps at once, round
+    // after round, the tracker following: true once none overlaps.
+    bool pushApart(Layout &layout, ClipperLib::cInt length);
     // Per piece that piece i, as given, overlaps, and for the strip when it
     // sticks out: the least translation of piece i that clears it.
     void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
@@ -93,6 +96,7 @@ private:
     // The layout being separated: its overlaps kept up to date move by move.
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;
+    double sliver = 0.0; // an overlap left that pushing apart may clear
 };
 
 } // namespace nesting

@@ -230,3 +230,43 @@ TEST(OverlapSeparatorTest, BringsPiecesThatStickOutIntoTheStrip)
     }
     EXPECT_TRUE(nesting::checkPlacement(placed, 60).sound());
 }
+
+// Three squares in a row, the middle one overlapping both neighbours by a
+// sliver: it cannot leave one without going into the other, so moving it
+// alone never clears the row. Pushed apart, the neighbours make way and the
+// slack at the strip's end travels along the row; with no slack the layout
+// is left as it was.
+TEST(OverlapSeparatorTest, SliversArePushedApartAlongARow)
+{
+    const cInt side = 1000000, sliver = 10;
+    const Path square = rect(side, side);
+    std::vector<Path> shapes(3, square);
+    const std::vector<std::vector<int>> choices{{0}, {1}, {2}};
+    const std::vector<ClipperLib::IntRect> boxes(3, nesting::boundsOf(square));
+    const StripPlacer placer(shapes, false, side);
+    struct Case
+    {
+        cInt length;
+        bool clears;
+    };
+    for (const Case &c : {Case{3 * side + 100, true}, Case{3 * side - 1, false}}) {
+        OverlapSeparator separator(placer, choices, boxes, boxes, side, 3);
+        const OverlapSeparator::Layout wedged{{0, IntPoint(0, 0)}, {1, IntPoint(side - sliver, 0)}, {2, IntPoint(2 * side - 2 * sliver, 0)}};
+        OverlapSeparator::Layout layout = wedged;
+        ASSERT_GT(separator.overlap(layout), 0.0);
+        // No rounds of moves: only the push acts.
+        EXPECT_EQ(separator.separate(layout, c.length, 0, [] { return false; }), c.clears) << c.length;
+        if (!c.clears) {
+            EXPECT_EQ(separator.overlap(layout), separator.overlap(wedged));
+            continue;
+        }
+        EXPECT_EQ(separator.overlap(layout), 0.0);
+        EXPECT_EQ(separator.overhang(layout, c.length), 0.0);
+        std::vector<nesting::PlacedOutline> placed;
+        for (const StripPlacer::Placed &p : layout) {
+            const Path outline = nesting::moved(square, p.at.X, p.at.Y);
+            placed.push_back({outline, nesting::overlapGuard(outline)});
+        }
+        EXPECT_TRUE(nesting::checkPlacement(placed, side).sound());
+    }
+}
