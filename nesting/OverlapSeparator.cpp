@@ -21,6 +21,8 @@ constexpr int kLocalSamples = 24;
 // Of each kind of samples, those measured exactly (the best by rough loss).
 constexpr std::size_t kConfirmedGlobal = 4;
 constexpr std::size_t kConfirmedLocal = 3;
+// Pieces with at least so many edges on average have their samples ranked.
+constexpr double kEdgesWorthRanking = 32.0;
 constexpr int kMostDescentSteps = 400;
 constexpr int kMostStaleRounds = 40;
 constexpr int kStrikes = 3;
@@ -52,6 +54,11 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     for (const IntRect &e : this->extents)
         sizes += double(std::max(e.right - e.left, e.bottom - e.top));
     sliver = this->extents.empty() ? 0.0 : kSliverShare * sizes / double(this->extents.size());
+    // Measured: on pieces of some 45 edges a move took 1.4 times as long
+    // with every sample measured exactly; on pieces of 7-23 edges, whose
+    // exact depths are cheap, ranking them first cost a third of the
+    // separations.
+    ranksRoughly = placer.meanEdges() >= kEdgesWorthRanking;
 }
 
 template <typename Depth>
@@ -181,6 +188,10 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     };
     // Only samples that could still be among the best few are summed in full.
     auto sample = [&](int shape, IntPoint at, const IntRect &r, std::size_t confirmed) {
+        if (!ranksRoughly) {
+            tryAt(shape, at, r);
+            return;
+        }
         at.X = std::min(std::max(at.X, r.left), r.right);
         at.Y = std::min(std::max(at.Y, r.top), r.bottom);
         // Nor one that already seems to weigh more than the place it leaves.
@@ -196,6 +207,8 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     };
     samples.clear();
     for (int k = 0; k < kGlobalSamples + kLocalSamples; ++k) {
+        if (!ranksRoughly && bestLoss <= 0.0)
+            break;
         if (k == kGlobalSamples) {
             confirmBest(kConfirmedGlobal);
             if (bestLoss <= 0.0)

@@ -490,6 +490,14 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+double StripPlacer::meanEdges() const
+{
+    std::size_t edges = 0;
+    for (const Path &ring : d->firstTurns)
+        edges += ring.size();
+    return d->firstTurns.empty() ? 0.0 : double(edges) / double(d->firstTurns.size());
+}
+
 std::size_t StripPlacer::storedNoFitPolygons() const
 {
     std::size_t count = 0;

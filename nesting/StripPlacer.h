@@ -97,6 +97,9 @@ public:
     // counted by edges, rounded to the unit. Thread-safe.
     ClipperLib::IntPoint contact(int stationary, int orbiter, double u) const;
 
+    // The mean count of edges of the pieces' rings.
+    double meanEdges() const;
+
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);
 

@@ -44,6 +44,18 @@ const Path kSlant{{0, 0}, {50, 7}, {38, 31}, {9, 22}};
 const Path kSquare = rect(30, 30);
 const Path kWedge{{0, 0}, {60, 0}, {0, 37}};
 
+// A disc of many edges: the separator ranks its samples by inscribed
+// circles before measuring them exactly.
+Path disc(double radius, int edges)
+{
+    Path ring;
+    for (int k = 0; k < edges; ++k) {
+        const double a = 2.0 * kPi * k / edges;
+        ring.emplace_back(cInt(std::llround(radius * (1.0 + std::cos(a)))), cInt(std::llround(radius * (1.0 + std::sin(a)))));
+    }
+    return ring;
+}
+
 } // namespace
 
 // The penetration from the exact no-fit polygon is positive where Clipper
@@ -163,6 +175,7 @@ TEST(OverlapSeparatorTest, SeparatesAPileIntoAStripThatHoldsIt)
         {"six squares in a 2 x 3 strip with none spare", {kSquare, kSquare, kSquare, kSquare, kSquare, kSquare}, 60, 90},
         {"four slanted triangles pairing into two rectangles, none spare", {kWedge, kWedge, kWedge, kWedge}, 37, 120},
         {"an L, a U, a C, a slant and two squares", {kL, kU, kC, kSlant, kSquare, kSquare}, 100, 150},
+        {"six discs of 48 edges in a 2 x 3 strip with 5 % spare", std::vector<Path>(6, disc(1000.0, 48)), 4000, 6300},
     };
     for (const Case &c : cases) {
         std::vector<Path> shapes;
