@@ -29,8 +29,8 @@ constexpr int kStrikes = 3;
 // A separation that ends overlapping by less than this share of the pieces'
 // mean size in all is pushed apart, its pieces out of their neighbours, for
 // at most so many rounds.
-constexpr double kSliverShare = 1e-4;
-constexpr int kMostPushRounds = 30;
+constexpr double kSliverShare = 1e-3;
+constexpr int kMostPushRounds = 300;
 constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
