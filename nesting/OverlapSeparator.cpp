@@ -330,20 +330,20 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
     if (bestOverlap > 0.0 && bestOverlap < sliver && !shouldStop()) {
         tracker.reset(layout, length);
         Layout pushed = layout;
-        if (pushApart(pushed, length))
+        if (pushApart(pushed, length, shouldStop))
             layout = std::move(pushed);
         return overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0;
     }
     return bestOverlap <= 0.0;
 }
 
-bool OverlapSeparator::pushApart(Layout &layout, cInt length)
+bool OverlapSeparator::pushApart(Layout &layout, cInt length, const std::function<bool()> &shouldStop)
 {
     // A piece wedged between two neighbours stays (their exits cancel) while
     // they move away from it, and theirs from them in turn: the slack the
     // layout has elsewhere travels along the chain.
     std::vector<IntPoint> exits;
-    for (int round = 0; round < kMostPushRounds && !tracker.clear(); ++round)
+    for (int round = 0; round < kMostPushRounds && !tracker.clear() && !shouldStop(); ++round)
         for (std::size_t i = 0; i < layout.size(); ++i) {
             if (!tracker.colliding(i))
                 continue;

@@ -74,7 +74,8 @@ private:
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
     // Every overlapping piece moved out of all it overlaps at once, round
     // after round, the tracker following: true once none overlaps.
-    bool pushApart(Layout &layout, ClipperLib::cInt length);
+    // shouldStop is polled every round.
+    bool pushApart(Layout &layout, ClipperLib::cInt length, const std::function<bool()> &shouldStop);
     // Per piece that piece i, as given, overlaps, and for the strip when it
     // sticks out: the least translation of piece i that clears it.
     void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
