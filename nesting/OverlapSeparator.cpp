@@ -31,6 +31,7 @@ constexpr int kStrikes = 3;
 // at most so many rounds.
 constexpr double kSliverShare = 1e-3;
 constexpr int kMostPushRounds = 300;
+constexpr int kMostStalePushes = 20;
 constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
@@ -343,7 +344,14 @@ bool OverlapSeparator::pushApart(Layout &layout, cInt length, const std::functio
     // they move away from it, and theirs from them in turn: the slack the
     // layout has elsewhere travels along the chain.
     std::vector<IntPoint> exits;
-    for (int round = 0; round < kMostPushRounds && !tracker.clear() && !shouldStop(); ++round)
+    double least = tracker.total();
+    for (int round = 0, stale = 0; round < kMostPushRounds && !tracker.clear() && !shouldStop(); ++round) {
+        // Pushes that no longer bring the overlap down are given up.
+        const double total = tracker.total();
+        stale = total < least ? 0 : stale + 1;
+        least = std::min(least, total);
+        if (stale > kMostStalePushes)
+            break;
         for (std::size_t i = 0; i < layout.size(); ++i) {
             if (!tracker.colliding(i))
                 continue;
@@ -358,6 +366,7 @@ bool OverlapSeparator::pushApart(Layout &layout, cInt length, const std::functio
             p.at = IntPoint(std::min(std::max(p.at.X + all.X, r.left), r.right), std::min(std::max(p.at.Y + all.Y, r.top), r.bottom));
             tracker.moved(layout, i);
         }
+    }
     return tracker.clear();
 }
 
