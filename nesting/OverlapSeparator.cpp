@@ -21,7 +21,8 @@ constexpr int kLocalSamples = 24;
 // Of each kind of samples, those measured exactly (the best by rough loss).
 constexpr std::size_t kConfirmedGlobal = 4;
 constexpr std::size_t kConfirmedLocal = 3;
-// Pieces with at least so many edges on average have their samples ranked.
+// Pieces with at least so many edges on average have their samples ranked
+// and slivers left pushed apart.
 constexpr double kEdgesWorthRanking = 32.0;
 constexpr int kMostDescentSteps = 400;
 constexpr int kMostStaleRounds = 40;
@@ -58,8 +59,9 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     // Measured: on pieces of some 45 edges a move took 1.4 times as long
     // with every sample measured exactly; on pieces of 7-23 edges, whose
     // exact depths are cheap, ranking them first cost a third of the
-    // separations.
-    ranksRoughly = placer.meanEdges() >= kEdgesWorthRanking;
+    // separations. Slivers are pushed apart only there too: measured to pay
+    // on those pieces, not shown either way on the others.
+    manyEdged = placer.meanEdges() >= kEdgesWorthRanking;
 }
 
 template <typename Depth>
@@ -189,7 +191,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     };
     // Only samples that could still be among the best few are summed in full.
     auto sample = [&](int shape, IntPoint at, const IntRect &r, std::size_t confirmed) {
-        if (!ranksRoughly) {
+        if (!manyEdged) {
             tryAt(shape, at, r);
             return;
         }
@@ -208,7 +210,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     };
     samples.clear();
     for (int k = 0; k < kGlobalSamples + kLocalSamples; ++k) {
-        if (!ranksRoughly && bestLoss <= 0.0)
+        if (!manyEdged && bestLoss <= 0.0)
             break;
         if (k == kGlobalSamples) {
             confirmBest(kConfirmedGlobal);
@@ -328,7 +330,7 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;
     layout = best;
-    if (bestOverlap > 0.0 && bestOverlap < sliver && !shouldStop()) {
+    if (manyEdged && bestOverlap > 0.0 && bestOverlap < sliver && !shouldStop()) {
         tracker.reset(layout, length);
         Layout pushed = layout;
         if (pushApart(pushed, length, shouldStop))

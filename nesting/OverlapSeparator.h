@@ -23,7 +23,8 @@ namespace nesting {
 // another piece and places near it, then by steps that shrink, and by the
 // least translations that take it out of a neighbour (to touching it
 // exactly). Where the pieces have many edges, the samples are ranked by the
-// pieces' inscribed circles first and only the best few measured exactly.
+// pieces' inscribed circles first and only the best few measured exactly,
+// and a separation that ends overlapping by slivers is pushed apart.
 // A piece may stick out of the strip
 // (shortened under it): that counts as an overlap with the strip, weighted
 // per piece as pairs are, instead of the piece being pushed into its
@@ -100,7 +101,7 @@ private:
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;
     double sliver = 0.0; // an overlap left that pushing apart may clear
-    bool ranksRoughly = false; // samples ranked by rough loss first
+    bool manyEdged = false; // samples ranked by rough loss first, slivers pushed apart
 };
 
 } // namespace nesting

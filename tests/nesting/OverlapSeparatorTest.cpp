@@ -248,11 +248,18 @@ TEST(OverlapSeparatorTest, BringsPiecesThatStickOutIntoTheStrip)
 // sliver: it cannot leave one without going into the other, so moving it
 // alone never clears the row. Pushed apart, the neighbours make way and the
 // slack at the strip's end travels along the row; with no slack the layout
-// is left as it was.
+// is left as it was. (Each side in ten edges: slivers are pushed apart
+// where pieces have many edges.)
 TEST(OverlapSeparatorTest, SliversArePushedApartAlongARow)
 {
     const cInt side = 1000000, sliver = 10;
-    const Path square = rect(side, side);
+    Path square;
+    for (int k = 0; k < 40; ++k) {
+        const cInt along = side * (k % 10) / 10;
+        const IntPoint corner[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        const IntPoint step[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        square.emplace_back(corner[k / 10].X + step[k / 10].X * along, corner[k / 10].Y + step[k / 10].Y * along);
+    }
     std::vector<Path> shapes(3, square);
     const std::vector<std::vector<int>> choices{{0}, {1}, {2}};
     const std::vector<ClipperLib::IntRect> boxes(3, nesting::boundsOf(square));
