@@ -179,8 +179,8 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     };
     // Samples are ranked by their rough loss and only the few best measured
     // exactly: the exact depths of every sample took most of a move's time.
-    // A sample's rough loss is 0 only where it overlaps nothing, so a free
-    // place is never ranked behind one that overlaps.
+    // A rough loss of 0 means the sample overlaps nothing at all: such a
+    // place is never passed over.
     auto confirmBest = [&](std::size_t count) {
         const std::size_t kept = std::min(count, samples.size());
         std::partial_sort(samples.begin(), samples.begin() + std::ptrdiff_t(kept), samples.end(),
