@@ -29,12 +29,12 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
         minY = std::min(minY, p.Y);
         maxY = std::max(maxY, p.Y);
     }
-    // Per grid point inside the ring: how far its edges are, then how far
-    // what is left free is (the edges and the circles found so far).
+    // Per grid point inside the ring: how far what is left free is (the
+    // edges, then the circles found so far too).
     struct Candidate
     {
         IntPoint at;
-        double edges, free;
+        double free;
     };
     // A long ring gets fewer grid points: some million edge distances at most.
     grid = std::min(grid, std::max(8, int(std::sqrt(kMostEdgeDistances / double(n)))));
@@ -51,7 +51,7 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
             // Rounded down a unit: the circle stays inside the ring.
             const double d = std::sqrt(nearest) - 1.0;
             if (d > 0.0)
-                candidates.push_back({p, d, d});
+                candidates.push_back({p, d});
         }
     while (int(list.size()) < count) {
         const auto best = std::max_element(candidates.begin(), candidates.end(),
