@@ -18,9 +18,21 @@ constexpr float kWeightDecay = 0.95f;
 constexpr float kMostWeight = 1e4f;
 constexpr int kGlobalSamples = 24;
 constexpr int kLocalSamples = 24;
+// Of each kind of samples, those measured exactly (the best by rough loss).
+constexpr std::size_t kConfirmedGlobal = 4;
+constexpr std::size_t kConfirmedLocal = 3;
+// Pieces with at least so many edges on average have their samples ranked
+// and slivers left pushed apart.
+constexpr double kEdgesWorthRanking = 32.0;
 constexpr int kMostDescentSteps = 400;
 constexpr int kMostStaleRounds = 40;
 constexpr int kStrikes = 3;
+// A separation that ends overlapping by less than this share of the pieces'
+// mean size in all is pushed apart, its pieces out of their neighbours, for
+// at most so many rounds.
+constexpr double kSliverShare = 1e-3;
+constexpr int kMostPushRounds = 300;
+constexpr int kMostStalePushes = 20;
 constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
@@ -40,9 +52,21 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     , stripWeights(this->choices.size(), 1.0f)
     , tracker(placer, boxes, strip)
 {
+    double sizes = 0.0;
+    for (const IntRect &e : this->extents)
+        sizes += double(std::max(e.right - e.left, e.bottom - e.top));
+    sliver = this->extents.empty() ? 0.0 : kSliverShare * sizes / double(this->extents.size());
+    // Measured: on pieces of some 45 edges a move took 1.4 times as long
+    // with every sample measured exactly; on pieces of 7-23 edges, whose
+    // exact depths are cheap, ranking them first cost a third of the
+    // separations. Slivers are pushed apart only there too: measured to pay
+    // on those pieces, not shown either way on the others.
+    manyEdged = placer.meanEdges() >= kEdgesWorthRanking;
 }
 
-double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
+template <typename Depth>
+double OverlapSeparator::weighed(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound,
+                                 const Depth &depth) const
 {
     // Only the pieces filed near the place: most pairs never come up.
     const IntRect own = tracker.boxAt(shape, at);
@@ -57,15 +81,28 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
         const StripPlacer::Placed &f = layout[j];
         // A depth that takes the sum to the bound ends it: searched no deeper.
         const double weight = double(w[j]), cap = (bound - sum) / weight;
-        const double depth = placer.penetration(f.shape, shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), nullptr, cap);
-        if (depth >= cap) {
+        const double d = depth(f.shape, IntPoint(at.X - f.at.X, at.Y - f.at.Y), cap);
+        if (d >= cap) {
             sum = bound;
             return false;
         }
-        sum += weight * depth;
+        sum += weight * d;
         return true;
     });
     return std::min(sum, bound);
+}
+
+double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
+{
+    return weighed(layout, i, shape, at, length, bound, [&](int fixed, const IntPoint &offset, double cap) {
+        return placer.penetration(fixed, shape, offset, nullptr, cap);
+    });
+}
+
+double OverlapSeparator::roughLoss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
+{
+    return weighed(layout, i, shape, at, length, bound,
+                   [&](int fixed, const IntPoint &offset, double) { return placer.roughPenetration(fixed, shape, offset); });
 }
 
 void OverlapSeparator::exitsOf(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length,
@@ -128,16 +165,58 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
     // A piece moves only to places within the strip: one that sticks out
     // (the strip shortened under it) stays only while no place inside
     // weighs less.
-    auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
-        at.X = std::min(std::max(at.X, r.left), r.right);
-        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
+    auto measure = [&](int shape, const IntPoint &at) {
         const double l = loss(layout, i, shape, at, length, bestLoss);
         if (l < bestLoss) {
             bestLoss = l;
             best = {shape, at};
         }
     };
-    for (int k = 0; k < kGlobalSamples + kLocalSamples && bestLoss > 0.0; ++k) {
+    auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
+        at.X = std::min(std::max(at.X, r.left), r.right);
+        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
+        measure(shape, at);
+    };
+    // Samples are ranked by their rough loss and only the few best measured
+    // exactly: the exact depths of every sample took most of a move's time.
+    // A rough loss of 0 means the sample overlaps nothing at all: such a
+    // place is never passed over.
+    auto confirmBest = [&](std::size_t count) {
+        const std::size_t kept = std::min(count, samples.size());
+        std::partial_sort(samples.begin(), samples.begin() + std::ptrdiff_t(kept), samples.end(),
+                          [](const Sample &a, const Sample &b) { return a.rough < b.rough; });
+        for (std::size_t k = 0; k < kept && bestLoss > 0.0; ++k)
+            measure(samples[k].shape, samples[k].at);
+        samples.clear();
+    };
+    // Only samples that could still be among the best few are summed in full.
+    auto sample = [&](int shape, IntPoint at, const IntRect &r, std::size_t confirmed) {
+        if (!manyEdged) {
+            tryAt(shape, at, r);
+            return;
+        }
+        at.X = std::min(std::max(at.X, r.left), r.right);
+        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
+        // Nor one that already seems to weigh more than the place it leaves.
+        double bound = bestLoss;
+        if (samples.size() >= confirmed) {
+            std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(confirmed - 1), samples.end(),
+                             [](const Sample &a, const Sample &b) { return a.rough < b.rough; });
+            bound = std::min(bound, samples[confirmed - 1].rough);
+        }
+        const double rough = roughLoss(layout, i, shape, at, length, bound);
+        if (rough < bound)
+            samples.push_back({rough, shape, at});
+    };
+    samples.clear();
+    for (int k = 0; k < kGlobalSamples + kLocalSamples; ++k) {
+        if (!manyEdged && bestLoss <= 0.0)
+            break;
+        if (k == kGlobalSamples) {
+            confirmBest(kConfirmedGlobal);
+            if (bestLoss <= 0.0)
+                break;
+        }
         const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
         IntRect r;
         if (!strip.range(shape, length, r))
@@ -148,14 +227,16 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
             j += j >= i ? 1 : 0;
             const IntPoint c = placer.contact(layout[j].shape, shape, unit(rng));
-            tryAt(shape, IntPoint(layout[j].at.X + c.X, layout[j].at.Y + c.Y), r);
+            sample(shape, IntPoint(layout[j].at.X + c.X, layout[j].at.Y + c.Y), r, kConfirmedGlobal);
         } else if (k < kGlobalSamples) {
-            tryAt(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r);
+            sample(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r,
+                   kConfirmedGlobal);
         } else {
             const double spread = size * (k % 2 ? 0.25 : 0.03);
-            tryAt(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r);
+            sample(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r, kConfirmedLocal);
         }
     }
+    confirmBest(kConfirmedLocal);
     // From the best, out of one neighbour the shortest way (to touching it)
     // or out of all at once: exact where the steps below only come near.
     std::vector<IntPoint> exits;
@@ -249,7 +330,46 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;
     layout = best;
+    if (manyEdged && bestOverlap > 0.0 && bestOverlap < sliver && !shouldStop()) {
+        tracker.reset(layout, length);
+        Layout pushed = layout;
+        if (pushApart(pushed, length, shouldStop))
+            layout = std::move(pushed);
+        return overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0;
+    }
     return bestOverlap <= 0.0;
+}
+
+bool OverlapSeparator::pushApart(Layout &layout, cInt length, const std::function<bool()> &shouldStop)
+{
+    // A piece wedged between two neighbours stays (their exits cancel) while
+    // they move away from it, and theirs from them in turn: the slack the
+    // layout has elsewhere travels along the chain.
+    std::vector<IntPoint> exits;
+    double least = tracker.total();
+    for (int round = 0, stale = 0; round < kMostPushRounds && !tracker.clear() && !shouldStop(); ++round) {
+        // Pushes that no longer bring the overlap down are given up.
+        const double total = tracker.total();
+        stale = total < least ? 0 : stale + 1;
+        least = std::min(least, total);
+        if (stale > kMostStalePushes)
+            break;
+        for (std::size_t i = 0; i < layout.size(); ++i) {
+            if (!tracker.colliding(i))
+                continue;
+            StripPlacer::Placed &p = layout[i];
+            exitsOf(layout, i, p.shape, p.at, length, exits);
+            IntPoint all(0, 0);
+            for (const IntPoint &e : exits)
+                all = IntPoint(all.X + e.X, all.Y + e.Y);
+            IntRect r;
+            if ((all.X == 0 && all.Y == 0) || !strip.range(p.shape, length, r))
+                continue;
+            p.at = IntPoint(std::min(std::max(p.at.X + all.X, r.left), r.right), std::min(std::max(p.at.Y + all.Y, r.top), r.bottom));
+            tracker.moved(layout, i);
+        }
+    }
+    return tracker.clear();
 }
 
 } // namespace nesting

@@ -22,7 +22,10 @@ namespace nesting {
 // least weighted overlap among random places in the strip, places touching
 // another piece and places near it, then by steps that shrink, and by the
 // least translations that take it out of a neighbour (to touching it
-// exactly). A piece may stick out of the strip
+// exactly). Where the pieces have many edges, the samples are ranked by the
+// pieces' inscribed circles first and only the best few measured exactly,
+// and a separation that ends overlapping by slivers is pushed apart.
+// A piece may stick out of the strip
 // (shortened under it): that counts as an overlap with the strip, weighted
 // per piece as pairs are, instead of the piece being pushed into its
 // neighbours at once.
@@ -62,7 +65,18 @@ private:
     // strip; stops adding once it reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                 double bound) const;
+    // The same from the placer's rough depths: cheap, to rank the samples
+    // of a move by before the best few are measured exactly.
+    double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                     double bound) const;
+    template <typename Depth>
+    double weighed(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
+                   double bound, const Depth &depth) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    // Every overlapping piece moved out of all it overlaps at once, round
+    // after round, the tracker following: true once none overlaps.
+    // shouldStop is polled every round.
+    bool pushApart(Layout &layout, ClipperLib::cInt length, const std::function<bool()> &shouldStop);
     // Per piece that piece i, as given, overlaps, and for the strip when it
     // sticks out: the least translation of piece i that clears it.
     void exitsOf(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
@@ -75,9 +89,19 @@ private:
     SplitMix64 rng;
     std::vector<float> weights; // per pair of pieces, n x n
     std::vector<float> stripWeights; // per piece, against the strip
+    // A move's samples: where, and their rough loss.
+    struct Sample
+    {
+        double rough;
+        int shape;
+        ClipperLib::IntPoint at;
+    };
+    std::vector<Sample> samples;
     // The layout being separated: its overlaps kept up to date move by move.
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;
+    double sliver = 0.0; // an overlap left that pushing apart may clear
+    bool manyEdged = false; // samples ranked by rough loss first, slivers pushed apart
 };
 
 } // namespace nesting

@@ -2,6 +2,7 @@
 
 #include "nesting/BoxPairSweep.h"
 #include "nesting/DepthField.h"
+#include "nesting/InscribedCircles.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PreparedOutline.h"
 #include "nesting/RingBands.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <mutex>
 
 namespace nesting {
 
@@ -295,6 +297,13 @@ struct StripPlacer::Impl
     mutable std::atomic<std::size_t> fieldBytes{0};
     const Nfp *stored(int stationary, int orbiter, int quarters, std::deque<Nfp> &scratch) const;
 
+    // Per shape, for rough depths: its inscribed circles and its ring's
+    // box; made at the first rough depth asked.
+    std::vector<InscribedCircles> circles;
+    std::vector<Box> ringBoxes;
+    std::once_flag circlesMade;
+    void makeCircles();
+
     struct Workspace;
     // The best place and shape among turns for one more piece beside those
     // placed, scored against the pile's right end; within length when above 0.
@@ -481,6 +490,14 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+double StripPlacer::meanEdges() const
+{
+    std::size_t edges = 0;
+    for (const Path &ring : d->firstTurns)
+        edges += ring.size();
+    return d->firstTurns.empty() ? 0.0 : double(edges) / double(d->firstTurns.size());
+}
+
 std::size_t StripPlacer::storedNoFitPolygons() const
 {
     std::size_t count = 0;
@@ -573,6 +590,48 @@ double StripPlacer::penetration(int stationary, int orbiter, IntPoint offset, In
         *exit = quarterTurned(IntPoint(cInt(std::llround(vx)), cInt(std::llround(vy))), t.quarters);
     }
     return distance;
+}
+
+namespace {
+
+// Circles a shape, and the smallest of them by the shape's longer side: a
+// few cover most of a piece and keep a rough depth to some dozens of
+// distances.
+constexpr int kMostCircles = 8;
+constexpr double kLeastCircle = 0.04;
+// A rough depth where the boxes overlap but no circles do: they may touch
+// or overlap by a sliver.
+constexpr double kUnsureDepth = 0.5;
+
+} // namespace
+
+void StripPlacer::Impl::makeCircles()
+{
+    std::vector<InscribedCircles> perPiece;
+    perPiece.reserve(firstTurns.size());
+    for (const Path &ring : firstTurns) {
+        const Box b = boxOf(ring);
+        const double side = double(std::max(b.maxX - b.minX, b.maxY - b.minY));
+        perPiece.emplace_back(ring, kMostCircles, side * kLeastCircle);
+    }
+    circles.reserve(shapes.size());
+    ringBoxes.reserve(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        circles.push_back(perPiece[std::size_t(turns[i].piece)].turned(turns[i].quarterTurns));
+        ringBoxes.push_back(boxOf(shapes[i]));
+    }
+}
+
+double StripPlacer::roughPenetration(int stationary, int orbiter, IntPoint offset) const
+{
+    // Convex pairs are tested in linear time: exact is as cheap.
+    if (d->convex)
+        return penetration(stationary, orbiter, offset);
+    std::call_once(d->circlesMade, [this] { d->makeCircles(); });
+    const Box &a = d->ringBoxes[std::size_t(stationary)], &b = d->ringBoxes[std::size_t(orbiter)];
+    if (b.maxX + offset.X <= a.minX || a.maxX <= b.minX + offset.X || b.maxY + offset.Y <= a.minY || a.maxY <= b.minY + offset.Y)
+        return 0.0;
+    return std::max(kUnsureDepth, d->circles[std::size_t(stationary)].overlapDepth(d->circles[std::size_t(orbiter)], offset));
 }
 
 IntPoint StripPlacer::contact(int stationary, int orbiter, double u) const

@@ -84,11 +84,21 @@ public:
     double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset, ClipperLib::IntPoint *exit = nullptr,
                        double cap = std::numeric_limits<double>::infinity()) const;
 
+    // A cheap estimate of penetration, to rank places by before the exact
+    // depth decides: the deepest overlap of the two shapes' inscribed
+    // circles (never deeper than the exact depth), at least half a unit
+    // where their boxes overlap; 0 only where the boxes are clear, so never
+    // where the shapes overlap. Convex pairs: the exact depth. Thread-safe.
+    double roughPenetration(int stationary, int orbiter, ClipperLib::IntPoint offset) const;
+
     // A place of the orbiter, as its origin's offset from the stationary
     // shape's, where it touches the stationary one from outside: the point
     // at the fraction u (0 to 1) of their no-fit polygon's outer boundary,
     // counted by edges, rounded to the unit. Thread-safe.
     ClipperLib::IntPoint contact(int stationary, int orbiter, double u) const;
+
+    // The mean count of edges of the pieces' rings.
+    double meanEdges() const;
 
     // The convex hull of a ring, counter-clockwise, without collinear points.
     static ClipperLib::Path convexHull(const ClipperLib::Path &ring);

@@ -44,6 +44,18 @@ const Path kSlant{{0, 0}, {50, 7}, {38, 31}, {9, 22}};
 const Path kSquare = rect(30, 30);
 const Path kWedge{{0, 0}, {60, 0}, {0, 37}};
 
+// A disc of many edges: the separator ranks its samples by inscribed
+// circles before measuring them exactly.
+Path disc(double radius, int edges)
+{
+    Path ring;
+    for (int k = 0; k < edges; ++k) {
+        const double a = 2.0 * kPi * k / edges;
+        ring.emplace_back(cInt(std::llround(radius * (1.0 + std::cos(a)))), cInt(std::llround(radius * (1.0 + std::sin(a)))));
+    }
+    return ring;
+}
+
 } // namespace
 
 // The penetration from the exact no-fit polygon is positive where Clipper
@@ -163,6 +175,7 @@ TEST(OverlapSeparatorTest, SeparatesAPileIntoAStripThatHoldsIt)
         {"six squares in a 2 x 3 strip with none spare", {kSquare, kSquare, kSquare, kSquare, kSquare, kSquare}, 60, 90},
         {"four slanted triangles pairing into two rectangles, none spare", {kWedge, kWedge, kWedge, kWedge}, 37, 120},
         {"an L, a U, a C, a slant and two squares", {kL, kU, kC, kSlant, kSquare, kSquare}, 100, 150},
+        {"six discs of 48 edges in a 2 x 3 strip with 5 % spare", std::vector<Path>(6, disc(1000.0, 48)), 4000, 6300},
     };
     for (const Case &c : cases) {
         std::vector<Path> shapes;
@@ -229,4 +242,51 @@ TEST(OverlapSeparatorTest, BringsPiecesThatStickOutIntoTheStrip)
         placed.push_back({outline, nesting::overlapGuard(outline)});
     }
     EXPECT_TRUE(nesting::checkPlacement(placed, 60).sound());
+}
+
+// Three squares in a row, the middle one overlapping both neighbours by a
+// sliver: it cannot leave one without going into the other, so moving it
+// alone never clears the row. Pushed apart, the neighbours make way and the
+// slack at the strip's end travels along the row; with no slack the layout
+// is left as it was. (Each side in ten edges: slivers are pushed apart
+// where pieces have many edges.)
+TEST(OverlapSeparatorTest, SliversArePushedApartAlongARow)
+{
+    const cInt side = 1000000, sliver = 10;
+    Path square;
+    for (int k = 0; k < 40; ++k) {
+        const cInt along = side * (k % 10) / 10;
+        const IntPoint corner[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        const IntPoint step[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        square.emplace_back(corner[k / 10].X + step[k / 10].X * along, corner[k / 10].Y + step[k / 10].Y * along);
+    }
+    std::vector<Path> shapes(3, square);
+    const std::vector<std::vector<int>> choices{{0}, {1}, {2}};
+    const std::vector<ClipperLib::IntRect> boxes(3, nesting::boundsOf(square));
+    const StripPlacer placer(shapes, false, side);
+    struct Case
+    {
+        cInt length;
+        bool clears;
+    };
+    for (const Case &c : {Case{3 * side + 100, true}, Case{3 * side - 1, false}}) {
+        OverlapSeparator separator(placer, choices, boxes, boxes, side, 3);
+        const OverlapSeparator::Layout wedged{{0, IntPoint(0, 0)}, {1, IntPoint(side - sliver, 0)}, {2, IntPoint(2 * side - 2 * sliver, 0)}};
+        OverlapSeparator::Layout layout = wedged;
+        ASSERT_GT(separator.overlap(layout), 0.0);
+        // No rounds of moves: only the push acts.
+        EXPECT_EQ(separator.separate(layout, c.length, 0, [] { return false; }), c.clears) << c.length;
+        if (!c.clears) {
+            EXPECT_EQ(separator.overlap(layout), separator.overlap(wedged));
+            continue;
+        }
+        EXPECT_EQ(separator.overlap(layout), 0.0);
+        EXPECT_EQ(separator.overhang(layout, c.length), 0.0);
+        std::vector<nesting::PlacedOutline> placed;
+        for (const StripPlacer::Placed &p : layout) {
+            const Path outline = nesting::moved(square, p.at.X, p.at.Y);
+            placed.push_back({outline, nesting::overlapGuard(outline)});
+        }
+        EXPECT_TRUE(nesting::checkPlacement(placed, side).sound());
+    }
 }

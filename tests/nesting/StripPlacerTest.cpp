@@ -231,3 +231,49 @@ TEST(StripPlacerTest, InsertFindsTheLeftmostRoomWithinTheLength)
         }
     }
 }
+
+TEST(StripPlacerTest, RoughDepthNeverCallsAnOverlapClearNorOverstatesIt)
+{
+    // Concave pieces in all quarter turns: an L, a U whose hollow holds a
+    // square (a no-fit polygon with a hole), a notched plate, the square.
+    // Over a grid of offsets around every pair: wherever the exact depth
+    // is above 0 the rough one is too, and never above the exact one by
+    // more than its half unit of doubt and a unit of rounding.
+    const std::vector<ClipperLib::Path> pieces{
+        {{0, 0}, {200, 0}, {200, 50}, {50, 50}, {50, 200}, {0, 200}},
+        {{0, 0}, {300, 0}, {300, 300}, {200, 300}, {200, 100}, {100, 100}, {100, 300}, {0, 300}},
+        {{0, 0}, {170, 0}, {170, 90}, {110, 90}, {110, 40}, {60, 40}, {60, 120}, {0, 120}},
+        square(80),
+    };
+    std::vector<ClipperLib::Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    for (int p = 0; p < int(pieces.size()); ++p)
+        for (int q = 0; q < 4; ++q) {
+            ClipperLib::Path r;
+            for (ClipperLib::IntPoint v : pieces[std::size_t(p)]) {
+                for (int k = 0; k < q; ++k)
+                    v = ClipperLib::IntPoint(-v.Y, v.X);
+                r.push_back(v);
+            }
+            shapes.push_back(r);
+            turns.push_back({p, q});
+        }
+    const StripPlacer placer(shapes, false, 1000, turns);
+    int overlapping = 0;
+    for (int s = 0; s < int(shapes.size()); ++s)
+        for (int o = 0; o < int(shapes.size()); ++o)
+            for (ClipperLib::cInt y = -330; y <= 330; y += 15)
+                for (ClipperLib::cInt x = -330; x <= 330; x += 15) {
+                    const ClipperLib::IntPoint at(x, y);
+                    const double exact = placer.penetration(s, o, at), rough = placer.roughPenetration(s, o, at);
+                    overlapping += exact > 0.0 ? 1 : 0;
+                    if (exact > 0.0)
+                        ASSERT_GT(rough, 0.0) << s << " " << o << " at " << x << "," << y;
+                    ASSERT_LE(rough, std::max(exact, 0.5) + 1.0) << s << " " << o << " at " << x << "," << y;
+                }
+    // The table meets overlaps at all, the hollow's clear places as well.
+    EXPECT_GT(overlapping, 10000);
+    const int u = 4, squareShape = 12;
+    EXPECT_EQ(placer.penetration(u, squareShape, {110, 110}), 0.0);
+    EXPECT_GT(placer.roughPenetration(u, squareShape, {110, 110}), 0.0);
+}
