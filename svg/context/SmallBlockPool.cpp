@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -20,6 +21,9 @@ struct SmallBlockPool::Chunk {
     std::size_t blockSize = 0;
     std::size_t used = 0;
     bool hasRoom = false;
+    // A first chunk on small pages: where handing out blocks asks for it to become
+    // a huge page; none once asked, and for a chunk that is one already.
+    char *collapseAt = nullptr;
 };
 
 namespace {
@@ -27,6 +31,14 @@ constexpr std::size_t kSmallStep = 16;
 constexpr std::size_t kSmallLimit = 256;
 constexpr std::size_t kLargeStep = 64;
 constexpr std::size_t kSmallClasses = kSmallLimit / kSmallStep;
+
+// Linux's synchronous huge page collapse (6.1 and later); older kernels refuse it.
+#ifdef MADV_COLLAPSE
+constexpr int kMadviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int kMadviseCollapse = 25;
+#endif
+constexpr int kCollapseAttempts = 8;
 
 } // namespace
 
@@ -167,14 +179,18 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
         reserved = memory != nullptr;
     }
     // A huge page is resident whole from its first touch: a class's first chunk,
-    // often the only one and mostly empty, stays on small pages.
+    // often the only one and mostly empty, starts on small pages, and becomes a
+    // huge page only once the class has used kCollapseAfter of it.
+    const bool small = !memory && sizeClass.chunks == 0;
     if (!memory)
-        memory = mapChunk(sizeClass.chunks > 0);
+        memory = mapChunk(!small);
     if (!reserved && sizeClass.chunks + 1 >= kChunksBeforeAhead && !sizeClass.preparing)
         askToPrepare(index);
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
     chunk->unused = firstBlock(chunk);
+    if (small)
+        chunk->collapseAt = chunk->unused + kCollapseAfter;
     const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
     chunk->end = chunk->unused + blocks * chunk->blockSize;
 
@@ -238,6 +254,10 @@ void *SmallBlockPool::allocate(std::size_t size)
     } else {
         block = chunk->unused;
         chunk->unused += chunk->blockSize;
+        if (chunk->collapseAt && chunk->unused >= chunk->collapseAt) {
+            chunk->collapseAt = nullptr;
+            askToCollapse(chunk);
+        }
     }
     ++chunk->used;
     if (!chunk->freeList && chunk->unused == chunk->end)
@@ -307,24 +327,42 @@ std::size_t SmallBlockPool::preparedCount() const
     return count;
 }
 
-// Called under the class's lock; the preparing thread takes that lock only
-// without holding its own.
-void SmallBlockPool::askToPrepare(std::size_t index)
+// Called under m_prepareLock.
+bool SmallBlockPool::preparerRunning()
 {
-    std::lock_guard<std::mutex> hold(m_prepareLock);
     if (!m_preparesAhead || m_stopping)
-        return;
+        return false;
     if (!m_preparer.joinable()) {
         try {
             m_preparer = std::thread(&SmallBlockPool::prepareLoop, this);
         } catch (const std::system_error &) {
             // No thread to be had: chunks are mapped as they are taken.
             m_preparesAhead = false;
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+// Called under the class's lock; the preparing thread takes that lock only
+// without holding its own.
+void SmallBlockPool::askToPrepare(std::size_t index)
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    if (!preparerRunning())
+        return;
     m_classes[index].preparing = true;
-    m_requests.push_back(index);
+    m_requests.push_back({index, nullptr});
+    m_prepareWake.notify_one();
+}
+
+// Called under the chunk's class's lock, as askToPrepare.
+void SmallBlockPool::askToCollapse(Chunk *chunk)
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    if (!preparerRunning())
+        return;
+    m_requests.push_back({classIndex(chunk->blockSize), chunk});
     m_prepareWake.notify_one();
 }
 
@@ -335,30 +373,70 @@ void SmallBlockPool::prepareLoop()
         m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty(); });
         if (m_stopping)
             return;
-        const std::size_t index = m_requests.front();
+        const Request request = m_requests.front();
         m_requests.erase(m_requests.begin());
         held.unlock();
-        void *memory = nullptr;
-        try {
-            memory = mapChunk(true);
-            touchChunk(memory);
-        } catch (const std::bad_alloc &) {
-            memory = nullptr;
-        }
-        SizeClass &sizeClass = m_classes[index];
-        void *unused = nullptr;
-        {
-            std::lock_guard<BriefLock> hold(sizeClass.lock);
-            sizeClass.preparing = false;
-            if (sizeClass.prepared)
-                unused = memory;
-            else
-                sizeClass.prepared = memory;
-        }
-        if (unused)
-            munmap(unused, kChunkSize);
+        if (request.collapse)
+            collapse(request.index, request.collapse);
+        else
+            prepare(request.index);
         held.lock();
     }
+}
+
+void SmallBlockPool::prepare(std::size_t index)
+{
+    void *memory = nullptr;
+    try {
+        memory = mapChunk(true);
+        touchChunk(memory);
+    } catch (const std::bad_alloc &) {
+        memory = nullptr;
+    }
+    SizeClass &sizeClass = m_classes[index];
+    void *unused = nullptr;
+    {
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
+        sizeClass.preparing = false;
+        if (sizeClass.prepared)
+            unused = memory;
+        else
+            sizeClass.prepared = memory;
+    }
+    if (unused)
+        munmap(unused, kChunkSize);
+}
+
+void SmallBlockPool::collapse(std::size_t index, Chunk *chunk)
+{
+    // Only a chunk the class still holds: one given back since was asked for is
+    // left alone. (Given back between this look and the call, it would at worst
+    // make memory of someone else's a huge page: collapsing keeps every byte.)
+    SizeClass &sizeClass = m_classes[index];
+    {
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
+        const Chunk *held = sizeClass.newest;
+        while (held && held != chunk)
+            held = held->olderChunk;
+        if (!held)
+            return;
+    }
+    // The kernel copies the pages touched so far into one huge page; blocks in use
+    // meanwhile keep their contents. A page being faulted in meanwhile makes it give
+    // up for now: it is asked again a few times.
+    for (int attempt = 0; attempt < kCollapseAttempts; ++attempt) {
+        if (madvise(chunk, kChunkSize, kMadviseCollapse) == 0) {
+            ++m_collapsed;
+            return;
+        }
+        if (errno != EAGAIN)
+            return;
+    }
+}
+
+std::size_t SmallBlockPool::collapsedCount() const
+{
+    return m_collapsed;
 }
 
 std::size_t SmallBlockPool::chunkCount() const

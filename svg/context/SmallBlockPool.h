@@ -3,6 +3,7 @@
 #include "BriefLock.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -21,7 +22,10 @@
 // drawing being read) finds its next one mapped and its pages touched by a
 // thread of the pool's own. The kernel zeroes a fresh page on the thread that
 // touches it first, which is otherwise the reading thread. A class that empties
-// a chunk is not growing and lets go of the chunk prepared for it.
+// a chunk is not growing and lets go of the chunk prepared for it. A class's
+// first chunk starts on small pages; once the class has used kCollapseAfter of
+// it, the same thread turns the chunk into one huge page: a class that grows
+// that far will likely use all of it, and its thread then takes no more faults.
 class SmallBlockPool
 {
 public:
@@ -46,6 +50,10 @@ public:
     // next one prepared ahead. The model's pool does so.
     void prepareAhead();
     static constexpr std::size_t kChunksBeforeAhead = 2;
+    // The blocks of a first chunk handed out before it is asked to become a huge page.
+    static constexpr std::size_t kCollapseAfter = std::size_t(128) << 10;
+    // First chunks turned into a huge page, of those asked (the kernel may refuse).
+    std::size_t collapsedCount() const;
     // Chunks prepared and not yet taken.
     std::size_t preparedCount() const;
     // The size of the blocks that a request of size bytes is served with.
@@ -91,17 +99,27 @@ private:
     static void *mapChunk(bool huge);
     static void touchChunk(void *memory);
     void *takeReserved();
+    bool preparerRunning();
     void askToPrepare(std::size_t index);
+    void askToCollapse(Chunk *chunk);
     void prepareLoop();
+    void prepare(std::size_t index);
+    void collapse(std::size_t index, Chunk *chunk);
     static void releaseChunk(Chunk *chunk);
     static void unlink(SizeClass &sizeClass, Chunk *chunk);
     static void pushFront(SizeClass &sizeClass, Chunk *chunk);
 
     std::array<SizeClass, kClassCount> m_classes;
-    // The preparing thread's requests: classes, in the order asked.
+    // The preparing thread's requests, in the order asked: a class's next chunk,
+    // or (collapse set) its first chunk turned into a huge page.
+    struct Request {
+        std::size_t index;
+        Chunk *collapse;
+    };
     std::mutex m_prepareLock;
     std::condition_variable m_prepareWake;
-    std::vector<std::size_t> m_requests;
+    std::vector<Request> m_requests;
+    std::atomic<std::size_t> m_collapsed{0};
     bool m_preparesAhead = false;
     bool m_stopping = false;
     std::thread m_preparer;
