@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -24,6 +26,9 @@ struct SmallBlockPool::Chunk {
     // A first chunk on small pages: where handing out blocks asks for it to become
     // a huge page; none once asked, and for a chunk that is one already.
     char *collapseAt = nullptr;
+    // A first chunk: where handing out blocks asks for the class's second chunk to be
+    // prepared; none once asked.
+    char *prepareAt = nullptr;
 };
 
 namespace {
@@ -38,7 +43,7 @@ constexpr int kMadviseCollapse = MADV_COLLAPSE;
 #else
 constexpr int kMadviseCollapse = 25;
 #endif
-constexpr int kCollapseAttempts = 8;
+constexpr int kCollapseAttempts = 10, kCollapsesAtOnce = 3;
 
 } // namespace
 
@@ -189,8 +194,10 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
     chunk->unused = firstBlock(chunk);
-    if (small)
+    if (small) {
         chunk->collapseAt = chunk->unused + kCollapseAfter;
+        chunk->prepareAt = chunk->unused + kPrepareSecondAfter;
+    }
     const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
     chunk->end = chunk->unused + blocks * chunk->blockSize;
 
@@ -257,6 +264,11 @@ void *SmallBlockPool::allocate(std::size_t size)
         if (chunk->collapseAt && chunk->unused >= chunk->collapseAt) {
             chunk->collapseAt = nullptr;
             askToCollapse(chunk);
+        }
+        if (chunk->prepareAt && chunk->unused >= chunk->prepareAt) {
+            chunk->prepareAt = nullptr;
+            if (!sizeClass.preparing && !sizeClass.prepared && reservedCount() == 0)
+                askToPrepare(index);
         }
     }
     ++chunk->used;
@@ -352,7 +364,7 @@ void SmallBlockPool::askToPrepare(std::size_t index)
     if (!preparerRunning())
         return;
     m_classes[index].preparing = true;
-    m_requests.push_back({index, nullptr});
+    m_requests.push_back({index, nullptr, 0, {}});
     m_prepareWake.notify_one();
 }
 
@@ -362,7 +374,7 @@ void SmallBlockPool::askToCollapse(Chunk *chunk)
     std::lock_guard<std::mutex> hold(m_prepareLock);
     if (!preparerRunning())
         return;
-    m_requests.push_back({classIndex(chunk->blockSize), chunk});
+    m_requests.push_back({classIndex(chunk->blockSize), chunk, 0, {}});
     m_prepareWake.notify_one();
 }
 
@@ -370,17 +382,34 @@ void SmallBlockPool::prepareLoop()
 {
     std::unique_lock<std::mutex> held(m_prepareLock);
     for (;;) {
-        m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty(); });
+        m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty() || !m_retries.empty(); });
         if (m_stopping)
             return;
-        const Request request = m_requests.front();
-        m_requests.erase(m_requests.begin());
+        Request request;
+        if (!m_requests.empty()) {
+            request = m_requests.front();
+            m_requests.erase(m_requests.begin());
+        } else {
+            // Only this thread keeps the retries: the soonest stays the soonest while it waits.
+            const auto soonest = std::min_element(m_retries.begin(), m_retries.end(),
+                                                  [](const Request &a, const Request &b) { return a.due < b.due; });
+            if (m_prepareWake.wait_until(held, soonest->due, [this] { return m_stopping || !m_requests.empty(); }))
+                continue;
+            request = *soonest;
+            m_retries.erase(soonest);
+        }
         held.unlock();
-        if (request.collapse)
-            collapse(request.index, request.collapse);
-        else
+        const bool again = request.collapse && !collapse(request.index, request.collapse);
+        if (!request.collapse)
             prepare(request.index);
         held.lock();
+        // Tried again at once a few times, then less and less often (a class still
+        // filling the chunk fast may have slowed down by then); other requests first.
+        if (again && ++request.attempts < kCollapseAttempts) {
+            const int pause = request.attempts < kCollapsesAtOnce ? 0 : 1 << (request.attempts - kCollapsesAtOnce);
+            request.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause);
+            m_retries.push_back(request);
+        }
     }
 }
 
@@ -407,7 +436,7 @@ void SmallBlockPool::prepare(std::size_t index)
         munmap(unused, kChunkSize);
 }
 
-void SmallBlockPool::collapse(std::size_t index, Chunk *chunk)
+bool SmallBlockPool::collapse(std::size_t index, Chunk *chunk)
 {
     // Only a chunk the class still holds: one given back since was asked for is
     // left alone. (Given back between this look and the call, it would at worst
@@ -419,19 +448,16 @@ void SmallBlockPool::collapse(std::size_t index, Chunk *chunk)
         while (held && held != chunk)
             held = held->olderChunk;
         if (!held)
-            return;
+            return true;
     }
     // The kernel copies the pages touched so far into one huge page; blocks in use
     // meanwhile keep their contents. A page being faulted in meanwhile makes it give
-    // up for now: it is asked again a few times.
-    for (int attempt = 0; attempt < kCollapseAttempts; ++attempt) {
-        if (madvise(chunk, kChunkSize, kMadviseCollapse) == 0) {
-            ++m_collapsed;
-            return;
-        }
-        if (errno != EAGAIN)
-            return;
+    // up for now (EAGAIN): the chunk is tried again.
+    if (madvise(chunk, kChunkSize, kMadviseCollapse) == 0) {
+        ++m_collapsed;
+        return true;
     }
+    return errno != EAGAIN;
 }
 
 std::size_t SmallBlockPool::collapsedCount() const

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -26,6 +27,8 @@
 // first chunk starts on small pages; once the class has used kCollapseAfter of
 // it, the same thread turns the chunk into one huge page: a class that grows
 // that far will likely use all of it, and its thread then takes no more faults.
+// A class that has used kPrepareSecondAfter of its first chunk has its second
+// prepared ahead too, as the later ones are.
 class SmallBlockPool
 {
 public:
@@ -52,6 +55,8 @@ public:
     static constexpr std::size_t kChunksBeforeAhead = 2;
     // The blocks of a first chunk handed out before it is asked to become a huge page.
     static constexpr std::size_t kCollapseAfter = std::size_t(128) << 10;
+    // The blocks of a first chunk handed out before the class's second is prepared.
+    static constexpr std::size_t kPrepareSecondAfter = kChunkSize / 4 * 3;
     // First chunks turned into a huge page, of those asked (the kernel may refuse).
     std::size_t collapsedCount() const;
     // Chunks prepared and not yet taken.
@@ -104,7 +109,8 @@ private:
     void askToCollapse(Chunk *chunk);
     void prepareLoop();
     void prepare(std::size_t index);
-    void collapse(std::size_t index, Chunk *chunk);
+    // False when the kernel was busy with the chunk's pages and it is worth another try.
+    bool collapse(std::size_t index, Chunk *chunk);
     static void releaseChunk(Chunk *chunk);
     static void unlink(SizeClass &sizeClass, Chunk *chunk);
     static void pushFront(SizeClass &sizeClass, Chunk *chunk);
@@ -113,12 +119,17 @@ private:
     // The preparing thread's requests, in the order asked: a class's next chunk,
     // or (collapse set) its first chunk turned into a huge page.
     struct Request {
-        std::size_t index;
-        Chunk *collapse;
+        std::size_t index = 0;
+        Chunk *collapse = nullptr;
+        int attempts = 0;
+        std::chrono::steady_clock::time_point due;
     };
     std::mutex m_prepareLock;
     std::condition_variable m_prepareWake;
     std::vector<Request> m_requests;
+    // Collapses the kernel put off, each to be tried again from its due time on; the
+    // preparing thread's own.
+    std::vector<Request> m_retries;
     std::atomic<std::size_t> m_collapsed{0};
     bool m_preparesAhead = false;
     bool m_stopping = false;
