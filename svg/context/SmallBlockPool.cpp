@@ -26,9 +26,6 @@ struct SmallBlockPool::Chunk {
     // A first chunk on small pages: where handing out blocks asks for it to become
     // a huge page; none once asked, and for a chunk that is one already.
     char *collapseAt = nullptr;
-    // A first chunk: where handing out blocks asks for the class's second chunk to be
-    // prepared; none once asked.
-    char *prepareAt = nullptr;
 };
 
 namespace {
@@ -194,10 +191,8 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
     chunk->unused = firstBlock(chunk);
-    if (small) {
+    if (small)
         chunk->collapseAt = chunk->unused + kCollapseAfter;
-        chunk->prepareAt = chunk->unused + kPrepareSecondAfter;
-    }
     const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
     chunk->end = chunk->unused + blocks * chunk->blockSize;
 
@@ -264,11 +259,6 @@ void *SmallBlockPool::allocate(std::size_t size)
         if (chunk->collapseAt && chunk->unused >= chunk->collapseAt) {
             chunk->collapseAt = nullptr;
             askToCollapse(chunk);
-        }
-        if (chunk->prepareAt && chunk->unused >= chunk->prepareAt) {
-            chunk->prepareAt = nullptr;
-            if (!sizeClass.preparing && !sizeClass.prepared && reservedCount() == 0)
-                askToPrepare(index);
         }
     }
     ++chunk->used;

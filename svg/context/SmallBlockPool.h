@@ -27,8 +27,6 @@
 // first chunk starts on small pages; once the class has used kCollapseAfter of
 // it, the same thread turns the chunk into one huge page: a class that grows
 // that far will likely use all of it, and its thread then takes no more faults.
-// A class that has used kPrepareSecondAfter of its first chunk has its second
-// prepared ahead too, as the later ones are.
 class SmallBlockPool
 {
 public:
@@ -55,8 +53,6 @@ public:
     static constexpr std::size_t kChunksBeforeAhead = 2;
     // The blocks of a first chunk handed out before it is asked to become a huge page.
     static constexpr std::size_t kCollapseAfter = std::size_t(128) << 10;
-    // The blocks of a first chunk handed out before the class's second is prepared.
-    static constexpr std::size_t kPrepareSecondAfter = kChunkSize / 4 * 3;
     // First chunks turned into a huge page, of those asked (the kernel may refuse).
     std::size_t collapsedCount() const;
     // Chunks prepared and not yet taken.

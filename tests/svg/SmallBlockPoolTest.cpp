@@ -426,42 +426,6 @@ TEST(SmallBlockPool, FirstChunkUsedFarBecomesOneHugePage)
     }
 }
 
-// A class that has used most of its first chunk has its second prepared before it
-// wants it, and takes it; one that stays below that mark has none prepared (its
-// memory would be resident for nothing).
-TEST(SmallBlockPool, SecondChunkPreparedOnlyForAClassNearlyThrough)
-{
-    constexpr std::size_t kSize = 256;
-    SmallBlockPool pool;
-    pool.prepareAhead();
-    std::vector<Block> blocks;
-    const auto takeUpTo = [&](std::size_t bytes) {
-        while ((blocks.size() + 1) * kSize <= bytes)
-            blocks.push_back(take(pool, kSize));
-    };
-    const auto waitForPrepared = [&pool] {
-        for (int i = 0; i < 5000 && pool.preparedCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    takeUpTo(SmallBlockPool::kPrepareSecondAfter - 2 * kSize);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(pool.preparedCount(), 0u);
-    takeUpTo(SmallBlockPool::kPrepareSecondAfter + kSize);
-    waitForPrepared();
-    EXPECT_EQ(pool.preparedCount(), 1u);
-    EXPECT_EQ(pool.chunkCount(), 1u);
-    // The second chunk is the one prepared; taking it asks for the third.
-    while (pool.chunkCount() < 2)
-        blocks.push_back(take(pool, kSize));
-    EXPECT_LE(pool.preparedCount(), 1u);
-    std::set<unsigned char *> seen;
-    for (const Block &b : blocks) {
-        ASSERT_TRUE(intact(b));
-        ASSERT_TRUE(seen.insert(b.memory).second);
-        pool.deallocate(b.memory, b.size);
-    }
-}
-
 // Threads counting by turns under the lock lose no count.
 TEST(BriefLock, LetsOneThreadInAtATime)
 {
