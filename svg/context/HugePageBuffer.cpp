@@ -6,14 +6,20 @@
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-}
+constexpr std::size_t kSmallPage = 4096;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kMadvisePopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kMadvisePopulateWrite = 23;
+#endif
+} // namespace
 
 HugePageBuffer::HugePageBuffer(std::size_t size)
 {
-    // Whole huge pages, room for the closing zero included, on a huge page's boundary:
-    // mapped with a huge page to spare, the ends that are not needed given back.
-    const std::size_t wanted = (size + 1 + kHugePage - 1) / kHugePage * kHugePage;
-    if (wanted < size)
+    // Small pages enough for the buffer and its closing zero, from a huge page's
+    // boundary on: mapped with a huge page to spare, the ends not needed given back.
+    const std::size_t wanted = (size + 1 + kSmallPage - 1) / kSmallPage * kSmallPage;
+    if (size == 0 || wanted < size || wanted > std::size_t(-1) - kHugePage)
         return;
     const std::size_t span = wanted + kHugePage;
     void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -28,9 +34,15 @@ HugePageBuffer::HugePageBuffer(std::size_t size)
     m_data = reinterpret_cast<char *>(aligned);
     m_mapped = wanted;
     m_size = size;
+    // Huge pages for the whole ones only: the buffer holds no more than its small
+    // pages would. The rest is faulted in now, in one call instead of one fault a
+    // page (kernels before 5.14 refuse, and it faults in as it is written).
+    const std::size_t whole = wanted / kHugePage * kHugePage;
 #ifdef MADV_HUGEPAGE
-    madvise(m_data, m_mapped, MADV_HUGEPAGE);
+    if (whole > 0)
+        madvise(m_data, whole, MADV_HUGEPAGE);
 #endif
+    madvise(m_data, m_mapped, kMadvisePopulateWrite);
     // A fresh mapping reads as zeros: the closing zero is there already.
 }
 

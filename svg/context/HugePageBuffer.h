@@ -3,15 +3,17 @@
 #include <cstddef>
 
 // Memory for a large buffer held for a while, such as a file's bytes read whole,
-// on 2 MiB pages where the system gives them. A buffer of the C library's heap
-// this large is mapped afresh on small pages: the kernel faults each 4 KiB in as
-// the file is copied into it, and a virtual machine's shadow pages fault each
-// again at the first look from the program. One huge page takes both faults
-// once for 2 MiB. A byte of zero follows the buffer, as in a QByteArray.
+// its whole 2 MiB pieces on huge pages where the system gives them. A buffer of
+// the C library's heap this large is mapped afresh on small pages: the kernel
+// faults each 4 KiB in as the file is copied into it, and a virtual machine's
+// shadow pages fault each again at the first look from the program. One huge
+// page takes both faults once for 2 MiB. What is left over a whole piece stays on
+// small pages, faulted in at once: the buffer holds no more memory than its
+// bytes. A byte of zero follows the buffer, as in a QByteArray.
 class HugePageBuffer
 {
 public:
-    // size bytes, or none (data() null) when the system gives no memory.
+    // size bytes, or none (data() null) for none or when the system gives no memory.
     explicit HugePageBuffer(std::size_t size);
     ~HugePageBuffer();
     HugePageBuffer(const HugePageBuffer &) = delete;
