@@ -2,6 +2,7 @@
 #include "svg/context/CSVGContext.h"
 #include "svg/context/FileErrorText.h"
 #include "svg/context/HugePageBuffer.h"
+#include "svg/context/SmallBlockPool.h"
 #include "svg/context/SliceWorkers.h"
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
@@ -1030,6 +1031,14 @@ bool DocumentReader::openFile(const QString &path)
     }
 
     emit d.readingStarted();
+    // A drawing a canvas follows is painted next: the model's classes that fill much of
+    // their first chunk take it onto a huge page meanwhile, sparing the window's thread
+    // a fault every 4 KiB. One read to be saved or cut keeps that memory.
+    struct FirstChunksOnHugePages {
+        explicit FirstChunksOnHugePages(bool on) : was(SmallBlockPool::collapseModelFirstChunks(on)) {}
+        ~FirstChunksOnHugePages() { SmallBlockPool::collapseModelFirstChunks(was); }
+        bool was;
+    } firstChunks(outlinesWanted(d));
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     d.m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();

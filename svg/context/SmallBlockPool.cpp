@@ -256,7 +256,7 @@ void *SmallBlockPool::allocate(std::size_t size)
     } else {
         block = chunk->unused;
         chunk->unused += chunk->blockSize;
-        if (chunk->collapseAt && chunk->unused >= chunk->collapseAt) {
+        if (chunk->collapseAt && chunk->unused >= chunk->collapseAt && m_collapsesFirstChunks) {
             chunk->collapseAt = nullptr;
             askToCollapse(chunk);
         }
@@ -491,6 +491,18 @@ void SmallBlockPool::reserveForModel(std::size_t bytes)
     (void)bytes;
 #else
     model().reserve(bytes);
+#endif
+}
+
+bool SmallBlockPool::collapseModelFirstChunks(bool on)
+{
+#ifdef DRAVO_PLAIN_NEW
+    (void)on;
+    return false;
+#else
+    const bool was = model().collapsesFirstChunks();
+    model().setCollapsesFirstChunks(on);
+    return was;
 #endif
 }
 

@@ -24,9 +24,12 @@
 // thread of the pool's own. The kernel zeroes a fresh page on the thread that
 // touches it first, which is otherwise the reading thread. A class that empties
 // a chunk is not growing and lets go of the chunk prepared for it. A class's
-// first chunk starts on small pages; once the class has used kCollapseAfter of
-// it, the same thread turns the chunk into one huge page: a class that grows
-// that far will likely use all of it, and its thread then takes no more faults.
+// first chunk starts on small pages; while the pool is asked to (a drawing the
+// canvas is about to paint being read), a class that has used kCollapseAfter of
+// it has the same thread turn the chunk into one huge page: a class that grows
+// that far will likely use much of it, and its thread then takes no more faults.
+// The rest of that page is held for nothing if the class grows no further: the
+// pool is asked only where the window's wait matters more than that memory.
 class SmallBlockPool
 {
 public:
@@ -55,6 +58,10 @@ public:
     static constexpr std::size_t kCollapseAfter = std::size_t(128) << 10;
     // First chunks turned into a huge page, of those asked (the kernel may refuse).
     std::size_t collapsedCount() const;
+    // Whether a first chunk used past kCollapseAfter becomes a huge page (off at first;
+    // only in a pool that prepares ahead).
+    void setCollapsesFirstChunks(bool on) { m_collapsesFirstChunks = on; }
+    bool collapsesFirstChunks() const { return m_collapsesFirstChunks; }
     // Chunks prepared and not yet taken.
     std::size_t preparedCount() const;
     // The size of the blocks that a request of size bytes is served with.
@@ -74,6 +81,8 @@ public:
     static void giveBack(void *block, std::size_t size) noexcept;
     // reserve() on the model's pool (nothing in sanitizer builds).
     static void reserveForModel(std::size_t bytes);
+    // setCollapsesFirstChunks() on the model's pool; returns what it was.
+    static bool collapseModelFirstChunks(bool on);
     // The model's pool, to look at (its counts).
     static const SmallBlockPool &modelPool() { return model(); }
 
@@ -127,6 +136,7 @@ private:
     // preparing thread's own.
     std::vector<Request> m_retries;
     std::atomic<std::size_t> m_collapsed{0};
+    std::atomic<bool> m_collapsesFirstChunks{false};
     bool m_preparesAhead = false;
     bool m_stopping = false;
     std::thread m_preparer;

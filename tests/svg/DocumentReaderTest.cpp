@@ -7,6 +7,7 @@
 #include "svg/DocumentWriter.h"
 #include "svg/XmlWellFormedness.h"
 #include "svg/context/CSVGMatrix.h"
+#include "svg/context/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,8 @@ TEST(DocumentReader, FilesAboutTheBufferSizesReadAsTheirText)
             EXPECT_GT(fromFile.rootElement()->childCount(), 1000);
             EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
             EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+            // No canvas follows these: the model's first chunks were left on small pages.
+            EXPECT_FALSE(SmallBlockPool::collapseModelFirstChunks(false));
         }
         SCOPED_TRACE(std::to_string(size) + " not well-formed");
         QByteArray bad = drawingOfSize(size, QStringLiteral("x"), "\n");

@@ -381,16 +381,22 @@ bool kernelCollapses()
 // A class's first chunk starts on small pages; used past kCollapseAfter while the
 // class keeps taking blocks (from two threads), the pool's thread turns it into one
 // huge page when the kernel can. Every block keeps what was written into it,
-// before, while and after; a pool that prepares nothing ahead leaves it alone.
+// before, while and after; a pool that prepares nothing ahead, or is not asked to,
+// leaves it alone.
 TEST(SmallBlockPool, FirstChunkUsedFarBecomesOneHugePage)
 {
     constexpr std::size_t kSize = 96;
     constexpr std::size_t kPerChunk = SmallBlockPool::kChunkSize / kSize;
-    for (bool ahead : {true, false}) {
-        SCOPED_TRACE(ahead ? "prepared ahead" : "not prepared ahead");
+    const struct {
+        bool ahead, asked;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ahead ? "prepared ahead" : "not prepared ahead") + (c.asked ? ", asked" : ", not asked"));
+        const bool ahead = c.ahead && c.asked;
         SmallBlockPool pool;
-        if (ahead)
+        if (c.ahead)
             pool.prepareAhead();
+        pool.setCollapsesFirstChunks(c.asked);
         std::vector<Block> blocks;
         // Just short of the mark: a small chunk, nothing asked.
         while ((blocks.size() + 1) * kSize < SmallBlockPool::kCollapseAfter - kSize)
@@ -412,6 +418,8 @@ TEST(SmallBlockPool, FirstChunkUsedFarBecomesOneHugePage)
             ASSERT_TRUE(intact(b));
         EXPECT_EQ(pool.chunkCount(), 1u);
         if (!ahead) {
+            // Time enough for a collapse asked for wrongly to have happened.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(pool.collapsedCount(), 0u);
             EXPECT_EQ(hugeKbAround(blocks.front().memory), 0);
         } else if (kernelCollapses()) {
