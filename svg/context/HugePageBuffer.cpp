@@ -35,14 +35,17 @@ HugePageBuffer::HugePageBuffer(std::size_t size)
     m_mapped = wanted;
     m_size = size;
     // Huge pages for the whole ones only: the buffer holds no more than its small
-    // pages would. The rest is faulted in now, in one call instead of one fault a
-    // page (kernels before 5.14 refuse, and it faults in as it is written).
+    // pages would. The huge pages fault in on whichever thread writes them first
+    // (the workers reading a large file); the small ones left over are faulted in
+    // now, in one call instead of one fault a page (kernels before 5.14 refuse, and
+    // they fault in as they are written).
     const std::size_t whole = wanted / kHugePage * kHugePage;
 #ifdef MADV_HUGEPAGE
     if (whole > 0)
         madvise(m_data, whole, MADV_HUGEPAGE);
 #endif
-    madvise(m_data, m_mapped, kMadvisePopulateWrite);
+    if (whole < m_mapped)
+        madvise(m_data + whole, m_mapped - whole, kMadvisePopulateWrite);
     // A fresh mapping reads as zeros: the closing zero is there already.
 }
 
