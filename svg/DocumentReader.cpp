@@ -973,7 +973,9 @@ bool DocumentReader::openFile(const QString &path)
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
     QByteArray bytes;
-    HugePageBuffer held(size >= kShortestFileOnHugePages ? std::size_t(size) : 0);
+    // A drawing a canvas follows is painted once read: its last piece goes on a huge
+    // page too, held only while the markup is read, well before the painting's peak.
+    HugePageBuffer held(size >= kShortestFileOnHugePages ? std::size_t(size) : 0, outlinesWanted(d));
     if (held.data()) {
         const SliceRead read = readInSlices(file.handle(), size, held.data(), size >= kShortestFileReadInSlices);
         if (read.error != 0) {

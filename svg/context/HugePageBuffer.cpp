@@ -14,12 +14,13 @@ constexpr int kMadvisePopulateWrite = 23;
 #endif
 } // namespace
 
-HugePageBuffer::HugePageBuffer(std::size_t size)
+HugePageBuffer::HugePageBuffer(std::size_t size, bool wholePages)
 {
-    // Small pages enough for the buffer and its closing zero, from a huge page's
-    // boundary on: mapped with a huge page to spare, the ends not needed given back.
-    const std::size_t wanted = (size + 1 + kSmallPage - 1) / kSmallPage * kSmallPage;
-    if (size == 0 || wanted < size || wanted > std::size_t(-1) - kHugePage)
+    // Pages enough for the buffer and its closing zero, from a huge page's boundary
+    // on: mapped with a huge page to spare, the ends not needed given back.
+    const std::size_t page = wholePages ? kHugePage : kSmallPage;
+    const std::size_t wanted = (size + 1 + page - 1) / page * page;
+    if (size == 0 || size > std::size_t(-1) - 2 * kHugePage)
         return;
     const std::size_t span = wanted + kHugePage;
     void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

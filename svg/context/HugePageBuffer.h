@@ -14,7 +14,9 @@ class HugePageBuffer
 {
 public:
     // size bytes, or none (data() null) for none or when the system gives no memory.
-    explicit HugePageBuffer(std::size_t size);
+    // wholePages: the last piece on a huge page too, up to 2 MiB held beyond the bytes
+    // for a buffer held briefly where the wait matters more.
+    explicit HugePageBuffer(std::size_t size, bool wholePages = false);
     ~HugePageBuffer();
     HugePageBuffer(const HugePageBuffer &) = delete;
     HugePageBuffer &operator=(const HugePageBuffer &) = delete;

@@ -5,6 +5,7 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/DocumentReader.h"
 #include "svg/DocumentWriter.h"
+#include "svg/PaintChangeListener.h"
 #include "svg/XmlWellFormedness.h"
 #include "svg/context/CSVGMatrix.h"
 #include "svg/context/SmallBlockPool.h"
@@ -256,21 +257,31 @@ TEST(DocumentReader, FilesAboutTheBufferSizesReadAsTheirText)
         {"past ASCII", QStringLiteral("Gr\u00fc\u00dfe"), "\n"},
         {"CR LF", QStringLiteral("plain"), "\r\n"},
     };
+    struct : PaintChangeListener {
+        void notePaintedShape(const CSVGElement *) override {}
+        void notePaintEverything() override {}
+        void forgetPaintedShape(const CSVGElement *) override {}
+    } listener;
     for (int size : sizes) {
         for (const auto &kind : kinds) {
             SCOPED_TRACE(std::to_string(size) + " " + kind.name);
             const QByteArray bytes = drawingOfSize(size, kind.words, kind.lineEnd);
             ASSERT_EQ(bytes.size(), size);
             const QString path = writeFile(dir, QStringLiteral("sized.svg"), bytes);
-            CSVGDocument fromFile, fromText;
+            CSVGDocument fromFile, fromText, followed;
             ASSERT_TRUE(DocumentReader(fromFile).openFile(path)) << fromFile.lastError().toStdString();
+            // Read as for a canvas too (its buffer whole huge pages, the outlines built behind).
+            followed.setPaintChangeListener(&listener);
+            ASSERT_TRUE(DocumentReader(followed).openFile(path)) << followed.lastError().toStdString();
+            followed.setPaintChangeListener(nullptr);
             QByteArray unix = bytes;
             unix.replace("\r\n", "\n");
             ASSERT_TRUE(DocumentReader(fromText).loadFromText(QString::fromUtf8(unix), false));
             EXPECT_GT(fromFile.rootElement()->childCount(), 1000);
             EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
             EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
-            // No canvas follows these: the model's first chunks were left on small pages.
+            EXPECT_EQ(writtenWithoutGeneratedIds(followed), writtenWithoutGeneratedIds(fromText));
+            // The reading as for a canvas switched the model's first chunks back; no canvas follows these: the model's first chunks were left on small pages.
             EXPECT_FALSE(SmallBlockPool::collapseModelFirstChunks(false));
         }
         SCOPED_TRACE(std::to_string(size) + " not well-formed");
