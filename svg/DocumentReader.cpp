@@ -1,6 +1,8 @@
 // Reading SVG text into a document: a small lenient single-pass XML reader of our own.
 #include "svg/context/CSVGContext.h"
 #include "svg/context/FileErrorText.h"
+#include "svg/context/HugePageBuffer.h"
+#include "svg/context/SmallBlockPool.h"
 #include "svg/context/SliceWorkers.h"
 #include "DocumentReader.h"
 #include "CSVGDocument.h"
@@ -215,6 +217,8 @@ struct AsciiSource {
 // Files this large are read in slices on several cores: the fresh pages of each slice
 // are taken, and the file's cached pages copied into them, at once.
 constexpr qint64 kShortestFileReadInSlices = qint64(8) << 20;
+// Files this large are read into memory on huge pages (HugePageBuffer).
+constexpr qint64 kShortestFileOnHugePages = qint64(512) << 10;
 
 struct SliceRead {
     qint64 bytes = 0;   // read in a row from the start
@@ -222,18 +226,17 @@ struct SliceRead {
     bool grown = false; // a byte past the size the file had
 };
 
-// Reads size bytes of the file into bytes, which it sizes. The threads take a piece
-// at a time: one the kernel keeps waiting holds up no more than its piece.
-SliceRead readInSlices(int handle, qint64 size, QByteArray &bytes)
+// Reads size bytes of the file into into, on the workers or on this thread alone. The
+// threads take a piece at a time: one the kernel keeps waiting holds up no more than
+// its piece.
+SliceRead readInSlices(int handle, qint64 size, char *into, bool onWorkers)
 {
     constexpr qint64 kPiece = qint64(2) << 20;
-    bytes = QByteArray(int(size), Qt::Uninitialized);
-    char *const into = bytes.data();
     const std::size_t pieces = std::size_t((size + kPiece - 1) / kPiece);
     std::vector<qint64> got(pieces, 0);
     std::vector<int> errors(pieces, 0);
     std::atomic<std::size_t> nextPiece{0};
-    SliceWorkers::shared().run([&](int) {
+    const auto readPieces = [&](int) {
         for (std::size_t piece = nextPiece++; piece < pieces; piece = nextPiece++) {
             const qint64 from = qint64(piece) * kPiece;
             const qint64 to = std::min(size, from + kPiece);
@@ -250,7 +253,11 @@ SliceRead readInSlices(int handle, qint64 size, QByteArray &bytes)
             }
             got[piece] = at - from;
         }
-    });
+    };
+    if (onWorkers)
+        SliceWorkers::shared().run(readPieces);
+    else
+        readPieces(0);
     SliceRead read;
     for (std::size_t piece = 0; piece < pieces; ++piece) {
         if (errors[piece] != 0 && read.error == 0)
@@ -966,18 +973,21 @@ bool DocumentReader::openFile(const QString &path)
     // Read into memory, not mapped: a mapped file cut short by another program
     // while it is read would end the process.
     QByteArray bytes;
-    if (size >= kShortestFileReadInSlices) {
-        const SliceRead read = readInSlices(file.handle(), size, bytes);
+    // A drawing a canvas follows is painted once read: its last piece goes on a huge
+    // page too, held only while the markup is read, well before the painting's peak.
+    HugePageBuffer held(size >= kShortestFileOnHugePages ? std::size_t(size) : 0, outlinesWanted(d));
+    if (held.data()) {
+        const SliceRead read = readInSlices(file.handle(), size, held.data(), size >= kShortestFileReadInSlices);
         if (read.error != 0) {
             d.m_lastError = FileErrorText::fromErrno(read.error, QString::fromLocal8Bit(std::strerror(read.error)));
             return false;
         }
         // Cut short while read: as many bytes as came; grown: read again the usual way,
         // which reads to the end and finds the size changed.
-        if (read.bytes < size)
-            bytes.truncate(int(read.bytes));
-        else if (read.grown)
+        if (read.grown)
             bytes = file.readAll();
+        else
+            bytes = QByteArray::fromRawData(held.data(), int(std::min(read.bytes, size)));
     } else {
         bytes = file.readAll();
     }
@@ -1007,6 +1017,7 @@ bool DocumentReader::openFile(const QString &path)
     }
     auto release = [&]() {
         bytes = QByteArray();
+        held.release();
         file.close();
     };
     if (const void *nul = std::memchr(data, '\0', static_cast<size_t>(length)))
@@ -1022,6 +1033,14 @@ bool DocumentReader::openFile(const QString &path)
     }
 
     emit d.readingStarted();
+    // A drawing a canvas follows is painted next: the model's classes that fill much of
+    // their first chunk take it onto a huge page meanwhile, sparing the window's thread
+    // a fault every 4 KiB. One read to be saved or cut keeps that memory.
+    struct FirstChunksOnHugePages {
+        explicit FirstChunksOnHugePages(bool on) : was(SmallBlockPool::collapseModelFirstChunks(on)) {}
+        ~FirstChunksOnHugePages() { SmallBlockPool::collapseModelFirstChunks(was); }
+        bool was;
+    } firstChunks(outlinesWanted(d));
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     d.m_documentLocation = cut >= 0 ? path.left(cut) : path;
     const bool ungroup = CSVGContext::openSettings()->value(QStringLiteral("general/ungroup"), false).toBool();

@@ -2,6 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -20,6 +23,9 @@ struct SmallBlockPool::Chunk {
     std::size_t blockSize = 0;
     std::size_t used = 0;
     bool hasRoom = false;
+    // A first chunk on small pages: where handing out blocks asks for it to become
+    // a huge page; none once asked, and for a chunk that is one already.
+    char *collapseAt = nullptr;
 };
 
 namespace {
@@ -27,6 +33,14 @@ constexpr std::size_t kSmallStep = 16;
 constexpr std::size_t kSmallLimit = 256;
 constexpr std::size_t kLargeStep = 64;
 constexpr std::size_t kSmallClasses = kSmallLimit / kSmallStep;
+
+// Linux's synchronous huge page collapse (6.1 and later); older kernels refuse it.
+#ifdef MADV_COLLAPSE
+constexpr int kMadviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int kMadviseCollapse = 25;
+#endif
+constexpr int kCollapseAttempts = 10, kCollapsesAtOnce = 3;
 
 } // namespace
 
@@ -167,14 +181,18 @@ SmallBlockPool::Chunk *SmallBlockPool::newChunk(std::size_t index)
         reserved = memory != nullptr;
     }
     // A huge page is resident whole from its first touch: a class's first chunk,
-    // often the only one and mostly empty, stays on small pages.
+    // often the only one and mostly empty, starts on small pages, and becomes a
+    // huge page only once the class has used kCollapseAfter of it.
+    const bool small = !memory && sizeClass.chunks == 0;
     if (!memory)
-        memory = mapChunk(sizeClass.chunks > 0);
+        memory = mapChunk(!small);
     if (!reserved && sizeClass.chunks + 1 >= kChunksBeforeAhead && !sizeClass.preparing)
         askToPrepare(index);
     auto *chunk = new (memory) Chunk;
     chunk->blockSize = classBlockSize(index);
     chunk->unused = firstBlock(chunk);
+    if (small)
+        chunk->collapseAt = chunk->unused + kCollapseAfter;
     const std::size_t blocks = (static_cast<char *>(memory) + kChunkSize - chunk->unused) / chunk->blockSize;
     chunk->end = chunk->unused + blocks * chunk->blockSize;
 
@@ -238,6 +256,10 @@ void *SmallBlockPool::allocate(std::size_t size)
     } else {
         block = chunk->unused;
         chunk->unused += chunk->blockSize;
+        if (chunk->collapseAt && chunk->unused >= chunk->collapseAt && m_collapsesFirstChunks) {
+            chunk->collapseAt = nullptr;
+            askToCollapse(chunk);
+        }
     }
     ++chunk->used;
     if (!chunk->freeList && chunk->unused == chunk->end)
@@ -307,24 +329,42 @@ std::size_t SmallBlockPool::preparedCount() const
     return count;
 }
 
-// Called under the class's lock; the preparing thread takes that lock only
-// without holding its own.
-void SmallBlockPool::askToPrepare(std::size_t index)
+// Called under m_prepareLock.
+bool SmallBlockPool::preparerRunning()
 {
-    std::lock_guard<std::mutex> hold(m_prepareLock);
     if (!m_preparesAhead || m_stopping)
-        return;
+        return false;
     if (!m_preparer.joinable()) {
         try {
             m_preparer = std::thread(&SmallBlockPool::prepareLoop, this);
         } catch (const std::system_error &) {
             // No thread to be had: chunks are mapped as they are taken.
             m_preparesAhead = false;
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+// Called under the class's lock; the preparing thread takes that lock only
+// without holding its own.
+void SmallBlockPool::askToPrepare(std::size_t index)
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    if (!preparerRunning())
+        return;
     m_classes[index].preparing = true;
-    m_requests.push_back(index);
+    m_requests.push_back({index, nullptr, 0, {}});
+    m_prepareWake.notify_one();
+}
+
+// Called under the chunk's class's lock, as askToPrepare.
+void SmallBlockPool::askToCollapse(Chunk *chunk)
+{
+    std::lock_guard<std::mutex> hold(m_prepareLock);
+    if (!preparerRunning())
+        return;
+    m_requests.push_back({classIndex(chunk->blockSize), chunk, 0, {}});
     m_prepareWake.notify_one();
 }
 
@@ -332,33 +372,87 @@ void SmallBlockPool::prepareLoop()
 {
     std::unique_lock<std::mutex> held(m_prepareLock);
     for (;;) {
-        m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty(); });
+        m_prepareWake.wait(held, [this] { return m_stopping || !m_requests.empty() || !m_retries.empty(); });
         if (m_stopping)
             return;
-        const std::size_t index = m_requests.front();
-        m_requests.erase(m_requests.begin());
+        Request request;
+        if (!m_requests.empty()) {
+            request = m_requests.front();
+            m_requests.erase(m_requests.begin());
+        } else {
+            // Only this thread keeps the retries: the soonest stays the soonest while it waits.
+            const auto soonest = std::min_element(m_retries.begin(), m_retries.end(),
+                                                  [](const Request &a, const Request &b) { return a.due < b.due; });
+            if (m_prepareWake.wait_until(held, soonest->due, [this] { return m_stopping || !m_requests.empty(); }))
+                continue;
+            request = *soonest;
+            m_retries.erase(soonest);
+        }
         held.unlock();
-        void *memory = nullptr;
-        try {
-            memory = mapChunk(true);
-            touchChunk(memory);
-        } catch (const std::bad_alloc &) {
-            memory = nullptr;
-        }
-        SizeClass &sizeClass = m_classes[index];
-        void *unused = nullptr;
-        {
-            std::lock_guard<BriefLock> hold(sizeClass.lock);
-            sizeClass.preparing = false;
-            if (sizeClass.prepared)
-                unused = memory;
-            else
-                sizeClass.prepared = memory;
-        }
-        if (unused)
-            munmap(unused, kChunkSize);
+        const bool again = request.collapse && !collapse(request.index, request.collapse);
+        if (!request.collapse)
+            prepare(request.index);
         held.lock();
+        // Tried again at once a few times, then less and less often (a class still
+        // filling the chunk fast may have slowed down by then); other requests first.
+        if (again && ++request.attempts < kCollapseAttempts) {
+            const int pause = request.attempts < kCollapsesAtOnce ? 0 : 1 << (request.attempts - kCollapsesAtOnce);
+            request.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause);
+            m_retries.push_back(request);
+        }
     }
+}
+
+void SmallBlockPool::prepare(std::size_t index)
+{
+    void *memory = nullptr;
+    try {
+        memory = mapChunk(true);
+        touchChunk(memory);
+    } catch (const std::bad_alloc &) {
+        memory = nullptr;
+    }
+    SizeClass &sizeClass = m_classes[index];
+    void *unused = nullptr;
+    {
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
+        sizeClass.preparing = false;
+        if (sizeClass.prepared)
+            unused = memory;
+        else
+            sizeClass.prepared = memory;
+    }
+    if (unused)
+        munmap(unused, kChunkSize);
+}
+
+bool SmallBlockPool::collapse(std::size_t index, Chunk *chunk)
+{
+    // Only a chunk the class still holds: one given back since was asked for is
+    // left alone. (Given back between this look and the call, it would at worst
+    // make memory of someone else's a huge page: collapsing keeps every byte.)
+    SizeClass &sizeClass = m_classes[index];
+    {
+        std::lock_guard<BriefLock> hold(sizeClass.lock);
+        const Chunk *held = sizeClass.newest;
+        while (held && held != chunk)
+            held = held->olderChunk;
+        if (!held)
+            return true;
+    }
+    // The kernel copies the pages touched so far into one huge page; blocks in use
+    // meanwhile keep their contents. A page being faulted in meanwhile makes it give
+    // up for now (EAGAIN): the chunk is tried again.
+    if (madvise(chunk, kChunkSize, kMadviseCollapse) == 0) {
+        ++m_collapsed;
+        return true;
+    }
+    return errno != EAGAIN;
+}
+
+std::size_t SmallBlockPool::collapsedCount() const
+{
+    return m_collapsed;
 }
 
 std::size_t SmallBlockPool::chunkCount() const
@@ -397,6 +491,18 @@ void SmallBlockPool::reserveForModel(std::size_t bytes)
     (void)bytes;
 #else
     model().reserve(bytes);
+#endif
+}
+
+bool SmallBlockPool::collapseModelFirstChunks(bool on)
+{
+#ifdef DRAVO_PLAIN_NEW
+    (void)on;
+    return false;
+#else
+    const bool was = model().collapsesFirstChunks();
+    model().setCollapsesFirstChunks(on);
+    return was;
 #endif
 }
 

@@ -3,6 +3,8 @@
 #include "BriefLock.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -21,7 +23,13 @@
 // drawing being read) finds its next one mapped and its pages touched by a
 // thread of the pool's own. The kernel zeroes a fresh page on the thread that
 // touches it first, which is otherwise the reading thread. A class that empties
-// a chunk is not growing and lets go of the chunk prepared for it.
+// a chunk is not growing and lets go of the chunk prepared for it. A class's
+// first chunk starts on small pages; while the pool is asked to (a drawing the
+// canvas is about to paint being read), a class that has used kCollapseAfter of
+// it has the same thread turn the chunk into one huge page: a class that grows
+// that far will likely use much of it, and its thread then takes no more faults.
+// The rest of that page is held for nothing if the class grows no further: the
+// pool is asked only where the window's wait matters more than that memory.
 class SmallBlockPool
 {
 public:
@@ -46,6 +54,14 @@ public:
     // next one prepared ahead. The model's pool does so.
     void prepareAhead();
     static constexpr std::size_t kChunksBeforeAhead = 2;
+    // The blocks of a first chunk handed out before it is asked to become a huge page.
+    static constexpr std::size_t kCollapseAfter = std::size_t(128) << 10;
+    // First chunks turned into a huge page, of those asked (the kernel may refuse).
+    std::size_t collapsedCount() const;
+    // Whether a first chunk used past kCollapseAfter becomes a huge page (off at first;
+    // only in a pool that prepares ahead).
+    void setCollapsesFirstChunks(bool on) { m_collapsesFirstChunks = on; }
+    bool collapsesFirstChunks() const { return m_collapsesFirstChunks; }
     // Chunks prepared and not yet taken.
     std::size_t preparedCount() const;
     // The size of the blocks that a request of size bytes is served with.
@@ -65,6 +81,8 @@ public:
     static void giveBack(void *block, std::size_t size) noexcept;
     // reserve() on the model's pool (nothing in sanitizer builds).
     static void reserveForModel(std::size_t bytes);
+    // setCollapsesFirstChunks() on the model's pool; returns what it was.
+    static bool collapseModelFirstChunks(bool on);
     // The model's pool, to look at (its counts).
     static const SmallBlockPool &modelPool() { return model(); }
 
@@ -91,17 +109,34 @@ private:
     static void *mapChunk(bool huge);
     static void touchChunk(void *memory);
     void *takeReserved();
+    bool preparerRunning();
     void askToPrepare(std::size_t index);
+    void askToCollapse(Chunk *chunk);
     void prepareLoop();
+    void prepare(std::size_t index);
+    // False when the kernel was busy with the chunk's pages and it is worth another try.
+    bool collapse(std::size_t index, Chunk *chunk);
     static void releaseChunk(Chunk *chunk);
     static void unlink(SizeClass &sizeClass, Chunk *chunk);
     static void pushFront(SizeClass &sizeClass, Chunk *chunk);
 
     std::array<SizeClass, kClassCount> m_classes;
-    // The preparing thread's requests: classes, in the order asked.
+    // The preparing thread's requests, in the order asked: a class's next chunk,
+    // or (collapse set) its first chunk turned into a huge page.
+    struct Request {
+        std::size_t index = 0;
+        Chunk *collapse = nullptr;
+        int attempts = 0;
+        std::chrono::steady_clock::time_point due;
+    };
     std::mutex m_prepareLock;
     std::condition_variable m_prepareWake;
-    std::vector<std::size_t> m_requests;
+    std::vector<Request> m_requests;
+    // Collapses the kernel put off, each to be tried again from its due time on; the
+    // preparing thread's own.
+    std::vector<Request> m_retries;
+    std::atomic<std::size_t> m_collapsed{0};
+    std::atomic<bool> m_collapsesFirstChunks{false};
     bool m_preparesAhead = false;
     bool m_stopping = false;
     std::thread m_preparer;

@@ -5,7 +5,10 @@
 #include "svg/CSVGElementShape.h"
 #include "svg/DocumentReader.h"
 #include "svg/DocumentWriter.h"
+#include "svg/PaintChangeListener.h"
+#include "svg/XmlWellFormedness.h"
 #include "svg/context/CSVGMatrix.h"
+#include "svg/context/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,79 @@ TEST(DocumentReader, ALargeFileReadInSlicesIsTheFileRead)
         ASSERT_TRUE(DocumentReader(fromText).loadFromText(text, false));
         EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
         EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+    }
+}
+
+namespace {
+
+// A drawing of exactly size bytes in UTF-8 (words once, the rest paths and blanks),
+// its lines ended as given.
+QByteArray drawingOfSize(int size, const QString &words, const QByteArray &lineEnd)
+{
+    QByteArray bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">" + lineEnd;
+    const QByteArray tail = QStringLiteral("<text x=\"5\" y=\"150\">%1</text></svg>").arg(words).toUtf8();
+    for (int i = 0; bytes.size() + tail.size() + 200 < size; ++i)
+        bytes += QStringLiteral("<path id=\"p%1\" d=\"M%1 0L%2 5%3Z\"/>").arg(i).arg(i % 7).arg(QString(i % 13, QLatin1Char('0'))).toUtf8() + lineEnd;
+    bytes += QByteArray(size - bytes.size() - tail.size(), ' ');
+    return bytes + tail;
+}
+
+} // namespace
+
+// Files about the sizes where the reading changes its memory (the smallest read
+// onto huge pages, whole huge pages and a byte either side) read as their text
+// does: plain, with characters past ASCII, with lines ended by CR LF, and one
+// not well-formed refused with what the check finds in its bytes.
+TEST(DocumentReader, FilesAboutTheBufferSizesReadAsTheirText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int sizes[] = {(512 << 10) - 1, 512 << 10, (2 << 20) - 1, 2 << 20, (2 << 20) + 1, 4 << 20};
+    const struct {
+        const char *name;
+        QString words;
+        QByteArray lineEnd;
+    } kinds[] = {
+        {"plain", QStringLiteral("plain"), "\n"},
+        {"past ASCII", QStringLiteral("Gr\u00fc\u00dfe"), "\n"},
+        {"CR LF", QStringLiteral("plain"), "\r\n"},
+    };
+    struct : PaintChangeListener {
+        void notePaintedShape(const CSVGElement *) override {}
+        void notePaintEverything() override {}
+        void forgetPaintedShape(const CSVGElement *) override {}
+    } listener;
+    for (int size : sizes) {
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(std::to_string(size) + " " + kind.name);
+            const QByteArray bytes = drawingOfSize(size, kind.words, kind.lineEnd);
+            ASSERT_EQ(bytes.size(), size);
+            const QString path = writeFile(dir, QStringLiteral("sized.svg"), bytes);
+            CSVGDocument fromFile, fromText, followed;
+            ASSERT_TRUE(DocumentReader(fromFile).openFile(path)) << fromFile.lastError().toStdString();
+            // Read as for a canvas too (its buffer whole huge pages, the outlines built behind).
+            followed.setPaintChangeListener(&listener);
+            ASSERT_TRUE(DocumentReader(followed).openFile(path)) << followed.lastError().toStdString();
+            followed.setPaintChangeListener(nullptr);
+            QByteArray unix = bytes;
+            unix.replace("\r\n", "\n");
+            ASSERT_TRUE(DocumentReader(fromText).loadFromText(QString::fromUtf8(unix), false));
+            EXPECT_GT(fromFile.rootElement()->childCount(), 1000);
+            EXPECT_EQ(fromFile.rootElement()->childCount(), fromText.rootElement()->childCount());
+            EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
+            EXPECT_EQ(writtenWithoutGeneratedIds(followed), writtenWithoutGeneratedIds(fromText));
+            // The reading as for a canvas switched the model's first chunks back; no canvas follows these: the model's first chunks were left on small pages.
+            EXPECT_FALSE(SmallBlockPool::collapseModelFirstChunks(false));
+        }
+        SCOPED_TRACE(std::to_string(size) + " not well-formed");
+        QByteArray bad = drawingOfSize(size, QStringLiteral("x"), "\n");
+        bad.replace(bad.size() - 6, 6, "</sv>\n");
+        const QString path = writeFile(dir, QStringLiteral("bad.svg"), bad);
+        CSVGDocument doc;
+        EXPECT_FALSE(DocumentReader(doc).openFile(path));
+        const XmlWellFormedness::Problem problem = XmlWellFormedness::check(bad.constData(), bad.size(), 1024);
+        ASSERT_TRUE(problem.found());
+        EXPECT_EQ(doc.lastError(), problem.describe());
     }
 }
 

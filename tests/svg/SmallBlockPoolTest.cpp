@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -329,6 +333,105 @@ TEST(SmallBlockPool, ReservedChunksAreTakenFirstAndGivenBack)
     }
     // Measured across the pool's end alone: the test's own heap stays as it was.
     EXPECT_GE(held - residentAnonKb(), long(kept) * kChunkKb * 9 / 10);
+}
+
+namespace {
+
+// The kilobytes of the mapping holding address that are backed by huge pages, from
+// the process's map (the mapping may span more than the chunk).
+long hugeKbAround(const void *address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(maps, line)) {
+        const std::size_t dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.find(' ') > dash &&
+            std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            const std::uintptr_t from = std::stoull(line.substr(0, dash), nullptr, 16);
+            const std::uintptr_t to = std::stoull(line.substr(dash + 1), nullptr, 16);
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("AnonHugePages:", 0) == 0) {
+            return std::stol(line.substr(14));
+        }
+    }
+    return -1;
+}
+
+// Whether this kernel turns touched small pages into a huge page on request: a
+// chunk-sized range of the test's own, aligned as the pool's chunks are.
+bool kernelCollapses()
+{
+    const std::size_t size = SmallBlockPool::kChunkSize;
+    void *mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    auto *aligned = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(mapped) + size - 1) & ~(size - 1));
+    aligned[0] = 1;
+    bool done = false;
+    for (int i = 0; i < 8 && !done; ++i)
+        done = madvise(aligned, size, 25 /* MADV_COLLAPSE */) == 0;
+    munmap(mapped, 2 * size);
+    return done;
+}
+
+} // namespace
+
+// A class's first chunk starts on small pages; used past kCollapseAfter while the
+// class keeps taking blocks (from two threads), the pool's thread turns it into one
+// huge page when the kernel can. Every block keeps what was written into it,
+// before, while and after; a pool that prepares nothing ahead, or is not asked to,
+// leaves it alone.
+TEST(SmallBlockPool, FirstChunkUsedFarBecomesOneHugePage)
+{
+    constexpr std::size_t kSize = 96;
+    constexpr std::size_t kPerChunk = SmallBlockPool::kChunkSize / kSize;
+    const struct {
+        bool ahead, asked;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ahead ? "prepared ahead" : "not prepared ahead") + (c.asked ? ", asked" : ", not asked"));
+        const bool ahead = c.ahead && c.asked;
+        SmallBlockPool pool;
+        if (c.ahead)
+            pool.prepareAhead();
+        pool.setCollapsesFirstChunks(c.asked);
+        std::vector<Block> blocks;
+        // Just short of the mark: a small chunk, nothing asked.
+        while ((blocks.size() + 1) * kSize < SmallBlockPool::kCollapseAfter - kSize)
+            blocks.push_back(take(pool, kSize));
+        EXPECT_EQ(hugeKbAround(blocks.front().memory), 0);
+        // Past it, two threads go on filling the chunk while it may be collapsing.
+        std::vector<Block> other;
+        std::thread filler([&] {
+            for (std::size_t i = 0; i < kPerChunk / 4; ++i)
+                other.push_back(take(pool, kSize));
+        });
+        for (std::size_t i = 0; i < kPerChunk / 4; ++i)
+            blocks.push_back(take(pool, kSize));
+        filler.join();
+        blocks.insert(blocks.end(), other.begin(), other.end());
+        for (int i = 0; ahead && i < 5000 && pool.collapsedCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const Block &b : blocks)
+            ASSERT_TRUE(intact(b));
+        EXPECT_EQ(pool.chunkCount(), 1u);
+        if (!ahead) {
+            // Time enough for a collapse asked for wrongly to have happened.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(pool.collapsedCount(), 0u);
+            EXPECT_EQ(hugeKbAround(blocks.front().memory), 0);
+        } else if (kernelCollapses()) {
+            EXPECT_EQ(pool.collapsedCount(), 1u);
+            EXPECT_GE(hugeKbAround(blocks.front().memory), long(SmallBlockPool::kChunkSize / 1024));
+        } else {
+            // Huge pages switched off, or none to be had: the blocks as they were.
+            std::printf("note: this kernel makes no huge page on request\n");
+        }
+        for (const Block &b : blocks)
+            pool.deallocate(b.memory, b.size);
+    }
 }
 
 // Threads counting by turns under the lock lose no count.
