@@ -1037,9 +1037,17 @@ bool DocumentReader::openFile(const QString &path)
     // their first chunk take it onto a huge page meanwhile, sparing the window's thread
     // a fault every 4 KiB. One read to be saved or cut keeps that memory.
     struct FirstChunksOnHugePages {
-        explicit FirstChunksOnHugePages(bool on) : was(SmallBlockPool::collapseModelFirstChunks(on)) {}
-        ~FirstChunksOnHugePages() { SmallBlockPool::collapseModelFirstChunks(was); }
-        bool was;
+        explicit FirstChunksOnHugePages(bool on) : held(on)
+        {
+            if (held)
+                SmallBlockPool::holdModelFirstChunksCollapsing(true);
+        }
+        ~FirstChunksOnHugePages()
+        {
+            if (held)
+                SmallBlockPool::holdModelFirstChunksCollapsing(false);
+        }
+        const bool held;
     } firstChunks(outlinesWanted(d));
     const int cut = path.lastIndexOf(QLatin1Char('\\'));
     d.m_documentLocation = cut >= 0 ? path.left(cut) : path;

@@ -494,15 +494,27 @@ void SmallBlockPool::reserveForModel(std::size_t bytes)
 #endif
 }
 
-bool SmallBlockPool::collapseModelFirstChunks(bool on)
+// Counted, not set: two drawings read at once (one for a canvas, one to be saved)
+// must not leave the switch on for the reads after them.
+void SmallBlockPool::holdModelFirstChunksCollapsing(bool hold)
 {
 #ifdef DRAVO_PLAIN_NEW
-    (void)on;
+    (void)hold;
+#else
+    static std::mutex lock;
+    static int holders = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    holders += hold ? 1 : -1;
+    model().setCollapsesFirstChunks(holders > 0);
+#endif
+}
+
+bool SmallBlockPool::modelCollapsesFirstChunks()
+{
+#ifdef DRAVO_PLAIN_NEW
     return false;
 #else
-    const bool was = model().collapsesFirstChunks();
-    model().setCollapsesFirstChunks(on);
-    return was;
+    return model().collapsesFirstChunks();
 #endif
 }
 

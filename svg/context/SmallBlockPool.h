@@ -81,8 +81,10 @@ public:
     static void giveBack(void *block, std::size_t size) noexcept;
     // reserve() on the model's pool (nothing in sanitizer builds).
     static void reserveForModel(std::size_t bytes);
-    // setCollapsesFirstChunks() on the model's pool; returns what it was.
-    static bool collapseModelFirstChunks(bool on);
+    // The model's pool collapses first chunks while at least one read holds it so
+    // (hold true, then false once read).
+    static void holdModelFirstChunksCollapsing(bool hold);
+    static bool modelCollapsesFirstChunks();
     // The model's pool, to look at (its counts).
     static const SmallBlockPool &modelPool() { return model(); }
 

@@ -282,7 +282,7 @@ TEST(DocumentReader, FilesAboutTheBufferSizesReadAsTheirText)
             EXPECT_EQ(writtenWithoutGeneratedIds(fromFile), writtenWithoutGeneratedIds(fromText));
             EXPECT_EQ(writtenWithoutGeneratedIds(followed), writtenWithoutGeneratedIds(fromText));
             // The reading as for a canvas switched the model's first chunks back; no canvas follows these: the model's first chunks were left on small pages.
-            EXPECT_FALSE(SmallBlockPool::collapseModelFirstChunks(false));
+            EXPECT_FALSE(SmallBlockPool::modelCollapsesFirstChunks());
         }
         SCOPED_TRACE(std::to_string(size) + " not well-formed");
         QByteArray bad = drawingOfSize(size, QStringLiteral("x"), "\n");

@@ -460,3 +460,18 @@ TEST(BriefLock, LetsOneThreadInAtATime)
     EXPECT_FALSE(otherGotIn);
     lock.unlock();
 }
+
+#ifndef DRAVO_PLAIN_NEW
+// Two drawings read at once, one for a canvas and one ending first: the switch
+// stays on while any read holds it and is off once the last lets go.
+TEST(SmallBlockPool, ModelCollapsesWhileAnyReadHoldsIt)
+{
+    ASSERT_FALSE(SmallBlockPool::modelCollapsesFirstChunks());
+    SmallBlockPool::holdModelFirstChunksCollapsing(true);
+    SmallBlockPool::holdModelFirstChunksCollapsing(true);
+    SmallBlockPool::holdModelFirstChunksCollapsing(false);
+    EXPECT_TRUE(SmallBlockPool::modelCollapsesFirstChunks());
+    SmallBlockPool::holdModelFirstChunksCollapsing(false);
+    EXPECT_FALSE(SmallBlockPool::modelCollapsesFirstChunks());
+}
+#endif
