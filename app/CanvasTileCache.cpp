@@ -16,6 +16,7 @@
 #include <QPaintEngine>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
@@ -630,6 +631,77 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
     return &it.value();
 }
 
+QImage CanvasTileCache::pageSquare(const QRect &square) const
+{
+    // The viewport's ground, then the scene's background with a fresh painter's settings.
+    const int t = kTileSize;
+    QWidget *viewport = m_view->viewport();
+    QImage image(t, t, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
+    const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
+    painter.setTransform(toTile);
+    m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
+    painter.end();
+    return image;
+}
+
+QVector<QPoint> CanvasTileCache::takeGroundSquares(const QVector<QPoint> &tiles)
+{
+    // The ground is the same everywhere when every brush painting it is plain: the
+    // viewport's, the view's background (which stands for the scene's) and the scene's.
+    QWidget *viewport = m_view->viewport();
+    const GroundBrushes brushes{viewport->palette().brush(viewport->backgroundRole()), m_view->backgroundBrush(),
+                                m_view->scene()->backgroundBrush()};
+    auto plain = [](const QBrush &brush) { return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern; };
+    // A page of no width stretches over the whole width painted.
+    const QRectF page = m_zoom.mapRect(m_page);
+    const double limit = 1e9;
+    if (!plain(brushes.viewport) || !plain(brushes.view) || !plain(brushes.scene) || !(m_page.width() >= 0) ||
+        !(std::fabs(page.left()) < limit && std::fabs(page.right()) < limit && std::fabs(page.top()) < limit &&
+          std::fabs(page.bottom()) < limit))
+        return tiles;
+    // The page's outline is a pixel wide; one more for rounding.
+    const QRect pagePixels = page.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!(m_groundBrushes == brushes))
+        m_ground = QImage();
+    const int t = kTileSize;
+    QVector<QPoint> rest;
+    Level &level = m_levels.first();
+    for (const QPoint &tile : tiles) {
+        const QRect square(tile.x() * t, tile.y() * t, t, t);
+        if (square.intersects(pagePixels) ||
+            !m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(square.adjusted(-2, -2, 2, 2)))).isEmpty()) {
+            rest.append(tile);
+            continue;
+        }
+        if (m_ground.isNull()) {
+            m_ground = pageSquare(square);
+            m_groundBrushes = brushes;
+        }
+        const quint64 key = tileKey(tile.x(), tile.y());
+        level.tiles.insert(key, m_ground);
+        level.stale.remove(key);
+        ++m_built;
+    }
+    return rest;
+}
+
+qint64 CanvasTileCache::squareBytes() const
+{
+    if (m_levels.isEmpty())
+        return 0;
+    QSet<qint64> counted;
+    qint64 bytes = 0;
+    for (const QImage &image : m_levels.first().tiles) {
+        if (!counted.contains(image.cacheKey())) {
+            counted.insert(image.cacheKey());
+            bytes += image.sizeInBytes();
+        }
+    }
+    return bytes;
+}
+
 bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock, qint64 squareBudgetMs)
 {
     // Without squares the pass below would still ask the scene for shapes about the origin.
@@ -642,6 +714,13 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         // The shapes just let go are not painted again and again: this pass ends.
         clock = nullptr;
     }
+    // A square left unfinished by the last repaint goes on from the shape it reached.
+    const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
+    if (!resumed) {
+        const QVector<QPoint> painted = takeGroundSquares(tiles);
+        if (painted.size() != tiles.size())
+            return buildTiles(painted, clock, squareBudgetMs);
+    }
     // Every shape reads the line width: one look at the settings file for all of them,
     // and the width read once for the pass.
     SettingsFileHold settingsHold;
@@ -650,13 +729,10 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QRect> squares;
     QVector<QImage> images;
     QRect covered;
-    QWidget *viewport = m_view->viewport();
     // The square's own time: a repaint slow before it (a loaded machine) still finishes
     // squares, not one shape a repaint.
     QElapsedTimer squareClock;
     squareClock.start();
-    // A square left unfinished by the last repaint goes on from the shape it reached.
-    const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
     if (!resumed)
         m_unfinished = Unfinished();
     for (const QPoint &tile : tiles) {
@@ -670,16 +746,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         const QRect square(tile.x() * t, tile.y() * t, t, t);
         squares.append(square);
         covered |= square;
-        // The page as the view's cached background holds it: the viewport's ground,
-        // then the scene's background with a fresh painter's settings.
-        QImage image(t, t, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
-        const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
-        painter.setTransform(toTile);
-        m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
-        painter.end();
-        images.append(image);
+        images.append(pageSquare(square));
     }
 
     // Each shape alone on a transparent ground, blended in stacking order. The stroker

@@ -618,3 +618,34 @@ TEST_F(CanvasFixture, SquaresBlendedWhileTheWorkersPaintTheNextShapesPaintAsOnTh
     expectWorkersPaintAsThisThread([this] { delete view; SetUp(); return view; }, starsAmongOthersDrawing(2400),
                                    {&two, &four}, {-1, 0, 2}, 1.5, QPointF(75, 50), 100000, 2400);
 }
+
+// A page small in a large view: the squares about it show nothing but the ground and
+// share one image, and the canvas paints as the scene does, a shape reaching beyond the
+// page too. (The page lies within one square: where a square cuts the page's outline,
+// Qt's clipped line leaves out the outline's corner pixel, ground or not.)
+TEST_F(CanvasFixture, SquaresOfPlainGroundShareOneImage)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    const qint64 square = qint64(CanvasTileCache::kTileSize) * CanvasTileCache::kTileSize * 4;
+    view->setTransform(QTransform::fromScale(0.25, 0.25));
+    view->centerOn(200, 100);
+    EXPECT_EQ(differingPixels(view, "ground"), 0);
+    ASSERT_GT(tiles->tileCount(), 30);
+    // The page's square, the three next to its corner at the origin that the margins of
+    // its outline and of the shapes' rectangles reach, and the ground's.
+    EXPECT_EQ(tiles->squareBytes(), 5 * square);
+
+    // A line from far off the page: the squares it reaches are painted, not ground.
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing).replace(
+                                       QStringLiteral("<line id=\"k\" x1=\"20\" y1=\"10\""),
+                                       QStringLiteral("<line id=\"k\" x1=\"-800\" y1=\"-600\"")),
+                                   false));
+    doc().emitChanged();
+    view->setTransform(QTransform::fromScale(0.25, 0.25));
+    view->centerOn(200, 100);
+    EXPECT_EQ(differingPixels(view, "shape-off-the-page"), 0);
+    // Three squares by three from the line's end to the page's, and the ground's.
+    EXPECT_EQ(tiles->squareBytes(), 10 * square);
+}
