@@ -212,6 +212,9 @@ void CanvasTileCache::paint(const QRegion &exposed)
             const QPointF da = a - centre, db = b - centre;
             return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
         });
+        // Squares of nothing but ground cost no painting: all are entered now, so that
+        // the time goes to squares with shapes and the stand-ins cover those alone.
+        missing = takeGroundSquares(missing);
         const bool scaledOnly = zoomed && m_levels.size() > 1;
         bool first = !scaledOnly;
         for (const QPoint &tile : qAsConst(missing)) {
@@ -269,6 +272,21 @@ void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, c
     // the view moves or zooms; the repaints that sharpen the squares copy from it. Its
     // memory is kept too: fresh pages for it cost more than the scaling.
     QWidget *viewport = m_view->viewport();
+    if (m_levels.size() == 1) {
+        // No other zoom to scale (the first paint of a drawing): the page itself, straight
+        // onto the view, without a picture's fresh memory, with a fresh painter's settings
+        // as its squares will show it.
+        painter->save();
+        painter->setRenderHints(painter->renderHints(), false);
+        painter->setClipRegion(targets, Qt::IntersectClip);
+        const QRect bounds = targets.boundingRect();
+        painter->fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
+        const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
+        painter->setTransform(toView);
+        m_view->drawBackground(painter, toView.inverted().mapRect(QRectF(bounds)));
+        painter->restore();
+        return;
+    }
     if (m_standIn.size() != viewport->size())
         m_standIn = QImage(viewport->size(), QImage::Format_RGB32);
     if (m_standInOffset != offset) {
@@ -682,7 +700,6 @@ QVector<QPoint> CanvasTileCache::takeGroundSquares(const QVector<QPoint> &tiles)
         const quint64 key = tileKey(tile.x(), tile.y());
         level.tiles.insert(key, m_ground);
         level.stale.remove(key);
-        ++m_built;
     }
     return rest;
 }
@@ -969,6 +986,12 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
         takeTilesUnder(level.tiles, level.zoom, sceneRect, i == 0 ? &level.stale : nullptr);
         dropSharedShapes(level, sceneRect);
     }
+}
+
+void CanvasTileCache::forgetDrawing()
+{
+    dropKeptWork();
+    m_levels.clear();
 }
 
 void CanvasTileCache::invalidateAll()

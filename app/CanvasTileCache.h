@@ -78,9 +78,12 @@ public:
     // Drops the squares a shape's painting reaches within this rectangle (scene coordinates).
     void invalidate(const QRectF &sceneRect);
     void invalidateAll();
+    // Drops every square of every zoom: another drawing was read in place of the one
+    // they show, whose squares would stand in for the new one's only wrongly.
+    void forgetDrawing();
     // Squares of the zoom level in view.
     int tileCount() const { return m_levels.isEmpty() ? 0 : m_levels.first().tiles.size(); }
-    // Squares painted since the cache was made.
+    // Squares painted since the cache was made (those of plain ground take no painting).
     int tilesBuilt() const { return m_built; }
     // Squares in view that the last repaint showed from a stand-in, not yet sharp.
     int pendingTiles() const { return m_pending; }
