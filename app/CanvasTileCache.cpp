@@ -403,6 +403,8 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
 // of the threads, worth more than a small shape's painting; the workers look at the
 // square's time before every shape, so a long run still ends with the square's time.
 constexpr int kAheadPerSlice = 128;
+// The first run of a pass over squares, made ready while the workers wait.
+constexpr int kFirstRunPerSlice = 32;
 
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
@@ -827,11 +829,21 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             return false;
         }
         if (workersHelp && next >= aheadTo) {
+            // A short run, so that the workers start after little making ready: this
+            // thread makes the next run ready while they paint it, as for the runs after.
             aheadFrom = next;
-            aheadTo = std::min(int(items.size()), next + aheadRun);
+            aheadTo = std::min(int(items.size()), next + kFirstRunPerSlice * m_workers->sliceCount());
+            const int nextEnd = std::min(int(items.size()), aheadTo + aheadRun);
+            AheadJobs readyNext;
+            auto meanwhile = [&]() {
+                if (aheadTo < nextEnd && !outOfTime())
+                    readyNext = aheadJobs(items, aheadTo, nextEnd, squares);
+            };
             // Out of the square's time, the workers leave the rest for the next run.
-            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
-                                 squareBudgetMs, {}, &ready);
+            const int runTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
+                                         squareBudgetMs, meanwhile, &ready);
+            ready = std::move(readyNext);
+            aheadTo = runTo;
         } else if (workersHelp && !aheadStopped && aheadTo < items.size() && aheadTo - next <= aheadRun) {
             // The workers paint the next run while this thread blends the shapes painted
             // ahead of it, in order, up to the first it would have to paint itself.
