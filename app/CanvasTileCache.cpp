@@ -16,6 +16,7 @@
 #include <QPaintEngine>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
@@ -211,6 +212,9 @@ void CanvasTileCache::paint(const QRegion &exposed)
             const QPointF da = a - centre, db = b - centre;
             return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
         });
+        // Squares of nothing but ground cost no painting: all are entered now, so that
+        // the time goes to squares with shapes and the stand-ins cover those alone.
+        missing = takeGroundSquares(missing);
         const bool scaledOnly = zoomed && m_levels.size() > 1;
         bool first = !scaledOnly;
         for (const QPoint &tile : qAsConst(missing)) {
@@ -268,6 +272,21 @@ void CanvasTileCache::paintStandIns(QPainter *painter, const QRegion &targets, c
     // the view moves or zooms; the repaints that sharpen the squares copy from it. Its
     // memory is kept too: fresh pages for it cost more than the scaling.
     QWidget *viewport = m_view->viewport();
+    if (m_levels.size() == 1) {
+        // No other zoom to scale (the first paint of a drawing): the page itself, straight
+        // onto the view, without a picture's fresh memory, with a fresh painter's settings
+        // as its squares will show it.
+        painter->save();
+        painter->setRenderHints(painter->renderHints(), false);
+        painter->setClipRegion(targets, Qt::IntersectClip);
+        const QRect bounds = targets.boundingRect();
+        painter->fillRect(bounds, viewport->palette().brush(viewport->backgroundRole()));
+        const QTransform toView = m_zoom * QTransform::fromTranslate(offset.x(), offset.y());
+        painter->setTransform(toView);
+        m_view->drawBackground(painter, toView.inverted().mapRect(QRectF(bounds)));
+        painter->restore();
+        return;
+    }
     if (m_standIn.size() != viewport->size())
         m_standIn = QImage(viewport->size(), QImage::Format_RGB32);
     if (m_standInOffset != offset) {
@@ -384,6 +403,8 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
 // of the threads, worth more than a small shape's painting; the workers look at the
 // square's time before every shape, so a long run still ends with the square's time.
 constexpr int kAheadPerSlice = 128;
+// The first run of a pass over squares, made ready while the workers wait.
+constexpr int kFirstRunPerSlice = 32;
 
 // Kept memory is given back past this size (a shape as large as a very large viewport).
 constexpr int kScratchKeptBytes = 32 * 1024 * 1024;
@@ -630,6 +651,76 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
     return &it.value();
 }
 
+QImage CanvasTileCache::pageSquare(const QRect &square) const
+{
+    // The viewport's ground, then the scene's background with a fresh painter's settings.
+    const int t = kTileSize;
+    QWidget *viewport = m_view->viewport();
+    QImage image(t, t, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
+    const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
+    painter.setTransform(toTile);
+    m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
+    painter.end();
+    return image;
+}
+
+QVector<QPoint> CanvasTileCache::takeGroundSquares(const QVector<QPoint> &tiles)
+{
+    // The ground is the same everywhere when every brush painting it is plain: the
+    // viewport's, the view's background (which stands for the scene's) and the scene's.
+    QWidget *viewport = m_view->viewport();
+    const GroundBrushes brushes{viewport->palette().brush(viewport->backgroundRole()), m_view->backgroundBrush(),
+                                m_view->scene()->backgroundBrush()};
+    auto plain = [](const QBrush &brush) { return brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern; };
+    // A page of no width stretches over the whole width painted.
+    const QRectF page = m_zoom.mapRect(m_page);
+    const double limit = 1e9;
+    if (!plain(brushes.viewport) || !plain(brushes.view) || !plain(brushes.scene) || !(m_page.width() >= 0) ||
+        !(std::fabs(page.left()) < limit && std::fabs(page.right()) < limit && std::fabs(page.top()) < limit &&
+          std::fabs(page.bottom()) < limit))
+        return tiles;
+    // The page's outline is a pixel wide; one more for rounding.
+    const QRect pagePixels = page.toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (!(m_groundBrushes == brushes))
+        m_ground = QImage();
+    const int t = kTileSize;
+    QVector<QPoint> rest;
+    Level &level = m_levels.first();
+    for (const QPoint &tile : tiles) {
+        const QRect square(tile.x() * t, tile.y() * t, t, t);
+        if (square.intersects(pagePixels) ||
+            !m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(square.adjusted(-2, -2, 2, 2)))).isEmpty()) {
+            rest.append(tile);
+            continue;
+        }
+        if (m_ground.isNull()) {
+            m_ground = pageSquare(square);
+            m_groundBrushes = brushes;
+        }
+        const quint64 key = tileKey(tile.x(), tile.y());
+        level.tiles.insert(key, m_ground);
+        level.stale.remove(key);
+    }
+    return rest;
+}
+
+qint64 CanvasTileCache::squareBytes() const
+{
+    if (m_levels.isEmpty())
+        return 0;
+    QSet<qint64> counted;
+    qint64 bytes = 0;
+    for (const QImage &image : m_levels.first().tiles) {
+        if (!counted.contains(image.cacheKey())) {
+            counted.insert(image.cacheKey());
+            bytes += image.sizeInBytes();
+        }
+    }
+    return bytes;
+}
+
 bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock, qint64 squareBudgetMs)
 {
     // Without squares the pass below would still ask the scene for shapes about the origin.
@@ -642,6 +733,13 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         // The shapes just let go are not painted again and again: this pass ends.
         clock = nullptr;
     }
+    // A square left unfinished by the last repaint goes on from the shape it reached.
+    const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
+    if (!resumed) {
+        const QVector<QPoint> painted = takeGroundSquares(tiles);
+        if (painted.size() != tiles.size())
+            return buildTiles(painted, clock, squareBudgetMs);
+    }
     // Every shape reads the line width: one look at the settings file for all of them,
     // and the width read once for the pass.
     SettingsFileHold settingsHold;
@@ -650,13 +748,10 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QRect> squares;
     QVector<QImage> images;
     QRect covered;
-    QWidget *viewport = m_view->viewport();
     // The square's own time: a repaint slow before it (a loaded machine) still finishes
     // squares, not one shape a repaint.
     QElapsedTimer squareClock;
     squareClock.start();
-    // A square left unfinished by the last repaint goes on from the shape it reached.
-    const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
     if (!resumed)
         m_unfinished = Unfinished();
     for (const QPoint &tile : tiles) {
@@ -670,16 +765,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
         const QRect square(tile.x() * t, tile.y() * t, t, t);
         squares.append(square);
         covered |= square;
-        // The page as the view's cached background holds it: the viewport's ground,
-        // then the scene's background with a fresh painter's settings.
-        QImage image(t, t, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), viewport->palette().brush(viewport->backgroundRole()));
-        const QTransform toTile = m_zoom * QTransform::fromTranslate(-square.left(), -square.top());
-        painter.setTransform(toTile);
-        m_view->drawBackground(&painter, toTile.inverted().mapRect(QRectF(-1, -1, t + 2, t + 2)));
-        painter.end();
-        images.append(image);
+        images.append(pageSquare(square));
     }
 
     // Each shape alone on a transparent ground, blended in stacking order. The stroker
@@ -743,11 +829,21 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             return false;
         }
         if (workersHelp && next >= aheadTo) {
+            // A short run, so that the workers start after little making ready: this
+            // thread makes the next run ready while they paint it, as for the runs after.
             aheadFrom = next;
-            aheadTo = std::min(int(items.size()), next + aheadRun);
+            aheadTo = std::min(int(items.size()), next + kFirstRunPerSlice * m_workers->sliceCount());
+            const int nextEnd = std::min(int(items.size()), aheadTo + aheadRun);
+            AheadJobs readyNext;
+            auto meanwhile = [&]() {
+                if (aheadTo < nextEnd && !outOfTime())
+                    readyNext = aheadJobs(items, aheadTo, nextEnd, squares);
+            };
             // Out of the square's time, the workers leave the rest for the next run.
-            aheadTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
-                                 squareBudgetMs, {}, &ready);
+            const int runTo = paintAhead(items, aheadFrom, aheadTo, squares, ahead, clock ? &squareClock : nullptr,
+                                         squareBudgetMs, meanwhile, &ready);
+            ready = std::move(readyNext);
+            aheadTo = runTo;
         } else if (workersHelp && !aheadStopped && aheadTo < items.size() && aheadTo - next <= aheadRun) {
             // The workers paint the next run while this thread blends the shapes painted
             // ahead of it, in order, up to the first it would have to paint itself.
@@ -902,6 +998,12 @@ void CanvasTileCache::invalidate(const QRectF &sceneRect)
         takeTilesUnder(level.tiles, level.zoom, sceneRect, i == 0 ? &level.stale : nullptr);
         dropSharedShapes(level, sceneRect);
     }
+}
+
+void CanvasTileCache::forgetDrawing()
+{
+    dropKeptWork();
+    m_levels.clear();
 }
 
 void CanvasTileCache::invalidateAll()

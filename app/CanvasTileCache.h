@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPair>
 #include <QList>
+#include <QBrush>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -77,9 +78,12 @@ public:
     // Drops the squares a shape's painting reaches within this rectangle (scene coordinates).
     void invalidate(const QRectF &sceneRect);
     void invalidateAll();
+    // Drops every square of every zoom: another drawing was read in place of the one
+    // they show, whose squares would stand in for the new one's only wrongly.
+    void forgetDrawing();
     // Squares of the zoom level in view.
     int tileCount() const { return m_levels.isEmpty() ? 0 : m_levels.first().tiles.size(); }
-    // Squares painted since the cache was made.
+    // Squares painted since the cache was made (those of plain ground take no painting).
     int tilesBuilt() const { return m_built; }
     // Squares in view that the last repaint showed from a stand-in, not yet sharp.
     int pendingTiles() const { return m_pending; }
@@ -87,6 +91,9 @@ public:
     int levelCount() const { return m_levels.size(); }
     // Shapes painted since the cache was made, once for all the squares they reach.
     int shapesPainted() const { return m_shapesPainted; }
+    // Memory the squares of the zoom in view hold: squares showing the same plain
+    // ground share theirs.
+    qint64 squareBytes() const;
 
     // The items of Qt's painting the shapes while Qt's scene paints them; the squares
     // paint the shapes' records instead, and every other item over them.
@@ -136,12 +143,29 @@ private:
         qint64 shapeBytes = 0;
     };
 
+    // The brushes the ground about the page is painted with.
+    struct GroundBrushes
+    {
+        QBrush viewport;
+        QBrush view;
+        QBrush scene;
+        bool operator==(const GroundBrushes &other) const
+        {
+            return viewport == other.viewport && view == other.view && scene == other.scene;
+        }
+    };
+
     // True when the level in view changed.
     bool useLevel(const QTransform &zoom, QPainter::RenderHints hints);
     // False when the time given ran out before the square was done: squareBudgetMs
     // from the square's start, when a clock is given.
     bool buildTiles(const QVector<QPoint> &tiles, const QElapsedTimer *clock = nullptr,
                     qint64 squareBudgetMs = kSquareBudgetMs);
+    // The square with the page under it, as the view's cached background holds it.
+    QImage pageSquare(const QRect &square) const;
+    // Enters the squares showing nothing but plain ground (clear of the page, no shape
+    // reaching them) with one image for all; returns the others.
+    QVector<QPoint> takeGroundSquares(const QVector<QPoint> &tiles);
     // False for a shape far larger than the viewport, painted by blocks of squares.
     bool paintedWhole(const QRect &pixels) const;
     // True for a small shape, painted on its own for each pass over squares it reaches
@@ -223,6 +247,9 @@ private:
     ShapeCanvas m_canvas;
     std::vector<std::unique_ptr<ShapeCanvas>> m_sliceCanvases;
     SliceWorkers *m_workers;
+    // A square of the ground about the page and the brushes it was painted with.
+    QImage m_ground;
+    GroundBrushes m_groundBrushes;
     bool m_sharpeningAsked = false;
     int m_budgetMs = kPaintBudgetMs;
     int m_squareBudgetMs = kSquareBudgetMs;

@@ -6,7 +6,10 @@
 #include "edit/CSVGSelectionCommands.h"
 #include "edit/CSVGUndoCommands.h"
 
+#include <QBackingStore>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -618,3 +621,96 @@ TEST_F(CanvasFixture, SquaresBlendedWhileTheWorkersPaintTheNextShapesPaintAsOnTh
     expectWorkersPaintAsThisThread([this] { delete view; SetUp(); return view; }, starsAmongOthersDrawing(2400),
                                    {&two, &four}, {-1, 0, 2}, 1.5, QPointF(75, 50), 100000, 2400);
 }
+
+// A page small in a large view: the squares about it show nothing but the ground and
+// share one image, and the canvas paints as the scene does, a shape reaching beyond the
+// page too. (The page lies within one square: where a square cuts the page's outline,
+// Qt's clipped line leaves out the outline's corner pixel, ground or not.)
+TEST_F(CanvasFixture, SquaresOfPlainGroundShareOneImage)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    const qint64 square = qint64(CanvasTileCache::kTileSize) * CanvasTileCache::kTileSize * 4;
+    view->setTransform(QTransform::fromScale(0.25, 0.25));
+    view->centerOn(200, 100);
+    // One repaint with time for one square enters every square of ground besides.
+    tiles->setPaintBudget(0);
+    view->viewport()->repaint();
+    EXPECT_LE(tiles->pendingTiles(), 4);
+    EXPECT_EQ(differingPixels(view, "ground"), 0);
+    ASSERT_GT(tiles->tileCount(), 30);
+    // The page's square, the three next to its corner at the origin that the margins of
+    // its outline and of the shapes' rectangles reach, and the ground's.
+    EXPECT_EQ(tiles->squareBytes(), 5 * square);
+
+    // A line from far off the page: the squares it reaches are painted, not ground.
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing).replace(
+                                       QStringLiteral("<line id=\"k\" x1=\"20\" y1=\"10\""),
+                                       QStringLiteral("<line id=\"k\" x1=\"-800\" y1=\"-600\"")),
+                                   false));
+    doc().emitChanged();
+    view->setTransform(QTransform::fromScale(0.25, 0.25));
+    view->centerOn(200, 100);
+    EXPECT_EQ(differingPixels(view, "shape-off-the-page"), 0);
+    // Three squares by three from the line's end to the page's, and the ground's.
+    EXPECT_EQ(tiles->squareBytes(), 10 * square);
+}
+
+namespace {
+
+// What the window shows: what the viewport's own repaints left in the window's backing
+// store, unlike a grab, which paints the canvas anew.
+QImage shownPixels(CSVGView *view)
+{
+    QBackingStore *store = view->window()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    const QPoint origin = view->viewport()->mapTo(view->window(), QPoint(0, 0));
+    return static_cast<QImage *>(device)->copy(QRect(origin, view->viewport()->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// A drawing opened in place of another, on the same page and at the same zoom or another:
+// the first repaint shows none of the other drawing's shapes (its squares, kept for its
+// zooms and as stand-ins after its edits, show another drawing), only the new one's page
+// where its squares are still to come.
+TEST_F(CanvasFixture, DrawingOpenedInPlaceOfAnotherShowsNoneOfTheOther)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString many = dir.filePath(QStringLiteral("many.svg")), none = dir.filePath(QStringLiteral("none.svg"));
+    auto write = [](const QString &path, const QString &text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    ASSERT_TRUE(write(many, smallShapesDrawing(4, 1200, 40)));
+    ASSERT_TRUE(write(none, QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\"></svg>")));
+    const double zooms[] = {1.0, 1.5};
+    for (double zoom : zooms) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(view->openFile(many));
+        view->setTransform(QTransform::fromScale(2, 2));
+        view->centerOn(60, 40);
+        const QImage other = grabCanvas(view, true);
+        ASSERT_GT(inkPixels(other), 20000);
+        ASSERT_TRUE(view->openFile(none));
+        view->setTransform(QTransform::fromScale(2 * zoom, 2 * zoom));
+        view->centerOn(60, 40);
+        CanvasTileCache *tiles = view->tileCache();
+        tiles->setPaintBudget(0);
+        tiles->setSquareBudget(0);
+        view->viewport()->repaint();
+        const QImage first = shownPixels(view);
+        ASSERT_FALSE(first.isNull());
+        tiles->setPaintBudget(CanvasTileCache::kPaintBudgetMs);
+        tiles->setSquareBudget(CanvasTileCache::kSquareBudgetMs);
+        const QImage sharp = grabCanvas(view, true);
+        // The empty page, as its squares show it once all are painted.
+        EXPECT_EQ(inkPixels(first), inkPixels(sharp));
+        EXPECT_TRUE(first == sharp);
+    }
+}
+
