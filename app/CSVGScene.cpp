@@ -649,6 +649,15 @@ void CSVGScene::noteItemMoved(CanvasShapeRecord *item, const QRectF &old)
     m_itemIndex.insert(item, item->boundingRect());
 }
 
+bool CSVGScene::hasShapeItemIn(const QRectF &sceneRect) const
+{
+    bool found = false;
+    m_itemIndex.forRect(sceneRect, [&](const CanvasShapeRecord *item) {
+        found = found || sceneRect.intersects(item->boundingRect());
+    });
+    return found;
+}
+
 QList<CanvasShapeRecord *> CSVGScene::shapeItemsIn(const QRectF &sceneRect) const
 {
     QVector<CanvasShapeRecord *> found = m_itemIndex.candidates(sceneRect);

@@ -60,6 +60,8 @@ public:
     // The records whose rectangles meet a scene rectangle, lowest first, as the scene
     // stacks them; found through the scene's ShapeIndex of its records.
     QList<CanvasShapeRecord *> shapeItemsIn(const QRectF &sceneRect) const;
+    // Whether any shape's bounds meet the rectangle: shapeItemsIn without the list.
+    bool hasShapeItemIn(const QRectF &sceneRect) const;
     // Counts the document changes the scene has handled: an item that took its shape's
     // change within the present one is up to date.
     quint64 changeRound() const { return m_changeRound; }

@@ -182,15 +182,18 @@ void CanvasTileCache::paint(const QRegion &exposed)
         return;
     const QRect range = tileRange(area.translated(-offset));
     QVector<QPoint> missing;
-    QRect missingRange;
     for (int row = range.top(); row <= range.bottom(); ++row) {
         for (int column = range.left(); column <= range.right(); ++column) {
-            if (!m_levels.first().tiles.contains(tileKey(column, row))) {
+            if (!m_levels.first().tiles.contains(tileKey(column, row)))
                 missing.append(QPoint(column, row));
-                missingRange |= QRect(column, row, 1, 1);
-            }
         }
     }
+    // Squares of nothing but ground cost no painting: all are entered now, so that
+    // the time goes to squares with shapes and the stand-ins cover those alone.
+    missing = takeGroundSquares(missing);
+    QRect missingRange;
+    for (const QPoint &tile : qAsConst(missing))
+        missingRange |= QRect(tile, QSize(1, 1));
     // A grab of the canvas (painting into another image than the window's) wants the
     // finished picture.
     QBackingStore *store = viewport->window()->backingStore();
@@ -212,9 +215,6 @@ void CanvasTileCache::paint(const QRegion &exposed)
             const QPointF da = a - centre, db = b - centre;
             return QPointF::dotProduct(da, da) < QPointF::dotProduct(db, db);
         });
-        // Squares of nothing but ground cost no painting: all are entered now, so that
-        // the time goes to squares with shapes and the stand-ins cover those alone.
-        missing = takeGroundSquares(missing);
         const bool scaledOnly = zoomed && m_levels.size() > 1;
         bool first = !scaledOnly;
         for (const QPoint &tile : qAsConst(missing)) {
@@ -691,7 +691,7 @@ QVector<QPoint> CanvasTileCache::takeGroundSquares(const QVector<QPoint> &tiles)
     for (const QPoint &tile : tiles) {
         const QRect square(tile.x() * t, tile.y() * t, t, t);
         if (square.intersects(pagePixels) ||
-            !m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(square.adjusted(-2, -2, 2, 2)))).isEmpty()) {
+            m_view->svgScene()->hasShapeItemIn(m_zoom.inverted().mapRect(QRectF(square.adjusted(-2, -2, 2, 2))))) {
             rest.append(tile);
             continue;
         }
@@ -735,11 +735,6 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     }
     // A square left unfinished by the last repaint goes on from the shape it reached.
     const bool resumed = clock && tiles.size() == 1 && m_unfinished.tile == tiles.first() && !m_unfinished.image.isNull();
-    if (!resumed) {
-        const QVector<QPoint> painted = takeGroundSquares(tiles);
-        if (painted.size() != tiles.size())
-            return buildTiles(painted, clock, squareBudgetMs);
-    }
     // Every shape reads the line width: one look at the settings file for all of them,
     // and the width read once for the pass.
     SettingsFileHold settingsHold;

@@ -1,6 +1,8 @@
 #include "nesting/InscribedCircles.h"
 
+#include "nesting/QuarterTurn.h"
 #include "nesting/RingBands.h"
+#include "nesting/ShapeTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +24,8 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
     const std::size_t n = ring.size();
     if (n < 3 || count <= 0 || grid < 2)
         return;
-    cInt minX = ring[0].X, maxX = minX, minY = ring[0].Y, maxY = minY;
-    for (const IntPoint &p : ring) {
-        minX = std::min(minX, p.X);
-        maxX = std::max(maxX, p.X);
-        minY = std::min(minY, p.Y);
-        maxY = std::max(maxY, p.Y);
-    }
+    const ClipperLib::IntRect box = boundsOf(ring);
+    const cInt minX = box.left, minY = box.top;
     // Per grid point inside the ring: how far what is left free is (the
     // edges, then the circles found so far too).
     struct Candidate
@@ -41,7 +38,7 @@ InscribedCircles::InscribedCircles(const ClipperLib::Path &ring, int count, doub
     std::vector<Candidate> candidates;
     // Banded: a ring of many thousand vertices costs a few edges a point.
     const RingBands bands(ring);
-    const double w = double(maxX - minX), h = double(maxY - minY);
+    const double w = double(box.right - box.left), h = double(box.bottom - box.top);
     for (int j = 0; j <= grid; ++j)
         for (int i = 0; i <= grid; ++i) {
             const IntPoint p(minX + cInt(std::llround(w * i / grid)), minY + cInt(std::llround(h * j / grid)));
@@ -87,15 +84,7 @@ InscribedCircles InscribedCircles::turned(int quarters) const
     InscribedCircles out;
     out.list.reserve(list.size());
     for (const Circle &c : list) {
-        const IntPoint &v = c.centre;
-        IntPoint t = v;
-        switch (quarters & 3) {
-        case 1: t = IntPoint(-v.Y, v.X); break;
-        case 2: t = IntPoint(-v.X, -v.Y); break;
-        case 3: t = IntPoint(v.Y, -v.X); break;
-        default: break;
-        }
-        out.list.push_back({t, c.radius});
+        out.list.push_back({quarterTurned(c.centre, quarters), c.radius});
     }
     out.cover();
     return out;

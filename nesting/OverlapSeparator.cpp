@@ -38,6 +38,12 @@ constexpr int kMostSlides = 4;
 // neighbours then take it to touching them exactly.
 constexpr double kFinestStep = 1e-3;
 
+// The place nearest at within the range r of a piece's places.
+IntPoint within(const IntPoint &at, const IntRect &r)
+{
+    return IntPoint(std::min(std::max(at.X, r.left), r.right), std::min(std::max(at.Y, r.top), r.bottom));
+}
+
 } // namespace
 
 OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::vector<int>> choices, std::vector<IntRect> shapeBoxes,
@@ -172,36 +178,30 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             best = {shape, at};
         }
     };
-    auto tryAt = [&](int shape, IntPoint at, const IntRect &r) {
-        at.X = std::min(std::max(at.X, r.left), r.right);
-        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
-        measure(shape, at);
-    };
+    auto tryAt = [&](int shape, const IntPoint &at, const IntRect &r) { measure(shape, within(at, r)); };
+    const auto byRough = [](const Sample &a, const Sample &b) { return a.rough < b.rough; };
     // Samples are ranked by their rough loss and only the few best measured
     // exactly: the exact depths of every sample took most of a move's time.
     // A rough loss of 0 means the sample overlaps nothing at all: such a
     // place is never passed over.
     auto confirmBest = [&](std::size_t count) {
         const std::size_t kept = std::min(count, samples.size());
-        std::partial_sort(samples.begin(), samples.begin() + std::ptrdiff_t(kept), samples.end(),
-                          [](const Sample &a, const Sample &b) { return a.rough < b.rough; });
+        std::partial_sort(samples.begin(), samples.begin() + std::ptrdiff_t(kept), samples.end(), byRough);
         for (std::size_t k = 0; k < kept && bestLoss > 0.0; ++k)
             measure(samples[k].shape, samples[k].at);
         samples.clear();
     };
     // Only samples that could still be among the best few are summed in full.
     auto sample = [&](int shape, IntPoint at, const IntRect &r, std::size_t confirmed) {
+        at = within(at, r);
         if (!manyEdged) {
-            tryAt(shape, at, r);
+            measure(shape, at);
             return;
         }
-        at.X = std::min(std::max(at.X, r.left), r.right);
-        at.Y = std::min(std::max(at.Y, r.top), r.bottom);
         // Nor one that already seems to weigh more than the place it leaves.
         double bound = bestLoss;
         if (samples.size() >= confirmed) {
-            std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(confirmed - 1), samples.end(),
-                             [](const Sample &a, const Sample &b) { return a.rough < b.rough; });
+            std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(confirmed - 1), samples.end(), byRough);
             bound = std::min(bound, samples[confirmed - 1].rough);
         }
         const double rough = roughLoss(layout, i, shape, at, length, bound);
@@ -365,7 +365,7 @@ bool OverlapSeparator::pushApart(Layout &layout, cInt length, const std::functio
             IntRect r;
             if ((all.X == 0 && all.Y == 0) || !strip.range(p.shape, length, r))
                 continue;
-            p.at = IntPoint(std::min(std::max(p.at.X + all.X, r.left), r.right), std::min(std::max(p.at.Y + all.Y, r.top), r.bottom));
+            p.at = within(IntPoint(p.at.X + all.X, p.at.Y + all.Y), r);
             tracker.moved(layout, i);
         }
     }

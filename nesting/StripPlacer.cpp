@@ -5,6 +5,7 @@
 #include "nesting/InscribedCircles.h"
 #include "nesting/NoFitPolygon.h"
 #include "nesting/PreparedOutline.h"
+#include "nesting/QuarterTurn.h"
 #include "nesting/RingBands.h"
 #include "nesting/SharedArena.h"
 
@@ -126,16 +127,8 @@ bool insideConvex(const Ring &ring, const IntPoint &p)
     return cross(ring[lo], ring[lo + 1], p) > 0;
 }
 
-// A point turned about the origin by quarter turns: exact.
-IntPoint quarterTurned(const IntPoint &v, int quarters)
-{
-    switch (quarters & 3) {
-    case 1: return IntPoint(-v.Y, v.X);
-    case 2: return IntPoint(-v.X, -v.Y);
-    case 3: return IntPoint(v.Y, -v.X);
-    default: return v;
-    }
-}
+// The point's turn beside the ring's and the box's below.
+using nesting::quarterTurned;
 
 Path quarterTurned(const Path &ring, int quarters)
 {

@@ -1,8 +1,8 @@
 #include "HugePageBuffer.h"
 
-#include <sys/mman.h>
+#include "AlignedMapping.h"
 
-#include <cstdint>
+#include <sys/mman.h>
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
@@ -16,23 +16,14 @@ constexpr int kMadvisePopulateWrite = 23;
 
 HugePageBuffer::HugePageBuffer(std::size_t size, bool wholePages)
 {
-    // Pages enough for the buffer and its closing zero, from a huge page's boundary
-    // on: mapped with a huge page to spare, the ends not needed given back.
-    const std::size_t page = wholePages ? kHugePage : kSmallPage;
-    const std::size_t wanted = (size + 1 + page - 1) / page * page;
+    // Pages enough for the buffer and its closing zero, from a huge page's boundary on.
     if (size == 0 || size > std::size_t(-1) - 2 * kHugePage)
         return;
-    const std::size_t span = wanted + kHugePage;
-    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    const std::size_t page = wholePages ? kHugePage : kSmallPage;
+    const std::size_t wanted = (size + 1 + page - 1) / page * page;
+    m_data = static_cast<char *>(mapAligned(wanted, kHugePage));
+    if (!m_data)
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (aligned + wanted < start + span)
-        munmap(reinterpret_cast<void *>(aligned + wanted), start + span - aligned - wanted);
-    m_data = reinterpret_cast<char *>(aligned);
     m_mapped = wanted;
     m_size = size;
     // Huge pages for the whole ones only: the buffer holds no more than its small

@@ -1,5 +1,7 @@
 #include "SmallBlockPool.h"
 
+#include "AlignedMapping.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -104,19 +106,9 @@ SmallBlockPool::Chunk *SmallBlockPool::chunkOf(void *block)
 
 void *SmallBlockPool::mapChunk(bool huge)
 {
-    // Twice the size mapped, then trimmed to a chunk on a chunk boundary: only
-    // an aligned range can be backed by one huge page.
-    const std::size_t span = 2 * kChunkSize;
-    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    void *memory = mapAligned(kChunkSize, kChunkSize);
+    if (!memory)
         throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kChunkSize - 1) & ~std::uintptr_t(kChunkSize - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (aligned + kChunkSize < start + span)
-        munmap(reinterpret_cast<void *>(aligned + kChunkSize), start + span - aligned - kChunkSize);
-    void *memory = reinterpret_cast<void *>(aligned);
 #ifdef MADV_HUGEPAGE
     if (huge)
         madvise(memory, kChunkSize, MADV_HUGEPAGE);
