@@ -5,6 +5,7 @@
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 
+#include <QMetaMethod>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -514,9 +515,17 @@ QString CSVGElement::plainAttribute(const KnownAttributeKey &key) const
     return named ? *named : QString();
 }
 
+void CSVGElement::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CSVGElement::changed))
+        m_changedFollowed = true;
+    QObject::connectNotify(signal);
+}
+
 void CSVGElement::emitChanged()
 {
-    emit changed();
+    if (m_changedFollowed)
+        emit changed();
     if (m_document && static_cast<CSVGElement *>(m_document) != this) {
         if (CSVGElementShape *shape = toShape())
             emit m_document->shapeChanged(shape);
