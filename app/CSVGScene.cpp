@@ -242,12 +242,9 @@ void CSVGScene::onDocumentChanged()
     }
     if (!madeArea.isNull())
         noteShapeArea(madeArea);
-    // Entered at the end, in one go: the map grows once, not step by step.
-    m_items.reserve(m_items.size() + made.size());
-    for (CanvasShapeRecord *item : qAsConst(made)) {
-        if (CanvasShapeRecord *replaced = m_items.insert(item))
-            m_unmapped.insert(replaced);
-    }
+    // Entered at the end, in one go: the map grows once, not step by step. They were
+    // made for shapes without a record in the map, each once (a node lists a child once).
+    m_items.insertNew(made);
     if (detached && !m_attachAsked) {
         m_attachAsked = true;
         QTimer::singleShot(0, this, &CSVGScene::attachSomeItems);

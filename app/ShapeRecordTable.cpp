@@ -79,6 +79,23 @@ CanvasShapeRecord *ShapeRecordTable::insert(CanvasShapeRecord *item)
     return replaced;
 }
 
+void ShapeRecordTable::insertNew(const QVector<CanvasShapeRecord *> &items)
+{
+    reserve(m_count + items.size());
+    const std::size_t mask = std::size_t(m_slots.size()) - 1;
+    CanvasShapeRecord **table = m_slots.data();
+    for (CanvasShapeRecord *item : items) {
+        if (!item)
+            continue;
+        Q_ASSERT(!value(keyOf(item)));
+        std::size_t slot = home(keyOf(item));
+        while (table[slot])
+            slot = (slot + 1) & mask;
+        table[slot] = item;
+        ++m_count;
+    }
+}
+
 void ShapeRecordTable::removeAt(std::size_t slot)
 {
     // Every item after the gap that may not lie between its home and its slot moves

@@ -29,6 +29,10 @@ public:
     // Enters the item under the shape it was made for; returns the item held for that
     // shape before, which the table no longer holds.
     CanvasShapeRecord *insert(CanvasShapeRecord *item);
+    // Enters items made for shapes the table holds no item for, none two for one shape
+    // (a pass's new records): each goes to the first free slot from its home without
+    // the records on the way being read, which a large drawing keeps out of the caches.
+    void insertNew(const QVector<CanvasShapeRecord *> &items);
     // Takes out the item held for the shape and returns it.
     CanvasShapeRecord *take(const CSVGElementShape *shape);
     // Takes out every item the test holds for, in table order.

@@ -5,6 +5,7 @@
 #include "DocumentWriter.h"
 #include "CSVGElementShape.h"
 
+#include <QMetaMethod>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -514,9 +515,17 @@ QString CSVGElement::plainAttribute(const KnownAttributeKey &key) const
     return named ? *named : QString();
 }
 
+void CSVGElement::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CSVGElement::changed))
+        m_changedFollowed = true;
+    QObject::connectNotify(signal);
+}
+
 void CSVGElement::emitChanged()
 {
-    emit changed();
+    if (m_changedFollowed)
+        emit changed();
     if (m_document && static_cast<CSVGElement *>(m_document) != this) {
         if (CSVGElementShape *shape = toShape())
             emit m_document->shapeChanged(shape);
@@ -568,7 +577,13 @@ CSVGElement *CSVGElement::previousSibling() const
 
 QString CSVGElement::getId() const
 {
-    return getAttribute(QStringLiteral("id"));
+    // By its key, as getAttribute finds it (no subclass reads "id" otherwise): passes
+    // over a drawing ask every shape, and the name's lookup cost more than the value's.
+    const quint16 key = static_cast<quint16>(idKey());
+    if (m_attributes.contains(key))
+        return m_attributes.value(key);
+    const QString *named = namedValue(QStringLiteral("id"));
+    return named ? *named : QString();
 }
 
 double CSVGElement::getAttributeNumber(const QString &name) const

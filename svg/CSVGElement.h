@@ -135,6 +135,10 @@ signals:
     void changed();
 
 protected:
+    // Notes that changed() has a receiver: until one connects, emitting it is skipped
+    // (Qt's check reads the object's private data, which a pass over a large drawing
+    // would fetch from memory for every shape).
+    void connectNotify(const QMetaMethod &signal) override;
     void setRendered(bool rendered);
     // As setAttribute for an attribute of the vocabulary that is no id, transform or style
     // property, given as 7-bit text in bytes: kept as they are.
@@ -171,6 +175,8 @@ private:
     bool m_dirty = true;
     bool m_geometryDirty = true;
     bool m_locked = false;
+    // Set once anything connected to changed(); never cleared.
+    bool m_changedFollowed = false;
     int m_orderNumber = 0;
     // While the document's shape index takes many shapes at once: this one's place in its list.
     int m_gridBatchIndex = -1;

@@ -162,8 +162,15 @@ void DocumentShapeIndex::enter(CSVGElement *element, bool skipDirty)
         return;
     const QVector<Cell *> cells = cellsFor(shape->bounds());
     for (Cell *cell : cells) {
-        auto at = std::upper_bound(cell->entries.begin(), cell->entries.end(), element, lessInDocumentOrder);
-        cell->entries.insert(at, element);
+        // A pass over the drawing enters shapes in its order: each goes after the last.
+        // The search would read shapes entered long before, out of the caches by then.
+        QVector<CSVGElement *> &entries = cell->entries;
+        if (entries.isEmpty() || !lessInDocumentOrder(element, entries.constLast())) {
+            entries.append(element);
+            continue;
+        }
+        auto at = std::upper_bound(entries.begin(), entries.end(), element, lessInDocumentOrder);
+        entries.insert(at, element);
     }
     setCellsOf(element, cells);
 }

@@ -62,9 +62,10 @@ TEST(CanvasItemMemory, SceneHoldsARecordAndLittleElsePerShape)
     EXPECT_LT(heapPerShape + double(record), 200.0);
 }
 
-// Items entered, replaced and taken out in several orders: every shape finds its item
-// or none, the count and a walk over the table agree, across growth and removals
-// that close gaps over the table's end.
+// Items entered (one by one, replacing, or a pass's new ones at once), replaced and
+// taken out in several orders: every shape finds its item or none, the count and a
+// walk over the table agree, across growth and removals that close gaps over the
+// table's end.
 TEST(ShapeRecordTable, FindsEveryItemAcrossInsertsAndRemovals)
 {
     constexpr int kShapes = 3000;
@@ -79,29 +80,43 @@ TEST(ShapeRecordTable, FindsEveryItemAcrossInsertsAndRemovals)
     for (CSVGElementShape *shape : shapes)
         items.emplace_back(new CanvasShapeRecord(shape, nullptr, true));
 
+    // Enter: one by one, replacing; EnterNew: at once, the ones the table lacks.
+    enum Kind { Enter, EnterNew, Take };
     struct Step
     {
         const char *what;
         bool (*touches)(int);
-        bool insert; // true: enter; false: take out
+        Kind kind;
     };
     const Step steps[] = {
-        {"enter all", [](int) { return true; }, true},
-        {"take every third", [](int i) { return i % 3 == 0; }, false},
-        {"take every seventh", [](int i) { return i % 7 == 2; }, false},
-        {"enter every third again", [](int i) { return i % 3 == 0; }, true},
-        {"take all but every fifth", [](int i) { return i % 5 != 4; }, false},
-        {"enter every fifth", [](int i) { return i % 5 == 4; }, true},
-        {"enter all again", [](int) { return true; }, true},
+        {"enter all at once", [](int) { return true; }, EnterNew},
+        {"take every third", [](int i) { return i % 3 == 0; }, Take},
+        {"take every seventh", [](int i) { return i % 7 == 2; }, Take},
+        {"enter every third again at once", [](int i) { return i % 3 == 0; }, EnterNew},
+        {"take all but every fifth", [](int i) { return i % 5 != 4; }, Take},
+        {"enter every fifth", [](int i) { return i % 5 == 4; }, Enter},
+        {"take every fifth", [](int i) { return i % 5 == 4; }, Take},
+        {"enter all", [](int) { return true; }, Enter},
+        {"enter all again", [](int) { return true; }, Enter},
     };
     ShapeRecordTable table;
     std::set<int> held;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
-        for (int i = 0; i < kShapes; ++i) {
+        if (step.kind == EnterNew) {
+            QVector<CanvasShapeRecord *> fresh;
+            for (int i = 0; i < kShapes; ++i) {
+                if (step.touches(i) && !held.count(i)) {
+                    fresh.append(items[size_t(i)].get());
+                    held.insert(i);
+                }
+            }
+            table.insertNew(fresh);
+        }
+        for (int i = 0; i < kShapes && step.kind != EnterNew; ++i) {
             if (!step.touches(i))
                 continue;
-            if (step.insert) {
+            if (step.kind == Enter) {
                 CanvasShapeRecord *replaced = table.insert(items[size_t(i)].get());
                 EXPECT_EQ(replaced != nullptr, held.count(i) == 1);
                 held.insert(i);
