@@ -609,7 +609,12 @@ void CSVGScene::drawBackground(QPainter *painter, const QRectF &exposed)
     painter->setOpacity(1.0);
     const bool coloured = m_session && m_session->toolState().canvasBackground;
     painter->fillRect(canvas, coloured ? m_session->toolState().canvasColour : QColor(Qt::white));
-    painter->drawRect(canvas);
+    // Four lines, not a rectangle: Qt's clipped closed outline drops a corner pixel, so a
+    // canvas square cutting the outline would show it without that corner.
+    painter->drawLine(canvas.topLeft(), canvas.topRight());
+    painter->drawLine(canvas.topRight(), canvas.bottomRight());
+    painter->drawLine(canvas.bottomRight(), canvas.bottomLeft());
+    painter->drawLine(canvas.bottomLeft(), canvas.topLeft());
     painter->restore();
 }
 

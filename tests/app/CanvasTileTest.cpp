@@ -624,8 +624,7 @@ TEST_F(CanvasFixture, SquaresBlendedWhileTheWorkersPaintTheNextShapesPaintAsOnTh
 
 // A page small in a large view: the squares about it show nothing but the ground and
 // share one image, and the canvas paints as the scene does, a shape reaching beyond the
-// page too. (The page lies within one square: where a square cuts the page's outline,
-// Qt's clipped line leaves out the outline's corner pixel, ground or not.)
+// page too.
 TEST_F(CanvasFixture, SquaresOfPlainGroundShareOneImage)
 {
     ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
@@ -655,6 +654,24 @@ TEST_F(CanvasFixture, SquaresOfPlainGroundShareOneImage)
     EXPECT_EQ(differingPixels(view, "shape-off-the-page"), 0);
     // Three squares by three from the line's end to the page's, and the ground's.
     EXPECT_EQ(tiles->squareBytes(), 10 * square);
+}
+
+// The page's outline cut by the squares' edges at several zooms and places: every
+// corner of it is in the squares as in the scene's paint.
+TEST_F(CanvasFixture, PageOutlineCutBySquaresKeepsItsCorners)
+{
+    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kDrawing), false));
+    doc().emitChanged();
+    const struct {
+        double scale;
+        QPointF centre;
+    } cases[] = {{0.5, {200, 100}}, {0.7, {200, 100}}, {1.0, {380, 190}}, {2.0, {20, 190}}, {0.35, {150, 60}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        view->setTransform(QTransform::fromScale(c.scale, c.scale));
+        view->centerOn(c.centre);
+        EXPECT_EQ(differingPixels(view, "page-corners"), 0);
+    }
 }
 
 namespace {
