@@ -34,7 +34,13 @@ struct LastComputedStyle
     CSVGAttributeList::Snapshot computed;
     bool leaf = false;
     bool held = false;
+    // Computations in a row that did not repeat the last: past a few, a drawing of
+    // styles all different would pay for keeping each, so only one in many is kept.
+    unsigned misses = 0;
 };
+
+constexpr unsigned kMissesKeptInARow = 8;
+constexpr unsigned kKeptOfMisses = 16;
 
 LastComputedStyle &lastComputedStyle()
 {
@@ -227,8 +233,10 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     LastComputedStyle &last = lastComputedStyle();
     if (last.held && last.leaf == leaf && m_specified.sameAs(last.specified) && inherited.sameAs(last.inherited)) {
         m_computed.assign(last.computed);
+        last.misses = 0;
         return;
     }
+    ++last.misses;
     // Every key entered below is there from the start: the array grows once, and the
     // references taken next stay valid.
     m_computed.assignWithKeys(m_specified, inherited,
@@ -274,6 +282,8 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     m_specified[ClassId];
     m_computed[StyleId];
     m_computed[ClassId];
+    if (last.misses > kMissesKeptInARow && last.misses % kKeptOfMisses != 0)
+        return;
     m_specified.snapshotInto(last.specified);
     inherited.snapshotInto(last.inherited);
     m_computed.snapshotInto(last.computed);

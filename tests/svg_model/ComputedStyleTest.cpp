@@ -66,3 +66,29 @@ TEST(ComputedStyle, ShapesRepeatingAStyleEachKeepTheirOwnThroughAnEdit)
         EXPECT_EQ(computed(doc, c.id, fillOpacity), c.fillOpacity) << c.id;
     }
 }
+
+TEST(ComputedStyle, ARunOfStylesAllDifferentThenRepeatedKeepsEachShapesOwn)
+{
+    // Forty fills each new, then the same forty again backwards, the first repeating the
+    // last: past a few new styles in a row, only some computations are kept to be repeated.
+    QString body;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 40; ++i)
+            body += QStringLiteral("<path id=\"p%1_%2\" fill=\"#%3\" d=\"M0 0L1 1\"/>")
+                        .arg(pass)
+                        .arg(i)
+                        .arg(0x100000 + i * 0x010203, 6, 16, QLatin1Char('0'));
+    }
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(svgText(body), false));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int n = 0; n < 40; ++n) {
+            const int i = pass == 0 ? n : 39 - n;
+            const QByteArray id = QStringLiteral("p%1_%2").arg(pass).arg(i).toUtf8();
+            const QString own = QStringLiteral("#%1").arg(0x100000 + i * 0x010203, 6, 16, QLatin1Char('0'));
+            EXPECT_EQ(computed(doc, id.constData(), CSVGElementStyleable::FillId), own) << id.constData();
+            EXPECT_EQ(computed(doc, id.constData(), CSVGElementStyleable::FillOpacityId), QStringLiteral("1"))
+                << id.constData();
+        }
+    }
+}
