@@ -400,9 +400,10 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
 }
 
 // Shapes painted ahead by each worker in one run. Each run costs a wake-up and a wait
-// of the threads, worth more than a small shape's painting; the workers look at the
-// square's time before every shape, so a long run still ends with the square's time.
-constexpr int kAheadPerSlice = 128;
+// of the threads, worth more than a small shape's painting, and far more on a busy
+// machine, where a woken worker waits its turn for a processor; the workers look at
+// the square's time before every shape, so a long run still ends with the square's time.
+constexpr int kAheadPerSlice = 512;
 // The first run of a pass over squares, made ready while the workers wait.
 constexpr int kFirstRunPerSlice = 32;
 

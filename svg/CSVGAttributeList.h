@@ -59,6 +59,19 @@ public:
         ~Entry() { destroy(); }
 
         bool isNarrow() const { return m_narrow; }
+        bool sameAs(const Entry &other) const
+        {
+            if (key != other.key)
+                return false;
+            // Values copied from one another share their text: no need to read it.
+            if (m_narrow == other.m_narrow && m_narrow)
+                return m_bytes.constData() == other.m_bytes.constData() ? m_bytes.size() == other.m_bytes.size()
+                                                                        : m_bytes == other.m_bytes;
+            if (m_narrow == other.m_narrow)
+                return m_wide.constData() == other.m_wide.constData() ? m_wide.size() == other.m_wide.size()
+                                                                      : m_wide == other.m_wide;
+            return m_narrow ? other.m_wide == narrowValue() : m_wide == other.narrowValue();
+        }
         bool isEmpty() const { return m_narrow ? m_bytes.isEmpty() : m_wide.isEmpty(); }
         QString value() const { return m_narrow ? QString::fromLatin1(m_bytes) : m_wide; }
         QLatin1String narrowValue() const { return QLatin1String(m_bytes.constData(), m_bytes.size()); }
@@ -234,6 +247,18 @@ public:
         for (quint16 key : keys)
             enter(key);
     }
+
+    // The entries as a plain array, apart from the model's pool: a copy that may
+    // outlive every drawing.
+    using Snapshot = std::vector<Entry>;
+    void snapshotInto(Snapshot &out) const { out.assign(m_entries.cbegin(), m_entries.cend()); }
+    bool sameAs(const Snapshot &other) const
+    {
+        return m_entries.size() == other.size() &&
+               std::equal(m_entries.cbegin(), m_entries.cend(), other.cbegin(),
+                          [](const Entry &a, const Entry &b) { return a.sameAs(b); });
+    }
+    void assign(const Snapshot &from) { m_entries.assign(from.cbegin(), from.cend()); }
 
     // Values of 7-bit text this long or longer are kept as bytes.
     static constexpr int kCompactLength = 24;

@@ -24,6 +24,30 @@ double num(const QString &text)
     return CSVGContext::textToNumber(text);
 }
 
+// The last style computed on this thread, with what it was computed from. A drawing's
+// shapes mostly repeat the style of the shape before them under the same parent, and
+// the result is a function of those alone: copying it is a fraction of computing it.
+struct LastComputedStyle
+{
+    CSVGAttributeList::Snapshot specified;
+    CSVGAttributeList::Snapshot inherited;
+    CSVGAttributeList::Snapshot computed;
+    bool leaf = false;
+    bool held = false;
+    // Computations in a row that did not repeat the last: past a few, a drawing of
+    // styles all different would pay for keeping each, so only one in many is kept.
+    unsigned misses = 0;
+};
+
+constexpr unsigned kMissesKeptInARow = 8;
+constexpr unsigned kKeptOfMisses = 16;
+
+LastComputedStyle &lastComputedStyle()
+{
+    static thread_local LastComputedStyle last;
+    return last;
+}
+
 } // namespace
 
 CSVGElementStyleable::CSVGElementStyleable(CSVGDocument *document, const QString &tag, quint16 typeId)
@@ -204,6 +228,15 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     else if (from)
         inheritedFrom = &from->m_computed;
     const PropertyMap &inherited = *inheritedFrom;
+    // Both keys looked up above are entered: the specified map is as it is left.
+    const bool leaf = childCount() == 0;
+    LastComputedStyle &last = lastComputedStyle();
+    if (last.held && last.leaf == leaf && m_specified.sameAs(last.specified) && inherited.sameAs(last.inherited)) {
+        m_computed.assign(last.computed);
+        last.misses = 0;
+        return;
+    }
+    ++last.misses;
     // Every key entered below is there from the start: the array grows once, and the
     // references taken next stay valid.
     m_computed.assignWithKeys(m_specified, inherited,
@@ -224,7 +257,7 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
         fill = QStringLiteral("#000000");
         fillOpacity = QStringLiteral("1");
     }
-    if (fill == QLatin1String("none") && childCount() == 0)
+    if (fill == QLatin1String("none") && leaf)
         fillOpacity = QStringLiteral("0");
     if (!fill.isEmpty() && fill != QLatin1String("none") && fillOpacity.isEmpty())
         fillOpacity = QStringLiteral("1");
@@ -249,6 +282,13 @@ void CSVGElementStyleable::recomputeStyle(CSVGElementStyleable *source)
     m_specified[ClassId];
     m_computed[StyleId];
     m_computed[ClassId];
+    if (last.misses > kMissesKeptInARow && last.misses % kKeptOfMisses != 0)
+        return;
+    m_specified.snapshotInto(last.specified);
+    inherited.snapshotInto(last.inherited);
+    m_computed.snapshotInto(last.computed);
+    last.leaf = leaf;
+    last.held = true;
 }
 
 void CSVGElementStyleable::setStyleDirty(bool dirty)
