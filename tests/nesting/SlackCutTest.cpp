@@ -17,18 +17,36 @@ namespace {
 const Path kCell{{0, 0}, {30, 0}, {30, 30}, {0, 30}};
 constexpr cInt kWidth = 90;
 
-// Four columns of three squares in a strip 90 high: the first two and the
-// last two touching, with a gap of 20, 25 and 22 (by row) between them.
+// Three rows of squares 30 wide in a strip 90 high, at the given x each.
+SlackCut::Layout rows(const std::vector<std::vector<cInt>> &xs)
+{
+    SlackCut::Layout layout;
+    for (std::size_t row = 0; row < xs.size(); ++row)
+        for (cInt x : xs[row])
+            layout.push_back({0, IntPoint(x, cInt(row) * 30)});
+    return layout;
+}
+
+// Four columns, the first two and the last two touching, with a gap of 20,
+// 25 and 22 (by row) between them.
 SlackCut::Layout columns()
 {
-    const cInt third[3] = {80, 85, 82};
-    SlackCut::Layout layout;
-    for (cInt row = 0; row < 3; ++row) {
-        const cInt y = row * 30;
-        for (cInt x : {cInt(0), cInt(30), third[row], third[row] + 30})
-            layout.push_back({0, IntPoint(x, y)});
-    }
-    return layout;
+    return rows({{0, 30, 80, 110}, {0, 30, 85, 115}, {0, 30, 82, 112}});
+}
+
+// Gaps of 20 in every row, no two at the same x: no straight split is free.
+SlackCut::Layout staircase()
+{
+    return rows({{0, 30, 80, 110}, {0, 30, 60, 110}, {0, 50, 80, 110}});
+}
+
+// A straight split: the squares whose middle lies right of it move.
+SlackCut::Moves rightOf(const SlackCut::Layout &layout, cInt split)
+{
+    SlackCut::Moves moves;
+    for (const StripPlacer::Placed &p : layout)
+        moves.push_back(p.at.X + 15 > split);
+    return moves;
 }
 
 nesting::PlacementCheckReport clipperCheck(const SlackCut::Layout &layout)
@@ -49,68 +67,86 @@ cInt lengthOf(const SlackCut::Layout &layout)
     return right;
 }
 
+class SlackCutTest : public ::testing::Test
+{
+protected:
+    const StripPlacer placer{{kCell}, false, kWidth};
+    const SlackCut cut{placer, {nesting::boundsOf(kCell)}, {nesting::boundsOf(kCell)}};
+};
+
 } // namespace
 
-// Offered splits across the touching columns and across the gap, the cut
-// goes through the gap: the shorter layout is free of overlap as Clipper
-// checks it. A cut wider than the narrowest gap still splits there, where
-// it overlaps least.
-TEST(SlackCutTest, SplitsWhereTheColumnHasAGap)
+// A straight split through the gap makes no overlap, one through touching
+// pieces as much as the cut per row, one left of every piece moves them all
+// out of the strip, and one right of every piece leaves them all past its
+// new end.
+TEST_F(SlackCutTest, OverlapMadeBySplits)
 {
-    const StripPlacer placer({kCell}, false, kWidth);
-    const SlackCut cut(placer, {nesting::boundsOf(kCell)}, {nesting::boundsOf(kCell)});
     const SlackCut::Layout layout = columns();
     ASSERT_TRUE(clipperCheck(layout).sound());
+    const cInt length = lengthOf(layout);
     struct Case
     {
-        std::vector<cInt> splits;
-        cInt by;
-        cInt expected;
-        double overlap;
+        cInt split, by;
+        double made;
     };
     const Case cases[] = {
-        {{40, 70, 110}, 20, 70, 0.0},
-        {{110, 40, 70}, 20, 70, 0.0},
-        {{70, 40}, 20, 70, 0.0},
-        {{40, 110}, 20, 40, 60.0}, // no gap offered: both overlap alike, the first kept
-        {{40, 75, 110}, 24, 75, 6.0}, // rows 1 and 3 overlap by 4 and 2, the others 72
+        {70, 20, 0.0}, {70, 22, 2.0}, {70, 24, 6.0}, {40, 20, 60.0}, {110, 20, 60.0}, {10, 20, 60.0}, {150, 20, 52.0}, // rows end 20, 17 and 15 past 125
     };
     for (const Case &c : cases) {
-        const cInt split = cut.bestSplit(layout, c.splits, c.by);
-        EXPECT_EQ(split, c.expected) << c.by;
-        const SlackCut::Layout shorter = cut.shifted(layout, split, c.by);
-        EXPECT_EQ(lengthOf(shorter), lengthOf(layout) - c.by);
-        EXPECT_EQ(clipperCheck(shorter).sound(), c.overlap == 0.0) << c.by;
+        const SlackCut::Moves moves = rightOf(layout, c.split);
+        EXPECT_EQ(cut.overlapMade(layout, moves, c.by, length - c.by, 1e9), c.made) << c.split << " " << c.by;
+        const SlackCut::Layout shorter = cut.shifted(layout, moves, c.by);
+        EXPECT_EQ(clipperCheck(shorter).sound() && lengthOf(shorter) <= length - c.by, c.made == 0.0) << c.split << " " << c.by;
     }
-    EXPECT_EQ(cut.overlapMade(layout, 70, 20, 1e9), 0.0);
-    EXPECT_EQ(cut.overlapMade(layout, 70, 22, 1e9), 2.0);
-    EXPECT_EQ(cut.overlapMade(layout, 40, 20, 1e9), 60.0);
+    EXPECT_EQ(cut.overlapMade(layout, rightOf(layout, 40), 20, length - 20, 25.0), 25.0);
+}
+
+// The least overlapping choice finds the gaps whether they line up or not;
+// the shorter layout is free of overlap as Clipper checks it and shorter
+// by the cut. Wider than the gaps, it overlaps by no more than the best
+// straight split does.
+TEST_F(SlackCutTest, LeastOverlappingFollowsTheGaps)
+{
+    for (const SlackCut::Layout &layout : {columns(), staircase()}) {
+        const cInt length = lengthOf(layout);
+        for (cInt by = 4; by <= 40; by += 4) {
+            const SlackCut::Moves moves = cut.leastOverlapping(layout, by, length - by);
+            const double made = cut.overlapMade(layout, moves, by, length - by, 1e9);
+            double straight = 1e9;
+            for (cInt split = 0; split <= length; ++split)
+                straight = std::min(straight, cut.overlapMade(layout, rightOf(layout, split), by, length - by, 1e9));
+            EXPECT_LE(made, straight) << by;
+            const SlackCut::Layout shorter = cut.shifted(layout, moves, by);
+            EXPECT_EQ(lengthOf(shorter), length - by) << by;
+            if (by <= 20) {
+                EXPECT_EQ(made, 0.0) << by;
+                EXPECT_TRUE(clipperCheck(shorter).sound()) << by;
+            }
+        }
+    }
+    // Every straight split of the staircase overlaps: only the cut through
+    // the gaps of each row is free.
+    const SlackCut::Layout layout = staircase();
+    for (cInt split = 0; split <= 140; ++split)
+        EXPECT_GT(cut.overlapMade(layout, rightOf(layout, split), 20, 120, 1e9), 0.0) << split;
 }
 
 // The overlap made is positive exactly where Clipper finds the shifted
-// layout overlapping (deeper than the unit it allows), over every split
-// and cut on a grid.
-TEST(SlackCutTest, OverlapMadeAgreesWithClipper)
+// layout overlapping (deeper than the unit it allows), out of the strip or
+// no shorter by the cut, over every split and cut on a grid.
+TEST_F(SlackCutTest, OverlapMadeAgreesWithClipper)
 {
-    const StripPlacer placer({kCell}, false, kWidth);
-    const SlackCut cut(placer, {nesting::boundsOf(kCell)}, {nesting::boundsOf(kCell)});
-    const SlackCut::Layout layout = columns();
     int overlapping = 0, clear = 0;
-    for (cInt split = 16; split < 140; split += 3)
-        for (cInt by = 2; by <= 15; by += 2) {
-            const bool made = cut.overlapMade(layout, split, by, 1e9) > 0.0;
-            EXPECT_EQ(made, !clipperCheck(cut.shifted(layout, split, by)).sound()) << split << " " << by;
-            (made ? overlapping : clear) += 1;
-        }
+    for (const SlackCut::Layout &layout : {columns(), staircase()})
+        for (cInt split = 4; split < 140; split += 3)
+            for (cInt by = 2; by <= 15; by += 2) {
+                const SlackCut::Moves moves = rightOf(layout, split);
+                const bool made = cut.overlapMade(layout, moves, by, lengthOf(layout) - by, 1e9) > 0.0;
+                const SlackCut::Layout shorter = cut.shifted(layout, moves, by);
+                EXPECT_EQ(made, !clipperCheck(shorter).sound() || lengthOf(shorter) > lengthOf(layout) - by) << split << " " << by;
+                (made ? overlapping : clear) += 1;
+            }
     EXPECT_GT(overlapping, 50);
     EXPECT_GT(clear, 50);
-}
-
-// A bound ends the sum early, at the bound.
-TEST(SlackCutTest, SumEndsAtTheBound)
-{
-    const StripPlacer placer({kCell}, false, kWidth);
-    const SlackCut cut(placer, {nesting::boundsOf(kCell)}, {nesting::boundsOf(kCell)});
-    EXPECT_EQ(cut.overlapMade(columns(), 40, 20, 25.0), 25.0);
-    EXPECT_EQ(cut.overlapMade(SlackCut::Layout(), 40, 20, 25.0), 0.0);
 }
