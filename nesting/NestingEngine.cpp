@@ -7,7 +7,6 @@
 #include "nesting/LayoutReinsertion.h"
 #include "nesting/OverlapSeparator.h"
 #include "nesting/ShapeTurns.h"
-#include "nesting/SlackCut.h"
 #include "nesting/SplitMix64.h"
 #include "nesting/StripEndTrim.h"
 #include "nesting/PlacementCheck.h"
@@ -612,16 +611,16 @@ void NestingEngine::Impl::compress(unsigned index)
         return;
     ClipperLib::cInt length = separator.usedLength(current);
     auto disrupt = [&](Layout &layout) { swap.apply(layout, extents, swapRng); };
-    // Shorter by a step: some pieces move left by it, the others stay, as a
-    // least cut through the layout chooses (SlackCut), its depths scaled at
-    // random so that attempts at one length start apart. Counted on the film
-    // pieces: such a cut leaves about the cut itself of overlap (one chain of
-    // touching pieces across the strip holds it), a straight split at random
-    // 3.5-4 times as much.
-    const SlackCut cutter(movingPlacer(), separatorPlacer ? separatorBoxes : shapeBoxes, extents);
+    // Shorter by a step: the pieces right of a random cut move left by it.
     auto shortened = [&](const Layout &from, ClipperLib::cInt cut) {
-        const ClipperLib::cInt end = separator.usedLength(from) - cut;
-        return cutter.shifted(from, cutter.leastOverlapping(from, cut, end, std::uint64_t(rng()) + 1), cut);
+        const ClipperLib::cInt split = ClipperLib::cInt(unit(rng) * double(separator.usedLength(from)));
+        Layout trial = from;
+        for (StripPlacer::Placed &p : trial) {
+            const ClipperLib::IntRect &e = extents[std::size_t(p.shape)];
+            if (p.at.X + (e.left + e.right) / 2 > split)
+                p.at.X -= cut;
+        }
+        return trial;
     };
     auto separate = [&](Layout &layout, ClipperLib::cInt at, int rounds) {
         const std::uint64_t movedBefore = separator.moves();
@@ -679,8 +678,8 @@ void NestingEngine::Impl::compress(unsigned index)
     double shrink = 0.002;
     constexpr int kAttemptsPerLength = 3;
     // Where the pieces have many edges (the film pieces), pooled layouts
-    // shaken never succeeded (0 of 86 in ten 10 s runs) and cost more than
-    // new cuts, which do: only new cuts there.
+    // shaken never succeeded (0 of 86 in ten 10 s runs on two threads) and
+    // cost more than new cuts, which do: only new cuts there.
     const bool restarts = movingPlacer().meanEdges() < kEdgesBarringRestarts;
     FailedLayoutPool pool(6);
     auto pooled = [&](const Layout &failed, ClipperLib::cInt at) {
