@@ -55,6 +55,9 @@ constexpr std::size_t kMostTrimmed = 4;
 constexpr int kSlowLayoutShare = 20;
 constexpr double kTrimmedWithin = 1.01;
 
+// Pieces with at least so many edges on average shorten by new cuts only.
+constexpr double kEdgesBarringRestarts = 32.0;
+
 // The strict check's grid, per engine unit.
 constexpr ClipperLib::cInt kStrictScale = 1024;
 
@@ -674,6 +677,10 @@ void NestingEngine::Impl::compress(unsigned index)
     constexpr double kLeastShrink = 0.0002;
     double shrink = 0.002;
     constexpr int kAttemptsPerLength = 3;
+    // Where the pieces have many edges (the film pieces), pooled layouts
+    // shaken never succeeded (0 of 86 in ten 10 s runs on two threads) and
+    // cost more than new cuts, which do: only new cuts there.
+    const bool restarts = movingPlacer().meanEdges() < kEdgesBarringRestarts;
     FailedLayoutPool pool(6);
     auto pooled = [&](const Layout &failed, ClipperLib::cInt at) {
         pool.add(separator.overlap(failed) + separator.overhang(failed, at), failed);
@@ -694,9 +701,10 @@ void NestingEngine::Impl::compress(unsigned index)
             shrink = std::min(0.005, shrink * 1.25);
         } else if (followBest()) {
         } else {
-            pooled(trial, target);
+            if (restarts)
+                pooled(trial, target);
             if (++attempts < kAttemptsPerLength) {
-                trial = attempts % 2 == 1 ? shortened(current, length - target) : restart();
+                trial = attempts % 2 == 1 || !restarts ? shortened(current, length - target) : restart();
                 continue;
             }
             if (shrink <= kLeastShrink) {
