@@ -25,4 +25,10 @@ bool LeadFollowing::follows(ClipperLib::cInt own, ClipperLib::cInt best) const
     return failures >= patience || double(own) > double(best) * (1.0 + margin);
 }
 
+bool LeadFollowing::overtaken(ClipperLib::cInt target, ClipperLib::cInt best) const
+{
+    // A success makes it move on (no longer stuck): only the margin counts.
+    return double(target) > double(best) * (1.0 + margin);
+}
+
 } // namespace nesting

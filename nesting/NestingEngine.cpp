@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -174,6 +175,8 @@ struct NestingEngine::Impl
     std::atomic<std::uint64_t> separations{0}, shortenings{0}, pieceMoves{0};
     // When shortening last gave the best layout (the clock's count; 0 never).
     std::atomic<Clock::rep> shortenedAt{0};
+    // The best layout's length (engine units), read without the lock.
+    std::atomic<ClipperLib::cInt> shortest{std::numeric_limits<ClipperLib::cInt>::max()};
     Clock::time_point begun, deadline;
     std::vector<std::thread> workers;
     bool started = false;
@@ -452,8 +455,13 @@ bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result,
                      [](const Evaluated &a, const Evaluated &b) { return a.result.usedLength < b.result.usedLength; });
     if (elite.size() > 8)
         elite.pop_back();
-    if (better)
+    if (better) {
         ++serial;
+        ClipperLib::cInt right = 0;
+        for (const StripPlacer::Placed &p : layout)
+            right = std::max(right, p.at.X + extents[std::size_t(p.shape)].right);
+        shortest = right;
+    }
     return better;
 }
 
@@ -622,9 +630,19 @@ void NestingEngine::Impl::compress(unsigned index)
         }
         return trial;
     };
+    // Each thread keeps a layout of its own: better orders are taken up at
+    // once, another thread's shorter layout only once this one lags behind
+    // or is stuck. Where layouts take long, a thread makes a handful of
+    // shorter layouts in the budget, and apart they add up to little (200
+    // film pieces, eight threads: the best 0.5 % shorter where the threads'
+    // own had gained 2.6 % between them); there any shorter layout is taken
+    // up at once, so that every thread's success shortens the one layout.
+    LeadFollowing lead = slowLayouts.load() ? LeadFollowing::closely() : LeadFollowing(0.01, 2);
     auto separate = [&](Layout &layout, ClipperLib::cInt at, int rounds) {
         const std::uint64_t movedBefore = separator.moves();
-        const bool separated = separator.separate(layout, at, rounds, shouldStop);
+        // Given up once another thread's best makes its success moot.
+        const auto outrun = [&] { return shouldStop() || lead.overtaken(at, shortest.load()); };
+        const bool separated = separator.separate(layout, at, rounds, outrun);
         ++evaluations;
         ++separations;
         pieceMoves += separator.moves() - movedBefore;
@@ -641,10 +659,6 @@ void NestingEngine::Impl::compress(unsigned index)
         length = separator.usedLength(trial);
         return true;
     };
-    // Each thread keeps a layout of its own: better orders
-    // are taken up at once, another thread's shorter layout only once this
-    // one lags behind or is stuck.
-    LeadFollowing lead(0.01, 2);
     auto followBest = [&] {
         Layout best = bestLayout();
         if (best.empty())

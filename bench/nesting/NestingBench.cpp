@@ -98,9 +98,19 @@ int main(int argc, char **argv)
             better = step;
         }
         const auto end = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget - 0.05));
+        // The best at each eighth of the budget: how fast the threads
+        // together shorten it, beyond the first 10 s.
+        std::string eighths;
+        int eighthsSeen = 0;
         while (Clock::now() < end) {
             const std::uint64_t serial = engine.bestSerial();
             const double at = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (at >= budget * (eighthsSeen + 1) / 8.0 && eighthsSeen < 7) {
+                ++eighthsSeen;
+                char mark[32];
+                std::snprintf(mark, sizeof mark, "%s%.2f", eighths.empty() ? "" : " ", engine.best().efficiency * 100);
+                eighths += mark;
+            }
             if (serial != seen && at < 10.0) {
                 seen = serial;
                 char step[48];
@@ -122,6 +132,7 @@ int main(int argc, char **argv)
         const double wall = std::chrono::duration<double>(s1 - t0).count();
         std::printf("  start took %.2f s, first result %.2f s after it, %llu layouts tried; better results in the first 10 s: %s\n",
                     startSeconds, firstSeconds, (unsigned long long)engine.evaluations(), better.c_str());
+        std::printf("  best at each eighth of the budget: %s %.2f %%\n", eighths.c_str(), best.efficiency * 100);
         std::printf("  shortening: %.1f separations a second, %llu shorter layouts, %.0f pieces moved a second\n",
                     double(engine.separations()) / wall, (unsigned long long)engine.shortenings(), double(engine.pieceMoves()) / wall);
     }

@@ -254,3 +254,47 @@ TEST(NestingEngineTest, SeededSearchesOfferCheckedLayouts)
         EXPECT_EQ(engine.refusedLayouts(), 0u) << seed;
     }
 }
+
+// Eight threads on pieces of many edges, where a layout takes long against
+// the budget, so that the shortening threads take up each other's shorter
+// layouts at once and give up searches another thread has outrun: Stop still
+// ends them at once, and what is left is the best layout offered, checked,
+// every piece placed.
+TEST(NestingEngineTest, ThreadsFollowingEachOtherStopAtOnceWithTheBestLayout)
+{
+    NestingRequest request;
+    request.width = 400;
+    request.budgetSeconds = 3;
+    request.threads = 8;
+    request.seed = 3;
+    for (int i = 0; i < 72; ++i) {
+        NestPiece piece;
+        piece.id = i + 1;
+        const double r = 14.0 + (i * 7 % 23);
+        for (int k = 0; k < 48; ++k) {
+            const double a = 2 * kPi * k / 48;
+            const double rr = r * (1.0 + 0.3 * std::sin(3 * a + i));
+            piece.outline.push_back({rr * std::cos(a) * 1.4, rr * std::sin(a)});
+        }
+        piece.rotations = rotationsForStep(90);
+        request.pieces.push_back(piece);
+    }
+    NestingEngine engine;
+    ASSERT_TRUE(engine.start(request));
+    const auto begun = std::chrono::steady_clock::now();
+    while (engine.running() && engine.shortenings() < 2 && std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(2600))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const NestingResult seen = engine.best();
+    const auto asked = std::chrono::steady_clock::now();
+    engine.stop();
+    const double stopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(stopMs, 1000.0);
+    const NestingResult result = engine.best();
+    ASSERT_TRUE(result.valid);
+    EXPECT_EQ(result.placements.size(), request.pieces.size());
+    EXPECT_TRUE(checkPlacement(request, result).sound());
+    if (seen.valid) {
+        EXPECT_LE(result.usedLength, seen.usedLength);
+    }
+    EXPECT_GT(engine.separations(), 0u);
+}
