@@ -218,10 +218,8 @@ void CSVGScene::onDocumentChanged()
     attachItems();
     // A drawing read anew: its shapes may have taken the addresses of the last one's,
     // which the items are kept by.
-    if (m_document->drawingGeneration() != m_listedDrawing) {
-        for (CanvasShapeRecord *item : m_items.takeAll())
-            dropItem(item);
-    }
+    if (m_document->drawingGeneration() != m_listedDrawing)
+        dropAllItems();
 
     ++m_pass;
     const QVector<CSVGElement *> &children = m_document->rootElement()->children();
@@ -398,6 +396,32 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
             m_showingOthers.remove(item);
     }
     return true;
+}
+
+void CSVGScene::dropAllItems()
+{
+    // Records kept apart from the table (following a shape by id) or painted by Qt's
+    // items leave one by one, as they entered.
+    if (!m_unmapped.isEmpty() || !m_strayFollowers.isEmpty() || !m_proxies.isEmpty()) {
+        for (CanvasShapeRecord *item : m_items.takeAll())
+            dropItem(item);
+        return;
+    }
+    // Otherwise the index holds the table's records only and goes whole, with one area
+    // noted for all of them.
+    QVector<CanvasShapeRecord *> records = m_items.takeAll();
+    putInAddressOrder(records);
+    m_roundItemsAt = 0;
+    m_roundItems.clear();
+    m_itemIndex.clear();
+    m_showingOthers.clear();
+    QRectF area;
+    for (CanvasShapeRecord *item : qAsConst(records)) {
+        area |= item->boundingRect();
+        delete item;
+    }
+    if (!area.isNull())
+        noteShapeArea(area);
 }
 
 void CSVGScene::dropItem(CanvasShapeRecord *item)
