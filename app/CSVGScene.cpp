@@ -16,8 +16,42 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+namespace {
+// Sorts by address, by cache line: a radix sort on the lines from the lowest one,
+// 16 bits a pass, as many passes as the addresses' span needs (two for 256 GB).
+void putInAddressOrder(QVector<CanvasShapeRecord *> &records)
+{
+    const int count = records.size();
+    if (count < 2)
+        return;
+    const auto [low, high] = std::minmax_element(records.cbegin(), records.cend());
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(*low);
+    const std::uintptr_t span = (reinterpret_cast<std::uintptr_t>(*high) - base) >> 6;
+    constexpr int kDigitBits = 16;
+    constexpr std::size_t kDigits = std::size_t(1) << kDigitBits;
+    std::vector<CanvasShapeRecord *> from(records.cbegin(), records.cend()), to(from.size());
+    std::vector<int> starts(kDigits);
+    for (int shift = 0; shift < int(sizeof(std::uintptr_t) * 8) && (span >> shift) != 0; shift += kDigitBits) {
+        auto digit = [base, shift](const CanvasShapeRecord *r) {
+            return ((reinterpret_cast<std::uintptr_t>(r) - base) >> 6 >> shift) & (kDigits - 1);
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const CanvasShapeRecord *r : from)
+            ++starts[digit(r)];
+        int at = 0;
+        for (int &start : starts)
+            at += std::exchange(start, at);
+        for (CanvasShapeRecord *r : from)
+            to[std::size_t(starts[digit(r)]++)] = r;
+        from.swap(to);
+    }
+    std::copy(from.cbegin(), from.cend(), records.begin());
+}
+} // namespace
 
 QMutex &CSVGScene::canvasMutex()
 {
@@ -60,9 +94,11 @@ CSVGScene::~CSVGScene()
     m_shapeLayer = nullptr;
     clear();
     // The records come in the table's hashed order, each dropping a count on its id's
-    // text: at a million shapes nearly every record and every text is out of the caches,
-    // and each locked count waits for the one before it. Asked for ahead, they arrive
-    // together.
+    // text: at a million shapes nearly every record and every text is out of the caches.
+    // Taken in the order they lie in memory (the order they were made in, and their
+    // ids' texts were read in), each one's memory follows the last one's; asked for
+    // ahead, the misses left arrive together.
+    putInAddressOrder(records);
     constexpr int kAhead = 8;
     const int count = records.size();
     for (int i = 0; i < count; ++i) {
@@ -182,10 +218,8 @@ void CSVGScene::onDocumentChanged()
     attachItems();
     // A drawing read anew: its shapes may have taken the addresses of the last one's,
     // which the items are kept by.
-    if (m_document->drawingGeneration() != m_listedDrawing) {
-        for (CanvasShapeRecord *item : m_items.takeAll())
-            dropItem(item);
-    }
+    if (m_document->drawingGeneration() != m_listedDrawing)
+        dropAllItems();
 
     ++m_pass;
     const QVector<CSVGElement *> &children = m_document->rootElement()->children();
@@ -362,6 +396,32 @@ bool CSVGScene::updateChangedItems(const QSet<const CSVGElement *> &changed)
             m_showingOthers.remove(item);
     }
     return true;
+}
+
+void CSVGScene::dropAllItems()
+{
+    // Records kept apart from the table (following a shape by id) or painted by Qt's
+    // items leave one by one, as they entered.
+    if (!m_unmapped.isEmpty() || !m_strayFollowers.isEmpty() || !m_proxies.isEmpty()) {
+        for (CanvasShapeRecord *item : m_items.takeAll())
+            dropItem(item);
+        return;
+    }
+    // Otherwise the index holds the table's records only and goes whole, with one area
+    // noted for all of them.
+    QVector<CanvasShapeRecord *> records = m_items.takeAll();
+    putInAddressOrder(records);
+    m_roundItemsAt = 0;
+    m_roundItems.clear();
+    m_itemIndex.clear();
+    m_showingOthers.clear();
+    QRectF area;
+    for (CanvasShapeRecord *item : qAsConst(records)) {
+        area |= item->boundingRect();
+        delete item;
+    }
+    if (!area.isNull())
+        noteShapeArea(area);
 }
 
 void CSVGScene::dropItem(CanvasShapeRecord *item)

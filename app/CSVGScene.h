@@ -105,6 +105,8 @@ protected:
     void drawBackground(QPainter *painter, const QRectF &exposed) override;
 
 private:
+    // A drawing read anew: every record of the last one goes.
+    void dropAllItems();
     void dropItem(CanvasShapeRecord *item);
     void attachItem(CanvasShapeRecord *item);
     // Every detached item joined: the list goes.

@@ -85,6 +85,49 @@ TEST_F(CanvasFixture, DrawingReadAnewGetsItemsOfItsOwn)
     }
 }
 
+// A drawing read in place of another leaves none of the last one's records in the
+// canvas's squares, and the new one's shapes come back with an undo after a delete.
+TEST_F(CanvasFixture, DrawingReadAnewLeavesNoRecordOfTheLastAndUndoes)
+{
+    auto drawing = [](double offset, int count) {
+        QString svg = QStringLiteral("<svg viewBox=\"0 0 4000 200\">");
+        for (int i = 0; i < count; ++i) {
+            const double x = offset + 60 * i;
+            svg += QStringLiteral("<path id=\"q%1\" d=\"M%2 10L%3 10L%3 40Z\"/>").arg(i).arg(x).arg(x + 30);
+        }
+        return svg + QStringLiteral("</svg>");
+    };
+    CSVGScene *scene = view->svgScene();
+    const QRectF first(-10, 0, 1000, 100), second(1990, 0, 1000, 100);
+    ASSERT_TRUE(doc().loadFromText(drawing(0, 12), false));
+    doc().emitChanged();
+    scene->attachItems();
+    ASSERT_EQ(scene->shapeItemsIn(first).size(), 12);
+
+    ASSERT_TRUE(doc().loadFromText(drawing(2000, 5), false));
+    doc().emitChanged();
+    scene->attachItems();
+    EXPECT_TRUE(scene->shapeItemsIn(first).isEmpty());
+    EXPECT_FALSE(scene->hasShapeItemIn(first));
+    EXPECT_EQ(scene->itemMap().size(), 5);
+    ASSERT_EQ(scene->shapeItemsIn(second).size(), 5);
+    for (const CanvasShapeRecord *item : scene->shapeItemsIn(second))
+        EXPECT_EQ(scene->itemMap().value(item->element()), item);
+
+    CSVGElement *gone = doc().getElementById(QStringLiteral("q2"));
+    ASSERT_NE(gone, nullptr);
+    doc().selectElement(gone, QColor(Qt::green));
+    CSVGSelectionCommands::deleteSelection(&doc());
+    EXPECT_EQ(scene->itemMap().size(), 4);
+    EXPECT_EQ(scene->shapeItemsIn(second).size(), 4);
+    doc().history().undo();
+    doc().emitChanged();
+    scene->attachItems();
+    EXPECT_EQ(scene->itemMap().size(), 5);
+    EXPECT_EQ(scene->shapeItemsIn(second).size(), 5);
+    EXPECT_TRUE(scene->shapeItemsIn(first).isEmpty());
+}
+
 TEST_F(CanvasFixture, PaintingShowsPageShapesAndSelectionFrame)
 {
     CSVGElement *r = addRect(60, 20, 40, 30);
