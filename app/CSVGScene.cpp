@@ -51,6 +51,28 @@ void putInAddressOrder(QVector<CanvasShapeRecord *> &records)
     }
     std::copy(from.cbegin(), from.cend(), records.begin());
 }
+
+// The records come in the table's hashed order, each dropping a count on its id's
+// text: at a million shapes nearly every record and every text is out of the caches.
+// Taken in the order they lie in memory (the order they were made in, and their ids'
+// texts were read in), each one's memory follows the last one's; asked for ahead, the
+// misses left arrive together. area, where given, gathers their rectangles.
+void deleteInMemoryOrder(QVector<CanvasShapeRecord *> &records, QRectF *area = nullptr)
+{
+    putInAddressOrder(records);
+    constexpr int kAhead = 8;
+    const int count = records.size();
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(records[i + 2 * kAhead], 1);
+        if (i + kAhead < count)
+            records[i + kAhead]->prefetchForDelete();
+        if (area)
+            *area |= records[i]->boundingRect();
+        delete records[i];
+    }
+    records.clear();
+}
 } // namespace
 
 QMutex &CSVGScene::canvasMutex()
@@ -93,21 +115,7 @@ CSVGScene::~CSVGScene()
     m_selectionFrame = nullptr;
     m_shapeLayer = nullptr;
     clear();
-    // The records come in the table's hashed order, each dropping a count on its id's
-    // text: at a million shapes nearly every record and every text is out of the caches.
-    // Taken in the order they lie in memory (the order they were made in, and their
-    // ids' texts were read in), each one's memory follows the last one's; asked for
-    // ahead, the misses left arrive together.
-    putInAddressOrder(records);
-    constexpr int kAhead = 8;
-    const int count = records.size();
-    for (int i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(records[i + 2 * kAhead], 1);
-        if (i + kAhead < count)
-            records[i + kAhead]->prefetchForDelete();
-        delete records[i];
-    }
+    deleteInMemoryOrder(records);
 }
 
 void CSVGScene::setDocument(CSVGDocument *document)
@@ -410,16 +418,12 @@ void CSVGScene::dropAllItems()
     // Otherwise the index holds the table's records only and goes whole, with one area
     // noted for all of them.
     QVector<CanvasShapeRecord *> records = m_items.takeAll();
-    putInAddressOrder(records);
     m_roundItemsAt = 0;
     m_roundItems.clear();
     m_itemIndex.clear();
     m_showingOthers.clear();
     QRectF area;
-    for (CanvasShapeRecord *item : qAsConst(records)) {
-        area |= item->boundingRect();
-        delete item;
-    }
+    deleteInMemoryOrder(records, &area);
     if (!area.isNull())
         noteShapeArea(area);
 }

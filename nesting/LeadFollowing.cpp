@@ -22,7 +22,7 @@ bool LeadFollowing::follows(ClipperLib::cInt own, ClipperLib::cInt best) const
 {
     if (best >= own)
         return false;
-    return failures >= patience || double(own) > double(best) * (1.0 + margin);
+    return failures >= patience || overtaken(own, best);
 }
 
 bool LeadFollowing::overtaken(ClipperLib::cInt target, ClipperLib::cInt best) const

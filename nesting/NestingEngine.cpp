@@ -457,10 +457,7 @@ bool NestingEngine::Impl::offer(const Candidate &c, const NestingResult &result,
         elite.pop_back();
     if (better) {
         ++serial;
-        ClipperLib::cInt right = 0;
-        for (const StripPlacer::Placed &p : layout)
-            right = std::max(right, p.at.X + extents[std::size_t(p.shape)].right);
-        shortest = right;
+        shortest = OverlapSeparator::usedLength(layout, extents);
     }
     return better;
 }

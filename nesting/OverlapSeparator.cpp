@@ -148,7 +148,7 @@ double OverlapSeparator::overhang(const Layout &layout, cInt length) const
     return sum;
 }
 
-cInt OverlapSeparator::usedLength(const Layout &layout) const
+cInt OverlapSeparator::usedLength(const Layout &layout, const std::vector<ClipperLib::IntRect> &extents)
 {
     cInt right = 0;
     for (const StripPlacer::Placed &p : layout)

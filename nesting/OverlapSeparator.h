@@ -55,7 +55,9 @@ public:
     bool separate(Layout &layout, ClipperLib::cInt length, int rounds, const std::function<bool()> &shouldStop);
 
     // Where the right end of the rightmost piece lies.
-    ClipperLib::cInt usedLength(const Layout &layout) const;
+    ClipperLib::cInt usedLength(const Layout &layout) const { return usedLength(layout, extents); }
+    // The same for pieces of the given extents.
+    static ClipperLib::cInt usedLength(const Layout &layout, const std::vector<ClipperLib::IntRect> &extents);
 
     // Pieces moved since the separator was made.
     std::uint64_t moves() const { return moveCount; }

@@ -579,11 +579,8 @@ QString CSVGElement::getId() const
 {
     // By its key, as getAttribute finds it (no subclass reads "id" otherwise): passes
     // over a drawing ask every shape, and the name's lookup cost more than the value's.
-    const quint16 key = static_cast<quint16>(idKey());
-    if (m_attributes.contains(key))
-        return m_attributes.value(key);
-    const QString *named = namedValue(QStringLiteral("id"));
-    return named ? *named : QString();
+    static const KnownAttributeKey key(QStringLiteral("id"));
+    return plainAttribute(key);
 }
 
 double CSVGElement::getAttributeNumber(const QString &name) const
