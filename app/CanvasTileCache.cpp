@@ -550,12 +550,31 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
             AheadJob &job = jobs[j];
             paintShape(canvas, job.item, job.itemToPixels, hints, job.image);
             // Off the slice's memory, which its next shape is painted on.
-            keepPaintedPart(job.image);
+            keepPaintedPartIn(canvas, slice, job);
         }
     });
+    // The painted parts are read in place: an image of its own for each shape, made on
+    // a worker and let go here, cost more than painting a small shape.
+    std::vector<std::shared_ptr<const std::vector<quint32>>> memories(static_cast<size_t>(slices));
+    for (int s = 0; s < slices; ++s) {
+        std::vector<quint32> &painted = m_sliceCanvases[size_t(s)]->painted;
+        if (!painted.empty()) {
+            memories[size_t(s)] = std::make_shared<std::vector<quint32>>(std::move(painted));
+            painted = std::vector<quint32>();
+        }
+    }
     const int firstLeft = firstLeftJob.load(std::memory_order_relaxed);
-    for (int j = 0; j < firstLeft; ++j)
-        ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
+    for (int j = 0; j < firstLeft; ++j) {
+        AheadJob &job = jobs[j];
+        if (job.slice >= 0) {
+            const QSize size = job.image.pixels.size();
+            job.image.memory = memories[size_t(job.slice)];
+            job.image.image = QImage(reinterpret_cast<const uchar *>(job.image.memory->data() + job.offset),
+                                     size.width(), size.height(), qsizetype(size.width()) * 4,
+                                     QImage::Format_ARGB32_Premultiplied);
+        }
+        ahead[size_t(job.index - from)] = std::move(job.image);
+    }
     return firstLeft < jobs.size() ? jobs[firstLeft].index : to;
 }
 
@@ -583,6 +602,31 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
         return;
     const QRect used = paintedPart(image.image);
     image.image = used.isEmpty() ? QImage() : image.image.copy(used);
+    image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
+}
+
+void CanvasTileCache::keepPaintedPartIn(ShapeCanvas &canvas, int slice, AheadJob &job)
+{
+    ItemImage &image = job.image;
+    if (image.image.isNull())
+        return;
+    const QRect used = paintedPart(image.image);
+    // A large one keeps an image of its own, so that the run's memory stays small.
+    if (qint64(used.width()) * used.height() > ShapeImagePool::kKeptArea) {
+        image.image = image.image.copy(used);
+        image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
+        return;
+    }
+    if (!used.isEmpty()) {
+        job.slice = slice;
+        job.offset = canvas.painted.size();
+        const int width = used.width();
+        for (int y = used.top(); y <= used.bottom(); ++y) {
+            const quint32 *line = reinterpret_cast<const quint32 *>(image.image.constScanLine(y)) + used.left();
+            canvas.painted.insert(canvas.painted.end(), line, line + width);
+        }
+    }
+    image.image = QImage();
     image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
 }
 
@@ -629,8 +673,14 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
             m_edgeShapes.clear();
             m_edgeShapeBytes = 0;
         }
-        m_edgeShapes.insert(item, *own);
-        m_edgeShapeBytes += own->image.sizeInBytes();
+        // Kept past the run whose memory a shape painted ahead reads.
+        ItemImage kept = *own;
+        if (kept.memory) {
+            kept.image = kept.image.copy();
+            kept.memory.reset();
+        }
+        m_edgeShapeBytes += kept.image.sizeInBytes();
+        m_edgeShapes.insert(item, std::move(kept));
         return &*own;
     }
     quint64 block = kWholeShape;
