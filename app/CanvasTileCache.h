@@ -107,7 +107,9 @@ private:
         QImage image;
         // The item's rectangle when painted; an item made anew at a freed address differs.
         QRectF scene;
-        // The memory the image reads, for a shape painted ahead: shared by a run's shapes.
+        // Or, for a shape painted ahead, its pixels in rows of pixels.width(), within the
+        // memory of the run it was painted in (shared by the run's shapes).
+        const quint32 *bits = nullptr;
         std::shared_ptr<const std::vector<quint32>> memory;
     };
     // A shape for the workers to paint ahead, with what they need of it read on this thread.
