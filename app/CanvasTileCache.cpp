@@ -399,6 +399,38 @@ QRect pixelsOf(const CanvasShapeRecord *item, const QTransform &itemToPixels)
     return itemToPixels.mapRect(item->boundingRect()).toRect().adjusted(-1, -1, 1, 1);
 }
 
+// x times alpha / 255 in each of the four bytes, rounded as the raster engine rounds.
+inline quint32 byteTimes(quint32 x, quint32 alpha)
+{
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * alpha;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// Premultiplied pixels at source (rows of sourceStride pixels, lying at from) drawn over
+// the square's pixels, as a painter draws an image over another at whole pixels.
+void blendOver(uchar *square, qsizetype squareBytesPerLine, const QRect &squareRect, const quint32 *source,
+               int sourceStride, const QRect &from)
+{
+    const QRect area = from & squareRect;
+    if (area.isEmpty())
+        return;
+    const int width = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const quint32 *s = source + qsizetype(y - from.top()) * sourceStride + (area.left() - from.left());
+        quint32 *d = reinterpret_cast<quint32 *>(square + qsizetype(y - squareRect.top()) * squareBytesPerLine) +
+                     (area.left() - squareRect.left());
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = s[x];
+            if (p >= 0xff000000u)
+                d[x] = p;
+            else if (p)
+                d[x] = p + byteTimes(d[x], 255 - (p >> 24));
+        }
+    }
+}
+
 // Shapes painted ahead by each worker in one run. Each run costs a wake-up and a wait
 // of the threads, worth more than a small shape's painting, and far more on a busy
 // machine, where a woken worker waits its turn for a processor; the workers look at
@@ -550,12 +582,28 @@ int CanvasTileCache::paintAhead(const QList<CanvasShapeRecord *> &items, int fro
             AheadJob &job = jobs[j];
             paintShape(canvas, job.item, job.itemToPixels, hints, job.image);
             // Off the slice's memory, which its next shape is painted on.
-            keepPaintedPart(job.image);
+            keepPaintedPartIn(canvas, slice, job);
         }
     });
+    // The painted parts are read in place: an image of its own for each shape, made on
+    // a worker and let go here, cost more than painting a small shape.
+    std::vector<std::shared_ptr<const std::vector<quint32>>> memories(static_cast<size_t>(slices));
+    for (int s = 0; s < slices; ++s) {
+        std::vector<quint32> &painted = m_sliceCanvases[size_t(s)]->painted;
+        if (!painted.empty()) {
+            memories[size_t(s)] = std::make_shared<std::vector<quint32>>(std::move(painted));
+            painted = std::vector<quint32>();
+        }
+    }
     const int firstLeft = firstLeftJob.load(std::memory_order_relaxed);
-    for (int j = 0; j < firstLeft; ++j)
-        ahead[size_t(jobs[j].index - from)] = std::move(jobs[j].image);
+    for (int j = 0; j < firstLeft; ++j) {
+        AheadJob &job = jobs[j];
+        if (job.slice >= 0) {
+            job.image.memory = memories[size_t(job.slice)];
+            job.image.bits = job.image.memory->data() + job.offset;
+        }
+        ahead[size_t(job.index - from)] = std::move(job.image);
+    }
     return firstLeft < jobs.size() ? jobs[firstLeft].index : to;
 }
 
@@ -583,6 +631,31 @@ void CanvasTileCache::keepPaintedPart(ItemImage &image)
         return;
     const QRect used = paintedPart(image.image);
     image.image = used.isEmpty() ? QImage() : image.image.copy(used);
+    image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
+}
+
+void CanvasTileCache::keepPaintedPartIn(ShapeCanvas &canvas, int slice, AheadJob &job)
+{
+    ItemImage &image = job.image;
+    if (image.image.isNull())
+        return;
+    const QRect used = paintedPart(image.image);
+    // A large one keeps an image of its own, so that the run's memory stays small.
+    if (qint64(used.width()) * used.height() > ShapeImagePool::kKeptArea) {
+        image.image = image.image.copy(used);
+        image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
+        return;
+    }
+    if (!used.isEmpty()) {
+        job.slice = slice;
+        job.offset = canvas.painted.size();
+        const int width = used.width();
+        for (int y = used.top(); y <= used.bottom(); ++y) {
+            const quint32 *line = reinterpret_cast<const quint32 *>(image.image.constScanLine(y)) + used.left();
+            canvas.painted.insert(canvas.painted.end(), line, line + width);
+        }
+    }
+    image.image = QImage();
     image.pixels = QRect(image.pixels.topLeft() + used.topLeft(), used.size());
 }
 
@@ -629,8 +702,18 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
             m_edgeShapes.clear();
             m_edgeShapeBytes = 0;
         }
-        m_edgeShapes.insert(item, *own);
-        m_edgeShapeBytes += own->image.sizeInBytes();
+        // Kept past the run whose memory a shape painted ahead reads.
+        ItemImage kept = *own;
+        if (kept.bits) {
+            const QSize size = kept.pixels.size();
+            kept.image = QImage(reinterpret_cast<const uchar *>(kept.bits), size.width(), size.height(),
+                                qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied)
+                             .copy();
+            kept.bits = nullptr;
+            kept.memory.reset();
+        }
+        m_edgeShapeBytes += kept.image.sizeInBytes();
+        m_edgeShapes.insert(item, std::move(kept));
         return &*own;
     }
     quint64 block = kWholeShape;
@@ -771,6 +854,15 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
     QVector<QPainter *> painters;
     for (QImage &image : images)
         painters.append(new QPainter(&image));
+    // Blended here without the painters where the formats allow: a painter's image
+    // drawing costs more than blending the few pixels of a small shape. The painters
+    // made the images their own already, so their memory stays where it is.
+    QVector<uchar *> squareBits;
+    for (QImage &image : images) {
+        const bool plain = image.format() == QImage::Format_RGB32 ||
+                           image.format() == QImage::Format_ARGB32_Premultiplied;
+        squareBits.append(plain ? image.bits() : nullptr);
+    }
     const QList<CanvasShapeRecord *> items =
         resumed ? m_unfinished.items
                 : m_view->svgScene()->shapeItemsIn(m_zoom.inverted().mapRect(QRectF(covered.adjusted(-2, -2, 2, 2))));
@@ -803,8 +895,23 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
             if (!reach.intersects(squares.at(i)))
                 continue;
             const ItemImage *image = itemImageFor(item, reach, squares.at(i), own, paintedAhead);
-            if (!image->image.isNull())
-                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->image);
+            const QImage &own = image->image;
+            if (image->bits && squareBits.at(i)) {
+                blendOver(squareBits.at(i), images.at(i).bytesPerLine(), squares.at(i), image->bits,
+                          image->pixels.width(), image->pixels);
+            } else if (image->bits) {
+                const QSize size = image->pixels.size();
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(),
+                                          QImage(reinterpret_cast<const uchar *>(image->bits), size.width(),
+                                                 size.height(), qsizetype(size.width()) * 4,
+                                                 QImage::Format_ARGB32_Premultiplied));
+            } else if (!own.isNull() && squareBits.at(i) && own.format() == QImage::Format_ARGB32_Premultiplied) {
+                blendOver(squareBits.at(i), images.at(i).bytesPerLine(), squares.at(i),
+                          reinterpret_cast<const quint32 *>(own.constBits()), own.bytesPerLine() / 4,
+                          QRect(image->pixels.topLeft(), own.size()));
+            } else if (!own.isNull()) {
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), own);
+            }
         }
     };
     // A run of the workers that painted nothing (out of time) starts no other while blending.

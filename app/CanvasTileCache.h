@@ -107,6 +107,10 @@ private:
         QImage image;
         // The item's rectangle when painted; an item made anew at a freed address differs.
         QRectF scene;
+        // Or, for a shape painted ahead, its pixels in rows of pixels.width(), within the
+        // memory of the run it was painted in (shared by the run's shapes).
+        const quint32 *bits = nullptr;
+        std::shared_ptr<const std::vector<quint32>> memory;
     };
     // A shape for the workers to paint ahead, with what they need of it read on this thread.
     struct AheadJob
@@ -115,6 +119,9 @@ private:
         CanvasShapeRecord *item;
         QTransform itemToPixels;
         ItemImage image;
+        // Where the painted part lies: the painting thread's memory of the run, from offset.
+        int slice = -1;
+        size_t offset = 0;
     };
     // The shapes of items[from, to) the workers may paint.
     struct AheadJobs
@@ -128,6 +135,8 @@ private:
     {
         ShapeImagePool images;
         QVector<uchar> scratch;
+        // The painted parts of the shapes painted ahead in one run, one after the other.
+        std::vector<quint32> painted;
     };
     // A shape's image shared by squares: the item, and the block for a part of a large one.
     using SharedKey = QPair<quintptr, quint64>;
@@ -195,6 +204,8 @@ private:
                                const std::optional<ItemImage> *ahead) const;
     // A copy of the painted part alone.
     static void keepPaintedPart(ItemImage &image);
+    // The painted part alone, copied into the canvas's memory of the run.
+    static void keepPaintedPartIn(ShapeCanvas &canvas, int slice, AheadJob &job);
     // A small shape across a square's edge painted since the last change, while the
     // item is where it was painted (one made anew at a freed address is not).
     const ItemImage *keptEdgeShape(const CanvasShapeRecord *item, const QRectF &scene) const;

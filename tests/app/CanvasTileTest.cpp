@@ -610,6 +610,34 @@ TEST_F(CanvasFixture, ShapesPaintedAheadAmongOthersPaintAsOnThisThread)
                                    {&four}, {-1, 1}, 4.5, QPointF(60, 40), 20000, 1);
 }
 
+namespace {
+
+// Overlapping translucent shapes, every third four times as large as the others.
+QString mixedSizesDrawing(int count)
+{
+    QString svg = QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">");
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 40) * 3.5 + 3, y = (i / 40) * 3.5 + 3, k = i % 3 == 0 ? 4.0 : 1.0;
+        svg += QStringLiteral("<path id=\"p%1\" d=\"M%2 %3C%4 %5 %6 %7 %8 %9Q%10 %11 %2 %3Z\" fill=\"#FFFFFF\" "
+                              "fill-opacity=\"0.7\" stroke=\"#000000\"/>")
+                   .arg(i).arg(x).arg(y).arg(x + 3 * k).arg(y - k).arg(x + 4 * k).arg(y + 3 * k).arg(x + k)
+                   .arg(y + 4 * k).arg(x - 2 * k).arg(y + k);
+    }
+    return svg + QStringLiteral("</svg>");
+}
+
+} // namespace
+
+// Runs of the workers holding shapes whose painted part is larger than the small ones
+// they keep side by side in one memory, and smaller ones: both kinds blend into the
+// squares as this thread alone paints them.
+TEST_F(CanvasFixture, LargeAndSmallShapesOfOneRunPaintedAheadPaintAsOnThisThread)
+{
+    SliceWorkers two(2), four(4);
+    expectWorkersPaintAsThisThread([this] { delete view; SetUp(); return view; }, mixedSizesDrawing(600),
+                                   {&two, &four}, {-1, 1}, 4.5, QPointF(60, 40), 20000, 1);
+}
+
 // Squares of a thousand overlapping shapes and more, each square many runs of the
 // workers: this thread blends one run while they paint the next, and readies the one
 // after, then paints with them. The squares come out as this thread alone makes them,
