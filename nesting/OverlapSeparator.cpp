@@ -417,8 +417,11 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
             const std::size_t i = colliding[k];
             move(layout, i, length);
             // Still wedged after its best move alone: traded with a piece of
-            // its size, both then settled from their new places.
-            if (!tracker.colliding(i))
+            // its size, both then settled from their new places. Only where
+            // pieces have many edges: on the film pieces (some 45 edges) the
+            // trades took the strip 0.5 % shorter in 10 s; on the public
+            // instances of 7-23 edges they cost most separations and lost.
+            if (!manyEdged || !tracker.colliding(i))
                 continue;
             const std::size_t j = tradePlaces(layout, i, length);
             if (j != kNone) {

@@ -25,8 +25,8 @@ namespace nesting {
 // exactly). Where the pieces have many edges, the samples are ranked by the
 // pieces' inscribed circles first and only the best few measured exactly,
 // and a separation that ends overlapping by slivers is pushed apart.
-// A piece still overlapping after its move trades places with a piece of
-// about its size when that weighs less for the two.
+// There too, a piece still overlapping after its move trades places with a
+// piece of about its size when that weighs less for the two.
 // A piece may stick out of the strip
 // (shortened under it): that counts as an overlap with the strip, weighted
 // per piece as pairs are, instead of the piece being pushed into its
