@@ -37,6 +37,10 @@ constexpr int kMostSlides = 4;
 // The descent's last step, of the piece's size: the slides out of its
 // neighbours then take it to touching them exactly.
 constexpr double kFinestStep = 1e-3;
+// Pieces trade places with those next to them in size order (so many either
+// way) whose least boxes differ by at most the ratio.
+constexpr std::size_t kPeerWindow = 6;
+constexpr double kPeerRatio = 1.3;
 
 // The place nearest at within the range r of a piece's places.
 IntPoint within(const IntPoint &at, const IntRect &r)
@@ -68,11 +72,95 @@ OverlapSeparator::OverlapSeparator(const StripPlacer &placer, std::vector<std::v
     // separations. Slivers are pushed apart only there too: measured to pay
     // on those pieces, not shown either way on the others.
     manyEdged = placer.meanEdges() >= kEdgesWorthRanking;
+
+    const std::size_t n = this->choices.size();
+    std::vector<double> boxAreas(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (int shape : this->choices[i]) {
+            const IntRect &e = this->extents[std::size_t(shape)];
+            smallest = std::min(smallest, double(e.right - e.left) * double(e.bottom - e.top));
+        }
+        boxAreas[i] = this->choices[i].empty() ? 0.0 : smallest;
+    }
+    std::vector<std::size_t> bySize(n);
+    std::iota(bySize.begin(), bySize.end(), std::size_t(0));
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) { return boxAreas[a] < boxAreas[b]; });
+    peers.assign(n, {});
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t i = bySize[r];
+        for (std::size_t q = r >= kPeerWindow ? r - kPeerWindow : 0; q < std::min(n, r + kPeerWindow + 1); ++q) {
+            const std::size_t j = bySize[q];
+            // The same piece again gains nothing by trading.
+            if (j == i || this->choices[j] == this->choices[i] || boxAreas[i] <= 0.0 || boxAreas[j] <= 0.0)
+                continue;
+            if (std::max(boxAreas[i], boxAreas[j]) <= kPeerRatio * std::min(boxAreas[i], boxAreas[j]))
+                peers[i].push_back(j);
+        }
+    }
+}
+
+IntPoint OverlapSeparator::centreOf(const StripPlacer::Placed &p) const
+{
+    const IntRect &e = extents[std::size_t(p.shape)];
+    return IntPoint(p.at.X + (e.left + e.right) / 2, p.at.Y + (e.top + e.bottom) / 2);
+}
+
+double OverlapSeparator::placedAt(const Layout &layout, std::size_t i, const IntPoint &centre, cInt length, std::size_t partner,
+                                  StripPlacer::Placed &out) const
+{
+    double least = std::numeric_limits<double>::infinity();
+    for (int shape : choices[i]) {
+        IntRect r;
+        if (!strip.range(shape, length, r))
+            continue;
+        const IntRect &e = extents[std::size_t(shape)];
+        const IntPoint at = within(IntPoint(centre.X - (e.left + e.right) / 2, centre.Y - (e.top + e.bottom) / 2), r);
+        const double l = loss(layout, i, shape, at, length, least, partner);
+        if (l < least) {
+            least = l;
+            out = {shape, at};
+        }
+    }
+    return least;
+}
+
+std::size_t OverlapSeparator::tradePlaces(Layout &layout, std::size_t i, cInt length)
+{
+    const std::vector<std::size_t> &near = peers[i];
+    if (near.empty())
+        return kNone;
+    const std::size_t n = layout.size();
+    const std::size_t j = near[std::uniform_int_distribution<std::size_t>(0, near.size() - 1)(rng)];
+    const double weight = double(weights[i * n + j]);
+    const double inf = std::numeric_limits<double>::infinity();
+    // The pair's own overlap is in both pieces' losses.
+    const double before = loss(layout, i, layout[i].shape, layout[i].at, length, inf) +
+                          loss(layout, j, layout[j].shape, layout[j].at, length, inf) - weight * tracker.pairOverlap(i, j);
+    StripPlacer::Placed toI, toJ;
+    const double li = placedAt(layout, i, centreOf(layout[j]), length, j, toI);
+    if (li >= before)
+        return kNone;
+    const double lj = placedAt(layout, j, centreOf(layout[i]), length, i, toJ);
+    if (li + lj >= before)
+        return kNone;
+    const IntRect a = tracker.boxAt(toI.shape, toI.at), b = tracker.boxAt(toJ.shape, toJ.at);
+    double between = 0.0;
+    if (a.right > b.left && b.right > a.left && a.bottom > b.top && b.bottom > a.top)
+        between = placer.penetration(toJ.shape, toI.shape, IntPoint(toI.at.X - toJ.at.X, toI.at.Y - toJ.at.Y));
+    if (li + lj + weight * between >= before)
+        return kNone;
+    ++moveCount;
+    layout[i] = toI;
+    layout[j] = toJ;
+    tracker.moved(layout, i);
+    tracker.moved(layout, j);
+    return j;
 }
 
 template <typename Depth>
 double OverlapSeparator::weighed(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound,
-                                 const Depth &depth) const
+                                 std::size_t partner, const Depth &depth) const
 {
     // Only the pieces filed near the place: most pairs never come up.
     const IntRect own = tracker.boxAt(shape, at);
@@ -82,7 +170,7 @@ double OverlapSeparator::weighed(const Layout &layout, std::size_t i, int shape,
         return bound;
     tracker.grid().near(own, [&](std::size_t j) {
         const IntRect &b = tracker.box(j);
-        if (j == i || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+        if (j == i || j == partner || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
             return true;
         const StripPlacer::Placed &f = layout[j];
         // A depth that takes the sum to the bound ends it: searched no deeper.
@@ -98,16 +186,17 @@ double OverlapSeparator::weighed(const Layout &layout, std::size_t i, int shape,
     return std::min(sum, bound);
 }
 
-double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
+double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound,
+                              std::size_t partner) const
 {
-    return weighed(layout, i, shape, at, length, bound, [&](int fixed, const IntPoint &offset, double cap) {
+    return weighed(layout, i, shape, at, length, bound, partner, [&](int fixed, const IntPoint &offset, double cap) {
         return placer.penetration(fixed, shape, offset, nullptr, cap);
     });
 }
 
 double OverlapSeparator::roughLoss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
 {
-    return weighed(layout, i, shape, at, length, bound,
+    return weighed(layout, i, shape, at, length, bound, kNone,
                    [&](int fixed, const IntPoint &offset, double) { return placer.roughPenetration(fixed, shape, offset); });
 }
 
@@ -324,8 +413,22 @@ bool OverlapSeparator::separate(Layout &layout, cInt length, int rounds, const s
         }
         std::shuffle(colliding.begin(), colliding.end(), rng);
         // Polled every move: a round of many pieces' moves could delay a stop.
-        for (std::size_t k = 0; k < colliding.size() && !shouldStop(); ++k)
-            move(layout, colliding[k], length);
+        for (std::size_t k = 0; k < colliding.size() && !shouldStop(); ++k) {
+            const std::size_t i = colliding[k];
+            move(layout, i, length);
+            // Still wedged after its best move alone: traded with a piece of
+            // its size, both then settled from their new places. Only where
+            // pieces have many edges: on the film pieces (some 45 edges) the
+            // trades took the strip 0.5 % shorter in 10 s; on the public
+            // instances of 7-23 edges they cost most separations and lost.
+            if (!manyEdged || !tracker.colliding(i))
+                continue;
+            const std::size_t j = tradePlaces(layout, i, length);
+            if (j != kNone) {
+                move(layout, i, length);
+                move(layout, j, length);
+            }
+        }
     }
     if (overlap(layout) <= 0.0 && overhang(layout, length) <= 0.0)
         return true;

@@ -25,6 +25,8 @@ namespace nesting {
 // exactly). Where the pieces have many edges, the samples are ranked by the
 // pieces' inscribed circles first and only the best few measured exactly,
 // and a separation that ends overlapping by slivers is pushed apart.
+// There too, a piece still overlapping after its move trades places with a
+// piece of about its size when that weighs less for the two.
 // A piece may stick out of the strip
 // (shortened under it): that counts as an overlap with the strip, weighted
 // per piece as pairs are, instead of the piece being pushed into its
@@ -63,18 +65,30 @@ public:
     std::uint64_t moves() const { return moveCount; }
 
 private:
-    // The weighted overlap of piece i as given with all others and the
-    // strip; stops adding once it reaches bound.
+    static constexpr std::size_t kNone = std::size_t(-1);
+    // The weighted overlap of piece i as given with all others (but the
+    // partner, when given: it moves too) and the strip; stops adding once it
+    // reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
-                double bound) const;
+                double bound, std::size_t partner = kNone) const;
     // The same from the placer's rough depths: cheap, to rank the samples
     // of a move by before the best few are measured exactly.
     double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                      double bound) const;
     template <typename Depth>
     double weighed(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
-                   double bound, const Depth &depth) const;
+                   double bound, std::size_t partner, const Depth &depth) const;
     void move(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    // Piece i trades places with a random piece of about its size, each in
+    // its best turn there, when that weighs less for the two: a piece wedged
+    // in its row leaves it, which moves of one piece seldom manage. The
+    // other piece then, or kNone.
+    std::size_t tradePlaces(Layout &layout, std::size_t i, ClipperLib::cInt length);
+    // Where piece i would go in the place of the piece whose box centre is
+    // at centre, in its best turn there, the partner left out; its loss.
+    double placedAt(const Layout &layout, std::size_t i, const ClipperLib::IntPoint &centre, ClipperLib::cInt length,
+                    std::size_t partner, StripPlacer::Placed &out) const;
+    ClipperLib::IntPoint centreOf(const StripPlacer::Placed &p) const;
     // Every overlapping piece moved out of all it overlaps at once, round
     // after round, the tracker following: true once none overlaps.
     // shouldStop is polled every round.
@@ -104,6 +118,9 @@ private:
     std::uint64_t moveCount = 0;
     double sliver = 0.0; // an overlap left that pushing apart may clear
     bool manyEdged = false; // samples ranked by rough loss first, slivers pushed apart
+    // Per piece, the pieces of about its size (by their least box) it may
+    // trade places with.
+    std::vector<std::vector<std::size_t>> peers;
 };
 
 } // namespace nesting

@@ -290,3 +290,53 @@ TEST(OverlapSeparatorTest, SliversArePushedApartAlongARow)
         EXPECT_TRUE(nesting::checkPlacement(placed, side).sound());
     }
 }
+
+// Each edge of the ring cut into so many: pieces of many edges take the
+// separator's ranked path.
+Path withEdgesCut(const Path &ring, int pieces)
+{
+    Path out;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const IntPoint &a = ring[k], &b = ring[(k + 1) % ring.size()];
+        for (int q = 0; q < pieces; ++q)
+            out.emplace_back(a.X + (b.X - a.X) * q / pieces, a.Y + (b.Y - a.Y) * q / pieces);
+    }
+    return out;
+}
+
+// A frame filling the strip but for two pockets, a wide one and a tall one,
+// and the two pieces that fill them, each lying in the other's pocket: no
+// room is left anywhere, so a piece moved alone only trades one overlap for
+// another, which pays only once the weights have grown over some rounds.
+// Trading places takes both to their pockets in one round. (Every edge cut
+// in ten: trades are made where pieces have many edges.)
+TEST(OverlapSeparatorTest, PiecesInEachOthersPocketsTradePlaces)
+{
+    // The pockets a unit larger than their pieces each way: an exact fit
+    // would be a single point.
+    const Path frame{{0, 0}, {102, 0}, {102, 40}, {82, 40}, {82, 9}, {61, 9}, {61, 40}, {41, 40}, {41, 19}, {10, 19}, {10, 40}, {0, 40}};
+    const std::vector<Path> shapes{withEdgesCut(frame, 10), withEdgesCut(rect(30, 20), 10), withEdgesCut(rect(20, 30), 10)};
+    const std::vector<std::vector<int>> choices{{0}, {1}, {2}};
+    std::vector<ClipperLib::IntRect> boxes;
+    for (const Path &s : shapes)
+        boxes.push_back(nesting::boundsOf(s));
+    const cInt width = 40, length = 102;
+    const StripPlacer placer(shapes, false, width);
+    ASSERT_GE(placer.meanEdges(), 32.0);
+    const OverlapSeparator::Layout swapped{{0, IntPoint(0, 0)}, {1, IntPoint(61, 20)}, {2, IntPoint(10, 10)}};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        OverlapSeparator separator(placer, choices, boxes, boxes, width, seed);
+        OverlapSeparator::Layout layout = swapped;
+        ASSERT_GT(separator.overlap(layout), 0.0);
+        ASSERT_TRUE(separator.separate(layout, length, 1, [] { return false; })) << "seed " << seed;
+        std::vector<nesting::PlacedOutline> placed;
+        for (const StripPlacer::Placed &p : layout) {
+            const Path outline = nesting::moved(shapes[std::size_t(p.shape)], p.at.X, p.at.Y);
+            placed.push_back({outline, nesting::overlapGuard(outline)});
+        }
+        EXPECT_TRUE(nesting::checkPlacement(placed, width).sound()) << "seed " << seed;
+        // Each in its own pocket.
+        EXPECT_TRUE(layout[1].at.X >= 10 && layout[1].at.X <= 11 && layout[1].at.Y >= 19) << "seed " << seed;
+        EXPECT_TRUE(layout[2].at.X >= 61 && layout[2].at.X <= 62 && layout[2].at.Y >= 9) << "seed " << seed;
+    }
+}
