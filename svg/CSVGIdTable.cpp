@@ -54,12 +54,11 @@ CSVGElement *CSVGIdTable::value(const QString &id) const
     return m_slots[find(id, hashOf(id))].element;
 }
 
-CSVGElement *CSVGIdTable::insert(const QString &id, CSVGElement *element)
+CSVGElement *CSVGIdTable::insert(const QString &id, quint32 hash, CSVGElement *element)
 {
     // At most seven tenths full: probes stay short.
     if ((m_count + 1) * 10 > m_slots.size() * 7)
         grow();
-    const quint32 hash = hashOf(id);
     Slot &slot = m_slots[find(id, hash)];
     CSVGElement *before = slot.element;
     if (!before)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CSVGElement;
@@ -29,7 +30,19 @@ public:
     // Enters element under id, which must be the id the element is registered
     // under before the table is next asked. Returns the element that held the
     // id until now, or null.
-    CSVGElement *insert(const QString &id, CSVGElement *element);
+    CSVGElement *insert(const QString &id, CSVGElement *element) { return insert(id, hashOf(id), element); }
+    // As insert, with the hash hashOf gave for id.
+    CSVGElement *insert(const QString &id, quint32 hash, CSVGElement *element);
+    // An entry made a while later costs no wait on memory: the slot it goes to
+    // starts on its way into the caches now.
+    void prefetchSlotOf(quint32 hash) const
+    {
+        // As a number, not a pointer: of an empty table it is no slot, and a prefetch
+        // never faults. (A prefetch under a test of the table's size, GCC 12 drops.)
+        const auto first = reinterpret_cast<std::uintptr_t>(m_slots.data());
+        __builtin_prefetch(reinterpret_cast<const void *>(first + sizeof(Slot) * (hash & (m_slots.size() - 1))), 1);
+    }
+    static quint32 hashOf(const QString &id);
     // Removes the entry of id only when element holds it; true when it did.
     bool remove(const QString &id, const CSVGElement *element);
     void clear();
@@ -52,7 +65,6 @@ private:
         CSVGElement *element = nullptr;
         quint32 hash = 0;
     };
-    static quint32 hashOf(const QString &id);
     static const QString &idOf(const CSVGElement *element);
     // The slot holding id, or the empty slot where it would go.
     std::size_t find(const QString &id, quint32 hash) const;

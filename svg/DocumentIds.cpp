@@ -29,11 +29,13 @@ CSVGElement *DocumentIds::element(const QString &id) const
 {
     if (id.isEmpty())
         return nullptr;
+    enterHeldBack();
     return m_table.value(id);
 }
 
 bool DocumentIds::holdsUnder(const CSVGElement *element, const QString &id) const
 {
+    enterHeldBack();
     // The table stamps what it holds; the stamp is under the registered id.
     return !id.isEmpty() && m_table.holds(element) && element->m_registeredId == id;
 }
@@ -70,6 +72,7 @@ void DocumentIds::noteEnteredNumber(const QString &id)
 
 void DocumentIds::emptyTable()
 {
+    m_heldCount = 0;
     m_table.clear();
     ++m_generation;
     m_largestEnteredNumber = 0;
@@ -109,15 +112,43 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
         return;
     noteCounterNumber(id);
     noteEnteredNumber(id);
-    // One look-up: a drawing read enters every one of its ids here.
-    CSVGElement *before = m_table.insert(id, element);
-    if (before && before != element)
-        before->m_registeredId.clear();
     element->m_registeredId = id;
+    const quint32 hash = CSVGIdTable::hashOf(id);
+    if (!m_deferGenerated) {
+        enterHeldBack();
+        enterHeld(HeldEntry{element, hash});
+        return;
+    }
+    // A drawing read enters every one of its ids here.
+    if (m_heldCount == kHeldBack) {
+        enterHeld(m_held[m_heldFirst]);
+        m_heldFirst = (m_heldFirst + 1) % kHeldBack;
+        --m_heldCount;
+    }
+    m_table.prefetchSlotOf(hash);
+    m_held[(m_heldFirst + m_heldCount) % kHeldBack] = HeldEntry{element, hash};
+    ++m_heldCount;
+}
+
+void DocumentIds::enterHeld(const HeldEntry &held) const
+{
+    // One look-up. A later element of the same id takes the entry and the id.
+    CSVGElement *before = m_table.insert(held.element->m_registeredId, held.hash, held.element);
+    if (before && before != held.element)
+        before->m_registeredId.clear();
+}
+
+void DocumentIds::enterHeldBack() const
+{
+    for (; m_heldCount > 0; --m_heldCount) {
+        enterHeld(m_held[m_heldFirst]);
+        m_heldFirst = (m_heldFirst + 1) % kHeldBack;
+    }
 }
 
 bool DocumentIds::retire(CSVGElement *element)
 {
+    enterHeldBack();
     if (!m_table.remove(element->m_registeredId, element))
         return false;
     m_usedIds.insert(element->m_registeredId);
@@ -126,6 +157,7 @@ bool DocumentIds::retire(CSVGElement *element)
 
 void DocumentIds::unregister(CSVGElement *element)
 {
+    enterHeldBack();
     if (!element || element->m_registeredId.isEmpty())
         return;
     if (m_table.value(element->m_registeredId) == element) {
@@ -146,6 +178,7 @@ void DocumentIds::unregisterSubtree(CSVGElement *element)
 
 void DocumentIds::forget(CSVGElement *element)
 {
+    enterHeldBack();
     if (m_pendingElement == element)
         m_pendingElement = nullptr;
     if (!element->m_registeredId.isEmpty() && retire(element))
@@ -213,12 +246,14 @@ void DocumentIds::enterSuperseded() const
 
 bool DocumentIds::isUsed(const QString &id) const
 {
+    enterHeldBack();
     enterSuperseded();
     return m_table.contains(id) || m_usedIds.contains(id);
 }
 
 QSet<QString> DocumentIds::usedIds() const
 {
+    enterHeldBack();
     enterSuperseded();
     QSet<QString> all = m_usedIds;
     all.reserve(m_usedIds.size() + int(m_table.size()));
