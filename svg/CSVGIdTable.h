@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 class CSVGElement;
@@ -33,15 +32,10 @@ public:
     CSVGElement *insert(const QString &id, CSVGElement *element) { return insert(id, hashOf(id), element); }
     // As insert, with the hash hashOf gave for id.
     CSVGElement *insert(const QString &id, quint32 hash, CSVGElement *element);
-    // An entry made a while later costs no wait on memory: the slot it goes to
-    // starts on its way into the caches now.
-    void prefetchSlotOf(quint32 hash) const
-    {
-        // As a number, not a pointer: of an empty table it is no slot, and a prefetch
-        // never faults. (A prefetch under a test of the table's size, GCC 12 drops.)
-        const auto first = reinterpret_cast<std::uintptr_t>(m_slots.data());
-        __builtin_prefetch(reinterpret_cast<const void *>(first + sizeof(Slot) * (hash & (m_slots.size() - 1))), 1);
-    }
+    // The slot an entry of this hash is looked for from: entries entered in the order
+    // of their home slots write the table from front to back.
+    std::size_t homeOf(quint32 hash) const { return hash & (m_slots.size() - 1); }
+    std::size_t slotCount() const { return m_slots.size(); }
     static quint32 hashOf(const QString &id);
     // Removes the entry of id only when element holds it; true when it did.
     bool remove(const QString &id, const CSVGElement *element);

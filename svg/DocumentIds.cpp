@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 namespace {
 // tag + "_" + number into text, reusing its room.
@@ -72,7 +73,7 @@ void DocumentIds::noteEnteredNumber(const QString &id)
 
 void DocumentIds::emptyTable()
 {
-    m_heldCount = 0;
+    std::vector<HeldEntry>().swap(m_held);
     m_table.clear();
     ++m_generation;
     m_largestEnteredNumber = 0;
@@ -90,6 +91,7 @@ void DocumentIds::expect(std::size_t elements, std::size_t withId)
 {
     // Every element read enters the table, under its own id or one generated for it.
     m_table.reserve(m_table.size() + elements);
+    m_held.reserve(m_held.size() + elements);
     m_supersededIds.reserve(m_supersededIds.size() + withId);
 }
 
@@ -113,21 +115,14 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
     noteCounterNumber(id);
     noteEnteredNumber(id);
     element->m_registeredId = id;
-    const quint32 hash = CSVGIdTable::hashOf(id);
-    if (!m_deferGenerated) {
-        enterHeldBack();
-        enterHeld(HeldEntry{element, hash});
+    const HeldEntry entry{element, CSVGIdTable::hashOf(id)};
+    if (m_deferGenerated) {
+        // A drawing read enters every one of its ids here.
+        m_held.push_back(entry);
         return;
     }
-    // A drawing read enters every one of its ids here.
-    if (m_heldCount == kHeldBack) {
-        enterHeld(m_held[m_heldFirst]);
-        m_heldFirst = (m_heldFirst + 1) % kHeldBack;
-        --m_heldCount;
-    }
-    m_table.prefetchSlotOf(hash);
-    m_held[(m_heldFirst + m_heldCount) % kHeldBack] = HeldEntry{element, hash};
-    ++m_heldCount;
+    enterHeldBack();
+    enterHeld(entry);
 }
 
 void DocumentIds::enterHeld(const HeldEntry &held) const
@@ -138,12 +133,56 @@ void DocumentIds::enterHeld(const HeldEntry &held) const
         before->m_registeredId.clear();
 }
 
+void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTable &table)
+{
+    // Slots that lie together, a few kB of the table, make one key; each pass sorts
+    // by at most 8 bits of the key, so that it writes to few places at once.
+    constexpr int kSlotsTogetherBits = 7;
+    int keyBits = 0;
+    while ((std::size_t(1) << (kSlotsTogetherBits + keyBits)) < table.slotCount())
+        ++keyBits;
+    const int passes = (keyBits + 7) / 8;
+    if (passes == 0)
+        return;
+    // From the lowest bits up, each pass stable: entries of one id keep their order.
+    std::vector<HeldEntry> sorted(entries.size());
+    std::vector<std::size_t> next;
+    int done = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int bits = (keyBits - done + passes - pass - 1) / (passes - pass);
+        const int shift = kSlotsTogetherBits + done;
+        const std::size_t mask = (std::size_t(1) << bits) - 1;
+        next.assign(mask + 1, 0);
+        for (const HeldEntry &entry : entries)
+            ++next[(table.homeOf(entry.hash) >> shift) & mask];
+        std::size_t at = 0;
+        for (std::size_t &start : next)
+            at += std::exchange(start, at);
+        for (const HeldEntry &entry : entries)
+            sorted[next[(table.homeOf(entry.hash) >> shift) & mask]++] = entry;
+        entries.swap(sorted);
+        done += bits;
+    }
+}
+
 void DocumentIds::enterHeldBack() const
 {
-    for (; m_heldCount > 0; --m_heldCount) {
-        enterHeld(m_held[m_heldFirst]);
-        m_heldFirst = (m_heldFirst + 1) % kHeldBack;
+    if (m_held.empty())
+        return;
+    // A few go in as they came; the slots they take are few.
+    constexpr std::size_t kSortedFrom = 1024;
+    if (m_held.size() >= kSortedFrom) {
+        // Sized for all of them first: the slots they are sorted by stay theirs.
+        m_table.reserve(m_table.size() + m_held.size());
+        putInSlotOrder(m_held, m_table);
     }
+    for (const HeldEntry &held : m_held)
+        enterHeld(held);
+    // The room of a whole drawing's ids is not kept for the next few.
+    if (m_held.size() >= kSortedFrom)
+        std::vector<HeldEntry>().swap(m_held);
+    else
+        m_held.clear();
 }
 
 bool DocumentIds::retire(CSVGElement *element)

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -66,8 +65,8 @@ public:
     quint64 reserveGenerated(CSVGElement *made, const QString &tag);
     static QString generatedText(const QString &tag, quint64 number);
     bool defersGenerated() const { return m_deferGenerated; }
-    // While on, an id entered goes into the table a few entries later (a drawing being
-    // read); turning it off enters them all.
+    // While on, an id entered goes into the table later (a drawing being read);
+    // turning it off enters them all.
     void setDefersGenerated(bool defer)
     {
         m_deferGenerated = defer;
@@ -98,13 +97,12 @@ private:
 
     // Mutable: a question enters the held-back entries before the table answers it.
     mutable CSVGIdTable m_table;
-    // The table of a large drawing lies far out of the caches: an entry made as its id
-    // is read would wait on memory for its slot. Held back for a few elements, with its
-    // slot fetched meanwhile, it waits for nothing. The order of entering is kept.
-    static constexpr std::size_t kHeldBack = 16;
-    mutable std::array<HeldEntry, kHeldBack> m_held{};
-    mutable std::size_t m_heldFirst = 0;
-    mutable std::size_t m_heldCount = 0;
+    // The table of a large drawing lies far out of the caches: each id entered as it
+    // is read would wait on memory for its slot, at a random place. Held back until
+    // the reading ends (or the table is asked), they are entered in the order of
+    // their slots, the table written from front to back.
+    mutable std::vector<HeldEntry> m_held;
+    static void putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTable &table);
     quint64 m_generation = 0;
     bool m_registrationOn = true;
     int m_counter = 0;

@@ -244,6 +244,16 @@ std::vector<int> answersOfScript(bool reading)
         if (i == 45)
             answers.push_back(ids.holdsUnder(made[44], QStringLiteral("s19")));
     }
+    // Many more, with no question between: entered together, out of their order.
+    for (int i = 0; i < 3000; ++i) {
+        CSVGElement *e = doc.createElement(QStringLiteral("rect"));
+        doc.rootElement()->appendChild(e, false);
+        e->setAttribute(QStringLiteral("id"), QStringLiteral("b%1").arg(i % 1000), false);
+        ids.settlePending();
+        made.push_back(e);
+    }
+    for (int i = 0; i < 1000; i += 7)
+        answers.push_back(numberOf(ids.element(QStringLiteral("b%1").arg(i))));
     for (int i = 0; i < 25; ++i) {
         const QString id = QStringLiteral("s%1").arg(i);
         answers.push_back(numberOf(ids.element(id)));
@@ -265,8 +275,8 @@ std::vector<int> answersOfScript(bool reading)
 }
 } // namespace
 
-// While a drawing is read, entries wait a few elements before they go into the table:
-// every question asked meanwhile, and after, is answered as if they had gone in at once.
+// While a drawing is read, entries wait before they go into the table: every question
+// asked meanwhile, and after, is answered as if they had gone in at once.
 TEST(DocumentIds, EntriesHeldBackWhileReadingAnswerAsEnteredAtOnce)
 {
     const std::vector<int> atOnce = answersOfScript(false);
