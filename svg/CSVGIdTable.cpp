@@ -54,7 +54,12 @@ CSVGElement *CSVGIdTable::value(const QString &id) const
     return m_slots[find(id, hashOf(id))].element;
 }
 
-CSVGElement *CSVGIdTable::insert(const QString &id, quint32 hash, CSVGElement *element)
+void CSVGIdTable::stamp(CSVGElement *element) const
+{
+    element->m_idTableRound = m_round;
+}
+
+CSVGElement *CSVGIdTable::insertStamped(const QString &id, quint32 hash, CSVGElement *element)
 {
     // At most seven tenths full: probes stay short.
     if ((m_count + 1) * 10 > m_slots.size() * 7)
@@ -67,7 +72,6 @@ CSVGElement *CSVGIdTable::insert(const QString &id, quint32 hash, CSVGElement *e
         before->m_idTableRound = 0;
     slot.element = element;
     slot.hash = hash;
-    element->m_idTableRound = m_round;
     return before;
 }
 

@@ -29,9 +29,16 @@ public:
     // Enters element under id, which must be the id the element is registered
     // under before the table is next asked. Returns the element that held the
     // id until now, or null.
-    CSVGElement *insert(const QString &id, CSVGElement *element) { return insert(id, hashOf(id), element); }
-    // As insert, with the hash hashOf gave for id.
-    CSVGElement *insert(const QString &id, quint32 hash, CSVGElement *element);
+    CSVGElement *insert(const QString &id, CSVGElement *element)
+    {
+        stamp(element);
+        return insertStamped(id, hashOf(id), element);
+    }
+    // Marks element as entered, ahead of its entry: entries made later, in an order
+    // of the table's, then write no element.
+    void stamp(CSVGElement *element) const;
+    // As insert, for an element stamped already, with the hash hashOf gave for id.
+    CSVGElement *insertStamped(const QString &id, quint32 hash, CSVGElement *element);
     // The slot an entry of this hash is looked for from: entries entered in the order
     // of their home slots write the table from front to back.
     std::size_t homeOf(quint32 hash) const { return hash & (m_slots.size() - 1); }

@@ -116,6 +116,7 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
     noteEnteredNumber(id);
     element->m_registeredId = id;
     const HeldEntry entry{element, CSVGIdTable::hashOf(id)};
+    m_table.stamp(element);
     if (m_deferGenerated) {
         // A drawing read enters every one of its ids here.
         m_held.push_back(entry);
@@ -128,7 +129,7 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
 void DocumentIds::enterHeld(const HeldEntry &held) const
 {
     // One look-up. A later element of the same id takes the entry and the id.
-    CSVGElement *before = m_table.insert(held.element->m_registeredId, held.hash, held.element);
+    CSVGElement *before = m_table.insertStamped(held.element->m_registeredId, held.hash, held.element);
     if (before && before != held.element)
         before->m_registeredId.clear();
 }
