@@ -73,7 +73,7 @@ void DocumentIds::noteEnteredNumber(const QString &id)
 
 void DocumentIds::emptyTable()
 {
-    std::vector<HeldEntry>().swap(m_held);
+    m_held.clear();
     m_table.clear();
     ++m_generation;
     m_largestEnteredNumber = 0;
@@ -91,7 +91,6 @@ void DocumentIds::expect(std::size_t elements, std::size_t withId)
 {
     // Every element read enters the table, under its own id or one generated for it.
     m_table.reserve(m_table.size() + elements);
-    m_held.reserve(m_held.size() + elements);
     m_supersededIds.reserve(m_supersededIds.size() + withId);
 }
 
@@ -118,7 +117,11 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
     const HeldEntry entry{element, CSVGIdTable::hashOf(id)};
     m_table.stamp(element);
     if (m_deferGenerated) {
-        // A drawing read enters every one of its ids here.
+        // A drawing read enters every one of its ids here, many at a time: enough to
+        // come to many in each stretch of the table, few enough to stay in the caches.
+        constexpr std::size_t kHeldAtMost = std::size_t(1) << 16;
+        if (m_held.size() == kHeldAtMost)
+            enterHeldBack();
         m_held.push_back(entry);
         return;
     }
@@ -134,7 +137,8 @@ void DocumentIds::enterHeld(const HeldEntry &held) const
         before->m_registeredId.clear();
 }
 
-void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTable &table)
+void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, std::vector<HeldEntry> &scratch,
+                                 const CSVGIdTable &table)
 {
     // Slots that lie together, a few kB of the table, make one key; each pass sorts
     // by at most 8 bits of the key, so that it writes to few places at once.
@@ -146,7 +150,8 @@ void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTa
     if (passes == 0)
         return;
     // From the lowest bits up, each pass stable: entries of one id keep their order.
-    std::vector<HeldEntry> sorted(entries.size());
+    std::vector<HeldEntry> &sorted = scratch;
+    sorted.resize(entries.size());
     std::vector<std::size_t> next;
     int done = 0;
     for (int pass = 0; pass < passes; ++pass) {
@@ -166,6 +171,13 @@ void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTa
     }
 }
 
+void DocumentIds::stopHolding()
+{
+    enterHeldBack();
+    std::vector<HeldEntry>().swap(m_held);
+    std::vector<HeldEntry>().swap(m_sorting);
+}
+
 void DocumentIds::enterHeldBack() const
 {
     if (m_held.empty())
@@ -175,15 +187,11 @@ void DocumentIds::enterHeldBack() const
     if (m_held.size() >= kSortedFrom) {
         // Sized for all of them first: the slots they are sorted by stay theirs.
         m_table.reserve(m_table.size() + m_held.size());
-        putInSlotOrder(m_held, m_table);
+        putInSlotOrder(m_held, m_sorting, m_table);
     }
     for (const HeldEntry &held : m_held)
         enterHeld(held);
-    // The room of a whole drawing's ids is not kept for the next few.
-    if (m_held.size() >= kSortedFrom)
-        std::vector<HeldEntry>().swap(m_held);
-    else
-        m_held.clear();
+    m_held.clear();
 }
 
 bool DocumentIds::retire(CSVGElement *element)

@@ -71,7 +71,7 @@ public:
     {
         m_deferGenerated = defer;
         if (!defer)
-            enterHeldBack();
+            stopHolding();
     }
     void settlePending();
     void supersedePending(CSVGElement *element);
@@ -93,16 +93,20 @@ private:
     // The held-back entries go into the table, oldest first; every question to the
     // table asks this first, so none of them sees the table without them.
     void enterHeldBack() const;
+    // Enters them and lets their room go.
+    void stopHolding();
     void enterHeld(const HeldEntry &held) const;
 
     // Mutable: a question enters the held-back entries before the table answers it.
     mutable CSVGIdTable m_table;
     // The table of a large drawing lies far out of the caches: each id entered as it
-    // is read would wait on memory for its slot, at a random place. Held back until
-    // the reading ends (or the table is asked), they are entered in the order of
-    // their slots, the table written from front to back.
+    // is read would wait on memory for its slot, at a random place. Held back, many at
+    // a time, until the reading ends or the table is asked, they are entered in the
+    // order of their slots, the table written from front to back.
     mutable std::vector<HeldEntry> m_held;
-    static void putInSlotOrder(std::vector<HeldEntry> &entries, const CSVGIdTable &table);
+    mutable std::vector<HeldEntry> m_sorting;
+    static void putInSlotOrder(std::vector<HeldEntry> &entries, std::vector<HeldEntry> &scratch,
+                               const CSVGIdTable &table);
     quint64 m_generation = 0;
     bool m_registrationOn = true;
     int m_counter = 0;

@@ -287,3 +287,33 @@ TEST(DocumentIds, EntriesHeldBackWhileReadingAnswerAsEnteredAtOnce)
     EXPECT_EQ(atOnce[0], 3);
     EXPECT_EQ(atOnce[1], -1);
 }
+
+// A large file whose ids repeat, far apart: the ids read are entered many at a time,
+// and each id still goes to the last element that gives it.
+TEST(DocumentIds, RepeatedIdsOfALargeFileGoToTheLastElement)
+{
+    constexpr int kShapes = 70000, kIds = 40000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("repeated.svg"));
+    QByteArray text = "<svg width=\"100\" height=\"100\">\n";
+    for (int i = 0; i < kShapes; ++i)
+        text += "<rect id=\"c" + QByteArray::number(i % kIds) + "\" width=\"1\" height=\"1\"/>\n";
+    text += "</svg>\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.openFile(path)) << doc.lastError().toStdString();
+    const QVector<CSVGElement *> &rects = doc.rootElement()->children();
+    ASSERT_EQ(rects.size(), kShapes);
+    int wrong = 0;
+    for (int k = 0; k < kIds; ++k) {
+        const QString id = QStringLiteral("c%1").arg(k);
+        const int last = k + kIds < kShapes ? k + kIds : k;
+        wrong += doc.getElementById(id) != rects.at(last);
+        wrong += last != k && doc.ids().holdsUnder(rects.at(k), id);
+    }
+    EXPECT_EQ(wrong, 0);
+}
