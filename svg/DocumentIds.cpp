@@ -118,8 +118,9 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
     m_table.stamp(element);
     if (m_deferGenerated) {
         // A drawing read enters every one of its ids here, many at a time: enough to
-        // come to many in each stretch of the table, few enough to stay in the caches.
-        constexpr std::size_t kHeldAtMost = std::size_t(1) << 16;
+        // come to several in each page of the table, few enough to stay in the caches
+        // and to add nothing to the reading's peak that counts.
+        constexpr std::size_t kHeldAtMost = std::size_t(1) << 14;
         if (m_held.size() == kHeldAtMost)
             enterHeldBack();
         m_held.push_back(entry);
