@@ -54,12 +54,16 @@ CSVGElement *CSVGIdTable::value(const QString &id) const
     return m_slots[find(id, hashOf(id))].element;
 }
 
-CSVGElement *CSVGIdTable::insert(const QString &id, CSVGElement *element)
+void CSVGIdTable::stamp(CSVGElement *element) const
+{
+    element->m_idTableRound = m_round;
+}
+
+CSVGElement *CSVGIdTable::insertStamped(const QString &id, quint32 hash, CSVGElement *element)
 {
     // At most seven tenths full: probes stay short.
     if ((m_count + 1) * 10 > m_slots.size() * 7)
         grow();
-    const quint32 hash = hashOf(id);
     Slot &slot = m_slots[find(id, hash)];
     CSVGElement *before = slot.element;
     if (!before)
@@ -68,7 +72,6 @@ CSVGElement *CSVGIdTable::insert(const QString &id, CSVGElement *element)
         before->m_idTableRound = 0;
     slot.element = element;
     slot.hash = hash;
-    element->m_idTableRound = m_round;
     return before;
 }
 

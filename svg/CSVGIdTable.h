@@ -29,7 +29,21 @@ public:
     // Enters element under id, which must be the id the element is registered
     // under before the table is next asked. Returns the element that held the
     // id until now, or null.
-    CSVGElement *insert(const QString &id, CSVGElement *element);
+    CSVGElement *insert(const QString &id, CSVGElement *element)
+    {
+        stamp(element);
+        return insertStamped(id, hashOf(id), element);
+    }
+    // Marks element as entered, ahead of its entry: entries made later, in an order
+    // of the table's, then write no element.
+    void stamp(CSVGElement *element) const;
+    // As insert, for an element stamped already, with the hash hashOf gave for id.
+    CSVGElement *insertStamped(const QString &id, quint32 hash, CSVGElement *element);
+    // The slot an entry of this hash is looked for from: entries entered in the order
+    // of their home slots write the table from front to back.
+    std::size_t homeOf(quint32 hash) const { return hash & (m_slots.size() - 1); }
+    std::size_t slotCount() const { return m_slots.size(); }
+    static quint32 hashOf(const QString &id);
     // Removes the entry of id only when element holds it; true when it did.
     bool remove(const QString &id, const CSVGElement *element);
     void clear();
@@ -52,7 +66,6 @@ private:
         CSVGElement *element = nullptr;
         quint32 hash = 0;
     };
-    static quint32 hashOf(const QString &id);
     static const QString &idOf(const CSVGElement *element);
     // The slot holding id, or the empty slot where it would go.
     std::size_t find(const QString &id, quint32 hash) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 namespace {
 // tag + "_" + number into text, reusing its room.
@@ -29,11 +30,13 @@ CSVGElement *DocumentIds::element(const QString &id) const
 {
     if (id.isEmpty())
         return nullptr;
+    enterHeldBack();
     return m_table.value(id);
 }
 
 bool DocumentIds::holdsUnder(const CSVGElement *element, const QString &id) const
 {
+    enterHeldBack();
     // The table stamps what it holds; the stamp is under the registered id.
     return !id.isEmpty() && m_table.holds(element) && element->m_registeredId == id;
 }
@@ -70,6 +73,7 @@ void DocumentIds::noteEnteredNumber(const QString &id)
 
 void DocumentIds::emptyTable()
 {
+    m_held.clear();
     m_table.clear();
     ++m_generation;
     m_largestEnteredNumber = 0;
@@ -109,15 +113,91 @@ void DocumentIds::enter(CSVGElement *element, const QString &id)
         return;
     noteCounterNumber(id);
     noteEnteredNumber(id);
-    // One look-up: a drawing read enters every one of its ids here.
-    CSVGElement *before = m_table.insert(id, element);
-    if (before && before != element)
-        before->m_registeredId.clear();
     element->m_registeredId = id;
+    const HeldEntry entry{element, CSVGIdTable::hashOf(id)};
+    m_table.stamp(element);
+    if (m_deferGenerated) {
+        // A drawing read enters every one of its ids here, many at a time: enough to
+        // come to several in each page of the table, few enough to stay in the caches
+        // and to add nothing to the reading's peak that counts.
+        constexpr std::size_t kHeldAtMost = std::size_t(1) << 14;
+        if (m_held.size() == kHeldAtMost)
+            enterHeldBack();
+        m_held.push_back(entry);
+        return;
+    }
+    enterHeldBack();
+    enterHeld(entry);
+}
+
+void DocumentIds::enterHeld(const HeldEntry &held) const
+{
+    // One look-up. A later element of the same id takes the entry and the id.
+    CSVGElement *before = m_table.insertStamped(held.element->m_registeredId, held.hash, held.element);
+    if (before && before != held.element)
+        before->m_registeredId.clear();
+}
+
+void DocumentIds::putInSlotOrder(std::vector<HeldEntry> &entries, std::vector<HeldEntry> &scratch,
+                                 const CSVGIdTable &table)
+{
+    // Slots that lie together, a few kB of the table, make one key; each pass sorts
+    // by at most 8 bits of the key, so that it writes to few places at once.
+    constexpr int kSlotsTogetherBits = 7;
+    int keyBits = 0;
+    while ((std::size_t(1) << (kSlotsTogetherBits + keyBits)) < table.slotCount())
+        ++keyBits;
+    const int passes = (keyBits + 7) / 8;
+    if (passes == 0)
+        return;
+    // From the lowest bits up, each pass stable: entries of one id keep their order.
+    std::vector<HeldEntry> &sorted = scratch;
+    sorted.resize(entries.size());
+    std::vector<std::size_t> next;
+    int done = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int bits = (keyBits - done + passes - pass - 1) / (passes - pass);
+        const int shift = kSlotsTogetherBits + done;
+        const std::size_t mask = (std::size_t(1) << bits) - 1;
+        next.assign(mask + 1, 0);
+        for (const HeldEntry &entry : entries)
+            ++next[(table.homeOf(entry.hash) >> shift) & mask];
+        std::size_t at = 0;
+        for (std::size_t &start : next)
+            at += std::exchange(start, at);
+        for (const HeldEntry &entry : entries)
+            sorted[next[(table.homeOf(entry.hash) >> shift) & mask]++] = entry;
+        entries.swap(sorted);
+        done += bits;
+    }
+}
+
+void DocumentIds::stopHolding()
+{
+    enterHeldBack();
+    std::vector<HeldEntry>().swap(m_held);
+    std::vector<HeldEntry>().swap(m_sorting);
+}
+
+void DocumentIds::enterHeldBack() const
+{
+    if (m_held.empty())
+        return;
+    // A few go in as they came; the slots they take are few.
+    constexpr std::size_t kSortedFrom = 1024;
+    if (m_held.size() >= kSortedFrom) {
+        // Sized for all of them first: the slots they are sorted by stay theirs.
+        m_table.reserve(m_table.size() + m_held.size());
+        putInSlotOrder(m_held, m_sorting, m_table);
+    }
+    for (const HeldEntry &held : m_held)
+        enterHeld(held);
+    m_held.clear();
 }
 
 bool DocumentIds::retire(CSVGElement *element)
 {
+    enterHeldBack();
     if (!m_table.remove(element->m_registeredId, element))
         return false;
     m_usedIds.insert(element->m_registeredId);
@@ -126,6 +206,7 @@ bool DocumentIds::retire(CSVGElement *element)
 
 void DocumentIds::unregister(CSVGElement *element)
 {
+    enterHeldBack();
     if (!element || element->m_registeredId.isEmpty())
         return;
     if (m_table.value(element->m_registeredId) == element) {
@@ -146,6 +227,7 @@ void DocumentIds::unregisterSubtree(CSVGElement *element)
 
 void DocumentIds::forget(CSVGElement *element)
 {
+    enterHeldBack();
     if (m_pendingElement == element)
         m_pendingElement = nullptr;
     if (!element->m_registeredId.isEmpty() && retire(element))
@@ -213,12 +295,14 @@ void DocumentIds::enterSuperseded() const
 
 bool DocumentIds::isUsed(const QString &id) const
 {
+    enterHeldBack();
     enterSuperseded();
     return m_table.contains(id) || m_usedIds.contains(id);
 }
 
 QSet<QString> DocumentIds::usedIds() const
 {
+    enterHeldBack();
     enterSuperseded();
     QSet<QString> all = m_usedIds;
     all.reserve(m_usedIds.size() + int(m_table.size()));

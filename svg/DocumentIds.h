@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 class CSVGElement;
@@ -64,11 +65,22 @@ public:
     quint64 reserveGenerated(CSVGElement *made, const QString &tag);
     static QString generatedText(const QString &tag, quint64 number);
     bool defersGenerated() const { return m_deferGenerated; }
-    void setDefersGenerated(bool defer) { m_deferGenerated = defer; }
+    // While on, an id entered goes into the table later (a drawing being read);
+    // turning it off enters them all.
+    void setDefersGenerated(bool defer)
+    {
+        m_deferGenerated = defer;
+        if (!defer)
+            stopHolding();
+    }
     void settlePending();
     void supersedePending(CSVGElement *element);
 
 private:
+    struct HeldEntry {
+        CSVGElement *element;
+        quint32 hash;
+    };
     // Moves the drawing's own counter past the number after an id's first "_".
     void noteCounterNumber(const QString &id);
     // Keeps the largest number that ends an entered id ("<anything>_<digits>"):
@@ -78,8 +90,23 @@ private:
     // The element leaves the entry of its id, which stays used; false when it did not hold it.
     bool retire(CSVGElement *element);
     void enterSuperseded() const;
+    // The held-back entries go into the table, oldest first; every question to the
+    // table asks this first, so none of them sees the table without them.
+    void enterHeldBack() const;
+    // Enters them and lets their room go.
+    void stopHolding();
+    void enterHeld(const HeldEntry &held) const;
 
-    CSVGIdTable m_table;
+    // Mutable: a question enters the held-back entries before the table answers it.
+    mutable CSVGIdTable m_table;
+    // The table of a large drawing lies far out of the caches: each id entered as it
+    // is read would wait on memory for its slot, at a random place. Held back, many at
+    // a time, until the reading ends or the table is asked, they are entered in the
+    // order of their slots, the table written from front to back.
+    mutable std::vector<HeldEntry> m_held;
+    mutable std::vector<HeldEntry> m_sorting;
+    static void putInSlotOrder(std::vector<HeldEntry> &entries, std::vector<HeldEntry> &scratch,
+                               const CSVGIdTable &table);
     quint64 m_generation = 0;
     bool m_registrationOn = true;
     int m_counter = 0;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -209,4 +210,110 @@ TEST(DocumentIds, FileOpenedEntersEveryElement)
     for (const QString &id : used)
         replaced += id.startsWith(QLatin1String("rect_")) && !seen.contains(id);
     EXPECT_EQ(replaced, 1333);
+}
+
+namespace {
+// A script of ids entered, repeated, changed and dropped, with the table asked
+// between; every answer, as element numbers and flags.
+std::vector<int> answersOfScript(bool reading)
+{
+    CSVGDocument doc;
+    DocumentIds &ids = doc.ids();
+    ids.setDefersGenerated(reading);
+    std::vector<CSVGElement *> made;
+    std::vector<int> answers;
+    const auto numberOf = [&made](const CSVGElement *e) {
+        const auto at = std::find(made.begin(), made.end(), e);
+        return e ? int(at - made.begin()) : -1;
+    };
+    for (int i = 0; i < 60; ++i) {
+        CSVGElement *e = doc.createElement(QStringLiteral("rect"));
+        doc.rootElement()->appendChild(e, false);
+        // From the 25th on, each id repeats one entered before: the later element takes it.
+        e->setAttribute(QStringLiteral("id"), QStringLiteral("s%1").arg(i % 25), false);
+        ids.settlePending();
+        made.push_back(e);
+        if (i == 20 || i == 41)
+            answers.push_back(numberOf(ids.element(QStringLiteral("s3"))));
+        if (i == 30) {
+            made[28]->setAttribute(QStringLiteral("id"), QStringLiteral("renamed"), false);
+            doc.rootElement()->removeChild(made[29], false);
+            delete made[29];
+            made[29] = nullptr;
+        }
+        if (i == 45)
+            answers.push_back(ids.holdsUnder(made[44], QStringLiteral("s19")));
+    }
+    // Many more, with no question between: entered together, out of their order.
+    for (int i = 0; i < 3000; ++i) {
+        CSVGElement *e = doc.createElement(QStringLiteral("rect"));
+        doc.rootElement()->appendChild(e, false);
+        e->setAttribute(QStringLiteral("id"), QStringLiteral("b%1").arg(i % 1000), false);
+        ids.settlePending();
+        made.push_back(e);
+    }
+    for (int i = 0; i < 1000; i += 7)
+        answers.push_back(numberOf(ids.element(QStringLiteral("b%1").arg(i))));
+    for (int i = 0; i < 25; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        answers.push_back(numberOf(ids.element(id)));
+        answers.push_back(ids.isUsed(id));
+    }
+    answers.push_back(numberOf(ids.element(QStringLiteral("renamed"))));
+    answers.push_back(ids.usedIds().contains(QStringLiteral("s4")));
+    for (CSVGElement *e : made) {
+        if (!e)
+            continue;
+        const QString held = e->getId();
+        answers.push_back(ids.holdsUnder(e, held));
+        answers.push_back(numberOf(doc.getElementById(held)));
+    }
+    ids.setDefersGenerated(false);
+    for (CSVGElement *e : made)
+        answers.push_back(e ? ids.holdsUnder(e, e->getId()) : -1);
+    return answers;
+}
+} // namespace
+
+// While a drawing is read, entries wait before they go into the table: every question
+// asked meanwhile, and after, is answered as if they had gone in at once.
+TEST(DocumentIds, EntriesHeldBackWhileReadingAnswerAsEnteredAtOnce)
+{
+    const std::vector<int> atOnce = answersOfScript(false);
+    EXPECT_EQ(answersOfScript(true), atOnce);
+    // The script's own answers: "s3" held by the first element of it, then by none
+    // once the later one that took it over is renamed.
+    ASSERT_GE(atOnce.size(), 2u);
+    EXPECT_EQ(atOnce[0], 3);
+    EXPECT_EQ(atOnce[1], -1);
+}
+
+// A large file whose ids repeat, far apart: the ids read are entered many at a time,
+// and each id still goes to the last element that gives it.
+TEST(DocumentIds, RepeatedIdsOfALargeFileGoToTheLastElement)
+{
+    constexpr int kShapes = 70000, kIds = 40000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("repeated.svg"));
+    QByteArray text = "<svg width=\"100\" height=\"100\">\n";
+    for (int i = 0; i < kShapes; ++i)
+        text += "<rect id=\"c" + QByteArray::number(i % kIds) + "\" width=\"1\" height=\"1\"/>\n";
+    text += "</svg>\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.openFile(path)) << doc.lastError().toStdString();
+    const QVector<CSVGElement *> &rects = doc.rootElement()->children();
+    ASSERT_EQ(rects.size(), kShapes);
+    int wrong = 0;
+    for (int k = 0; k < kIds; ++k) {
+        const QString id = QStringLiteral("c%1").arg(k);
+        const int last = k + kIds < kShapes ? k + kIds : k;
+        wrong += doc.getElementById(id) != rects.at(last);
+        wrong += last != k && doc.ids().holdsUnder(rects.at(k), id);
+    }
+    EXPECT_EQ(wrong, 0);
 }
