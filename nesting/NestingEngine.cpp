@@ -62,6 +62,8 @@ constexpr double kTrimmedWithin = 1.01;
 // many steps before trying the next piece of work.
 constexpr double kSkeletonShare = 1.0 / 3.0;
 constexpr int kSkeletonSteps = 100;
+// One thread in so many searches them.
+constexpr unsigned kSkeletonThreadsEvery = 2;
 
 // Pieces with at least so many edges on average shorten by new cuts only.
 constexpr double kEdgesBarringRestarts = 32.0;
@@ -206,7 +208,8 @@ struct NestingEngine::Impl
     // The placer the separator and the reinsertion of pieces work with.
     const StripPlacer &movingPlacer() const { return separatorPlacer ? *separatorPlacer : *exactPlacer; }
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
-    // The used length of the first count pieces of an order laid out exactly.
+    // The used length of the first count pieces of an order laid out
+    // exactly, in engine units, ties broken below a unit; -1 if they do not fit.
     double skeletonLength(const std::vector<int> &order, const std::vector<int> &rotation, std::size_t count,
                           const std::function<bool()> &shouldStop) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
@@ -388,7 +391,13 @@ double NestingEngine::Impl::skeletonLength(const std::vector<int> &order, const 
     std::vector<StripPlacer::Placed> where;
     if (!exactPlacer->place(choices, where, shouldStop))
         return -1.0;
-    return fromEngineUnits(double(OverlapSeparator::usedLength(where, extents)));
+    // In engine units, ties broken by the pieces' mean right end (a share
+    // below one unit): the end alone rests on one piece and seldom moves.
+    const ClipperLib::cInt used = OverlapSeparator::usedLength(where, extents);
+    double rights = 0.0;
+    for (const StripPlacer::Placed &p : where)
+        rights += double(extents[std::size_t(p.shape)].right + p.at.X);
+    return double(used) + rights / double(where.size()) / (double(used) + 1.0);
 }
 
 bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout)
@@ -545,10 +554,13 @@ void NestingEngine::Impl::work(unsigned index)
             // four shorten a layout by moving pieces apart, each from the best
             // and then its own, with its own seed; the others (the first
             // among them) go on with orders and turns, whose better layouts
-            // the others take up.
+            // the others take up. Where layouts are slow, every other thread
+            // searches the largest pieces' skeletons instead: on 200 film
+            // pieces their layouts gained more than those threads shortening.
             // Alone, the one thread shortens.
             const bool ordersDone = Clock::now() - lastBetter > fruitless && shortenedAt.load() > lastBetter.time_since_epoch().count();
-            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
+            const unsigned searchEvery = slowLayouts.load() ? kSkeletonThreadsEvery : 4;
+            if ((alone ? !hullFirst && !exactFirst : (index % searchEvery != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }

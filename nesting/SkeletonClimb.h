@@ -18,8 +18,9 @@ namespace nesting {
 class SkeletonClimb
 {
 public:
-    // The length of the first count pieces of order laid out, each in its
-    // turn (an index into its allowed turns, -1 the best at its place);
+    // How long the first count pieces of order lay out, each in its turn
+    // (an index into its allowed turns, -1 the best at its place), lower
+    // being better (the used length, ties broken as the caller likes);
     // below 0 when they do not fit.
     using Measure = std::function<double(const std::vector<int> &order, const std::vector<int> &turn, std::size_t count)>;
 
@@ -38,7 +39,7 @@ public:
     const std::vector<int> &order() const { return bestOrder; }
     const std::vector<int> &turn() const { return bestTurn; }
     std::size_t count() const { return size; }
-    // The kept skeleton's length; below 0 before the first step.
+    // The kept skeleton's measure; below 0 before the first step.
     double length() const { return bestLength; }
 
 private:
