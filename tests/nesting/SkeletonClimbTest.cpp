@@ -137,7 +137,9 @@ TEST(SkeletonClimbTest, NeverLongerThanTheStartAndTheRestKeepsItsPlace)
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         SkeletonClimb climb(order, turn, count, std::vector<int>(rings.size(), 4), seed);
         const SkeletonClimb::Measure measure = [&](const std::vector<int> &o, const std::vector<int> &t, std::size_t n) {
+            // No neighbour tried moves a piece of the rest.
             EXPECT_EQ(n, count);
+            EXPECT_TRUE(std::equal(order.begin() + std::ptrdiff_t(count), order.end(), o.begin() + std::ptrdiff_t(count)));
             return pieces.length(o, t, n);
         };
         climb.step(measure);
