@@ -10,6 +10,7 @@
 #include "nesting/SplitMix64.h"
 #include "nesting/StripEndTrim.h"
 #include "nesting/PlacementCheck.h"
+#include "nesting/SkeletonClimb.h"
 #include "nesting/StripPlacer.h"
 #include "svg/context/Angles.h"
 
@@ -55,6 +56,14 @@ constexpr std::size_t kMostTrimmed = 4;
 // kTrimmedWithin times as long as the best.
 constexpr int kSlowLayoutShare = 20;
 constexpr double kTrimmedWithin = 1.01;
+
+// Where layouts take long, the orders' threads search the order and turns of
+// the largest pieces holding this share of the area by themselves, at most so
+// many steps before trying the next piece of work.
+constexpr double kSkeletonShare = 1.0 / 3.0;
+constexpr int kSkeletonSteps = 100;
+// One thread in so many searches them.
+constexpr unsigned kSkeletonThreadsEvery = 2;
 
 // Pieces with at least so many edges on average shorten by new cuts only.
 constexpr double kEdgesBarringRestarts = 32.0;
@@ -199,6 +208,10 @@ struct NestingEngine::Impl
     // The placer the separator and the reinsertion of pieces work with.
     const StripPlacer &movingPlacer() const { return separatorPlacer ? *separatorPlacer : *exactPlacer; }
     Candidate mutate(const Candidate &parent, std::mt19937 &rng) const;
+    // The used length of the first count pieces of an order laid out
+    // exactly, in engine units, ties broken below a unit; -1 if they do not fit.
+    double skeletonLength(const std::vector<int> &order, const std::vector<int> &rotation, std::size_t count,
+                          const std::function<bool()> &shouldStop) const;
     bool evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout);
     bool checked(const std::vector<StripPlacer::Placed> &layout, NestingResult &out) const;
     Candidate candidateOf(const std::vector<StripPlacer::Placed> &layout) const;
@@ -359,6 +372,34 @@ Candidate NestingEngine::Impl::mutate(const Candidate &parent, std::mt19937 &rng
     return c;
 }
 
+double NestingEngine::Impl::skeletonLength(const std::vector<int> &order, const std::vector<int> &rotation, std::size_t count,
+                                           const std::function<bool()> &shouldStop) const
+{
+    std::vector<std::vector<int>> choices;
+    choices.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::vector<Turn> &fit = turns[std::size_t(order[k])];
+        const int r = rotation[std::size_t(order[k])];
+        std::vector<int> shapes;
+        if (r >= 0)
+            shapes.push_back(fit[std::size_t(r)].shape);
+        else
+            for (const Turn &t : fit)
+                shapes.push_back(t.shape);
+        choices.push_back(std::move(shapes));
+    }
+    std::vector<StripPlacer::Placed> where;
+    if (!exactPlacer->place(choices, where, shouldStop))
+        return -1.0;
+    // In engine units, ties broken by the pieces' mean right end (a share
+    // below one unit): the end alone rests on one piece and seldom moves.
+    const ClipperLib::cInt used = OverlapSeparator::usedLength(where, extents);
+    double rights = 0.0;
+    for (const StripPlacer::Placed &p : where)
+        rights += double(extents[std::size_t(p.shape)].right + p.at.X);
+    return double(used) + rights / double(where.size()) / (double(used) + 1.0);
+}
+
 bool NestingEngine::Impl::evaluate(const Candidate &c, bool exact, NestingResult &out, std::vector<StripPlacer::Placed> &layout)
 {
     std::vector<std::vector<int>> choices;
@@ -486,6 +527,7 @@ void NestingEngine::Impl::work(unsigned index)
         // Alone, the one thread lays the order out on hulls, then exactly.
         // The rest are variations of the best found.
         const bool alone = threadCount == 1;
+        std::unique_ptr<SkeletonClimb> skeleton; // made once layouts are known to be slow
         bool hullFirst = alone ? index == 0 : index == 1;
         bool exactFirst = index == 0;
         if (!alone && index != 0) {
@@ -512,10 +554,13 @@ void NestingEngine::Impl::work(unsigned index)
             // four shorten a layout by moving pieces apart, each from the best
             // and then its own, with its own seed; the others (the first
             // among them) go on with orders and turns, whose better layouts
-            // the others take up.
+            // the others take up. Where layouts are slow, every other thread
+            // searches the largest pieces' skeletons instead: on 200 film
+            // pieces their layouts gained more than those threads shortening.
             // Alone, the one thread shortens.
             const bool ordersDone = Clock::now() - lastBetter > fruitless && shortenedAt.load() > lastBetter.time_since_epoch().count();
-            if ((alone ? !hullFirst && !exactFirst : (index % 4 != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
+            const unsigned searchEvery = slowLayouts.load() ? kSkeletonThreadsEvery : 4;
+            if ((alone ? !hullFirst && !exactFirst : (index % searchEvery != 0 || ordersDone) && !hullFirst) && exactFirstDone.load()) {
                 compress(index);
                 break;
             }
@@ -525,6 +570,27 @@ void NestingEngine::Impl::work(unsigned index)
                 c = first;
                 exact = !hullFirst;
                 (hullFirst ? hullFirst : exactFirst) = false;
+            } else if (slowLayouts.load() && !exactPairs.empty()) {
+                // A full layout costs a second here: the largest pieces'
+                // order and turns are searched by themselves, and only a
+                // shorter skeleton is laid out with the rest after it.
+                if (!skeleton) {
+                    std::vector<int> turnCounts;
+                    for (const std::vector<Turn> &fit : turns)
+                        turnCounts.push_back(int(fit.size()));
+                    skeleton.reset(new SkeletonClimb(first.order, first.rotation, SkeletonClimb::countHolding(first.order, areas, kSkeletonShare),
+                                                     std::move(turnCounts), rng()));
+                }
+                const SkeletonClimb::Measure measure = [&](const std::vector<int> &order, const std::vector<int> &rotation, std::size_t count) {
+                    return skeletonLength(order, rotation, count, shouldStop);
+                };
+                bool shorter = false;
+                for (int k = 0; k < kSkeletonSteps && !shorter && !shouldStop(); ++k)
+                    shorter = skeleton->step(measure);
+                if (!shorter)
+                    continue;
+                c.order = skeleton->order();
+                c.rotation = skeleton->turn();
             } else {
                 std::unique_lock<std::mutex> lock(mutex);
                 if (elite.empty()) {
