@@ -20,6 +20,18 @@ CSVGElement *addRect(CSVGDocument &doc, const QString &id = QString())
         e->setAttribute(QStringLiteral("id"), id, false);
     return e;
 }
+
+// The rectangles' markup written as a file of dir, opened into doc.
+bool opened(CSVGDocument &doc, const QTemporaryDir &dir, const QByteArray &rects)
+{
+    const QString path = dir.filePath(QStringLiteral("ids.svg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("<svg width=\"100\" height=\"100\">\n" + rects + "</svg>\n");
+    file.close();
+    return doc.openFile(path);
+}
 } // namespace
 
 // An id held now, one held before a rename, one an element held until it was removed
@@ -178,18 +190,12 @@ TEST(DocumentIds, FileOpenedEntersEveryElement)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("ids.svg"));
-    QByteArray text = "<svg width=\"100\" height=\"100\">\n";
+    QByteArray text;
     for (int i = 0; i < 2000; ++i)
         text += i % 3 ? "<rect id=\"r" + QByteArray::number(i) + "\" width=\"1\" height=\"1\"/>\n"
                       : QByteArray("<rect width=\"1\" height=\"1\"/>\n");
-    text += "</svg>\n";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
     CSVGDocument doc;
-    ASSERT_TRUE(doc.openFile(path)) << doc.lastError().toStdString();
+    ASSERT_TRUE(opened(doc, dir, text)) << doc.lastError().toStdString();
     const QVector<CSVGElement *> &rects = doc.rootElement()->children();
     ASSERT_EQ(rects.size(), 2000);
     QSet<QString> seen;
@@ -295,17 +301,11 @@ TEST(DocumentIds, RepeatedIdsOfALargeFileGoToTheLastElement)
     constexpr int kShapes = 70000, kIds = 40000;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("repeated.svg"));
-    QByteArray text = "<svg width=\"100\" height=\"100\">\n";
+    QByteArray text;
     for (int i = 0; i < kShapes; ++i)
         text += "<rect id=\"c" + QByteArray::number(i % kIds) + "\" width=\"1\" height=\"1\"/>\n";
-    text += "</svg>\n";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
     CSVGDocument doc;
-    ASSERT_TRUE(doc.openFile(path)) << doc.lastError().toStdString();
+    ASSERT_TRUE(opened(doc, dir, text)) << doc.lastError().toStdString();
     const QVector<CSVGElement *> &rects = doc.rootElement()->children();
     ASSERT_EQ(rects.size(), kShapes);
     int wrong = 0;
