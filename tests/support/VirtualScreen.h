@@ -3,6 +3,7 @@
 // A virtual X server of its own (Xvfb), on a free display number, with X input
 // through xdotool and screenshots of the whole screen through ImageMagick.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
 
 class VirtualScreen
 {
@@ -27,10 +30,13 @@ public:
     bool start(const QString &size = QStringLiteral("1600x900x24"))
     {
         m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(5000))
+        if (!m_server.waitForStarted(30000))
             return false;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-        }
+        // On a machine busy with a parallel test run the server may take many
+        // seconds to name its display; a screen given up on is a test not run.
+        QDeadlineTimer deadline(60000);
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired())
+            m_server.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         const QByteArray number = m_server.readLine().trimmed();
         m_display = QStringLiteral(":") + QString::fromLatin1(number);
         return !number.isEmpty();
