@@ -705,10 +705,7 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
         // Kept past the run whose memory a shape painted ahead reads.
         ItemImage kept = *own;
         if (kept.bits) {
-            const QSize size = kept.pixels.size();
-            kept.image = QImage(reinterpret_cast<const uchar *>(kept.bits), size.width(), size.height(),
-                                qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied)
-                             .copy();
+            kept.image = kept.runPixels().copy();
             kept.bits = nullptr;
             kept.memory.reset();
         }
@@ -900,11 +897,7 @@ bool CanvasTileCache::buildTiles(const QVector<QPoint> &tiles, const QElapsedTim
                 blendOver(squareBits.at(i), images.at(i).bytesPerLine(), squares.at(i), image->bits,
                           image->pixels.width(), image->pixels);
             } else if (image->bits) {
-                const QSize size = image->pixels.size();
-                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(),
-                                          QImage(reinterpret_cast<const uchar *>(image->bits), size.width(),
-                                                 size.height(), qsizetype(size.width()) * 4,
-                                                 QImage::Format_ARGB32_Premultiplied));
+                painters.at(i)->drawImage(image->pixels.topLeft() - squares.at(i).topLeft(), image->runPixels());
             } else if (!own.isNull() && squareBits.at(i) && own.format() == QImage::Format_ARGB32_Premultiplied) {
                 blendOver(squareBits.at(i), images.at(i).bytesPerLine(), squares.at(i),
                           reinterpret_cast<const quint32 *>(own.constBits()), own.bytesPerLine() / 4,

@@ -111,6 +111,12 @@ private:
         // memory of the run it was painted in (shared by the run's shapes).
         const quint32 *bits = nullptr;
         std::shared_ptr<const std::vector<quint32>> memory;
+        // Those pixels as an image over the run's memory, not copied.
+        QImage runPixels() const
+        {
+            return QImage(reinterpret_cast<const uchar *>(bits), pixels.width(), pixels.height(),
+                          qsizetype(pixels.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+        }
     };
     // A shape for the workers to paint ahead, with what they need of it read on this thread.
     struct AheadJob

@@ -233,10 +233,8 @@ std::vector<int> answersOfScript(bool reading)
         return e ? int(at - made.begin()) : -1;
     };
     for (int i = 0; i < 60; ++i) {
-        CSVGElement *e = doc.createElement(QStringLiteral("rect"));
-        doc.rootElement()->appendChild(e, false);
         // From the 25th on, each id repeats one entered before: the later element takes it.
-        e->setAttribute(QStringLiteral("id"), QStringLiteral("s%1").arg(i % 25), false);
+        CSVGElement *e = addRect(doc, QStringLiteral("s%1").arg(i % 25));
         ids.settlePending();
         made.push_back(e);
         if (i == 20 || i == 41)
@@ -252,9 +250,7 @@ std::vector<int> answersOfScript(bool reading)
     }
     // Many more, with no question between: entered together, out of their order.
     for (int i = 0; i < 3000; ++i) {
-        CSVGElement *e = doc.createElement(QStringLiteral("rect"));
-        doc.rootElement()->appendChild(e, false);
-        e->setAttribute(QStringLiteral("id"), QStringLiteral("b%1").arg(i % 1000), false);
+        CSVGElement *e = addRect(doc, QStringLiteral("b%1").arg(i % 1000));
         ids.settlePending();
         made.push_back(e);
     }
