@@ -51,6 +51,11 @@ public:
     // Looks up what painting reads first (the shape, its style) and tells whether the
     // record may then be painted on another thread while the drawing stays still.
     bool readyToPaintOnAnyThread() const;
+    // Stamped by the canvas painting the scene (one to a scene) when it keeps the
+    // record's painting for the next square, with the round of that keeping: a record
+    // bearing another round is not kept.
+    quint32 keptRound() const { return m_keptRound; }
+    void setKeptRound(quint32 round) { m_keptRound = round; }
     QString elementId() const { return m_elementId; }
     // Asks the processor ahead for what deleting the record writes besides the record:
     // its id's count (see CSVGScene's end).
@@ -105,6 +110,7 @@ private:
     mutable bool m_found = false;
     bool m_attached = false;
     bool m_behind = false;
+    quint32 m_keptRound = 0;
     QString m_elementId;
     const CSVGElementShape *m_madeFor;
     const CSVGElementShape *m_followed = nullptr;

@@ -325,8 +325,16 @@ void CanvasTileCache::dropKeptWork()
 {
     m_unfinished = Unfinished();
     m_standInMade = QRegion();
+    dropEdgeShapes();
+}
+
+void CanvasTileCache::dropEdgeShapes()
+{
     m_edgeShapes.clear();
     m_edgeShapeBytes = 0;
+    // The records stamped with the last round are kept no more; round 0 is none's.
+    if (++m_edgeRound == 0)
+        m_edgeRound = 1;
 }
 
 void CanvasTileCache::askForSharpening()
@@ -662,6 +670,9 @@ void CanvasTileCache::keepPaintedPartIn(ShapeCanvas &canvas, int slice, AheadJob
 const CanvasTileCache::ItemImage *CanvasTileCache::keptEdgeShape(const CanvasShapeRecord *item,
                                                                   const QRectF &scene) const
 {
+    // Most shapes were kept by no square: their stamp spares a look into the table.
+    if (item->keptRound() != m_edgeRound)
+        return nullptr;
     auto kept = m_edgeShapes.constFind(item);
     return kept != m_edgeShapes.cend() && kept->scene == scene ? &kept.value() : nullptr;
 }
@@ -698,10 +709,8 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
         own = painted();
         if (!fromAhead)
             keepPaintedPart(*own);
-        if (m_edgeShapeBytes > kEdgeShapeBytes) {
-            m_edgeShapes.clear();
-            m_edgeShapeBytes = 0;
-        }
+        if (m_edgeShapeBytes > kEdgeShapeBytes)
+            dropEdgeShapes();
         // Kept past the run whose memory a shape painted ahead reads.
         ItemImage kept = *own;
         if (kept.bits) {
@@ -711,6 +720,7 @@ const CanvasTileCache::ItemImage *CanvasTileCache::itemImageFor(CanvasShapeRecor
         }
         m_edgeShapeBytes += kept.image.sizeInBytes();
         m_edgeShapes.insert(item, std::move(kept));
+        item->setKeptRound(m_edgeRound);
         return &*own;
     }
     quint64 block = kWholeShape;

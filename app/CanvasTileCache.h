@@ -224,6 +224,7 @@ private:
     // Drops the picture of the stand-ins and the square left unfinished: the view
     // zoomed, or shapes changed.
     void dropKeptWork();
+    void dropEdgeShapes();
     void paintOverlays(QPainter *painter, const QTransform &viewTransform, const QRectF &exposedScene);
     void dropFarTiles(const QRect &visible);
     void askForSharpening();
@@ -260,6 +261,8 @@ private:
     // the squares next to it: each is painted once, not once for every square it reaches.
     QHash<const CanvasShapeRecord *, ItemImage> m_edgeShapes;
     qint64 m_edgeShapeBytes = 0;
+    // The records entered in m_edgeShapes bear this round (CanvasShapeRecord::keptRound).
+    quint32 m_edgeRound = 1;
     // Kept between shape paintings: this thread's, and each worker slice's.
     ShapeCanvas m_canvas;
     std::vector<std::unique_ptr<ShapeCanvas>> m_sliceCanvases;

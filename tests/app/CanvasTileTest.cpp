@@ -282,6 +282,39 @@ TEST_F(CanvasFixture, LargeShapeIsPaintedOnceForAllItsSquares)
     EXPECT_EQ(differingPixels(view, "large-moved"), 0);
 }
 
+// A small shape across the edges of squares is painted once for all the squares it
+// reaches, also when each repaint paints one square only; a move paints it once again.
+TEST_F(CanvasFixture, SmallShapeAcrossSquaresIsPaintedOnceForAllOfThem)
+{
+    ASSERT_TRUE(doc().loadFromText(QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+                                                  "<ellipse id=\"e\" cx=\"100\" cy=\"50\" rx=\"4\" ry=\"3\" "
+                                                  "fill=\"#C04020\" stroke=\"#000000\"/></svg>"),
+                                   false));
+    doc().emitChanged();
+    CanvasTileCache *tiles = view->tileCache();
+    tiles->setPaintBudget(0);
+    view->setTransform(QTransform::fromScale(5, 5));
+    view->centerOn(100, 50);
+    const int painted = tiles->shapesPainted();
+    const int built = tiles->tilesBuilt();
+    sharpenAll(view);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_GT(tiles->tilesBuilt() - built, 4);
+    EXPECT_EQ(tiles->shapesPainted() - painted, 1);
+    EXPECT_EQ(differingPixels(view, "small-across"), 0);
+
+    click({100, 50});
+    ASSERT_EQ(doc().selectedElements().size(), 1);
+    sharpenAll(view);
+    const int beforeMove = tiles->shapesPainted();
+    key(Qt::Key_Right);
+    QApplication::processEvents();
+    sharpenAll(view);
+    EXPECT_EQ(tiles->pendingTiles(), 0);
+    EXPECT_EQ(tiles->shapesPainted() - beforeMove, 1);
+    EXPECT_EQ(differingPixels(view, "small-across-moved"), 0);
+}
+
 // With no time left inside a square, each repaint paints one more of the large shapes
 // over it and leaves the square for the next; the canvas ends as the scene paints it.
 TEST_F(CanvasFixture, SquareOutOfTimeGoesOnWhereItStopped)
