@@ -107,9 +107,11 @@ IntPoint OverlapSeparator::centreOf(const StripPlacer::Placed &p) const
 }
 
 double OverlapSeparator::placedAt(const Layout &layout, std::size_t i, const IntPoint &centre, cInt length, std::size_t partner,
-                                  StripPlacer::Placed &out) const
+                                  double bound, StripPlacer::Placed &out) const
 {
-    double least = std::numeric_limits<double>::infinity();
+    // A turn that weighs the bound or more is of no use: its depths are
+    // searched no deeper than that.
+    double least = bound;
     for (int shape : choices[i]) {
         IntRect r;
         if (!strip.range(shape, length, r))
@@ -138,11 +140,12 @@ std::size_t OverlapSeparator::tradePlaces(Layout &layout, std::size_t i, cInt le
     const double before = loss(layout, i, layout[i].shape, layout[i].at, length, inf) +
                           loss(layout, j, layout[j].shape, layout[j].at, length, inf) - weight * tracker.pairOverlap(i, j);
     StripPlacer::Placed toI, toJ;
-    const double li = placedAt(layout, i, centreOf(layout[j]), length, j, toI);
+    const double li = placedAt(layout, i, centreOf(layout[j]), length, j, before, toI);
     if (li >= before)
         return kNone;
-    const double lj = placedAt(layout, j, centreOf(layout[i]), length, i, toJ);
-    if (li + lj >= before)
+    const double rest = before - li;
+    const double lj = placedAt(layout, j, centreOf(layout[i]), length, i, rest, toJ);
+    if (lj >= rest || li + lj >= before)
         return kNone;
     const IntRect a = tracker.boxAt(toI.shape, toI.at), b = tracker.boxAt(toJ.shape, toJ.at);
     double between = 0.0;

@@ -85,9 +85,10 @@ private:
     // other piece then, or kNone.
     std::size_t tradePlaces(Layout &layout, std::size_t i, ClipperLib::cInt length);
     // Where piece i would go in the place of the piece whose box centre is
-    // at centre, in its best turn there, the partner left out; its loss.
+    // at centre, in its best turn there, the partner left out; its loss,
+    // or bound when every turn there weighs that or more (out untouched).
     double placedAt(const Layout &layout, std::size_t i, const ClipperLib::IntPoint &centre, ClipperLib::cInt length,
-                    std::size_t partner, StripPlacer::Placed &out) const;
+                    std::size_t partner, double bound, StripPlacer::Placed &out) const;
     ClipperLib::IntPoint centreOf(const StripPlacer::Placed &p) const;
     // Every overlapping piece moved out of all it overlaps at once, round
     // after round, the tracker following: true once none overlaps.
