@@ -1,7 +1,8 @@
 // The overlap separator alone on the 200 vehicle-film pieces, a fixed amount
 // of work: from a first layout, the strip shortened at a random cut again and
 // again and separated with a fixed seed, as the engine's shortening does.
-// Prints the moves and separations a second (the median of the runs) and a
+// Prints the moves and separations a second of processor time (the median
+// of the runs) and a
 // digest of every layout reached: equal digests from two builds show that
 // they compute the same layouts, so that only their speed differs.
 //
@@ -25,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 using Clock = std::chrono::steady_clock;
 using ClipperLib::cInt;
 using ClipperLib::IntRect;
@@ -39,6 +42,15 @@ std::string loadAverage()
     std::string one, five;
     in >> one >> five;
     return one.empty() ? "unknown" : one + " (5 min " + five + ")";
+}
+
+// This process's processor time: less moved by other processes on the
+// same cores than the wall time.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 IntRect boxOf(const ClipperLib::Path &ring)
@@ -67,7 +79,7 @@ struct Digest
 
 struct Run
 {
-    double seconds = 0.0;
+    double seconds = 0.0, cpu = 0.0;
     std::uint64_t moves = 0, digest = 0;
     int separated = 0;
 };
@@ -85,6 +97,7 @@ Run shorten(const StripPlacer &placer, const std::vector<std::vector<int>> &choi
     Run run;
     const auto never = [] { return false; };
     const Clock::time_point t0 = Clock::now();
+    const double cpu0 = cpuSeconds();
     for (int k = 0; k < separations; ++k) {
         const cInt cut = std::max<cInt>(1, cInt(0.002 * double(length)));
         const cInt split = cInt(unit(rng) * double(length));
@@ -108,6 +121,7 @@ Run shorten(const StripPlacer &placer, const std::vector<std::vector<int>> &choi
         }
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.cpu = cpuSeconds() - cpu0;
     run.moves = separator.moves();
     run.digest = digest.h;
     return run;
@@ -166,15 +180,16 @@ int main(int argc, char **argv)
     std::vector<double> seconds;
     for (int r = 0; r <= runs; ++r) {
         const Run run = shorten(placer, choices, boxes, extents, width, start, separations);
-        std::printf("%s %2d  %6.2f s  %9llu moves  %8.0f moves/s  %6.2f separations/s  %d separated  digest %016llx  load %s\n",
-                    r == 0 ? "first" : "run  ", r, run.seconds, (unsigned long long)run.moves, double(run.moves) / run.seconds,
-                    double(separations) / run.seconds, run.separated, (unsigned long long)run.digest, loadAverage().c_str());
+        std::printf("%s %2d  %6.2f s (cpu %6.2f s)  %9llu moves  %8.0f moves/cpu s  %6.2f separations/cpu s  %d separated  digest "
+                    "%016llx  load %s\n",
+                    r == 0 ? "first" : "run  ", r, run.seconds, run.cpu, (unsigned long long)run.moves, double(run.moves) / run.cpu,
+                    double(separations) / run.cpu, run.separated, (unsigned long long)run.digest, loadAverage().c_str());
         if (r > 0)
-            seconds.push_back(run.seconds);
+            seconds.push_back(run.cpu);
     }
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds.size() % 2 ? seconds[seconds.size() / 2]
                                              : 0.5 * (seconds[seconds.size() / 2 - 1] + seconds[seconds.size() / 2]);
-    std::printf("median %.3f s, %.2f separations/s; load %s\n", median, double(separations) / median, loadAverage().c_str());
+    std::printf("median %.3f cpu s, %.2f separations/cpu s; load %s\n", median, double(separations) / median, loadAverage().c_str());
     return 0;
 }
