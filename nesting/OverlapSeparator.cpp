@@ -135,10 +135,8 @@ std::size_t OverlapSeparator::tradePlaces(Layout &layout, std::size_t i, cInt le
     const std::size_t n = layout.size();
     const std::size_t j = near[std::uniform_int_distribution<std::size_t>(0, near.size() - 1)(rng)];
     const double weight = double(weights[i * n + j]);
-    const double inf = std::numeric_limits<double>::infinity();
     // The pair's own overlap is in both pieces' losses.
-    const double before = loss(layout, i, layout[i].shape, layout[i].at, length, inf) +
-                          loss(layout, j, layout[j].shape, layout[j].at, length, inf) - weight * tracker.pairOverlap(i, j);
+    const double before = lossInPlace(layout, i) + lossInPlace(layout, j) - weight * tracker.pairOverlap(i, j);
     StripPlacer::Placed toI, toJ;
     const double li = placedAt(layout, i, centreOf(layout[j]), length, j, before, toI);
     if (li >= before)
@@ -197,6 +195,28 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
     });
 }
 
+double OverlapSeparator::lossInPlace(const Layout &layout, std::size_t i, std::size_t partner) const
+{
+    // Summed in loss()'s order, so that the sum is its to the bit; a pair
+    // that does not overlap adds nothing.
+    const StripPlacer::Placed &p = layout[i];
+    const IntRect &own = tracker.box(i);
+    const float *w = weights.data() + i * layout.size();
+    double sum = double(stripWeights[i]) * tracker.overhang(i);
+    tracker.grid().near(own, [&](std::size_t j) {
+        const IntRect &b = tracker.box(j);
+        if (j == i || j == partner || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+            return true;
+        const StripPlacer::Placed &f = layout[j];
+        const double d = placer.sameDepthEitherWay(f.shape, p.shape)
+                             ? tracker.pairOverlap(i, j)
+                             : placer.penetration(f.shape, p.shape, IntPoint(p.at.X - f.at.X, p.at.Y - f.at.Y));
+        sum += double(w[j]) * d;
+        return true;
+    });
+    return sum;
+}
+
 double OverlapSeparator::roughLoss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
 {
     return weighed(layout, i, shape, at, length, bound, kNone,
@@ -252,7 +272,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
 {
     ++moveCount;
     StripPlacer::Placed best = layout[i];
-    double bestLoss = loss(layout, i, best.shape, best.at, length, std::numeric_limits<double>::infinity());
+    double bestLoss = lossInPlace(layout, i);
     if (bestLoss <= 0.0)
         return;
     const std::vector<int> &shapes = choices[i];

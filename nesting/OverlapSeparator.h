@@ -71,6 +71,9 @@ private:
     // reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                 double bound, std::size_t partner = kNone) const;
+    // loss() of piece i where it lies, with no bound: the tracker's
+    // overlaps summed where they are the depths loss() would search again.
+    double lossInPlace(const Layout &layout, std::size_t i, std::size_t partner = kNone) const;
     // The same from the placer's rough depths: cheap, to rank the samples
     // of a move by before the best few are measured exactly.
     double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
