@@ -321,7 +321,38 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             samples.push_back({rough, shape, at});
     };
     samples.clear();
-    for (int k = 0; k < kGlobalSamples + kLocalSamples; ++k) {
+    int first = 0;
+    if (manyEdged) {
+        // The places far from the piece drawn first, in the order they
+        // always were; the places touching another piece then looked up one
+        // after another, so that their polygons' memory is fetched together
+        // instead of one between two samples' losses.
+        draws.clear();
+        for (int k = 0; k < kGlobalSamples; ++k) {
+            const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
+            IntRect r;
+            if (!strip.range(shape, length, r))
+                continue;
+            if (k % 2 == 1 && layout.size() > 1) {
+                std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
+                j += j >= i ? 1 : 0;
+                draws.push_back({shape, r, j, unit(rng), IntPoint()});
+            } else {
+                draws.push_back({shape, r, kNone, 0.0,
+                                 IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top)))});
+            }
+        }
+        for (Draw &d : draws)
+            if (d.touching != kNone) {
+                const StripPlacer::Placed &t = layout[d.touching];
+                const IntPoint c = placer.contact(t.shape, d.shape, d.along);
+                d.at = IntPoint(t.at.X + c.X, t.at.Y + c.Y);
+            }
+        for (const Draw &d : draws)
+            sample(d.shape, d.at, d.range, kConfirmedGlobal);
+        first = kGlobalSamples;
+    }
+    for (int k = first; k < kGlobalSamples + kLocalSamples; ++k) {
         if (!manyEdged && bestLoss <= 0.0)
             break;
         if (k == kGlobalSamples) {

@@ -117,6 +117,17 @@ private:
         ClipperLib::IntPoint at;
     };
     std::vector<Sample> samples;
+    // A move's samples far from the piece as drawn: where, or beside which
+    // piece (touching it at that fraction of its polygon).
+    struct Draw
+    {
+        int shape;
+        ClipperLib::IntRect range;
+        std::size_t touching;
+        double along;
+        ClipperLib::IntPoint at;
+    };
+    std::vector<Draw> draws;
     // The layout being separated: its overlaps kept up to date move by move.
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;
