@@ -2,9 +2,9 @@
 // of work: from a first layout, the strip shortened at a random cut again and
 // again and separated with a fixed seed, as the engine's shortening does.
 // Prints the moves and separations a second of processor time (the median
-// of the runs) and a
-// digest of every layout reached: equal digests from two builds show that
-// they compute the same layouts, so that only their speed differs.
+// of the runs) and a digest of every layout reached: equal digests from two
+// builds show that they compute the same layouts, so that only their speed
+// differs.
 //
 // bench_separation [separations [runs [count]]]
 #include "FilmPanels.h"
