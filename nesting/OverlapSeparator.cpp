@@ -195,7 +195,7 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
     });
 }
 
-double OverlapSeparator::lossInPlace(const Layout &layout, std::size_t i, std::size_t partner) const
+double OverlapSeparator::lossInPlace(const Layout &layout, std::size_t i) const
 {
     // Summed in loss()'s order, so that the sum is its to the bit; a pair
     // that does not overlap adds nothing.
@@ -205,7 +205,7 @@ double OverlapSeparator::lossInPlace(const Layout &layout, std::size_t i, std::s
     double sum = double(stripWeights[i]) * tracker.overhang(i);
     tracker.grid().near(own, [&](std::size_t j) {
         const IntRect &b = tracker.box(j);
-        if (j == i || j == partner || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+        if (j == i || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
             return true;
         const StripPlacer::Placed &f = layout[j];
         const double d = placer.sameDepthEitherWay(f.shape, p.shape)

@@ -73,7 +73,7 @@ private:
                 double bound, std::size_t partner = kNone) const;
     // loss() of piece i where it lies, with no bound: the tracker's
     // overlaps summed where they are the depths loss() would search again.
-    double lossInPlace(const Layout &layout, std::size_t i, std::size_t partner = kNone) const;
+    double lossInPlace(const Layout &layout, std::size_t i) const;
     // The same from the placer's rough depths: cheap, to rank the samples
     // of a move by before the best few are measured exactly.
     double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
