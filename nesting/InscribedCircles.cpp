@@ -16,6 +16,8 @@ using ClipperLib::IntPoint;
 namespace {
 
 constexpr double kMostEdgeDistances = 4e6;
+// Of a pair's radii: a margin far beyond the rounding of their distance.
+constexpr double kRootMargin = 1e-9;
 
 } // namespace
 
@@ -114,7 +116,11 @@ double InscribedCircles::overlapDepth(const InscribedCircles &other, const IntPo
                 break;
             const double dx = double(b.centre.X + offset.X) - ax, dy = double(b.centre.Y + offset.Y) - ay;
             const double d2 = dx * dx + dy * dy;
-            if (d2 < sum * sum)
+            // The root only of a pair that may be deeper: one whose centres
+            // lie farther apart than sum - deepest (by far more than the
+            // rounding) leaves deepest as it is.
+            const double reach = sum - deepest + kRootMargin * sum;
+            if (d2 < sum * sum && d2 < reach * reach)
                 deepest = std::max(deepest, sum - std::sqrt(d2));
         }
     }

@@ -107,9 +107,11 @@ IntPoint OverlapSeparator::centreOf(const StripPlacer::Placed &p) const
 }
 
 double OverlapSeparator::placedAt(const Layout &layout, std::size_t i, const IntPoint &centre, cInt length, std::size_t partner,
-                                  StripPlacer::Placed &out) const
+                                  double bound, StripPlacer::Placed &out) const
 {
-    double least = std::numeric_limits<double>::infinity();
+    // A turn that weighs the bound or more is of no use: its depths are
+    // searched no deeper than that.
+    double least = bound;
     for (int shape : choices[i]) {
         IntRect r;
         if (!strip.range(shape, length, r))
@@ -133,16 +135,15 @@ std::size_t OverlapSeparator::tradePlaces(Layout &layout, std::size_t i, cInt le
     const std::size_t n = layout.size();
     const std::size_t j = near[std::uniform_int_distribution<std::size_t>(0, near.size() - 1)(rng)];
     const double weight = double(weights[i * n + j]);
-    const double inf = std::numeric_limits<double>::infinity();
     // The pair's own overlap is in both pieces' losses.
-    const double before = loss(layout, i, layout[i].shape, layout[i].at, length, inf) +
-                          loss(layout, j, layout[j].shape, layout[j].at, length, inf) - weight * tracker.pairOverlap(i, j);
+    const double before = lossInPlace(layout, i) + lossInPlace(layout, j) - weight * tracker.pairOverlap(i, j);
     StripPlacer::Placed toI, toJ;
-    const double li = placedAt(layout, i, centreOf(layout[j]), length, j, toI);
+    const double li = placedAt(layout, i, centreOf(layout[j]), length, j, before, toI);
     if (li >= before)
         return kNone;
-    const double lj = placedAt(layout, j, centreOf(layout[i]), length, i, toJ);
-    if (li + lj >= before)
+    const double rest = before - li;
+    const double lj = placedAt(layout, j, centreOf(layout[i]), length, i, rest, toJ);
+    if (lj >= rest || li + lj >= before)
         return kNone;
     const IntRect a = tracker.boxAt(toI.shape, toI.at), b = tracker.boxAt(toJ.shape, toJ.at);
     double between = 0.0;
@@ -192,6 +193,28 @@ double OverlapSeparator::loss(const Layout &layout, std::size_t i, int shape, co
     return weighed(layout, i, shape, at, length, bound, partner, [&](int fixed, const IntPoint &offset, double cap) {
         return placer.penetration(fixed, shape, offset, nullptr, cap);
     });
+}
+
+double OverlapSeparator::lossInPlace(const Layout &layout, std::size_t i) const
+{
+    // Summed in loss()'s order, so that the sum is its to the bit; a pair
+    // that does not overlap adds nothing.
+    const StripPlacer::Placed &p = layout[i];
+    const IntRect &own = tracker.box(i);
+    const float *w = weights.data() + i * layout.size();
+    double sum = double(stripWeights[i]) * tracker.overhang(i);
+    tracker.grid().near(own, [&](std::size_t j) {
+        const IntRect &b = tracker.box(j);
+        if (j == i || b.right <= own.left || own.right <= b.left || b.bottom <= own.top || own.bottom <= b.top)
+            return true;
+        const StripPlacer::Placed &f = layout[j];
+        const double d = placer.sameDepthEitherWay(f.shape, p.shape)
+                             ? tracker.pairOverlap(i, j)
+                             : placer.penetration(f.shape, p.shape, IntPoint(p.at.X - f.at.X, p.at.Y - f.at.Y));
+        sum += double(w[j]) * d;
+        return true;
+    });
+    return sum;
 }
 
 double OverlapSeparator::roughLoss(const Layout &layout, std::size_t i, int shape, const IntPoint &at, cInt length, double bound) const
@@ -249,7 +272,7 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
 {
     ++moveCount;
     StripPlacer::Placed best = layout[i];
-    double bestLoss = loss(layout, i, best.shape, best.at, length, std::numeric_limits<double>::infinity());
+    double bestLoss = lossInPlace(layout, i);
     if (bestLoss <= 0.0)
         return;
     const std::vector<int> &shapes = choices[i];
@@ -298,7 +321,38 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             samples.push_back({rough, shape, at});
     };
     samples.clear();
-    for (int k = 0; k < kGlobalSamples + kLocalSamples; ++k) {
+    int first = 0;
+    if (manyEdged) {
+        // The places far from the piece drawn first, in the order they
+        // always were; the places touching another piece then looked up one
+        // after another, so that their polygons' memory is fetched together
+        // instead of one between two samples' losses.
+        draws.clear();
+        for (int k = 0; k < kGlobalSamples; ++k) {
+            const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
+            IntRect r;
+            if (!strip.range(shape, length, r))
+                continue;
+            if (k % 2 == 1 && layout.size() > 1) {
+                std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
+                j += j >= i ? 1 : 0;
+                draws.push_back({shape, r, j, unit(rng), IntPoint()});
+            } else {
+                draws.push_back({shape, r, kNone, 0.0,
+                                 IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top)))});
+            }
+        }
+        for (Draw &d : draws)
+            if (d.touching != kNone) {
+                const StripPlacer::Placed &t = layout[d.touching];
+                const IntPoint c = placer.contact(t.shape, d.shape, d.along);
+                d.at = IntPoint(t.at.X + c.X, t.at.Y + c.Y);
+            }
+        for (const Draw &d : draws)
+            sample(d.shape, d.at, d.range, kConfirmedGlobal);
+        first = kGlobalSamples;
+    }
+    for (int k = first; k < kGlobalSamples + kLocalSamples; ++k) {
         if (!manyEdged && bestLoss <= 0.0)
             break;
         if (k == kGlobalSamples) {

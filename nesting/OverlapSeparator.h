@@ -71,6 +71,9 @@ private:
     // reaches bound.
     double loss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
                 double bound, std::size_t partner = kNone) const;
+    // loss() of piece i where it lies, with no bound: the tracker's
+    // overlaps summed where they are the depths loss() would search again.
+    double lossInPlace(const Layout &layout, std::size_t i) const;
     // The same from the placer's rough depths: cheap, to rank the samples
     // of a move by before the best few are measured exactly.
     double roughLoss(const Layout &layout, std::size_t i, int shape, const ClipperLib::IntPoint &at, ClipperLib::cInt length,
@@ -85,9 +88,10 @@ private:
     // other piece then, or kNone.
     std::size_t tradePlaces(Layout &layout, std::size_t i, ClipperLib::cInt length);
     // Where piece i would go in the place of the piece whose box centre is
-    // at centre, in its best turn there, the partner left out; its loss.
+    // at centre, in its best turn there, the partner left out; its loss,
+    // or bound when every turn there weighs that or more (out untouched).
     double placedAt(const Layout &layout, std::size_t i, const ClipperLib::IntPoint &centre, ClipperLib::cInt length,
-                    std::size_t partner, StripPlacer::Placed &out) const;
+                    std::size_t partner, double bound, StripPlacer::Placed &out) const;
     ClipperLib::IntPoint centreOf(const StripPlacer::Placed &p) const;
     // Every overlapping piece moved out of all it overlaps at once, round
     // after round, the tracker following: true once none overlaps.
@@ -113,6 +117,17 @@ private:
         ClipperLib::IntPoint at;
     };
     std::vector<Sample> samples;
+    // A move's samples far from the piece as drawn: where, or beside which
+    // piece (touching it at that fraction of its polygon).
+    struct Draw
+    {
+        int shape;
+        ClipperLib::IntRect range;
+        std::size_t touching;
+        double along;
+        ClipperLib::IntPoint at;
+    };
+    std::vector<Draw> draws;
     // The layout being separated: its overlaps kept up to date move by move.
     CollisionTracker tracker;
     std::uint64_t moveCount = 0;

@@ -483,6 +483,15 @@ std::size_t StripPlacer::prepareNoFitPolygon(int stationary, int orbiter) const
     return vertices;
 }
 
+bool StripPlacer::sameDepthEitherWay(int a, int b) const
+{
+    // Convex sums are made again each way round, not stored.
+    if (d->convex)
+        return false;
+    const ShapeTurn &s = d->turns[std::size_t(a)], &o = d->turns[std::size_t(b)];
+    return s.piece != o.piece || ((o.quarterTurns - s.quarterTurns) & 3) == 2;
+}
+
 double StripPlacer::meanEdges() const
 {
     std::size_t edges = 0;

@@ -84,6 +84,11 @@ public:
     double penetration(int stationary, int orbiter, ClipperLib::IntPoint offset, ClipperLib::IntPoint *exit = nullptr,
                        double cap = std::numeric_limits<double>::infinity()) const;
 
+    // Whether penetration(a, b, v) is penetration(b, a, -v) to the bit: both
+    // search one stored no-fit polygon at one point (pairs of two pieces,
+    // or of one piece half a turn apart).
+    bool sameDepthEitherWay(int a, int b) const;
+
     // A cheap estimate of penetration, to rank places by before the exact
     // depth decides: the deepest overlap of the two shapes' inscribed
     // circles (never deeper than the exact depth), at least half a unit

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using nesting::InscribedCircles;
 
@@ -93,6 +95,37 @@ TEST(InscribedCirclesTest, OverlapDepthBoundsTheTranslationThatClearsFromBelow)
         if (c.clearing >= 500.0)
             EXPECT_GT(depth, 0.5 * c.clearing) << c.offset.X << "," << c.offset.Y;
     }
+}
+
+// The depth skips pairs that cannot be the deepest; what it gives is still,
+// to the bit, the deepest overlap of every pair of circles, at offsets
+// from deep overlap to just clear, in every turn.
+TEST(InscribedCirclesTest, OverlapDepthIsTheDeepestPairsToTheBit)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<ClipperLib::cInt> offset(-2500, 2500);
+    int overlapping = 0;
+    for (const Path &ring : {kSquare, kEll, kYou, kBentStrip})
+        for (const Path &other : {kEll, kYou, kBentStrip})
+            for (int q = 0; q < 4; ++q) {
+                const InscribedCircles a(ring, 8, 20.0), b = InscribedCircles(other, 8, 20.0).turned(q);
+                for (int k = 0; k < 200; ++k) {
+                    const IntPoint at(offset(rng), offset(rng));
+                    double deepest = 0.0;
+                    for (const auto &x : a.circles())
+                        for (const auto &y : b.circles()) {
+                            const double sum = x.radius + y.radius;
+                            const double dx = double(y.centre.X + at.X) - double(x.centre.X), dy = double(y.centre.Y + at.Y) - double(x.centre.Y);
+                            const double d2 = dx * dx + dy * dy;
+                            if (d2 < sum * sum)
+                                deepest = std::max(deepest, sum - std::sqrt(d2));
+                        }
+                    overlapping += deepest > 0.0 ? 1 : 0;
+                    ASSERT_EQ(a.overlapDepth(b, at), deepest) << q << " at " << at.X << "," << at.Y;
+                }
+            }
+    // Many offsets overlap somewhere: the pairs are compared, not only zeros.
+    EXPECT_GT(overlapping, 4 * 3 * 4 * 200 / 4);
 }
 
 TEST(InscribedCirclesTest, DegenerateRingsHaveNoCircles)

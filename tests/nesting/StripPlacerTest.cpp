@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using nesting::StripPlacer;
 
@@ -92,6 +93,60 @@ TEST(StripPlacerTest, TurnedAndReversedPairsShareTheirNoFitPolygons)
         const StripPlacer apart(used, convex, 45);
         EXPECT_EQ(placed(shared, choices), placed(apart, choices)) << (convex ? "hulls" : "exact");
     }
+}
+
+// Where the placer says a pair's depth is the same either way round (two
+// pieces, or one piece half a turn apart), it is, to the bit, at offsets in
+// and around their no-fit polygon, before and after the pair gets a depth
+// field: the separator sums one way's depths for the other's.
+TEST(StripPlacerTest, DepthIsTheSameEitherWayRoundWhereSaidSo)
+{
+    const std::vector<ClipperLib::Path> pieces{
+        {{0, 0}, {200, 0}, {200, 50}, {50, 50}, {50, 200}, {0, 200}},
+        {{0, 0}, {300, 0}, {300, 300}, {200, 300}, {200, 100}, {100, 100}, {100, 300}, {0, 300}},
+    };
+    // Both pieces in every turn, and the first piece twice more, equal to it.
+    std::vector<ClipperLib::Path> shapes;
+    std::vector<StripPlacer::ShapeTurn> turns;
+    for (int p : {0, 1, 0}) {
+        for (int q = 0; q < 4; ++q) {
+            ClipperLib::Path r;
+            for (ClipperLib::IntPoint t : pieces[std::size_t(p)]) {
+                for (int k = 0; k < q; ++k)
+                    t = ClipperLib::IntPoint(-t.Y, t.X);
+                r.push_back(t);
+            }
+            shapes.push_back(r);
+            turns.push_back({p, q});
+        }
+    }
+    const StripPlacer placer(shapes, false, 1000, turns);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<ClipperLib::cInt> offset(-350, 350);
+    int said = 0, deep = 0;
+    for (int a = 0; a < int(shapes.size()); ++a)
+        for (int b = 0; b < int(shapes.size()); ++b) {
+            const bool twoPieces = turns[std::size_t(a)].piece != turns[std::size_t(b)].piece;
+            const bool halfTurn = ((turns[std::size_t(b)].quarterTurns - turns[std::size_t(a)].quarterTurns) & 3) == 2;
+            if (twoPieces || halfTurn)
+                EXPECT_TRUE(placer.sameDepthEitherWay(a, b)) << a << "," << b;
+            if (!placer.sameDepthEitherWay(a, b))
+                continue;
+            ++said;
+            for (int k = 0; k < 1500; ++k) {
+                const ClipperLib::IntPoint v(offset(rng), offset(rng));
+                const double one = placer.penetration(a, b, v);
+                deep += one > 0.0 ? 1 : 0;
+                ASSERT_EQ(one, placer.penetration(b, a, ClipperLib::IntPoint(-v.X, -v.Y))) << a << "," << b << " at " << v.X << "," << v.Y;
+            }
+        }
+    // Pairs of the two pieces either way (8 x 4 x 2) and of one piece half a
+    // turn apart (8 x 2 and 4 x 1); a fair share of the offsets overlap.
+    EXPECT_EQ(said, 84);
+    EXPECT_GT(deep, said * 1500 / 5);
+    // Hulls are summed afresh each way round: never said.
+    const StripPlacer hulls(shapes, true, 1000, turns);
+    EXPECT_FALSE(hulls.sameDepthEitherWay(0, 4));
 }
 
 TEST(StripPlacerTest, APieceGoesWhereItTouchesTwoNeighboursAtOnce)
