@@ -100,7 +100,10 @@ PackedOutline::~PackedOutline()
 
 void PackedOutline::release() noexcept
 {
-    if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The only holder frees without the atomic step: no one else holds the block to copy
+    // it, and the step waits for every store before it, a freshly copied outline's too.
+    if (m_block && (m_block->references.load(std::memory_order_acquire) == 1 ||
+                    m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
         m_block->~Header();
         std::free(m_block);
     }

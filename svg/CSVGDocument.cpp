@@ -83,6 +83,7 @@ void CSVGDocument::clear()
     m_intersectingIds.clear();
     ++m_intersectingRevision;
     deleteAllChildren();
+    m_referencesMade = false;
     m_root = nullptr;
     m_openComposite = nullptr;
     m_history.clear();

@@ -318,6 +318,9 @@ private:
     int m_canvasWidth = 15000;
     int m_canvasHeight = 1520;
     bool m_needsNumbering = false;
+    // A reference element was made for the drawing or joined it since it was last
+    // cleared: without one, a drawing just read has no references to limit.
+    bool m_referencesMade = false;
     CSVGElement *m_root = nullptr;
     DocumentSelection m_selection;
     CSVGMatrix m_pageMatrix;

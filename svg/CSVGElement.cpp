@@ -15,6 +15,8 @@ CSVGElement::CSVGElement(CSVGDocument *document, const QString &tag, quint16 typ
 {
     if (!document || tag == QLatin1String("document"))
         return;
+    if (typeId == CSVGElementType::Use)
+        document->m_referencesMade = true;
     const quint64 n = document->ids().reserveGenerated(this, tag);
     if (n == 0)
         return; // made once the start tag is read
@@ -711,6 +713,8 @@ void CSVGElement::adoptSubtree(CSVGDocument *document)
     if (m_document == document)
         return;
     m_document = document;
+    if (document && m_typeId == CSVGElementType::Use)
+        document->m_referencesMade = true;
     for (CSVGElement *child : m_children)
         child->adoptSubtree(document);
 }

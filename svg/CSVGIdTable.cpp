@@ -59,6 +59,12 @@ void CSVGIdTable::stamp(CSVGElement *element) const
     element->m_idTableRound = m_round;
 }
 
+void CSVGIdTable::fetchHomeAhead(quint32 hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(m_slots.data() + homeOf(hash), 1);
+}
+
 CSVGElement *CSVGIdTable::insertStamped(const QString &id, quint32 hash, CSVGElement *element)
 {
     // At most seven tenths full: probes stay short.

@@ -43,6 +43,9 @@ public:
     // of their home slots write the table from front to back.
     std::size_t homeOf(quint32 hash) const { return hash & (m_slots.size() - 1); }
     std::size_t slotCount() const { return m_slots.size(); }
+    // Has the home slot of hash fetched ahead of its entry: entries in the order of their
+    // home slots lie too far apart for the processor to guess the next.
+    void fetchHomeAhead(quint32 hash) const;
     static quint32 hashOf(const QString &id);
     // Removes the entry of id only when element holds it; true when it did.
     bool remove(const QString &id, const CSVGElement *element);

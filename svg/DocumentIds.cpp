@@ -185,13 +185,24 @@ void DocumentIds::enterHeldBack() const
         return;
     // A few go in as they came; the slots they take are few.
     constexpr std::size_t kSortedFrom = 1024;
-    if (m_held.size() >= kSortedFrom) {
-        // Sized for all of them first: the slots they are sorted by stay theirs.
-        m_table.reserve(m_table.size() + m_held.size());
-        putInSlotOrder(m_held, m_sorting, m_table);
+    const std::size_t count = m_held.size();
+    if (count < kSortedFrom) {
+        for (const HeldEntry &held : m_held)
+            enterHeld(held);
+        m_held.clear();
+        return;
     }
-    for (const HeldEntry &held : m_held)
-        enterHeld(held);
+    // Sized for all of them first: the slots they are sorted by stay theirs.
+    m_table.reserve(m_table.size() + count);
+    putInSlotOrder(m_held, m_sorting, m_table);
+    // A large table's slots are a memory access each, a few kB apart: several are
+    // fetched at once, those of the entries a few places on.
+    constexpr std::size_t kFetchedAhead = 16;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchedAhead < count)
+            m_table.fetchHomeAhead(m_held[i + kFetchedAhead].hash);
+        enterHeld(m_held[i]);
+    }
     m_held.clear();
 }
 

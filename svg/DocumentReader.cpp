@@ -769,6 +769,9 @@ bool DocumentReader::refuseTooDeep()
 QString DocumentReader::limitReferences()
 {
     CSVGDocument &d = m_document;
+    // Measuring walks every element: a drawing read without a reference needs none of it.
+    if (!d.m_referencesMade)
+        return QString();
     const ReferenceExpansion::Outcome outcome = ReferenceExpansion::limit(&d, kDeepestNesting, kMostShownAgain);
     if (outcome.referencesLeftOut == 0)
         return QString();

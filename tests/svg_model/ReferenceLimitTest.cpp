@@ -5,6 +5,7 @@
 
 #include "svg/CSVGElementUse.h"
 #include "app/DrawingImages.h"
+#include "svg/DocumentReader.h"
 #include "svg/ReferenceExpansion.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ QString chainOfReferences(int links)
 }
 
 // Each group shows the one before it twice: 2^levels instances of the first.
-QString fanOutOfReferences(int levels)
+QString fanOutBody(int levels)
 {
     QString body = QStringLiteral("<defs><g id=\"f0\"><rect width=\"4\" height=\"4\"/></g>");
     for (int k = 1; k <= levels; ++k)
@@ -40,7 +41,12 @@ QString fanOutOfReferences(int levels)
                     .arg(k)
                     .arg(k - 1);
     body += QStringLiteral("</defs><use xlink:href=\"#f%1\"/>").arg(levels);
-    return drawing(body);
+    return body;
+}
+
+QString fanOutOfReferences(int levels)
+{
+    return drawing(fanOutBody(levels));
 }
 
 QString writeFile(const QTemporaryDir &dir, const char *name, const QString &text)
@@ -106,6 +112,29 @@ TEST(ReferenceLimits, HugeExpansionsOpenWithAMessageAndCappedWork)
         EXPECT_LE(CSVGElementUse::referencesFollowed() - before - measured, 4 * left.instances);
         EXPECT_LT(clock.elapsed(), 60000);
     }
+}
+
+// A drawing without references skips the limit's walk; one whose references come in
+// another way than a file's reading, or a reading after one without, is limited still.
+TEST(ReferenceLimits, CopiesAndLaterReadingsLimitTheirReferences)
+{
+    const QString leftOut = QStringLiteral("left out");
+    CSVGDocument doc;
+    ASSERT_TRUE(doc.loadFromText(drawing(QStringLiteral("<rect width=\"5\" height=\"5\"/>")), false));
+    EXPECT_TRUE(doc.readNotice().isEmpty());
+    ASSERT_TRUE(doc.loadFromText(fanOutOfReferences(30), false));
+    EXPECT_TRUE(doc.readNotice().contains(leftOut)) << doc.readNotice().toStdString();
+    EXPECT_LE(ReferenceExpansion::measure(doc.rootElement()).shownAgain, 100000u);
+
+    // Pasted in, the references are not limited: the copy is the first to meet them.
+    CSVGDocument source;
+    ASSERT_TRUE(source.loadFromText(drawing(QString()), false));
+    ASSERT_TRUE(source.parseXml(fanOutBody(30), source.rootElement()));
+    ASSERT_GT(ReferenceExpansion::measure(source.rootElement()).shownAgain, 100000u);
+    CSVGDocument copy;
+    DocumentReader(copy).copyDrawing(source);
+    EXPECT_TRUE(copy.readNotice().contains(leftOut)) << copy.readNotice().toStdString();
+    EXPECT_LE(ReferenceExpansion::measure(copy.rootElement()).shownAgain, 100000u);
 }
 
 TEST(ReferenceLimits, ReferencesLeadingBackIntoTheirOwnDrawingShowNothingMore)
