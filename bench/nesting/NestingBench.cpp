@@ -12,6 +12,7 @@
 #include "EsicupBench.h"
 #include "BenchSeed.h"
 #include "FilmPanels.h"
+#include "bench/support/LoadAverage.h"
 
 #include "nesting/NestingEngine.h"
 #include "nesting/PlacementCheck.h"
@@ -28,18 +29,6 @@
 
 
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five;
-    in >> one >> five;
-    return one.empty() ? "unknown" : one + " (5 min " + five + ")";
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -8,6 +8,7 @@
 //
 // bench_separation [separations [runs [count]]]
 #include "FilmPanels.h"
+#include "bench/support/LoadAverage.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
@@ -36,14 +37,6 @@ using nesting::StripPlacer;
 
 namespace {
 
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five;
-    in >> one >> five;
-    return one.empty() ? "unknown" : one + " (5 min " + five + ")";
-}
-
 // This process's processor time: less moved by other processes on the
 // same cores than the wall time.
 double cpuSeconds()
@@ -51,18 +44,6 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-IntRect boxOf(const ClipperLib::Path &ring)
-{
-    IntRect b{ring.front().X, ring.front().Y, ring.front().X, ring.front().Y};
-    for (const ClipperLib::IntPoint &v : ring) {
-        b.left = std::min(b.left, v.X);
-        b.right = std::max(b.right, v.X);
-        b.top = std::min(b.top, v.Y);
-        b.bottom = std::max(b.bottom, v.Y);
-    }
-    return b;
 }
 
 struct Digest
@@ -147,7 +128,7 @@ int main(int argc, char **argv)
         choices.emplace_back();
         for (const nesting::PieceTurn &t : nesting::pieceTurns(request.pieces[p], width)) {
             choices.back().push_back(int(shapes.size()));
-            extents.push_back(boxOf(t.outline));
+            extents.push_back(nesting::boundsOf(t.outline));
             turns.push_back({int(p), int(std::lround(t.angle / (kPi / 2))) & 3});
             shapes.push_back(t.searched);
         }
@@ -155,7 +136,7 @@ int main(int argc, char **argv)
     }
     std::vector<IntRect> boxes;
     for (const ClipperLib::Path &s : shapes)
-        boxes.push_back(boxOf(s));
+        boxes.push_back(nesting::boundsOf(s));
     const StripPlacer placer(shapes, false, width, turns, extents);
 
     // The first layout: the largest pieces first.

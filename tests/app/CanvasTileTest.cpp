@@ -252,67 +252,52 @@ void sharpenAll(CSVGView *view)
 
 } // namespace
 
-// A shape reaching many squares is painted once for the zoom, not once per square,
-// also when each repaint paints one square only; an edit paints it once again.
-TEST_F(CanvasFixture, LargeShapeIsPaintedOnceForAllItsSquares)
+// A shape is painted once for all the squares it reaches at a zoom of 5, also when
+// each repaint paints one square only; moved, it is painted once again.
+class PaintedOnceFixture : public CanvasFixture
 {
-    ASSERT_TRUE(doc().loadFromText(QString::fromLatin1(kLargeShape), false));
-    doc().emitChanged();
-    CanvasTileCache *tiles = view->tileCache();
-    tiles->setPaintBudget(0);
-    view->setTransform(QTransform::fromScale(5, 5));
-    view->centerOn(100, 50);
-    const int painted = tiles->shapesPainted();
-    const int built = tiles->tilesBuilt();
-    sharpenAll(view);
-    EXPECT_EQ(tiles->pendingTiles(), 0);
-    EXPECT_GT(tiles->tilesBuilt() - built, 12);
-    EXPECT_EQ(tiles->shapesPainted() - painted, 1);
-    EXPECT_EQ(differingPixels(view, "large"), 0);
+protected:
+    void expectPaintedOnceAcrossSquares(const QString &svg, const QPointF &shapeAt, int moreSquaresThan, const char *name)
+    {
+        ASSERT_TRUE(doc().loadFromText(svg, false));
+        doc().emitChanged();
+        CanvasTileCache *tiles = view->tileCache();
+        tiles->setPaintBudget(0);
+        view->setTransform(QTransform::fromScale(5, 5));
+        view->centerOn(100, 50);
+        const int painted = tiles->shapesPainted();
+        const int built = tiles->tilesBuilt();
+        sharpenAll(view);
+        EXPECT_EQ(tiles->pendingTiles(), 0);
+        EXPECT_GT(tiles->tilesBuilt() - built, moreSquaresThan);
+        EXPECT_EQ(tiles->shapesPainted() - painted, 1);
+        EXPECT_EQ(differingPixels(view, name), 0);
 
-    click({60, 50});
-    ASSERT_EQ(doc().selectedElements().size(), 1);
-    sharpenAll(view);
-    const int beforeMove = tiles->shapesPainted();
-    key(Qt::Key_Right);
-    QApplication::processEvents();
-    sharpenAll(view);
-    EXPECT_EQ(tiles->pendingTiles(), 0);
-    EXPECT_EQ(tiles->shapesPainted() - beforeMove, 1);
-    EXPECT_EQ(differingPixels(view, "large-moved"), 0);
+        click(shapeAt);
+        ASSERT_EQ(doc().selectedElements().size(), 1);
+        sharpenAll(view);
+        const int beforeMove = tiles->shapesPainted();
+        key(Qt::Key_Right);
+        QApplication::processEvents();
+        sharpenAll(view);
+        EXPECT_EQ(tiles->pendingTiles(), 0);
+        EXPECT_EQ(tiles->shapesPainted() - beforeMove, 1);
+        EXPECT_EQ(differingPixels(view, (QByteArray(name) + "-moved").constData()), 0);
+    }
+};
+
+TEST_F(PaintedOnceFixture, LargeShapeIsPaintedOnceForAllItsSquares)
+{
+    expectPaintedOnceAcrossSquares(QString::fromLatin1(kLargeShape), {60, 50}, 12, "large");
 }
 
-// A small shape across the edges of squares is painted once for all the squares it
-// reaches, also when each repaint paints one square only; a move paints it once again.
-TEST_F(CanvasFixture, SmallShapeAcrossSquaresIsPaintedOnceForAllOfThem)
+// A small shape across the edges of squares is kept for the squares next to it.
+TEST_F(PaintedOnceFixture, SmallShapeAcrossSquaresIsPaintedOnceForAllOfThem)
 {
-    ASSERT_TRUE(doc().loadFromText(QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
+    expectPaintedOnceAcrossSquares(QStringLiteral("<svg width=\"400mm\" height=\"200mm\" viewBox=\"0 0 400 200\">"
                                                   "<ellipse id=\"e\" cx=\"100\" cy=\"50\" rx=\"4\" ry=\"3\" "
                                                   "fill=\"#C04020\" stroke=\"#000000\"/></svg>"),
-                                   false));
-    doc().emitChanged();
-    CanvasTileCache *tiles = view->tileCache();
-    tiles->setPaintBudget(0);
-    view->setTransform(QTransform::fromScale(5, 5));
-    view->centerOn(100, 50);
-    const int painted = tiles->shapesPainted();
-    const int built = tiles->tilesBuilt();
-    sharpenAll(view);
-    EXPECT_EQ(tiles->pendingTiles(), 0);
-    EXPECT_GT(tiles->tilesBuilt() - built, 4);
-    EXPECT_EQ(tiles->shapesPainted() - painted, 1);
-    EXPECT_EQ(differingPixels(view, "small-across"), 0);
-
-    click({100, 50});
-    ASSERT_EQ(doc().selectedElements().size(), 1);
-    sharpenAll(view);
-    const int beforeMove = tiles->shapesPainted();
-    key(Qt::Key_Right);
-    QApplication::processEvents();
-    sharpenAll(view);
-    EXPECT_EQ(tiles->pendingTiles(), 0);
-    EXPECT_EQ(tiles->shapesPainted() - beforeMove, 1);
-    EXPECT_EQ(differingPixels(view, "small-across-moved"), 0);
+                                   {100, 50}, 4, "small-across");
 }
 
 // With no time left inside a square, each repaint paints one more of the large shapes
