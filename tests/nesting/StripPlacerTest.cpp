@@ -24,6 +24,22 @@ std::vector<ClipperLib::IntPoint> placed(const StripPlacer &placer, const std::v
     return at;
 }
 
+// The piece in each of its four quarter turns, as the placer's shapes and turns.
+void addEveryQuarterTurn(const ClipperLib::Path &piece, int index, std::vector<ClipperLib::Path> &shapes,
+                         std::vector<StripPlacer::ShapeTurn> &turns)
+{
+    for (int q = 0; q < 4; ++q) {
+        ClipperLib::Path r;
+        for (ClipperLib::IntPoint v : piece) {
+            for (int k = 0; k < q; ++k)
+                v = ClipperLib::IntPoint(-v.Y, v.X);
+            r.push_back(v);
+        }
+        shapes.push_back(r);
+        turns.push_back({index, q});
+    }
+}
+
 } // namespace
 
 TEST(StripPlacerTest, SquaresFillTheWidthBeforeTheLength)
@@ -108,18 +124,8 @@ TEST(StripPlacerTest, DepthIsTheSameEitherWayRoundWhereSaidSo)
     // Both pieces in every turn, and the first piece twice more, equal to it.
     std::vector<ClipperLib::Path> shapes;
     std::vector<StripPlacer::ShapeTurn> turns;
-    for (int p : {0, 1, 0}) {
-        for (int q = 0; q < 4; ++q) {
-            ClipperLib::Path r;
-            for (ClipperLib::IntPoint t : pieces[std::size_t(p)]) {
-                for (int k = 0; k < q; ++k)
-                    t = ClipperLib::IntPoint(-t.Y, t.X);
-                r.push_back(t);
-            }
-            shapes.push_back(r);
-            turns.push_back({p, q});
-        }
-    }
+    for (int p : {0, 1, 0})
+        addEveryQuarterTurn(pieces[std::size_t(p)], p, shapes, turns);
     const StripPlacer placer(shapes, false, 1000, turns);
     std::mt19937 rng(5);
     std::uniform_int_distribution<ClipperLib::cInt> offset(-350, 350);
@@ -303,16 +309,7 @@ TEST(StripPlacerTest, RoughDepthNeverCallsAnOverlapClearNorOverstatesIt)
     std::vector<ClipperLib::Path> shapes;
     std::vector<StripPlacer::ShapeTurn> turns;
     for (int p = 0; p < int(pieces.size()); ++p)
-        for (int q = 0; q < 4; ++q) {
-            ClipperLib::Path r;
-            for (ClipperLib::IntPoint v : pieces[std::size_t(p)]) {
-                for (int k = 0; k < q; ++k)
-                    v = ClipperLib::IntPoint(-v.Y, v.X);
-                r.push_back(v);
-            }
-            shapes.push_back(r);
-            turns.push_back({p, q});
-        }
+        addEveryQuarterTurn(pieces[std::size_t(p)], p, shapes, turns);
     const StripPlacer placer(shapes, false, 1000, turns);
     int overlapping = 0;
     for (int s = 0; s < int(shapes.size()); ++s)
