@@ -320,36 +320,48 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
         if (rough < bound)
             samples.push_back({rough, shape, at});
     };
+    // The k-th place far from the piece: touching another piece (every
+    // other one: where a dense layout has room at all, it lies beside a
+    // piece, seldom at a random point) or anywhere in the strip; false where
+    // the turn drawn does not fit the strip.
+    auto drawFar = [&](int k, Draw &d) {
+        d.shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
+        if (!strip.range(d.shape, length, d.range))
+            return false;
+        d.touching = kNone;
+        if (k % 2 == 1 && layout.size() > 1) {
+            std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
+            d.touching = j + (j >= i ? 1 : 0);
+            d.along = unit(rng);
+        } else {
+            const IntRect &r = d.range;
+            d.at = IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top)));
+        }
+        return true;
+    };
+    auto touchAt = [&](Draw &d) {
+        if (d.touching == kNone)
+            return;
+        const StripPlacer::Placed &t = layout[d.touching];
+        const IntPoint c = placer.contact(t.shape, d.shape, d.along);
+        d.at = IntPoint(t.at.X + c.X, t.at.Y + c.Y);
+    };
     samples.clear();
     int first = 0;
     if (manyEdged) {
-        // The places far from the piece drawn first, in the order they
-        // always were; the places touching another piece then looked up one
-        // after another, so that their polygons' memory is fetched together
-        // instead of one between two samples' losses.
+        // The far places drawn first, in the order they always were; the
+        // places touching another piece then looked up one after another,
+        // so that their polygons' memory is fetched together instead of one
+        // between two samples' losses.
         draws.clear();
-        for (int k = 0; k < kGlobalSamples; ++k) {
-            const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
-            IntRect r;
-            if (!strip.range(shape, length, r))
-                continue;
-            if (k % 2 == 1 && layout.size() > 1) {
-                std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
-                j += j >= i ? 1 : 0;
-                draws.push_back({shape, r, j, unit(rng), IntPoint()});
-            } else {
-                draws.push_back({shape, r, kNone, 0.0,
-                                 IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top)))});
-            }
-        }
-        for (Draw &d : draws)
-            if (d.touching != kNone) {
-                const StripPlacer::Placed &t = layout[d.touching];
-                const IntPoint c = placer.contact(t.shape, d.shape, d.along);
-                d.at = IntPoint(t.at.X + c.X, t.at.Y + c.Y);
-            }
-        for (const Draw &d : draws)
-            sample(d.shape, d.at, d.range, kConfirmedGlobal);
+        Draw d;
+        for (int k = 0; k < kGlobalSamples; ++k)
+            if (drawFar(k, d))
+                draws.push_back(d);
+        for (Draw &drawn : draws)
+            touchAt(drawn);
+        for (const Draw &drawn : draws)
+            sample(drawn.shape, drawn.at, drawn.range, kConfirmedGlobal);
         first = kGlobalSamples;
     }
     for (int k = first; k < kGlobalSamples + kLocalSamples; ++k) {
@@ -360,24 +372,20 @@ void OverlapSeparator::move(Layout &layout, std::size_t i, cInt length)
             if (bestLoss <= 0.0)
                 break;
         }
+        if (k < kGlobalSamples) {
+            Draw d;
+            if (drawFar(k, d)) {
+                touchAt(d);
+                sample(d.shape, d.at, d.range, kConfirmedGlobal);
+            }
+            continue;
+        }
         const int shape = shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(rng)];
         IntRect r;
         if (!strip.range(shape, length, r))
             continue;
-        if (k < kGlobalSamples && k % 2 == 1 && layout.size() > 1) {
-            // Touching another piece anywhere: where a dense layout has room
-            // at all, it lies beside a piece, seldom at a random point.
-            std::size_t j = std::uniform_int_distribution<std::size_t>(0, layout.size() - 2)(rng);
-            j += j >= i ? 1 : 0;
-            const IntPoint c = placer.contact(layout[j].shape, shape, unit(rng));
-            sample(shape, IntPoint(layout[j].at.X + c.X, layout[j].at.Y + c.Y), r, kConfirmedGlobal);
-        } else if (k < kGlobalSamples) {
-            sample(shape, IntPoint(r.left + cInt(unit(rng) * double(r.right - r.left)), r.top + cInt(unit(rng) * double(r.bottom - r.top))), r,
-                   kConfirmedGlobal);
-        } else {
-            const double spread = size * (k % 2 ? 0.25 : 0.03);
-            sample(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r, kConfirmedLocal);
-        }
+        const double spread = size * (k % 2 ? 0.25 : 0.03);
+        sample(shape, IntPoint(best.at.X + cInt(near(rng) * spread), best.at.Y + cInt(near(rng) * spread)), r, kConfirmedLocal);
     }
     confirmBest(kConfirmedLocal);
     // From the best, out of one neighbour the shortest way (to touching it)

@@ -121,10 +121,10 @@ private:
     // piece (touching it at that fraction of its polygon).
     struct Draw
     {
-        int shape;
-        ClipperLib::IntRect range;
-        std::size_t touching;
-        double along;
+        int shape = 0;
+        ClipperLib::IntRect range{};
+        std::size_t touching = 0;
+        double along = 0.0;
         ClipperLib::IntPoint at;
     };
     std::vector<Draw> draws;

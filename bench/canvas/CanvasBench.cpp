@@ -43,6 +43,7 @@
 #include "bench/support/PathCounts.h"
 #include "bench/support/PeakMemory.h"
 #include "bench/support/PretouchedHeap.h"
+#include "bench/support/ProcessorTime.h"
 #include "app/CSVGScene.h"
 #include "app/AutoSaveStore.h"
 #include "app/CSVGView.h"
@@ -206,16 +207,12 @@ double ms(const QElapsedTimer &t)
 
 double processCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return 1e3 * processCpuSeconds();
 }
 
 double threadCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return 1e3 * threadCpuSeconds();
 }
 
 // The part of it spent in the kernel, mostly giving the process fresh pages:

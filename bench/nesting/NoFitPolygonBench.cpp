@@ -4,6 +4,7 @@
 // and a sample from the convolution and from Clipper's edge sweep, the slow
 // reference, with the area the two disagree on.
 #include "FilmPanels.h"
+#include "bench/support/ProcessorTime.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/NoFitPolygon.h"
@@ -18,8 +19,6 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
-
-#include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
 using ClipperLib::Path;
@@ -46,13 +45,6 @@ double onThreads(std::size_t count, unsigned threads, const Job &job)
 }
 
 // User and system time of all threads so far.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,9 +72,9 @@ int main(int argc, char **argv)
 
     const nesting::StripPlacer placer(rings, false, nesting::toEngineUnits(request.width), turns);
     std::vector<std::size_t> sizes(pairs, 0);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = processCpuSeconds();
     const double all = onThreads(pairs, threads, [&](std::size_t k) { sizes[k] = placer.prepareNoFitPolygon(int(k / n), int(k % n)); });
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = processCpuSeconds() - cpu0;
     std::size_t total = 0;
     for (std::size_t v : sizes)
         total += v;

@@ -9,6 +9,7 @@
 // bench_separation [separations [runs [count]]]
 #include "FilmPanels.h"
 #include "bench/support/LoadAverage.h"
+#include "bench/support/ProcessorTime.h"
 
 #include "nesting/NestingUnits.h"
 #include "nesting/OverlapSeparator.h"
@@ -27,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 
 using Clock = std::chrono::steady_clock;
 using ClipperLib::cInt;
@@ -36,15 +36,6 @@ using nesting::OverlapSeparator;
 using nesting::StripPlacer;
 
 namespace {
-
-// This process's processor time: less moved by other processes on the
-// same cores than the wall time.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 struct Digest
 {
@@ -78,7 +69,7 @@ Run shorten(const StripPlacer &placer, const std::vector<std::vector<int>> &choi
     Run run;
     const auto never = [] { return false; };
     const Clock::time_point t0 = Clock::now();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = processCpuSeconds();
     for (int k = 0; k < separations; ++k) {
         const cInt cut = std::max<cInt>(1, cInt(0.002 * double(length)));
         const cInt split = cInt(unit(rng) * double(length));
@@ -102,7 +93,7 @@ Run shorten(const StripPlacer &placer, const std::vector<std::vector<int>> &choi
         }
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    run.cpu = cpuSeconds() - cpu0;
+    run.cpu = processCpuSeconds() - cpu0;
     run.moves = separator.moves();
     run.digest = digest.h;
     return run;
